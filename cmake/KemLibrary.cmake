@@ -1,0 +1,10 @@
+# kem_add_library(<folder> DEPS <libs...>)
+# One static library per src/ folder; its sources are the folder's .cpp and .h files.
+function(kem_add_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(kem_${folder} STATIC ${_src})
+  target_include_directories(kem_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(kem_${folder} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(kem_${folder} PRIVATE <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QHash>)
+endfunction()

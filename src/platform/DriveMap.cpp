@@ -1,0 +1,160 @@
+#include "platform/DriveMap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace kem {
+namespace {
+
+struct State {
+    bool loaded = false;
+    QMap<QChar, QString> drives;
+    QString currentFolder = QStringLiteral("C:\\kem_win\\");
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+QChar norm(QChar c) { return c.toUpper(); }
+
+} // namespace
+
+QString DriveMap::configFile() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/kem_win/drives.ini");
+}
+
+void DriveMap::ensureLoaded() {
+    if (state().loaded) return;
+    const QString ini = configFile();
+    if (QFileInfo::exists(ini)) {
+        loadFrom(ini);
+        return;
+    }
+    const QString c = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/kem_win/c");
+    QDir().mkpath(c);
+    state().drives.clear();
+    state().drives.insert(QChar('C'), c);
+    state().loaded = true;
+}
+
+void DriveMap::loadFrom(const QString& iniPath) {
+    State& s = state();
+    s.drives.clear();
+    s.loaded = true;
+    QFile f(iniPath);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';')) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 1) continue;
+        const QString key = line.left(eq).trimmed();
+        if (key.size() != 1 || !key[0].isLetter()) continue;
+        const QString folder = line.mid(eq + 1).trimmed();
+        if (folder.isEmpty()) continue;
+        s.drives.insert(norm(key[0]), QDir::cleanPath(folder));
+    }
+    if (s.drives.contains(QChar('C'))) QDir().mkpath(s.drives.value(QChar('C')));
+}
+
+void DriveMap::useRootForTests(const QString& hostFolder) {
+    State& s = state();
+    s.drives.clear();
+    s.drives.insert(QChar('C'), QDir::cleanPath(hostFolder));
+    s.loaded = true;
+    s.currentFolder = QStringLiteral("C:\\kem_win\\");
+}
+
+void DriveMap::setDrive(QChar letter, const QString& hostFolder) {
+    ensureLoaded();
+    state().drives.insert(norm(letter), QDir::cleanPath(hostFolder));
+}
+
+void DriveMap::clear() {
+    state().drives.clear();
+    state().loaded = true;
+}
+
+QString DriveMap::hostFolder(QChar letter) {
+    ensureLoaded();
+    return state().drives.value(norm(letter));
+}
+
+QList<QChar> DriveMap::letters() {
+    ensureLoaded();
+    return state().drives.keys();
+}
+
+QChar CurrentDrive() { return state().currentFolder.isEmpty() ? QChar('C') : norm(state().currentFolder[0]); }
+
+QString CurrentFolder() { return state().currentFolder; }
+
+void SetCurrentFolder(const QString& winFolder) {
+    QString f = AbsoluteWinPath(winFolder);
+    if (!f.endsWith('\\')) f += '\\';
+    state().currentFolder = f;
+}
+
+QString AbsoluteWinPath(const QString& path) {
+    QString p = path;
+    p.replace('/', '\\');
+    if (p.size() >= 2 && p[1] == ':' && p[0].isLetter()) {
+        QString rest = p.mid(2);
+        if (!rest.startsWith('\\')) rest = QStringLiteral("\\") + rest;
+        return QString(norm(p[0])) + ':' + rest;
+    }
+    if (p.startsWith('\\')) return QString(CurrentDrive()) + ':' + p;
+    QString cur = state().currentFolder;
+    if (!cur.endsWith('\\')) cur += '\\';
+    return cur + p;
+}
+
+QString HostPath(const QString& path) {
+    if (path.startsWith('/')) return path;
+    const QString win = AbsoluteWinPath(path);
+    QString host = DriveMap::hostFolder(win[0]);
+    if (host.isEmpty()) return QString();
+    const QStringList parts = win.mid(3).split('\\', Qt::SkipEmptyParts);
+    bool exists = QFileInfo(host).isDir();
+    for (const QString& part : parts) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            host = QFileInfo(host).path();
+            continue;
+        }
+        QString next = host + '/' + part;
+        if (exists && !QFileInfo::exists(next)) {
+            const QStringList entries = QDir(host).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& e : entries)
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = host + '/' + e;
+                    break;
+                }
+            exists = QFileInfo::exists(next);
+        }
+        host = next;
+    }
+    return host;
+}
+
+QString PathFileName(const QString& path) {
+    const qsizetype i = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
+    return path.mid(i + 1);
+}
+
+bool IsSafePathComponent(const QString& c) {
+    if (c.isEmpty() || c == QLatin1String(".") || c == QLatin1String("..")) return false;
+    if (c.contains('/') || c.contains('\\') || c.contains(':') || c.contains(QChar(0))) return false;
+    return true;
+}
+
+} // namespace kem

@@ -1,0 +1,56 @@
+#pragma once
+// Drive letters and Windows-style paths on the host file system.
+//
+// The program works with paths such as "C:\kem_win\0001\000124.klt". A drive
+// letter maps to a host folder through drives.ini (lines "C=/some/folder") in
+// folder kem_win under the generic config location; without the file, drive C
+// is <generic data location>/kem_win/c, created on first use. Backslashes
+// become slashes and each component is matched case-insensitively against
+// what exists, so "Kem_Win.cfg" finds "kem_win.cfg"; a component that does
+// not exist yet keeps the spelling given.
+#include <QChar>
+#include <QList>
+#include <QString>
+
+namespace kem {
+
+class DriveMap {
+public:
+    // Loads drives.ini (or the default map) when nothing is loaded yet.
+    static void ensureLoaded();
+    // Replaces the whole map with the given file (tests, other installs).
+    static void loadFrom(const QString& iniPath);
+    // Tests: drive C (and only C) is the given host folder.
+    static void useRootForTests(const QString& hostFolder);
+    static void setDrive(QChar letter, const QString& hostFolder);
+    static void clear();
+
+    // Host folder of a drive letter, empty when the letter is not mapped.
+    static QString hostFolder(QChar letter);
+    static QList<QChar> letters();
+    static QString configFile();
+};
+
+// The current drive and folder, as the program sees them ("C", "C:\kem_win\").
+// Relative paths resolve against the current folder, "\x" against the
+// current drive.
+QChar CurrentDrive();
+QString CurrentFolder();
+void SetCurrentFolder(const QString& winFolder);
+
+// The absolute Windows form of a path: drive letter, backslashes.
+QString AbsoluteWinPath(const QString& path);
+
+// Host path of a Windows-style path, resolved component by component
+// (case-insensitive). Empty when the drive is not mapped. A path that
+// already is a host path (starts with '/') is returned as it is.
+QString HostPath(const QString& path);
+
+// The last component of a path, either style.
+QString PathFileName(const QString& path);
+
+// True when a path component from outside is safe to join: not empty, no
+// "..", no separator, no drive.
+bool IsSafePathComponent(const QString& component);
+
+} // namespace kem

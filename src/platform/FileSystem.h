@@ -1,0 +1,24 @@
+#pragma once
+// The file-system object: files and folders by Windows-style path, through the
+// drive map.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+bool FileExists(const QString& path);
+bool FolderExists(const QString& path);
+// Size in bytes; -1 when the file does not exist.
+qint64 FileSize(const QString& path);
+QDateTime FileLastModified(const QString& path);
+// Creates the folder and its parents; true when it exists afterwards.
+bool CreateFolder(const QString& path);
+// Copies a file, replacing the destination when overwrite is true.
+bool CopyFileTo(const QString& from, const QString& to, bool overwrite = true);
+bool DeleteFile(const QString& path);
+// Names of the files (not folders) in a folder matching a wildcard pattern.
+QStringList ListFiles(const QString& folder, const QString& pattern = QStringLiteral("*"));
+QStringList ListFolders(const QString& folder);
+
+} // namespace kem

@@ -1,0 +1,54 @@
+#pragma once
+// Everything that would wait for a person or reach outside the program goes
+// through here, so that a test can script it: message boxes, the beep, the
+// keyboard layout, the shell's open.
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+enum class MsgButtons { Ok, YesNo };
+enum class MsgIcon { None, Exclamation, Information, Question, Critical };
+
+// Standard message-box results.
+inline constexpr int kMsgOk = 1;
+inline constexpr int kMsgYes = 6;
+inline constexpr int kMsgNo = 7;
+
+struct MsgBoxRequest {
+    QString text;
+    QString title;
+    MsgButtons buttons = MsgButtons::Ok;
+    int defaultButton = 0; // 0 first, 1 second, ...
+    MsgIcon icon = MsgIcon::None;
+};
+
+// Keyboard layout identifiers.
+inline const QString kLayoutHebrew = QStringLiteral("0000040D");
+inline const QString kLayoutEnglish = QStringLiteral("00000409");
+
+class InteractionHandler {
+public:
+    virtual ~InteractionHandler() = default;
+    // Returns kMsgOk, kMsgYes or kMsgNo.
+    virtual int messageBox(const MsgBoxRequest& request) = 0;
+    virtual void beep() = 0;
+    virtual void keyboardLayout(const QString& layoutId) = 0;
+    // Opens a document or address with the desktop's program.
+    virtual bool shellOpen(const QString& target) = 0;
+};
+
+// The handler in force; the desktop one unless a test installed its own.
+InteractionHandler& Interaction();
+// nullptr restores the desktop handler.
+void SetInteractionHandler(InteractionHandler* handler);
+
+// Shorthands.
+int ShowMsgBox(const MsgBoxRequest& request);
+void Beep();
+void SetKeyboardLayout(const QString& layoutId);
+// The layout asked for last (the switch changes nothing else).
+QString RequestedKeyboardLayout();
+bool ShellOpen(const QString& target);
+
+} // namespace kem

@@ -1,0 +1,194 @@
+#include "platform/RecordFile.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+
+#include "platform/DriveMap.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "record files are little-endian");
+
+namespace kem {
+namespace {
+
+// File numbers as the program sees them: the smallest free one above 0.
+std::set<int>& usedHandles() {
+    static std::set<int> used;
+    return used;
+}
+
+int takeHandle() {
+    int h = 1;
+    for (int u : usedHandles()) {
+        if (u != h) break;
+        ++h;
+    }
+    usedHandles().insert(h);
+    return h;
+}
+
+} // namespace
+
+int FileErrorFromErrno(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: return kErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EWOULDBLOCK:
+    case EROFS: return kErrPermissionDenied;
+    case ENOSPC: return kErrDiskFull;
+    case EISDIR: return kErrPathFileAccess;
+    case ENAMETOOLONG: return kErrBadFileName;
+    default: return kErrDeviceIo;
+    }
+}
+
+FileError::FileError(int number, const QString& path)
+    : std::runtime_error(QStringLiteral("file error %1: %2").arg(number).arg(path).toStdString()),
+      number_(number), path_(path) {}
+
+std::int32_t RecordCount(std::int64_t length, int recordLength) {
+    if (recordLength <= 0 || length <= 0) return 0;
+    const std::int64_t whole = length / recordLength;
+    const std::int64_t rest = length % recordLength;
+    std::int64_t n = whole;
+    if (2 * rest > recordLength) n = whole + 1;
+    else if (2 * rest == recordLength) n = (whole % 2 == 0) ? whole : whole + 1;
+    return static_cast<std::int32_t>(n);
+}
+
+RecordFile::~RecordFile() { close(); }
+
+void RecordFile::open(const QString& path, int recordLength, Access access) {
+    const int err = tryOpen(path, recordLength, access);
+    if (err != 0) throw FileError(err, path);
+}
+
+int RecordFile::tryOpen(const QString& path, int recordLength, Access access) noexcept {
+    close();
+    const QString host = HostPath(path);
+    if (host.isEmpty()) return kErrPathNotFound;
+    const QFileInfo parent(QFileInfo(host).path());
+    if (!parent.isDir()) return kErrPathNotFound;
+    int flags = O_CLOEXEC;
+    flags |= access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
+    const QByteArray h = QFile::encodeName(host);
+    const int fd = ::open(h.constData(), flags, 0666);
+    if (fd < 0) return FileErrorFromErrno(errno);
+    if (access == Access::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e == EWOULDBLOCK ? kErrPermissionDenied : FileErrorFromErrno(e);
+    }
+    fd_ = fd;
+    recLen_ = recordLength;
+    path_ = path;
+    hostPath_ = host;
+    handle_ = takeHandle();
+    return 0;
+}
+
+void RecordFile::close() noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_); // also releases the lock
+        usedHandles().erase(handle_);
+    }
+    fd_ = -1;
+    handle_ = 0;
+}
+
+std::int64_t RecordFile::length() const {
+    if (fd_ < 0) return 0;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw FileError(FileErrorFromErrno(errno), path_);
+    return st.st_size;
+}
+
+void RecordFile::checkSize(std::size_t size) const {
+    if (static_cast<int>(size) != recLen_)
+        throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record length)"));
+}
+
+std::int64_t RecordFile::readAt(std::int64_t offset, void* buf, std::int64_t bytes) const {
+    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    char* p = static_cast<char*>(buf);
+    std::int64_t done = 0;
+    while (done < bytes) {
+        const ssize_t r = ::pread(fd_, p + done, size_t(bytes - done), off_t(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(FileErrorFromErrno(errno), path_);
+        }
+        if (r == 0) break;
+        done += r;
+    }
+    return done;
+}
+
+bool RecordFile::read(std::int32_t n, void* buf) const {
+    if (n < 1) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
+    const std::int64_t got = readAt(std::int64_t(n - 1) * recLen_, buf, recLen_);
+    if (got < recLen_) std::memset(static_cast<char*>(buf) + got, 0, size_t(recLen_ - got));
+    return got > 0;
+}
+
+void RecordFile::write(std::int32_t n, const void* buf) {
+    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    if (n < 1) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
+    const char* p = static_cast<const char*>(buf);
+    const off_t at = off_t(std::int64_t(n - 1) * recLen_);
+    std::int64_t done = 0;
+    while (done < recLen_) {
+        const ssize_t w = ::pwrite(fd_, p + done, size_t(recLen_ - done), at + done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(FileErrorFromErrno(errno), path_);
+        }
+        done += w;
+    }
+}
+
+std::int32_t RecordFile::append(const void* buf) {
+    const std::int32_t n = count() + 1;
+    write(n, buf);
+    return n;
+}
+
+void RecordFile::sync() {
+    if (fd_ >= 0) ::fsync(fd_);
+}
+
+RecordScanner::RecordScanner(const RecordFile& file, std::int32_t first, std::int32_t last,
+                             std::size_t blockBytes)
+    : file_(file), current_(first - 1), last_(last < 0 ? file.count() : last) {
+    const std::size_t rl = std::size_t(std::max(1, file.recordLength()));
+    blockRecords_ = std::max<std::size_t>(1, blockBytes / rl);
+    buf_.resize(blockRecords_ * rl);
+}
+
+const char* RecordScanner::next() {
+    const std::int32_t n = current_ + 1;
+    if (n > last_ || n < 1) return nullptr;
+    const int rl = file_.recordLength();
+    if (n >= blockFirst_ + blockCount_ || n < blockFirst_ || blockCount_ == 0) {
+        const std::int32_t want = std::int32_t(std::min<std::int64_t>(blockRecords_, last_ - n + 1));
+        const std::int64_t bytes = std::int64_t(want) * rl;
+        const std::int64_t got = file_.readAt(std::int64_t(n - 1) * rl, buf_.data(), bytes);
+        if (got < bytes) std::memset(buf_.data() + got, 0, size_t(bytes - got));
+        blockFirst_ = n;
+        blockCount_ = want;
+    }
+    current_ = n;
+    return buf_.data() + std::size_t(n - blockFirst_) * rl;
+}
+
+} // namespace kem

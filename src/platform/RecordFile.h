@@ -1,0 +1,106 @@
+#pragma once
+// Random-access files of fixed-length records, numbered from 1.
+//
+// count = file length / record length, rounded to the nearest whole number with
+// a half going to the even number. A read past the end gives an empty record
+// (zero bytes). Appends go to count + 1 taken from the file length at the
+// moment of writing. Reads and writes are positioned (pread/pwrite).
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "platform/FileError.h"
+
+namespace kem {
+
+// Record count of a file of this length.
+std::int32_t RecordCount(std::int64_t length, int recordLength);
+
+class RecordFile {
+public:
+    enum class Access {
+        Shared,    // read and write, shared with every other opener
+        Exclusive, // read and write, locked against every other opener
+        ReadOnly,  // read only; the file must exist
+    };
+
+    RecordFile() = default;
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Opens the file, creating it empty when missing (not for ReadOnly).
+    // Closes what this object held first. Throws FileError.
+    void open(const QString& path, int recordLength, Access access = Access::Shared);
+    // The same; returns the error number (0 when opened).
+    int tryOpen(const QString& path, int recordLength, Access access = Access::Shared) noexcept;
+    void close() noexcept;
+
+    bool isOpen() const { return fd_ >= 0; }
+    explicit operator bool() const { return isOpen(); }
+    // The file number: above 0 while open, 0 while closed.
+    int handle() const { return handle_; }
+    const QString& path() const { return path_; }
+    const QString& hostPath() const { return hostPath_; }
+    int recordLength() const { return recLen_; }
+
+    std::int64_t length() const;
+    std::int32_t count() const { return RecordCount(length(), recLen_); }
+
+    // Reads record n into buf (recordLength bytes). Bytes past the end of the
+    // file read as 0. Returns false when the record lies wholly past the end.
+    bool read(std::int32_t n, void* buf) const;
+    void write(std::int32_t n, const void* buf);
+    // Writes at count + 1, counted now; returns the record number.
+    std::int32_t append(const void* buf);
+
+    template <class R> bool read(std::int32_t n, R& rec) const {
+        checkSize(sizeof(R));
+        return read(n, static_cast<void*>(&rec));
+    }
+    template <class R> void write(std::int32_t n, const R& rec) {
+        checkSize(sizeof(R));
+        write(n, static_cast<const void*>(&rec));
+    }
+    template <class R> std::int32_t append(const R& rec) {
+        checkSize(sizeof(R));
+        return append(static_cast<const void*>(&rec));
+    }
+
+    // Reads `bytes` bytes at a byte offset; returns how many were there.
+    std::int64_t readAt(std::int64_t offset, void* buf, std::int64_t bytes) const;
+    void sync();
+
+private:
+    void checkSize(std::size_t size) const;
+
+    int fd_ = -1;
+    int handle_ = 0;
+    int recLen_ = 0;
+    QString path_;
+    QString hostPath_;
+};
+
+// Sequential pass over records first..last of an open file in large blocks.
+//   RecordScanner scan(file);
+//   while (const char* rec = scan.next()) { ... scan.number() ... }
+class RecordScanner {
+public:
+    explicit RecordScanner(const RecordFile& file, std::int32_t first = 1, std::int32_t last = -1,
+                           std::size_t blockBytes = 1 << 20);
+    const char* next();
+    template <class R> const R* nextAs() { return reinterpret_cast<const R*>(next()); }
+    std::int32_t number() const { return current_; }
+
+private:
+    const RecordFile& file_;
+    std::int32_t current_;
+    std::int32_t last_;
+    std::int32_t blockFirst_ = 0;
+    std::int32_t blockCount_ = 0;
+    std::size_t blockRecords_;
+    std::vector<char> buf_;
+};
+
+} // namespace kem

@@ -1,0 +1,126 @@
+#include "shared/globals.h"
+
+#include "shared/mdlFunctions.h"
+
+namespace kem {
+
+QString gRoot = QStringLiteral("C:\\kem_win\\");
+QString gDrive = QStringLiteral("C");
+QString gProductFolder = QStringLiteral("kem_win");
+bool gHebrew = true;
+QString gToday;
+
+RecordFile gNumflFile;
+RecNumfl gRecNumfl{};
+RecordFile gNumflTFile;
+RecNumflT gRecNumflT{};
+QString gTikNumber;
+QString gTikFolderNumber;
+QString gTikStem;
+int gShnatMasNum = 0;
+QString gShnatMas;
+QString gShnatMasPrev;
+QString gIndPath;
+QString gMismachPath;
+QString gIndPathPrev;
+QString gMismachPathPrev;
+bool gMustChooseTik = false;
+QString gWorkPath;
+QString gDialogPath;
+bool gShanaOpening = false;
+
+std::int32_t gLoop = 0;
+int gFromMonth = 1;
+int gToMonth = 12;
+
+RecordFile gKltFile;
+std::int32_t gKltCount = 0;
+RecKlt gRecKlt{};
+RecordFile gIndFile;
+std::int32_t gIndCount = 0;
+RecInd gRecInd{};
+std::int32_t gFirstDraftRecord = 1;
+std::int32_t gMonthFirstRecord = 0;
+int gFirstMovementMonth = 0;
+int gLastMovementMonth = 0;
+std::vector<int> gIndTypes;
+std::vector<bool> gIndAdvancesFlags;
+std::vector<double> gIndNetSums;
+int gKltFirstMonth = 0;
+int gKltLastMonth = 0;
+bool gRvFullYear = false;
+
+RecordFile gMamFile;
+std::int32_t gMamCount = 0;
+RecMam gRecMam{};
+RecordFile gMamPrevFile;
+RecMam gRecMamPrev{};
+std::int32_t gPrevFixedVatCarry = 0;
+std::int32_t gPrevOtherVatCarry = 0;
+int gMakorKind = 1;
+RecordFile gMakorFile;
+std::int32_t gMakorCount = 0;
+RecKlk gRecKlk{};
+RecordFile gFile1024;
+std::int32_t gFile1024Count = 0;
+
+RecordFile gHagdarotFile;
+RecHgdrWin gRecHgdrWin{};
+QString gFiscalYearEnd;
+std::int32_t gStoredNetProfit = 0;
+RecordFile gKllFile;
+RecKll gRecKll{};
+RecordFile gHagdarotKllFile;
+RecHagdarotKll gRecHagdarotKll{};
+RecordFile gKlaliHevrotFile;
+RecordFile gLkhFile;
+std::int32_t gLkhCount = 0;
+RecordFile gHkzFile;
+std::int32_t gHkzCount = 0;
+RecordFile gPzlFile;
+QString gPzlPath;
+RecordFile gTofes6111File;
+std::int32_t gTofes6111Count = 0;
+std::int32_t gTofes6111ProfitRecord = 0;
+bool gRv6111Mode = false;
+RecordFile gRhnFile;
+RecRhn gRecRhn{};
+RecordFile gMadadFile;
+std::int32_t gMadadCount = 0;
+RecordFile gFirma856File;
+RecFirma856 gRecFirma856{};
+bool gFirma856Filled = false;
+
+bool gDateError = false;
+int gMsgAnswer = 0;
+QString gAmountMask;
+QString gLongEnoughPath;
+bool gLongEnough = false;
+int gMaxShana = 2013;
+int gMaxShana2 = 2015;
+
+double gVatRate[2] = {0, 0};
+int gCurKod = 0;
+RecordFile gKddFile;
+RecKdd gRecKdd{};
+double gAmountWithVat = 0;
+double gVatOfAmount = 0;
+RecordFile gPshoomaFile;
+std::int32_t gPshoomaCount = 0;
+RecPshooma gRecPshooma{};
+
+QString TikFolder() { return gRoot + gTikFolderNumber + QStringLiteral("\\"); }
+
+void BuildPathPrefixes() {
+    int yy = gTikStem.right(2).toInt();
+    gShnatMasNum = YearFromTwoDigits(yy);
+    gShnatMas = QString::number(gShnatMasNum);
+    gShnatMasPrev = QString::number(gShnatMasNum - 1);
+    gIndPath = TikFolder() + gTikStem + QStringLiteral(".");
+    gMismachPath = TikFolder() + gTikStem + QStringLiteral("m.");
+    const QString prevStem = gTikNumber + gShnatMasPrev.right(2);
+    gIndPathPrev = TikFolder() + prevStem + QStringLiteral(".");
+    gMismachPathPrev = TikFolder() + prevStem + QStringLiteral("m.");
+}
+
+} // namespace kem

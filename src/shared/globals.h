@@ -1,0 +1,135 @@
+#pragma once
+// State of the workstation and of the open business file and tax year. One
+// definition of each, with the names the rest of the program uses. A file
+// handle is a RecordFile: open() and close(), handle() 0 while closed.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "platform/RecordFile.h"
+#include "shared/records.h"
+
+namespace kem {
+
+// ---- Workstation, data root, current file and year --------------------
+extern QString gRoot;             // data root, "C:\kem_win\"
+extern QString gDrive;            // data drive letter, "C"
+extern QString gProductFolder;    // program folder name, "kem_win"
+extern bool gHebrew;              // Hebrew user interface
+extern QString gToday;            // "ddmmyyyy"
+
+extern RecordFile gNumflFile;
+extern RecNumfl gRecNumfl;
+extern RecordFile gNumflTFile;
+extern RecNumflT gRecNumflT;
+extern QString gTikNumber;        // four digits
+extern QString gTikFolderNumber;  // the number that names the folder
+extern QString gTikStem;          // file number + two-digit year
+extern int gShnatMasNum;          // tax year as a number
+extern QString gShnatMas;         // tax year, four characters
+extern QString gShnatMasPrev;     // previous tax year, four characters
+extern QString gIndPath;          // C:\kem_win\0001\000113.
+extern QString gMismachPath;      // C:\kem_win\0001\000113m.
+extern QString gIndPathPrev;
+extern QString gMismachPathPrev;
+extern bool gMustChooseTik;
+extern QString gWorkPath;         // path of the file opened last
+extern QString gDialogPath;
+extern bool gShanaOpening;        // the year opening of documents is running
+
+// Shared loop index and month range of the current run.
+extern std::int32_t gLoop;
+extern int gFromMonth;
+extern int gToMonth;
+
+// ---- Journal and index ------------------------------------------------
+extern RecordFile gKltFile;
+extern std::int32_t gKltCount;
+extern RecKlt gRecKlt;
+extern RecordFile gIndFile;
+extern std::int32_t gIndCount;
+extern RecInd gRecInd;
+extern std::int32_t gFirstDraftRecord;
+extern std::int32_t gMonthFirstRecord;
+extern int gFirstMovementMonth;
+extern int gLastMovementMonth;
+extern std::vector<int> gIndTypes;            // index 1..gIndCount (0 unused)
+extern std::vector<bool> gIndAdvancesFlags;   // index 1..gIndCount
+extern std::vector<double> gIndNetSums;       // index 1..gIndCount
+extern int gKltFirstMonth;
+extern int gKltLastMonth;
+extern bool gRvFullYear;
+
+// ---- Month and VAT control, withholding --------------------------------
+extern RecordFile gMamFile;
+extern std::int32_t gMamCount;
+extern RecMam gRecMam;
+extern RecordFile gMamPrevFile;
+extern RecMam gRecMamPrev;
+extern std::int32_t gPrevFixedVatCarry;
+extern std::int32_t gPrevOtherVatCarry;
+extern int gMakorKind;                        // 1 .klk, 2 .nbs
+extern RecordFile gMakorFile;
+extern std::int32_t gMakorCount;
+extern RecKlk gRecKlk;
+extern RecordFile gFile1024;
+extern std::int32_t gFile1024Count;
+
+// ---- Settings records and other openers -------------------------------
+extern RecordFile gHagdarotFile;
+extern RecHgdrWin gRecHgdrWin;
+extern QString gFiscalYearEnd;                // "dd/mm/yyyy"
+extern std::int32_t gStoredNetProfit;
+extern RecordFile gKllFile;
+extern RecKll gRecKll;
+extern RecordFile gHagdarotKllFile;
+extern RecHagdarotKll gRecHagdarotKll;
+extern RecordFile gKlaliHevrotFile;
+extern RecordFile gLkhFile;
+extern std::int32_t gLkhCount;
+extern RecordFile gHkzFile;
+extern std::int32_t gHkzCount;
+extern RecordFile gPzlFile;
+extern QString gPzlPath;
+extern RecordFile gTofes6111File;
+extern std::int32_t gTofes6111Count;
+extern std::int32_t gTofes6111ProfitRecord;
+extern bool gRv6111Mode;
+extern RecordFile gRhnFile;
+extern RecRhn gRecRhn;
+extern RecordFile gMadadFile;
+extern std::int32_t gMadadCount;
+extern RecordFile gFirma856File;
+extern RecFirma856 gRecFirma856;
+extern bool gFirma856Filled;
+
+// ---- Common routines ---------------------------------------------------
+extern bool gDateError;                       // the last CheckDate refused the date
+extern int gMsgAnswer;                        // 1 OK, 6 Yes, 7 No
+extern QString gAmountMask;
+extern QString gLongEnoughPath;
+extern bool gLongEnough;
+extern int gMaxShana;
+extern int gMaxShana2;
+
+// ---- Reference tables --------------------------------------------------
+extern double gVatRate[2];                    // [0] in force, [1] standard
+extern int gCurKod;
+extern RecordFile gKddFile;
+extern RecKdd gRecKdd;
+extern double gAmountWithVat;
+extern double gVatOfAmount;
+extern RecordFile gPshoomaFile;
+extern std::int32_t gPshoomaCount;
+extern RecPshooma gRecPshooma;
+
+// Sets gShnatMasNum, gShnatMas, gShnatMasPrev from the stem's year and builds
+// gIndPath, gMismachPath, gIndPathPrev, gMismachPathPrev from gRoot,
+// gTikFolderNumber, gTikNumber and gTikStem.
+void BuildPathPrefixes();
+
+// "<gRoot><tik>\" : the folder of the current business file.
+QString TikFolder();
+
+} // namespace kem

@@ -1,0 +1,46 @@
+#pragma once
+// Common routines used by every window and module.
+#include <QString>
+
+class QWidget;
+
+namespace kem {
+
+QString WindowsVersionName();
+void SetKeyboardEnglish();
+void SetKeyboardHebrew();
+void SetKeyboardByLanguage();
+
+// Checks a "dd/mm/yyyy" text; sets gDateError; on refusal beeps and shows
+// the prompt (or the routine's own message when the prompt is empty).
+void CheckDate(const QString& date, const QString& prompt);
+
+// The value followed / preceded by blanks, or preceded by "0", up to the
+// width; never cut.
+QString PadRight(const QString& value, int width);
+QString PadLeft(const QString& value, int width);
+QString PadZeros(const QString& value, int width);
+
+QString MonthName(int month);
+int AmountMask(double amount);
+// Sets gLongEnough: the file gLongEnoughPath exists and holds at least 30 bytes.
+void FileLongEnough();
+// Four-digit year of a two-digit year: 0..69 → 20yy, 70..99 → 19yy. The
+// result also replaces the argument.
+int YearFromTwoDigits(int& year);
+// 0 valid, -1 refused (with a message). The number is trimmed in place.
+int CheckIdNumber(QString& number, const QString& fieldName, int mode);
+bool FileHasData(const QString& path);
+// Yes/No question; the answer goes to gMsgAnswer. Code 99: No is the default.
+void AskYesNo(const QString& prompt, const QString& title, int defaultCode);
+// Message with an OK button; gMsgAnswer becomes 1.
+void ShowMessage(const QString& prompt, const QString& title, bool beep);
+// Enter as Tab: "{TAB}" moves the focus to the next control.
+void SendKeysShell(const QString& keys, bool wait);
+int SetTopMost(QWidget* window, bool on);
+void SetMaxShana();
+
+// The program's title, shown on message boxes.
+QString ProgramTitle();
+
+} // namespace kem

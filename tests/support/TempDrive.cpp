@@ -1,0 +1,47 @@
+#include "support/TempDrive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/DriveMap.h"
+
+namespace kem::test {
+
+TempDrive::TempDrive() {
+    DriveMap::useRootForTests(dir_.path());
+    QDir(dir_.path()).mkpath(QStringLiteral("kem_win"));
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+}
+
+TempDrive::~TempDrive() { DriveMap::clear(); }
+
+QString TempDrive::host(const QString& winPath) const { return HostPath(winPath); }
+
+void TempDrive::writeFile(const QString& winPath, const QByteArray& bytes) const {
+    const QString h = host(winPath);
+    QDir().mkpath(QFileInfo(h).path());
+    QFile f(h);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+QByteArray TempDrive::readFile(const QString& winPath) const {
+    QFile f(host(winPath));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ScriptedInteraction::ScriptedInteraction() { SetInteractionHandler(this); }
+ScriptedInteraction::~ScriptedInteraction() { SetInteractionHandler(nullptr); }
+
+int ScriptedInteraction::messageBox(const MsgBoxRequest& request) {
+    shown.append(request);
+    if (!answers_.empty()) {
+        const int a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    if (request.buttons == MsgButtons::YesNo) return request.defaultButton == 0 ? kMsgYes : kMsgNo;
+    return kMsgOk;
+}
+
+} // namespace kem::test

@@ -1,0 +1,62 @@
+#pragma once
+// Test fixtures: a fresh drive C in a temporary folder, and scripted
+// interaction (message boxes answered from a queue, everything recorded).
+#include <deque>
+#include <memory>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/Interaction.h"
+
+namespace kem::test {
+
+// Maps drive C to a new temporary folder for the object's lifetime and makes
+// C:\kem_win\ the current folder (created).
+class TempDrive {
+public:
+    TempDrive();
+    ~TempDrive();
+    // Host path of drive C's root.
+    QString root() const { return dir_.path(); }
+    // Host path of a Windows-style path on the drive.
+    QString host(const QString& winPath) const;
+    // Writes raw bytes to a Windows-style path, creating folders.
+    void writeFile(const QString& winPath, const QByteArray& bytes) const;
+    QByteArray readFile(const QString& winPath) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+class ScriptedInteraction : public InteractionHandler {
+public:
+    ScriptedInteraction();
+    ~ScriptedInteraction() override;
+
+    // Answers for the coming boxes, in order; when none is queued a box gets
+    // its default button.
+    void answer(int result) { answers_.push_back(result); }
+
+    int messageBox(const MsgBoxRequest& request) override;
+    void beep() override { ++beeps; }
+    void keyboardLayout(const QString& id) override { layouts.append(id); }
+    bool shellOpen(const QString& target) override {
+        opened.append(target);
+        return true;
+    }
+
+    QList<MsgBoxRequest> shown;
+    int beeps = 0;
+    QStringList layouts;
+    QStringList opened;
+    // The text of the last box shown, empty when none.
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.back().text; }
+
+private:
+    std::deque<int> answers_;
+};
+
+} // namespace kem::test
