@@ -123,4 +123,59 @@ void BuildPathPrefixes() {
     gMismachPathPrev = TikFolder() + prevStem + QStringLiteral("m.");
 }
 
+QString gCaptionFolder;
+QString gMainCaption;
+bool gClosing = false;
+bool gCancelAction = false;
+bool gNewTaxYear = false;
+RecordFile gHevrotFile;
+QString gGridFileCust;
+QString gGridFileSapak;
+QString gGridFileBank;
+QString gGridFileAshrai;
+QString gGridFileMazan;
+QString gGridFileGh;
+QString gGridFileGp;
+QString gGridFileGktl;
+bool gHachnasotSetup = false;
+bool gPratimSetup = false;
+bool gKtlSetup = false;
+
+RecordFile gCfgTemplateFile;
+RecordFile gHmsFile;
+RecordFile gKtlFile;
+RecordFile gTnaFile;
+RecordFile gMismachHeadFile;
+RecordFile gKabalaHeadFile;
+RecordFile gMismachLineFile;
+RecordFile gKabalaLineFile;
+RecordFile gHirFile;
+RecordFile gHimFile;
+RecordFile gKdrFile;
+RecordFile gKdmFile;
+
+RecordFile gHkmFile;
+RecHkm gRecHkm{};
+QString gTikName;
+QString gBusinessKind;
+QString gMisparTikMas;
+QString gWordIncome = QStringLiteral("הכנסות");
+QString gWordExpense = QStringLiteral("הוצאות");
+int gPartnersCheckedTik = 0;
+
+RecordFile gLogoFile;
+QString gLogoPath;
+RecLgo gRecLgo{};
+RecordFile gLogoCheckFile;
+RecLgo gRecLgoCheck{};
+int gStationCount = 0;
+QString gPreparedBy;
+QString gMesayeaName;
+QString gMesayeaMikzoa;
+QString gMesayeaOsekNo;
+QString gShekelSign;
+
+QString gCreditLine;
+std::int16_t gHadpasaMode = 0;
+
 } // namespace kem

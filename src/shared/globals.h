@@ -132,4 +132,65 @@ void BuildPathPrefixes();
 // "<gRoot><tik>\" : the folder of the current business file.
 QString TikFolder();
 
+// ---- Opening and closing of the business file and year ----------------
+extern QString gCaptionFolder;    // working folder shown in the caption
+extern QString gMainCaption;      // main window caption as last set
+extern bool gClosing;             // the program is ending
+extern bool gCancelAction;        // a guard refused the pending action
+extern bool gNewTaxYear;          // the year being entered has no data yet
+extern RecordFile gHevrotFile;    // hevrot.hvr, the chooser's list of files
+extern QString gGridFileCust;     // pick lists of the year
+extern QString gGridFileSapak;
+extern QString gGridFileBank;
+extern QString gGridFileAshrai;
+extern QString gGridFileMazan;
+extern QString gGridFileGh;       // settings grids of the year
+extern QString gGridFileGp;
+extern QString gGridFileGktl;
+extern bool gHachnasotSetup;      // a settings window only creates its grid file
+extern bool gPratimSetup;
+extern bool gKtlSetup;
+
+// Files of document issuing and its settings, opened there and closed with
+// the other data files of the year.
+extern RecordFile gCfgTemplateFile;   // Kem_Win.cfg as opened by the fonts window
+extern RecordFile gHmsFile;           // <gMismachPath>hms
+extern RecordFile gKtlFile;           // <gIndPath>ktl
+extern RecordFile gTnaFile;           // <gMismachPath>tna
+extern RecordFile gMismachHeadFile;   // header and line files of the current kind
+extern RecordFile gKabalaHeadFile;
+extern RecordFile gMismachLineFile;
+extern RecordFile gKabalaLineFile;
+extern RecordFile gHirFile;           // linked transaction-account and
+extern RecordFile gHimFile;           // temporary-receipt files
+extern RecordFile gKdrFile;
+extern RecordFile gKdmFile;
+
+// ---- Business details ----------------------------------------------------
+extern RecordFile gHkmFile;           // <gRoot><tik>\<tik>.hkm
+extern RecHkm gRecHkm;
+extern QString gTikName;
+extern QString gBusinessKind;         // KodSoogEsek
+extern QString gMisparTikMas;
+extern QString gWordIncome;           // "הכנסות" or "תקבולים"
+extern QString gWordExpense;          // "הוצאות" or "תשלומים"
+extern int gPartnersCheckedTik;       // file whose partners were examined last
+
+// ---- Letterhead ----------------------------------------------------------
+extern RecordFile gLogoFile;
+extern QString gLogoPath;
+extern RecLgo gRecLgo;
+extern RecordFile gLogoCheckFile;
+extern RecLgo gRecLgoCheck;
+extern int gStationCount;             // further workstations, 0..50
+extern QString gPreparedBy;
+extern QString gMesayeaName;
+extern QString gMesayeaMikzoa;
+extern QString gMesayeaOsekNo;
+extern QString gShekelSign;
+
+// ---- Reports -------------------------------------------------------------
+extern QString gCreditLine;           // the program's credit line on reports
+extern std::int16_t gHadpasaMode;     // document printing: 1 documents, 2 intake report
+
 } // namespace kem

@@ -20,8 +20,15 @@ void CheckDate(const QString& date, const QString& prompt);
 QString PadRight(const QString& value, int width);
 QString PadLeft(const QString& value, int width);
 QString PadZeros(const QString& value, int width);
+// A number's decimal text preceded by "0" up to the width (7 → "0007").
+QString PadZeros(qint64 value, int width);
 
+// Month 1..12 by gHebrew; 13 gives an empty text; any other month shows a
+// message and gives an empty text.
 QString MonthName(int month);
+// Width of the widest number of the amount's magnitude ("9,999" → 5); sets
+// gAmountMask. 0 and gAmountMask unchanged outside 1..99,999,999,999 and for
+// fractions between the ranges.
 int AmountMask(double amount);
 // Sets gLongEnough: the file gLongEnoughPath exists and holds at least 30 bytes.
 void FileLongEnough();
@@ -37,10 +44,13 @@ void AskYesNo(const QString& prompt, const QString& title, int defaultCode);
 void ShowMessage(const QString& prompt, const QString& title, bool beep);
 // Enter as Tab: "{TAB}" moves the focus to the next control.
 void SendKeysShell(const QString& keys, bool wait);
+// Keeps the window above the others (on) or takes that away; 1 when it was
+// put on top, else 0.
 int SetTopMost(QWidget* window, bool on);
+// gMaxShana 2013, gMaxShana2 2015.
 void SetMaxShana();
 
-// The program's title, shown on message boxes.
+// The program's title, shown on message boxes: "Kem_Win".
 QString ProgramTitle();
 
 } // namespace kem

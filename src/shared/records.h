@@ -283,6 +283,82 @@ struct RecPshooma {
 };
 static_assert(sizeof(RecPshooma) == 90);
 
+// Business details, record 1 of <tik>.hkm in the business file's folder.
+struct RecHkm {
+    FixedText<70> ShamHevra;          // 0   business name
+    FixedText<30> Reserved70;         // 70
+    FixedText<50> TeurIsuk;           // 100 occupation
+    FixedText<1> KodSoogEsek;         // 150 BusinessKind, "3" partnership
+    FixedText<2> SoogEsek6111;        // 151
+    FixedText<9> TeudatZehoot;        // 153
+    FixedText<9> TikMasHachnasa;      // 162 income-tax file number
+    FixedText<9> OsekMorshe;          // 171 VAT dealer number
+    FixedText<20> MisradMam;          // 180
+    FixedText<5> Reserved200;         // 200
+    FixedText<9> TikNikoiim;          // 205 deductions file number
+    std::int16_t Pshooma;             // 214 assessing office, 0 none
+    FixedText<1> ShitatRishoom;       // 216 "0" income and expenses, "1" receipts and payments
+    FixedText<3> Hoolia;              // 217
+    FixedText<14> Street;             // 220
+    FixedText<5> MisparBait;          // 234
+    FixedText<14> Town;               // 239
+    FixedText<5> Mikood5;             // 253 former five-digit postcode
+    FixedText<5> Reserved258;         // 258
+    FixedText<5> Mikood5B;            // 263
+    FixedText<13> Tel1;               // 268
+    FixedText<13> Tel2;               // 281
+    FixedText<13> Fax;                // 294
+    FixedText<40> Email;              // 307
+    FixedText<12> Reserved347;        // 347
+    FixedText<10> Reserved359;        // 359
+    FixedText<512> Reserved369;       // 369
+    char Reserved881[40];             // 881 numeric block, copied as it is
+    FixedText<1> Snifim;              // 921 "1" the business has branches
+    FixedText<7> Reserved922;         // 922
+    FixedText<7> Mikood;              // 929 seven-digit postcode
+    FixedText<7> MikoodB;             // 936
+    FixedText<4> TikMishni;           // 943 secondary file joined for VAT, "0000" none
+    FixedText<4> TikRashi;            // 947 main file, "0000" none
+    FixedText<7241> Filler;           // 951
+};
+static_assert(sizeof(RecHkm) == 8192);
+
+// The letterhead, record 1 of lgokem.lgo (and of a business file's copy
+// lgokem_<tik>.lgo). Read only; the fields of the letterhead printing are
+// carried as stored.
+struct RecLgo {
+    FixedText<1> text0;               // 0
+    std::int16_t number1;             // 1   read by the offsetting letter
+    FixedText<70> officeName;         // 3   source of gPreparedBy
+    FixedText<24> mesayeaName;        // 73  preparer who assists with form 6111
+    FixedText<10> mesayeaOsekNo;      // 97  that preparer's dealer number
+    FixedText<2> text107;             // 107
+    std::int16_t stationCount;        // 109 further workstations, 0..50
+    std::int16_t number111[2];        // 111
+    FixedText<20> text115;            // 115
+    FixedText<88> headerLine[41];     // 135 printed header lines 0..40
+    float headerSize[41];             // 3743
+    FixedText<25> headerFont[41];     // 3907
+    RecBool headerItalic[41];         // 4932
+    RecBool headerBold[41];           // 5014
+    RecBool headerUnderline[41];      // 5096
+    std::int32_t headerColor[41];     // 5178
+    FixedText<41> headerFlag;         // 5342 one character per header line
+    std::int16_t headerNumber[41];    // 5383
+    std::int16_t printNumber;         // 5465
+    FixedText<30> text5467;           // 5467
+    FixedText<30> mesayeaMikzoa;      // 5497 that preparer's profession
+    FixedText<100> printFlags;        // 5527
+    FixedText<41> headerFlag2;        // 5627 one character per header line
+    FixedText<3> printCodes[7];       // 5668
+    FixedText<1> printFlag5689;       // 5689
+    FixedText<45> printTexts[9];      // 5690
+    FixedText<4> printCodes4[3];      // 6095
+    FixedText<122> text6107;          // 6107
+    FixedText<1963> filler;           // 6229
+};
+static_assert(sizeof(RecLgo) == 8192);
+
 #pragma pack(pop)
 
 } // namespace kem

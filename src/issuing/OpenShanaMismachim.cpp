@@ -1,0 +1,133 @@
+// The opening of the document year and the warning about movements not yet
+// taken into the income and expense journal.
+#include <cstring>
+
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "platform/Interaction.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/records.h"
+#include "shared/tikfiles.h"
+#include "shared/tikhooks.h"
+
+namespace kem {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kKddLength = 1024;
+constexpr int kKddCodes = 97;
+constexpr int kTnaLength = 512;
+
+int ShowBox(const QStringList& lines, MsgButtons buttons) {
+    MsgBoxRequest r;
+    r.text = lines.join(kCrLf);
+    r.title = ProgramTitle();
+    r.buttons = buttons;
+    r.defaultButton = 0;
+    return ShowMsgBox(r);
+}
+
+// True when a movement of the file is not yet in the journal and carries an
+// amount; with a year, only movements dated in that year count. One pass
+// over the whole file.
+bool HasUntransferred(const RecordFile& tna, const QString& year) {
+    RecordScanner scan(tna);
+    while (const RecTna* t = scan.nextAs<RecTna>()) {
+        if (t->Transferred.str() == QLatin1String("1")) continue;
+        if (!year.isEmpty() && t->Date.str().right(4) != year) continue;
+        const double amount = t->Amount;
+        if (amount >= 0.009 || amount <= -0.009) return true;
+    }
+    return false;
+}
+
+void SetMenusByModules() {
+    if (MainWindowLink* w = GetMainWindowLink()) w->SetMenusByModules();
+}
+
+void StartYearOpening() {
+    CloseTikFiles();
+    gShanaOpening = true;
+    if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
+    ShowPtihatShanaH();
+}
+
+// Last year holds documents the journal never took: the next start opens
+// last year, and the program ends.
+void RefuseYearOpening() {
+    Beep();
+    ShowBox({QStringLiteral("נא שים לב!"), QStringLiteral("בשנת מס קודמת ") + gShnatMasPrev,
+             QStringLiteral("קיימים מסמכים שלא עברו עדיין לקליטת הכנסות והוצאות."),
+             QStringLiteral("כדי להמשיך בתהליך של פתיחת שנה"),
+             QStringLiteral("יש צורך קודם בהעברת המסמכים הפתוחים בשנה קודמת באמצעות:"),
+             QStringLiteral("'קליטה ודוחות שונים' אח'כ 'הכנסות והוצאות'"),
+             QStringLiteral("ולקלוט חודש בחודשו עד וכולל דצמבר שנה קודמת.")},
+            MsgButtons::Ok);
+    if (LockNumfl() != 0) return;
+    const int prevYear = gShnatMasNum - 1;
+    gShnatMasPrev = QString::number(prevYear);
+    const int yy = ((prevYear % 100) + 100) % 100;
+    gRecNumfl.stem.set(gTikNumber.left(4) + PadZeros(QString::number(yy), 2));
+    WriteNumfl();
+    EndProgram();
+}
+
+} // namespace
+
+void OpenShanaMismachim() {
+    gCancelAction = false;
+    bool present = true;
+    if (!gKddFile.isOpen()) {
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
+        present = gKddFile.length() > 0;
+    }
+
+    if (!present && !FileHasData(gMismachPathPrev + QStringLiteral("kdd"))) {
+        // The first document year of the business file: 97 blank codes.
+        RecKdd blank;
+        std::memset(static_cast<void*>(&blank), ' ', sizeof blank);
+        for (int n = 1; n <= kKddCodes; ++n) gKddFile.write(n, blank);
+        present = true;
+    }
+
+    if (present) {
+        if (gNewTaxYear)
+            StartYearOpening();
+        else
+            SetMenusByModules();
+        return;
+    }
+
+    Beep();
+    gMsgAnswer = ShowBox({QStringLiteral("הינך פותח שנה חדשה"),
+                          QStringLiteral("בהפקת חש/קבלות לשנת מס ") + gShnatMas, QStringLiteral("האם לאשר?")},
+                         MsgButtons::YesNo);
+    if (gMsgAnswer != kMsgYes) return;
+
+    const QString prevTna = gMismachPathPrev + QStringLiteral("tna");
+    if (FileHasData(prevTna)) {
+        RecordFile tna;
+        tna.open(prevTna, kTnaLength, RecordFile::Access::Shared);
+        const bool stop = HasUntransferred(tna, gShnatMasPrev);
+        tna.close();
+        if (stop) {
+            RefuseYearOpening();
+            return;
+        }
+    }
+    StartYearOpening();
+}
+
+void WarnUntransferredDocs() {
+    OpenFileTna();
+    if (gTnaFile.count() == 0) return;
+    if (!HasUntransferred(gTnaFile, QString())) return;
+    Beep();
+    ShowBox({QStringLiteral("נא שים לב!"),
+             QStringLiteral("קיימים מסמכי חש/קבלות שלא עברו עדיין לקליטת הכנסות והוצאות"),
+             QStringLiteral("כדי להעביר את הסכומים הנ'ל יש צורך בהפעלת תוכנית קליטת הכנסות והוצאות")},
+            MsgButtons::Ok);
+}
+
+} // namespace kem

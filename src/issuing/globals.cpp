@@ -1,0 +1,27 @@
+#include "issuing/globals.h"
+
+namespace kem {
+
+int gMismachKind = 0;
+QString gMismachTitle;
+int gMismachPrintKind = 0;
+int gMismachPart = 0;
+std::int32_t gMismachCount = 0;
+std::int32_t gMismachHeadCount = 0;
+std::int32_t gMismachLineCount = 0;
+std::int32_t gKabalaHeadCount = 0;
+std::int32_t gKabalaLineCount = 0;
+std::int32_t gMismachLineCountSaved = 0;
+std::int32_t gNextMismachNumber = 0;
+RecHms gRecHms{};
+std::array<std::int32_t, kMismachKindCount> gFirstNumbers{};
+bool gMismachRemarksPresent = false;
+std::int32_t gHirCount = 0;
+std::int32_t gHimCount = 0;
+std::int32_t gKdrCount = 0;
+std::int32_t gKdmCount = 0;
+int gHafkadaKind = 0;
+int gShovarKind = 0;
+RecTna gRecTna{};
+
+} // namespace kem

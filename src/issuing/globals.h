@@ -1,0 +1,35 @@
+#pragma once
+// State of document issuing for the open business file and year. The file
+// handles themselves are in shared/globals.h, which closes them.
+#include <array>
+#include <cstdint>
+
+#include <QString>
+
+#include "issuing/records.h"
+
+namespace kem {
+
+extern int gMismachKind;                      // MismachKind of the current kind
+extern QString gMismachTitle;
+extern int gMismachPrintKind;
+extern int gMismachPart;                      // 1 after selecting kind 2 or 12
+extern std::int32_t gMismachCount;            // documents of the current kind
+extern std::int32_t gMismachHeadCount;
+extern std::int32_t gMismachLineCount;
+extern std::int32_t gKabalaHeadCount;
+extern std::int32_t gKabalaLineCount;
+extern std::int32_t gMismachLineCountSaved;
+extern std::int32_t gNextMismachNumber;
+extern RecHms gRecHms;
+extern std::array<std::int32_t, kMismachKindCount> gFirstNumbers;  // [kind - 1]
+extern bool gMismachRemarksPresent;
+extern std::int32_t gHirCount;
+extern std::int32_t gHimCount;
+extern std::int32_t gKdrCount;
+extern std::int32_t gKdmCount;
+extern int gHafkadaKind;                      // deposit-voucher sub-kind 1..4
+extern int gShovarKind;                       // payment-voucher sub-kind 1..2
+extern RecTna gRecTna;
+
+} // namespace kem

@@ -1,0 +1,126 @@
+#include "platform/Dialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "platform/ColorRef.h"
+#include "platform/DriveMap.h"
+#include "platform/FontMap.h"
+
+namespace kem {
+namespace {
+
+class DesktopDialogs final : public DialogsHandler {
+public:
+    bool chooseColor(quint32& color) override {
+        const QColor c = QColorDialog::getColor(ColorFromRef(color));
+        if (!c.isValid()) return false;
+        color = ColorToRef(c);
+        return true;
+    }
+    bool chooseFont(FontChoice& font) override {
+        QString family = MapFontName(font.name);
+        if (family.isEmpty()) family = FallbackFontFamily();
+        QFont start(family);
+        start.setPointSizeF(font.size > 0 ? font.size : 8.25);
+        start.setBold(font.bold);
+        start.setItalic(font.italic);
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, start);
+        if (!ok) return false;
+        font.name = f.family();
+        font.size = f.pointSizeF();
+        font.bold = f.bold();
+        font.italic = f.italic();
+        return true;
+    }
+    bool choosePrinter(QPrinter& printer) override {
+        QPrintDialog d(&printer);
+        d.setLayoutDirection(Qt::RightToLeft);
+        return d.exec() == QDialog::Accepted;
+    }
+    bool openFile(const FileDialogRequest& r, QString& path) override { return run(r, path, false); }
+    bool saveFile(const FileDialogRequest& r, QString& path) override { return run(r, path, true); }
+
+private:
+    static bool run(const FileDialogRequest& r, QString& path, bool save) {
+        QFileDialog d(nullptr, r.title, DialogStartPath(r));
+        d.setLayoutDirection(Qt::RightToLeft);
+        const QStringList filters = QtFileFilters(r.filter);
+        if (!filters.isEmpty()) {
+            d.setNameFilters(filters);
+            d.selectNameFilter(filters.value(std::clamp(r.filterIndex - 1, 0, int(filters.size()) - 1)));
+        }
+        d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setFileMode(save || !r.mustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (save && !r.overwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+        path = WinPathFromHost(d.selectedFiles().constFirst());
+        return true;
+    }
+};
+
+DesktopDialogs& desktop() {
+    static DesktopDialogs d;
+    return d;
+}
+
+DialogsHandler* gHandler = nullptr;
+
+} // namespace
+
+DialogsHandler& Dialogs() { return gHandler ? *gHandler : desktop(); }
+void SetDialogsHandler(DialogsHandler* handler) { gHandler = handler; }
+
+bool ShowColorDialog(quint32& color) { return Dialogs().chooseColor(color); }
+bool ShowFontDialog(FontChoice& font) { return Dialogs().chooseFont(font); }
+bool ShowPrinterDialog(QPrinter& printer) { return Dialogs().choosePrinter(printer); }
+bool ShowOpenDialog(const FileDialogRequest& request, QString& path) { return Dialogs().openFile(request, path); }
+bool ShowSaveDialog(const FileDialogRequest& request, QString& path) { return Dialogs().saveFile(request, path); }
+
+QStringList QtFileFilters(const QString& filter) {
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed();
+        out.append(QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' '))));
+    }
+    return out;
+}
+
+QString DialogStartPath(const FileDialogRequest& r) {
+    QString dir = HostPath(r.initDir.isEmpty() ? CurrentFolder() : r.initDir);
+    if (r.fileName.isEmpty()) return dir;
+    if (r.fileName.contains(QLatin1Char('\\')) || r.fileName.contains(QLatin1Char('/')) ||
+        r.fileName.contains(QLatin1Char(':')))
+        return HostPath(r.fileName);
+    if (dir.endsWith(QLatin1Char('/'))) dir.chop(1);
+    return dir + QLatin1Char('/') + r.fileName;
+}
+
+QString WinPathFromHost(const QString& hostPath) {
+    const QString host = QDir::cleanPath(hostPath);
+    QChar best;
+    qsizetype bestLength = -1;
+    for (QChar letter : DriveMap::letters()) {
+        const QString root = QDir::cleanPath(DriveMap::hostFolder(letter));
+        if (root.isEmpty()) continue;
+        const bool inside = host == root || host.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (inside && root.size() > bestLength) {
+            best = letter;
+            bestLength = root.size();
+        }
+    }
+    if (bestLength < 0) return hostPath;
+    QString rest = host.mid(bestLength);
+    if (rest.startsWith(QLatin1Char('/'))) rest.remove(0, 1);
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QString(best.toUpper()) + QStringLiteral(":\\") + rest;
+}
+
+} // namespace kem

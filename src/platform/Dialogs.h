@@ -1,0 +1,68 @@
+#pragma once
+// The common dialogs: colour, font, printer, open file and save file. They go
+// through a handler that a test replaces (tests/support/ScriptedDialogs.h),
+// like the message boxes of Interaction.h. Every dialog returns false when
+// the user cancelled it; cancelling is no error.
+#include <QString>
+#include <QtGlobal>
+
+class QPrinter;
+
+namespace kem {
+
+struct FontChoice {
+    QString name;      // as the program names fonts ("david", "Arial")
+    double size = 8.25; // points
+    bool bold = false;
+    bool italic = false;
+};
+
+struct FileDialogRequest {
+    QString title;
+    // Pairs of description and patterns, separated by "|":
+    // "קבצי PDF|*.pdf|כל הקבצים|*.*". Patterns within a pair by ";".
+    QString filter;
+    int filterIndex = 0;  // 1 the first pair (0 also the first)
+    QString initDir;      // Windows-style; empty: the current folder
+    QString fileName;     // proposed name, with or without a folder
+    bool mustExist = false;       // open: only existing files
+    bool overwritePrompt = false; // save: ask before replacing a file
+};
+
+class DialogsHandler {
+public:
+    virtual ~DialogsHandler() = default;
+    // color: the colour to start from, and the chosen one (0x00BBGGRR).
+    virtual bool chooseColor(quint32& color) = 0;
+    // font: the font to start from, and the chosen one.
+    virtual bool chooseFont(FontChoice& font) = 0;
+    // The printer dialog: printer, orientation, copies; set on printer.
+    virtual bool choosePrinter(QPrinter& printer) = 0;
+    // path: the chosen file in Windows form (a drive letter of the drive map)
+    // when it lies on a mapped drive, else the host path.
+    virtual bool openFile(const FileDialogRequest& request, QString& path) = 0;
+    virtual bool saveFile(const FileDialogRequest& request, QString& path) = 0;
+};
+
+// The handler in force; the desktop one unless a test installed its own.
+DialogsHandler& Dialogs();
+// nullptr restores the desktop handler.
+void SetDialogsHandler(DialogsHandler* handler);
+
+// Shorthands.
+bool ShowColorDialog(quint32& color);
+bool ShowFontDialog(FontChoice& font);
+bool ShowPrinterDialog(QPrinter& printer);
+bool ShowOpenDialog(const FileDialogRequest& request, QString& path);
+bool ShowSaveDialog(const FileDialogRequest& request, QString& path);
+
+// Helpers of the desktop dialogs.
+// "desc|*.a;*.b|desc2|*.c" as a Qt filter list ("desc (*.a *.b)").
+QStringList QtFileFilters(const QString& filter);
+// The host path a file dialog starts at.
+QString DialogStartPath(const FileDialogRequest& request);
+// A host path in Windows form through the drive map ("C:\kem_win\a.pdf");
+// the host path itself when no mapped drive holds it.
+QString WinPathFromHost(const QString& hostPath);
+
+} // namespace kem

@@ -1,0 +1,1292 @@
+#include "platform/VsGrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QSet>
+#include <QTimer>
+#include <QToolTip>
+
+#include <memory>
+
+#include "platform/Twips.h"
+#include "platform/VbKeys.h"
+
+namespace kem {
+
+// ---------------------------------------------------------------- fixed rows
+
+// The fixed rows as a model of their own, for the view that stays on top.
+class VsGridFixedModel : public QAbstractTableModel {
+public:
+    explicit VsGridFixedModel(VsGridModel* src, QObject* parent) : QAbstractTableModel(parent), src_(src) {
+        connect(src, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& tl, const QModelIndex& br, const QList<int>& roles) {
+                    if (tl.row() >= rows_ || tl.column() >= cols_) return;
+                    emit dataChanged(index(tl.row(), tl.column()),
+                                     index(std::min(br.row(), rows_ - 1), std::min(br.column(), cols_ - 1)), roles);
+                });
+        connect(src, &QAbstractItemModel::modelReset, this, &VsGridFixedModel::refresh);
+        connect(src, &QAbstractItemModel::layoutChanged, this, [this] {
+            if (rows_) refresh();
+        });
+        connect(src, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+            if (first < rows_ || src_->fixedRows() != rows_) refresh();
+        });
+        connect(src, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int) {
+            if (first < rows_ || src_->fixedRows() != rows_) refresh();
+        });
+        connect(src, &QAbstractItemModel::columnsInserted, this, &VsGridFixedModel::refresh);
+        connect(src, &QAbstractItemModel::columnsRemoved, this, &VsGridFixedModel::refresh);
+    }
+    void refresh() {
+        beginResetModel();
+        rows_ = src_->fixedRows();
+        cols_ = src_->cols();
+        endResetModel();
+    }
+    void refreshIfNeeded() {
+        if (rows_ != src_->fixedRows() || cols_ != src_->cols()) refresh();
+    }
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : cols_; }
+    QVariant data(const QModelIndex& i, int role) const override {
+        return src_->data(src_->index(i.row(), i.column()), role);
+    }
+    Qt::ItemFlags flags(const QModelIndex&) const override { return Qt::ItemIsEnabled; }
+
+private:
+    VsGridModel* src_;
+    int rows_ = 0, cols_ = 0;
+};
+
+// ---------------------------------------------------------------- delegate
+
+namespace {
+
+// "##/##/####" as a Qt input mask with "_" for the empty places.
+QString qtInputMask(const QString& mask) {
+    QString out;
+    for (QChar ch : mask) {
+        switch (ch.unicode()) {
+        case '#': case '9': out += QLatin1Char('0'); break;
+        case '?': out += QLatin1Char('a'); break;
+        case 'A': case 'a': out += QLatin1Char('n'); break;
+        case '&': case 'C': out += QLatin1Char('x'); break;
+        case 'X': case 'x': case 'N': case 'n': case '0': case 'D': case 'd': case 'H': case 'h': case 'B': case 'b':
+        case '>': case '<': case '!': case '[': case ']': case '{': case '}': case '\\': case ';':
+            out += QLatin1Char('\\');
+            out += ch;
+            break;
+        default: out += ch;
+        }
+    }
+    return out + QStringLiteral(";_");
+}
+
+} // namespace
+
+class VsGridDelegate : public QStyledItemDelegate {
+public:
+    VsGridDelegate(VsGrid* grid, bool editing) : QStyledItemDelegate(grid), g_(grid), editing_(editing) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        if (!editing_) return nullptr;
+        const GridColInfo& ci = g_->m_->col(index.column());
+        QWidget* w;
+        if (!ci.comboList.isEmpty()) {
+            auto* cb = new QComboBox(parent);
+            cb->addItems(ci.comboText);
+            cb->setFrame(false);
+            VsGrid* g = g_;
+            QObject::connect(cb, &QComboBox::currentIndexChanged, g, [g] { g->editorChanged(); });
+            QObject::connect(cb, &QComboBox::activated, g, [g] {
+                QMetaObject::invokeMethod(g, [g] { g->commitEdit(); }, Qt::QueuedConnection);
+            });
+            w = cb;
+        } else {
+            auto* le = new QLineEdit(parent);
+            le->setFrame(false);
+            if (!ci.editMask.isEmpty())
+                le->setInputMask(qtInputMask(ci.editMask));
+            else if (g_->editMaxLength_ > 0)
+                le->setMaxLength(g_->editMaxLength_);
+            VsGrid* g = g_;
+            QObject::connect(le, &QLineEdit::textEdited, g, [g] { g->editorChanged(); });
+            w = le;
+        }
+        g_->editor_ = w;
+        return w;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (!g_->initEditor_) return; // the program's changes do not reach an open editor
+        const QString& t = g_->initText_;
+        if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+            const GridColInfo& ci = g_->m_->col(index.column());
+            const qsizetype i = ci.comboTranslated ? ci.comboData.indexOf(t.trimmed()) : ci.comboText.indexOf(t);
+            const QSignalBlocker block(cb);
+            cb->setCurrentIndex(int(i));
+        } else if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+            le->setText(t);
+        }
+    }
+
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {} // the grid stores edits
+
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
+        return false; // check boxes are toggled by the grid
+    }
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = g_->m_->drawAlignment(index.row(), index.column(), g_->isRightToLeft());
+        if (!g_->highlight_) option->state &= ~QStyle::State_Selected;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (!w || w != g_->editor_) return false;
+        switch (e->type()) {
+        case QEvent::KeyPress: return g_->editorKey(static_cast<QKeyEvent*>(e));
+        case QEvent::KeyRelease: g_->editorKeyUp(static_cast<QKeyEvent*>(e)); return false;
+        case QEvent::ShortcutOverride: {
+            // Keys the editor uses are not shortcuts of the window.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) e->accept();
+            return false;
+        }
+        case QEvent::FocusOut: {
+            QWidget* to = QApplication::focusWidget();
+            if (QApplication::activePopupWidget() || (to && (to == w || w->isAncestorOf(to)))) return false;
+            if (to && (to == g_ || g_->isAncestorOf(to))) return false; // a click in the grid ends the edit itself
+            VsGrid* g = g_;
+            QMetaObject::invokeMethod(g, [g] { g->commitEdit(); }, Qt::QueuedConnection);
+            return false;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    VsGrid* g_;
+    bool editing_;
+};
+
+// ---------------------------------------------------------------- construction
+
+VsGrid::VsGrid(QWidget* parent) : QTableView(parent), m_(new VsGridModel(this)) {
+    setModel(m_);
+    delegate_ = new VsGridDelegate(this, true);
+    setItemDelegate(delegate_);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(ContiguousSelection);
+    setSelectionBehavior(SelectItems);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    setTabKeyNavigation(true);
+    setMouseTracking(true);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->hide();
+
+    // The fixed rows: a view of their own laid over the column header, so
+    // they stay on top while the data rows scroll.
+    fixedModel_ = new VsGridFixedModel(m_, this);
+    fixed_ = new QTableView(this);
+    fixed_->setModel(fixedModel_);
+    fixed_->setItemDelegate(new VsGridDelegate(this, false));
+    fixed_->setFocusPolicy(Qt::NoFocus);
+    fixed_->setFrameShape(QFrame::NoFrame);
+    fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setHorizontalScrollMode(ScrollPerPixel);
+    fixed_->setSelectionMode(NoSelection);
+    fixed_->setEditTriggers(NoEditTriggers);
+    fixed_->setWordWrap(false);
+    fixed_->verticalHeader()->hide();
+    fixed_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fixed_->verticalHeader()->setMinimumSectionSize(0);
+    fixed_->horizontalHeader()->hide();
+    fixed_->horizontalHeader()->setMinimumSectionSize(0);
+    fixed_->viewport()->setMouseTracking(true);
+    fixed_->viewport()->installEventFilter(this);
+    fixed_->hide();
+
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixed_->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int c, int, int size) { fixed_->setColumnWidth(c, size); });
+
+    connect(m_, &VsGridModel::layoutSettingsChanged, this, &VsGrid::syncAll);
+    connect(m_, &VsGridModel::rowSettingsChanged, this, &VsGrid::syncRow);
+    connect(m_, &VsGridModel::colSettingsChanged, this, &VsGrid::syncColumn);
+    connect(m_, &VsGridModel::mergesInvalidated, this, &VsGrid::scheduleSpans);
+    connect(m_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { cancelEdit(); });
+    connect(m_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        if (first < FixedRows()) syncAll();
+        fixCurrent();
+    });
+    connect(m_, &QAbstractItemModel::rowsRemoved, this, [this] { fixCurrent(); });
+    connect(m_, &QAbstractItemModel::layoutChanged, this, [this] { scheduleSpans(); });
+    connect(m_, &QAbstractItemModel::columnsInserted, this, [this] { syncAll(); });
+    connect(m_, &QAbstractItemModel::columnsRemoved, this, [this] { syncAll(); });
+    focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (inside(old) && !inside(now)) emit LostFocus();
+    });
+    applyPalette();
+    syncAll();
+}
+
+VsGrid::~VsGrid() {
+    disconnect(focusConnection_); // focus moves while the widget goes
+    editing_ = false;
+    editor_ = nullptr;
+}
+
+// ---------------------------------------------------------------- structure
+
+void VsGrid::setRows(int n) {
+    m_->setRows(n);
+    fixCurrent();
+}
+
+void VsGrid::setCols(int n) {
+    m_->setCols(n);
+    fixCurrent();
+}
+
+void VsGrid::setFixedRows(int n) {
+    m_->setFixedRows(n);
+    if (row_ >= 0 && row_ < FixedRows()) row_ = rowSel_ = FixedRows(); // the cursor leaves the new fixed rows
+    fixCurrent();
+}
+
+void VsGrid::setFixedCols(int n) {
+    m_->setFixedCols(n);
+    if (col_ < FixedCols() && FixedCols() < Cols()) col_ = colSel_ = FixedCols();
+    fixCurrent();
+}
+
+void VsGrid::AddItem(const QString& tabbedText, int row) { m_->addItem(tabbedText, row); }
+
+void VsGrid::RemoveItem(int row) { m_->removeRow(row); }
+
+// ---------------------------------------------------------------- cells
+
+QVariant VsGrid::Cell(CellProp prop, int r, int c) const {
+    if (!m_->validCell(r, c)) return {};
+    const CellStyle* s = m_->style(r, c);
+    switch (prop) {
+    case CellProp::Text: return m_->text(r, c);
+    case CellProp::TextDisplay: return m_->displayText(r, c);
+    case CellProp::Value: return m_->value(r, c);
+    case CellProp::Data: return s ? s->data : QVariant();
+    case CellProp::Alignment: return int(m_->cellAlign(r, c));
+    case CellProp::ForeColor: return m_->cellFore(r, c);
+    case CellProp::BackColor: return m_->cellBack(r, c);
+    case CellProp::FontName: return s && !s->fontName.isEmpty() ? s->fontName : m_->props().fontName;
+    case CellProp::FontSize: return s && s->fontSize > 0 ? s->fontSize : m_->props().fontSize;
+    case CellProp::FontBold: return s && s->bold >= 0 ? bool(s->bold) : m_->props().bold;
+    case CellProp::FontItalic: return s && s->italic >= 0 ? bool(s->italic) : m_->props().italic;
+    case CellProp::FontUnderline: return s && s->underline >= 0 ? bool(s->underline) : m_->props().underline;
+    case CellProp::Checked: return int(s ? s->check : CellCheck::None);
+    }
+    return {};
+}
+
+void VsGrid::setCell(CellProp prop, int r1, int c1, int r2, int c2, const QVariant& v) {
+    if (r1 > r2) std::swap(r1, r2);
+    if (c1 > c2) std::swap(c1, c2);
+    r1 = std::max(r1, 0), c1 = std::max(c1, 0);
+    r2 = std::min(r2, Rows() - 1), c2 = std::min(c2, Cols() - 1);
+    if (r1 > r2 || c1 > c2) return;
+    if (prop == CellProp::Text) {
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c) m_->setText(r, c, v.toString());
+        return;
+    }
+    if (prop == CellProp::TextDisplay || prop == CellProp::Value) return;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) {
+            CellStyle& s = m_->styleForWrite(r, c);
+            switch (prop) {
+            case CellProp::Data: s.data = v; break;
+            case CellProp::Alignment: s.align = v.isValid() ? qint8(std::clamp(v.toInt(), 0, 9)) : qint8(-1); break;
+            case CellProp::ForeColor: s.fore = v.value<QColor>(); break;
+            case CellProp::BackColor: s.back = v.value<QColor>(); break;
+            case CellProp::FontName: s.fontName = v.toString(); break;
+            case CellProp::FontSize: s.fontSize = v.toDouble(); break;
+            case CellProp::FontBold: s.bold = v.isValid() ? qint8(v.toBool()) : qint8(-1); break;
+            case CellProp::FontItalic: s.italic = v.isValid() ? qint8(v.toBool()) : qint8(-1); break;
+            case CellProp::FontUnderline: s.underline = v.isValid() ? qint8(v.toBool()) : qint8(-1); break;
+            case CellProp::Checked: s.check = CellCheck(std::clamp(v.toInt(), 0, 2)); break;
+            default: break;
+            }
+        }
+    m_->styleChanged(r1, c1, r2, c2);
+}
+
+// ---------------------------------------------------------------- whole grid
+
+void VsGrid::setMergeCells(MergeMode mode) {
+    m_->propsForWrite().merge = mode;
+    m_->propsChanged();
+}
+
+#define KEM_GRID_PROP(setter, member)           \
+    void VsGrid::setter(const QColor& c) {      \
+        m_->propsForWrite().member = c;         \
+        m_->propsChanged();                     \
+    }
+KEM_GRID_PROP(setBackColor, back)
+KEM_GRID_PROP(setForeColor, fore)
+KEM_GRID_PROP(setBackColorFixed, backFixed)
+KEM_GRID_PROP(setForeColorFixed, foreFixed)
+KEM_GRID_PROP(setBackColorSel, backSel)
+KEM_GRID_PROP(setForeColorSel, foreSel)
+#undef KEM_GRID_PROP
+
+void VsGrid::setFontName(const QString& name) {
+    m_->propsForWrite().fontName = name;
+    m_->propsChanged();
+}
+
+void VsGrid::setFontSize(double points) {
+    if (points <= 0) return;
+    m_->propsForWrite().fontSize = points;
+    m_->propsChanged();
+}
+
+void VsGrid::setFontBold(bool on) {
+    m_->propsForWrite().bold = on;
+    m_->propsChanged();
+}
+
+void VsGrid::setExtendLastCol(bool on) {
+    m_->propsForWrite().extendLastCol = on;
+    m_->propsChanged();
+}
+
+void VsGrid::setHighLight(bool on) {
+    highlight_ = on;
+    viewport()->update();
+}
+
+void VsGrid::setRedraw(bool on) {
+    if (on == redraw_) return;
+    redraw_ = on;
+    viewport()->setUpdatesEnabled(on);
+    fixed_->viewport()->setUpdatesEnabled(on);
+    m_->setNotify(on);
+    if (on) {
+        syncAll();
+        viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------- sorting and subtotals
+
+void VsGrid::Sort(GridSort order, int col) {
+    if (order == GridSort::None || !validCol(col)) return;
+    Sort(FixedRows(), Rows() - 1, {SortKey{col, order}});
+}
+
+void VsGrid::Sort(int row1, int row2, const QList<SortKey>& keys) {
+    m_->sortRows(row1, row2, keys);
+    fixCurrent();
+}
+
+void VsGrid::Subtotal(SubtotalFunc func, int groupOn, int totalOn, const QString& format, const QColor& backColor,
+                      const QColor& foreColor, bool fontBold, const QString& caption) {
+    m_->subtotal(func, groupOn, totalOn, format, backColor, foreColor, fontBold, caption);
+    fixCurrent();
+}
+
+void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
+    if (col1 > col2) std::swap(col1, col2);
+    col1 = std::max(col1, 0);
+    col2 = std::min(col2, Cols() - 1);
+    if (col1 > col2) return;
+    // Cells merged across columns take no part in the widths.
+    QSet<quint64> spanning;
+    for (const CellRange& m : m_->merges())
+        if (m.col1 != m.col2)
+            for (int r = m.row1; r <= m.row2; ++r)
+                for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
+    QHash<QString, QFontMetrics> metrics;
+    auto fm = [&](int r, int c) -> const QFontMetrics& {
+        const QFont f = m_->cellFont(r, c);
+        const QString key = f.key();
+        auto it = metrics.find(key);
+        if (it == metrics.end()) it = metrics.insert(key, QFontMetrics(f));
+        return *it;
+    };
+    const int pad = 8;
+    if (mode == GridAutoSize::ColWidth) {
+        for (int c = col1; c <= col2; ++c) {
+            int widest = 0;
+            for (int r = 0; r < Rows(); ++r) {
+                if (m_->row(r).hidden || spanning.contains((quint64(r) << 32) | quint32(c))) continue;
+                const QString t = m_->displayText(r, c);
+                const CellStyle* s = m_->style(r, c);
+                const int box = s && s->check != CellCheck::None ? 18 : 0;
+                if (t.isEmpty() && !box) continue;
+                widest = std::max(widest, fm(r, c).horizontalAdvance(t) + pad + box);
+            }
+            if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
+        }
+    } else {
+        for (int r = 0; r < Rows(); ++r) {
+            int tallest = 0;
+            for (int c = col1; c <= col2; ++c) {
+                const QString t = m_->displayText(r, c);
+                if (t.isEmpty()) continue;
+                const int lines = int(t.count(QLatin1Char('\n'))) + 1;
+                tallest = std::max(tallest, fm(r, c).height() * lines + 4);
+            }
+            if (tallest > 0) m_->setRowHeight(r, PixelsToTwips(tallest));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- current cell and selection
+
+bool VsGrid::moveTo(int row, int col) {
+    if (Rows() == 0 || Cols() == 0) return false;
+    row = std::clamp(row, 0, Rows() - 1);
+    col = std::clamp(col, 0, Cols() - 1);
+    if (row == row_ && col == col_) {
+        rowSel_ = row, colSel_ = col;
+        applySelection();
+        return true;
+    }
+    if (editing_ && !committing_ && !commitEdit()) return false;
+    if (moveDepth_ > 0) { // a handler of a move places the cursor itself
+        setCurrentRaw(row, col);
+        return true;
+    }
+    QPointer<VsGrid> self(this);
+    ++moveDepth_;
+    const int oldRow = row_, oldCol = col_;
+    bool cancel = false;
+    emit BeforeRowColChange(oldRow, oldCol, row, col, cancel);
+    if (!self) return false;
+    if (cancel) {
+        --moveDepth_;
+        return false;
+    }
+    emit LeaveCell();
+    if (!self) return false;
+    setCurrentRaw(row, col);
+    emit EnterCell();
+    if (!self) return false;
+    emit AfterRowColChange(oldRow, oldCol, row_, col_);
+    if (!self) return false;
+    --moveDepth_;
+    return true;
+}
+
+void VsGrid::setCurrentRaw(int row, int col) {
+    row_ = row, col_ = col;
+    rowSel_ = row, colSel_ = col;
+    applySelection();
+    if (row >= FixedRows() && validRow(row) && validCol(col) && redraw_) scrollTo(m_->index(row, col));
+}
+
+void VsGrid::applySelection() {
+    if (!validRow(row_) || !validCol(col_)) {
+        selectionModel()->clear();
+        return;
+    }
+    internalCurrent_ = true;
+    const QModelIndex cur = m_->index(row_, col_);
+    selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+    const int r1 = std::min(row_, rowSel_), r2 = std::max(row_, rowSel_);
+    const int c1 = std::min(col_, colSel_), c2 = std::max(col_, colSel_);
+    selectionModel()->select(QItemSelection(m_->index(r1, c1), m_->index(r2, c2)),
+                             QItemSelectionModel::ClearAndSelect);
+    internalCurrent_ = false;
+}
+
+void VsGrid::fixCurrent() {
+    const int oldRow = row_, oldCol = col_, oldRowSel = rowSel_, oldColSel = colSel_;
+    if (Rows() <= FixedRows() || Cols() == 0) {
+        row_ = rowSel_ = -1;
+    } else {
+        if (row_ < 0) {
+            row_ = FixedRows();
+            col_ = std::max(col_, FixedCols());
+        }
+        row_ = std::min(row_, Rows() - 1);
+        rowSel_ = std::clamp(rowSel_, 0, Rows() - 1);
+    }
+    col_ = Cols() ? std::clamp(col_, 0, Cols() - 1) : 0;
+    colSel_ = Cols() ? std::clamp(colSel_, 0, Cols() - 1) : 0;
+    if (row_ < 0) rowSel_ = -1;
+    const bool changed = row_ != oldRow || col_ != oldCol || rowSel_ != oldRowSel || colSel_ != oldColSel;
+    const QModelIndex cur = currentIndex();
+    if (changed || (row_ >= 0 && (cur.row() != row_ || cur.column() != col_))) applySelection();
+}
+
+void VsGrid::extendSelection(int row, int col) {
+    if (!validRow(row) || !validCol(col) || row_ < 0) return;
+    rowSel_ = row, colSel_ = col;
+    applySelection();
+}
+
+void VsGrid::Select(int row, int col, int rowSel, int colSel) {
+    if (!moveTo(row, col)) return;
+    rowSel_ = rowSel < 0 ? row_ : std::min(rowSel, Rows() - 1);
+    colSel_ = colSel < 0 ? col_ : std::min(colSel, Cols() - 1);
+    applySelection();
+}
+
+int VsGrid::TopRow() const {
+    const int r = rowAt(0);
+    return r >= 0 ? r : FixedRows();
+}
+
+void VsGrid::setTopRow(int row) {
+    if (Rows() <= FixedRows()) return;
+    row = std::clamp(row, FixedRows(), Rows() - 1);
+    int col = 0;
+    while (col < Cols() && ColHidden(col)) ++col;
+    if (col >= Cols()) return;
+    scrollTo(m_->index(row, col), PositionAtTop);
+}
+
+void VsGrid::ShowCell(int row, int col) {
+    if (validRow(row) && validCol(col) && row >= FixedRows()) scrollTo(m_->index(row, col));
+}
+
+QString VsGrid::Clip() const {
+    if (row_ < 0) return QString();
+    return m_->clip(row_, col_, rowSel_, colSel_);
+}
+
+void VsGrid::CopySelection() const {
+    QClipboard* cb = QApplication::clipboard();
+    cb->clear();
+    cb->setText(Clip());
+}
+
+// ---------------------------------------------------------------- editing
+
+bool VsGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!allowQtEdit_) return false; // every edit starts through the grid's own rules
+    return QTableView::edit(index, trigger, event);
+}
+
+void VsGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) {
+    if (editor && editor == editor_) {
+        editing_ = false;
+        editor_ = nullptr;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void VsGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    if (editing_ && editIndex_.row() >= start && editIndex_.row() <= end) cancelEdit();
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void VsGrid::EditCell() { beginEdit(0); }
+
+bool VsGrid::toggleCheck(int r, int c) {
+    const CellStyle* s = m_->style(r, c);
+    if (!s || s->check == CellCheck::None || editDepth_) return false;
+    QPointer<VsGrid> self(this);
+    bool cancel = false;
+    ++editDepth_;
+    emit BeforeEdit(r, c, cancel);
+    if (!self) return false;
+    --editDepth_;
+    if (cancel) return false;
+    CellStyle& w = m_->styleForWrite(r, c);
+    w.check = w.check == CellCheck::Checked ? CellCheck::Unchecked : CellCheck::Checked;
+    m_->styleChanged(r, c, r, c);
+    emit AfterEdit(r, c);
+    return true;
+}
+
+// cause: 0 the program, 1 a key (F2), 2 a typed character, 3 the mouse.
+bool VsGrid::beginEdit(int cause, QChar firstChar) {
+    if (editing_) return true;
+    if (editDepth_) return false; // asked for while BeforeEdit runs
+    int r = row_, c = col_;
+    if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
+    if (const CellStyle* s = m_->style(r, c); s && s->check != CellCheck::None) {
+        if (cause != 2 || firstChar == QLatin1Char(' ')) toggleCheck(r, c);
+        return false;
+    }
+    QPointer<VsGrid> self(this);
+    for (int pass = 0; pass < 2; ++pass) {
+        bool cancel = false;
+        ++editDepth_;
+        emit BeforeEdit(r, c, cancel);
+        if (!self) return false;
+        --editDepth_;
+        if (cancel) return false;
+        if (row_ == r && col_ == c) break;
+        // The handler moved the cursor: the edit opens in the new cell.
+        if (pass == 1) return false;
+        r = row_, c = col_;
+        if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
+    }
+    const QModelIndex idx = m_->index(r, c);
+    initText_ = cause == 2 ? QString() : m_->text(r, c);
+    editIndex_ = idx;
+    editing_ = true;
+    initEditor_ = allowQtEdit_ = true;
+    scrollTo(idx);
+    const bool ok = QTableView::edit(idx, AllEditTriggers, nullptr);
+    initEditor_ = allowQtEdit_ = false;
+    if (!ok || !editor_) {
+        editing_ = false;
+        editor_ = nullptr;
+        return false;
+    }
+    editor_->setFocus();
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
+        if (cause == 2)
+            le->setCursorPosition(le->inputMask().isEmpty() ? int(le->text().size()) : 0);
+        else
+            le->selectAll();
+    } else if (auto* cb = qobject_cast<QComboBox*>(editor_.data()); cb && cause == 3) {
+        cb->showPopup();
+    }
+    if (cause == 2 && !firstChar.isNull()) deliverChar(firstChar);
+    return true;
+}
+
+QString VsGrid::editorValue() const {
+    if (auto* cb = qobject_cast<QComboBox*>(editor_.data())) {
+        const int i = cb->currentIndex();
+        const GridColInfo& ci = m_->col(editIndex_.column());
+        if (i < 0 || i >= ci.comboData.size()) return m_->text(editIndex_.row(), editIndex_.column());
+        return ci.comboTranslated ? ci.comboData[i] : ci.comboText[i];
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
+        if (le->inputMask().isEmpty()) return le->text();
+        QString t = le->displayText(); // empty places are stored as blanks
+        t.replace(QLatin1Char('_'), QLatin1Char(' '));
+        return t;
+    }
+    return QString();
+}
+
+bool VsGrid::commitEdit() {
+    if (!editing_) return true;
+    if (committing_) return true;
+    committing_ = true;
+    QPointer<VsGrid> self(this);
+    const int r = editIndex_.row(), c = editIndex_.column();
+    bool cancel = false;
+    emit ValidateEdit(r, c, cancel);
+    if (!self) return false;
+    committing_ = false;
+    if (!editing_) return true; // the handler ended the edit
+    if (cancel) {
+        if (editor_) editor_->setFocus();
+        return false;
+    }
+    const QString value = editorValue();
+    QWidget* ed = editor_;
+    editing_ = false;
+    editor_ = nullptr;
+    QTableView::closeEditor(ed, QAbstractItemDelegate::NoHint);
+    if (r >= 0 && c >= 0) {
+        m_->setText(r, c, value);
+        emit AfterEdit(r, c);
+    }
+    return true;
+}
+
+void VsGrid::cancelEdit() {
+    if (!editing_) return;
+    QWidget* ed = editor_;
+    editing_ = false;
+    editor_ = nullptr;
+    if (ed) QTableView::closeEditor(ed, QAbstractItemDelegate::NoHint);
+}
+
+bool VsGrid::FinishEditing(bool cancel) {
+    if (cancel) {
+        cancelEdit();
+        return true;
+    }
+    return commitEdit();
+}
+
+QString VsGrid::EditText() const {
+    if (!editing_) return QString();
+    if (auto* cb = qobject_cast<QComboBox*>(editor_.data())) return cb->currentText();
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data()))
+        return le->inputMask().isEmpty() ? le->text() : le->displayText();
+    return QString();
+}
+
+void VsGrid::setEditText(const QString& text) {
+    if (auto* cb = qobject_cast<QComboBox*>(editor_.data())) {
+        cb->setCurrentIndex(cb->findText(text));
+    } else if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
+        le->setText(text);
+    }
+}
+
+void VsGrid::setEditMaxLength(int n) {
+    editMaxLength_ = std::max(n, 0);
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data()); le && le->inputMask().isEmpty())
+        le->setMaxLength(editMaxLength_ > 0 ? editMaxLength_ : 32767);
+}
+
+int VsGrid::EditSelStart() const {
+    auto* le = qobject_cast<QLineEdit*>(editor_.data());
+    if (!le) return 0;
+    return le->hasSelectedText() ? le->selectionStart() : le->cursorPosition();
+}
+
+void VsGrid::setEditSelStart(int pos) {
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) le->setCursorPosition(pos);
+}
+
+int VsGrid::EditSelLength() const {
+    auto* le = qobject_cast<QLineEdit*>(editor_.data());
+    return le ? int(le->selectedText().size()) : 0;
+}
+
+void VsGrid::setEditSelLength(int n) {
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) le->setSelection(EditSelStart(), n);
+}
+
+QString VsGrid::EditSelText() const {
+    auto* le = qobject_cast<QLineEdit*>(editor_.data());
+    return le ? le->selectedText() : QString();
+}
+
+void VsGrid::setEditSelText(const QString& text) {
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) le->insert(text);
+}
+
+void VsGrid::editorChanged() {
+    if (editing_) emit ChangeEdit();
+}
+
+void VsGrid::deliverChar(QChar ch) {
+    if (!editing_) return;
+    QPointer<VsGrid> self(this);
+    int a = KeyAsciiOf(ch);
+    emit KeyPressEdit(editIndex_.row(), editIndex_.column(), a);
+    if (!self || !editing_ || a == 0) return;
+    const QChar c = CharOfKeyAscii(a);
+    if (c == QLatin1Char('\r')) {
+        commitEdit();
+        return;
+    }
+    if (c.unicode() < 32) return;
+    if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
+        le->insert(QString(c));
+        editorChanged();
+    } else if (auto* cb = qobject_cast<QComboBox*>(editor_.data())) {
+        for (int i = 0; i < cb->count(); ++i)
+            if (cb->itemText(i).startsWith(c, Qt::CaseInsensitive)) {
+                cb->setCurrentIndex(i);
+                break;
+            }
+    }
+}
+
+bool VsGrid::editorKey(QKeyEvent* e) {
+    if (!editing_) return false;
+    QPointer<VsGrid> self(this);
+    const int r = editIndex_.row(), c = editIndex_.column();
+    const int key = VbKeyCode(e), shift = VbShift(e->modifiers());
+    int k = key;
+    if (key && !keyDepth_) {
+        emit KeyDownEdit(r, c, k, shift);
+        if (!self || !editing_) return true;
+        if (k == 0) return true;
+        if (k != key) { // the handler gave another key
+            std::unique_ptr<QKeyEvent> other(KeyEventForCode(k, shift, QEvent::KeyPress));
+            if (!other) return true;
+            ++keyDepth_;
+            const bool done = editorKey(other.get());
+            --keyDepth_;
+            if (!done && editor_) QApplication::sendEvent(editor_, other.get());
+            return true;
+        }
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        int a = KeyAsciiOf(t[0]);
+        emit KeyPressEdit(r, c, a);
+        if (!self || !editing_) return true;
+        if (a == 0) return true;
+        const QChar ch = CharOfKeyAscii(a);
+        if (ch == QLatin1Char('\r')) {
+            commitEdit();
+            return true;
+        }
+        if (ch == QChar(27)) {
+            cancelEdit();
+            setFocus();
+            return true;
+        }
+        if (ch != t[0] && ch.unicode() >= 32) {
+            if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
+                le->insert(QString(ch));
+                editorChanged();
+            }
+            return true;
+        }
+        if (ch.unicode() >= 32 || ch == QLatin1Char('\b')) return false; // the editor types it
+    }
+    const bool combo = qobject_cast<QComboBox*>(editor_.data()) != nullptr;
+    switch (e->key()) {
+    case Qt::Key_Return: case Qt::Key_Enter: commitEdit(); return true;
+    case Qt::Key_Escape: cancelEdit(); setFocus(); return true;
+    case Qt::Key_Tab: case Qt::Key_Backtab: {
+        if (!commitEdit()) return true;
+        const QModelIndex next = moveCursor(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier)
+                                                ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (next.isValid()) moveTo(next.row(), next.column());
+        return true;
+    }
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown: {
+        if (combo) return false;
+        if (!commitEdit()) return true;
+        const CursorAction a = e->key() == Qt::Key_Up ? MoveUp : e->key() == Qt::Key_Down ? MoveDown
+                               : e->key() == Qt::Key_PageUp ? MovePageUp : MovePageDown;
+        const QModelIndex next = moveCursor(a, Qt::NoModifier);
+        if (next.isValid()) moveTo(next.row(), next.column());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void VsGrid::editorKeyUp(QKeyEvent* e) {
+    int k = VbKeyCode(e);
+    if (k && editing_) emit KeyUpEdit(editIndex_.row(), editIndex_.column(), k, VbShift(e->modifiers()));
+}
+
+// ---------------------------------------------------------------- keys
+
+void VsGrid::keyPressEvent(QKeyEvent* e) {
+    QPointer<VsGrid> self(this);
+    e->accept();
+    const int key = VbKeyCode(e), shift = VbShift(e->modifiers());
+    if (key && !keyDepth_) {
+        int k = key;
+        emit KeyDown(k, shift);
+        if (!self || k == 0) return;
+        if (k != key) { // the handler gave another key
+            std::unique_ptr<QKeyEvent> other(KeyEventForCode(k, shift, QEvent::KeyPress));
+            if (!other) return;
+            ++keyDepth_;
+            keyPressEvent(other.get());
+            --keyDepth_;
+            return;
+        }
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        int a = KeyAsciiOf(t[0]);
+        emit KeyPress(a);
+        if (!self || a == 0) return;
+        const QChar ch = CharOfKeyAscii(a);
+        if (ch.unicode() >= 32 && ch.unicode() != 127) {
+            if (editable_ == GridEditable::None) return;
+            if (ch == QLatin1Char(' ') && toggleCheck(row_, col_)) return;
+            beginEdit(2, ch);
+            return;
+        }
+        if (ch != QLatin1Char('\t')) return; // Enter, Esc, Backspace: nothing more
+    }
+    if (key == kKeyF2 && !e->modifiers()) {
+        if (editable_ != GridEditable::None) beginEdit(1);
+        return;
+    }
+    CursorAction action;
+    switch (e->key()) {
+    case Qt::Key_Up: action = MoveUp; break;
+    case Qt::Key_Down: action = MoveDown; break;
+    case Qt::Key_Left: action = MoveLeft; break;
+    case Qt::Key_Right: action = MoveRight; break;
+    case Qt::Key_Home: action = e->modifiers() & Qt::ControlModifier ? MoveHome : MoveLeft; break;
+    case Qt::Key_End: action = e->modifiers() & Qt::ControlModifier ? MoveEnd : MoveRight; break;
+    case Qt::Key_PageUp: action = MovePageUp; break;
+    case Qt::Key_PageDown: action = MovePageDown; break;
+    case Qt::Key_Tab: action = e->modifiers() & Qt::ShiftModifier ? MovePrevious : MoveNext; break;
+    case Qt::Key_Backtab: action = MovePrevious; break;
+    default: e->ignore(); return;
+    }
+    if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
+        // Home and End go to the first and last visible column of the row.
+        if (!(e->modifiers() & Qt::ControlModifier) && row_ >= 0) {
+            int c = e->key() == Qt::Key_Home ? 0 : Cols() - 1;
+            const int step = e->key() == Qt::Key_Home ? 1 : -1;
+            while (validCol(c) && ColHidden(c)) c += step;
+            if (validCol(c)) moveTo(row_, c);
+            return;
+        }
+    }
+    const QModelIndex next = moveCursor(action, e->modifiers());
+    if (!next.isValid()) return;
+    if ((e->modifiers() & Qt::ShiftModifier) && action != MoveNext && action != MovePrevious)
+        extendSelection(next.row(), next.column());
+    else
+        moveTo(next.row(), next.column());
+}
+
+void VsGrid::keyReleaseEvent(QKeyEvent* e) {
+    int k = VbKeyCode(e);
+    if (k) emit KeyUp(k, VbShift(e->modifiers()));
+}
+
+// ---------------------------------------------------------------- mouse
+
+QPointF VsGrid::twipsOf(const QPoint& pos, QWidget* vp) const {
+    const QPoint p = vp->mapTo(const_cast<VsGrid*>(this), pos);
+    return QPointF(PixelsToTwips(p.x()), PixelsToTwips(p.y()));
+}
+
+void VsGrid::trackMouse(const QPoint& pos, QWidget* vp) {
+    if (vp == fixed_->viewport()) {
+        mouseRow_ = fixed_->rowAt(pos.y());
+        mouseCol_ = fixed_->columnAt(pos.x());
+    } else {
+        mouseRow_ = rowAt(pos.y());
+        mouseCol_ = columnAt(pos.x());
+    }
+}
+
+void VsGrid::mousePressEvent(QMouseEvent* e) {
+    QPointer<VsGrid> self(this);
+    const QPoint pos = e->position().toPoint();
+    trackMouse(pos, viewport());
+    const QPointF tw = twipsOf(pos, viewport());
+    afterDoubleClick_ = false;
+    if (focusPolicy() != Qt::NoFocus && !editing_) setFocus(Qt::MouseFocusReason);
+    emit MouseDown(VbButton(e->button()), VbShift(e->modifiers()), tw.x(), tw.y());
+    if (!self) return;
+    pressRow_ = mouseRow_, pressCol_ = mouseCol_;
+    pressWasCurrent_ = false;
+    if (e->button() != Qt::LeftButton || mouseRow_ < 0 || mouseCol_ < 0) return;
+    pressWasCurrent_ = mouseRow_ == row_ && mouseCol_ == col_ && !editing_;
+    if (e->modifiers() & Qt::ShiftModifier) {
+        extendSelection(mouseRow_, mouseCol_);
+    } else {
+        if (!moveTo(mouseRow_, mouseCol_)) return;
+        dragSelecting_ = true;
+    }
+}
+
+void VsGrid::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint pos = e->position().toPoint();
+    trackMouse(pos, viewport());
+    const QPointF tw = twipsOf(pos, viewport());
+    emit MouseMove(VbButton(e->buttons()), VbShift(e->modifiers()), tw.x(), tw.y());
+    if (dragSelecting_ && (e->buttons() & Qt::LeftButton) && mouseRow_ >= FixedRows() && mouseCol_ >= 0)
+        extendSelection(mouseRow_, mouseCol_);
+}
+
+void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
+    QPointer<VsGrid> self(this);
+    const QPoint pos = e->position().toPoint();
+    trackMouse(pos, viewport());
+    const QPointF tw = twipsOf(pos, viewport());
+    dragSelecting_ = false;
+    emit MouseUp(VbButton(e->button()), VbShift(e->modifiers()), tw.x(), tw.y());
+    if (!self || e->button() != Qt::LeftButton) return;
+    if (afterDoubleClick_) {
+        afterDoubleClick_ = false;
+        return;
+    }
+    emit Click();
+    if (!self) return;
+    const bool sameCell = mouseRow_ == pressRow_ && mouseCol_ == pressCol_ && mouseRow_ == row_ && mouseCol_ == col_;
+    if (!sameCell || editable_ != GridEditable::KeyboardMouse || editing_) return;
+    if (toggleCheck(row_, col_)) return;
+    if (pressWasCurrent_) beginEdit(3);
+}
+
+void VsGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    trackMouse(e->position().toPoint(), viewport());
+    afterDoubleClick_ = true;
+    if (e->button() == Qt::LeftButton) emit DblClick();
+}
+
+bool VsGrid::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        if (toolTip_.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), toolTip_, viewport());
+        return true;
+    }
+    return QTableView::viewportEvent(e);
+}
+
+bool VsGrid::fixedViewEvent(QEvent* e) {
+    QWidget* vp = fixed_->viewport();
+    QPointer<VsGrid> self(this);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        trackMouse(me->position().toPoint(), vp);
+        const QPointF tw = twipsOf(me->position().toPoint(), vp);
+        afterDoubleClick_ = false;
+        pressRow_ = mouseRow_, pressCol_ = mouseCol_;
+        if (editing_) commitEdit();
+        emit MouseDown(VbButton(me->button()), VbShift(me->modifiers()), tw.x(), tw.y());
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        trackMouse(me->position().toPoint(), vp);
+        const QPointF tw = twipsOf(me->position().toPoint(), vp);
+        emit MouseUp(VbButton(me->button()), VbShift(me->modifiers()), tw.x(), tw.y());
+        if (!self || me->button() != Qt::LeftButton) return true;
+        if (afterDoubleClick_) {
+            afterDoubleClick_ = false;
+            return true;
+        }
+        emit Click();
+        if (!self) return true;
+        if (mouseRow_ >= 0 && mouseCol_ >= 0 && mouseRow_ == pressRow_ && mouseCol_ == pressCol_) headerClick(mouseCol_);
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        trackMouse(me->position().toPoint(), vp);
+        afterDoubleClick_ = true;
+        if (me->button() == Qt::LeftButton) emit DblClick();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        trackMouse(me->position().toPoint(), vp);
+        const QPointF tw = twipsOf(me->position().toPoint(), vp);
+        emit MouseMove(VbButton(me->buttons()), VbShift(me->modifiers()), tw.x(), tw.y());
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto* he = static_cast<QHelpEvent*>(e);
+        if (toolTip_.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), toolTip_, vp);
+        return true;
+    }
+    case QEvent::Wheel: QApplication::sendEvent(viewport(), e); return true;
+    default: return false;
+    }
+}
+
+bool VsGrid::focusNextPrevChild(bool next) {
+    // Tab and Shift+Tab move between cells (keyPressEvent); they never leave the grid.
+    if (isEnabled() && isVisible()) return false;
+    return QTableView::focusNextPrevChild(next);
+}
+
+bool VsGrid::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == fixed_->viewport()) return fixedViewEvent(e);
+    return QTableView::eventFilter(watched, e);
+}
+
+void VsGrid::headerClick(int col) {
+    if (!headerSort_ || Rows() <= FixedRows() || !validCol(col)) return;
+    QPointer<VsGrid> self(this);
+    GridSort order = col == headerSortCol_ && !headerSortDescending_ ? GridSort::GenericDescending
+                                                                     : GridSort::GenericAscending;
+    emit BeforeSort(col, order);
+    if (!self || order == GridSort::None) return;
+    Sort(FixedRows(), Rows() - 1, {SortKey{col, order}});
+    headerSortCol_ = col;
+    headerSortDescending_ = order == GridSort::GenericDescending || order == GridSort::NumericDescending ||
+                            order == GridSort::TextDescending || order == GridSort::TextNoCaseDescending ||
+                            order == GridSort::DateDescending;
+    emit AfterSort(col, order);
+}
+
+void VsGrid::setMousePointer(GridPointer p) {
+    pointer_ = p;
+    QCursor cur;
+    switch (p) {
+    case GridPointer::Default: viewport()->unsetCursor(); fixed_->viewport()->unsetCursor(); return;
+    case GridPointer::Arrow: cur = Qt::ArrowCursor; break;
+    case GridPointer::Cross: cur = Qt::CrossCursor; break;
+    case GridPointer::IBeam: cur = Qt::IBeamCursor; break;
+    case GridPointer::Hourglass: cur = Qt::WaitCursor; break;
+    case GridPointer::Hand: cur = Qt::PointingHandCursor; break;
+    case GridPointer::Custom: cur = mouseIcon_.shape() == Qt::ArrowCursor && mouseIcon_.pixmap().isNull()
+                                        ? QCursor(Qt::PointingHandCursor) : mouseIcon_;
+        break;
+    }
+    viewport()->setCursor(cur);
+    fixed_->viewport()->setCursor(cur);
+}
+
+void VsGrid::setMouseIcon(const QCursor& c) {
+    mouseIcon_ = c;
+    if (pointer_ == GridPointer::Custom) setMousePointer(pointer_);
+}
+
+void VsGrid::setToolTipText(const QString& text) {
+    toolTip_ = text;
+    if (text.isEmpty()) QToolTip::hideText();
+}
+
+// ---------------------------------------------------------------- file
+
+bool VsGrid::LoadGrid(const QString& path) {
+    if (!m_->loadFile(path)) return false;
+    row_ = -1;
+    col_ = FixedCols();
+    fixCurrent();
+    if (Rows() > FixedRows()) setTopRow(FixedRows());
+    return true;
+}
+
+// ---------------------------------------------------------------- view synchronisation
+
+void VsGrid::applyPalette() {
+    const GridProps& p = m_->props();
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, p.back);
+    pal.setColor(QPalette::Text, p.fore);
+    pal.setColor(QPalette::Highlight, p.backSel);
+    pal.setColor(QPalette::HighlightedText, p.foreSel);
+    setPalette(pal);
+    fixed_->setPalette(pal);
+    const QFont f = m_->cellFont(-1, -1);
+    setFont(f);
+    fixed_->setFont(f);
+}
+
+void VsGrid::syncColumn(int c) {
+    if (!validCol(c)) return;
+    const int px = TwipsToPixels(m_->colWidth(c));
+    const bool hidden = m_->col(c).hidden;
+    QTableView::setColumnHidden(c, hidden);
+    fixed_->setColumnHidden(c, hidden);
+    if (!hidden) {
+        horizontalHeader()->resizeSection(c, px);
+        fixed_->setColumnWidth(c, horizontalHeader()->sectionSize(c));
+    }
+}
+
+void VsGrid::syncRow(int r) {
+    if (!validRow(r)) return;
+    if (r < FixedRows()) {
+        syncFixedRows();
+        return;
+    }
+    QTableView::setRowHidden(r, m_->row(r).hidden);
+    verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
+    viewHidden_ = viewHidden_ || m_->row(r).hidden;
+    viewSized_ = viewSized_ || m_->row(r).height >= 0;
+}
+
+void VsGrid::syncFixedRows() {
+    fixedModel_->refreshIfNeeded();
+    const int f = FixedRows();
+    int height = 0;
+    for (int r = 0; r < f; ++r) {
+        const bool hidden = m_->row(r).hidden;
+        const int px = TwipsToPixels(m_->rowHeight(r));
+        fixed_->setRowHidden(r, hidden);
+        fixed_->setRowHeight(r, px);
+        QTableView::setRowHidden(r, true);
+        if (!hidden) height += px;
+    }
+    // Rows that were fixed before (the fixed rows shrank, or a row was
+    // inserted above them) are data rows again.
+    const int last = std::min(Rows() - 1, std::max(viewFixed_, f));
+    for (int r = f; r <= last; ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+    viewFixed_ = f;
+    fixedHeight_ = height;
+    if (height > 0) {
+        horizontalHeader()->setFixedHeight(height);
+        horizontalHeader()->show();
+        fixed_->show();
+    } else {
+        horizontalHeader()->hide();
+        fixed_->hide();
+    }
+    updateGeometries();
+}
+
+void VsGrid::syncAll() {
+    fixedModel_->refreshIfNeeded();
+    applyPalette();
+    const GridProps& p = m_->props();
+    verticalHeader()->setDefaultSectionSize(TwipsToPixels(p.rowHeight));
+    fixed_->verticalHeader()->setDefaultSectionSize(TwipsToPixels(p.rowHeight));
+    horizontalHeader()->setStretchLastSection(p.extendLastCol);
+    for (int c = 0; c < Cols(); ++c) syncColumn(c);
+    for (int c = 0; c < Cols(); ++c) fixed_->setColumnWidth(c, horizontalHeader()->sectionSize(c));
+    const int f = FixedRows();
+    if (m_->anyRowHidden() || viewHidden_) {
+        for (int r = f; r < Rows(); ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+        viewHidden_ = m_->anyRowHidden();
+    }
+    if (m_->anyRowHeight() || viewSized_) {
+        for (int r = f; r < Rows(); ++r) verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
+        viewSized_ = m_->anyRowHeight();
+    }
+    syncFixedRows();
+    scheduleSpans();
+    fixCurrent();
+}
+
+void VsGrid::scheduleSpans() {
+    if (spansPending_) return;
+    spansPending_ = true;
+    QTimer::singleShot(0, this, [this] { syncSpans(); });
+}
+
+void VsGrid::syncSpans() {
+    spansPending_ = false;
+    clearSpans();
+    fixed_->clearSpans();
+    const int f = FixedRows();
+    for (const CellRange& m : m_->merges()) {
+        if (m.row2 < f)
+            fixed_->setSpan(m.row1, m.col1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
+        else if (m.row1 >= f)
+            setSpan(m.row1, m.col1, m.row2 - m.row1 + 1, m.col2 - m.col1 + 1);
+    }
+}
+
+void VsGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    if (fixed_ && fixedHeight_ > 0) {
+        fixed_->setGeometry(horizontalHeader()->geometry());
+        fixed_->raise();
+        fixed_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    }
+}
+
+void VsGrid::changeEvent(QEvent* e) {
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::LayoutDirectionChange) viewport()->update();
+}
+
+} // namespace kem

@@ -1,0 +1,28 @@
+#pragma once
+// Process-wide values of the print engine that reports and the document
+// printing read or set.
+#include <cstdint>
+
+#include <QString>
+
+#include "shared/globals.h" // gHadpasaMode, gCreditLine
+
+namespace kem {
+
+class TiloPrintEngine;
+
+// The engine window every report draws through; set by the job openers.
+extern TiloPrintEngine* gPrintForm;
+// The screen's twips per pixel divided by 15 (1.0 at 96 dpi), horizontally
+// and vertically; written by every job start. Reports scale sizes by them.
+extern float gPrintScale;
+extern float gPrintScaleY;
+// Folder and file name of the PDF being produced; emptied at every job start.
+extern QString gPdfFolder;
+extern QString gPdfName;
+// Document printing asked once in this job to close after printing.
+extern bool gCloseAfterPrintAsked;
+// Document printing: True while a document is printed for the first time.
+extern bool gPrintingOriginal;
+
+} // namespace kem

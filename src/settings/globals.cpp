@@ -1,0 +1,7 @@
+#include "settings/globals.h"
+
+namespace kem {
+
+RecKtl gRecKtl{};
+
+} // namespace kem

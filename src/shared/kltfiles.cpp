@@ -1,0 +1,222 @@
+#include "shared/kltfiles.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+
+#include "shared/globals.h"
+#include "shared/mamfiles.h"
+#include "shared/runtime.h"
+
+namespace kem {
+namespace {
+
+constexpr int kKltRecordLength = 256;
+constexpr int kIndRecordLength = 1024;
+
+bool IsMonth(int m) { return m >= 1 && m <= 12; }
+
+// Numeric value of an account's type character ("x" and blank are 0).
+int TypeValue(const RecInd& rec) { return static_cast<int>(Val(rec.type.str())); }
+
+// Month record m of the month and VAT control file gets `record` as the
+// month's first journal record.
+void SetMonthFirstRecord(int m, std::int32_t record) {
+    gMamFile.read(m, gRecMam);
+    gRecMam.monthFirstRecord() = record;
+    gMamFile.write(m, gRecMam);
+}
+
+} // namespace
+
+void OpenFileKlt() {
+    if (!gKltFile.isOpen()) {
+        gWorkPath = gIndPath + QStringLiteral("klt");
+        gKltFile.open(gWorkPath, kKltRecordLength, RecordFile::Access::Shared);
+    }
+    gKltCount = gKltFile.count();
+    gFirstMovementMonth = 0;
+    if (gKltCount > 0) {
+        gKltFile.read(1, gRecKlt);
+        if (IsMonth(gRecKlt.chodesh)) gFirstMovementMonth = gRecKlt.chodesh;
+    }
+}
+
+std::int32_t OpenFileInd() {
+    if (!gIndFile.isOpen()) {
+        gWorkPath = gIndPath + QStringLiteral("ind");
+        gIndFile.open(gWorkPath, kIndRecordLength, RecordFile::Access::Shared);
+    }
+    gIndCount = gIndFile.count();
+    return gIndCount;
+}
+
+void UpdateFirstDraftRecord() {
+    gLastMovementMonth = 0;
+    if (gKltCount == 0) {
+        gFirstDraftRecord = 1;
+        return;
+    }
+    gKltFile.read(gKltCount, gRecKlt);
+    const int m = gRecKlt.chodesh;
+    gMamFile.read(1, gRecMam);
+    gFirstDraftRecord = gRecMam.special44();
+
+    // The first draft record lies between the first movement of the last
+    // entry month and count + 1. A month pointer never recorded (or pointing
+    // outside the journal) stands for count + 1. When the last movement has
+    // no valid month only the bounds of the journal apply.
+    std::int32_t lowest = 1;
+    gMonthFirstRecord = gKltCount + 1;
+    if (IsMonth(m)) {
+        gLastMovementMonth = m;
+        gMamFile.read(m, gRecMam);
+        const std::int32_t first = gRecMam.monthFirstRecord();
+        if (first > 0 && first <= gKltCount) gMonthFirstRecord = first;
+        lowest = gMonthFirstRecord;
+    }
+    if (gFirstDraftRecord > gKltCount + 1 || gFirstDraftRecord < lowest) {
+        gFirstDraftRecord = gMonthFirstRecord;
+        gMamFile.read(1, gRecMam);
+        gRecMam.special44() = gFirstDraftRecord;
+        gMamFile.write(1, gRecMam);
+    }
+}
+
+void FillMonthFirstRecords() {
+    if (gKltCount == 0 || !gKltFile.isOpen()) return;
+    std::array<bool, 13> seen{};
+    int left = 12;
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        const int m = rec->chodesh;
+        if (!IsMonth(m) || seen[m]) continue;
+        SetMonthFirstRecord(m, scan.number());
+        seen[m] = true;
+        if (--left == 0) break;
+    }
+}
+
+void RebuildMonthFirstRecords() {
+    OpenFileKlt();
+    OpenFileMam();
+    int last = 0;
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        const int m = rec->chodesh;
+        if (!IsMonth(m) || m <= last) continue;
+        SetMonthFirstRecord(m, scan.number());
+        last = m;
+        if (last == 12) break;
+    }
+}
+
+QString WrittenDateToday() {
+    QDate today = DateFromDdmmyyyy(gToday);
+    if (!today.isValid()) today = QDate::currentDate();
+    return YyyymmddFromDate(today);
+}
+
+void NewOpeningBalanceRecord() {
+    RecKlt& r = gRecKlt;
+    r = RecKlt{}; // the empty record after the last one
+    r.date.set(QStringLiteral("0101") + gShnatMas);
+    r.soogmam.set(QStringLiteral("1"));
+    r.soogmismach = 0;
+    r.asmachtaOld.clear();
+    r.asmachta.clear();
+    // Customer numbers are record numbers of the customer index, which holds
+    // at most 32767 accounts.
+    r.misparlk = static_cast<std::int16_t>(gLoop);
+    r.schoommam = 0;
+    r.chodesh = static_cast<std::int16_t>(gToMonth);
+    r.blank68.clear();
+    r.nextInd = 0;
+    r.zero75 = 0;
+    r.nextLkh = 0;
+    r.chequeNumber.clear();
+    r.chequeBank = 0;
+    r.chequeBranch = 0;
+    r.chequeAccount.clear();
+    r.chequeDueDate.clear();
+    r.writtenDate.set(WrittenDateToday());
+    r.blank119.clear();
+    r.soogreshooma.clear();
+    r.bruto874.clear(); // empty: the movement's own amount applies
+    r.misparHakzaa.clear();
+    r.filler.clear();
+}
+
+void MigrateAsmachta9() {
+    RecordScanner scan(gKltFile, 1, gKltFile.count());
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        if (!rec->asmachta.isBlank()) return;
+        if (rec->asmachtaOld.isBlank()) continue;
+        RecKlt migrated = *rec;
+        migrated.asmachta.set(migrated.asmachtaOld.str());
+        gKltFile.write(scan.number(), migrated);
+    }
+}
+
+void InitIndexRecord() {
+    RecInd& r = gRecInd;
+    r.chainFirst = 0;
+    r.chainLast = 0;
+    r.zero57 = 0;
+    std::fill(std::begin(r.sums63), std::end(r.sums63), 0.0);
+    std::fill(std::begin(r.sums159), std::end(r.sums159), 0.0);
+    std::fill(std::begin(r.sums255), std::end(r.sums255), 0.0);
+    std::fill(std::begin(r.counts351), std::end(r.counts351), 0);
+    std::fill(std::begin(r.counts399), std::end(r.counts399), 0);
+    r.total447 = 0;
+    switch (r.type.at(0).unicode()) {
+    case '1': r.reportGroup.set(QStringLiteral("1")); break;
+    case '2': r.reportGroup.set(QStringLiteral("3")); break;
+    case '3': case '4': case '6': case '7': case '8': r.reportGroup.set(QStringLiteral("9")); break;
+    case '5': r.reportGroup.set(QStringLiteral("5")); break;
+    default: break; // any other type keeps its group
+    }
+    r.filler.clear();
+}
+
+void SumIndexByMonths() {
+    gIndNetSums.assign(std::size_t(std::max(gIndCount, 0)) + 1, 0.0);
+    gIndTypes.assign(std::size_t(std::max(gIndCount, 0)) + 1, 0);
+    gRvFullYear = false;
+    {
+        RecordScanner scan(gIndFile, 1, gIndCount);
+        while (const RecInd* rec = scan.nextAs<RecInd>()) gIndTypes[scan.number()] = TypeValue(*rec);
+    }
+
+    // An empty journal has no first or last month.
+    gKltFirstMonth = 0;
+    gKltLastMonth = 0;
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        const std::int32_t i = scan.number();
+        const int m = rec->chodesh;
+        if (i == 1) gKltFirstMonth = m;
+        if (i == gKltCount) gKltLastMonth = m;
+        if (m < gFromMonth || m > gToMonth) continue;
+        // A movement without a valid account adds to no account.
+        const int account = rec->misparindex;
+        if (account >= 1 && account <= gIndCount) gIndNetSums[account] += rec->net();
+    }
+    if (gKltFirstMonth == gFromMonth && gKltLastMonth == gToMonth) gRvFullYear = true;
+}
+
+void LoadIndexTypes() {
+    gIndTypes.assign(std::size_t(std::max(gIndCount, 0)) + 1, 0);
+    gIndAdvancesFlags.assign(std::size_t(std::max(gIndCount, 0)) + 1, false);
+    gRvFullYear = false;
+    RecordScanner scan(gIndFile, 1, gIndCount);
+    while (const RecInd* rec = scan.nextAs<RecInd>()) {
+        const std::int32_t i = scan.number();
+        gIndTypes[i] = TypeValue(*rec);
+        const QChar type = rec->type.at(0);
+        if ((type == QChar('1') || type == QChar('5')) && rec->advancesFlag.at(0) == QChar('1'))
+            gIndAdvancesFlags[i] = true;
+    }
+}
+
+} // namespace kem

@@ -1,0 +1,284 @@
+#include "shared/settingsfiles.h"
+
+#include <cstring>
+
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/printlink.h"
+#include "shared/records.h"
+
+namespace kem {
+namespace {
+
+constexpr int kHagdarotKllRecords = 32;
+constexpr int kKlaliHevrotRecords = 10000;
+constexpr int kKlaliHevrotLength = 256;
+constexpr int kPzlLength = 128;
+constexpr int kTofes6111Length = 128;
+constexpr int kMadadLength = 96;
+constexpr int kLkhLength = 2048;
+constexpr int kHkzLength = 384;
+
+template <class R> void FillBlanks(R& rec) { std::memset(static_cast<void*>(&rec), ' ', sizeof(R)); }
+template <class A> void Zero(A& field) { std::memset(static_cast<void*>(&field), 0, sizeof(A)); }
+
+// A year settings record with every text blank and every number 0.
+RecHgdrWin BlankHgdrWin() {
+    RecHgdrWin r;
+    FillBlanks(r);
+    Zero(r.txtBL);
+    Zero(r.docPrint);
+    Zero(r.motamSettings);
+    Zero(r.motamAmounts);
+    Zero(r.printSettings);
+    Zero(r.unused550);
+    Zero(r.fontSize);
+    Zero(r.fontColor);
+    Zero(r.fontBold);
+    Zero(r.fontUnderline);
+    Zero(r.fontItalic);
+    Zero(r.partnerNumber);
+    Zero(r.unused7770);
+    Zero(r.rvListChoice);
+    Zero(r.netProfit);
+    return r;
+}
+
+// What a new tax year does not take over from the record it starts from.
+void ResetForNewYear(RecHgdrWin& r) {
+    for (auto& line : r.rvRemarks) line.clear();
+    r.motamSettings[0] = 1;
+    r.motamSettings[4] = 0;
+    r.netProfit = 0;
+    r.rvSetting8265.clear();
+    r.fiscalYearEnd.set(QStringLiteral("3112"));
+    r.filler.clear();
+}
+
+// Fills the empty year settings file `path` (open on gHagdarotFile) and
+// leaves it open again with record 1 written.
+void CreateYearSettings(const QString& path) {
+    gHagdarotFile.close();
+    // Last year's copy; while the previous year itself is open this names the
+    // file being created, which is empty, and the template is taken.
+    const QString lastYear =
+        TikFolder() + gTikNumber + gShnatMasPrev.right(2) + QStringLiteral("m.hgdr_WIN");
+    const QString templ = gRoot + QStringLiteral("Kem_Win.cfg");
+    bool copied = FileHasData(lastYear) && CopyFileTo(lastYear, path);
+    if (!copied) copied = FileHasData(templ) && CopyFileTo(templ, path);
+    gHagdarotFile.open(path, int(sizeof(RecHgdrWin)));
+
+    RecHgdrWin rec;
+    if (copied) gHagdarotFile.read(1, rec);
+    else rec = BlankHgdrWin(); // no last year and no template: start from blanks
+    ResetForNewYear(rec);
+    gHagdarotFile.write(1, rec);
+}
+
+RecKll BlankKll() {
+    RecKll r;
+    FillBlanks(r);
+    Zero(r.labelsPerPage);
+    Zero(r.labelsPerRow);
+    Zero(r.zero4);
+    Zero(r.cmFromStartPage);
+    Zero(r.rightMargin);
+    Zero(r.labelWidth);
+    Zero(r.labelHeight);
+    Zero(r.gapWidth);
+    Zero(r.gapHeight);
+    Zero(r.zero44);
+    return r;
+}
+
+RecHagdarotKll NewHagdarotKll() {
+    RecHagdarotKll r;
+    FillBlanks(r);
+    Zero(r.numbers);
+    Zero(r.logoPlacement);
+    Zero(r.backColor);     // black
+    Zero(r.unused880);     // never written
+    return r;
+}
+
+RecRhn NewRhn() {
+    RecRhn r;
+    FillBlanks(r);
+    Zero(r.code);
+    Zero(r.amount);
+    const std::int16_t gains[] = {5210, 5220, 5310, 5320};   // slots 1..4
+    const std::int16_t stock[] = {1400, 1450, 2005, 2095};   // slots 11..14
+    for (int i = 0; i < 4; ++i) {
+        r.code[i] = gains[i];
+        r.code[10 + i] = stock[i];
+    }
+    return r;
+}
+
+// Opens a table of the data root that the program only reads: shared when
+// possible, read-only when the installed copy cannot be written.
+void OpenReadTable(RecordFile& file, const QString& path, int recordLength) {
+    if (file.tryOpen(path, recordLength) != 0)
+        file.open(path, recordLength, RecordFile::Access::ReadOnly);
+}
+
+} // namespace
+
+// ---- Year settings ------------------------------------------------------
+
+void OpenFileHagdarot() {
+    const QString path = gMismachPath + QStringLiteral("hgdr_WIN");
+    gHagdarotFile.open(path, int(sizeof(RecHgdrWin)));
+    if (gHagdarotFile.length() == 0) CreateYearSettings(path);
+
+    gHagdarotFile.read(1, gRecHgdrWin);
+    if (!gRecHgdrWin.fiscalYearEnd.isBlank()) {
+        const QString ddmm = gRecHgdrWin.fiscalYearEnd.str();
+        gFiscalYearEnd = ddmm.left(2) + QLatin1Char('/') + ddmm.right(2) + QLatin1Char('/') + gShnatMas;
+    } else {
+        gRecHgdrWin.fiscalYearEnd.set(QStringLiteral("3112"));
+        gFiscalYearEnd = QStringLiteral("31/12/") + gShnatMas;
+        SaveHagdarotRecord();
+    }
+}
+
+void SaveHagdarotRecord() {
+    if (!gHagdarotFile.isOpen()) return;
+    gHagdarotFile.write(1, gRecHgdrWin);
+    OpenFileHagdarot();
+    gHagdarotFile.read(1, gRecHgdrWin);
+    gStoredNetProfit = gRecHgdrWin.netProfit;
+}
+
+// ---- Multi-year settings of the business file ---------------------------
+
+void OpenFileKll() {
+    if (gTikNumber.toInt() == 0) return;
+    if (!gKllFile.isOpen())
+        gKllFile.open(TikFolder() + gTikNumber + QStringLiteral(".kll"), int(sizeof(RecKll)));
+    if (gKllFile.length() == 0) gKllFile.write(1, BlankKll());
+    gKllFile.read(1, gRecKll);
+}
+
+// ---- Workstation settings -------------------------------------------------
+
+QString HagdarotKllPath() {
+    QString folder = CurrentFolder();
+    while (folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+    // A folder of the balance-sheet program keeps its settings in ours.
+    if (folder.toLower().endsWith(QStringLiteral("vq0")))
+        return QString(CurrentDrive()) + QStringLiteral(":\\") + gProductFolder +
+               QStringLiteral("\\hagdarot.kll");
+    return folder + QStringLiteral("\\hagdarot.kll");
+}
+
+void OpenFileHagdarotKll() {
+    if (!gHagdarotKllFile.isOpen())
+        gHagdarotKllFile.open(HagdarotKllPath(), int(sizeof(RecHagdarotKll)));
+    if (gHagdarotKllFile.length() == 0) {
+        const RecHagdarotKll rec = NewHagdarotKll();
+        for (int n = 1; n <= kHagdarotKllRecords; ++n) gHagdarotKllFile.write(n, rec);
+    }
+    gHagdarotKllFile.read(1, gRecHagdarotKll);
+}
+
+void SaveHagdarotKllRecord() {
+    if (!gHagdarotKllFile.isOpen()) return;
+    gHagdarotKllFile.write(1, gRecHagdarotKll);
+    gHagdarotKllFile.read(1, gRecHagdarotKll);
+}
+
+// ---- KlaliHevrot.hvr ------------------------------------------------------
+
+void OpenFileKlaliHevrot() {
+    if (!gKlaliHevrotFile.isOpen()) {
+        const QString path = gDrive + QStringLiteral(":\\kem_win\\KlaliHevrot.hvr");
+        gDialogPath = path;
+        gKlaliHevrotFile.open(path, kKlaliHevrotLength);
+    }
+    if (gKlaliHevrotFile.length() == 0) {
+        char rec[kKlaliHevrotLength];
+        std::memset(rec, ' ', sizeof rec);
+        rec[0] = '0';
+        for (int n = 1; n <= kKlaliHevrotRecords; ++n) gKlaliHevrotFile.write(n, rec);
+    }
+}
+
+// ---- Report pages ---------------------------------------------------------
+
+void ReportSpacingLine() {
+    if (!gRecHgdrWin.flag(28)) return;
+    ReportPrintLink* link = GetReportPrintLink();
+    if (!link) return;
+    link->sFontSize(12);
+    link->JumpToNextLine();
+    link->SetPrintStyle(1);
+}
+
+// ---- Openers of files laid out elsewhere ----------------------------------
+
+std::int32_t OpenFileLkh() {
+    if (!gLkhFile.isOpen()) gLkhFile.open(gIndPath + QStringLiteral("lkh"), kLkhLength);
+    gLkhCount = gLkhFile.count();
+    return gLkhCount;
+}
+
+void OpenFileHkz() {
+    if (!gHkzFile.isOpen()) gHkzFile.open(gIndPath + QStringLiteral("hkz"), kHkzLength);
+    gHkzCount = gHkzFile.count();
+}
+
+void OpenFilePzl() {
+    if (gPzlFile.isOpen()) return;
+    gPzlPath = TikFolder() + gTikNumber + gShnatMas + QStringLiteral(".pzl");
+    gPzlFile.open(gPzlPath, kPzlLength);
+}
+
+void OpenFileTofes6111() {
+    if (!gTofes6111File.isOpen())
+        OpenReadTable(gTofes6111File, gRoot + QStringLiteral("tofes.6111"), kTofes6111Length);
+    gTofes6111Count = gTofes6111File.count();
+    const std::int16_t wanted = gRv6111Mode ? 5510 : 670;
+    RecordScanner scan(gTofes6111File, 1, gTofes6111Count);
+    while (const char* rec = scan.next()) {
+        std::int16_t code;
+        std::memcpy(&code, rec, sizeof code);
+        if (code == wanted) {
+            gTofes6111ProfitRecord = scan.number();
+            break;
+        }
+    }
+}
+
+std::int64_t OpenFileRhn() {
+    gRhnFile.close();
+    gRhnFile.open(TikFolder() + gTikNumber + gShnatMas + QStringLiteral(".rhn"), int(sizeof(RecRhn)));
+    const std::int64_t length = gRhnFile.length();
+    if (length > 0) return length;
+    gRhnFile.write(1, NewRhn());
+    gRhnFile.read(1, gRecRhn);
+    return 0;
+}
+
+void OpenFileMadad() {
+    if (!gMadadFile.isOpen()) gMadadFile.open(gRoot + QStringLiteral("madadwin.mdd"), kMadadLength);
+    gMadadCount = gMadadFile.count();
+}
+
+void OpenFileFirma856() {
+    if (!gFirma856File.isOpen())
+        gFirma856File.open(gRoot + QStringLiteral("firma856.856"), int(sizeof(RecFirma856)));
+    gFirma856Filled = true;
+    if (gFirma856File.length() == 0) {
+        gFirma856Filled = false;
+        RecFirma856 blank;
+        FillBlanks(blank);
+        gFirma856File.write(1, blank);
+    }
+    gFirma856File.read(1, gRecFirma856);
+}
+
+} // namespace kem

@@ -1,0 +1,289 @@
+#include "shared/tikfiles.h"
+
+#include <QCoreApplication>
+
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+#include "shared/globals.h"
+#include "shared/hkm.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/referencetables.h"
+#include "shared/runtime.h"
+#include "shared/settingsfiles.h"
+#include "shared/tikhooks.h"
+
+namespace kem {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kNumflLength = 128;
+constexpr int kNumflTLength = 4096;
+constexpr int kHevrotLength = 256;
+
+QString NumflPath() { return CurrentFolder() + QStringLiteral("numfl"); }
+QString NumflTPath() { return CurrentFolder() + QStringLiteral("NumflT"); }
+
+} // namespace
+
+QString FileErrorDescription(int number) {
+    switch (number) {
+    case kErrBadFileName: return QStringLiteral("Bad file name or number");
+    case kErrFileNotFound: return QStringLiteral("File not found");
+    case kErrFileAlreadyOpen: return QStringLiteral("File already open");
+    case kErrDeviceIo: return QStringLiteral("Device I/O error");
+    case kErrFileExists: return QStringLiteral("File already exists");
+    case kErrDiskFull: return QStringLiteral("Disk full");
+    case kErrPermissionDenied: return QStringLiteral("Permission denied");
+    case kErrPathFileAccess: return QStringLiteral("Path/File access error");
+    case kErrPathNotFound: return QStringLiteral("Path not found");
+    default: return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+namespace {
+
+void ShowRightAligned(const QString& text) {
+    MsgBoxRequest r;
+    r.text = text;
+    r.title = ProgramTitle();
+    ShowMsgBox(r);
+}
+
+QString InUseMessage() {
+    return QStringLiteral("אינך רשאי להפעיל את התוכנה כעת") + kCrLf +
+           QStringLiteral("כי משתמש אחר עובד כעת בתיקיה הנוכחית") + kCrLf + CurrentFolderShown();
+}
+
+// Opens numfl exclusively and reads record 1; the error number, 0 when done.
+int OpenNumflLocked() {
+    int err = gNumflFile.tryOpen(NumflPath(), kNumflLength, RecordFile::Access::Exclusive);
+    if (err == 0) {
+        try {
+            gNumflFile.read(1, gRecNumfl);
+        } catch (const FileError& e) {
+            err = e.number();
+        }
+    }
+    if (err != 0) gNumflFile.close();
+    return err;
+}
+
+void ShowMavar() {
+    if (MainWindowLink* w = GetMainWindowLink()) w->ShowMavar();
+}
+
+void CloseIfOpen(RecordFile& f) { f.close(); }
+
+} // namespace
+
+bool IsTikNumber(const QString& number) {
+    const double v = Val(number);
+    return v > 0 && v < 10000;
+}
+
+QString CurrentFolderShown() {
+    QString f = CurrentFolder();
+    if (f.endsWith('\\') && f.size() > 3) f.chop(1);
+    return f;
+}
+
+void OpenTikFiles() {
+    OpenCurrentTik();
+    if (gClosing) return;
+    if (gMustChooseTik) {
+        gMustChooseTik = false;
+        return;
+    }
+    // A business file or year that could not be loaded has handed over to the
+    // file chooser; nothing of it is opened.
+    if (!LoadTikSettings()) return;
+    OpenFileKll();
+    OpenFileHagdarot();
+    OpenFilePshooma();
+    if (gShanaOpening) return;
+
+    TikHooks& hooks = GetTikHooks();
+    if (hooks.OpenShanaMismachim) hooks.OpenShanaMismachim();
+    // The year opening may have ended the program or handed the year over to
+    // its own window, which opens the files again when it closes.
+    if (gClosing || gCancelAction || gShanaOpening) return;
+    if (hooks.OpenFileHms) hooks.OpenFileHms();
+    if (hooks.OpenFileKtl) hooks.OpenFileKtl();
+    if (hooks.OpenFileTna) hooks.OpenFileTna();
+
+    OpenFileLkh();
+    OpenFileKlt();
+    OpenFileMam();
+    OpenFileInd();
+}
+
+int OpenCurrentTik() {
+    if (!gNumflFile.isOpen()) {
+        const int err = OpenNumflLocked();
+        if (err != 0) {
+            Beep();
+            if (err == kErrPermissionDenied) {
+                ShowRightAligned(InUseMessage());
+            } else if (err == kErrPathNotFound) {
+                ShowRightAligned(QStringLiteral("הינך נמצא כעת בתיק מספר ") + gTikNumber + kCrLf +
+                                 QStringLiteral("אולם התיקיה ") + gTikNumber + QStringLiteral(" ") +
+                                 QStringLiteral("אינה קיימת") + kCrLf +
+                                 QStringLiteral("נא פנה לחברת טילו לטיפול בבעיה"));
+            } else {
+                ShowRightAligned(QStringLiteral("אירעה שגיאה מספר ") + QString::number(err) + kCrLf +
+                                 FileErrorDescription(err) + kCrLf +
+                                 QStringLiteral("נא פנה לחברת טילו לפתרון הבעיה"));
+            }
+            EndProgram();
+            return err;
+        }
+        gTikNumber = gRecNumfl.stem.str().left(4);
+        if (!IsTikNumber(gTikNumber)) {
+            Beep();
+            ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
+            ShowMavar();
+            gMustChooseTik = true;
+            return 0;
+        }
+    }
+
+    gNumflFile.read(1, gRecNumfl);
+    gTikNumber = gRecNumfl.stem.str().left(4);
+    gTikFolderNumber = gTikNumber;
+    gMustChooseTik = false;
+    if (!IsTikNumber(gTikNumber)) {
+        gMustChooseTik = true;
+        ShowMavar();
+    }
+    gTikStem = gRecNumfl.stem.str();
+    BuildPathPrefixes();
+    SetMainCaption();
+    return 0;
+}
+
+int SaveNumfl() {
+    const int err = LockNumfl();
+    if (err != 0) return err;
+    gRecNumfl.stem.set(gTikStem);
+    WriteNumfl();
+    return 0;
+}
+
+int LockNumfl() {
+    if (gNumflFile.isOpen()) {
+        gNumflFile.read(1, gRecNumfl);
+        return 0;
+    }
+    const int err = OpenNumflLocked();
+    if (err != 0) {
+        Beep();
+        ShowRightAligned(InUseMessage());
+        EndProgram();
+    }
+    return err;
+}
+
+void WriteNumfl() {
+    if (!gNumflFile.isOpen()) return;
+    gNumflFile.write(1, gRecNumfl);
+    gNumflFile.read(1, gRecNumfl);
+}
+
+void SetMainCaption() {
+    if (IsTikNumber(gTikFolderNumber) && !gHkmFile.isOpen()) {
+        // A business file whose folder is missing has no details yet; the
+        // loading of its settings that follows sends the user to the chooser.
+        try {
+            ReadFileHkm();
+        } catch (const FileError&) {
+            ForgetTikSettings();
+        }
+    }
+    OpenFileNumflT();
+    gNumflTFile.read(1, gRecNumflT);
+    gRecNumflT.tikName.set(gTikName.left(45));
+    gRecNumflT.tikNumber.set(gTikNumber);
+    gRecNumflT.shnatMas.set(gShnatMas);
+    gNumflTFile.write(1, gRecNumflT);
+
+    QString caption = QStringLiteral("מס' תיק במערכת ") + gTikNumber + QStringLiteral(",  ") +
+                      QStringLiteral("שנת מס ") + gShnatMas + QStringLiteral(",  ") + gTikName;
+    caption += QStringLiteral(",  ") + QStringLiteral("(") + QStringLiteral("ספרית העבודה ") +
+               QStringLiteral(" ") + gCaptionFolder + QStringLiteral(")");
+    if (MainWindowLink* w = GetMainWindowLink()) w->SetCaption(caption);
+    gMainCaption = caption;
+}
+
+void OpenFileNumflT() {
+    gNumflTFile.close();
+    gNumflTFile.open(NumflTPath(), kNumflTLength, RecordFile::Access::Shared);
+    if (gNumflTFile.length() == 0) {
+        RecNumflT blank;
+        blank.tikName.clear();
+        blank.tikNumber.clear();
+        blank.shnatMas.clear();
+        blank.filler.clear();
+        gNumflTFile.write(1, blank);
+    }
+}
+
+void PrepareYearSettingFiles() {
+    TikHooks& hooks = GetTikHooks();
+    gGridFileCust = gIndPath + QStringLiteral("gcust");
+    gGridFileSapak = gIndPath + QStringLiteral("gsapak");
+    gGridFileBank = gIndPath + QStringLiteral("gbank");
+    gGridFileAshrai = gIndPath + QStringLiteral("gashrai");
+    gGridFileMazan = gIndPath + QStringLiteral("gmazan");
+    if (!FileExists(gGridFileCust) && hooks.BuildChooseGrids) hooks.BuildChooseGrids();
+
+    struct SettingsGrid {
+        QString* path;
+        const char* suffix;
+        bool* setupFlag;
+        const std::function<void()>* create;
+    };
+    const SettingsGrid grids[] = {
+        {&gGridFileGh, "gh", &gHachnasotSetup, &hooks.CreateGridFileGh},
+        {&gGridFileGp, "gp", &gPratimSetup, &hooks.CreateGridFileGp},
+        {&gGridFileGktl, "gktl", &gKtlSetup, &hooks.CreateGridFileGktl},
+    };
+    for (const SettingsGrid& g : grids) {
+        *g.path = gIndPath + QLatin1String(g.suffix);
+        if (FileExists(*g.path) || !*g.create) continue;
+        *g.setupFlag = true;
+        (*g.create)();
+        QCoreApplication::processEvents();
+        *g.setupFlag = false;
+    }
+}
+
+void OpenFileHevrot() {
+    if (gHevrotFile.isOpen()) return;
+    gDialogPath = gDrive + QStringLiteral(":\\kem_win\\hevrot.hvr");
+    gHevrotFile.open(gDialogPath, kHevrotLength, RecordFile::Access::Shared);
+}
+
+void CloseAllFiles() {
+    RecordFile* const files[] = {
+        &gHagdarotFile, &gCfgTemplateFile, &gKddFile,         &gHmsFile,        &gLkhFile,
+        &gKtlFile,      &gKltFile,         &gMamFile,         &gIndFile,        &gTnaFile,
+        &gKllFile,      &gMismachHeadFile, &gKabalaHeadFile,  &gMismachLineFile, &gKabalaLineFile,
+        &gHirFile,      &gHimFile,         &gKdrFile,         &gKdmFile,        &gRhnFile,
+    };
+    for (RecordFile* f : files) CloseIfOpen(*f);
+}
+
+void CloseTikFiles() {
+    CloseAllFiles();
+    CloseIfOpen(gNumflFile);
+    CloseIfOpen(gHkmFile);
+    CloseIfOpen(gKlaliHevrotFile);
+}
+
+void DoNothing() {}
+
+} // namespace kem

@@ -1,0 +1,48 @@
+#pragma once
+// The current business file and tax year of the workstation: the lock file
+// numfl, the station record NumflT, the path prefixes, the opening and the
+// closing of the file's and the year's data files, and the main caption.
+//
+// The routines work on the globals of shared/globals.h. The ones that may meet
+// a failure of the lock return its error number (0 when all went well) after
+// they have shown the message and ended the program.
+#include <QString>
+
+namespace kem {
+
+// Opens the current business file and year: lock, paths, business details,
+// settings, the document year and the year's record files.
+void OpenTikFiles();
+// Takes the lock, reads the stem, sets the file number, the tax year and the
+// path prefixes, sets the caption. 70: another user works in this folder.
+int OpenCurrentTik();
+// Stores gTikStem in numfl, taking the lock first when it is not held.
+int SaveNumfl();
+// Opens numfl exclusively when it is closed and reads record 1.
+int LockNumfl();
+// Writes record 1 of numfl and reads it back.
+void WriteNumfl();
+// Rewrites NumflT and sets the main window caption.
+void SetMainCaption();
+// (Re)opens NumflT, filling a new one with blanks.
+void OpenFileNumflT();
+// Paths of the year's grid files; creates the missing ones.
+void PrepareYearSettingFiles();
+// Opens hevrot.hvr when it is not open.
+void OpenFileHevrot();
+// Closes the data files of the file and year.
+void CloseAllFiles();
+// CloseAllFiles, then numfl, <tik>.hkm and KlaliHevrot.hvr.
+void CloseTikFiles();
+void DoNothing();
+
+// A file number from 1 to 9999: the numeric value of the text (blanks
+// allowed) is above 0 and below 10000.
+bool IsTikNumber(const QString& number);
+// The working folder as shown to the user: the current folder without its
+// trailing backslash.
+QString CurrentFolderShown();
+// The runtime's description of a file error number ("Path not found").
+QString FileErrorDescription(int number);
+
+} // namespace kem

@@ -1,0 +1,33 @@
+#include "shared/tikhooks.h"
+
+#include <cstdlib>
+
+#include "shared/globals.h"
+#include "shared/tikfiles.h"
+
+namespace kem {
+namespace {
+MainWindowLink* gMainWindowLink = nullptr;
+}
+
+TikHooks& GetTikHooks() {
+    static TikHooks hooks;
+    return hooks;
+}
+
+void SetMainWindowLink(MainWindowLink* link) { gMainWindowLink = link; }
+MainWindowLink* GetMainWindowLink() { return gMainWindowLink; }
+
+void EndProgram() {
+    gClosing = true;
+    CloseTikFiles();
+    gLogoFile.close();
+    gLogoCheckFile.close();
+    if (gMainWindowLink) {
+        gMainWindowLink->EndProgram();
+        return;
+    }
+    std::exit(0);
+}
+
+} // namespace kem

@@ -1,0 +1,178 @@
+// The small controls: date box, progress bar, busy animation, hourglass,
+// Enter moving on, and the key codes the handlers see.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/Controls.h"
+#include "platform/VbKeys.h"
+#include "support/TempDrive.h"
+
+using namespace kem;
+
+namespace {
+
+void typeInto(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        QKeyEvent down(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : ch.unicode(), Qt::NoModifier,
+                       QString(ch));
+        QApplication::sendEvent(w, &down);
+    }
+}
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+TEST(Controls, DateBoxMasks) {
+    const struct {
+        const char* mask;
+        const char* typed;
+        const char* text;
+        const char* clip;
+        bool complete;
+    } cases[] = {
+        {"##/##/####", "15122024", "15/12/2024", "15122024", true},
+        {"##-##-####", "0103", "01-03-____", "0103", false},
+        {"##-##", "3112", "31-12", "3112", true},
+        {"##/##/####", "", "__/__/____", "", false},
+        {"##/##/####", "1a5", "15/__/____", "15", false}, // a letter has no place
+    };
+    for (const auto& c : cases) {
+        DateBox box(nullptr, QString::fromLatin1(c.mask));
+        box.setCursorPosition(0);
+        typeInto(&box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box.Text(), QString::fromLatin1(c.text)) << c.mask << " " << c.typed;
+        EXPECT_EQ(box.ClipText(), QString::fromLatin1(c.clip)) << c.mask << " " << c.typed;
+        EXPECT_EQ(box.IsComplete(), c.complete) << c.mask << " " << c.typed;
+    }
+    DateBox box;
+    box.setText(QStringLiteral("01/01/2024"));
+    EXPECT_EQ(box.Text(), QStringLiteral("01/01/2024"));
+    box.setMask(QStringLiteral("##-##-####"));
+    box.setText(QStringLiteral("31-12-2023"));
+    EXPECT_EQ(box.Text(), QStringLiteral("31-12-2023"));
+    EXPECT_EQ(box.ClipText(), QStringLiteral("31122023"));
+}
+
+TEST(Controls, ProgressBarRangeAndValue) {
+    ProgressBar bar;
+    bar.setMin(2);
+    bar.setMax(202);
+    bar.setValue(52);
+    EXPECT_DOUBLE_EQ(bar.Value(), 52);
+    EXPECT_EQ(bar.value(), bar.maximum() / 4); // a quarter of the way
+    bar.setValue(500);
+    EXPECT_DOUBLE_EQ(bar.Value(), 202);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    bar.setValue(-1);
+    EXPECT_DOUBLE_EQ(bar.Value(), 2);
+    bar.setMax(0); // the range shrinks to nothing: no division by zero, value at the end
+    EXPECT_DOUBLE_EQ(bar.Min(), 0);
+    EXPECT_DOUBLE_EQ(bar.Value(), 0);
+    EXPECT_EQ(bar.value(), 0);
+}
+
+TEST(Controls, BusyAnimationNeedsItsClip) {
+    test::TempDrive drive;
+    BusyAnimation anm;
+    EXPECT_FALSE(anm.Open(QStringLiteral("C:\\kem_win\\filecopy.avi")));
+    anm.Play();
+    EXPECT_FALSE(anm.IsPlaying());
+    drive.writeFile(QStringLiteral("C:\\kem_win\\filecopy.avi"), QByteArray("RIFF"));
+    ASSERT_TRUE(anm.Open(QStringLiteral("C:\\KEM_WIN\\FileCopy.avi")));
+    anm.Play();
+    EXPECT_TRUE(anm.IsPlaying());
+    wait(300);
+    EXPECT_GT(anm.Frame(), 0);
+    anm.Stop();
+    const int frame = anm.Frame();
+    wait(200);
+    EXPECT_EQ(anm.Frame(), frame);
+    anm.Close();
+    EXPECT_FALSE(anm.IsOpen());
+}
+
+TEST(Controls, Hourglass) {
+    ASSERT_FALSE(IsHourglass());
+    ShowHourglass();
+    ShowHourglass(); // shown once, restored once
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    RestorePointer();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    {
+        HourglassScope outer;
+        {
+            HourglassScope inner;
+        }
+        EXPECT_TRUE(IsHourglass()); // the inner scope leaves the outer one's pointer
+    }
+    EXPECT_FALSE(IsHourglass());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(Controls, EnterMovesToTheNextField) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* a = new QLineEdit;
+    auto* b = new DateBox;
+    auto* hidden = new QLineEdit;
+    auto* c = new QLineEdit;
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(hidden),
+                       static_cast<QWidget*>(c)})
+        layout->addWidget(w);
+    hidden->hide();
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    int returns = 0;
+    QObject::connect(a, &QLineEdit::returnPressed, [&] { ++returns; });
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b)}) InstallEnterMovesNext(w);
+    a->setFocus();
+    QApplication::processEvents();
+    auto enter = [] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+        QApplication::processEvents();
+    };
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), b);
+    EXPECT_EQ(returns, 0); // the key went no further
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), c); // the hidden field is passed over
+}
+
+TEST(Controls, KeyCodesAndCharacterCodes) {
+    EXPECT_EQ(KeyAsciiOf(QChar(u'א')), 224);
+    EXPECT_EQ(KeyAsciiOf(QChar(u'ת')), 250);
+    EXPECT_EQ(KeyAsciiOf(QChar(u'¯')), 175);
+    EXPECT_EQ(KeyAsciiOf(QChar('7')), '7');
+    EXPECT_EQ(CharOfKeyAscii(249), QChar(u'ש'));
+    EXPECT_EQ(CharOfKeyAscii(150), QChar(u'–'));
+    const struct {
+        int qt;
+        Qt::KeyboardModifiers mods;
+        const char16_t* text;
+        int code;
+    } keys[] = {
+        {Qt::Key_F3, Qt::NoModifier, u"", 114},       {Qt::Key_Return, Qt::NoModifier, u"\r", 13},
+        {Qt::Key_Minus, Qt::ControlModifier, u"", 189}, {Qt::Key_Equal, Qt::ControlModifier, u"", 187},
+        {Qt::Key_I, Qt::ControlModifier, u"", 73},     {0x05E9, Qt::NoModifier, u"ש", 'A'},
+        {Qt::Key_5, Qt::KeypadModifier, u"5", 101},    {Qt::Key_Down, Qt::NoModifier, u"", 40},
+    };
+    for (const auto& k : keys) {
+        QKeyEvent e(QEvent::KeyPress, k.qt, k.mods, QString::fromUtf16(k.text));
+        EXPECT_EQ(VbKeyCode(&e), k.code) << k.qt;
+    }
+    EXPECT_EQ(VbShift(Qt::ShiftModifier | Qt::ControlModifier), 3);
+}

@@ -1,0 +1,304 @@
+// The grid's events: moves (the program's and the user's), editing, keys,
+// the mouse, header sorting.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "platform/GridTestUtil.h"
+#include "platform/Twips.h"
+#include "platform/VbKeys.h"
+
+using namespace kem;
+using kem::test::click;
+using kem::test::press;
+using kem::test::type;
+
+namespace {
+
+struct GridFixture : ::testing::Test {
+    VsGrid g;
+    QStringList log;
+    void SetUp() override {
+        test::fillGrid(g, 6, 4, 1);
+        test::showGrid(g);
+        QObject::connect(&g, &VsGrid::BeforeRowColChange, [this](int r0, int c0, int r1, int c1, bool&) {
+            log << QStringLiteral("before %1,%2>%3,%4").arg(r0).arg(c0).arg(r1).arg(c1);
+        });
+        QObject::connect(&g, &VsGrid::LeaveCell, [this] { log << QStringLiteral("leave"); });
+        QObject::connect(&g, &VsGrid::EnterCell, [this] { log << QStringLiteral("enter"); });
+        QObject::connect(&g, &VsGrid::AfterRowColChange, [this](int r0, int c0, int r1, int c1) {
+            log << QStringLiteral("after %1,%2>%3,%4").arg(r0).arg(c0).arg(r1).arg(c1);
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(GridFixture, MovesFireInOrderForProgramAndUser) {
+    ASSERT_EQ(g.Row(), 1);
+    ASSERT_EQ(g.Col(), 0);
+    g.setRow(3);
+    EXPECT_EQ(log, (QStringList{"before 1,0>3,0", "leave", "enter", "after 1,0>3,0"}));
+    log.clear();
+    press(g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(log.value(0), QStringLiteral("before 3,0>4,0"));
+    log.clear();
+    click(g, 2, 1);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(log.value(3), QStringLiteral("after 4,0>2,1"));
+    log.clear();
+    g.setRow(2); // no move: no events
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(GridFixture, CancelledRowChangeKeepsTheCell) {
+    QObject::connect(&g, &VsGrid::BeforeRowColChange, [](int r0, int, int r1, int, bool& cancel) {
+        cancel = r1 != r0; // only moves within a row
+    });
+    g.setRow(3);
+    EXPECT_EQ(g.Row(), 1);
+    press(g, Qt::Key_Down);
+    click(g, 4, 2);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_FALSE(log.contains(QStringLiteral("enter")));
+    g.setCol(2);
+    EXPECT_EQ(g.Col(), 2);
+    EXPECT_EQ(g.gridModel()->index(1, 2), g.currentIndex());
+}
+
+TEST_F(GridFixture, MovesInsideMoveHandlersFireNoEvents) {
+    // The enter-cell handler puts the cursor elsewhere itself, as windows do:
+    // no nested move events, and the after-move event tells where it ended.
+    int befores = 0;
+    QObject::connect(&g, &VsGrid::BeforeRowColChange, [&](int, int, int, int, bool&) { ++befores; });
+    QObject::connect(&g, &VsGrid::EnterCell, [&] {
+        if (g.Col() == 0) g.setCol(2);
+    });
+    QObject::connect(&g, &VsGrid::AfterRowColChange, [&](int, int, int r1, int) {
+        if (r1 == 3) g.setRow(4); // also no events
+    });
+    g.setRow(3);
+    EXPECT_EQ(befores, 1);
+    EXPECT_EQ(log, (QStringList{"before 1,0>3,0", "leave", "enter", "after 1,0>3,2"}));
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Col(), 2);
+
+    // A move from a key handler is a program move like any other.
+    befores = 0;
+    QObject::connect(&g, &VsGrid::KeyPress, [&](int& key) {
+        if (key == kKeyReturn) {
+            g.setRow(g.Row() + 1);
+            key = 0;
+        }
+    });
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g.Row(), 5);
+    EXPECT_EQ(befores, 1);
+}
+
+TEST_F(GridFixture, KeyFilterInTheEditorDropsLetters) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    int keyPresses = 0, afterEdits = 0;
+    QObject::connect(&g, &VsGrid::KeyPress, [&](int&) { ++keyPresses; });
+    QObject::connect(&g, &VsGrid::KeyPressEdit, [](int, int, int& key) {
+        const bool digit = key >= '0' && key <= '9';
+        if (!digit && key != kKeyBack && key != kKeyReturn && key != '-' && key != '.') key = 0;
+    });
+    QObject::connect(&g, &VsGrid::AfterEdit, [&](int r, int c) {
+        ++afterEdits;
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(c, 0);
+    });
+    // The first key starts the edit and goes through the editor's filter too.
+    type(g, QStringLiteral("a1b-2.5ש"));
+    ASSERT_TRUE(g.IsEditing());
+    EXPECT_EQ(g.EditText(), QStringLiteral("1-2.5"));
+    EXPECT_EQ(keyPresses, 1);
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("1-2.5"));
+    EXPECT_EQ(afterEdits, 1);
+}
+
+TEST_F(GridFixture, BeforeEditSetsLimitOrRefuses) {
+    g.setEditable(GridEditable::Keyboard);
+    QObject::connect(&g, &VsGrid::BeforeEdit, [&](int, int c, bool& cancel) {
+        if (c == 1) cancel = true;
+        g.setEditMaxLength(c == 0 ? 3 : 0);
+    });
+    type(g, QStringLiteral("12345"));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("123"));
+    g.setCol(1);
+    type(g, QStringLiteral("9"));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("r1c1"));
+    // Escape drops an edit.
+    g.setCol(2);
+    type(g, QStringLiteral("77"));
+    press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("r1c2"));
+}
+
+TEST_F(GridFixture, ValidateEditHoldsTheCursorInACellBeingEdited) {
+    g.setEditable(GridEditable::Keyboard);
+    bool refuse = true;
+    QObject::connect(&g, &VsGrid::ValidateEdit, [&](int, int, bool& cancel) { cancel = refuse; });
+    type(g, QStringLiteral("5"));
+    g.setRow(4); // the program's move waits on the edit
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_TRUE(g.IsEditing());
+    refuse = false;
+    log.clear();
+    g.setRow(4);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("5"));
+    EXPECT_EQ(log.first(), QStringLiteral("before 1,0>4,0"));
+}
+
+TEST_F(GridFixture, KeyDownCanDropOrChangeKeys) {
+    QList<int> downs;
+    QObject::connect(&g, &VsGrid::KeyDown, [&](int& key, int shift) {
+        downs << key;
+        if (key == kKeyDown) key = 0;
+        if (key == kKeyF3 && shift == 0) key = kKeyRight;
+    });
+    press(g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 1);
+    g.setCol(1);
+    press(g, Qt::Key_F3);
+    EXPECT_EQ(g.Col(), g.isRightToLeft() ? 0 : 2); // "right" is towards column 0 in a right-to-left grid
+    press(g, Qt::Key_Y, QStringLiteral("\x19"), Qt::ControlModifier);
+    EXPECT_EQ(downs, (QList<int>{kKeyDown, kKeyF3, 'Y'}));
+    // A Hebrew letter reports the key it lies on.
+    QKeyEvent tet(QEvent::KeyPress, 0x05D8, Qt::ControlModifier, QString());
+    EXPECT_EQ(VbKeyCode(&tet), 'Y');
+}
+
+TEST_F(GridFixture, ListMaskAndCheckCells) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    g.setColComboList(1, QStringLiteral("#0;|#1;ח|#2;ז"));
+    g.setColEditMask(2, QStringLiteral("##/##/####"));
+    g.setCell(CellProp::Checked, 1, 3, int(CellCheck::Unchecked));
+
+    g.setCol(1);
+    g.EditCell();
+    auto* cb = qobject_cast<QComboBox*>(g.EditWindow());
+    ASSERT_NE(cb, nullptr);
+    cb->setCurrentIndex(2);
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("2")); // the item's value
+    EXPECT_EQ(g.TextDisplay(1, 1), QStringLiteral("ז"));
+
+    g.setCol(2);
+    type(g, QStringLiteral("1512"));
+    EXPECT_EQ(g.EditText(), QStringLiteral("15/12/____"));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("15/12/    ")); // empty places stored as blanks
+
+    int afterEdits = 0;
+    QObject::connect(&g, &VsGrid::AfterEdit, [&](int, int) { ++afterEdits; });
+    g.setCol(3);
+    press(g, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(g.Cell(CellProp::Checked, 1, 3).toInt(), int(CellCheck::Checked));
+    click(g, 1, 3);
+    EXPECT_EQ(g.Cell(CellProp::Checked, 1, 3).toInt(), int(CellCheck::Unchecked));
+    EXPECT_EQ(afterEdits, 2);
+}
+
+TEST_F(GridFixture, MouseEventsReportTheCellUnderThePointer) {
+    QStringList mouse;
+    QObject::connect(&g, &VsGrid::MouseDown, [&](int button, int, double x, double y) {
+        mouse << QStringLiteral("down %1 %2,%3").arg(button).arg(g.MouseRow()).arg(g.MouseCol());
+        EXPECT_GT(x, 0);
+        EXPECT_GT(y, 0);
+    });
+    QObject::connect(&g, &VsGrid::Click, [&] { mouse << QStringLiteral("click %1,%2").arg(g.Row()).arg(g.Col()); });
+    QObject::connect(&g, &VsGrid::DblClick, [&] { mouse << QStringLiteral("dbl"); });
+    QObject::connect(&g, &VsGrid::MouseMove, [&](int, int, double, double) {
+        g.setToolTipText(g.MouseRow() >= 1 ? g.TextMatrix(g.MouseRow(), g.MouseCol()) : QString());
+        g.setMousePointer(g.MouseCol() == 2 ? GridPointer::Hand : GridPointer::Default);
+    });
+    click(g, 3, 2, Qt::RightButton); // the right button does not move the cursor
+    EXPECT_EQ(g.Row(), 1);
+    click(g, 3, 2);
+    const QPoint p = test::cellCenter(g, 3, 2);
+    test::mouse(g, QEvent::MouseButtonDblClick, p);
+    test::mouse(g, QEvent::MouseButtonRelease, p);
+    EXPECT_EQ(mouse, (QStringList{"down 2 3,2", "down 1 3,2", "click 3,2", "dbl"}));
+    test::mouse(g, QEvent::MouseMove, p, Qt::NoButton);
+    EXPECT_EQ(g.ToolTipText(), QStringLiteral("r3c2"));
+    EXPECT_EQ(g.MousePointer(), GridPointer::Hand);
+    EXPECT_EQ(g.viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(GridFixture, HeaderClickSortsThroughBeforeAndAfterSort) {
+    g.setSortOnHeaderClick(true);
+    g.setTextMatrix(2, 1, QStringLiteral("a"));
+    g.setTextMatrix(4, 1, QStringLiteral("b"));
+    QList<int> sorted;
+    QObject::connect(&g, &VsGrid::BeforeSort, [](int col, GridSort& order) {
+        if (col == 0) order = GridSort::None;
+    });
+    QObject::connect(&g, &VsGrid::AfterSort, [&](int col, GridSort) { sorted << col; });
+    // Fixed rows are drawn by the view laid over the top.
+    auto* fixedView = g.findChild<QTableView*>();
+    ASSERT_NE(fixedView, nullptr);
+    auto clickFixed = [&](int col) {
+        const QPoint p = fixedView->visualRect(fixedView->model()->index(0, col)).center();
+        for (auto t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, p, fixedView->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(fixedView->viewport(), &e);
+        }
+    };
+    clickFixed(0);
+    EXPECT_TRUE(sorted.isEmpty());
+    clickFixed(1);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("a"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("b"));
+    clickFixed(1); // the second click sorts the other way
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("r5c1"));
+    EXPECT_EQ(sorted, (QList<int>{1, 1}));
+}
+
+TEST(GridView, FixedRowsStayAboveTheTopRow) {
+    VsGrid g;
+    test::fillGrid(g, 200, 3, 2);
+    test::showGrid(g);
+    EXPECT_EQ(g.TopRow(), 2);
+    g.setTopRow(50);
+    EXPECT_EQ(g.TopRow(), 50);
+    // The first data row shown sits right below the fixed rows.
+    auto* fixedView = g.findChild<QTableView*>();
+    ASSERT_NE(fixedView, nullptr);
+    EXPECT_TRUE(fixedView->isVisible());
+    EXPECT_EQ(fixedView->model()->rowCount(), 2);
+    const QRect top = g.visualRect(g.gridModel()->index(50, 0));
+    EXPECT_EQ(top.top(), 0);
+    g.setRowHidden(0, true);
+    QApplication::processEvents();
+    EXPECT_EQ(fixedView->height(), TwipsToPixels(g.RowHeight(1)));
+}
+
+TEST(GridView, RowsMovedOutOfTheFixedRowsShowAgain) {
+    VsGrid g;
+    test::fillGrid(g, 20, 3, 3);
+    test::showGrid(g);
+    // Rows inserted at the top push the old headings down, then more rows
+    // become fixed (as a print layout does); and back.
+    for (int i = 0; i < 4; ++i) g.AddItem(QStringLiteral("title"), 0);
+    g.setFixedRows(7);
+    QApplication::processEvents();
+    for (int r = 0; r < 7; ++r) EXPECT_TRUE(g.isRowHidden(r)) << r; // drawn by the fixed view
+    EXPECT_FALSE(g.isRowHidden(7));
+    g.setFixedRows(2);
+    for (int r = 2; r < 10; ++r) EXPECT_FALSE(g.isRowHidden(r)) << r;
+    g.AddItem(QStringLiteral("new"), 1);
+    EXPECT_TRUE(g.isRowHidden(1));
+    EXPECT_FALSE(g.isRowHidden(2));
+}

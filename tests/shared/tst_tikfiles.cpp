@@ -1,0 +1,520 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/cp1255.h"
+#include "shared/accountfield.h"
+#include "shared/globals.h"
+#include "shared/hkm.h"
+#include "shared/logo.h"
+#include "shared/records.h"
+#include "shared/tikfiles.h"
+#include "shared/tikhooks.h"
+#include "support/BusinessFile.h"
+#include "support/TikTestSupport.h"
+
+using namespace kem;
+
+namespace {
+
+const char* const kChildRootVar = "KEM_NUMFL_CHILD_ROOT";
+const char* const kChildOutVar = "KEM_NUMFL_CHILD_OUT";
+
+QByteArray Cp(const QString& s) { return ToCp1255(s); }
+
+template <class R> QByteArray Bytes(const R& rec) {
+    return QByteArray(reinterpret_cast<const char*>(&rec), sizeof(R));
+}
+
+template <class R> R Zeroed() {
+    R rec;
+    std::memset(static_cast<void*>(&rec), 0, sizeof(R));
+    return rec;
+}
+
+class TikFiles : public ::testing::Test {
+protected:
+    void SetUp() override { test::ResetTikState(); }
+    void TearDown() override { test::ResetTikState(); }
+
+    QString Tik(const QString& tik, const QString& file) const {
+        return QStringLiteral("C:\\kem_win\\") + tik + QStringLiteral("\\") + file;
+    }
+
+    // numfl with the stem and a pattern in the bytes after it.
+    void PutNumfl(const QByteArray& stem) {
+        QByteArray rec = stem.leftJustified(6, ' ');
+        for (int i = 6; i < 128; ++i) rec.append(char(i));
+        file.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), rec);
+    }
+
+    void PutHkm(const QString& tik, const QString& name, const QString& kind = QStringLiteral("2"),
+                const QString& method = QStringLiteral("0")) {
+        RecHkm h = Zeroed<RecHkm>();
+        h.ShamHevra.set(name);
+        h.KodSoogEsek.set(kind);
+        h.ShitatRishoom.set(method);
+        h.Mikood.set(QStringLiteral("1234567"));
+        h.MikoodB.set(QStringLiteral("7654321"));
+        file.drive().writeFile(Tik(tik, tik + QStringLiteral(".hkm")), Bytes(h));
+    }
+
+    // The year settings of a file and year, with the partners given.
+    void PutYearSettings(const QString& tik, const QString& yy,
+                         const QList<QPair<QString, QString>>& partners = {}) {
+        RecHgdrWin r = Zeroed<RecHgdrWin>();
+        r.fiscalYearEnd.set(QStringLiteral("3112"));
+        r.flags.set(QStringLiteral("1111"));
+        for (int i = 0; i < partners.size(); ++i) {
+            r.partnerName[i].set(partners[i].first);
+            r.partnerShare[i].set(partners[i].second);
+        }
+        file.drive().writeFile(Tik(tik, tik + yy + QStringLiteral("m.hgdr_WIN")), Bytes(r));
+    }
+
+    // The chooser's way of changing the business file or year.
+    void ChangeTo(const QString& tik, const QString& stem) {
+        gTikFolderNumber = tik;
+        gTikStem = stem;
+        gNumflFile.close();
+        gHkmFile.close();
+        CloseAllFiles();
+        ASSERT_EQ(SaveNumfl(), 0);
+        OpenTikFiles();
+    }
+
+    test::BusinessFile file{QStringLiteral("0001"), 2013};
+    test::ScriptedInteraction ui;
+    test::RecordingMainWindow main;
+};
+
+TEST_F(TikFiles, StemGivesPathsCaptionAndStationRecord) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("שם העסק"));
+    ASSERT_EQ(OpenCurrentTik(), 0);
+
+    EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
+    EXPECT_EQ(gTikFolderNumber, QStringLiteral("0001"));
+    EXPECT_EQ(gShnatMas, QStringLiteral("2013"));
+    EXPECT_EQ(gShnatMasPrev, QStringLiteral("2012"));
+    EXPECT_EQ(gIndPath, QStringLiteral("C:\\kem_win\\0001\\000113."));
+    EXPECT_EQ(gMismachPath, QStringLiteral("C:\\kem_win\\0001\\000113m."));
+    EXPECT_EQ(gIndPathPrev, QStringLiteral("C:\\kem_win\\0001\\000112."));
+    EXPECT_EQ(gMismachPathPrev, QStringLiteral("C:\\kem_win\\0001\\000112m."));
+    EXPECT_FALSE(gMustChooseTik);
+
+    const QByteArray station = file.drive().readFile(QStringLiteral("C:\\kem_win\\NumflT"));
+    ASSERT_EQ(station.size(), 4096);
+    EXPECT_EQ(station.left(45), Cp(QStringLiteral("שם העסק")).leftJustified(45, ' '));
+    EXPECT_EQ(station.mid(45, 4), QByteArray("0001"));
+    EXPECT_EQ(station.mid(49, 4), QByteArray("2013"));
+    EXPECT_EQ(station.mid(53), QByteArray(4043, ' '));
+
+    const QString caption = QStringLiteral("מס' תיק במערכת 0001,  שנת מס 2013,  שם העסק,  (ספרית העבודה  C:\\kem_win)");
+    EXPECT_EQ(gMainCaption, caption);
+    ASSERT_FALSE(main.captions.isEmpty());
+    EXPECT_EQ(main.captions.last(), caption);
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(TikFiles, YearDigitsOfTheStem) {
+    struct Case {
+        const char* stem;
+        const char* year;
+        const char* prev;
+        const char* prevPrefix;
+    };
+    const Case cases[] = {
+        {"000199", "1999", "1998", "C:\\kem_win\\0001\\000198."},
+        {"000100", "2000", "1999", "C:\\kem_win\\0001\\000199."},
+        {"000124", "2024", "2023", "C:\\kem_win\\0001\\000123."},
+    };
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        gNumflFile.close();
+        PutNumfl(c.stem);
+        ASSERT_EQ(OpenCurrentTik(), 0);
+        EXPECT_EQ(gShnatMas, QLatin1String(c.year));
+        EXPECT_EQ(gShnatMasPrev, QLatin1String(c.prev));
+        EXPECT_EQ(gIndPathPrev, QLatin1String(c.prevPrefix));
+    }
+}
+
+TEST_F(TikFiles, NoValidFileNumberSendsToTheChooser) {
+    const QByteArray numfls[] = {QByteArray(), QByteArray(128, ' '), QByteArray("000013")};
+    for (const QByteArray& content : numfls) {
+        SCOPED_TRACE(content.constData());
+        CloseTikFiles();
+        ui.shown.clear();
+        main.mavarShown = 0;
+        file.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), content);
+
+        OpenTikFiles();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("נא בחר תיק מרשימת התיקים"));
+        EXPECT_EQ(main.mavarShown, 1);
+        EXPECT_FALSE(gMustChooseTik);  // cleared again: the chooser takes over
+        EXPECT_TRUE(gNumflFile.isOpen());
+        EXPECT_FALSE(gKltFile.isOpen());
+        EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\0000")));
+    }
+}
+
+TEST_F(TikFiles, SaveNumflStoresTheStemAndKeepsTheRest) {
+    PutNumfl("000113");
+    const QByteArray before = file.drive().readFile(QStringLiteral("C:\\kem_win\\numfl"));
+    gTikStem = QStringLiteral("000224");
+    ASSERT_EQ(SaveNumfl(), 0);
+    const QByteArray after = file.drive().readFile(QStringLiteral("C:\\kem_win\\numfl"));
+    EXPECT_EQ(after.left(6), QByteArray("000224"));
+    EXPECT_EQ(after.mid(6), before.mid(6));
+    EXPECT_TRUE(gNumflFile.isOpen());
+}
+
+// Run only as the child of SecondProcessInTheFolderIsRefused.
+TEST(NumflChild, OpensTheLockedFolder) {
+    const QByteArray root = qgetenv(kChildRootVar);
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(QString::fromLocal8Bit(root));
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    test::ResetTikState();
+    test::ScriptedInteraction ui;
+    test::RecordingMainWindow main;
+    const int rc = OpenCurrentTik();
+    QFile out(QString::fromLocal8Bit(qgetenv(kChildOutVar)));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::number(rc) + "\n" + QByteArray::number(main.programEnded) + "\n" +
+              ui.lastText().toUtf8());
+}
+
+TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    ASSERT_EQ(OpenCurrentTik(), 0);
+
+    const QString out = file.drive().root() + QStringLiteral("/child.txt");
+    auto runChild = [&]() {
+        QFile::remove(out);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildRootVar), file.drive().root());
+        env.insert(QString::fromLatin1(kChildOutVar), out);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=NumflChild.OpensTheLockedFolder")});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        QFile f(out);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll()).split('\n');
+    };
+
+    const QStringList refused = runChild();
+    ASSERT_GE(refused.size(), 3);
+    EXPECT_EQ(refused[0], QStringLiteral("70"));
+    EXPECT_EQ(refused[1], QStringLiteral("1"));  // the program ends
+    EXPECT_TRUE(refused.mid(2).join('\n').startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת")));
+    EXPECT_TRUE(refused.mid(2).join('\n').endsWith(QStringLiteral("C:\\kem_win")));
+
+    // The first user goes on unaffected.
+    EXPECT_TRUE(gNumflFile.isOpen());
+    gTikStem = QStringLiteral("000114");
+    EXPECT_EQ(SaveNumfl(), 0);
+    EXPECT_EQ(file.drive().readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000114"));
+
+    // Released, the folder is free for the next one.
+    CloseTikFiles();
+    EXPECT_EQ(runChild().value(0), QStringLiteral("0"));
+}
+
+TEST_F(TikFiles, CloseAllFilesClosesTheYearAndKeepsTheLock) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    OpenTikFiles();
+    ASSERT_TRUE(gKltFile.isOpen());
+    RecordFile* const docFiles[] = {&gCfgTemplateFile, &gKddFile, &gHmsFile, &gKtlFile, &gTnaFile,
+                                    &gMismachHeadFile, &gKabalaHeadFile, &gMismachLineFile,
+                                    &gKabalaLineFile, &gHirFile, &gHimFile, &gKdrFile, &gKdmFile, &gRhnFile};
+    int n = 0;
+    for (RecordFile* f : docFiles) f->open(gIndPath + QStringLiteral("x%1").arg(n++), 16);
+    gKlaliHevrotFile.open(QStringLiteral("C:\\kem_win\\KlaliHevrot.hvr"), 256);
+
+    CloseAllFiles();
+    for (RecordFile* f : docFiles) EXPECT_FALSE(f->isOpen());
+    for (RecordFile* f : {&gHagdarotFile, &gLkhFile, &gKltFile, &gMamFile, &gIndFile, &gKllFile})
+        EXPECT_FALSE(f->isOpen());
+    EXPECT_TRUE(gNumflFile.isOpen());
+    EXPECT_TRUE(gHkmFile.isOpen());
+    EXPECT_TRUE(gKlaliHevrotFile.isOpen());
+    CloseAllFiles();  // nothing left to close
+    EXPECT_TRUE(gNumflFile.isOpen());
+
+    CloseTikFiles();
+    EXPECT_FALSE(gNumflFile.isOpen());
+    EXPECT_FALSE(gHkmFile.isOpen());
+    EXPECT_FALSE(gKlaliHevrotFile.isOpen());
+    RecordFile other;
+    EXPECT_EQ(other.tryOpen(QStringLiteral("C:\\kem_win\\numfl"), 128, RecordFile::Access::Exclusive), 0);
+}
+
+TEST_F(TikFiles, PostcodesAreCompletedOnlyWhenBlank) {
+    gTikFolderNumber = QStringLiteral("0001");
+    RecHkm h = Zeroed<RecHkm>();
+    h.ShamHevra.set(QStringLiteral("  עסק  "));
+    h.Mikood5.set(QStringLiteral("11111"));
+    h.Mikood5B.set(QStringLiteral("22222"));
+    h.Mikood.set(QStringLiteral("3333333"));
+    h.MikoodB.clear();
+    const QString path = Tik(QStringLiteral("0001"), QStringLiteral("0001.hkm"));
+    file.drive().writeFile(path, Bytes(h));
+
+    ReadFileHkm();
+    const QByteArray stored = file.drive().readFile(path);
+    EXPECT_EQ(stored.mid(929, 7), QByteArray("3333333"));
+    EXPECT_EQ(stored.mid(936, 7), QByteArray("22222  "));
+    EXPECT_EQ(gTikName, QStringLiteral("עסק"));
+
+    // Both filled: the record is not written.
+    gHkmFile.close();
+    QFile f(file.drive().host(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    f.close();
+    ReadFileHkm();
+    EXPECT_EQ(QFileInfo(file.drive().host(path)).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+}
+
+TEST_F(TikFiles, PartnersOfAPartnershipAreChecked) {
+    struct Case {
+        QList<QPair<QString, QString>> partners;
+        const char16_t* warning;  // nullptr: no warning
+    };
+    const Case cases[] = {
+        {{{"א", "60"}, {"ב", "40"}}, nullptr},
+        {{{"א", "33.33"}, {"ב", "33.33"}, {"ג", "33.34"}}, nullptr},
+        {{{"א", "60"}, {"ב", "39.99"}}, u"אולם סך הכל % השותפים בשותפות"},
+        {{{"א", "100"}}, u"אולם לא מוגדרים כלל שותפים"},
+        {{{"א", "0"}}, u"אולם לא מוגדרים כלל שותפים"},
+        {{{"", "50"}, {"ב", "50"}}, u"אולם סך הכל % השותפים בשותפות"},
+    };
+    gTikFolderNumber = QStringLiteral("0001");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("שותפות"), QStringLiteral("3"));
+    for (const Case& c : cases) {
+        PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"), c.partners);
+        gPartnersCheckedTik = 0;
+        ui.shown.clear();
+        ReadFileHkm();
+        if (!c.warning) {
+            EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+            continue;
+        }
+        ASSERT_EQ(ui.shown.size(), 1);
+        const QString text = ui.lastText();
+        EXPECT_TRUE(text.startsWith(QString(QChar(kLrm)) + QStringLiteral("!נא שים לב\r\nהתיק הנוכחי מוגדר כשותפות")));
+        EXPECT_TRUE(text.contains(QString::fromUtf16(c.warning)));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("ומשם להגדרות שותפים בשותפות")));
+    }
+}
+
+TEST_F(TikFiles, PartnersWarnOncePerFile) {
+    PutHkm(QStringLiteral("0001"), QStringLiteral("שותפות א"), QStringLiteral("3"));
+    PutHkm(QStringLiteral("0002"), QStringLiteral("שותפות ב"), QStringLiteral("3"));
+    PutHkm(QStringLiteral("0003"), QStringLiteral("חברה"), QStringLiteral("0"));
+    for (const char* tik : {"0001", "0002", "0003"}) {
+        PutYearSettings(QLatin1String(tik), QStringLiteral("13"));
+        PutYearSettings(QLatin1String(tik), QStringLiteral("14"));
+    }
+    const auto open = [&](const char* tik) {
+        gTikFolderNumber = QLatin1String(tik);
+        gTikNumber = gTikFolderNumber;
+        gTikStem = gTikNumber + QStringLiteral("13");
+        BuildPathPrefixes();
+        gHkmFile.close();
+        ReadFileHkm();
+    };
+    open("0001");
+    open("0001");
+    EXPECT_EQ(ui.shown.size(), 1);
+    open("0003");
+    open("0001");
+    EXPECT_EQ(ui.shown.size(), 1);  // a company in between changes nothing
+    open("0002");
+    open("0001");
+    EXPECT_EQ(ui.shown.size(), 3);
+}
+
+TEST_F(TikFiles, WordsOfTheBookkeepingMethod) {
+    struct Case {
+        const char* method;
+        const char16_t* income;
+        const char16_t* expense;
+    };
+    const Case cases[] = {
+        {"1", u"תקבולים", u"תשלומים"},
+        {"2", u"תקבולים", u"תשלומים"},  // any other value keeps the words
+        {"0", u"הכנסות", u"הוצאות"},
+        {" ", u"הכנסות", u"הוצאות"},
+    };
+    PutNumfl("000113");
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"), QStringLiteral("2"), QLatin1String(c.method));
+        gHkmFile.close();
+        ASSERT_EQ(OpenCurrentTik(), 0);
+        ASSERT_TRUE(LoadTikSettings());
+        EXPECT_EQ(gWordIncome, QString::fromUtf16(c.income));
+        EXPECT_EQ(gWordExpense, QString::fromUtf16(c.expense));
+    }
+}
+
+TEST_F(TikFiles, MissingBusinessFolderOpensTheChooserAsANewFile) {
+    PutNumfl("000713");
+    OpenTikFiles();
+    EXPECT_EQ(gMainCaption, QStringLiteral("פתיחת תיק חדש"));
+    EXPECT_EQ(main.captions.last(), QStringLiteral("פתיחת תיק חדש"));
+    EXPECT_EQ(main.menusHidden, 1);
+    EXPECT_EQ(main.mavarShown, 1);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_FALSE(gKltFile.isOpen());
+    EXPECT_FALSE(gKllFile.isOpen());
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\0007")));
+    EXPECT_TRUE(gNumflFile.isOpen());
+}
+
+TEST_F(TikFiles, FailedYearSettingsLeaveNothingOfThePreviousFile) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק ראשון"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    OpenTikFiles();
+    ASSERT_EQ(gTikName, QStringLiteral("עסק ראשון"));
+    ASSERT_EQ(gRecHgdrWin.flags.str().left(4), QStringLiteral("1111"));
+
+    // File 0002 exists, but its year settings cannot be opened.
+    PutHkm(QStringLiteral("0002"), QStringLiteral("עסק שני"));
+    QDir().mkpath(file.drive().host(Tik(QStringLiteral("0002"), QStringLiteral("000213m.hgdr_WIN"))));
+    ChangeTo(QStringLiteral("0002"), QStringLiteral("000213"));
+
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אירעה שגיאה מספר 75 בפתיחת הגדרות שנת המס 2013")));
+    EXPECT_EQ(gMainCaption, QStringLiteral("פתיחת שנת מס חדשה"));
+    EXPECT_EQ(main.mavarShown, 1);
+    EXPECT_TRUE(gTikName.isEmpty());
+    EXPECT_EQ(Bytes(gRecHgdrWin), Bytes(Zeroed<RecHgdrWin>()));
+    EXPECT_EQ(Bytes(gRecHkm), Bytes(Zeroed<RecHkm>()));
+    EXPECT_FALSE(gHkmFile.isOpen());
+    EXPECT_FALSE(gHagdarotFile.isOpen());
+    EXPECT_FALSE(gKltFile.isOpen());
+}
+
+TEST_F(TikFiles, UnreadableBusinessDetailsAreReported) {
+    PutNumfl("000113");
+    QDir().mkpath(file.drive().host(Tik(QStringLiteral("0001"), QStringLiteral("0001.hkm"))));
+    OpenTikFiles();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אירעה שגיאה מספר 75 בקריאת פרטי העסק של תיק 0001")));
+    EXPECT_EQ(gMainCaption, QStringLiteral("פתיחת תיק חדש"));
+    EXPECT_FALSE(gKltFile.isOpen());
+}
+
+TEST_F(TikFiles, LetterheadTexts) {
+    struct Case {
+        std::int16_t stations;
+        int expected;
+    };
+    const Case cases[] = {{7, 7}, {50, 50}, {51, 0}, {-1, 0}};
+    RecLgo lgo = Zeroed<RecLgo>();
+    lgo.officeName.set(QStringLiteral("משרד רואי חשבון"));
+    lgo.mesayeaName.set(QStringLiteral("אבגדהוזחטיכלמנסעפצקרשתאב"));  // 24 letters
+    lgo.mesayeaMikzoa.set(QStringLiteral("  רואה חשבון מוסמך"));
+    lgo.mesayeaOsekNo.set(QStringLiteral("0123456789"));
+    for (const Case& c : cases) {
+        lgo.stationCount = c.stations;
+        file.drive().writeFile(QStringLiteral("C:\\kem_win\\lgokem.lgo"), Bytes(lgo));
+        OpenFileLogo();
+        EXPECT_EQ(gStationCount, c.expected) << c.stations;
+    }
+
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    gLogoCheckFile.open(QStringLiteral("C:\\kem_win\\lgokem.lgo"), 8192);
+    ReadLogoHeaders();
+    EXPECT_EQ(gPreparedBy, QStringLiteral("בוצע ע\"י משרד רואי חשבון"));
+    EXPECT_EQ(gMesayeaName, QStringLiteral("אבגדהוזחטיכלמנסעפצקר"));
+    EXPECT_EQ(gMesayeaMikzoa, QStringLiteral("רואה חשבון"));
+    EXPECT_EQ(gMesayeaOsekNo, QStringLiteral("012345678"));
+    EXPECT_EQ(gShekelSign, QStringLiteral("ש\"ח"));
+    EXPECT_TRUE(gKltFile.isOpen());  // the business file and year were opened on the way
+
+    // No copy of its own: an empty one is created and the office's text stays.
+    OpenFileLogoTik();
+    EXPECT_EQ(FileSize(QStringLiteral("C:\\kem_win\\0001\\lgokem_0001.lgo")), 0);
+    EXPECT_EQ(gLogoPath, QStringLiteral("C:\\kem_win\\0001\\lgokem_0001.lgo"));
+    EXPECT_EQ(gPreparedBy, QStringLiteral("בוצע ע\"י משרד רואי חשבון"));
+    EXPECT_TRUE(gMesayeaName.isEmpty());
+}
+
+TEST_F(TikFiles, MissingYearGridFilesAreCreated) {
+    gIndPath = QStringLiteral("C:\\kem_win\\0001\\000113.");
+    QStringList calls;
+    TikHooks& h = GetTikHooks();
+    h.BuildChooseGrids = [&] { calls << QStringLiteral("choose"); };
+    h.CreateGridFileGh = [&] { calls << (gHachnasotSetup ? QStringLiteral("gh") : QStringLiteral("gh?")); };
+    h.CreateGridFileGp = [&] { calls << (gPratimSetup ? QStringLiteral("gp") : QStringLiteral("gp?")); };
+    h.CreateGridFileGktl = [&] { calls << (gKtlSetup ? QStringLiteral("gktl") : QStringLiteral("gktl?")); };
+
+    PrepareYearSettingFiles();
+    EXPECT_EQ(calls, QStringList({"choose", "gh", "gp", "gktl"}));
+    EXPECT_FALSE(gHachnasotSetup || gPratimSetup || gKtlSetup);
+    EXPECT_EQ(gGridFileCust, QStringLiteral("C:\\kem_win\\0001\\000113.gcust"));
+    EXPECT_EQ(gGridFileMazan, QStringLiteral("C:\\kem_win\\0001\\000113.gmazan"));
+    EXPECT_EQ(gGridFileGktl, QStringLiteral("C:\\kem_win\\0001\\000113.gktl"));
+
+    for (const char* f : {"gcust", "gh", "gktl"}) file.drive().writeFile(gIndPath + QLatin1String(f), "x");
+    calls.clear();
+    PrepareYearSettingFiles();
+    EXPECT_EQ(calls, QStringList({"gp"}));
+}
+
+TEST_F(TikFiles, HevrotListOpensOnce) {
+    OpenFileHevrot();
+    EXPECT_EQ(gDialogPath, QStringLiteral("C:\\kem_win\\hevrot.hvr"));
+    ASSERT_TRUE(gHevrotFile.isOpen());
+    const int handle = gHevrotFile.handle();
+    OpenFileHevrot();
+    EXPECT_EQ(gHevrotFile.handle(), handle);
+    gHevrotFile.close();
+}
+
+TEST(AccountField, AccountsThatDoNotFitAreRefused) {
+    test::ScriptedInteraction ui;
+    struct Case {
+        std::int32_t account;
+        bool stored;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {32767, true}, {32768, false}, {70000, false}, {-1, false}};
+    for (const Case& c : cases) {
+        std::int16_t field = 5;
+        ui.shown.clear();
+        EXPECT_EQ(StoreAccountNumber(field, c.account), c.stored) << c.account;
+        EXPECT_EQ(field, c.stored ? std::int16_t(c.account) : std::int16_t(5)) << c.account;
+        EXPECT_EQ(ui.shown.size(), c.stored ? 0 : 1) << c.account;
+        if (!c.stored) {
+            EXPECT_TRUE(ui.lastText().contains(QString::number(c.account)));
+        }
+    }
+}
+
+} // namespace
