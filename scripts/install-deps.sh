@@ -14,7 +14,7 @@ PACKAGES=(
   libssl-dev
   culmus fonts-liberation fontconfig
   xvfb xauth
-  poppler-utils
+  poppler-utils imagemagick
 )
 
 missing=()

@@ -141,14 +141,17 @@ bool RecordFile::read(std::int32_t n, void* buf) const {
     return got > 0;
 }
 
-void RecordFile::write(std::int32_t n, const void* buf) {
+void RecordFile::write(std::int32_t n, const void* buf) { writeRecords(n, buf, 1); }
+
+void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t count) {
     if (fd_ < 0) throw FileError(kErrBadFileName, path_);
-    if (n < 1) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
+    if (first < 1 || count < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     const char* p = static_cast<const char*>(buf);
-    const off_t at = off_t(std::int64_t(n - 1) * recLen_);
+    const off_t at = off_t(std::int64_t(first - 1) * recLen_);
+    const std::int64_t bytes = std::int64_t(count) * recLen_;
     std::int64_t done = 0;
-    while (done < recLen_) {
-        const ssize_t w = ::pwrite(fd_, p + done, size_t(recLen_ - done), at + done);
+    while (done < bytes) {
+        const ssize_t w = ::pwrite(fd_, p + done, size_t(bytes - done), at + done);
         if (w < 0) {
             if (errno == EINTR) continue;
             throw FileError(FileErrorFromErrno(errno), path_);

@@ -52,6 +52,8 @@ public:
     // file read as 0. Returns false when the record lies wholly past the end.
     bool read(std::int32_t n, void* buf) const;
     void write(std::int32_t n, const void* buf);
+    // Writes `count` consecutive records from record `first` on, in one call.
+    void writeRecords(std::int32_t first, const void* buf, std::int32_t count);
     // Writes at count + 1, counted now; returns the record number.
     std::int32_t append(const void* buf);
 

@@ -1,0 +1,23 @@
+#pragma once
+// Small things the master-data windows share: their placement on the screen,
+// the showing of modal windows (which a test can take over), and F1/F10.
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace kem {
+
+// Centres the window across the screen with its top at
+// (screen height - 1100 twips - window height) / 2.
+void PlaceFormCentred(QWidget* window);
+
+// Shows a modal window and returns when it has closed (its result). The
+// runner in force is exec() unless a test installed its own, which gets the
+// window shown and must close it.
+int RunModal(QDialog* dialog);
+using ModalRunner = std::function<int(QDialog*)>;
+// An empty runner restores exec().
+void SetModalRunner(ModalRunner runner);
+
+} // namespace kem

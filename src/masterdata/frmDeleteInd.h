@@ -1,0 +1,79 @@
+#pragma once
+// Deleting accounts of the income and expense index (frmDeleteInd): the
+// marked accounts are left out of a rewrite of <gIndPath>ind, so the kept
+// ones are renumbered from 1 in their old order.
+//
+// Accounts that other data names by their number or key cannot be deleted:
+// the journal's movements, the income codes of the document year (linked by
+// key; deleted, the account would come back empty at the next link) and the
+// business file's map of index accounts to form-6111 codes.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+class QPushButton;
+
+namespace kem {
+
+class VsGrid;
+
+// What refers to one index account.
+struct IndexAccountRefs {
+    bool journal = false;
+    bool incomeCode = false;
+    bool map6111 = false;
+    bool any() const { return journal || incomeCode || map6111; }
+};
+
+// For accounts 1..count (element 0 unused). Opens the journal when needed;
+// reads the income codes from gKddFile or, when it is closed, from
+// <gMismachPath>kdd, and the map <tik>.6111 when it exists.
+std::vector<IndexAccountRefs> FindIndexAccountRefs(std::int32_t count);
+// The refusal naming the marked accounts that are referred to; empty when
+// none is.
+QString IndexRefsMessage(const std::vector<bool>& marks, const std::vector<IndexAccountRefs>& refs);
+
+// tmp.ind in the working folder.
+QString TmpIndPath();
+// Rewrites the index without the marked records (marks[n], n in
+// 1..gIndCount): the kept records go byte for byte to tmp.ind, which
+// replaces the index only when it is complete on disk; the index is
+// reopened and gIndCount recounted. On a failure the old index stays and
+// FileError reaches the caller.
+void DeleteIndRecords(const std::vector<bool>& marks);
+
+enum class DeleteIndResult { NothingMarked, Referenced, NotConfirmed, Deleted };
+// The confirmation of frmDeleteInd: the checks, the question and the
+// rewrite, with their messages.
+DeleteIndResult DeleteMarkedIndexAccounts(const std::vector<bool>& marks);
+
+class frmDeleteInd : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmDeleteInd(QWidget* parent = nullptr);
+
+    // Opens the window as a child window of the main window, without waiting.
+    static frmDeleteInd* Open();
+
+    VsGrid* grid() const { return VsI; }
+
+    // Handlers, public for callers that act as the user would.
+    void IshoorClick();
+    void BitulAllClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void load();
+
+    VsGrid* VsI;
+    QPushButton* cmdIshoor;
+    QPushButton* cmdBitul;
+    QPushButton* cmdBitulAll;
+    bool closed_ = false;
+};
+
+} // namespace kem

@@ -1,0 +1,565 @@
+#include "masterdata/frmKlitaIndex.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/globals.h"
+#include "masterdata/indexglobals.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "platform/VbKeys.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+#include "shared/settingsfiles.h"
+
+namespace kem {
+
+namespace {
+
+const QChar kMarkLtr(0x200E); // character 253 of code page 1255
+
+struct Caption {
+    const char16_t* line[3];
+};
+// Rows 3, 4 and 5 of each column.
+const Caption kCaptions[] = {
+    {{u"", u"מספר", u"סדורי"}},
+    {{u"", u"סוג", u"פעולה"}},
+    {{u"קוד", u"להכנסה/", u"הוצאה"}},
+    {{u"", u"כותרת", u"להכנסה/הוצאה"}},
+    {{u"", u"%", u"מע\"מ"}},
+    {{u"מקדם זקיפה", u"יחסית", u"של הוצאה"}},
+    {{u"הכנסה חייבת", u"או פטורה", u"ממקדמות מ\"ה"}},
+    {{u"קוד", u"מטופס", u"6111"}},
+    {{u"סיווג לצורך", u"תצוגת רו\"ה", u"מבנה מסחרי"}},
+};
+
+const CellAlign kAlign[] = {CellAlign::RightCenter, CellAlign::RightCenter, CellAlign::RightCenter,
+                            CellAlign::RightCenter, CellAlign::General,     CellAlign::CenterCenter,
+                            CellAlign::RightCenter, CellAlign::RightCenter, CellAlign::RightCenter};
+
+void SetChecked(VsGrid* grid, int row, int col, bool on) {
+    grid->setCell(CellProp::Checked, row, col, int(on ? CellCheck::Checked : CellCheck::Unchecked));
+}
+
+bool IsChecked(const VsGrid* grid, int row, int col) {
+    return grid->Cell(CellProp::Checked, row, col).toInt() == int(CellCheck::Checked);
+}
+
+bool TypeTakesAdvances(int type) { return type == 1 || type == 5; }
+
+void ShowRightAligned(const QString& text, const QString& title) {
+    MsgBoxRequest r;
+    r.text = text;
+    r.title = title;
+    gMsgAnswer = ShowMsgBox(r);
+}
+
+// Appends an empty row and returns its number.
+int AppendRow(VsGrid* grid) {
+    grid->setRows(grid->Rows() + 1);
+    return grid->Rows() - 1;
+}
+
+} // namespace
+
+// ---- The index grid ----------------------------------------------------------
+
+QString IndTypeList() {
+    return QStringLiteral("#0;בחר סוג פעולה|#1;1-הכנסות|#2;2-הוצאות|#3;3-רכוש קבוע|#4;4-תקבולים שונים|"
+                          "#5;5-הכנסות שאינן עסקאות למע'מ|#6;6-הכנסות פרטיות|#7;7-הוצאות פרטיות");
+}
+
+QString IndReportGroupList() {
+    return QStringLiteral("#9;התעלם|#1;מכירות|#2;קניות|#3;הוצ' רגילות|#4;הוצ'/הכ' מימון|#5;הוצ'/הכ' אחרות");
+}
+
+void SetUpIndexGrid(VsGrid* grid, int cols, const int* widthsTwips) {
+    grid->setCols(cols);
+    grid->setRows(kIndFixedRows);
+    grid->setFixedRows(kIndFixedRows);
+    grid->setFixedCols(0);
+    for (int c = 0; c < cols; ++c) {
+        for (int line = 0; line < 3; ++line)
+            grid->setTextMatrix(3 + line, c, QString::fromUtf16(kCaptions[c].line[line]));
+        grid->setColWidth(c, widthsTwips[c]);
+        grid->setColAlignment(c, kAlign[c]);
+        grid->setFixedAlignment(c, CellAlign::CenterCenter);
+    }
+    grid->setColComboList(kIndColType, IndTypeList());
+    if (cols > kIndColGroup) grid->setColComboList(kIndColGroup, IndReportGroupList());
+}
+
+void SetIndexTitleRows(VsGrid* grid, bool show) {
+    for (int r = 0; r < 3; ++r) grid->setRowHidden(r, !show);
+    if (!show) return;
+    const QString printed = gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
+                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
+                            QStringLiteral("שעת הדפסה:") + QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
+    const QString credit = gCreditLine;
+    const auto small = [grid](int row, int col1, int col2) {
+        grid->setCell(CellProp::FontName, row, col1, row, col2, QStringLiteral("david"));
+        grid->setCell(CellProp::FontSize, row, col1, row, col2, 8.0);
+        grid->setCell(CellProp::Alignment, row, col1, row, col2, int(CellAlign::RightCenter));
+    };
+    const auto big = [grid](int row, int col1, int col2) {
+        grid->setCell(CellProp::FontBold, row, col1, row, col2, true);
+        grid->setCell(CellProp::FontSize, row, col1, row, col2, 12.0);
+    };
+    for (int c = 0; c <= 6; ++c) {
+        grid->setTextMatrix(0, c, printed);
+        grid->setTextMatrix(1, c, credit);
+    }
+    small(0, 0, 6);
+    small(1, 0, 6);
+    big(0, 7, 7);
+    grid->setTextMatrix(0, 7, QString());
+
+    const int last = grid->Cols() - 1;
+    grid->setCell(CellProp::ForeColor, 2, 0, 2, last, QColor(0, 0, 255));
+    for (int c = 0; c <= 1; ++c) grid->setTextMatrix(2, c, QStringLiteral("מס' תיק במערכת:"));
+    grid->setCell(CellProp::Alignment, 2, 0, 2, 1, int(CellAlign::LeftCenter));
+    grid->setTextMatrix(2, 2, gTikNumber);
+    big(2, 2, 2);
+    grid->setCell(CellProp::Alignment, 2, 2, int(CellAlign::RightCenter));
+    for (int c = 3; c <= 5; ++c) grid->setTextMatrix(2, c, gTikName);
+    big(2, 3, 5);
+    grid->setTextMatrix(2, 6, QStringLiteral("שנת מס:"));
+    grid->setCell(CellProp::Alignment, 2, 6, int(CellAlign::LeftCenter));
+    grid->setTextMatrix(2, 7, gShnatMas);
+    big(2, 7, 7);
+    grid->setCell(CellProp::Alignment, 2, 7, int(CellAlign::RightCenter));
+
+    grid->setMergeCells(MergeMode::FixedOnly);
+    for (int r = 0; r < 3; ++r) grid->setMergeRow(r, true);
+}
+
+void AddIndexRow(VsGrid* grid, const RecInd& rec, std::int32_t n) {
+    const int r = AppendRow(grid);
+    grid->setTextMatrix(r, kIndColRecord, QString::number(n));
+    grid->setTextMatrix(r, kIndColType, rec.type.str());
+    grid->setTextMatrix(r, kIndColCode, rec.key.trimmed());
+    grid->setTextMatrix(r, kIndColName, rec.name.trimmed());
+    grid->setTextMatrix(r, kIndColVat, IndVatText(rec.vatRate));
+    grid->setTextMatrix(r, kIndColCoefficient, rec.percent.trimmed());
+    SetChecked(grid, r, kIndColAdvances, rec.advancesFlag.str() == QStringLiteral("1"));
+    grid->setTextMatrix(r, kIndColKod6111, QString::number(rec.code6111));
+    if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, rec.reportGroup.str());
+}
+
+void AddNewIndexRow(VsGrid* grid, std::int32_t n, const QString& reportGroup) {
+    const int r = AppendRow(grid);
+    grid->setTextMatrix(r, kIndColRecord, QString::number(n));
+    grid->setTextMatrix(r, kIndColType, QStringLiteral("1"));
+    grid->setTextMatrix(r, kIndColVat, IndVatText(gVatRate[0]));
+    SetChecked(grid, r, kIndColAdvances, true);
+    if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, reportGroup);
+}
+
+void PrintIndexGrid(VsGrid* grid, const QString& docName) {
+    gGridPrintCount = 0;
+    const auto page = QObject::connect(grid, &VsGrid::StartPage, grid, [grid](int, bool&) {
+        ++gGridPrintCount;
+        grid->setTextMatrix(0, 7, QStringLiteral("דף ") + QString::number(gGridPrintCount));
+    });
+    const auto brk = QObject::connect(grid, &VsGrid::BeforePageBreak, grid, [](int, bool& ok) { ok = true; });
+    grid->PrintGrid(docName, true, kPrintLandscape, 850, 850);
+    QObject::disconnect(page);
+    QObject::disconnect(brk);
+    grid->setTextMatrix(0, 7, QString());
+}
+
+// ---- Rules of the editor -----------------------------------------------------
+
+QString IndVatText(double rate) { return Format(rate, QStringLiteral("##.00")); }
+
+QString ReportGroupOfType(const QString& type) {
+    const QString t = type.trimmed();
+    if (t == QStringLiteral("1")) return QStringLiteral("1");
+    if (t == QStringLiteral("2")) return QStringLiteral("3");
+    if (t == QStringLiteral("5")) return QStringLiteral("5");
+    if (t == QStringLiteral("3") || t == QStringLiteral("4") || t == QStringLiteral("6") || t == QStringLiteral("7") ||
+        t == QStringLiteral("8"))
+        return QStringLiteral("9");
+    return QString();
+}
+
+bool RepairReportGroup(RecInd& rec) {
+    const double g = Val(rec.reportGroup.str());
+    if ((g >= 1 && g <= 5) || g == 9) return false;
+    const QString group = ReportGroupOfType(rec.type.str());
+    if (group.isEmpty() || group == rec.reportGroup.str()) return false;
+    rec.reportGroup.set(group);
+    return true;
+}
+
+VatRateCorrection CheckTypedVatRate(int taxYear, double rate) {
+    VatRateCorrection c;
+    if (rate != 17) return c;
+    if (taxYear == 2012) {
+        c.corrected = true;
+        c.text = QStringLiteral("16.00");
+        c.message = QStringLiteral("% המע'מ צריך להיות 16\n"
+                                   "בקשר ל 17% מע'מ החל מ 1.9 התוכנה כבר תחשב את המע'מ בהתאם");
+    } else if (taxYear == 2015) {
+        c.corrected = true;
+        c.text = QStringLiteral("18.00");
+        c.message = QStringLiteral("% המע'מ צריך להיות 18\n"
+                                   "בקשר ל 17% מע'מ החל מ 1.10 התוכנה כבר תחשב את המע'מ בהתאם");
+    }
+    return c;
+}
+
+bool Kod6111FitsType(int type, int code) {
+    const auto in = [code](int a, int b) { return code >= a && code <= b; };
+    if (type == 2) return in(1305, 5099) || in(5310, 5390) || code == 5510 || code == 5810;
+    if (type == 1 || type == 5) return in(1010, 1099) || in(5110, 5290) || code == 5510 || code == 5810;
+    return true;
+}
+
+QString Kod6111MismatchMessage(int type) {
+    const bool expense = type == 2;
+    return QString(kMarkLtr) + QStringLiteral("!") + QStringLiteral("נא שים לב") + QStringLiteral("\n") +
+           (expense ? QStringLiteral("לחצת על קוד בטופס 6111 בקבוצה שאינה הוצאות")
+                    : QStringLiteral("לחצת על קוד בטופס 6111 בקבוצה שאינה הכנסות")) +
+           QStringLiteral("\n") + QString(kMarkLtr) + QStringLiteral(".") +
+           (expense ? QStringLiteral("בעוד שבשורה בה הינך נמצא כעת הקוד שייך להוצאות")
+                    : QStringLiteral("בעוד שבשורה בה הינך נמצא כעת הקוד שייך להכנסות"));
+}
+
+QString DuplicateCodeMessage(const QString& rowNumber, const QString& otherNumber) {
+    return QStringLiteral("קוד להכנסה/הוצאה שרשמת בשורה ") + rowNumber.trimmed() + QStringLiteral("\n") +
+           QStringLiteral("קיים כבר באינדכס בשורה ") + otherNumber.trimmed() + QStringLiteral("\n") +
+           QStringLiteral("נא רשום קוד אחר");
+}
+
+QString AdvancesOnlyMessage() {
+    return QStringLiteral("סימון אם ההכנסה חייבת במקדמות\nתקף רק לסוג פעולה 1 או 5 של הכנסות");
+}
+
+bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount) {
+    const std::int32_t n = row.record;
+    if (n < 1) return false;
+    gIndFile.read(n, gRecInd); // an empty record beyond the end
+    const QString type = row.type.trimmed().left(1);
+    gRecInd.type.set(type);
+    gRecInd.key.set(row.code);
+    gRecInd.name.set(row.name);
+    gRecInd.vatRate = float(Val(row.vat));
+    gRecInd.percent.set(row.coefficient);
+    const bool advances = row.advances && TypeTakesAdvances(int(Val(type)));
+    gRecInd.advancesFlag.set(advances ? QStringLiteral("1") : QStringLiteral("0"));
+    gRecInd.code6111 = CIntRound(Val(row.kod6111)).value_or(0);
+    if (n > loadCount) InitIndexRecord();
+    gRecInd.reportGroup.set(row.group);
+    gIndFile.write(n, gRecInd);
+    gIndCount = gIndFile.count();
+    gDirty = false;
+    return advances;
+}
+
+void SaveKod6111(std::int32_t n, std::int16_t code, std::int32_t loadCount) {
+    gIndFile.read(n, gRecInd);
+    gRecInd.code6111 = code;
+    if (n > loadCount) InitIndexRecord();
+    gIndFile.write(n, gRecInd);
+}
+
+// ---- The window --------------------------------------------------------------
+
+frmKlitaIndex::frmKlitaIndex(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmKlitaIndex"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("קליטת אינדכס הכנסות והוצאות"));
+
+    VsI = new VsGrid(this);
+    VsI->setObjectName(QStringLiteral("VsI"));
+    VsI->setEditable(GridEditable::KeyboardMouse);
+    cmdStartIndex = new QPushButton(QStringLiteral("לתחילת האינדכס"), this);
+    cmdStartIndex->setObjectName(QStringLiteral("cmdStartIndex"));
+    cmdSofIndex = new QPushButton(QStringLiteral("לסוף האינדכס"), this);
+    cmdSofIndex->setObjectName(QStringLiteral("cmdSofIndex"));
+    cmdPrint = new QPushButton(QStringLiteral("הדפסת האינדכס"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setProperty("tag", QStringLiteral("dontresize"));
+    cmdPrint->setVisible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdStartIndex);
+    buttons->addWidget(cmdSofIndex);
+    buttons->addStretch();
+    buttons->addWidget(cmdPrint);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(VsI);
+    layout->addLayout(buttons);
+    resize(TwipsToPixels(11790), TwipsToPixels(5340));
+
+    connect(cmdStartIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(1); });
+    connect(cmdSofIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(gIndFile.count()); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { Print(); });
+    connect(VsI, &VsGrid::BeforeEdit, this, &frmKlitaIndex::onBeforeEdit);
+    connect(VsI, &VsGrid::AfterEdit, this, &frmKlitaIndex::onAfterEdit);
+    connect(VsI, &VsGrid::BeforeRowColChange, this, &frmKlitaIndex::onBeforeRowColChange);
+    connect(VsI, &VsGrid::AfterRowColChange, this, &frmKlitaIndex::onAfterRowColChange);
+    connect(VsI, &VsGrid::KeyPress, this, [this](int& key) {
+        if (key != kKeyReturn) return;
+        key = 0;
+        EnterStep();
+    });
+    connect(VsI, &VsGrid::KeyPressEdit, this, [this](int, int, int& key) {
+        if (key != kKeyReturn) {
+            gDirty = true;
+            return;
+        }
+        key = 0;
+        EnterStep();
+    });
+    connect(VsI, &VsGrid::ChangeEdit, this, [this] {
+        if (VsI->Col() == kIndColGroup) gDirty = true;
+    });
+    connect(VsI, &VsGrid::DblClick, this, [this] { PickKod6111(); });
+
+    qApp->installEventFilter(this);
+    load();
+}
+
+frmKlitaIndex::~frmKlitaIndex() { qApp->removeEventFilter(this); }
+
+frmKlitaIndex* frmKlitaIndex::Open() {
+    auto* w = new frmKlitaIndex;
+    ShellShowChildWindow(w);
+    return w;
+}
+
+void frmKlitaIndex::load() {
+    rowCheck_ = false;
+    OpenFileTofes6111();
+
+    static const int widths[] = {540, 1860, 1275, 2940, 570, 1050, 1095, 570, 1095};
+    SetUpIndexGrid(VsI, 9, widths);
+    SetIndexTitleRows(VsI, gIndPrintMode);
+    if (gIndPrintMode) {
+        setWindowTitle(QStringLiteral("תצוגה והדפסת אינדכס הכנסות והוצאות"));
+        cmdPrint->setVisible(true);
+    }
+
+    loadCount_ = gIndCount;
+    VsI->setRedraw(false);
+    if (gIndCount < 1) {
+        AddNewIndexRow(VsI, 1, QStringLiteral("0"));
+    } else {
+        RecordScanner scan(gIndFile, 1, gIndCount);
+        while (const RecInd* stored = scan.nextAs<RecInd>()) {
+            RecInd rec = *stored;
+            if (RepairReportGroup(rec)) gIndFile.write(scan.number(), rec);
+            AddIndexRow(VsI, rec, scan.number());
+        }
+    }
+    VsI->setRedraw(true);
+    VsI->Select(kIndFixedRows, kIndColType);
+    SetKeyboardHebrew();
+}
+
+int frmKlitaIndex::dataRows() const { return VsI->Rows() - kIndFixedRows; }
+
+IndexRow frmKlitaIndex::rowAt(int row) const {
+    IndexRow r;
+    r.record = std::int32_t(Val(VsI->TextMatrix(row, kIndColRecord)));
+    r.type = VsI->TextMatrix(row, kIndColType);
+    r.code = VsI->TextMatrix(row, kIndColCode);
+    r.name = VsI->TextMatrix(row, kIndColName);
+    r.vat = VsI->TextMatrix(row, kIndColVat);
+    r.coefficient = VsI->TextMatrix(row, kIndColCoefficient);
+    r.advances = IsChecked(VsI, row, kIndColAdvances);
+    r.kod6111 = VsI->TextMatrix(row, kIndColKod6111);
+    r.group = VsI->TextMatrix(row, kIndColGroup);
+    return r;
+}
+
+bool frmKlitaIndex::duplicateCheck(int row) {
+    const QString number = VsI->TextMatrix(row, kIndColRecord);
+    const QString code = VsI->TextMatrix(row, kIndColCode).trimmed();
+    for (int r = kIndFixedRows; r < VsI->Rows(); ++r) {
+        const QString other = VsI->TextMatrix(r, kIndColRecord);
+        if (other == number || VsI->TextMatrix(r, kIndColCode).trimmed() != code) continue;
+        Beep();
+        ShowRightAligned(DuplicateCodeMessage(number, other), ProgramTitle());
+        VsI->Select(row, kIndColCode);
+        VsI->setFocus();
+        rowCheck_ = true;
+        return false;
+    }
+    rowCheck_ = false;
+    return true;
+}
+
+void frmKlitaIndex::saveRow(int row) {
+    const IndexRow r = rowAt(row);
+    if (r.code.trimmed().isEmpty()) return;
+    SetChecked(VsI, row, kIndColAdvances, SaveIndexRow(r, loadCount_));
+}
+
+void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
+    if (gIndPrintMode || col == kIndColRecord) {
+        cancel = true;
+        return;
+    }
+    switch (col) {
+    case kIndColCode: VsI->setEditMaxLength(8); break;
+    case kIndColName: VsI->setEditMaxLength(30); break;
+    case kIndColVat: VsI->setEditMaxLength(5); break;
+    case kIndColCoefficient: VsI->setEditMaxLength(4); break;
+    case kIndColKod6111: VsI->setEditMaxLength(4); break;
+    case kIndColAdvances:
+        if (!TypeTakesAdvances(int(Val(VsI->TextMatrix(row, kIndColType))))) {
+            Beep();
+            ShowRightAligned(AdvancesOnlyMessage(), ProgramTitle());
+            cancel = true;
+        }
+        break;
+    default: VsI->setEditMaxLength(0); break;
+    }
+}
+
+void frmKlitaIndex::onAfterEdit(int row, int col) {
+    gDirty = true;
+    if (col != kIndColVat) return;
+    const VatRateCorrection c = CheckTypedVatRate(gShnatMasNum, Val(VsI->TextMatrix(row, col)));
+    if (!c.corrected) return;
+    Beep();
+    ShowRightAligned(c.message, QString());
+    VsI->setTextMatrix(row, col, c.text);
+    vatCorrected_ = true;
+    // The cell stays the current one, also when the edit ended by a move.
+    if (VsI->Row() != row || VsI->Col() != col)
+        QTimer::singleShot(0, this, [this, row, col] {
+            if (row < VsI->Rows()) VsI->Select(row, col);
+        });
+}
+
+void frmKlitaIndex::onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel) {
+    if (oldRow < kIndFixedRows || oldRow >= VsI->Rows()) return;
+    if (newRow != oldRow) {
+        if (!duplicateCheck(oldRow)) cancel = true;
+        return;
+    }
+    if (oldCol == kIndColType && newCol != kIndColType && IsChecked(VsI, oldRow, kIndColAdvances) &&
+        !TypeTakesAdvances(int(Val(VsI->TextMatrix(oldRow, kIndColType))))) {
+        SetChecked(VsI, oldRow, kIndColAdvances, false);
+        gDirty = true;
+    }
+}
+
+void frmKlitaIndex::onAfterRowColChange(int oldRow, int, int newRow, int) {
+    if (!gDirty || oldRow < kIndFixedRows || oldRow >= VsI->Rows() || oldRow == newRow) return;
+    saveRow(oldRow);
+}
+
+void frmKlitaIndex::EnterStep() {
+    if (VsI->IsEditing()) {
+        vatCorrected_ = false;
+        if (!VsI->FinishEditing()) return;
+        if (vatCorrected_) { // the corrected rate stays current
+            vatCorrected_ = false;
+            return;
+        }
+    }
+    const int r = VsI->Row(), c = VsI->Col();
+    if (r < kIndFixedRows) return;
+    if (c < kIndColGroup) {
+        VsI->Select(r, c + 1);
+        return;
+    }
+    if (r == VsI->Rows() - 1) AddNewIndexRow(VsI, dataRows() + 1, QStringLiteral("1"));
+    VsI->Select(r + 1, kIndColType);
+}
+
+void frmKlitaIndex::PickKod6111() {
+    gChosenKod6111 = 0;
+    gChosenKod6111Text.clear();
+    const int r = VsI->Row();
+    if (VsI->Col() != kIndColKod6111 || r < kIndFixedRows || VsI->TextMatrix(r, kIndColCode).trimmed().isEmpty())
+        return;
+    const int type = int(Val(VsI->TextMatrix(r, kIndColType)));
+    if (const auto& show = GetIndexWindowHooks().ShowTofes6111) show();
+    if (gChosenKod6111 > 0) {
+        if (!Kod6111FitsType(type, gChosenKod6111)) {
+            Beep();
+            ShowRightAligned(Kod6111MismatchMessage(type), ProgramTitle());
+            return;
+        }
+        VsI->setTextMatrix(r, kIndColKod6111, QString::number(gChosenKod6111));
+        const IndexRow row = rowAt(r);
+        // A new account not written yet is written whole, the code with it.
+        if (row.record > gIndFile.count()) SetChecked(VsI, r, kIndColAdvances, SaveIndexRow(row, loadCount_));
+        else SaveKod6111(row.record, std::int16_t(gChosenKod6111), loadCount_);
+    }
+    ShellHideMenusForForm();
+}
+
+void frmKlitaIndex::Print() { PrintIndexGrid(VsI, windowTitle()); }
+
+bool frmKlitaIndex::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) ShellHideMenusForForm();
+    return QWidget::event(e);
+}
+
+bool frmKlitaIndex::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || (w != this && !isAncestorOf(w))) return false;
+    const int key = VbKeyCode(static_cast<QKeyEvent*>(e));
+    if (key == kKeyF1) {
+        ShellShowContextHelp(0, false);
+        return true;
+    }
+    if (key == kKeyF10) {
+        close();
+        return true;
+    }
+    return false;
+}
+
+void frmKlitaIndex::closeEvent(QCloseEvent* e) {
+    if (closed_) {
+        e->accept();
+        return;
+    }
+    if (gDirty) {
+        // The current row is completed as leaving it would complete it.
+        if (VsI->IsEditing() && !VsI->FinishEditing()) {
+            e->ignore();
+            return;
+        }
+        const int r = VsI->Row();
+        if (r >= kIndFixedRows && r < VsI->Rows()) {
+            if (!duplicateCheck(r)) {
+                e->ignore();
+                return;
+            }
+            saveRow(r);
+        }
+    }
+    closed_ = true;
+    ShellSaveFormSize(this);
+    ShellBackToMainMenu();
+    ShellEnablePicRashi(false);
+    gIndFormMode = 0;
+    gIndPrintMode = false;
+    e->accept();
+}
+
+} // namespace kem

@@ -1,0 +1,136 @@
+#pragma once
+// The income and expense index editor frmKlitaIndex: one grid row per
+// account of <gIndPath>ind, written to its record when the user leaves the
+// row; with gIndPrintMode it is the display-and-print view of the index.
+//
+// The rules of the editor are plain functions below, so that they can be
+// used and tested apart from the window; the grid layout, title rows and
+// printing are shared with the index viewer frmTezoogatIndex.
+#include <cstdint>
+
+#include <QString>
+#include <QWidget>
+
+#include "shared/records.h"
+
+class QPushButton;
+
+namespace kem {
+
+class VsGrid;
+
+// ---- The index grid shared by the editor and the viewer -------------------
+inline constexpr int kIndFixedRows = 6;  // rows 0..2 titles, 3..5 captions
+// Columns.
+inline constexpr int kIndColRecord = 0, kIndColType = 1, kIndColCode = 2, kIndColName = 3, kIndColVat = 4,
+                     kIndColCoefficient = 5, kIndColAdvances = 6, kIndColKod6111 = 7, kIndColGroup = 8;
+
+// The type list of column 1 and the report-group list of column 8.
+QString IndTypeList();
+QString IndReportGroupList();
+
+// Fixed rows, column captions, widths and alignments of the first `cols`
+// columns (8 for the viewer, 9 for the editor) with the given widths.
+void SetUpIndexGrid(VsGrid* grid, int cols, const int* widthsTwips);
+// The title rows of the display-and-print view (shown), or hidden.
+void SetIndexTitleRows(VsGrid* grid, bool show);
+// One row of an account (record number n) appended to the grid; the
+// report-group column only when the grid has it.
+void AddIndexRow(VsGrid* grid, const RecInd& rec, std::int32_t n);
+// The starter row of an empty index (record number 1) or a new row.
+void AddNewIndexRow(VsGrid* grid, std::int32_t n, const QString& reportGroup);
+// Prints the grid through the printer dialog, landscape, 850-twip margins,
+// the fixed rows on every page and "דף n" in row 0, column 7.
+void PrintIndexGrid(VsGrid* grid, const QString& docName);
+
+// ---- Rules of the editor -------------------------------------------------
+// A VAT rate as the grid shows it ("##.00": 0 is ".00", 17 is "17.00").
+QString IndVatText(double rate);
+
+// The report group an account of this type gets; empty for a type that
+// gives none (then the group is left as it is).
+QString ReportGroupOfType(const QString& type);
+// Repairs a report group outside 1..5 and 9 from the type; true when the
+// record changed.
+bool RepairReportGroup(RecInd& rec);
+
+// The VAT rule of a typed rate: 17 in 2012 becomes 16, in 2015 18.
+struct VatRateCorrection {
+    bool corrected = false;
+    QString text;    // the cell's new text
+    QString message; // what the user is told
+};
+VatRateCorrection CheckTypedVatRate(int taxYear, double rate);
+
+// Whether a form-6111 code suits an account of this type, and the message
+// for one that does not.
+bool Kod6111FitsType(int type, int code);
+QString Kod6111MismatchMessage(int type);
+
+QString DuplicateCodeMessage(const QString& rowNumber, const QString& otherNumber);
+QString AdvancesOnlyMessage();
+
+// The cells of one grid row.
+struct IndexRow {
+    std::int32_t record = 0;
+    QString type, code, name, vat, coefficient;
+    bool advances = false;
+    QString kod6111, group;
+};
+
+// Writes the row into record n = row.record: the fields the row holds over
+// what the record held, the defaults of a new account when n is above the
+// load count; a type other than 1 and 5 loses the advances mark. gIndCount
+// is recounted. Returns the advances mark written.
+bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount);
+// Writes a picked form-6111 code into record n at once.
+void SaveKod6111(std::int32_t n, std::int16_t code, std::int32_t loadCount);
+
+// ---- The window ------------------------------------------------------------
+class frmKlitaIndex : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmKlitaIndex(QWidget* parent = nullptr);
+    ~frmKlitaIndex() override;
+
+    // Opens the editor as a child window of the main window, without
+    // waiting. The caller has opened the index (OpenFileInd) and set
+    // gIndPrintMode for the display-and-print view.
+    static frmKlitaIndex* Open();
+
+    VsGrid* grid() const { return VsI; }
+    std::int32_t loadCount() const { return loadCount_; }
+    bool rowCheckFailed() const { return rowCheck_; }
+
+    // Handlers, public for callers that act as the user would.
+    void EnterStep();
+    void PickKod6111();
+    void Print();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void load();
+    int dataRows() const;
+    IndexRow rowAt(int row) const;
+    bool duplicateCheck(int row);
+    void saveRow(int row);
+    void onBeforeEdit(int row, int col, bool& cancel);
+    void onAfterEdit(int row, int col);
+    void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+
+    VsGrid* VsI;
+    QPushButton* cmdStartIndex;
+    QPushButton* cmdSofIndex;
+    QPushButton* cmdPrint;
+    std::int32_t loadCount_ = 0;
+    bool rowCheck_ = false;
+    bool vatCorrected_ = false;
+    bool closed_ = false;
+};
+
+} // namespace kem

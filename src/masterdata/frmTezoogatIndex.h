@@ -1,0 +1,42 @@
+#pragma once
+// The index viewer and picker frmTezoogatIndex: the income and expense index
+// read-only, one row per account; in pick mode (gIndFormMode 2) a click on
+// an account's row hands it back in gChosenIndAccount and gChosenIndType.
+#include <QDialog>
+
+class QPushButton;
+
+namespace kem {
+
+class VsGrid;
+
+class frmTezoogatIndex : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmTezoogatIndex(QWidget* parent = nullptr);
+
+    // Shows the viewer modally with the modes the globals hold and returns
+    // when it has closed. The caller has opened the index (OpenFileInd).
+    static void ShowIndex(QWidget* parent = nullptr);
+
+    VsGrid* grid() const { return VsI; }
+
+    // Handlers, public for callers that act as the user would.
+    void GridClick();
+    void Print();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int result) override;
+
+private:
+    void load();
+
+    VsGrid* VsI;
+    QPushButton* cmdStartIndex;
+    QPushButton* cmdSofIndex;
+    QPushButton* cmdPrint;
+    bool closed_ = false;
+};
+
+} // namespace kem

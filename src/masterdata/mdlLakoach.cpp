@@ -1,0 +1,491 @@
+#include "masterdata/mdlLakoach.h"
+
+#include <QStringList>
+
+#include "masterdata/LkhPassword.h"
+#include "masterdata/globals.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "masterdata/mdlCountries.h"
+#include "platform/Interaction.h"
+#include "platform/RecordFile.h"
+#include "platform/cp1255.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/referencetables.h"
+#include "shared/runtime.h"
+#include "shared/settingsfiles.h"
+
+namespace kem {
+namespace {
+
+const QString kToshavCodes[] = {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4")};
+const QString kMaamadCodes[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+
+// The number a box holds: its leading numeric part, rounded half to even.
+qint64 BoxNumber(const QString& text) { return qint64(RoundHalfEven(Val(text))); }
+
+std::int16_t BoxInt16(const QString& text) { return CIntRound(Val(text)).value_or(0); }
+std::int32_t BoxInt32(const QString& text) { return CLngRoundOr0(Val(text)); }
+
+// A nine-character number that stands for an actual one.
+bool NumberPresent(const QString& n) {
+    return n.size() == 9 && n != QStringLiteral("999999999") && n != QStringLiteral("000000000");
+}
+
+void ShowCardMessage(const QString& text) { ShowMessage(text, QString(), true); }
+
+} // namespace
+
+int LakoachPshoomaCount() {
+    OpenFilePshooma();
+    return std::min<int>(gPshoomaCount, kLakoachPshoomaMax);
+}
+
+QStringList LakoachPshoomaEntries() {
+    QStringList list = PshoomaPickList();
+    if (list.size() > kLakoachPshoomaMax + 1) list = list.mid(0, kLakoachPshoomaMax + 1);
+    return list;
+}
+
+QStringList ToshavEntries() {
+    return {QStringLiteral("0 - תושב ישראל"), QStringLiteral("2 - תושב הרשות הפלסטינית"),
+            QStringLiteral("4 - תושב חוץ")};
+}
+
+QStringList MaamadEntries() {
+    return {QStringLiteral("1 - עצמאי"), QStringLiteral("2 - חברה"), QStringLiteral("3 - עוסק מורשה"),
+            QStringLiteral("4 - פרטי")};
+}
+
+QStringList MismachMemuhshavEntries() {
+    return {QStringLiteral("הלקוח טרם אישר את הסכמתו למסמכים ממוחשבים"),
+            QStringLiteral("הלקוח אישר את הסכמתו למסמכים ממוחשבים"),
+            QStringLiteral("הלקוח הודיע שאינו מעונין במסמכים ממוחשבים")};
+}
+
+LakoachCaptions LakoachCaptionsOfKind(int kind) {
+    switch (kind) {
+    case kKindSuppliers:
+        return {QStringLiteral("עדכון אינדכס ספקים"), QStringLiteral("קוד ספק/ק.מ."), QStringLiteral("שם ספק/ק.מ."),
+                QStringLiteral("ספק/ק.מ. הבא"), QStringLiteral("ספק/ק.מ. הקודם"), QStringLiteral("ספק/ק.מ. ראשון"),
+                QStringLiteral("ספק/ק.מ. אחרון"), QStringLiteral("הוסף ספק/ק.מ."), QStringLiteral("בחר ספק/ק.מ. אחר")};
+    case kKindBanks:
+        return {QStringLiteral("עדכון אינדכס בנקים"), QStringLiteral("קוד בנק"), QStringLiteral("שם בנק"),
+                QStringLiteral("הבנק הבא"), QStringLiteral("הבנק הקודם"), QStringLiteral("בנק ראשון"),
+                QStringLiteral("בנק אחרון"), QStringLiteral("הוסף בנק"), QStringLiteral("בחר בנק אחר")};
+    case kKindCardCompanies:
+        return {QStringLiteral("עדכון אינדכס חברות כרטיסי אשראי"), QStringLiteral("קוד ח.כ.אשראי"),
+                QStringLiteral("שם ח.כ.אשראי"), QStringLiteral("ח.כ.א. הבא"), QStringLiteral("ח.כ.א. הקודם"),
+                QStringLiteral("ח.כ.א. ראשון"), QStringLiteral("ח.כ.א. אחרון"), QStringLiteral("הוסף ח.כ.א."),
+                QStringLiteral("בחר ח.כ.א. אחר")};
+    case kKindBalanceSheet:
+        return {QStringLiteral("עדכון אינדכס סעיפי מאזן שונים"), QStringLiteral("קוד סעיף מאזן"),
+                QStringLiteral("שם סעיף מאזן"), QStringLiteral("סעיף מאזן הבא"), QStringLiteral("סעיף מאזן הקודם"),
+                QStringLiteral("סעיף מאזן ראשון"), QStringLiteral("סעיף מאזן אחרון"), QStringLiteral("הוסף סעיף מאזן"),
+                QStringLiteral("בחר סעיף מאזן אחר")};
+    default:
+        return {QStringLiteral("עדכון אינדכס לקוחות"), QStringLiteral("קוד לקוח"), QStringLiteral("שם לקוח"),
+                QStringLiteral("הלקוח הבא"), QStringLiteral("הלקוח הקודם"), QStringLiteral("לקוח ראשון"),
+                QStringLiteral("לקוח אחרון"), QStringLiteral("הוסף לקוח "), QStringLiteral("בחר לקוח אחר")};
+    }
+}
+
+QString Cut99Caption(bool includeCut99) {
+    return includeCut99 ? QStringLiteral("דלג על לקוחות עם חתך 99") : QStringLiteral("דפדף גם ללקוחות עם חתך 99");
+}
+
+QString DefaultGroupText(int kind) {
+    const int g = DefaultGroupOfKind(kind);
+    return g < 0 ? QString() : QString::number(g);
+}
+
+QString LakoachCloseQuestion() {
+    return QStringLiteral("חלו שינויים בפרטי הלקוח") + QStringLiteral("\n") + QChar(kLrm) + QStringLiteral("?") +
+           QStringLiteral("האם לשמור את השינויים");
+}
+
+const QList<SoogNikooi>& SoogNikooiTable() {
+    static const QString forResident =
+        QStringLiteral("תשלומים לתושב חוץ לפי סעיף 170 לפקודה כשהמס נוכה והועבר לפקיד השומה") + QStringLiteral(" ") +
+        QStringLiteral("ע\"י");
+    static const QString amounts = QStringLiteral("  הסכומים יירשמו במטבע ישראלי בשערים זהים לשערים לפיהם נרשמו בספרים.");
+    static const QList<SoogNikooi> table = {
+        {"01", QStringLiteral("מקבלי ריבית והפרשי הצמדה, תשלומים בעד דמי השאלה, תשלומים תמורת מכירת ניר ערך זר.")},
+        {"02", QStringLiteral("מקבלי עמלת ביטוח.")},
+        {"03", QStringLiteral("מקבלי שכר סופרים, אמנים, בוחנים, מרצים, מעניקי שרותי משרד וספורטאים שאינם שכירים, "
+                              "דירקטורים.")},
+        {"06", QStringLiteral("מקבלי תשלומים בעד שירותים או נכסים/תשלומים בעד עבודות בנייה והובלה/ תשלומים בעד עבודות "
+                              "הלבשה, מתכת, חשמל ואלקטרוניקה ועבודות הובלה/תשלומים בעד עיבוד יהלומים או בעד מסחר "
+                              "ביהלומים/ תשלומים בעד עבודה חקלאית או תוצרת חקלאית.")},
+        {"07", forResident + QStringLiteral(" המנכה.") + amounts},
+        {"08", forResident + QStringLiteral(" הבנק.") + amounts},
+        {"11", QStringLiteral("תשלום שלא כדין מקופת גמל.")},
+        {"12", QStringLiteral("החזר תשלום למעביד מקופת גמל לפיצויים.")},
+        {"13", QStringLiteral("תשלומים בעד שכירות מקרקעין שניתן לתבוע כהוצאה.")},
+        {"14", QStringLiteral("תשלום מקרן השתלמות לעצמאי.")},
+        {"15", QStringLiteral("תשלומים מהשתכרות או רווח שמקורם בהימורים, הגרלות ופעילות נושאת פרסים.")},
+        {"18", QStringLiteral("תשלום דיבידנד.")},
+    };
+    return table;
+}
+
+QString SoogNikooiHeader() { return QStringLiteral("לחץ על השורה המבוקשת לקבלת סוג הניכוי"); }
+
+// ---- LakoachCard ---------------------------------------------------------
+
+LakoachCard::LakoachCard(int kind) : kind_(kind) {}
+
+void LakoachCard::load() {
+    OpenFileLkh();
+    gChooseForKfula = false;
+    includeCut99_ = false;
+    saved_ = false;
+    checkFailed_ = false;
+    if (gLkhRecNo >= 1 && gLkhRecNo <= gLkhCount) {
+        showAccount();
+    } else {
+        startNew();
+    }
+    gDirty = false;
+}
+
+void LakoachCard::showAccount() {
+    gFormLoading = true;
+    OpenFileLkh();
+    gLkhFile.read(gLkhRecNo, gRecLkh);
+    fillBoxes(gRecLkh);
+    isNew_ = false;
+    gMismachMemuhshav =
+        (gRecHgdrWin.flag(29) && Val(gRecLkh.computerisedDocs.str()) == 1) ? 1 : 0;
+    gFormLoading = false;
+    shownCode_ = gRecLkh.code.trimmed();
+}
+
+void LakoachCard::fillBoxes(const RecLkh& r) {
+    LakoachCardBoxes& b = boxes_;
+    b.txtMisparLakoha = QString::number(gLkhRecNo);
+    b.txtKodLakoha = r.code.trimmed();
+    b.txtShameLakoha = r.name.trimmed();
+    b.txtStreet = r.street.trimmed();
+    b.txtNumber = r.houseNumber.trimmed();
+    b.txtTown = r.town.trimmed();
+    b.txtMikud = r.zip.trimmed();
+    b.txtTaDoar = r.poBox.trimmed();
+    b.txtMikudTaDoar = r.boxZip.trimmed();
+    b.txtTownDoar = r.boxTown.trimmed();
+    b.txtStreet1 = r.mailStreet.trimmed();
+    b.txtNumber1 = r.mailHouseNumber.trimmed();
+    b.txtTown1 = r.mailTown.trimmed();
+    b.txtMikud1 = r.mailZip.trimmed();
+    b.txtTel1 = r.phone.trimmed();
+    b.txtTel2 = r.phone2.trimmed();
+    b.txtFax = r.fax.trimmed();
+    b.txtKvuza = QString::number(r.group);
+    b.txtHatach = QString::number(r.cut);
+    b.txtTaarif = QString::number(r.tariff);
+    b.txtIshKesher = r.contact.trimmed();
+    b.txtTelIshKesher = r.contactPhone.trimmed();
+    b.txtUserName = r.userName.trimmed();
+    b.txtEmail = r.email.trimmed();
+    b.txtEmailSherutShnati = r.annualServiceEmail.trimmed();
+    b.txtRemarkKlali = r.remarks.trimmed();
+    b.txtOsekmorshe = r.dealerNumber.trimmed();
+    b.txtTz = r.idNumber.trimmed();
+    b.txtTikNik = r.deductionsFile.trimmed();
+    b.txtAhoozNikooi = r.approvedWithholding.trimmed();
+    b.txtSoogNikooi = r.withholdingType.trimmed();
+    b.txtIsuk = r.occupation.trimmed();
+    b.txtNameIzkoor = r.feeTerm.trimmed();
+    b.txtParameterIzkoor = r.feeParameter.trimmed();
+    b.txtPassword.clear();
+    b.passwordTyped = false;
+    b.passwordStored = !r.password.isBlank();
+
+    const int office = int(Val(r.pshooma.str()));
+    b.cboPshooma = (office >= 0 && office <= LakoachPshoomaCount()) ? office : 0;
+    const QString toshav = r.residentStatus.str();
+    b.cboToshav = toshav == QStringLiteral("2") ? 1 : toshav == QStringLiteral("4") ? 2 : 0;
+    const QString maamad = r.taxStatus.str();
+    b.cboMaamad = maamad == QStringLiteral("2") ? 1 : maamad == QStringLiteral("3") ? 2 : maamad == QStringLiteral("4") ? 3 : 0;
+    const int docs = int(Val(r.computerisedDocs.str()));
+    b.cboMismachMemuhshav = (docs >= 0 && docs <= 2) ? docs : -1;
+    b.cboCountry = CountryShownIndex(r.country);
+}
+
+void LakoachCard::startNew() {
+    OpenFileLkh();
+    gLkhRecNo = gLkhCount + 1;
+    LakoachCardBoxes& b = boxes_;
+    const int toshav = b.cboToshav, maamad = b.cboMaamad, docs = b.cboMismachMemuhshav;
+    b = LakoachCardBoxes();
+    // The lists other than the assessing office keep their entries; every
+    // new account starts in Israel.
+    b.cboToshav = toshav;
+    b.cboMaamad = maamad;
+    b.cboMismachMemuhshav = docs;
+    b.cboCountry = kCountryIsrael;
+    b.cboPshooma = 0;
+    b.txtKvuza = DefaultGroupText(kind_);
+    b.txtMisparLakoha = QString::number(gLkhRecNo);
+    shownCode_.clear();
+    isNew_ = true;
+}
+
+bool LakoachCard::refuse(LakoachBox box, const QString& message) {
+    if (!message.isEmpty()) ShowCardMessage(message);
+    refusedBox_ = box;
+    checkFailed_ = true;
+    return false;
+}
+
+bool LakoachCard::check() {
+    checkFailed_ = false;
+    refusedBox_ = LakoachBox::None;
+    LakoachCardBoxes& b = boxes_;
+    const QString tail = QStringLiteral("\nנא בדוק תקינות של כל נתוני הלקוח");
+
+    // 1. Required fields.
+    if (b.txtKodLakoha.trimmed().isEmpty()) return refuse(LakoachBox::Code, QStringLiteral("חסר קוד לקוח") + tail);
+    if (b.txtShameLakoha.trimmed().isEmpty()) return refuse(LakoachBox::Name, QStringLiteral("חסר שם לקוח") + tail);
+    if (b.txtStreet.trimmed().isEmpty()) return refuse(LakoachBox::Street, QStringLiteral("חסר שם רחוב") + tail);
+    if (b.txtNumber.trimmed().isEmpty()) return refuse(LakoachBox::Number, QStringLiteral("חסר מספר בית") + tail);
+    if (b.txtTown.trimmed().isEmpty()) return refuse(LakoachBox::Town, QStringLiteral("חסר שם עיר") + tail);
+
+    // 2. Group range of kinds 0..3.
+    int low = 0, high = 0;
+    if (GroupRangeOfKind(kind_, low, high)) {
+        const qint64 group = BoxNumber(b.txtKvuza);
+        if (group < low || group > high) {
+            static const char* const kindLines[] = {
+                "מאחר והינך נמצא בקליטת אינדכס לקוחות", "מאחר והינך נמצא בקליטת אינדכס ספקים/קבלני משנה",
+                "מאחר והינך נמצא בקליטת אינדכס בנקים", "מאחר והינך נמצא בקליטת אינדכס חברות כרטיסי אשראי"};
+            const QString text = QStringLiteral(".") + QStringLiteral("רשמת מספר קבוצה ") + QString::number(group) +
+                                 QStringLiteral("\n") + QString::fromUtf8(kindLines[kind_]) + QStringLiteral("\n") +
+                                 QStringLiteral("מספר הקבוצה החוקי הינו בין ") + QString::number(low) +
+                                 QStringLiteral(" ל ") + QString::number(high) + QStringLiteral("\n") +
+                                 QStringLiteral("נא תקן את מספר הקבוצה");
+            refuse(LakoachBox::Kvuza, text);
+            b.txtKvuza = DefaultGroupText(kind_);
+            return false;
+        }
+    }
+
+    // 3. Identity and dealer numbers of customers and suppliers.
+    if ((kind_ == kKindCustomers || kind_ == kKindSuppliers) &&
+        (gShnatMasNum >= 2012 || !gRecHgdrWin.flag(37)) && b.cboMaamad != kMaamadPrivate) {
+        QString d = b.txtOsekmorshe.trimmed();
+        QString i = b.txtTz.trimmed();
+        if (!NumberPresent(d) && !NumberPresent(i)) {
+            const QString text = QStringLiteral("נא שים לב!\n"
+                                                "לא קבעת מספר עוסק מורשה ולא מספר זהות\n"
+                                                "חובה לקבוע לפחות מספר זהות\n"
+                                                "אם הלקוח שלך עוסק מורשה נא רשום זאת\n"
+                                                "כדי שלא תיווצר בעיה בתביעת מס תשומות ע'י הלקוח שלך");
+            return refuse(LakoachBox::Osekmorshe, text);
+        }
+        if (NumberPresent(d) && CheckIdNumber(d, QStringLiteral("מספר עוסק מורשה"), 0) != 0)
+            return refuse(LakoachBox::Osekmorshe, QString());
+        if (d.size() >= 1 && d.size() <= 8 && CheckIdNumber(d, QStringLiteral("מספר עוסק מורשה"), 0) != 0)
+            return refuse(LakoachBox::Osekmorshe, QString());
+        if (b.cboToshav != kToshavForeign && i != QStringLiteral("999999999") && i != QStringLiteral("000000000") &&
+            CheckIdNumber(i, QStringLiteral("מספר זהות"), 0) != 0)
+            return refuse(LakoachBox::Tz, QString());
+    }
+
+    // 4. A code no other account holds, counted now so that accounts added
+    // at other workstations count too.
+    const QString code = b.txtKodLakoha.trimmed();
+    OpenFileLkh();
+    RecordScanner scan(gLkhFile, 1, gLkhCount);
+    while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+        if (!isNew_ && scan.number() == gLkhRecNo) continue;
+        if (r->code.trimmed() == code) {
+            const QString text = QStringLiteral("קיים כבר קוד לקוח ") + QStringLiteral("בשם ") + code +
+                                 QStringLiteral("\nנא רשום קוד לקוח אחר");
+            refuse(LakoachBox::Code, text);
+            b.txtKodLakoha = shownCode_;
+            return false;
+        }
+    }
+    return true;
+}
+
+void LakoachCard::applyBoxes(RecLkh& r) const {
+    const LakoachCardBoxes& b = boxes_;
+    r.code.set(b.txtKodLakoha.trimmed());
+    r.name.set(b.txtShameLakoha.trimmed());
+    r.street.set(b.txtStreet.trimmed());
+    r.houseNumber.set(b.txtNumber.trimmed());
+    r.town.set(b.txtTown.trimmed());
+    r.zip.set(b.txtMikud.trimmed());
+    r.poBox.set(b.txtTaDoar.trimmed());
+    r.boxZip.set(b.txtMikudTaDoar.trimmed());
+    r.boxTown.set(b.txtTownDoar.trimmed());
+    r.mailStreet.set(b.txtStreet1.trimmed());
+    r.mailHouseNumber.set(b.txtNumber1.trimmed());
+    r.mailTown.set(b.txtTown1.trimmed());
+    r.mailZip.set(b.txtMikud1.trimmed());
+    r.phone.set(b.txtTel1.trimmed());
+    r.phone2.set(b.txtTel2.trimmed());
+    r.fax.set(b.txtFax.trimmed());
+    r.group = BoxInt16(b.txtKvuza);
+    r.cut = BoxInt16(b.txtHatach);
+    r.tariff = BoxInt32(b.txtTaarif);
+    r.contact.set(b.txtIshKesher.trimmed());
+    r.contactPhone.set(b.txtTelIshKesher.trimmed());
+    r.userName.set(b.txtUserName.trimmed());
+    r.email.set(b.txtEmail.trimmed());
+    r.annualServiceEmail.set(b.txtEmailSherutShnati.trimmed());
+    r.remarks.set(b.txtRemarkKlali.trimmed().left(512));
+    r.dealerNumber.set(b.txtOsekmorshe.trimmed());
+    r.idNumber.set(b.txtTz.trimmed());
+    r.deductionsFile.set(b.txtTikNik.trimmed());
+    r.approvedWithholding.set(b.txtAhoozNikooi);
+    r.withholdingType.set(b.txtSoogNikooi);
+    r.occupation.set(b.txtIsuk);
+    r.feeTerm.set(b.txtNameIzkoor);
+    r.feeParameter.set(b.txtParameterIzkoor);
+    // The password: a new one typed is kept as its digest; otherwise the
+    // stored value stays (an old clear text becomes its digest).
+    r.password.set(b.passwordTyped ? LkhPasswordDigest(b.txtPassword) : LkhPasswordKept(r.password.str()));
+
+    if (b.cboCountry >= 0) r.country = std::int16_t(b.cboCountry);
+    r.pshooma.set(QString::number(b.cboPshooma < 0 ? 0 : b.cboPshooma));
+    r.computerisedDocs.set(QString::number(b.cboMismachMemuhshav < 0 ? 0 : b.cboMismachMemuhshav));
+    // The statuses the lists show, for new accounts as for old ones.
+    if (b.cboToshav >= 0 && b.cboToshav < 3) r.residentStatus.set(kToshavCodes[b.cboToshav]);
+    if (b.cboMaamad >= 0 && b.cboMaamad < 4) r.taxStatus.set(kMaamadCodes[b.cboMaamad]);
+}
+
+LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
+    LakoachCardBoxes& b = boxes_;
+    if (isNew_ && b.txtKodLakoha.trimmed().isEmpty() && b.txtShameLakoha.trimmed().isEmpty()) {
+        checkFailed_ = false;
+        return LakoachSaveResult::Nothing;
+    }
+    if (!check()) return LakoachSaveResult::Refused;
+
+    gDirty = false;
+    newAccountSaved_ = isNew_;
+    saved_ = true;
+
+    OpenFileLkh();
+    RecLkh rec;
+    if (isNew_) {
+        // The number is the one the file gives at the moment of the append.
+        rec = NewLkhRecord();
+        applyBoxes(rec);
+        const bool firstOfIndex = gLkhFile.count() == 0;
+        if (firstOfIndex) rec.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
+        const std::int32_t n = gLkhFile.append(rec);
+        if (firstOfIndex && n != 1) {
+            rec.oldZip.clear();
+            gLkhFile.write(n, rec);
+        }
+        gLkhRecNo = n;
+        gLkhCount = gLkhFile.count();
+        b.txtMisparLakoha = QString::number(n);
+        isNew_ = false;
+    } else {
+        // Fields the card does not show keep what is stored.
+        gLkhFile.read(gLkhRecNo, rec);
+        applyBoxes(rec);
+        gLkhFile.write(gLkhRecNo, rec);
+    }
+    gRecLkh = rec;
+    shownCode_ = rec.code.trimmed();
+    b.txtPassword.clear();
+    b.passwordTyped = false;
+    b.passwordStored = !rec.password.isBlank();
+
+    if (newAccountSaved_) AddToPickList(kind_, rec, gLkhRecNo);
+
+    if (!closeAfterSave) {
+        ShowCardMessage(QStringLiteral("הנתונים נשמרו"));
+        gLkhCount = gLkhFile.count();
+    }
+    return LakoachSaveResult::Saved;
+}
+
+bool LakoachCard::qualifies(const RecLkh& rec) const {
+    return IsGroupOfKind(rec.group, kind_) && (includeCut99_ || rec.cut != 99);
+}
+
+bool LakoachCard::showIfFound(std::int32_t from, std::int32_t to) {
+    gResultOk = false;
+    if (from < 1 || to < 1) return false;
+    std::int32_t found = 0;
+    if (from <= to) {
+        RecordScanner scan(gLkhFile, from, to);
+        while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+            if (qualifies(*r)) {
+                found = scan.number();
+                break;
+            }
+        }
+    } else {
+        RecLkh r;
+        for (std::int32_t n = from; n >= to; --n) {
+            gLkhFile.read(n, r);
+            if (qualifies(r)) {
+                found = n;
+                break;
+            }
+        }
+    }
+    if (found == 0) return false;
+    gLkhRecNo = found;
+    gResultOk = true;
+    showAccount();
+    return true;
+}
+
+bool LakoachCard::first() {
+    OpenFileLkh();
+    return showIfFound(1, gLkhCount);
+}
+
+bool LakoachCard::last() {
+    OpenFileLkh();
+    return showIfFound(gLkhCount, 1);
+}
+
+bool LakoachCard::next() {
+    OpenFileLkh();
+    if (gLkhRecNo >= gLkhCount) return false;
+    return showIfFound(gLkhRecNo + 1, gLkhCount);
+}
+
+bool LakoachCard::previous() {
+    OpenFileLkh();
+    if (gLkhRecNo < 2) return false;
+    return showIfFound(std::min(gLkhRecNo - 1, gLkhCount), 1);
+}
+
+bool LakoachCard::asksOnClose() const { return !isNew_ && gDirty; }
+
+bool LakoachCard::needsPickListRebuild(bool closeAfterSave) const {
+    return saved_ && kind_ != kKindWholeIndex && !closeAfterSave;
+}
+
+void LakoachCard::rebuildPickList() const { RebuildPickListOfKind(kind_); }
+
+// ---- Zip migration -------------------------------------------------------
+
+void MigrateLkhZips() {
+    OpenFileLkh();
+    if (gLkhCount <= 0) return;
+    RecLkh r;
+    gLkhFile.read(1, r);
+    if (r.oldZip.str() == QString::fromLatin1(kLkhZipMigratedMark)) return;
+    for (std::int32_t n = 1; n <= gLkhCount; ++n) {
+        gLkhFile.read(n, r);
+        r.zip.set(r.oldZip.str());
+        r.boxZip.set(r.oldBoxZip.str());
+        r.mailZip.set(r.oldMailZip.str());
+        if (n == 1) r.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
+        gLkhFile.write(n, r);
+    }
+}
+
+} // namespace kem

@@ -1,0 +1,186 @@
+#include "shared/prevyear.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/runtime.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+
+QString gSavedTikStem;
+QString gSavedShnatMas;
+int gSavedShnatMasNum = 0;
+QString gSavedMismachPath;
+QString gSavedIndPath;
+
+int gKartisYearKind = 0;
+int gRvPreviewKind = 0;
+std::int32_t gKartisRvexAccount = 0;
+
+QString gKartisLineMark;
+double gKartisLineAmount = 0;
+std::int32_t gKartisLineAccount = 0;
+double gKartisDebitTotal = 0;
+double gKartisCreditTotal = 0;
+std::vector<double> gKartisBalances;
+double gPikadonDebit = 0;
+double gPikadonCredit = 0;
+double gHotzDebit = 0;
+double gHotzCredit = 0;
+double gOtherDebit = 0;
+double gOtherCredit = 0;
+
+namespace {
+
+// The five files of a year that a card reads, closed and reopened together.
+void ReopenYearFiles() {
+    gHagdarotFile.close();
+    gIndFile.close();
+    gKltFile.close();
+    gLkhFile.close();
+    gMamFile.close();
+    OpenFileHagdarot();
+    OpenFileInd();
+    OpenFileKlt();
+    OpenFileLkh();
+    OpenFileMam();
+}
+
+// The balance of the line's account, grown to hold it; nullptr for a
+// negative account.
+double* LineBalance() {
+    if (gKartisLineAccount < 0) return nullptr;
+    const std::size_t a = std::size_t(gKartisLineAccount);
+    if (a >= gKartisBalances.size()) gKartisBalances.resize(a + 1, 0.0);
+    return &gKartisBalances[a];
+}
+
+const QString kDebit = QStringLiteral("ח");
+const QString kCredit = QStringLiteral("ז");
+
+} // namespace
+
+bool YearContextSaved() { return gSavedShnatMasNum != 0 && !gSavedMismachPath.isEmpty(); }
+
+void ClearSavedYearContext() {
+    gSavedTikStem.clear();
+    gSavedShnatMas.clear();
+    gSavedShnatMasNum = 0;
+    gSavedMismachPath.clear();
+    gSavedIndPath.clear();
+}
+
+KartisPreviewHooks& GetKartisPreviewHooks() {
+    static KartisPreviewHooks hooks;
+    return hooks;
+}
+
+bool SwitchToPreviousYear() {
+    // A second switch would save the previous year as the program's own.
+    if (YearContextSaved()) return false;
+    const int prevYear = int(Val(gShnatMasPrev));
+    if (gTikStem.size() < 4 || prevYear <= 0) return false;
+
+    gHagdarotFile.close();
+    gIndFile.close();
+    gKltFile.close();
+    gLkhFile.close();
+    gMamFile.close();
+
+    gSavedTikStem = gTikStem;
+    gSavedShnatMas = gShnatMas;
+    gSavedShnatMasNum = gShnatMasNum;
+    gSavedMismachPath = gMismachPath;
+    gSavedIndPath = gIndPath;
+
+    gTikStem = gTikStem.left(4) + gShnatMasPrev.right(2);
+    gShnatMas = gShnatMasPrev;
+    gShnatMasNum = prevYear;
+    gMismachPath = TikFolder() + gTikStem + QStringLiteral("m.");
+    gIndPath = TikFolder() + gTikStem + QStringLiteral(".");
+
+    OpenFileHagdarot();
+    OpenFileInd();
+    OpenFileKlt();
+    OpenFileLkh();
+    OpenFileMam();
+    return true;
+}
+
+bool ReturnToCurrentYear() {
+    // Without a saved context the globals would point at no year at all.
+    if (!YearContextSaved()) return false;
+    gTikStem = gSavedTikStem;
+    gShnatMas = gSavedShnatMas;
+    gShnatMasNum = gSavedShnatMasNum;
+    gMismachPath = gSavedMismachPath;
+    gIndPath = gSavedIndPath;
+    ClearSavedYearContext();
+    ReopenYearFiles();
+    return true;
+}
+
+void ShowKartisFromPreview(std::int32_t account, int kind) {
+    if (gRvPreviewKind != 1 && gRvPreviewKind != 2) return;
+    KartisPreviewHooks& hooks = GetKartisPreviewHooks();
+    gKartisRvexAccount = account;
+    if (account >= 1 && account <= gIndCount) {
+        if (kind == 1) {
+            if (hooks.ShowKartisRvex) hooks.ShowKartisRvex();
+        } else if (kind == 2) {
+            if (SwitchToPreviousYear()) {
+                gKartisYearKind = 2;
+                if (hooks.ShowKartisRvex) hooks.ShowKartisRvex();
+            }
+        }
+    }
+    if (hooks.DisableMainMenus) hooks.DisableMainMenus();
+}
+
+void ClearKartisTotals(std::int32_t accountCount) {
+    gKartisDebitTotal = gKartisCreditTotal = 0;
+    gPikadonDebit = gPikadonCredit = 0;
+    gHotzDebit = gHotzCredit = 0;
+    gOtherDebit = gOtherCredit = 0;
+    gKartisBalances.assign(std::size_t(std::max<std::int32_t>(accountCount, 0)) + 1, 0.0);
+}
+
+void AddToKartisTotals() {
+    const double a = std::fabs(gKartisLineAmount);
+    if (gKartisLineMark == kDebit) {
+        gKartisDebitTotal += a;
+        if (double* b = LineBalance()) *b += a;
+    } else if (gKartisLineMark == kCredit) {
+        gKartisCreditTotal += a;
+        if (double* b = LineBalance()) *b -= a;
+    } else {
+        gKartisDebitTotal += a;
+        gKartisCreditTotal += a;
+    }
+}
+
+void AddToKartisTotalsPikadon() {
+    const double a = std::fabs(gKartisLineAmount);
+    const bool debit = gKartisLineMark == kDebit;
+    if (!debit && gKartisLineMark != kCredit) {
+        gOtherDebit += a;
+        gOtherCredit += a;
+        return;
+    }
+    double* total;
+    if (gSysAccPikadon != 0 && gKartisLineAccount == gSysAccPikadon)
+        total = debit ? &gPikadonDebit : &gPikadonCredit;
+    else if (gSysAccHotzLakoach != 0 && gKartisLineAccount == gSysAccHotzLakoach)
+        total = debit ? &gHotzDebit : &gHotzCredit;
+    else
+        total = debit ? &gOtherDebit : &gOtherCredit;
+    *total += a;
+    if (double* b = LineBalance()) *b += debit ? a : -a;
+}
+
+} // namespace kem

@@ -1,0 +1,67 @@
+#pragma once
+// The built-in accounts of the income and expense index, found by their fixed
+// keys, the links of the document year's income codes to index accounts, and
+// the check of account types that guards the journal.
+//
+// Every routine works on the open index (gIndFile, gIndCount, gRecInd) and
+// lets file errors (FileError) reach the caller.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+namespace kem {
+
+// Document issuing is on for the business file.
+extern bool gHafakaOn;
+
+// Record numbers of the built-in accounts in the index; 0 when missing.
+extern std::int32_t gSysAccIska;        // "עסקה"
+extern std::int32_t gSysAccKzmanit;     // "קזמנית"
+extern std::int32_t gSysAccHiuvHk;      // "חיובחק"
+extern std::int32_t gSysAccMasMakor;    // "מסמקור"
+extern std::int32_t gSysAccPikadon;     // "פקדון"
+extern std::int32_t gSysAccHotzLakoach; // "ה.לקוח"
+extern std::int32_t gSysAccYpSchar;     // "יפ שכט"
+extern std::int32_t gSysAccKupa;        // "קופה"
+extern std::int32_t gSysAccTashlumShek; // "תשלוםשק"
+extern std::int32_t gSysAccHiuvHd;      // "חיובחד"
+extern std::int32_t gSysAccYPtiha;      // "י פתיחה"
+extern std::int32_t gSysAccShHaavara;   // "שהעברה"
+extern std::int32_t gSysAccMaavar;      // "מעבר"
+
+// Number of income codes of a document year.
+inline constexpr int kIncomeCodeCount = 97;
+
+// Income code c (1..97) → linked index account, 0 none; element 0 unused.
+extern std::vector<std::int32_t> gKddToInd;
+// Index account a (1..gIndCount) → linked income code, 0 none; element 0 unused.
+extern std::vector<std::int32_t> gIndToKdd;
+
+// Keys of the two deposit accounts.
+QString PikadonKey();     // "פקדון"
+QString HotzLakoachKey(); // "ה.לקוח"
+
+// An income code's account key links to the index: neither blank nor the
+// eight "0" characters of a record never written.
+bool IncomeKeyQualifies(const QString& rawKey);
+
+// Sets the thirteen built-in account globals from the index (a later account
+// with the same key wins) and appends the missing ones that are created
+// (most only while gHafakaOn). Opens the index when it is closed. Returns
+// and leaves gIndCount.
+std::int32_t FindSystemIndexAccounts();
+
+// Clears the thirteen built-in account globals.
+void ClearSystemIndexAccounts();
+
+// Builds gKddToInd and gIndToKdd from the income codes of gKddFile,
+// appending an index account for each qualifying key that has none. Nothing
+// when the index is empty or issuing is off.
+void LinkKodimToIndex();
+
+// error = false when every account type is "0".."7"; otherwise beeps,
+// reports the first bad account and sets error = true.
+void CheckIndexTypes(bool& error);
+
+} // namespace kem

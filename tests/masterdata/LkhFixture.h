@@ -1,0 +1,85 @@
+#pragma once
+// A business file with a customer index for the master-data tests, and
+// scripted message boxes.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "masterdata/globals.h"
+#include "platform/Interaction.h"
+#include "shared/globals.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "support/BusinessFile.h"
+#include "support/TempDrive.h"
+
+namespace kem::test {
+
+// An account as the card would write it, with a complete address.
+inline RecLkh Account(const QString& code, const QString& name, int group, int cut = 0) {
+    RecLkh r = NewLkhRecord();
+    r.code.set(code);
+    r.name.set(name);
+    r.group = std::int16_t(group);
+    r.cut = std::int16_t(cut);
+    r.street.set(QStringLiteral("הרצל"));
+    r.houseNumber.set(QStringLiteral("1"));
+    r.town.set(QStringLiteral("חיפה"));
+    r.zip.set(QStringLiteral("3100000"));
+    return r;
+}
+
+class LkhFixture {
+public:
+    LkhFixture() {
+        SetInteractionHandler(&ui);
+        gRecHgdrWin = RecHgdrWin{};
+        gShnatMasNum = 2024;
+        gDirty = false;
+        gFormLoading = false;
+        gAddNewMode = false;
+        gChooseForKfula = false;
+        gChooseGridsBuilt = false;
+        gChooseSortCol = 0;
+        gChooseFirstKey = 0;
+        SetMismachKindProvider(nullptr);
+        gChosenLakoach = 0;
+        gLakoachKind = kKindCustomers;
+        OpenFileLkh();
+    }
+    ~LkhFixture() { SetInteractionHandler(nullptr); }
+
+    // Appends accounts to the index; returns the number of the last one.
+    std::int32_t add(const RecLkh& r) {
+        OpenFileLkh();
+        const std::int32_t n = gLkhFile.append(r);
+        gLkhCount = gLkhFile.count();
+        return n;
+    }
+    RecLkh record(std::int32_t n) const {
+        RecLkh r;
+        gLkhFile.read(n, r);
+        return r;
+    }
+
+    BusinessFile file;
+    ScriptedInteraction ui;
+};
+
+} // namespace kem::test
+
+namespace kem::test {
+
+// A nine-digit number with the right check digit, from eight digits.
+inline QString WithCheckDigit(const QString& eight) {
+    int sum = 0;
+    for (int i = 0; i < 8; ++i) {
+        int v = (eight[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 2);
+        if (v > 9) v = v / 10 + v % 10;
+        sum += v;
+    }
+    return eight + QString::number((10 - sum % 10) % 10);
+}
+
+} // namespace kem::test

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+
+#include "IndexFixture.h"
+#include "masterdata/frmDeleteInd.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "shared/sysaccounts.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class IndexDelete : public ::testing::Test, public IndexFixture {
+protected:
+    void SetUp() override {
+        std::vector<RecInd> recs;
+        for (int i = 1; i <= 5; ++i) {
+            RecInd r = IndAccount(QString::number(i % 7 + 1), QStringLiteral("ק%1").arg(i));
+            r.chainFirst = i * 10;
+            r.total447 = i * 1.5;
+            recs.push_back(r);
+        }
+        writeIndex(recs);
+        original = indexBytes();
+        OpenFileKlt();
+    }
+    std::vector<bool> marks(std::initializer_list<int> which) const {
+        std::vector<bool> m(6, false);
+        for (int n : which) m[std::size_t(n)] = true;
+        return m;
+    }
+    QByteArray record(const QByteArray& file, int n) const { return file.mid((n - 1) * 1024, 1024); }
+
+    QByteArray original;
+};
+
+TEST_F(IndexDelete, DeletingRenumbersTheKeptAccountsWithAllTheirFields) {
+    ui.answer(kMsgYes);
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({2})), DeleteIndResult::Deleted);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הינך מבצע מחיקת שורות אינדכס שסומנו\n")));
+    EXPECT_EQ(ui.shown.back().defaultButton, 1); // No
+    EXPECT_EQ(gIndCount, 4);
+    const QByteArray now = indexBytes();
+    ASSERT_EQ(now.size(), 4 * 1024);
+    EXPECT_EQ(record(now, 1), record(original, 1));
+    EXPECT_EQ(record(now, 2), record(original, 3));
+    EXPECT_EQ(record(now, 3), record(original, 4));
+    EXPECT_EQ(record(now, 4), record(original, 5));
+    EXPECT_EQ(account(2).chainFirst, 30);
+    EXPECT_FALSE(FileExists(TmpIndPath()));
+}
+
+TEST_F(IndexDelete, NothingMarkedOrNotConfirmedChangesNothing) {
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({})), DeleteIndResult::NothingMarked);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא בוצעה מחיקת שורות כי לא סימנת אף שורה למחיקה"));
+    ui.answer(kMsgNo);
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({1, 3})), DeleteIndResult::NotConfirmed);
+    EXPECT_EQ(indexBytes(), original);
+    EXPECT_EQ(gIndCount, 5);
+}
+
+TEST_F(IndexDelete, EveryRowMarkedLeavesAnEmptyIndexAndOldTempFilesDoNotLeak) {
+    // A tmp.ind left by an earlier run.
+    book.drive().writeFile(TmpIndPath(), QByteArray(3 * 1024, 'x'));
+    ui.answer(kMsgYes);
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({1, 2, 3, 4, 5})), DeleteIndResult::Deleted);
+    EXPECT_EQ(gIndCount, 0);
+    EXPECT_EQ(indexBytes().size(), 0);
+}
+
+TEST_F(IndexDelete, AccountsThatOtherDataNamesAreNotDeleted) {
+    RecKlt movement{};
+    movement.misparindex = 2;
+    gKltFile.append(movement);
+    OpenFileKlt();
+    // Income code 1 posts to the account keyed "ק4".
+    gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+    RecKdd code{};
+    code.name.set(QStringLiteral("מכירות"));
+    code.indKey.set(QStringLiteral("ק4"));
+    gKddFile.write(1, code);
+    // The form-6111 map gives account 5 a code.
+    QByteArray map(5 * 32, '\0');
+    const std::int16_t kod = 1030;
+    std::memcpy(map.data() + 4 * 32, &kod, 2);
+    book.drive().writeFile(TikFolder() + gTikNumber + QStringLiteral(".6111"), map);
+
+    const std::vector<IndexAccountRefs> refs = FindIndexAccountRefs(5);
+    EXPECT_TRUE(refs[2].journal);
+    EXPECT_TRUE(refs[4].incomeCode);
+    EXPECT_TRUE(refs[5].map6111);
+    EXPECT_FALSE(refs[1].any());
+    EXPECT_FALSE(refs[3].any());
+
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({1, 2, 4, 5})), DeleteIndResult::Referenced);
+    const QString text = ui.lastText();
+    EXPECT_TRUE(text.contains(QStringLiteral("שורה 2: קיימות בה שורות קליטה")));
+    EXPECT_TRUE(text.contains(QStringLiteral("שורה 4: קוד הכנסה")));
+    EXPECT_TRUE(text.contains(QStringLiteral("שורה 5: היא משויכת לקוד בטופס 6111")));
+    EXPECT_FALSE(text.contains(QStringLiteral("שורה 1")));
+    EXPECT_EQ(indexBytes(), original);
+
+    ui.answer(kMsgYes);
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({1, 3})), DeleteIndResult::Deleted);
+    EXPECT_EQ(gIndCount, 3);
+}
+
+TEST_F(IndexDelete, TheWindowChangesOnlyTheMarksAndDeletesOnConfirmation) {
+    QPointer<frmDeleteInd> w = frmDeleteInd::Open();
+    VsGrid* g = w->grid();
+    ASSERT_EQ(g->Rows(), 3 + 5);
+    EXPECT_EQ(g->TextMatrix(3 + 1, 2), QStringLiteral("ק2"));
+    g->Select(4, 3);
+    g->EditCell();
+    EXPECT_FALSE(g->IsEditing());
+    g->Select(4, 8);
+    g->EditCell(); // ticks the box
+    EXPECT_TRUE(Checked(g, 4, 8));
+    g->Select(6, 8);
+    g->EditCell();
+    w->BitulAllClick();
+    EXPECT_FALSE(Checked(g, 6, 8));
+    g->Select(6, 8);
+    g->EditCell();
+
+    ui.answer(kMsgYes);
+    w->IshoorClick();
+    QApplication::processEvents();
+    EXPECT_FALSE(w && w->isVisible());
+    EXPECT_EQ(gIndCount, 4);
+    EXPECT_EQ(record(indexBytes(), 4), record(original, 5));
+    EXPECT_TRUE(link.calls.contains(QStringLiteral("BackToMainMenu")));
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "IndexFixture.h"
+#include "masterdata/frmKlitaIndex.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+// ---- Rules -------------------------------------------------------------------
+
+TEST(IndexRules, ReportGroupIsRepairedFromTheType) {
+    struct Case {
+        const char* type;
+        const char* group;
+        const char* after;
+        bool changed;
+    } cases[] = {
+        {"2", " ", "3", true}, {"2", "0", "3", true}, {"1", "6", "1", true}, {"5", "7", "5", true},
+        {"4", "8", "9", true}, {"3", "x", "9", true}, {"2", "9", "9", false}, {"2", "1", "1", false},
+        {"7", "5", "5", false}, {"0", "0", "0", false}, {"9", " ", " ", false},
+    };
+    for (const Case& c : cases) {
+        RecInd r{};
+        r.type.set(QString::fromLatin1(c.type));
+        r.reportGroup.set(QString::fromLatin1(c.group));
+        EXPECT_EQ(RepairReportGroup(r), c.changed) << c.type << c.group;
+        EXPECT_EQ(r.reportGroup.str(), QString::fromLatin1(c.after)) << c.type << c.group;
+    }
+}
+
+TEST(IndexRules, TypedVatRateOfSeventeenIsCorrectedInTwoYears) {
+    struct Case {
+        int year;
+        double rate;
+        const char* text; // nullptr: the rate stands
+    } cases[] = {{2012, 17, "16.00"}, {2015, 17.0, "18.00"}, {2014, 17, nullptr},
+                 {2015, 16, nullptr}, {2012, 17.5, nullptr}};
+    for (const Case& c : cases) {
+        const VatRateCorrection v = CheckTypedVatRate(c.year, c.rate);
+        EXPECT_EQ(v.corrected, c.text != nullptr) << c.year << " " << c.rate;
+        if (c.text) {
+            EXPECT_EQ(v.text, QString::fromLatin1(c.text));
+            EXPECT_TRUE(v.message.contains(QString::fromLatin1(c.text).left(2)));
+        }
+    }
+    EXPECT_EQ(IndVatText(0), QStringLiteral(".00"));
+    EXPECT_EQ(IndVatText(17), QStringLiteral("17.00"));
+}
+
+TEST(IndexRules, Form6111CodesMustSuitTheAccountType) {
+    struct Case {
+        int type, code;
+        bool fits;
+    } cases[] = {{2, 5110, false}, {2, 1305, true}, {2, 5099, true}, {2, 5310, true}, {2, 5400, false},
+                 {2, 5510, true},  {2, 1030, false}, {1, 5110, true}, {1, 1030, true}, {1, 1305, false},
+                 {5, 5290, true},  {5, 5310, false}, {1, 5810, true}, {3, 5110, true}, {6, 1, true}};
+    for (const Case& c : cases) EXPECT_EQ(Kod6111FitsType(c.type, c.code), c.fits) << c.type << " " << c.code;
+    EXPECT_TRUE(Kod6111MismatchMessage(2).contains(QStringLiteral("שאינה הוצאות")));
+    EXPECT_TRUE(Kod6111MismatchMessage(1).contains(QStringLiteral("שאינה הכנסות")));
+    EXPECT_TRUE(Kod6111MismatchMessage(2).startsWith(QChar(0x200E)));
+}
+
+class IndexSave : public ::testing::Test, public IndexFixture {};
+
+TEST_F(IndexSave, ARowKeepsWhatItDoesNotHoldAndNewAccountsGetDefaults) {
+    RecInd old = IndAccount("2", "הוצ");
+    old.chainFirst = 11;
+    old.chainLast = 99;
+    old.total447 = 5.5;
+    writeIndex({old});
+
+    IndexRow row;
+    row.record = 1;
+    row.type = QStringLiteral("2");
+    row.code = QStringLiteral("ספק");
+    row.name = QStringLiteral("קניות");
+    row.vat = QStringLiteral("17.00");
+    row.coefficient = QStringLiteral("0.5");
+    row.advances = true;
+    row.kod6111 = QStringLiteral("2010");
+    row.group = QStringLiteral("3");
+    EXPECT_FALSE(SaveIndexRow(row, 1)); // type 2 loses the advances mark
+    RecInd r = account(1);
+    EXPECT_EQ(r.key.str(), QStringLiteral("ספק     "));
+    EXPECT_EQ(r.name.trimmed(), QStringLiteral("קניות"));
+    EXPECT_EQ(r.vatRate, 17.0f);
+    EXPECT_EQ(r.percent.str(), QStringLiteral("0.5  "));
+    EXPECT_EQ(r.advancesFlag.str(), QStringLiteral("0"));
+    EXPECT_EQ(r.code6111, 2010);
+    EXPECT_EQ(r.chainFirst, 11);
+    EXPECT_EQ(r.chainLast, 99);
+    EXPECT_EQ(r.total447, 5.5);
+
+    row.record = 2;
+    row.type = QStringLiteral("5");
+    row.kod6111.clear();
+    row.group = QStringLiteral("4");
+    gDirty = true;
+    EXPECT_TRUE(SaveIndexRow(row, 1));
+    EXPECT_FALSE(gDirty);
+    EXPECT_EQ(gIndCount, 2);
+    r = account(2);
+    EXPECT_EQ(r.advancesFlag.str(), QStringLiteral("1"));
+    EXPECT_EQ(r.code6111, 0);
+    EXPECT_EQ(r.reportGroup.str(), QStringLiteral("4")); // the row's group over the type's
+    EXPECT_EQ(r.chainFirst, 0);
+    EXPECT_EQ(r.filler.str(), QString(568, QChar(' ')));
+}
+
+// ---- The window ----------------------------------------------------------------
+
+class IndexEditor : public ::testing::Test, public IndexFixture {
+protected:
+    frmKlitaIndex* open() {
+        w = frmKlitaIndex::Open();
+        return w;
+    }
+    void TearDown() override {
+        if (w) {
+            gDirty = false;
+            w->close();
+        }
+        QApplication::processEvents();
+    }
+    VsGrid* grid() { return w->grid(); }
+    QPointer<frmKlitaIndex> w;
+};
+
+TEST_F(IndexEditor, AnEmptyIndexStartsWithOneRowThatIsWrittenWhenLeft) {
+    open();
+    ASSERT_EQ(grid()->Rows(), kIndFixedRows + 1);
+    const int r = kIndFixedRows;
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColRecord), QStringLiteral("1"));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColType), QStringLiteral("1"));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("17.00"));
+    EXPECT_TRUE(Checked(grid(), r, kIndColAdvances));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColGroup), QStringLiteral("0"));
+    EXPECT_TRUE(grid()->RowHidden(0));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("קליטת אינדכס הכנסות והוצאות"));
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->isVisibleTo(w));
+
+    TypeInto(grid(), r, kIndColCode, QStringLiteral("מכר"));
+    EXPECT_TRUE(gDirty);
+    grid()->Select(r, kIndColGroup);
+    w->EnterStep(); // a new row, and the first one is written
+    EXPECT_EQ(grid()->Row(), r + 1);
+    EXPECT_EQ(grid()->Col(), kIndColType);
+    EXPECT_EQ(grid()->TextMatrix(r + 1, kIndColRecord), QStringLiteral("2"));
+    EXPECT_EQ(grid()->TextMatrix(r + 1, kIndColGroup), QStringLiteral("1"));
+    EXPECT_EQ(gIndCount, 1);
+    EXPECT_EQ(account(1).key.trimmed(), QStringLiteral("מכר"));
+    EXPECT_EQ(account(1).reportGroup.str(), QStringLiteral("0"));
+    EXPECT_FALSE(gDirty);
+}
+
+TEST_F(IndexEditor, BlankReportGroupsAreRepairedWhenTheWindowLoads) {
+    writeIndex({IndAccount("2", "א", " "), IndAccount("1", "ב", "9"), IndAccount("6", "ג", "7")});
+    const QByteArray second = indexBytes().mid(1024, 1024);
+    open();
+    EXPECT_EQ(account(1).reportGroup.str(), QStringLiteral("3"));
+    EXPECT_EQ(account(3).reportGroup.str(), QStringLiteral("9"));
+    EXPECT_EQ(indexBytes().mid(1024, 1024), second);
+    EXPECT_EQ(grid()->TextMatrix(kIndFixedRows, kIndColGroup), QStringLiteral("3"));
+    EXPECT_EQ(grid()->TextMatrix(kIndFixedRows + 1, kIndColGroup), QStringLiteral("9"));
+}
+
+TEST_F(IndexEditor, ADuplicateCodeNamesBothRowsAndKeepsTheUserInTheCodeCell) {
+    writeIndex({IndAccount("1", "א"), IndAccount("1", "ב")});
+    open();
+    const int second = kIndFixedRows + 1;
+    TypeInto(grid(), second, kIndColCode, QStringLiteral("א"));
+    ui.shown.clear();
+    grid()->Select(kIndFixedRows, kIndColCode);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("קוד להכנסה/הוצאה שרשמת בשורה 2\nקיים כבר באינדכס בשורה 1\n"
+                                            "נא רשום קוד אחר"));
+    EXPECT_EQ(grid()->Row(), second);
+    EXPECT_EQ(grid()->Col(), kIndColCode);
+    EXPECT_TRUE(w->rowCheckFailed());
+    EXPECT_EQ(account(2).key.trimmed(), QStringLiteral("ב"));
+
+    // Closing while the row duplicates another keeps the window open.
+    w->close();
+    EXPECT_TRUE(w && w->isVisible());
+
+    TypeInto(grid(), second, kIndColCode, QStringLiteral("ג"));
+    grid()->Select(kIndFixedRows, kIndColCode);
+    EXPECT_FALSE(w->rowCheckFailed());
+    EXPECT_EQ(account(2).key.trimmed(), QStringLiteral("ג"));
+}
+
+TEST_F(IndexEditor, EnterOnTheLastBlankRowAppendsARowButTheBlankCodesCollide) {
+    open();
+    grid()->Select(kIndFixedRows, kIndColGroup);
+    w->EnterStep();
+    EXPECT_EQ(grid()->Rows(), kIndFixedRows + 2);
+    EXPECT_EQ(grid()->Row(), kIndFixedRows);
+    EXPECT_EQ(grid()->Col(), kIndColCode);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("בשורה 1\nקיים כבר באינדכס בשורה 2")));
+    EXPECT_EQ(gIndFile.count(), 0); // a row without a code is never written
+}
+
+TEST_F(IndexEditor, EnterMovesAlongTheRow) {
+    writeIndex({IndAccount("1", "א")});
+    open();
+    const int r = kIndFixedRows;
+    grid()->Select(r, kIndColRecord);
+    for (int c = 1; c <= kIndColGroup; ++c) {
+        w->EnterStep();
+        EXPECT_EQ(grid()->Col(), c);
+        EXPECT_EQ(grid()->Row(), r);
+    }
+}
+
+TEST_F(IndexEditor, SeventeenPercentIsCorrectedIn2015AndStandsIn2014) {
+    writeIndex({IndAccount("1", "א")});
+    gShnatMasNum = 2015;
+    open();
+    const int r = kIndFixedRows;
+    TypeInto(grid(), r, kIndColVat, QStringLiteral("17"));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("18.00"));
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("% המע'מ צריך להיות 18\n")));
+    EXPECT_TRUE(ui.shown.back().title.isEmpty());
+    EXPECT_EQ(ui.beeps, 1);
+
+    // Enter in the corrected cell stays there.
+    grid()->Select(r, kIndColVat);
+    grid()->EditCell();
+    grid()->setEditText(QStringLiteral("17.00"));
+    w->EnterStep();
+    EXPECT_EQ(grid()->Col(), kIndColVat);
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("18.00"));
+
+    gShnatMasNum = 2014;
+    TypeInto(grid(), r, kIndColVat, QStringLiteral("17"));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("17"));
+    EXPECT_EQ(ui.shown.size(), 2);
+}
+
+TEST_F(IndexEditor, TheAdvancesMarkBelongsToTypesOneAndFive) {
+    RecInd expense = IndAccount("2", "ב");
+    writeIndex({IndAccount("5", "א"), expense});
+    open();
+    const int income = kIndFixedRows, cost = kIndFixedRows + 1;
+    // Older data: a type-2 account with the mark.
+    EXPECT_TRUE(Checked(grid(), cost, kIndColAdvances));
+
+    grid()->Select(cost, kIndColAdvances);
+    grid()->EditCell(); // a click on the box
+    EXPECT_TRUE(Checked(grid(), cost, kIndColAdvances));
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("סימון אם ההכנסה חייבת במקדמות\n")));
+
+    grid()->Select(income, kIndColAdvances);
+    grid()->EditCell();
+    EXPECT_FALSE(Checked(grid(), income, kIndColAdvances));
+    grid()->EditCell();
+    EXPECT_TRUE(Checked(grid(), income, kIndColAdvances));
+
+    // The type-2 row loses the mark when it is saved; the type-5 row keeps it.
+    TypeInto(grid(), cost, kIndColName, QStringLiteral("הוצאות משרד"));
+    grid()->Select(income, kIndColName);
+    EXPECT_EQ(account(2).advancesFlag.str(), QStringLiteral("0"));
+    EXPECT_FALSE(Checked(grid(), cost, kIndColAdvances));
+    TypeInto(grid(), income, kIndColName, QStringLiteral("הכנסות"));
+    grid()->Select(cost, kIndColName);
+    EXPECT_EQ(account(1).advancesFlag.str(), QStringLiteral("1"));
+
+    // Leaving the type column of a row that became type 3 clears the mark.
+    TypeInto(grid(), income, kIndColType, QStringLiteral("3-רכוש קבוע")); // chosen from the list
+    ASSERT_EQ(grid()->TextMatrix(income, kIndColType), QStringLiteral("3"));
+    ASSERT_EQ(grid()->Col(), kIndColType);
+    grid()->Select(income, kIndColCode);
+    EXPECT_FALSE(Checked(grid(), income, kIndColAdvances));
+}
+
+TEST_F(IndexEditor, TheForm6111PickerRefusesCodesOfTheWrongGroup) {
+    writeIndex({IndAccount("2", "הוצ"), IndAccount("1", "")});
+    int picks = 0;
+    int next = 5110;
+    GetIndexWindowHooks().ShowTofes6111 = [&] {
+        ++picks;
+        gChosenKod6111 = next;
+    };
+    open();
+    const int cost = kIndFixedRows;
+    const QByteArray before = indexBytes();
+
+    grid()->Select(cost, kIndColKod6111);
+    w->PickKod6111();
+    EXPECT_EQ(picks, 1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לחצת על קוד בטופס 6111 בקבוצה שאינה הוצאות")));
+    EXPECT_EQ(indexBytes(), before);
+    EXPECT_EQ(grid()->TextMatrix(cost, kIndColKod6111), QStringLiteral("0"));
+
+    next = 2010;
+    link.calls.clear();
+    w->PickKod6111();
+    EXPECT_EQ(grid()->TextMatrix(cost, kIndColKod6111), QStringLiteral("2010"));
+    EXPECT_EQ(account(1).code6111, 2010);
+    EXPECT_TRUE(link.calls.contains(QStringLiteral("HideMenusForForm")));
+
+    // A row without a code, or another column: no picker.
+    grid()->Select(kIndFixedRows + 1, kIndColKod6111);
+    w->PickKod6111();
+    grid()->Select(cost, kIndColName);
+    w->PickKod6111();
+    EXPECT_EQ(picks, 2);
+
+    // A new row not written yet is written whole with its code.
+    TypeInto(grid(), kIndFixedRows + 1, kIndColCode, QStringLiteral("הכנ"));
+    grid()->Select(kIndFixedRows + 1, kIndColGroup);
+    w->EnterStep();
+    const int added = kIndFixedRows + 2;
+    TypeInto(grid(), added, kIndColCode, QStringLiteral("חדש"));
+    grid()->Select(added, kIndColKod6111);
+    next = 1030;
+    w->PickKod6111();
+    EXPECT_EQ(gIndCount, 3);
+    EXPECT_EQ(account(3).key.trimmed(), QStringLiteral("חדש"));
+    EXPECT_EQ(account(3).code6111, 1030);
+    EXPECT_EQ(account(3).type.str(), QStringLiteral("1"));
+}
+
+TEST_F(IndexEditor, ClosingWritesThePendingRowAndResetsTheModes) {
+    writeIndex({IndAccount("1", "א"), IndAccount("1", "ב")});
+    open();
+    TypeInto(grid(), kIndFixedRows + 1, kIndColName, QStringLiteral("שם חדש"));
+    gIndFormMode = 1;
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(grid(), &f10);
+    QApplication::processEvents();
+    EXPECT_FALSE(w && w->isVisible());
+    EXPECT_EQ(account(2).name.trimmed(), QStringLiteral("שם חדש"));
+    EXPECT_EQ(gIndFormMode, 0);
+    EXPECT_TRUE(link.calls.contains(QStringLiteral("BackToMainMenu")));
+}
+
+TEST_F(IndexEditor, F1ShowsTheWindowsHelp) {
+    open();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(grid(), &f1);
+    EXPECT_TRUE(link.calls.contains(QStringLiteral("ShowContextHelp 0 0")));
+}
+
+TEST_F(IndexEditor, ThePrintViewRefusesEditsAndPrintsPageNumbers) {
+    std::vector<RecInd> recs;
+    for (int i = 0; i < 60; ++i) recs.push_back(IndAccount("1", QString::number(i)));
+    writeIndex(recs);
+    gIndPrintMode = true;
+    gTikNumber = QStringLiteral("0001");
+    gTikName = QStringLiteral("עסק לדוגמה");
+    gCreditLine = QStringLiteral("שורת קרדיט");
+    open();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("תצוגה והדפסת אינדכס הכנסות והוצאות"));
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->isVisibleTo(w));
+    EXPECT_FALSE(grid()->RowHidden(0));
+    EXPECT_EQ(grid()->TextMatrix(1, 3), QStringLiteral("שורת קרדיט"));
+    EXPECT_EQ(grid()->TextMatrix(2, 2), QStringLiteral("0001"));
+    EXPECT_EQ(grid()->TextMatrix(2, 4), QStringLiteral("עסק לדוגמה"));
+    EXPECT_TRUE(grid()->TextMatrix(0, 0).contains(QStringLiteral("תאריך הדפסה:")));
+
+    grid()->Select(kIndFixedRows, kIndColName);
+    grid()->EditCell();
+    EXPECT_FALSE(grid()->IsEditing());
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir out;
+    dialogs.answerPrinter(out.filePath(QStringLiteral("index.pdf")));
+    QSet<QString> pageCells; // row 0, column 7 while the pages print
+    QObject::connect(grid(), &VsGrid::BeforePageBreak, grid(),
+                     [&](int, bool&) { pageCells.insert(grid()->TextMatrix(0, 7)); });
+    w->Print();
+    ASSERT_EQ(dialogs.printerRequests.size(), 1);
+    EXPECT_EQ(dialogs.printerRequests[0], QPageLayout::Landscape);
+    EXPECT_GE(gGridPrintCount, 2);
+    EXPECT_TRUE(pageCells.contains(QStringLiteral("דף 1")));
+    EXPECT_TRUE(pageCells.contains(QStringLiteral("דף 2")));
+    EXPECT_TRUE(grid()->TextMatrix(0, 7).isEmpty());
+}
+
+} // namespace

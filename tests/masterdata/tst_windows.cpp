@@ -1,0 +1,498 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "LkhFixture.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/frmChangeSivoog.h"
+#include "masterdata/frmChooseCust.h"
+#include "masterdata/frmDeleteLkh.h"
+#include "masterdata/frmHKM.h"
+#include "masterdata/frmIL.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/VbKeys.h"
+#include "platform/VsGrid.h"
+#include "platform/VsGridModel.h"
+#include "shared/hkm.h"
+#include "shared/records.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+struct LinkSpy : MasterDataLink {
+    int back = 0, hide = 0, help = 0, pic = 0;
+    void BackToMainMenu() override { ++back; }
+    void HideMenusForForm() override { ++hide; }
+    void ShowContextHelp(int, bool) override { ++help; }
+    void ShowPicRashi() override { ++pic; }
+    void EnablePicRashi(bool) override {}
+    QString ActiveChildFormName() override { return active; }
+    void SaveFormSize(QWidget*) override {}
+    void ShowChildWindow(QWidget* w) override { w->show(); }
+    QString active;
+};
+
+// The fixture of the window tests: an index, the link spy and a runner for
+// the modal windows opened along the way.
+struct WindowFixture : LkhFixture {
+    WindowFixture() { SetMasterDataLink(&link); }
+    ~WindowFixture() {
+        SetMasterDataLink(nullptr);
+        SetModalRunner(nullptr);
+    }
+    LinkSpy link;
+};
+
+template <class T> T* Child(QWidget* w, const QString& name) {
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+QList<std::int32_t> ListAccounts(int kind) {
+    VsGridModel g;
+    if (!g.loadFile(ChooseGridFile(kind))) return {-1};
+    QList<std::int32_t> out;
+    for (int r = 1; r < g.rows(); ++r) out.append(g.text(r, kColSiduri).trimmed().toInt());
+    return out;
+}
+
+void Key(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// An index of 17 accounts whose customers are accounts 3 and 17.
+void SeventeenAccounts(LkhFixture& f) {
+    for (int i = 1; i <= 17; ++i)
+        f.add(Account(QStringLiteral("K%1").arg(i), QStringLiteral("שם %1").arg(i), (i == 3 || i == 17) ? 5 : 600));
+    gLakoachKind = kKindWholeIndex;
+    BuildChooseGrids();
+    gLakoachKind = kKindCustomers;
+}
+
+void ResetSpy(LinkSpy& s) { s.back = s.hide = s.help = s.pic = 0; }
+
+} // namespace
+
+TEST(ChooseCustWindow, PickingTheSecondRowReturnsItsAccount) {
+    WindowFixture f;
+    SeventeenAccounts(f);
+    ResetSpy(f.link);
+    gChoosePickMode = 1;
+    gChooseSortCol = 2;
+    frmChooseCust w;
+    w.show();
+    VsGrid* grid = Child<VsGrid>(&w, QStringLiteral("vsCc"));
+    ASSERT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("תפריט לקוחות של התיק במערכת"));
+    EXPECT_TRUE(grid->ColHidden(kColHatach));
+    grid->setRow(2);
+    w.GridClick();
+    EXPECT_EQ(gChosenLakoach, 17);
+    EXPECT_EQ(gLkhRecNo, 17);
+    EXPECT_EQ(gRecLkh.code.trimmed(), QStringLiteral("K17"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(f.link.hide, 1);   // closed by the program: the caller goes on
+    EXPECT_EQ(f.link.back, 0);
+}
+
+TEST(ChooseCustWindow, ClosedWithoutAPick) {
+    for (bool byUser : {true, false}) {
+        WindowFixture f;
+        SeventeenAccounts(f);
+        ResetSpy(f.link);
+        gChoosePickMode = 1;
+        frmChooseCust w;
+        w.show();
+        if (byUser)
+            w.close();
+        else
+            Key(Child<VsGrid>(&w, QStringLiteral("vsCc")), Qt::Key_F10);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(gChosenLakoach, 0);
+        EXPECT_EQ(f.link.back, byUser ? 1 : 0);
+        EXPECT_EQ(f.link.hide, byUser ? 0 : 1);
+    }
+}
+
+TEST(ChooseCustWindow, TypeAheadContinuesAfterItsHit) {
+    WindowFixture f;
+    const char* names[] = {"אבג", "אבד", "בב", "אבה"};
+    for (const char* n : names) f.add(Account(QStringLiteral("K"), QString::fromUtf8(n), 1));
+    gLakoachKind = kKindCustomers;
+    BuildChooseGrids();
+    gChooseSortCol = 2;   // record order
+    frmChooseCust w;
+    VsGrid* grid = w.grid();
+    grid->setCol(kColShamLakoha);
+    w.KeyPressInGrid(KeyAsciiOf(QChar(u'א')));
+    EXPECT_EQ(grid->Row(), 1);
+    w.KeyPressInGrid(KeyAsciiOf(QChar(u'ב')));
+    EXPECT_EQ(grid->Row(), 2);   // "אבג" at the first hit is not found again
+    EXPECT_EQ(w.typedText(), QStringLiteral("אב"));
+    w.KeyPressInGrid(KeyAsciiOf(QChar(u'ה')));
+    EXPECT_EQ(grid->Row(), 4);
+    w.KeyPressInGrid(KeyAsciiOf(QChar(u'ו')));
+    EXPECT_EQ(w.typedText(), QString());   // nothing matched: the text starts over
+}
+
+TEST(ChooseCustWindow, SearchMarksFiltersAndShowsAllAgain) {
+    WindowFixture f;
+    const char* names[] = {"חברת אבן", "משה", "אבן ואבן"};
+    for (const char* n : names) f.add(Account(QStringLiteral("K"), QString::fromUtf8(n), 1));
+    gLakoachKind = kKindCustomers;
+    BuildChooseGrids();
+    gChooseSortCol = 2;
+    frmChooseCust w;
+    VsGrid* grid = w.grid();
+    QLineEdit* search = Child<QLineEdit>(&w, QStringLiteral("txtSearch"));
+    Key(search, Qt::Key_Return);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("נא רשום מינוח והקש אנטר"));
+    search->setText(QStringLiteral("אבן"));
+    Key(search, Qt::Key_Return);
+    EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("נמצא המינוח שחיפשת בשורה אחת או יותר.")));
+    EXPECT_TRUE(gResultOk);
+    EXPECT_FALSE(grid->RowHidden(1));
+    EXPECT_TRUE(grid->RowHidden(2));
+    EXPECT_FALSE(grid->RowHidden(3));
+    EXPECT_EQ(grid->Cell(CellProp::BackColor, 1, 0).value<QColor>(), QColor(255, 0, 0));
+    Child<QPushButton>(&w, QStringLiteral("cmdHzegAll"))->click();
+    EXPECT_FALSE(grid->RowHidden(2));
+    EXPECT_EQ(grid->Cell(CellProp::BackColor, 3, 0).value<QColor>(), QColor(255, 0, 0));
+    // Every row was examined: the type-ahead finds nothing until a sort.
+    grid->setCol(kColShamLakoha);
+    w.KeyPressInGrid(KeyAsciiOf(QChar(u'מ')));
+    EXPECT_FALSE(gResultOk);
+
+    search->setText(QStringLiteral("זזז"));
+    Key(search, Qt::Key_Return);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("לא נמצאה אף שורה הכוללת את המינוח שרשמת"));
+    // The type-ahead before it found nothing, so the marks were not whitened.
+    EXPECT_EQ(grid->Cell(CellProp::BackColor, 1, 0).value<QColor>(), QColor(255, 0, 0));
+}
+
+TEST(ChooseCustWindow, KeyPlantingWritesTheKeysBack) {
+    WindowFixture f;
+    for (int i = 1; i <= 7; ++i) f.add(Account(QStringLiteral("K%1").arg(i), QStringLiteral("שם"), 10));
+    RecLkh big = Account(QStringLiteral("K8"), QStringLiteral("שם"), 600);
+    f.add(big);
+    gLakoachKind = kKindCustomers;
+    BuildChooseGrids();
+    gChooseForKfula = true;
+    gKfulaAutoKeys = false;
+    frmChooseCust w;
+    w.show();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("עדכון מפתחות חשבון של לקוחות בהנה'ח כפולה"));
+    EXPECT_TRUE(Child<QPushButton>(&w, QStringLiteral("cmdNext"))->isVisible());
+    EXPECT_TRUE(w.grid()->ColHidden(kColStreet));
+    EXPECT_FALSE(w.grid()->ColHidden(kColMaftehKfula));
+    f.ui.answer(kMsgYes);
+    Child<QPushButton>(&w, QStringLiteral("cmdShtilatMisparheshbon"))->click();
+    Child<QPushButton>(&w, QStringLiteral("cmdNext"))->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(f.record(7).doubleEntryKey.trimmed(), QStringLiteral("90007"));
+    EXPECT_EQ(f.record(1).doubleEntryKey.trimmed(), QStringLiteral("90001"));
+    EXPECT_TRUE(f.record(8).doubleEntryKey.isBlank());   // a supplier, not in the list
+    VsGridModel g;
+    ASSERT_TRUE(g.loadFile(ChooseGridFile(kKindCustomers)));
+    EXPECT_EQ(g.text(7, kColMaftehKfula).trimmed(), QStringLiteral("90007"));
+    EXPECT_FALSE(gChooseForKfula);
+}
+
+TEST(ChooseCustWindow, AutomaticKeysAndTheWholeIndex) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("C1"), QStringLiteral("שם"), 10));
+    f.add(Account(QStringLiteral("C2"), QStringLiteral("שם"), 1000, 99));
+    gLakoachKind = kKindCustomers;
+    BuildChooseGrids();
+    gChooseForKfula = true;
+    gKfulaAutoKeys = true;
+    {
+        frmChooseCust w;
+        w.show();
+        EXPECT_EQ(w.grid()->TextMatrix(1, kColMaftehKfula), QStringLiteral("C1"));
+        w.close();
+    }
+    EXPECT_EQ(f.record(1).doubleEntryKey.trimmed(), QStringLiteral("C1"));
+
+    gLakoachKind = kKindWholeIndex;
+    gChoosePickMode = 1;
+    frmChooseCust all;
+    EXPECT_EQ(all.grid()->Rows(), 3);
+    EXPECT_EQ(all.windowTitle(), QStringLiteral("תפריט כל סוגי החו'ז של התיק במערכת"));
+    EXPECT_EQ(all.grid()->TextMatrix(0, 0), QStringLiteral("שם החו'ז"));
+    EXPECT_FALSE(Child<QPushButton>(&all, QStringLiteral("cmdHazegKvuzot"))->isHidden());
+}
+
+TEST(CustomerCardWindow, GroupCheckAndNewAccountInItsList) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("OLD"), QStringLiteral("ישן"), 10));
+    gLakoachKind = kKindWholeIndex;
+    BuildChooseGrids();
+    gLakoachKind = kKindCustomers;
+    gLkhRecNo = gLkhCount + 1;
+    frmIL card;
+    card.show();
+    EXPECT_EQ(card.windowTitle(), QStringLiteral("עדכון אינדכס לקוחות"));
+    const auto set = [&](const char* box, const QString& text) {
+        Child<QLineEdit>(&card, QString::fromLatin1(box))->setText(text);
+    };
+    EXPECT_EQ(Child<QLineEdit>(&card, QStringLiteral("txtKvuza"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QComboBox>(&card, QStringLiteral("cboCountry"))->currentIndex(), 116);
+    set("txtKodLakoha", QStringLiteral("NEW"));
+    set("txtShameLakoha", QStringLiteral("חדש"));
+    set("txtStreet", QStringLiteral("רחוב"));
+    set("txtNumber", QStringLiteral("2"));
+    set("txtTown", QStringLiteral("עיר"));
+    set("txtOsekmorshe", QStringLiteral("123456782"));
+    set("txtTz", QStringLiteral("000000000"));
+    set("txtKvuza", QStringLiteral("501"));
+    Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+    EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral(".רשמת מספר קבוצה 501")));
+    EXPECT_EQ(Child<QLineEdit>(&card, QStringLiteral("txtKvuza"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(gLkhFile.count(), 1);
+    set("txtKvuza", QStringLiteral("500"));
+    Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("הנתונים נשמרו"));
+    EXPECT_EQ(f.record(2).group, 500);
+    EXPECT_EQ(Child<QLineEdit>(&card, QStringLiteral("txtMisparLakoha"))->text(), QStringLiteral("2"));
+    Child<QPushButton>(&card, QStringLiteral("cmdBitul"))->click();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_EQ(ListAccounts(kKindCustomers), (QList<std::int32_t>{1, 2}));
+}
+
+TEST(CustomerCardWindow, ClosingAfterAChangeAsks) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("K1"), QStringLiteral("שם"), 10));
+    gLakoachKind = kKindCustomers;
+    gLkhRecNo = 1;
+    frmIL card;
+    card.show();
+    Child<QLineEdit>(&card, QStringLiteral("txtShameLakoha"))->setText(QStringLiteral("שם אחר"));
+    f.ui.answer(kMsgNo);
+    card.close();
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("חלו שינויים בפרטי הלקוח")));
+    EXPECT_EQ(f.record(1).name.trimmed(), QStringLiteral("שם"));
+
+    gLkhRecNo = 1;
+    frmIL again;
+    again.show();
+    Child<QLineEdit>(&again, QStringLiteral("txtStreet"))->setText(QString());
+    f.ui.answer(kMsgYes);
+    again.close();
+    EXPECT_TRUE(again.isVisible());   // the save was refused: the card stays
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("חסר שם רחוב\nנא בדוק תקינות של כל נתוני הלקוח"));
+}
+
+TEST(CustomerCardWindow, KindCaptionsAndBoxes) {
+    WindowFixture f;
+    gLakoachKind = kKindBanks;
+    gLkhRecNo = 1;
+    frmIL bank;
+    bank.show();
+    EXPECT_EQ(bank.windowTitle(), QStringLiteral("עדכון אינדכס בנקים"));
+    EXPECT_EQ(Child<QPushButton>(&bank, QStringLiteral("cmdAddCust"))->text(), QStringLiteral("הוסף בנק"));
+    EXPECT_FALSE(Child<QLineEdit>(&bank, QStringLiteral("txtStreet1"))->isVisible());
+    EXPECT_EQ(Child<QLabel>(&bank, QStringLiteral("lblNumber1"))->text(), QStringLiteral("מס בנק"));
+    EXPECT_FALSE(Child<QLineEdit>(&bank, QStringLiteral("txtSoogNikooi"))->isVisible());
+    bank.close();
+
+    gLakoachKind = kKindSuppliers;
+    frmIL supplier;
+    supplier.show();
+    QLineEdit* soog = Child<QLineEdit>(&supplier, QStringLiteral("txtSoogNikooi"));
+    EXPECT_TRUE(soog->isVisible());
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(soog, &dbl);
+    VsGrid* table = Child<VsGrid>(&supplier, QStringLiteral("vsN"));
+    EXPECT_TRUE(table->isVisible());
+    EXPECT_FALSE(soog->isVisible());
+    table->setRow(4);
+    emit table->Click();
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_TRUE(soog->isVisible());
+    EXPECT_EQ(soog->text(), QStringLiteral("06"));
+}
+
+TEST(DeleteLkhWindow, DeletesTheTickedAccountWhateverTheSort) {
+    WindowFixture f;
+    const char* names[] = {"ד", "ג", "ב", "א", "ה"};
+    for (int i = 0; i < 5; ++i) f.add(Account(QStringLiteral("K%1").arg(i + 1), QString::fromUtf8(names[i]), 10));
+    const QByteArray before = f.file.read(QStringLiteral("lkh"));
+    auto* w = frmDeleteLkh::ShowDeleteLkh();
+    VsGrid* grid = w->grid();
+    ASSERT_EQ(grid->Rows(), 6);
+    EXPECT_EQ(grid->TextMatrix(1, 0), QStringLiteral("א"));   // sorted by name
+    Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("לא בוצעה מחיקת שורות כי לא סימנת אף שורה למחיקה"));
+    int row = 0;
+    for (int r = 1; r < grid->Rows(); ++r)
+        if (grid->TextMatrix(r, 2) == QStringLiteral("2")) row = r;
+    grid->setCell(CellProp::Checked, row, 6, int(CellCheck::Checked));
+    f.ui.answer(kMsgNo);
+    Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
+    EXPECT_EQ(gLkhFile.count(), 5);
+    f.ui.answer(kMsgYes);
+    QPointer<frmDeleteLkh> alive(w);
+    Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(gLkhCount, 4);
+    const QByteArray after = f.file.read(QStringLiteral("lkh"));
+    EXPECT_EQ(after.mid(0, 2048), before.mid(0, 2048));
+    EXPECT_EQ(after.mid(2048), before.mid(2 * 2048));
+    EXPECT_EQ(f.link.back, 1);
+}
+
+TEST(DeleteLkhWindow, AnAccountWithMovementsIsRefused) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("K1"), QStringLiteral("לקוח"), 10));
+    QByteArray movement(512, ' ');
+    const std::int16_t one = 1;
+    std::memcpy(movement.data() + 10, &one, 2);
+    f.file.drive().writeFile(gMismachPath + QStringLiteral("tna"), movement);
+    auto* w = frmDeleteLkh::ShowDeleteLkh();
+    w->grid()->setCell(CellProp::Checked, 1, 6, int(CellCheck::Checked));
+    Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
+    EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("לקוח (קוד K1")));
+    EXPECT_EQ(gLkhFile.count(), 1);
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+}
+
+TEST(ChangeSivoogWindow, CustomerOfGroup37BecomesASupplier) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("K1"), QStringLiteral("ראשון"), 10));
+    RecLkh a = Account(QStringLiteral("K2"), QStringLiteral("שני"), 37);
+    a.chainHead = 44;
+    f.add(a);
+    gLakoachKind = kKindWholeIndex;
+    BuildChooseGrids();
+    // The chooser opened by the list button: its second row is picked.
+    SetModalRunner([](QDialog* d) {
+        auto* chooser = qobject_cast<frmChooseCust*>(d);
+        chooser->grid()->setRow(2);
+        chooser->GridClick();
+        return 0;
+    });
+    auto* w = frmChangeSivoog::ShowChangeSivoog();
+    QPushButton* ok = Child<QPushButton>(w, QStringLiteral("cmdIshur"));
+    QCheckBox* suppliers = Child<QCheckBox>(w, QStringLiteral("chkSivoog(1)"));
+    QCheckBox* customers = Child<QCheckBox>(w, QStringLiteral("chkSivoog(0)"));
+    EXPECT_FALSE(suppliers->isEnabled());
+    Child<QPushButton>(w, QStringLiteral("cmdR(0)"))->click();
+    EXPECT_EQ(gChosenLakoach, 2);
+    EXPECT_EQ(Child<QLabel>(w, QStringLiteral("lblKod"))->text(), QStringLiteral("K2"));
+    EXPECT_TRUE(suppliers->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    customers->click();
+    suppliers->click();
+    EXPECT_FALSE(customers->isChecked());
+    EXPECT_TRUE(ok->isEnabled());
+    ok->click();
+    EXPECT_EQ(f.record(2).group, 501);
+    EXPECT_EQ(f.record(2).chainHead, 44);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("שוחזרו טבלאות לקוחות,ספקים/קבלני משנה,בנקים"));
+    EXPECT_EQ(ListAccounts(kKindCustomers), (QList<std::int32_t>{1}));
+    EXPECT_EQ(ListAccounts(kKindSuppliers), (QList<std::int32_t>{2}));
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_TRUE(Child<QLabel>(w, QStringLiteral("lblKod"))->text().isEmpty());
+    EXPECT_EQ(SivoogNewGroup(5), 1011);
+    w->close();
+}
+
+TEST(HkmWindow, SavesOnCloseAndRefusesABadJoinedFile) {
+    WindowFixture f;
+    RecHkm stored;
+    std::memset(&stored, 0, sizeof stored);
+    stored.ShamHevra.set(QStringLiteral("עסק"));
+    for (auto* n : {&stored.OsekMorshe, &stored.TikMasHachnasa, &stored.TeudatZehoot, &stored.TikNikoiim})
+        n->set(QStringLiteral("000000000"));
+    f.file.drive().writeFile(TikFolder() + gTikNumber + QStringLiteral(".hkm"),
+                             QByteArray(reinterpret_cast<const char*>(&stored), sizeof stored));
+    ReadFileHkm();
+    frmHKM w;
+    w.show();
+    QLineEdit* mishni = Child<QLineEdit>(&w, QStringLiteral("txtMishni"));
+    EXPECT_EQ(mishni->text(), QStringLiteral("0000"));
+    EXPECT_EQ(Child<QLineEdit>(&w, QStringLiteral("txtShamHevra"))->maxLength(), 40);
+    mishni->setText(QStringLiteral("12345"));
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("רשמת מספר תיק מישני שאינו תקין")));
+    mishni->setText(QStringLiteral("7"));
+    Child<QLineEdit>(&w, QStringLiteral("txtShamHevra"))->setText(QStringLiteral("שם חדש"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(gRecHkm.TikMishni.str(), QStringLiteral("0007"));
+    EXPECT_EQ(gTikName, QStringLiteral("שם חדש"));
+    EXPECT_TRUE(w.nameChanged() == false);
+    EXPECT_EQ(f.link.back, 1);
+}
+
+TEST(ChooseCustWindow, BrowseOpensTheAccountInTheCard) {
+    WindowFixture f;
+    SeventeenAccounts(f);
+    ResetSpy(f.link);
+    gChoosePickMode = 0;
+    gChooseSortCol = 2;
+    gLakoachKindText = QStringLiteral("לקוח");
+    QStringList seen;
+    SetModalRunner([&](QDialog* d) {
+        if (auto* chooser = qobject_cast<frmChooseCust*>(d)) {
+            if (seen.isEmpty()) {
+                chooser->grid()->setRow(2);
+                chooser->GridClick();
+            } else {
+                // From the card: a hidden row offers a new account.
+                chooser->grid()->setRowHidden(1, true);
+                chooser->grid()->setRow(1);
+                f.ui.answer(kMsgYes);
+                chooser->GridClick();
+                chooser->closeByProgram();
+            }
+        } else if (auto* card = qobject_cast<frmIL*>(d)) {
+            seen << card->findChild<QLineEdit*>(QStringLiteral("txtKodLakoha"))->text();
+            card->cmdChooseCustClick();
+            seen << card->findChild<QLineEdit*>(QStringLiteral("txtMisparLakoha"))->text();
+            EXPECT_TRUE(card->card().isNew());
+            card->close();
+        }
+        return 0;
+    });
+    frmChooseCust::ShowChooser();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("K17"), QStringLiteral("18")}));
+    ASSERT_FALSE(f.ui.shown.isEmpty());
+    EXPECT_EQ(f.ui.shown.last().text, QStringLiteral("האם ברצונך לפתוח לקוח חדש?"));
+    EXPECT_EQ(f.ui.shown.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(f.link.pic, 1);
+    EXPECT_GE(f.link.back, 1);
+}
+
+TEST(ChooseCustWindow, DepositVoucherOfThePrintingWindowListsTheWholeIndex) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("A"), QStringLiteral("ב"), 10));
+    f.add(Account(QStringLiteral("B"), QStringLiteral("א"), 901));
+    f.add(Account(QStringLiteral("C"), QStringLiteral("ג"), 901));
+    f.link.active = QStringLiteral("frmHadpasatMismach");
+    SetMismachKindProvider([] { return 10; });
+    gLakoachKind = kKindBanks;
+    frmChooseCust w;
+    EXPECT_EQ(gLakoachKind, kKindWholeIndex);
+    ASSERT_EQ(w.grid()->Rows(), 4);
+    EXPECT_EQ(w.grid()->TextMatrix(1, kColKodLakoha), QStringLiteral("B"));
+    EXPECT_EQ(w.grid()->TextMatrix(2, kColKodLakoha), QStringLiteral("C"));
+    EXPECT_EQ(w.grid()->TextMatrix(3, kColKodLakoha), QStringLiteral("A"));
+}
