@@ -149,6 +149,8 @@ void TiloPrintEngine::printLastPage() {
         LastPageFlag = true;
         FinishPage();
     }
+    // 3. The last chapter of a table of contents.
+    if (ContentsPresent && ContentsBreakPoint) FillContentsPageNumbers();
     // 4.
     s.setForeColor(0);
     // 5. An empty last page is dropped.

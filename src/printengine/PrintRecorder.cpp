@@ -252,6 +252,7 @@ void TiloPrintEngine::AddPrintItem() {
     CurY = s.CurrentY;
     CurX = s.CurrentX;
     if (CurY > TopMargin) tfAfterPage = false;
+    if (ContentsPresent && ContentsBreakPoint) FillContentsPageNumbers();
     ResetNextItemState();
 }
 

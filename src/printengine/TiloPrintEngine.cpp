@@ -66,6 +66,9 @@ TiloPrintEngine::TiloPrintEngine() {
 }
 
 void TiloPrintEngine::Unload() {
+    // A job being saved is written to its command file before the files close.
+    if (CommandFileOn) WritePrintCommands();
+    CloseCommandFiles();
     // A window loaded again starts from its first values; the warn-once
     // flags and the sheet's column count belong to the program run.
     this->~TiloPrintEngine();
@@ -164,6 +167,7 @@ void TiloPrintEngine::ResetJobState() {
     PageList.clear();
     PageListIndex = -1;
     for (HeaderRule& r : HeaderRules) r.code = 0;
+    ResetOutputRequests();
     gCloseAfterPrintAsked = false;
 }
 

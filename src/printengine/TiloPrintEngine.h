@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -24,6 +25,8 @@
 #include "printengine/HotRowTable.h"
 #include "printengine/PrintRecords.h"
 #include "printengine/PrintSurface.h"
+
+class QFile;
 
 namespace kem {
 
@@ -271,6 +274,74 @@ public:
     void stCurYmousemove(std::int16_t code, std::int16_t column);
     void ShowXYinPreview() { XYMode = true; }
 
+    // ---- Table of contents -----------------------------------------------------
+    // The contents are recorded first, each line ending in an empty
+    // placeholder; every chapter starts with fxBreakPointForContent, and the
+    // chapter's page range is written into its placeholder once it has ended.
+    void fxParameterOfContent(float ColP, float wdthTitleContent, bool SpecialCenterContent);
+    void printPagenumberOfContent(std::int32_t Entr);
+    void fxBreakPointForContent() { ContentsBreakPoint = true; }
+    void sDontPrintFirstlineOfContent(bool New_DontPrintFirstlineOfContent) {
+        DontPrintFirstlineOfContent = New_DontPrintFirstlineOfContent;
+    }
+    bool gDontPrintFirstlineOfContent() const { return DontPrintFirstlineOfContent; }
+
+    // ---- Repeated page headers ---------------------------------------------------
+    // Up to 30 header lines in the flow of the page and 20 free header texts,
+    // printed again on every page that checkMin1/checkMin2 open. X is 1..30
+    // (1..20 for the free ones); another X changes nothing.
+    void fxNameHeader(std::int16_t X, const QString& TXT);
+    void fxfontNameHeader(std::int16_t X, const QString& TXT);
+    void fxFontSizeHeader(std::int16_t X, float KD);
+    void fxfontboldHeader(std::int16_t X, bool KD);
+    void fxfontunderlineHeader(std::int16_t X, bool KD);
+    void fxfontitalicHeader(std::int16_t X, bool KD);
+    void fxForeColorHeader(std::int16_t X, std::int32_t KD);
+    void fxEnterAfterHeader(std::int16_t X, std::int16_t KD);
+    void fxLinesBeforeHeader(std::int16_t X, std::int16_t KD);
+    void fxAlignHeader(std::int16_t X, std::int32_t AL);
+    void fxKindOfHeader(std::int16_t X, std::int32_t AL);
+    void fxCurXHeader(std::int16_t X, float New_HeaderCurX);
+    void fxNameAnyHeader(std::int16_t X, const QString& TXT);
+    void fxfontNameAnyHeader(std::int16_t X, const QString& TXT);
+    void fxFontSizeAnyHeader(std::int16_t X, float KD);
+    void fxfontboldAnyHeader(std::int16_t X, bool KD);
+    void fxfontunderlineAnyHeader(std::int16_t X, bool KD);
+    void fxfontitalicAnyHeader(std::int16_t X, bool KD);
+    void fxForeColorAnyHeader(std::int16_t X, std::int32_t KD);
+    void fxAlignAnyHeader(std::int16_t X, std::int32_t AL);
+    void fxKindOfAnyHeader(std::int16_t X, std::int32_t AL);
+    void fxCurXAnyHeader(std::int16_t X, std::int32_t New_AnyHeaderCurX);
+    void fxCurYAnyHeader(std::int16_t X, std::int32_t New_AnyHeaderCurY);
+    void PrintHeader();
+    void checkMin1();
+    void checkMin2();
+    float gCuryAfterPrintingHeader() const { return CurYAfterHeader; }
+
+    // ---- Print command file --------------------------------------------------------
+    // SavePrint names a file that the window's unload fills with the job as
+    // two-character command lines (WritePrintCommands); ReadPrint replays
+    // such a file into the job being recorded.
+    void SavePrint(const QString& FileName, bool& Cancel);
+    void DontSavePrint() { CommandFileOn = false; }
+    void ReadPrint(const QString& FileName, std::int32_t kindOfcurrenty, bool DontCentertheline);
+    void ReadPrint_FindMisparTurimExcel(const QString& FileName);
+    void WritePrintCommands();
+
+    // ---- Page pictures -----------------------------------------------------------
+    // Requests for pictures of the pages, saved when the job ends
+    // (SaveJobPagePictures, PagePictures.h).
+    void SavePagesAsBitmaps(const QString& FileName, bool saveAllPages, std::int16_t fromPage,
+                            std::int16_t toPage, const QString& Fldr, bool SaveSomePicture);
+    void SavePagesAsJpg(const QString& sFolderJpgFile, const QString& sNameJpgFile) {
+        JpegFolder = sFolderJpgFile;
+        JpegName = sNameJpgFile;
+    }
+    void SaveThisPageAsBitmap() {
+        SavePageRequest = true;
+        SavePageFlag = true;
+    }
+
     // ---- Spool access for readers ----------------------------------------------
     // Reads item n into ItemBuffer; false when n lies outside 1..ItemCount.
     bool ReadItem(std::int32_t n);
@@ -435,6 +506,42 @@ public:
     // Table of contents (filled by the contents members).
     bool ContentsPresent = false;
     std::vector<std::int32_t> ContentsItems;
+    std::int16_t ContentsFilled = 0;
+    std::int16_t SectionFirstPage = 0, SectionLastPage = 0;
+    float ContentsColumnX = 0;
+    float ContentsTitleWidth = 0;
+    bool ContentsCenter = false;
+    bool DontPrintFirstlineOfContent = false;
+
+    // Repeated page headers, [1..30] and free headers [1..20].
+    std::array<QString, 31> HeaderText, HeaderFontName;
+    std::array<float, 31> HeaderFontSize{}, HeaderCurX{};
+    std::array<bool, 31> HeaderFontBold{}, HeaderFontUnderline{}, HeaderFontItalic{};
+    std::array<std::int32_t, 31> HeaderForeColor{};
+    std::array<std::int16_t, 31> HeaderAlign{}, HeaderKind{}, HeaderLinesBefore{}, HeaderEnterAfter{};
+    std::array<QString, 21> AnyHeaderText, AnyHeaderFontName;
+    std::array<float, 21> AnyHeaderFontSize{};
+    std::array<bool, 21> AnyHeaderFontBold{}, AnyHeaderFontUnderline{}, AnyHeaderFontItalic{};
+    std::array<std::int32_t, 21> AnyHeaderForeColor{};
+    std::array<std::int16_t, 21> AnyHeaderAlign{}, AnyHeaderKind{}, AnyHeaderCurX{}, AnyHeaderCurY{};
+    float CurYAfterHeader = 0;
+
+    // Print command file.
+    bool CommandFileOn = false;
+    QString CommandFileName;
+    std::shared_ptr<QFile> CommandFile;          // open while the job is saved
+    QString ReplayFileName;
+    std::shared_ptr<QFile> ReplayFile;           // open while ReadPrint runs
+    float ReplayFontSize = 0;
+
+    // Page picture requests.
+    bool BitmapRequested = false;
+    QString BitmapFileName;
+    QString BitmapFolder;
+    bool BitmapAllPages = false;
+    std::int16_t BitmapFromPage = 0, BitmapToPage = 0;
+    bool PicturePageMode = false;
+    QString JpegFolder, JpegName;
 
     // Geometry.
     float LeftMargin = 0, RightMargin = 0, TopMargin = 0, BottomMargin = 0;
@@ -503,6 +610,10 @@ private:
     void ShowFormattingPage();
     void PrintFooterLines();
     void MarginsFromDefs();
+    void ResetOutputRequests();
+    void FillContentsPageNumbers();
+    void PrintHeaderText(const QString& text, std::int16_t align, bool freeHeader);
+    void CloseCommandFiles();
 
     // Fonts.
     void ShowWarning(const QString& text);

@@ -9,5 +9,8 @@ QString gPdfFolder;
 QString gPdfName;
 bool gCloseAfterPrintAsked = false;
 bool gPrintingOriginal = false;
+std::int16_t gSignedPdfMode = 0;
+std::int32_t gPdfCustomerNumber = 0;
+std::int32_t gPdfDocNumber = 0;
 
 } // namespace kem

@@ -24,5 +24,10 @@ extern QString gPdfName;
 extern bool gCloseAfterPrintAsked;
 // Document printing: True while a document is printed for the first time.
 extern bool gPrintingOriginal;
+// 1 while the document being printed goes out as a signed PDF (the customer
+// takes computerised documents); its customer and document numbers name it.
+extern std::int16_t gSignedPdfMode;
+extern std::int32_t gPdfCustomerNumber;
+extern std::int32_t gPdfDocNumber;
 
 } // namespace kem

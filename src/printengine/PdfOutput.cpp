@@ -1,0 +1,200 @@
+// The PDF button, the PDF panel and the folders and names of PDF files.
+#include "printengine/PdfOutput.h"
+
+#include <QFile>
+
+#include "platform/Dialogs.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+#include "printengine/PrinterOutput.h"
+#include "printengine/PrinterSettings.h"
+#include "printengine/TiloPrintEngine.h"
+#include "printengine/printglobals.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+
+namespace kem {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+std::function<int()>& KindSource() {
+    static std::function<int()> source;
+    return source;
+}
+
+int Box(const QString& text, MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0) {
+    MsgBoxRequest req;
+    req.text = text;
+    req.buttons = buttons;
+    req.defaultButton = defaultButton;
+    return ShowMsgBox(req);
+}
+
+QString PageText(int number) { return QString::number(number); }
+
+} // namespace
+
+void SetCurrentMismachKindSource(std::function<int()> source) { KindSource() = std::move(source); }
+
+int CurrentMismachKind() { return KindSource() ? KindSource()() : 0; }
+
+QString BusinessPdfFolder() { return gRoot + gTikFolderNumber + QStringLiteral("\\PDF"); }
+
+bool SigningPdfDocument() {
+    const int kind = CurrentMismachKind();
+    return gSignedPdfMode == 1 && (kind == 2 || kind == 5);
+}
+
+void ProposePdfFile() {
+    if (!gPdfFolder.isEmpty() && !gPdfName.isEmpty()) return;
+    const QString pdf = BusinessPdfFolder();
+    if (!FolderExists(pdf)) CreateFolder(pdf);
+    if (SigningPdfDocument()) {
+        // The signed copy goes beside the original, into "<yyyy>yaad"; a
+        // folder that cannot be made is passed over here.
+        const QString makor = pdf + QChar('\\') + gShnatMas + QStringLiteral("makor");
+        const QString yaad = pdf + QChar('\\') + gShnatMas + QStringLiteral("yaad");
+        if (!FolderExists(makor)) CreateFolder(makor);
+        if (!FolderExists(yaad)) CreateFolder(yaad);
+        gPdfFolder = makor;
+        gPdfName = PadZeros(qint64(gPdfCustomerNumber), 4) + QChar('_') + QString::number(CurrentMismachKind()) +
+                   QChar('_') + QString::number(gPdfDocNumber) + QStringLiteral(".pdf");
+    } else {
+        gPdfFolder = pdf;
+        gPdfName = gTikFolderNumber + QStringLiteral(".pdf");
+    }
+}
+
+PdfPanel::PdfPanel(PrinterPanel& printer) : p_(printer) {}
+
+void PdfPanel::cmdPdf_Click() {
+    TiloPrintEngine& e = p_.engine();
+    // 1.
+    p_.PrintWithDefinedZoom = false;
+    p_.cboZoomPrintingIndex = 0;
+    p_.PrintingToPdfFlag = true;
+    // 2.
+    const QString version = WindowsVersionName();
+    if (version == QLatin1String("Windows 95") || version == QLatin1String("Windows 98") ||
+        version == QLatin1String("Windows ME")) {
+        Box(QStringLiteral("הדפסה ישירה ל PDF אינה פועלת במערכת ההפעלה ") + version + kCrLf +
+            QStringLiteral("עדיין באפשרותך להדפיס ל PDF באמצעות לחיצה על כפתור הדפסה עם סמל מדפסת") + kCrLf +
+            QStringLiteral("ולבחור מדפסת PDF995.") + kCrLf + QStringLiteral("אם אינך מוצא מדפסת PDF995 ברשימת המדפסות") +
+            kCrLf + QStringLiteral("נא פנה לחברת טילו להסבר כיצד להתקין מדפסת זאת."));
+        return;
+    }
+    // 3. The PDF device is built in: the search always ends on it.
+    p_.cboDevicePrinter.clear();
+    p_.cboDevicePrinterIndex = -1;
+    p_.cboDevicePrinterText.clear();
+    PdfDriverFound = false;
+    for (const QString& name : InstalledPrinterNames()) {
+        p_.cboDevicePrinter.append(name);
+        if (IsTiloPdfName(name)) {
+            PdfDriverFound = true;
+            p_.BindPdfDevice();
+            break;
+        }
+    }
+    // 5. The panel.
+    chkNoncolor1 = e.NoColorChecked;
+    p_.PrintWithDefinedZoom = false;
+    p_.cboZoomPrintingIndex = 0;
+    p_.SetInitialPrinterQuality(5);
+    p_.fraPrinterVisible = false;
+    FraPdfVisible = true;
+    p_.FromPage = 1;
+    p_.ToPage = std::int16_t(e.LastPageIndex + 1);
+    p_.cboBeginPage.clear();
+    p_.cboEndPage.clear();
+    cboBeginPage1.clear();
+    cboEndPage1.clear();
+    for (int i = 0; i <= e.LastPageIndex; ++i) {
+        const QString n = PageText(e.FirstPageNumber + i);
+        p_.cboBeginPage.append(n);
+        p_.cboEndPage.append(n);
+        cboBeginPage1.append(n);
+        cboEndPage1.append(n);
+    }
+    p_.selectBeginPage(0);
+    p_.selectEndPage(int(p_.cboEndPage.size()) - 1);
+    selectBeginPage1(0);
+    selectEndPage1(int(cboEndPage1.size()) - 1);
+    p_.cboOTEK = {QStringLiteral("1"), QStringLiteral("2")};
+    p_.selectCopies(0);
+    p_.Copies = 1;
+    ProposePdfFile();
+    lblNamePdffile = gPdfFolder + QChar('\\') + gPdfName;
+}
+
+void PdfPanel::selectBeginPage1(int index) {
+    if (index < 0 || index >= cboBeginPage1.size()) return;
+    cboBeginPage1Index = index;
+    cboBeginPage1_Click();
+}
+
+void PdfPanel::selectEndPage1(int index) {
+    if (index < 0 || index >= cboEndPage1.size()) return;
+    cboEndPage1Index = index;
+    cboEndPage1_Click();
+}
+
+void PdfPanel::cboBeginPage1_Click() {
+    if (cboBeginPage1Index >= 0) p_.FromPage = std::int16_t(Val(cboBeginPage1[cboBeginPage1Index]));
+}
+
+void PdfPanel::cboEndPage1_Click() {
+    if (cboEndPage1Index >= 0) p_.ToPage = std::int16_t(Val(cboEndPage1[cboEndPage1Index]));
+}
+
+void PdfPanel::cmdCancel1_Click() {
+    FraPdfVisible = false;
+    p_.engine().MeasureSurface = &p_.engine().PIC;
+}
+
+void PdfPanel::ChoosePdfFileName() {
+    FileDialogRequest req;
+    req.title = QStringLiteral("בחר מיקום לשמירת הקובץ ולחץ על שמור");
+    req.filter = QStringLiteral("*.pdf|*.pdf");
+    req.filterIndex = 0;
+    req.initDir = gPdfFolder;
+    req.fileName = gPdfName;
+    const QString kept = CurrentFolder();
+    QString path;
+    if (ShowSaveDialog(req, path)) lblNamePdffile = path;
+    SetCurrentFolder(kept);
+}
+
+bool PdfPanel::cmdOK1_Click() {
+    TiloPrintEngine& e = p_.engine();
+    // 1. The PDF is written at 100 %.
+    if (e.ZoomIndex != 8) e.SelectZoomEntry(8);
+    p_.PrintingToPdfFlag = true;
+    const QString name = lblNamePdffile;
+    // 4. The printer panel takes the frame's choices.
+    e.NoColorChecked = chkNoncolor1;
+    p_.selectBeginPage(cboBeginPage1Index);
+    p_.selectEndPage(cboEndPage1Index);
+    FraPdfVisible = false;
+    // 5. The default name is the same for every report: a file that holds
+    // another job is replaced only when the user agrees.
+    if (!name.isEmpty() && FileHasData(name)) {
+        Beep();
+        const int answer = Box(QStringLiteral("הקובץ") + kCrLf + QChar(0x200E) + name + kCrLf +
+                                   QStringLiteral("כבר קיים. האם להחליף אותו בקובץ החדש?"),
+                               MsgButtons::YesNo, 1);
+        if (answer != kMsgYes) return false;
+        QFile::setPermissions(HostPath(name), QFile::permissions(HostPath(name)) | QFile::WriteOwner);
+    }
+    p_.PdfOutputFile = name;
+    // 6. The file is complete when the pass returns.
+    const bool ok = p_.lblOK_Click();
+    // 8.
+    if (ok && !name.isEmpty()) ShellOpen(name);
+    return ok;
+}
+
+} // namespace kem

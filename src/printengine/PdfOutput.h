@@ -1,0 +1,62 @@
+#pragma once
+// Printing a job to a PDF file: the preview's PDF button binds the built-in
+// PDF device TiloPdf, fills the PDF panel FraPdf with the page range and
+// the proposed file (the business folder's PDF folder, or the signing
+// folders of an issued document), and the panel's OK writes the file
+// through the printing pass and opens it.
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+class PrinterPanel;
+class TiloPrintEngine;
+
+// The document kind being printed (gMismachKind of document issuing);
+// registered by document issuing, 0 while none is registered.
+void SetCurrentMismachKindSource(std::function<int()> source);
+int CurrentMismachKind();
+
+// "<data root><tik>\PDF".
+QString BusinessPdfFolder();
+// True when the document being printed goes out as a signed PDF (a tax
+// invoice/receipt or a temporary receipt of a customer who takes them).
+bool SigningPdfDocument();
+// Fills gPdfFolder and gPdfName when either is empty, creating the folders:
+// a signed document goes to "<yyyy>makor" (its "<yyyy>yaad" sibling is made
+// beside it) as "<customer 4 digits>_<kind>_<number>.pdf", anything else to
+// the PDF folder as "<tik>.pdf". Preset values are kept.
+void ProposePdfFile();
+
+class PdfPanel {
+public:
+    explicit PdfPanel(PrinterPanel& printer);
+
+    // ---- Controls of FraPdf --------------------------------------------------------
+    bool FraPdfVisible = false;
+    QStringList cboBeginPage1, cboEndPage1;
+    int cboBeginPage1Index = -1, cboEndPage1Index = -1;
+    bool chkNoncolor1 = false;
+    QString lblNamePdffile;
+    bool PdfDriverFound = false;
+
+    // The toolbar's PDF button (cmd_Click 8).
+    void cmdPdf_Click();
+    void selectBeginPage1(int index);
+    void selectEndPage1(int index);
+    void cboBeginPage1_Click();
+    void cboEndPage1_Click();
+    void cmdCancel1_Click();
+    void cmdChooseAnotherName_Click() { ChoosePdfFileName(); }
+    void ChoosePdfFileName();
+    // Writes the PDF file; true when it was written. An existing file of the
+    // name is replaced only when the user agrees.
+    bool cmdOK1_Click();
+
+private:
+    PrinterPanel& p_;
+};
+
+} // namespace kem

@@ -1,0 +1,186 @@
+// Printing a job to a PDF file: the proposed folders and names, the file
+// written, and replacing a file of the same name.
+#include "OutputFixture.h"
+#include "platform/FileSystem.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace kem;
+using kem::test::OutputTest;
+using kem::test::PdfPageCount;
+using kem::test::RunTool;
+
+namespace {
+
+const QString kBusinessPdf = QStringLiteral("C:\\kem_win\\0001\\PDF\\0001.pdf");
+
+} // namespace
+
+TEST_F(OutputTest, PdfButtonWritesTheBusinessPdf) {
+    recordJob(3);
+    pdf.cmdPdf_Click();
+    EXPECT_TRUE(pdf.FraPdfVisible);
+    EXPECT_FALSE(panel.fraPrinterVisible);
+    EXPECT_TRUE(pdf.PdfDriverFound);
+    EXPECT_EQ(panel.cboDevicePrinter.back(), QStringLiteral("TiloPdf"));
+    EXPECT_EQ(pdf.lblNamePdffile, kBusinessPdf);
+    EXPECT_EQ(gPdfFolder, QStringLiteral("C:\\kem_win\\0001\\PDF"));
+    EXPECT_EQ(gPdfName, QStringLiteral("0001.pdf"));
+    EXPECT_EQ(panel.cboQualityIndex, 5);
+    EXPECT_EQ(panel.FromPage, 1);
+    EXPECT_EQ(panel.ToPage, 3);
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_FALSE(pdf.FraPdfVisible);
+    EXPECT_EQ(ui.opened, QStringList{kBusinessPdf});
+
+    const QString file = drive.host(kBusinessPdf);
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))))
+        << info.toStdString();
+    // The Hebrew title in logical order, on every page.
+    for (int p = 1; p <= 3; ++p) EXPECT_TRUE(test::PdfPageText(file, p).contains(QStringLiteral("דוח רווח והפסד")));
+    // Every font is embedded.
+    const QStringList fonts = RunTool(QStringLiteral("pdffonts"), {file}).split(QChar('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& f : fonts) {
+        const QStringList cols = f.split(QChar(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(cols.size(), 5);
+        EXPECT_EQ(cols[cols.size() - 5], QStringLiteral("yes")) << f.toStdString();
+    }
+}
+
+TEST_F(OutputTest, PdfOfAPageRangeInBlackAndWhite) {
+    recordJob(4);
+    pdf.cmdPdf_Click();
+    pdf.selectBeginPage1(1);
+    pdf.selectEndPage1(2);
+    pdf.chkNoncolor1 = true;
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    const QString file = drive.host(kBusinessPdf);
+    EXPECT_EQ(PageMarkers(file), (QList<int>{2, 3}));
+    // The black-and-white choice is kept for the station's later prints.
+    EXPECT_TRUE(e->NoColorChecked);
+    EXPECT_EQ(e->Defs.BlackWhiteOnly.at(0), QChar('1'));
+    const QImage page = test::PdfPagePicture(file, queues.path() + QStringLiteral("/bw"));
+    ASSERT_FALSE(page.isNull());
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            ASSERT_FALSE(c.red() > 160 && c.green() < 90) << x << "," << y;
+        }
+}
+
+TEST_F(OutputTest, ExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
+    drive.writeFile(kBusinessPdf, "an earlier report");
+    recordJob(2);
+    pdf.cmdPdf_Click();
+    // No is the default answer.
+    EXPECT_FALSE(pdf.cmdOK1_Click());
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.shown.back().defaultButton, 1);
+    EXPECT_TRUE(ui.lastText().contains(kBusinessPdf));
+    EXPECT_EQ(drive.readFile(kBusinessPdf), QByteArray("an earlier report"));
+    EXPECT_TRUE(ui.opened.isEmpty());
+
+    ui.answer(kMsgYes);
+    pdf.cmdPdf_Click();
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 2);
+}
+
+TEST_F(OutputTest, EmptyFileOfTheSameNameIsJustReplaced) {
+    drive.writeFile(kBusinessPdf, QByteArray());
+    recordJob(1);
+    pdf.cmdPdf_Click();
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 1);
+}
+
+TEST_F(OutputTest, SignedDocumentGoesToTheSigningFoldersWhole) {
+    gSignedPdfMode = 1;
+    gPdfCustomerNumber = 12;
+    gPdfDocNumber = 345;
+    SetCurrentMismachKindSource([] { return 2; });
+    recordJob(2);
+    pdf.cmdPdf_Click();
+    EXPECT_EQ(gPdfFolder, QStringLiteral("C:\\kem_win\\0001\\PDF\\2024makor"));
+    EXPECT_EQ(gPdfName, QStringLiteral("0012_2_345.pdf"));
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:\\kem_win\\0001\\PDF\\2024yaad")));
+    EXPECT_EQ(panel.ToPage, 2);
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(PdfPageCount(drive.host(QStringLiteral("C:\\kem_win\\0001\\PDF\\2024makor\\0012_2_345.pdf"))), 2);
+}
+
+TEST_F(OutputTest, ProposedPdfFile) {
+    struct Case {
+        const char* name;
+        std::int16_t signedMode;
+        int kind;
+        const char* presetFolder;
+        const char* presetName;
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Report", 0, 2, "", "", "C:\\kem_win\\0001\\PDF", "0001.pdf"},
+        {"SignedKindNotSigned", 1, 3, "", "", "C:\\kem_win\\0001\\PDF", "0001.pdf"},
+        {"TemporaryReceipt", 1, 5, "", "", "C:\\kem_win\\0001\\PDF\\2024makor", "0007_5_9.pdf"},
+        {"Preset", 1, 2, "C:\\kem_win\\other", "mine.pdf", "C:\\kem_win\\other", "mine.pdf"},
+        {"HalfPreset", 0, 0, "C:\\kem_win\\other", "", "C:\\kem_win\\0001\\PDF", "0001.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSignedPdfMode = c.signedMode;
+        gPdfCustomerNumber = 7;
+        gPdfDocNumber = 9;
+        const int kind = c.kind;
+        SetCurrentMismachKindSource([kind] { return kind; });
+        gPdfFolder = QString::fromLatin1(c.presetFolder);
+        gPdfName = QString::fromLatin1(c.presetName);
+        ProposePdfFile();
+        EXPECT_EQ(gPdfFolder, QString::fromLatin1(c.folder));
+        EXPECT_EQ(gPdfName, QString::fromLatin1(c.file));
+    }
+    // A preset file creates no folder.
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\other")));
+}
+
+TEST_F(OutputTest, AnotherNameChangesTheFileButNotTheProposal) {
+    test::ScriptedDialogs dialogs;
+    recordJob(1);
+    pdf.cmdPdf_Click();
+    dialogs.answerSave(QStringLiteral("C:\\kem_win\\mine.pdf"));
+    pdf.cmdChooseAnotherName_Click();
+    ASSERT_EQ(dialogs.saveRequests.size(), 1);
+    EXPECT_EQ(dialogs.saveRequests[0].initDir, QStringLiteral("C:\\kem_win\\0001\\PDF"));
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, QStringLiteral("0001.pdf"));
+    EXPECT_EQ(pdf.lblNamePdffile, QStringLiteral("C:\\kem_win\\mine.pdf"));
+    EXPECT_EQ(gPdfName, QStringLiteral("0001.pdf"));
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(PdfPageCount(drive.host(QStringLiteral("C:\\kem_win\\mine.pdf"))), 1);
+    EXPECT_FALSE(FileExists(kBusinessPdf));
+}
+
+TEST_F(OutputTest, PdfThatCannotBeWrittenIsTold) {
+    recordJob(1);
+    pdf.cmdPdf_Click();
+    drive.writeFile(QStringLiteral("C:\\kem_win\\afile"), "not a folder");
+    pdf.lblNamePdffile = QStringLiteral("C:\\kem_win\\afile\\x.pdf");
+    EXPECT_FALSE(pdf.cmdOK1_Click());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא ניתן ליצור את קובץ ה PDF\r\n")));
+    EXPECT_TRUE(ui.opened.isEmpty());
+}
+
+TEST_F(OutputTest, PdfDeviceSearchStopsAtItsName) {
+    printers.names = QStringList{QStringLiteral("Office Laser"), QStringLiteral(" tiloPDF "), QStringLiteral("Colour Jet")};
+    recordJob(1);
+    pdf.cmdPdf_Click();
+    EXPECT_TRUE(pdf.PdfDriverFound);
+    EXPECT_EQ(panel.cboDevicePrinter, (QStringList{QStringLiteral("Office Laser"), QStringLiteral(" tiloPDF ")}));
+    EXPECT_TRUE(panel.PdfDeviceBound());
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 1);
+    EXPECT_FALSE(QFile::exists(printers.queueFile(QStringLiteral(" tiloPDF "))));
+}

@@ -1,0 +1,131 @@
+// Pictures of the pages of a job: bitmaps of the requested pages, JPEG
+// files of every page, and the conversion of a bitmap to JPEG.
+#include <QDir>
+#include <QImage>
+
+#include "OutputFixture.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "printengine/PagePictures.h"
+
+using namespace kem;
+using kem::test::OutputTest;
+using kem::test::RunTool;
+
+namespace {
+
+QStringList Files(const QString& hostFolder, const QString& pattern) {
+    return QDir(hostFolder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST_F(OutputTest, BitmapsOfTheRequestedPagesOnly) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\pics"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\report_old.bmp"), "stale"); // same first six letters
+    start();
+    e->SavePagesAsBitmaps(QStringLiteral("report_1"), false, 2, 3, QStringLiteral("C:\\kem_win\\pics\\"), false);
+    e->sFontName(QStringLiteral("David"));
+    for (int k = 1; k <= 5; ++k) {
+        e->printText(QStringLiteral("PAGE-%1").arg(k), 2);
+        if (k < 5) e->printPage();
+    }
+    e->printLastPage();
+    SaveJobPagePictures(*e);
+    EXPECT_EQ(Files(drive.host(QStringLiteral("C:\\kem_win\\pics")), QStringLiteral("*")),
+              (QStringList{"report_1_Page2.bmp", "report_1_Page3.bmp"}));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\report_old.bmp")));
+    const QImage page(drive.host(QStringLiteral("C:\\kem_win\\pics\\report_1_Page2.bmp")));
+    EXPECT_NEAR(page.width(), 11424 / 15, 2);
+    EXPECT_NEAR(page.height(), 16354 / 15, 2);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral(" נוצרו קבצי תמונה")));
+    EXPECT_EQ(e->ShownPage, e->FirstPageNumber);
+}
+
+TEST_F(OutputTest, PicturePageModeTakesNoBitmapRequest) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\pics"));
+    start();
+    const float line = e->PageNumberLineY;
+    e->SavePagesAsBitmaps(QStringLiteral("report_1"), true, 0, 0, QStringLiteral("C:\\kem_win\\pics\\"), true);
+    EXPECT_EQ(e->PageNumberLineY, line + 1200);
+    EXPECT_EQ(e->PageNumberLineYZoom1, line + 1200);
+    e->SavePagesAsBitmaps(QStringLiteral("report_2"), true, 0, 0, QStringLiteral("C:\\kem_win\\pics\\"), false);
+    EXPECT_FALSE(e->BitmapRequested);
+    e->printText(QStringLiteral("א"), 2);
+    e->printLastPage();
+    SaveJobPagePictures(*e);
+    EXPECT_TRUE(Files(drive.host(QStringLiteral("C:\\kem_win\\pics")), QStringLiteral("*")).isEmpty());
+}
+
+TEST_F(OutputTest, BitmapNameOfOtherCharactersIsRefused) {
+    start();
+    for (const char* name : {"report-1", "report 1", "r.bmp"}) {
+        SCOPED_TRACE(name);
+        ui.shown.clear();
+        e->SavePagesAsBitmaps(QString::fromLatin1(name), true, 0, 0, QString(), false);
+        EXPECT_FALSE(e->BitmapRequested);
+        EXPECT_EQ(ui.lastText(),
+                  QStringLiteral("The bitmap filename is not valid\r\nPlease send this message to the developer."));
+    }
+    e->SavePagesAsBitmaps(QStringLiteral("Report_2024"), true, 0, 0, QString(), false);
+    EXPECT_TRUE(e->BitmapRequested);
+    start();
+    EXPECT_FALSE(e->BitmapRequested);
+}
+
+TEST_F(OutputTest, JpegPicturesOfEveryPageAtQuality75) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    recordJob(5);
+    e->SavePagesAsJpg(QStringLiteral("C:\\kem_win\\0001\\jpg\\"), QStringLiteral("rep"));
+    SaveJobPagePictures(*e);
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    EXPECT_EQ(Files(folder, QStringLiteral("*")),
+              (QStringList{"rep_p1.jpg", "rep_p2.jpg", "rep_p3.jpg", "rep_p4.jpg", "rep_p5.jpg"}));
+    for (const char* f : {"rep_p2.jpg", "rep_p3.jpg"}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(RunTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %Q"),
+                                                        folder + QChar('/') + QString::fromLatin1(f)}),
+                  QStringLiteral("JPEG 75"));
+    }
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\temp\\rep_3.bmp")));
+    EXPECT_EQ(ui.lastText(), QString(QChar(0x200E)) + QStringLiteral("!נא שים לב\r\n") + QChar(0x200E) +
+                                 QStringLiteral("C:\\kem_win\\0001\\jpg\\ בספרית החברה\r\n") + QChar(0x200E) +
+                                 QStringLiteral("rep המתחילים בשם Jpg נוצרו קבצי תמונה מסוג\r\nובצרוף מספר דף\r\n"));
+}
+
+TEST_F(OutputTest, JpegRequestNeedsFolderAndName) {
+    recordJob(1);
+    e->SavePagesAsJpg(QString(), QStringLiteral("rep"));
+    SaveJobPagePictures(*e);
+    e->SavePagesAsJpg(QStringLiteral("C:\\kem_win\\"), QString());
+    SaveJobPagePictures(*e);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_TRUE(Files(drive.host(QStringLiteral("C:\\kem_win")), QStringLiteral("*.jpg")).isEmpty());
+}
+
+TEST_F(OutputTest, BitmapToJpegConversion) {
+    QImage mono(40, 30, QImage::Format_Mono);
+    mono.fill(1);
+    mono.save(drive.host(QStringLiteral("C:\\kem_win\\mono.bmp")), "BMP");
+    QImage deep(40, 30, QImage::Format_ARGB32);
+    deep.fill(QColor(10, 200, 30));
+    deep.save(drive.host(QStringLiteral("C:\\kem_win\\deep.bmp")), "BMP");
+
+    ASSERT_TRUE(ConvertBmpToJpg(QStringLiteral("C:\\kem_win\\mono.bmp"), QStringLiteral("C:\\kem_win\\mono.jpg")));
+    ASSERT_TRUE(ConvertBmpToJpg(QStringLiteral("C:\\kem_win\\deep.bmp"), QStringLiteral("C:\\kem_win\\deep.jpg")));
+    const QString info = QStringLiteral("%[channels] %z %Q");
+    EXPECT_EQ(RunTool(QStringLiteral("identify"),
+                      {QStringLiteral("-format"), info, drive.host(QStringLiteral("C:\\kem_win\\mono.jpg"))}),
+              QStringLiteral("gray 8 75"));
+    EXPECT_EQ(RunTool(QStringLiteral("identify"),
+                      {QStringLiteral("-format"), info, drive.host(QStringLiteral("C:\\kem_win\\deep.jpg"))}),
+              QStringLiteral("srgb 8 75"));
+
+    EXPECT_FALSE(ConvertBmpToJpg(QStringLiteral("C:\\kem_win\\none.bmp"), QStringLiteral("C:\\kem_win\\none.jpg")));
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown.back().title, QStringLiteral("Error encountered!"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Cannot find file"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\broken.bmp"), QByteArray("BM") + QByteArray(60, '\x01'));
+    EXPECT_FALSE(ConvertBmpToJpg(QStringLiteral("C:\\kem_win\\broken.bmp"), QStringLiteral("C:\\kem_win\\b.jpg")));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\b.jpg")));
+}

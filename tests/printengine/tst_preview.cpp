@@ -1,0 +1,521 @@
+// The preview window: paging, keys, wheel, zoom, margins, centring, search,
+// clickable rows and closing, driven through its controls on the offscreen
+// platform.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "EngineFixture.h"
+#include "platform/Controls.h"
+#include "platform/RecordFile.h"
+#include "printengine/PageRenderer.h"
+#include "printengine/PrintText.h"
+#include "printengine/SpoolJob.h"
+#include "printengine/frmTiloPP1RTL.h"
+#include "shared/globals.h"
+#include "shared/prevyear.h"
+
+using namespace kem;
+using kem::test::EngineTest;
+
+namespace {
+
+// Input as a person gives it: press and release.
+void KeyClick(QWidget* target, int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+void KeyPress(QWidget* target, int qtKey, Qt::KeyboardModifiers mods) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods);
+    QApplication::sendEvent(target, &press);
+}
+void TypeText(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    for (QChar c : text) KeyClick(box, c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown, Qt::NoModifier, QString(c));
+}
+void MouseMove(QWidget* target, QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), target->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+void MouseClick(QWidget* target, Qt::MouseButton button, QPoint p) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), target->mapToGlobal(QPointF(p)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), target->mapToGlobal(QPointF(p)), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+class PreviewTest : public EngineTest {
+protected:
+    PreviewTest() {
+        gMainCaption = QStringLiteral("0001 2024 חברת בדיקה C:\\kem_win\\");
+        w = std::make_unique<frmTiloPP1RTL>(*e);
+        SetPrintPreviewHost(w.get());
+    }
+    ~PreviewTest() override {
+        SetPrintPreviewHost(nullptr);
+        w.reset();
+    }
+
+    // A job of `pages` pages, each with a title line and `lines` lines of text.
+    void job(int pages, int lines = 40, const std::function<void(int page)>& extra = {}) {
+        w->showEngineWindow(*e);
+        start();
+        e->sFontName(QStringLiteral("David"));
+        e->sFontSize(12);
+        for (int p = 1; p <= pages; ++p) {
+            e->centerIT(QStringLiteral("עמוד %1").arg(p), 2);
+            if (extra) extra(p);
+            for (int l = 0; l < lines; ++l) {
+                e->sCurrentX(1000);
+                e->printText(QStringLiteral("שורה %1 בעמוד %2").arg(l + 1).arg(p), 2);
+            }
+            if (p < pages) e->printPage();
+        }
+        e->printLastPage();
+        QCoreApplication::processEvents();
+    }
+
+    void key(int qtKey, Qt::KeyboardModifiers mods = Qt::NoModifier) { KeyClick(w->p1, qtKey, mods); }
+    void wheel(int delta) {
+        QWheelEvent ev(QPointF(10, 10), w->p1->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->p1, &ev);
+    }
+    int vpos() const { return w->VScroll->value(); }
+    // Surface twips from the top left to a point of the page picture.
+    QPoint at(double xTwips, double yTwips) const { return QPoint(int(xTwips / 15.0), int(yTwips / 15.0)); }
+    // The drawing width of a portrait page at the zoom shown.
+    double surfaceWidth() const { return 11424.0 * e->PreviewZoom; }
+
+    std::unique_ptr<frmTiloPP1RTL> w;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, FivePageJobOpensOnItsFirstPageAndTurnsPages) {
+    job(5);
+    EXPECT_EQ(w->windowTitle(), gMainCaption);
+    EXPECT_FALSE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_EQ(w->cboPage->count(), 5);
+    EXPECT_EQ(w->cboPage->itemText(4), QStringLiteral("דף מספר 5"));
+    EXPECT_EQ(e->ShownPage, 1);
+    EXPECT_FALSE(w->p1->page().isNull());
+
+    key(Qt::Key_F7);
+    EXPECT_EQ(e->ShownPage, 2);
+    EXPECT_EQ(w->cboPage->currentIndex(), 1);
+    key(Qt::Key_F7);
+    key(Qt::Key_F6);
+    EXPECT_EQ(e->ShownPage, 2);
+    // The buttons go to the ends; F5 and F8 to the top and bottom of the page.
+    w->findChild<QPushButton*>(QStringLiteral("Cmd(5)"))->click();
+    EXPECT_EQ(e->ShownPage, 5);
+    key(Qt::Key_F7);
+    EXPECT_EQ(e->ShownPage, 5);
+    key(Qt::Key_F8);
+    EXPECT_EQ(vpos(), w->VScroll->maximum());
+    key(Qt::Key_F5);
+    EXPECT_EQ(vpos(), 0);
+    EXPECT_EQ(e->ShownPage, 5);
+    w->findChild<QPushButton*>(QStringLiteral("Cmd(2)"))->click();
+    EXPECT_EQ(e->ShownPage, 1);
+    // The page list's own choice draws the page.
+    w->cboPage->setCurrentIndex(3);
+    EXPECT_EQ(e->ShownPage, 4);
+}
+
+TEST_F(PreviewTest, UpAndPageUpAtTheTopTurnBackDownAtTheLastBottomDoesNothing) {
+    job(5);
+    ASSERT_GT(w->VScroll->maximum(), 0);
+    w->cboPage->setCurrentIndex(2);
+    w->VScroll->setValue(0);
+    KeyPress(w->p1, Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(e->ShownPage, 2);
+    EXPECT_EQ(vpos(), w->VScroll->maximum()); // page 2 at its bottom
+    // An arrow acts again when it is released.
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    QApplication::sendEvent(w->p1, &release);
+    EXPECT_EQ(vpos(), w->VScroll->maximum() - 240);
+
+    w->cboPage->setCurrentIndex(2);
+    w->VScroll->setValue(0);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(e->ShownPage, 2);
+    EXPECT_EQ(vpos(), 0); // page 2 at its top
+
+    w->findChild<QPushButton*>(QStringLiteral("Cmd(5)"))->click();
+    w->VScroll->setValue(w->VScroll->maximum());
+    key(Qt::Key_Down);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(e->ShownPage, 5);
+    EXPECT_EQ(vpos(), w->VScroll->maximum());
+    EXPECT_TRUE(w->p1->hasFocus() || !QApplication::focusWidget());
+}
+
+TEST_F(PreviewTest, WheelNotchesAddUpAndCtrlOneStopsTheWheel) {
+    job(2);
+    w->VScroll->setValue(1000);
+    wheel(40);
+    wheel(40);
+    EXPECT_EQ(vpos(), 1000);
+    wheel(40);
+    EXPECT_EQ(vpos(), 760);
+    EXPECT_EQ(w->WheelDeltaSum, 0);
+    wheel(-240); // two notches, one step
+    EXPECT_EQ(vpos(), 1000);
+    EXPECT_EQ(w->WheelDeltaSum, 0);
+
+    KeyPress(w->p1, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_FALSE(w->wheelHooked());
+    wheel(120);
+    EXPECT_EQ(vpos(), 1000);
+    KeyPress(w->p1, Qt::Key_2, Qt::ControlModifier);
+    KeyPress(w->p1, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(w->wheelHooked());
+    wheel(120);
+    EXPECT_EQ(vpos(), 760);
+}
+
+TEST_F(PreviewTest, OnePageJobTurnsNoPage) {
+    job(1, 60);
+    key(Qt::Key_F7);
+    EXPECT_EQ(e->ShownPage, 1);
+    w->VScroll->setValue(0);
+    key(Qt::Key_PageUp);
+    EXPECT_EQ(vpos(), 0);
+    key(Qt::Key_End);
+    EXPECT_EQ(vpos(), w->VScroll->maximum());
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(vpos(), w->VScroll->maximum());
+    EXPECT_EQ(e->ShownPage, 1);
+}
+
+TEST_F(PreviewTest, ZoomListRedrawsImagesStepAndStopAtTheEnds) {
+    job(2);
+    const int width100 = w->p1->width();
+    EXPECT_EQ(w->cboZoom->currentIndex(), 8);
+    w->cboZoom->setCurrentIndex(13); // 150 %
+    EXPECT_FLOAT_EQ(e->PreviewZoom, 1.5f);
+    EXPECT_NEAR(w->p1->width(), width100 * 1.5, 2);
+    QLabel* in = w->findChild<QLabel*>(QStringLiteral("Image1"));
+    QLabel* out = w->findChild<QLabel*>(QStringLiteral("Image2"));
+    MouseClick(in, Qt::LeftButton, QPoint(2, 2));
+    EXPECT_EQ(w->cboZoom->currentIndex(), 14);
+    w->cboZoom->setCurrentIndex(18);
+    MouseClick(in, Qt::LeftButton, QPoint(2, 2));
+    EXPECT_EQ(w->cboZoom->currentIndex(), 18);
+    w->cboZoom->setCurrentIndex(0);
+    MouseClick(out, Qt::LeftButton, QPoint(2, 2));
+    EXPECT_EQ(w->cboZoom->currentIndex(), 0);
+    EXPECT_FLOAT_EQ(e->PreviewZoom, 0.2f);
+}
+
+TEST_F(PreviewTest, MarginsStoredThroughOkApplyToTheNextJob) {
+    job(2);
+    w->cboMoreOptions->setCurrentIndex(1);
+    emit w->cboMoreOptions->activated(1);
+    ASSERT_TRUE(w->fraMarginsSetup->isVisible());
+    EXPECT_EQ(w->cboRightMargin->count(), 401);
+    EXPECT_EQ(w->cboRightMargin->currentIndex(), 150);
+    w->cboRightMargin->setCurrentIndex(200);
+    emit w->cboRightMargin->activated(200);
+    w->cmdOKMarginsSetup->click();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("ייכנסו לתוקף בהדפסה הבאה")));
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_FALSE(w->isVisible()); // the preview closed
+    EXPECT_EQ(e->FirstPageNumber, 0);
+
+    RecordFile defs;
+    defs.open(QStringLiteral("tilo.dfn"), int(sizeof(RecPrintDefs)), RecordFile::Access::ReadOnly);
+    RecPrintDefs d;
+    defs.read(1, d);
+    EXPECT_DOUBLE_EQ(d.DefsMargin[1], 2.0);
+    EXPECT_DOUBLE_EQ(d.DefsMargin[0], 1.5);
+    defs.close();
+
+    w->showEngineWindow(*e);
+    start();
+    EXPECT_FLOAT_EQ(e->RightMargin, 1134.0f);
+    EXPECT_FLOAT_EQ(e->LeftMargin, 850.5f);
+}
+
+TEST_F(PreviewTest, DefaultMarginsAndCancel) {
+    job(1);
+    e->MarginIndex = {200, 200, 200, 200};
+    e->SetMarginsFromCombos();
+    emit w->cboMoreOptions->activated(1);
+    w->chkDefaultMargins->setChecked(true);
+    w->chkDefaultMargins_Click();
+    EXPECT_EQ(w->cboBottomMargin->currentIndex(), 350);
+    EXPECT_FLOAT_EQ(e->BottomMargin, 1984.5f);
+    EXPECT_FLOAT_EQ(e->SavedLeftMargin, 850.5f);
+    // A change undone by cancel goes back to the saved margin.
+    w->cboLeftMargin->setCurrentIndex(300);
+    emit w->cboLeftMargin->activated(300);
+    w->cmdCancelMarginsSetup->click();
+    EXPECT_EQ(w->cboLeftMargin->currentIndex(), 150);
+    EXPECT_FALSE(w->chkDefaultMargins->isChecked());
+    EXPECT_FALSE(w->fraMarginsSetup->isVisible());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(PreviewTest, SearchFindsOnPageThreeHighlightsAndRunsOut) {
+    job(4, 10, [this](int p) {
+        if (p == 3) {
+            e->sCurrentX(1000);
+            e->printText(QStringLiteral("מע\"מ abc תשלומים"), 2);
+        }
+    });
+    key(Qt::Key_F3);
+    ASSERT_TRUE(w->fraSearch->isVisible());
+    TypeText(w->txtSearch, QStringLiteral("Abc"));
+    KeyClick(w->txtSearch, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(ui.beeps, 1); // "Abc" is not "abc"
+    EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("לא נמצא יותר")));
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("Abc")));
+    EXPECT_EQ(e->ShownPage, 1);
+    // The emptied term makes Enter do nothing until the text changes.
+    KeyClick(w->txtSearch, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(ui.beeps, 1);
+
+    w->findChild<QPushButton*>(QStringLiteral("Cmd(6)"))->click();
+    TypeText(w->txtSearch, QStringLiteral("abc"));
+    w->cmdSearch->click();
+    EXPECT_EQ(e->ShownPage, 3);
+    EXPECT_EQ(w->cboPage->currentIndex(), 2);
+    EXPECT_FALSE(w->fraSearch->isVisible());
+    // The term is overprinted in magenta.
+    const QImage img = w->p1->page().convertToFormat(QImage::Format_RGB32);
+    int magenta = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qRed(img.pixel(x, y)) > 200 && qBlue(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 120) ++magenta;
+    EXPECT_GT(magenta, 5);
+
+    key(Qt::Key_F3); // continue: nothing more
+    EXPECT_EQ(ui.beeps, 2);
+    EXPECT_EQ(ui.shown.back().icon, MsgIcon::Information);
+    EXPECT_TRUE(w->SearchText.isEmpty()); // the next F3 opens a new search
+    key(Qt::Key_F3);
+    EXPECT_TRUE(w->fraSearch->isVisible());
+    EXPECT_EQ(w->SearchFromItem, 1);
+}
+
+TEST_F(PreviewTest, ReplacedNotFoundMessage) {
+    job(1);
+    w->fxMessage(4, QStringLiteral("x"));
+    w->fxMessage(2, QStringLiteral("nothing more"));
+    w->cmd_Click(6);
+    TypeText(w->txtSearch, QStringLiteral("zzz"));
+    w->SearchInJob();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("zzz\r\nnothing more"));
+    w->fxCaption_cmdOK(QStringLiteral("OK"));
+    EXPECT_EQ(w->lblOK->text(), QStringLiteral("OK"));
+    EXPECT_EQ(w->cmdOKMarginsSetup->text(), QStringLiteral("OK"));
+}
+
+TEST_F(PreviewTest, DeclaredRowOpensItsCardAtEveryZoomRightClickNever) {
+    std::vector<std::int32_t> cards;
+    int disabled = 0;
+    KartisPreviewHooks& hooks = GetKartisPreviewHooks();
+    const KartisPreviewHooks kept = hooks;
+    hooks.ShowKartisRvex = [&] { cards.push_back(gKartisRvexAccount); };
+    hooks.DisableMainMenus = [&] { ++disabled; };
+    const int keptKind = gRvPreviewKind, keptCount = gIndCount;
+    gRvPreviewKind = 1;
+    gIndCount = 100;
+
+    w->showEngineWindow(*e);
+    start();
+    e->fxCurxMaxTur(2);
+    e->fxCurxTur(1, 5000, 6100);
+    e->sFontName(QStringLiteral("David"));
+    e->sFontSize(12);
+    e->sCurrentY(3000);
+    e->sCurrentX(5000);
+    e->printText(QStringLiteral("1,234.00"), 1);
+    e->stCurYmousemove(17, 1);
+    e->JumpToNextLine();
+    e->printLastPage();
+
+    auto clickAt = [&](double xFromRight100, double y100, Qt::MouseButton button) {
+        const double z = e->PreviewZoom;
+        const QPoint p = at(surfaceWidth() - xFromRight100 * z, (y100 + 20) * z);
+        MouseMove(w->p1, p);
+        MouseClick(w->p1, button, p);
+    };
+    clickAt(5500, 3000, Qt::LeftButton);
+    EXPECT_EQ(cards, std::vector<std::int32_t>{17});
+    EXPECT_EQ(w->HotRowColumn, 1);
+    EXPECT_EQ(w->p1->cursor().shape(), Qt::PointingHandCursor);
+
+    w->cboZoom->setCurrentIndex(13);
+    ASSERT_FLOAT_EQ(e->PreviewZoom, 1.5f);
+    clickAt(5500, 3000, Qt::LeftButton);
+    EXPECT_EQ(cards, (std::vector<std::int32_t>{17, 17}));
+
+    clickAt(5500, 3000, Qt::RightButton);
+    EXPECT_EQ(cards.size(), 2u);
+    clickAt(5500, 3000, Qt::LeftButton); // the next left click works again
+    EXPECT_EQ(cards.size(), 3u);
+    // Outside the column: nothing.
+    clickAt(4000, 3000, Qt::LeftButton);
+    EXPECT_EQ(cards.size(), 3u);
+    EXPECT_EQ(w->p1->cursor().shape(), Qt::ArrowCursor);
+
+    hooks = kept;
+    gRvPreviewKind = keptKind;
+    gIndCount = keptCount;
+}
+
+TEST_F(PreviewTest, ColumnZeroTooltipsAndTheCoordinatesAid) {
+    w->showEngineWindow(*e);
+    start();
+    e->fxCurxMaxTur(0);
+    e->fxCurxTur(0, 1000, 3000);
+    e->sFontName(QStringLiteral("David"));
+    e->sFontSize(12);
+    e->sCurrentY(2000);
+    e->sCurrentX(1000);
+    e->printText(QStringLiteral("באור"), 1);
+    e->stCurYmousemove(7, 0);
+    e->JumpToNextLine();
+    e->sCurrentY(4000);
+    e->printText(QStringLiteral("התאמה"), 1);
+    e->stCurYmousemove(44, 0);
+    e->JumpToNextLine();
+    e->ShowXYinPreview();
+    e->printLastPage();
+    MouseMove(w->p1, at(surfaceWidth() - 2000, 2030));
+    EXPECT_EQ(w->p1->toolTip(), QStringLiteral("לחץ עם העכבר אם ברצונך לעדכן את באור מילולי 7"));
+    MouseMove(w->p1, at(surfaceWidth() - 2000, 4030));
+    EXPECT_EQ(w->p1->toolTip(), QStringLiteral("לחץ עם העכבר אם ברצונך לעדכן תנועות של דוח התאמה למס הכנסה"));
+    // Off the rows the coordinates stay; a right press copies them, X from the right edge.
+    MouseMove(w->p1, QPoint(10, 20));
+    EXPECT_EQ(w->p1->toolTip(), QStringLiteral("X = 150 Y = 300"));
+    w->p1_MouseDown(2, 0, surfaceWidth() - 1234.5, 678);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("**1234.5   **678      **"));
+    EXPECT_FALSE(w->IgnoreNextClick);
+}
+
+TEST_F(PreviewTest, PicturePageOpensOnlyPicturesInsideTheDataRoot) {
+    QImage pic(20, 20, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    drive.writeFile(QStringLiteral("C:\\kem_win\\pics\\a.png"), QByteArray());
+    pic.save(drive.host(QStringLiteral("C:\\kem_win\\pics\\a.png")));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\tool.sh"), QByteArray("echo"));
+    drive.writeFile(QStringLiteral("C:\\outside.png"), QByteArray());
+    pic.save(drive.host(QStringLiteral("C:\\outside.png")));
+
+    EXPECT_TRUE(PictureFileOpenable(QStringLiteral("C:\\kem_win\\pics\\a.png")));
+    EXPECT_FALSE(PictureFileOpenable(QStringLiteral("C:\\kem_win\\tool.sh")));
+    EXPECT_FALSE(PictureFileOpenable(QStringLiteral("C:\\outside.png")));
+    EXPECT_FALSE(PictureFileOpenable(QStringLiteral("C:\\kem_win\\pics\\..\\..\\outside.png")));
+    EXPECT_FALSE(PictureFileOpenable(QStringLiteral("C:\\kem_win\\pics\\missing.png")));
+
+    for (const QString& file : {QStringLiteral("C:\\kem_win\\tool.sh"), QStringLiteral("C:\\kem_win\\pics\\a.png")}) {
+        w->showEngineWindow(*e);
+        start();
+        e->printPicFitToPage(file, 2000);
+        e->printLastPage();
+        EXPECT_EQ(e->PictureFileOnPage, file);
+        MouseMove(w->p1, QPoint(100, 100));
+        MouseClick(w->p1, Qt::RightButton, QPoint(100, 100));
+        MouseClick(w->p1, Qt::LeftButton, QPoint(100, 100));
+    }
+    EXPECT_EQ(ui.opened, QStringList{QStringLiteral("C:\\kem_win\\pics\\a.png")});
+}
+
+TEST_F(PreviewTest, ForcedPrintRefusesTheClose) {
+    int returns = 0;
+    SetAfterPrintPreviewHandler([&] { ++returns; });
+    job(1);
+    e->fxForcePrint(QStringLiteral("יש להדפיס"), 1);
+    ui.answer(kMsgNo);
+    key(Qt::Key_F10);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("יש להדפיס"));
+    // Esc and the program's end meet the same check, with an OK box.
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(returns, 0);
+    e->ForcePrintPending = false; // printed
+    key(Qt::Key_F10);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(gPreviewReturnTag, QStringLiteral("PrintPreview"));
+
+    gNoReturnAfterPreview = true;
+    job(1);
+    w->cmd_Click(0);
+    EXPECT_EQ(returns, 1);
+    EXPECT_FALSE(gNoReturnAfterPreview);
+    SetAfterPrintPreviewHandler({});
+}
+
+TEST_F(PreviewTest, CentringThisPageMovesItsItemsKeepsCentredOnes) {
+    job(2, 3);
+    const std::vector<RecPrintItem> before = items();
+    emit w->cboMoreOptions->activated(2);
+    const std::vector<RecPrintItem> after = items();
+    ASSERT_EQ(before.size(), after.size());
+    SpoolJob sj = SpoolJob::FromEngine(*e);
+    bool shifted = false;
+    for (int n = sj.firstItem(1); n <= sj.lastItem(1); ++n) {
+        const RecPrintItem& r = after[std::size_t(n - 1)];
+        if (r.Orientation.at(0) != QChar('0')) {
+            EXPECT_EQ(r.Centered, 0);
+            continue;
+        }
+        EXPECT_EQ(r.Centered, -1) << n;
+        if (r.Align == AlignCenter) EXPECT_EQ(r.CenterShiftPreview, 0.0f);
+        else if (r.Kind == KindTextNewLine && r.CenterShiftPreview > 100) shifted = true;
+    }
+    EXPECT_TRUE(shifted);
+    for (int n = sj.firstItem(2); n <= sj.lastItem(2); ++n) EXPECT_EQ(after[std::size_t(n - 1)].Centered, 0);
+    EXPECT_EQ(e->ShownPage, 1);
+}
+
+TEST_F(PreviewTest, CentringAllPagesFromALaterPageEndsOnTheFirst) {
+    job(3, 3);
+    w->cboPage->setCurrentIndex(2);
+    emit w->cboMoreOptions->activated(3);
+    EXPECT_EQ(e->ShownPage, 1);
+    const std::vector<RecPrintItem> v = items();
+    int centred = 0;
+    for (const RecPrintItem& r : v)
+        if (r.Centered == -1) ++centred;
+    EXPECT_GT(centred, 12);
+    EXPECT_EQ(v[0].Centered, 0); // the job's first orientation marker
+    EXPECT_FALSE(w->Prg1->isVisible());
+}
+
+TEST_F(PreviewTest, SecondStartRefillsListsAndScalesTheToolbarAgain) {
+    job(1);
+    job(1);
+    EXPECT_EQ(w->cboLeftMargin->count(), 401);
+    EXPECT_EQ(w->cboQuality->count(), 12);
+    EXPECT_EQ(w->cboZoomPrinting->count(), 2);
+    EXPECT_EQ(w->cboMoreOptions->count(), 4);
+    // After each start the right edge of the zoom-out image lies 100 twips
+    // inside the screen.
+    const QScreen* s = QGuiApplication::primaryScreen();
+    QLabel* out = w->findChild<QLabel*>(QStringLiteral("Image2"));
+    EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, s->geometry().width() * 15.0 - 100, 30);
+}
