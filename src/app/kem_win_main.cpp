@@ -1,15 +1,33 @@
-// Kem_Win: the bookkeeping program.
+// Kem_Win: the bookkeeping program. The main window's loading is the whole
+// start-up; closing the main window ends the program.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+
+#include "issuing/mdlMismachim.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/DriveMap.h"
+#include "settings/documentsettings.h"
+#include "shell/DataDrive.h"
+#include "shell/MDIRashi.h"
+#include "shell/mdlHelp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kem_Win"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    QMainWindow w;
-    w.setObjectName(QStringLiteral("MDIRashi"));
-    w.setWindowTitle(QStringLiteral("Kem_Win"));
-    w.resize(1024, 720);
-    w.show();
+
+    // The services of every folder that opening a business file calls.
+    kem::RegisterMasterDataHooks();
+    kem::RegisterIssuingHooks();
+    kem::RegisterSettingsHooks();
+    kem::RegisterHelpHandlers();
+
+    kem::DriveMap::ensureLoaded();
+    kem::SetCurrentFolder(kem::StartFolderOf(QDir::currentPath()));
+
+    kem::MDIRashi w;
+    w.showMaximized();
+    w.MDIForm_Load();
+    if (w.ended()) return 0;
     return app.exec();
 }

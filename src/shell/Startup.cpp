@@ -1,0 +1,270 @@
+// The start-up of the program: what loading the main window does, in order.
+#include "shell/MDIRashi.h"
+
+#include <QAction>
+
+#include "issuing/mdlMismachim.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/globals.h"
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+#include "platform/cp1255.h"
+#include "shared/globals.h"
+#include "shared/logo.h"
+#include "shared/mdlFunctions.h"
+#include "shared/reclkh.h"
+#include "shared/referencetables.h"
+#include "shared/settingsfiles.h"
+#include "shared/tikfiles.h"
+#include "shared/tikhooks.h"
+#include "shell/ComputerDate.h"
+#include "shell/DataDrive.h"
+#include "shell/Guards.h"
+#include "shell/PasswordStore.h"
+#include "shell/PublisherSettings.h"
+#include "shell/TaxYear.h"
+#include "shell/UnwiredHandlers.h"
+#include "shell/frmMavar.h"
+#include "shell/frmPicRashi.h"
+#include "shell/frmSisma.h"
+#include "shell/frmTahanot.h"
+#include "shell/globals.h"
+#include "shell/mdlHelp.h"
+
+namespace kem {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr std::int32_t kDefaultWindowColour = 3855855;  // 0x3AD5EF
+constexpr int kLgoLength = 8192;
+
+void StopMessage(const QString& text) {
+    MsgBoxRequest r;
+    r.text = text;
+    r.title = ProgramTitle();
+    r.icon = MsgIcon::Critical;
+    ShowMsgBox(r);
+}
+
+bool UnderKemWin(const QString& folder) { return folder.mid(1, 9).toLower() == QStringLiteral(":\\kem_win"); }
+
+int StationCountOf(const RecLgo& rec) {
+    const int n = rec.stationCount;
+    return n >= 0 && n <= 50 ? n : 0;
+}
+
+// The customer index carried its postcodes in five characters; the first
+// opening of each index copies them into the seven-character fields and
+// marks record 1 with "12345".
+void MigratePostcodes() {
+    const std::int32_t count = OpenFileLkh();
+    if (count <= 0) return;
+    gLkhFile.read(1, gRecLkh);
+    if (gRecLkh.oldZip.str() == QStringLiteral("12345")) return;
+    for (std::int32_t n = 1; n <= count; ++n) {
+        gLkhFile.read(n, gRecLkh);
+        gRecLkh.zip.set(gRecLkh.oldZip.str());
+        gRecLkh.boxZip.set(gRecLkh.oldBoxZip.str());
+        gRecLkh.mailZip.set(gRecLkh.oldMailZip.str());
+        if (n == 1) gRecLkh.oldZip.set(QStringLiteral("12345"));
+        gLkhFile.write(n, gRecLkh);
+    }
+}
+
+} // namespace
+
+void MDIRashi::MDIForm_Load() {
+    try {
+        gSizeMenuIndex = 11;
+        gViewOnlyStation = false;
+        gProductVariant = 2;
+        gProductFolder = QStringLiteral("kem_win");
+        gClosing = false;
+
+        // The machine must have a drive C.
+        if (!DriveExists(QLatin1Char('C'))) {
+            Beep();
+            StopMessage(QStringLiteral("כדי שתוכנה זאת תפעל הכרחי המצאות כונן ") + QStringLiteral("C") + QChar(kLrm));
+            kem::EndProgram();
+            return;
+        }
+
+        gCaptionFolder = CurrentFolderShown();
+        const QString startFolder = gCaptionFolder.toLower();
+        SetMaxShana();
+        gDrive = CurrentFolder().left(1);
+
+        // The letterhead of the current drive names the further workstations.
+        try {
+            OpenFileLogo();
+        } catch (const FileError&) {
+            gStationCount = 0;
+        }
+
+        if (!FileExists(CurrentFolder() + QStringLiteral("nors")) && gStationCount > 0 &&
+            startFolder.endsWith(QStringLiteral("kem_win")) &&
+            CurrentFolderShown().toLower().endsWith(QStringLiteral("kem_win"))) {
+            frmTahanot stations(this);
+            RunModal(&stations);
+            if (gClosing) return;
+        }
+
+        if (CurrentDrive() != gDrive[0].toUpper()) SetCurrentDrive(gDrive[0]);
+        OpenFileHagdarotKll();
+        gHebrew = true;
+        gProductVariant = 2;
+        gProductFolder = QStringLiteral("kem_win");
+        gLakoachKind = 0;
+        gShekelSign = QStringLiteral("ש") + QChar('"') + QStringLiteral("ח");
+
+        if (!UnderKemWin(CurrentFolder())) FindDataDrive();
+        gRoot = gDrive + QStringLiteral(":\\kem_win\\");
+        gProgramFolder = QStringLiteral("kem_win");
+        // The help book that ships with the program, into the help folder.
+        InstallHelpBook();
+        OpenFilePshooma();
+
+        // The window colour of the workstation.
+        gHagdarotKllFile.read(1, gRecHagdarotKll);
+        if (gRecHagdarotKll.backColor < 1 || gRecHagdarotKll.backColor > 0xFFFFFF) {
+            gRecHagdarotKll.backColor = kDefaultWindowColour;
+            SaveHagdarotKllRecord();
+        }
+        setWindowColour(quint32(gRecHagdarotKll.backColor));
+
+        gStartDir = CurrentFolderShown();
+        if (!UnderKemWin(CurrentFolder())) {
+            SetCurrentFolder(QStringLiteral("\\kem_win"));
+            gStartDir = CurrentFolderShown();
+            // The caption names the folder the workstation works in.
+            gCaptionFolder = gStartDir;
+        }
+
+        // Without a letterhead the program does not run.
+        gLogoCheckFile.open(QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\lgokem.lgo"), kLgoLength);
+        if (gLogoCheckFile.length() == 0) {
+            Beep();
+            StopMessage(QStringLiteral("לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות") + kCrLf +
+                        QStringLiteral("נא פנה לחברת טילו"));
+            kem::EndProgram();
+            return;
+        }
+        gLogoCheckFile.read(1, gRecLgoCheck);
+        gStationCount = StationCountOf(gRecLgoCheck);
+
+        gViewOnlyStation = CurrentFolder().mid(2, 11).toLower() == QStringLiteral("\\kem_win\\zf");
+        PasswordStore::Open();
+        showPicRashiWindow();
+        pic_->loadPublisher();
+        OpenFileKlaliHevrot();
+
+        // The passwords come before any file of the business file is opened.
+        if (!startupPasswords()) return;
+
+        ReadLogoHeaders();
+        if (gClosing) return;
+
+        if (IsTikNumber(gTikNumber) && FolderExists(TikFolder()) && !gHmsFile.isOpen()) OpenFileHms();
+        OpenFileLogoTik();
+        if (gClosing) return;
+        SetMenusByModules();
+
+        gToday = ComputerDdmmyyyy();
+        SetVatRate(gToday.mid(2, 2).toInt());
+        const PublisherSettings publisher = ReadPublisherSettings();
+        gCreditLine = QStringLiteral("הופק באמצעות תוכנת תבלית-חש/קבלות והנה'ח חד צדדית");
+        const QString maker = (publisher.name + QLatin1Char(' ') + publisher.phone).trimmed();
+        if (!maker.isEmpty()) gCreditLine += QLatin1Char(' ') + maker;
+
+        // No valid business file: the chooser is up and start-up ends here.
+        if (!IsTikNumber(gTikNumber)) return;
+        startupAfterFile();
+    } catch (const FileError& e) {
+        Beep();
+        StopMessage(QStringLiteral("אירעה שגיאה מספר ") + QString::number(e.number()) + kCrLf +
+                    FileErrorDescription(e.number()) + kCrLf + e.path());
+        kem::EndProgram();
+    }
+}
+
+bool MDIRashi::startupPasswords() {
+    // The working folder is one user's: a second one is refused first.
+    if (LockNumfl() != 0) return false;
+
+    gGeneralPassword = PasswordStore::program();
+    if (gGeneralPassword.isSet()) {
+        gResultOk = false;
+        gSismaMode = 1;
+        {
+            frmSisma w(this);
+            RunModal(&w);
+        }
+        if (!gResultOk) {
+            kem::EndProgram();
+            return false;
+        }
+    }
+
+    // The workstation's lock names the file last used; its password is asked
+    // before any of its files is opened.
+    const QString tik = gRecNumfl.stem.str().left(4);
+    if (!IsTikNumber(tik)) {
+        // The opening itself tells the user to choose a file.
+        gNumflFile.close();
+        return true;
+    }
+    gTikNumber = tik;
+    gTikFolderNumber = tik;
+    if (!FolderExists(gRoot + tik)) return true;
+    gMustChooseTik = false;
+    gTikPasswordFailed = false;
+    CheckTikPassword();
+    if (gMustChooseTik) {
+        frmMavar chooser(this);
+        RunModal(&chooser);
+        if (gClosing) return false;
+    }
+    return true;
+}
+
+void MDIRashi::startupAfterFile() {
+    PrepareYearSettingFiles();
+    if (gClosing) return;
+
+    if (!gViewOnlyStation) {
+        const QString warning = YearWarningText(gShnatMas, gToday);
+        if (!warning.isEmpty()) {
+            MsgBoxRequest r;
+            r.text = warning;
+            r.title = ProgramTitle();
+            ShowMsgBox(r);
+        }
+    }
+    if (auto& caption = GetShellHandlers().SetHelpCaption)
+        caption(QStringLiteral("ספר הדרכה לתוכנת הנה'ח חד צדדית והפקת חש/קבלות"));
+
+    gStartupCheck = false;
+    if (gToday.right(4) == gShnatMas) {
+        gStartupCheck = true;
+        gKupaCheckNext = false;
+        RunBdkChecks(true);
+    }
+
+    // The work folder temp of the workstation.
+    const QString temp = CurrentFolder() + QStringLiteral("temp");
+    if (!FolderExists(temp)) {
+        if (FileExists(temp)) DeleteFile(temp);
+        CreateFolder(temp);
+    }
+
+    if (QAction* a = menuItem(QStringLiteral("BdikatAhooziMam"))) a->setVisible(gShnatMasNum == 2013 || gShnatMasNum == 2014);
+
+    MigratePostcodes();
+
+    gTikFolder = gRoot + gTikFolderNumber;
+    CheckTizkorotOnEntry();
+}
+
+} // namespace kem

@@ -1,0 +1,317 @@
+#include "ShellFixture.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "shared/settingsfiles.h"
+#include "shell/MDIRashi.h"
+#include "shell/TaxYear.h"
+#include "shell/frmMavar.h"
+#include "shell/frmPtihatShana.h"
+#include "shell/frmSisma.h"
+#include "shell/mdlMavar.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class Mavar : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        OpenFileHagdarotKll();
+    }
+
+    // hevrot.hvr with records of the given numbers and names.
+    void PutHevrot(const QList<QPair<int, QString>>& rows) {
+        QByteArray bytes;
+        for (const auto& [number, name] : rows) {
+            RecHevrot r = Zeroed<RecHevrot>();
+            r.tikNumber = std::int16_t(number);
+            r.name.set(name);
+            bytes += Bytes(r);
+        }
+        drive.writeFile(QStringLiteral("C:\\kem_win\\hevrot.hvr"), bytes);
+    }
+
+    RecHevrot HevrotRecord(int n) {
+        RecHevrot r;
+        const QByteArray all = drive.readFile(QStringLiteral("C:\\kem_win\\hevrot.hvr"));
+        std::memcpy(static_cast<void*>(&r), all.constData() + (n - 1) * 256, sizeof r);
+        return r;
+    }
+
+    // The grid row of a business file number, -1 when none.
+    static int RowOf(frmMavar& w, int number) {
+        for (int r = 1; r < w.grid()->Rows(); ++r)
+            if (w.grid()->TextMatrix(r, 0).toInt() == number) return r;
+        return -1;
+    }
+
+    static QStringList Years(frmMavar& w) {
+        QStringList years;
+        for (int i = 0; i < w.yearList()->count(); ++i) years.append(w.yearList()->item(i)->text());
+        return years;
+    }
+};
+
+TEST_F(Mavar, RebuildListsTheBusinessFoldersOnly) {
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה ראשונה"));
+    PutHkm(QStringLiteral("0007"), QStringLiteral("חברה שביעית"));
+    CreateFolder(QStringLiteral("C:\\kem_win\\help"));
+    CreateFolder(QStringLiteral("C:\\kem_win\\tt01"));
+    CreateFolder(QStringLiteral("C:\\kem_win\\00012"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0002"), "plain file");
+    PutHevrot({{5, QStringLiteral("ישן א")}, {6, QStringLiteral("ישן ב")}, {8, QStringLiteral("ישן ג")}});
+
+    EXPECT_EQ(RebuildHevrotFile(), 2);
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\hevrot.hvr")).size(), 3 * 256);
+    EXPECT_EQ(HevrotRecord(1).tikNumber, 1);
+    EXPECT_EQ(HevrotRecord(1).name.trimmed(), QStringLiteral("חברה ראשונה"));
+    EXPECT_EQ(HevrotRecord(1).rebuildMark, 35795.0);
+    EXPECT_EQ(HevrotRecord(2).tikNumber, 7);
+    EXPECT_EQ(HevrotRecord(2).name.trimmed(), QStringLiteral("חברה שביעית"));
+    // The record left over keeps its name and is no longer listed.
+    EXPECT_EQ(HevrotRecord(3).tikNumber, 0);
+    EXPECT_EQ(HevrotRecord(3).name.trimmed(), QStringLiteral("ישן ג"));
+
+    const QList<HevrotRow> rows = ReadHevrotList();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].number, 1);
+    EXPECT_EQ(rows[1].number, 7);
+    EXPECT_EQ(rows[0].groupText, QStringLiteral("כללי"));
+}
+
+TEST_F(Mavar, FolderZeroIsWrittenButNotListedAndTheCurrentFileStays) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\0000"));
+    PutHkm(QStringLiteral("0003"), QStringLiteral("   "));   // a blank name
+    CreateFolder(QStringLiteral("C:\\kem_win\\0004")); // no details file
+    gTikStem = QStringLiteral("000325");
+    gTikName = QStringLiteral("הפתוח");
+    EXPECT_EQ(RebuildHevrotFile(), 3);
+    EXPECT_EQ(HevrotRecord(1).tikNumber, 0);
+    EXPECT_EQ(HevrotRecord(2).name.trimmed(), QStringLiteral("שם תיק"));
+    EXPECT_EQ(HevrotRecord(3).name.trimmed(), QStringLiteral("שם תיק"));
+    EXPECT_EQ(ReadHevrotList().size(), 2);
+    EXPECT_EQ(gTikStem, QStringLiteral("000325"));
+    EXPECT_EQ(gTikName, QStringLiteral("הפתוח"));
+}
+
+TEST_F(Mavar, YearsAreTheJournalsWithDataDescendingBySuffix) {
+    PutHkm(QStringLiteral("0007"), QStringLiteral("ז"));
+    PutJournal(QStringLiteral("0007"), 2024, 2);
+    PutJournal(QStringLiteral("0007"), 2025, 1);
+    PutJournal(QStringLiteral("0007"), 2026, 0);
+    EXPECT_EQ(TikYears(QStringLiteral("0007")), (QStringList{QStringLiteral("2025"), QStringLiteral("2024")}));
+
+    PutHkm(QStringLiteral("0009"), QStringLiteral("ט"));
+    PutJournal(QStringLiteral("0009"), 1999, 1);
+    PutJournal(QStringLiteral("0009"), 2001, 1);
+    EXPECT_EQ(TikYears(QStringLiteral("0009")), (QStringList{QStringLiteral("1999"), QStringLiteral("2001")}));
+}
+
+TEST_F(Mavar, ChoosingAYearEntersTheFileAndYear) {
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+    PutHkm(QStringLiteral("0007"), QStringLiteral("חברה ז"));
+    PutJournal(QStringLiteral("0007"), 2024, 2);
+    PutJournal(QStringLiteral("0007"), 2025, 1);
+    PutJournal(QStringLiteral("0007"), 2026, 0);
+
+    MDIRashi main;
+    frmMavar w(&main);
+    // The list was empty: the chooser rebuilt it.
+    ASSERT_EQ(w.grid()->Rows(), 3);
+    const int row = RowOf(w, 7);
+    ASSERT_GT(row, 0);
+    w.clickRow(row);
+    EXPECT_EQ(w.selectedTik(), QStringLiteral("0007"));
+    EXPECT_EQ(Years(w), (QStringList{QStringLiteral("2025"), QStringLiteral("2024"), QStringLiteral("שנה חדשה")}));
+    EXPECT_EQ(w.grid()->Cell(CellProp::ForeColor, row, 0).value<QColor>(), QColor(255, 0, 0));
+
+    w.lstTarichMazan_Click(0);
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000725"));
+    EXPECT_EQ(gTikStem, QStringLiteral("000725"));
+    EXPECT_EQ(gShnatMasNum, 2025);
+    EXPECT_EQ(gShnatMasPrev, QStringLiteral("2024"));
+    EXPECT_TRUE(main.windowTitle().startsWith(QStringLiteral("מס' תיק במערכת 0007,  שנת מס 2025,  חברה ז")));
+    EXPECT_FALSE(w.isVisible());
+    // The computer's year is 2026: the warning, and no bdk checks.
+    EXPECT_TRUE(shownTexts().join('\n').contains(QStringLiteral("הינך נמצא בתיק בשנת מס 2025")));
+    EXPECT_FALSE(FileExists(Tik(QStringLiteral("0007"), QStringLiteral("bdk"))));
+    EXPECT_TRUE(gNumflFile.isOpen());
+}
+
+TEST_F(Mavar, NewYearDialogRules) {
+    struct Case {
+        const char* typed;
+        int year;
+    } years[] = {{"24", 2024}, {"99", 1999}, {"05", 2005}, {"", 2000}, {"5", 2005}, {"55", 2055}, {"ab", -1}, {"2x", -1}};
+    for (const Case& c : years) EXPECT_EQ(PtihatShanaYear(QString::fromLatin1(c.typed)), c.year) << c.typed;
+
+    EXPECT_TRUE(NewYearRefusal(2024, 2024).isEmpty());
+    EXPECT_TRUE(NewYearRefusal(1999, 2024).isEmpty());
+    EXPECT_EQ(NewYearRefusal(2025, 2024), QStringLiteral("אינך רשאי לעבור לשנת מס 2025\r\n"
+                                                         "כדי לעבור לשנת מס 2025 יש צורך שהשנה בתאריך המחשב תהיה 2025"));
+    EXPECT_EQ(NewYearRefusal(2026, 2024), QStringLiteral("אינך רשאי לעבור לשנת מס 2026\r\n"
+                                                         "אולם הינך רשאי לעבור לשנת המס הבאה שהיא 2025\r\n"
+                                                         "בתנאי שהשנה בתאריך המחשב תהיה 2025"));
+}
+
+TEST_F(Mavar, RefusedOrCancelledNewYearChangesNothing) {
+    PutHkm(QStringLiteral("0007"), QStringLiteral("ז"));
+    PutJournal(QStringLiteral("0007"), 2025, 1);
+    gShnatMas = QStringLiteral("2020");
+    gShnatMasNum = 2020;
+    frmMavar w;
+    w.clickRow(RowOf(w, 7));
+    ASSERT_EQ(w.yearList()->count(), 2);
+
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmPtihatShana"), [](QDialog* d) {
+        Type(d, "txtShnatMas", QStringLiteral("27"));
+        Click(d, "cmdIshurMazanHadash");
+    });
+    modals.expect(QStringLiteral("frmPtihatShana"), [](QDialog* d) { Click(d, "cmdBitulMazanHadash"); });
+    w.lstTarichMazan_Click(1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אינך רשאי לעבור לשנת מס 2027")));
+    w.lstTarichMazan_Click(1);
+    EXPECT_EQ(gNewShanaYear, 9999);
+    EXPECT_EQ(gShnatMas, QStringLiteral("2020"));
+    EXPECT_EQ(gShnatMasNum, 2020);
+    EXPECT_FALSE(gNumflFile.isOpen());
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\numfl")));
+}
+
+TEST_F(Mavar, NewFileBoxRules) {
+    struct Case {
+        const char* typed;
+        bool ok;
+        const char* becomes;
+    } years[] = {{"7", true, "2007"},     {"95", true, "1995"},  {"08", true, "08"},    {"123", false, "123"},
+                 {"2025", true, "2025"},  {"2026", false, "2026"}, {"0000", false, "0000"}, {"1955", false, "1955"},
+                 {"", true, ""}};
+    for (const Case& c : years) {
+        QString t = QString::fromLatin1(c.typed);
+        EXPECT_EQ(NewFileYearOnLeave(t, 2024), c.ok) << c.typed;
+        EXPECT_EQ(t, QString::fromLatin1(c.becomes)) << c.typed;
+    }
+    EXPECT_TRUE(NewFileYearComplete(QStringLiteral("08"), 2024));
+    EXPECT_FALSE(NewFileYearComplete(QString(), 2024));
+    EXPECT_FALSE(NewFileYearComplete(QStringLiteral("202"), 2024));
+    EXPECT_FALSE(NewFileYearComplete(QStringLiteral("ab"), 2024));
+
+    QString n = QStringLiteral("12");
+    EXPECT_TRUE(NewFileNumberOnLeave(n));
+    EXPECT_EQ(n, QStringLiteral("0012"));
+    n = QStringLiteral("0000");
+    EXPECT_FALSE(NewFileNumberOnLeave(n));
+}
+
+TEST_F(Mavar, ConfirmRefusesAnEmptyOrPartialYear) {
+    frmMavar w;
+    Click(&w, "cmdHevraHadasha");
+    EXPECT_TRUE(Control<QLineEdit>(&w, "txtMisparHevraHadasha")->isVisibleTo(&w));
+    for (const QString& year : {QString(), QStringLiteral("123")}) {
+        Type(&w, "txtMisparHevraHadasha", QStringLiteral("0003"));
+        Type(&w, "txtShnatMas", year);
+        w.cmdIshurPtihatHevra_Click();
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("נא רשום את שנת המס של התיק החדש"))) << year.toStdString();
+        EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\0003")));
+        EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\numfl")));
+    }
+    // A number that is not four digits, and one that exists.
+    Type(&w, "txtMisparHevraHadasha", QStringLiteral("0"));
+    Type(&w, "txtShnatMas", QStringLiteral("2026"));
+    w.cmdIshurPtihatHevra_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא רשום מספר תיק בן 4 ספרות"));
+    PutHkm(QStringLiteral("0004"), QStringLiteral("ד"));
+    Type(&w, "txtMisparHevraHadasha", QStringLiteral("4"));
+    w.cmdIshurPtihatHevra_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("מספר התיק שרשמת קיים כבר\r\nנא רשום מספר אחר"));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\numfl")));
+}
+
+TEST_F(Mavar, RefusedFilePasswordKeepsTheChooserAndTheCurrentFile) {
+    PutHkm(QStringLiteral("0007"), QStringLiteral("ז"));
+    PutJournal(QStringLiteral("0007"), 2026, 1);
+    PasswordStore::setTik(QStringLiteral("0007"), 42);
+    gTikNumber = gTikFolderNumber = QStringLiteral("0001");
+    gShnatMas = QStringLiteral("2024");
+    gShnatMasNum = 2024;
+
+    frmMavar w;
+    w.show();
+    w.clickRow(RowOf(w, 7));
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmSisma"), [](QDialog* d) { static_cast<frmSisma*>(d)->EscPressed(); });
+    w.lstTarichMazan_Click(0);
+    EXPECT_TRUE(gTikPasswordFailed);
+    EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
+    EXPECT_EQ(gShnatMas, QStringLiteral("2024"));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\numfl")));
+    // Esc and closing do nothing until a file is entered.
+    w.closeChooser();
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    gTikPasswordFailed = false;
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Mavar, TypedSearchGoesDownFromTheLastFind) {
+    for (const char* t : {"0001", "0012", "0021", "0002"}) PutHkm(QString::fromLatin1(t), QStringLiteral("שם"));
+    frmMavar w;
+    w.typeInGrid(0, QLatin1Char('1'));
+    EXPECT_EQ(w.grid()->TextMatrix(w.grid()->Row(), 0), QStringLiteral("1"));
+    w.typeInGrid(0, QLatin1Char('2'));
+    EXPECT_EQ(w.grid()->TextMatrix(w.grid()->Row(), 0), QStringLiteral("12"));
+    EXPECT_EQ(w.selectedTik(), QStringLiteral("0012"));
+    // Typing in the name column sorts by name first.
+    w.typeInGrid(1, QLatin1Char('x'));
+    EXPECT_EQ(w.sortMode(), 1);
+}
+
+TEST_F(Mavar, MissingFolderOffersANewFile) {
+    PutHevrot({{5, QStringLiteral("אין תיקיה")}});
+    frmMavar w;
+    ui.answer(kMsgYes);
+    w.clickRow(1);
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown[0].title, QStringLiteral("תיק C:\\kem_win\\0005"));
+    EXPECT_TRUE(ui.shown[0].text.endsWith(QStringLiteral("האם לפתוח תיק חדש")));
+    EXPECT_TRUE(Control<QLineEdit>(&w, "txtMisparHevraHadasha")->isVisibleTo(&w));
+}
+
+TEST_F(Mavar, PrintedListNumbersItsPage) {
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+    PutHkm(QStringLiteral("0002"), QStringLiteral("חברה ב"));
+    gShnatMas = QStringLiteral("2026");
+    QTemporaryDir out;
+    ScriptedDialogs dialogs;
+    const QString pdf = out.path() + QStringLiteral("/list.pdf");
+    dialogs.answerPrinter(pdf);
+    frmMavar w;
+    w.show();
+    w.cmdPrintHevrot_Click();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_EQ(w.grid()->TextMatrix(0, 8), QStringLiteral("דף 1"));
+    EXPECT_TRUE(w.grid()->TextMatrix(0, 0).startsWith(QStringLiteral("רשימת חברות של משרד ")));
+    EXPECT_TRUE(w.grid()->TextMatrix(0, 0).endsWith(QStringLiteral("שנת מס: 2026")));
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Mavar, PrintWithOneFileDoesNothing) {
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+    ScriptedDialogs dialogs;
+    frmMavar w;
+    w.show();
+    w.cmdPrintHevrot_Click();
+    EXPECT_TRUE(dialogs.printerRequests.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.grid()->Rows(), 2);
+    EXPECT_TRUE(w.grid()->ColHidden(2));
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "ShellFixture.h"
+
+#include <QRegularExpression>
+
+#include "shell/Guards.h"
+#include "shell/frmSisma.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class Passwords : public ShellTest {};
+
+// Types each answer into frmSisma and presses Enter until the window closes.
+ScriptedModals::Step Answers(QStringList answers) {
+    return [answers](QDialog* d) {
+        auto* w = static_cast<frmSisma*>(d);
+        for (const QString& a : answers) {
+            if (!w->isVisible()) break;
+            Type(w, "txtSisma", a);
+            w->EnterPressed();
+        }
+    };
+}
+
+TEST_F(Passwords, TheStoreHoldsDigestsOnly) {
+    PasswordStore::setProgram(42);
+    PasswordStore::setTik(QStringLiteral("7"), 1234);
+    const QByteArray stored = drive.readFile(QStringLiteral("C:\\kem_win\\sisma.pwd"));
+    ASSERT_FALSE(stored.isEmpty());
+    // No field of the store is a password (digests are base 64, which may
+    // hold any pair of digits by chance).
+    const QStringList fields = QString::fromLatin1(stored).split(QRegularExpression(QStringLiteral("\\s+")));
+    for (const char* clear : {"42", "0042", "1234"}) EXPECT_FALSE(fields.contains(QString::fromLatin1(clear))) << clear;
+    EXPECT_EQ(fields.count(QStringLiteral("tik")), 1);
+
+    EXPECT_TRUE(PasswordMatches(PasswordStore::program(), 42));
+    EXPECT_FALSE(PasswordMatches(PasswordStore::program(), 43));
+    // File numbers compare by value.
+    EXPECT_TRUE(PasswordMatches(PasswordStore::tik(QStringLiteral("0007")), 1234));
+    EXPECT_FALSE(PasswordStore::tik(QStringLiteral("0001")).isSet());
+
+    // Two digests of one number differ (salted); removing leaves the other.
+    EXPECT_NE(HashPasswordNumber(42).digest, HashPasswordNumber(42).digest);
+    PasswordStore::setProgram(0);
+    EXPECT_FALSE(PasswordStore::program().isSet());
+    EXPECT_TRUE(PasswordStore::tik(QStringLiteral("7")).isSet());
+}
+
+TEST_F(Passwords, NumbersOutsideTheRangeMeanNoPassword) {
+    for (int n : {0, 10000, -5}) {
+        PasswordStore::setProgram(n);
+        EXPECT_FALSE(PasswordStore::program().isSet()) << n;
+    }
+    PasswordStore::setProgram(9999);
+    EXPECT_TRUE(PasswordMatches(PasswordStore::program(), 9999));
+}
+
+TEST_F(Passwords, TypedTextReadsItsLeadingDigits) {
+    struct Case {
+        const char* typed;
+        int number;
+    } cases[] = {{"42", 42}, {"0042", 42}, {"", 0}, {"x42", 0}, {"42x", 42}, {"99999", 99999}};
+    for (const Case& c : cases) EXPECT_EQ(TypedPasswordNumber(QString::fromLatin1(c.typed)), c.number) << c.typed;
+}
+
+TEST_F(Passwords, RightPasswordAtTheFirstTry) {
+    gGeneralPassword = HashPasswordNumber(42);
+    gSismaMode = 1;
+    gResultOk = false;
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmSisma"), Answers({QStringLiteral("42")}));
+    frmSisma w;
+    RunModal(&w);
+    EXPECT_TRUE(gResultOk);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(Control<QLabel>(&w, "Label1")->text(), QStringLiteral("להפעלת התוכנה יש צורך בסיסמה"));
+    EXPECT_EQ(Control<QLineEdit>(&w, "txtSisma")->maxLength(), 5);
+}
+
+TEST_F(Passwords, ThreeWrongAnswersCloseTheWindowWithoutSuccess) {
+    gTikPassword = HashPasswordNumber(42);
+    gSismaMode = 2;
+    gTikNumber = QStringLiteral("0007");
+    gResultOk = false;
+    ScriptedModals modals;
+    // The fourth answer would be right: the window is closed by then.
+    modals.expect(QStringLiteral("frmSisma"),
+                  Answers({QStringLiteral("1"), QString(), QStringLiteral("41"), QStringLiteral("42")}));
+    frmSisma w;
+    RunModal(&w);
+    EXPECT_FALSE(gResultOk);
+    EXPECT_EQ(w.attempts(), 3);
+    ASSERT_EQ(ui.shown.size(), 3);
+    for (const MsgBoxRequest& r : ui.shown)
+        EXPECT_EQ(r.text, QStringLiteral("רשמת סיסמה פרטית לתיק מספר 0007 שאינה נכונה\r\nנסה שוב"));
+    EXPECT_TRUE(Control<QLabel>(&w, "Label1")->text().startsWith(QStringLiteral("כדי לעבוד על תיק 0007 ")));
+}
+
+TEST_F(Passwords, EscClosesInEveryMode) {
+    gGeneralPassword = HashPasswordNumber(42);
+    gSismaMode = 1;
+    gResultOk = false;
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmSisma"), [](QDialog* d) { static_cast<frmSisma*>(d)->EscPressed(); });
+    frmSisma w;
+    RunModal(&w);
+    EXPECT_FALSE(gResultOk);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(Passwords, FilePasswordCheck) {
+    gTikFolderNumber = QStringLiteral("0007");
+    gTikNumber = gTikFolderNumber;
+
+    // No password: nothing asked, nothing changed.
+    CheckTikPassword();
+    EXPECT_FALSE(gMustChooseTik);
+
+    PasswordStore::setTik(QStringLiteral("0007"), 42);
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmSisma"), Answers({QStringLiteral("42")}));
+        CheckTikPassword();
+    }
+    EXPECT_FALSE(gMustChooseTik);
+    EXPECT_FALSE(gTikPasswordFailed);
+
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmSisma"), [](QDialog* d) { static_cast<frmSisma*>(d)->EscPressed(); });
+        CheckTikPassword();
+    }
+    EXPECT_TRUE(gMustChooseTik);
+    EXPECT_TRUE(gTikPasswordFailed);
+    EXPECT_FALSE(gResultOk);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא הצלחת לרשום סיסמה פרטית לתיק 0007\r\n"
+                                            "ולכן תועבר לרשימת התיקים לצורך בחירת תיק אחר"));
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "ShellFixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "issuing/mdlMismachim.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "settings/documentsettings.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/tikfiles.h"
+#include "shell/MDIRashi.h"
+#include "shell/mdlMavar.h"
+#include "shell/frmMavar.h"
+#include "shell/frmPicRashi.h"
+#include "shell/frmSisma.h"
+#include "shell/frmTahanot.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+const char* const kChildRootVar = "KEM_STARTUP_CHILD_ROOT";
+const char* const kChildOutVar = "KEM_STARTUP_CHILD_OUT";
+
+class Startup : public ShellTest {
+protected:
+    // A data root with its letterhead and business file 0001 (journal of
+    // 2025 and 2026), numfl naming the stem.
+    void Install(const QString& stem, int stations = 0) {
+        PutLetterhead(stations);
+        PutHkm(QStringLiteral("0001"), QStringLiteral("עסק לבדיקה"));
+        PutJournal(QStringLiteral("0001"), 2025, 1);
+        PutJournal(QStringLiteral("0001"), 2026, 1);
+        PutNumfl(stem);
+    }
+
+    // The hagdarot.kll of the working folder with a window colour.
+    void PutWindowColour(std::int32_t colour) {
+        OpenFileHagdarotKll();
+        gRecHagdarotKll.backColor = colour;
+        SaveHagdarotKllRecord();
+        gHagdarotKllFile.close();
+    }
+
+    std::int32_t StoredWindowColour() {
+        const QByteArray b = drive.readFile(QStringLiteral("C:\\kem_win\\hagdarot.kll"));
+        std::int32_t v = 0;
+        std::memcpy(&v, b.constData() + 820, 4);
+        return v;
+    }
+
+    static ScriptedModals::Step Password(const QString& typed) {
+        return [typed](QDialog* d) {
+            Type(d, "txtSisma", typed);
+            static_cast<frmSisma*>(d)->EnterPressed();
+        };
+    }
+};
+
+TEST_F(Startup, NewUserCreatesTheFirstBusinessFile) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    // An empty machine: drive C holds nothing.
+    QDir(drive.host(QStringLiteral("C:\\kem_win"))).removeRecursively();
+    SetCurrentFolder(QStringLiteral("C:\\"));
+
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmChooseKonan"), [](QDialog* d) { Click(d, "cmdKonan(1)"); });
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_TRUE(shownTexts().join('\n').contains(QStringLiteral("לא זוהתה ספרית תוכנת תבלית KEM_WIN באף אחד מהכוננים")));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("נא בחר תיק מרשימת התיקים")));
+    EXPECT_EQ(CurrentFolder(), QStringLiteral("C:\\kem_win\\"));
+    ASSERT_NE(w.mavar(), nullptr);
+    frmMavar* chooser = w.mavar();
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->grid()->Rows(), 1);
+
+    // The details window of the new file follows the chooser.
+    modals.expect(QStringLiteral("frmHKM"), [](QDialog*) {});
+    Click(chooser, "cmdHevraHadasha");
+    Type(chooser, "txtMisparHevraHadasha", QStringLiteral("1"));
+    Type(chooser, "txtShnatMas", QStringLiteral("2026"));
+    EXPECT_TRUE(Control<QPushButton>(chooser, "cmdIshurPtihatHevra")->isVisibleTo(chooser));
+    Click(chooser, "cmdIshurPtihatHevra");
+
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("מס' תיק במערכת 0001,  שנת מס 2026"))) << w.windowTitle().toStdString();
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("(ספרית העבודה  C:\\kem_win)")));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000126"));
+    EXPECT_TRUE(gNumflFile.isOpen());
+    const QByteArray numflT = drive.readFile(QStringLiteral("C:\\kem_win\\NumflT"));
+    ASSERT_EQ(numflT.size(), 4096);
+    EXPECT_EQ(numflT.mid(45, 8), QByteArray("00012026"));
+    for (const char* f : {"0001.hkm", "0001.kll", "000126.klt", "000126.ind", "000126.mam", "000126.lkh",
+                          "000126m.hgdr_WIN", "bdk"})
+        EXPECT_TRUE(FileExists(Tik(QStringLiteral("0001"), QString::fromLatin1(f)))) << f;
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\hevrot.hvr")));
+    const QList<HevrotRow> list = ReadHevrotList();
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].number, 1);
+}
+
+// Run only as the child of SecondInstanceInTheFolderIsRefused.
+TEST(StartupChild, StartsInTheLockedFolder) {
+    const QByteArray root = qgetenv(kChildRootVar);
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(QString::fromLocal8Bit(root));
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    SetDriveKindForTests([](QChar c) { return DriveExists(c) ? DriveKind::Fixed : DriveKind::None; });
+    ScriptedInteraction ui;
+    MDIRashi w;
+    w.MDIForm_Load();
+    QFile out(QString::fromLocal8Bit(qgetenv(kChildOutVar)));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(w.ended() ? "ended" : "running") + "\n" + ui.lastText().toUtf8());
+}
+
+TEST_F(Startup, SecondInstanceInTheFolderIsRefused) {
+    Install(QStringLiteral("000126"));
+    ASSERT_EQ(LockNumfl(), 0);
+
+    const QString out = drive.root() + QStringLiteral("/child.txt");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildRootVar), drive.root());
+    env.insert(QString::fromLatin1(kChildOutVar), out);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartupChild.StartsInTheLockedFolder")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("ended"));
+    const QString text = lines.mid(1).join('\n');
+    EXPECT_TRUE(text.startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("C:\\kem_win")));
+    // The first user keeps the folder.
+    EXPECT_TRUE(gNumflFile.isOpen());
+}
+
+TEST_F(Startup, EmptyLetterheadEndsTheProgram) {
+    PutNumfl(QStringLiteral("000126"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\lgokem.lgo"), QByteArray());
+    MDIRashi w;
+    w.MDIForm_Load();
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות\r\n"
+                                            "נא פנה לחברת טילו"));
+    EXPECT_EQ(ui.shown.back().icon, MsgIcon::Critical);
+    EXPECT_FALSE(gNumflFile.isOpen());
+}
+
+TEST_F(Startup, WindowColourOutOfRangeIsReplaced) {
+    struct Case {
+        std::int32_t stored;
+        std::int32_t shown;
+    } cases[] = {{0, 3855855}, {-1, 3855855}, {16777216, 3855855}, {16777215, 16777215}, {255, 255}};
+    for (const Case& c : cases) {
+        CloseSharedFiles();
+        gClosing = false;
+        Install(QString());
+        PutWindowColour(c.stored);
+        MDIRashi w;
+        w.MDIForm_Load();
+        ASSERT_FALSE(w.ended()) << c.stored;
+        EXPECT_EQ(w.windowColour(), quint32(c.shown)) << c.stored;
+        EXPECT_EQ(StoredWindowColour(), c.shown) << c.stored;
+        // No valid business file: the chooser, and none of the later steps.
+        EXPECT_NE(w.mavar(), nullptr);
+        EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\temp")));
+        EXPECT_FALSE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("bdk"))));
+    }
+}
+
+TEST_F(Startup, StationChooserOnlyWithStationsAndNoNors) {
+    // 51 further stations count as none.
+    Install(QStringLiteral("000126"), 51);
+    {
+        MDIRashi w;
+        w.MDIForm_Load();
+        EXPECT_FALSE(w.ended());
+        EXPECT_EQ(gStationCount, 0);
+    }
+    CloseSharedFiles();
+    Install(QStringLiteral("000126"), 2);
+    drive.writeFile(QStringLiteral("C:\\kem_win\\nors"), "x");
+    {
+        MDIRashi w;
+        w.MDIForm_Load();
+        EXPECT_FALSE(w.ended());
+    }
+    CloseSharedFiles();
+    DeleteFile(QStringLiteral("C:\\kem_win\\nors"));
+    CreateFolder(QStringLiteral("C:\\kem_win\\tt01"));
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmTahanot"), [](QDialog* d) {
+        auto* t = static_cast<frmTahanot*>(d);
+        EXPECT_EQ(t->grid()->Rows(), 4);
+        t->vsTahanot_Click(2);
+    });
+    MDIRashi w;
+    w.MDIForm_Load();
+    EXPECT_FALSE(w.ended());
+    EXPECT_EQ(gStartDir, QStringLiteral("C:\\kem_win\\tt01"));
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\tt01\\numfl")));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("(ספרית העבודה  C:\\kem_win\\tt01)")));
+}
+
+TEST_F(Startup, ProgramPasswordComesBeforeAnyFileIsOpened) {
+    Install(QStringLiteral("000126"));
+    PasswordStore::setProgram(42);
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmSisma"), [](QDialog* d) {
+        for (const char* typed : {"1", "2", "3"}) {
+            Type(d, "txtSisma", QString::fromLatin1(typed));
+            static_cast<frmSisma*>(d)->EnterPressed();
+        }
+    });
+    MDIRashi w;
+    w.MDIForm_Load();
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(gResultOk);
+    EXPECT_EQ(ui.shown.size(), 3);
+    EXPECT_FALSE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000126.ind"))));
+    EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\NumflT")));
+}
+
+TEST_F(Startup, RightProgramPasswordGoesOn) {
+    Install(QStringLiteral("000126"));
+    PasswordStore::setProgram(42);
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmSisma"), Password(QStringLiteral("42")));
+    MDIRashi w;
+    w.MDIForm_Load();
+    EXPECT_FALSE(w.ended());
+    EXPECT_TRUE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000126.ind"))));
+}
+
+TEST_F(Startup, FilePasswordComesBeforeTheFilesFilesAreOpened) {
+    Install(QStringLiteral("000726"));
+    PutHkm(QStringLiteral("0007"), QStringLiteral("עסק סגור"));
+    PasswordStore::setTik(QStringLiteral("0007"), 42);
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmSisma"), [](QDialog* d) { static_cast<frmSisma*>(d)->EscPressed(); });
+    bool sawChooser = false;
+    modals.expect(QStringLiteral("frmMavar"), [&](QDialog* d) {
+        sawChooser = true;
+        // Nothing of file 0007 was opened or created.
+        EXPECT_FALSE(FileExists(Tik(QStringLiteral("0007"), QStringLiteral("000726.ind"))));
+        EXPECT_FALSE(FileExists(Tik(QStringLiteral("0007"), QStringLiteral("0007.kll"))));
+        EXPECT_FALSE(gHkmFile.isOpen());
+        auto* m = static_cast<frmMavar*>(d);
+        // The chooser cannot be left without a file.
+        m->closeChooser();
+        EXPECT_TRUE(m->isVisible());
+        for (int r = 1; r < m->grid()->Rows(); ++r)
+            if (m->grid()->TextMatrix(r, 0) == QLatin1String("1")) m->clickRow(r);
+        ASSERT_EQ(m->selectedTik(), QStringLiteral("0001"));
+        m->lstTarichMazan_Click(0);   // 2026
+        EXPECT_FALSE(m->isVisible());
+    });
+    MDIRashi w;
+    w.MDIForm_Load();
+    EXPECT_TRUE(sawChooser);
+    EXPECT_FALSE(w.ended());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("לא הצלחת לרשום סיסמה פרטית לתיק 0007\r\n"
+                                                     "ולכן תועבר לרשימת התיקים לצורך בחירת תיק אחר")));
+    EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000126"));
+    EXPECT_FALSE(FileExists(Tik(QStringLiteral("0007"), QStringLiteral("000726.ind"))));
+}
+
+TEST_F(Startup, EntryStepsWithAFileOfTheComputersYear) {
+    Install(QStringLiteral("000126"));
+    drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("bdk")), "11\r\n");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\temp"), "a file");
+    RecLkh lkh = Zeroed<RecLkh>();
+    lkh.oldZip.set(QStringLiteral("54321"));
+    lkh.oldBoxZip.set(QStringLiteral("11111"));
+    lkh.oldMailZip.set(QStringLiteral("22222"));
+    drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("000126.lkh")), Bytes(lkh));
+    int kbzShown = 0, kupaShown = 0;
+    GetShellHandlers().ShowBdkKBZ = [&] { ++kbzShown; };
+    GetShellHandlers().ShowPeraonKupa = [&] { ++kupaShown; };
+
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_EQ(gToday.right(4), QStringLiteral("2026"));
+    EXPECT_EQ(gTikFolder, QStringLiteral("C:\\kem_win\\0001"));
+    EXPECT_FALSE(shownTexts().join('\n').contains(QStringLiteral("לתשומת ליבך")));
+    EXPECT_TRUE(gStartupCheck);
+    EXPECT_EQ(kbzShown, 1);
+    EXPECT_EQ(kupaShown, 0);   // it follows when the first check closes
+    EXPECT_EQ(gKbzMode, 2);
+    EXPECT_TRUE(gKupaCheckNext);
+    EXPECT_EQ(gHafakaKindSaved[1], -1);
+    EXPECT_TRUE(FolderExists(QStringLiteral("C:\\kem_win\\temp")));
+    EXPECT_FALSE(w.menuItem(QStringLiteral("BdikatAhooziMam"))->isVisible());
+    // The customer index took its seven-character postcodes once.
+    RecLkh after;
+    const QByteArray bytes = drive.readFile(Tik(QStringLiteral("0001"), QStringLiteral("000126.lkh")));
+    ASSERT_EQ(bytes.size(), 2048);
+    std::memcpy(static_cast<void*>(&after), bytes.constData(), sizeof after);
+    EXPECT_EQ(after.oldZip.str(), QStringLiteral("12345"));
+    EXPECT_EQ(after.zip.str(), QStringLiteral("54321  "));
+    EXPECT_EQ(after.boxZip.str(), QStringLiteral("11111  "));
+    EXPECT_EQ(after.mailZip.str(), QStringLiteral("22222  "));
+    // Issuing is open in the computer's year.
+    EXPECT_TRUE(w.menuItem(QStringLiteral("Hafaka(0)"))->isEnabled());
+}
+
+TEST_F(Startup, ATaxYearOtherThanTheComputersWarnsAndSkipsTheChecks) {
+    Install(QStringLiteral("000125"));
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    const QString warning = QString(QChar(0x200E)) + QStringLiteral("!לתשומת ליבך\r\n"
+                                                                  "הינך נמצא בתיק בשנת מס 2025\r\n"
+                                                                  "אולם השנה של תאריך המחשב היא 2026\r\n"
+                                                                  "לכן אופציות הפקת מסמכים יהיו נעולות");
+    EXPECT_TRUE(shownTexts().contains(warning));
+    EXPECT_FALSE(gStartupCheck);
+    EXPECT_FALSE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("bdk"))));
+    EXPECT_FALSE(w.menuItem(QStringLiteral("Hafaka(0)"))->isEnabled());
+}
+
+TEST_F(Startup, ViewOnlyStationGetsNoWarningAndNoIssuingMenus) {
+    Install(QString());
+    CreateFolder(QStringLiteral("C:\\kem_win\\zf"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\zf\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\zf"));
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_TRUE(gViewOnlyStation);
+    EXPECT_FALSE(shownTexts().join('\n').contains(QStringLiteral("לתשומת ליבך")));
+    EXPECT_FALSE(w.Rashi(0)->isVisible());
+    EXPECT_FALSE(w.Rashi(1)->isVisible());
+    EXPECT_FALSE(w.Rashi(3)->isVisible());
+    EXPECT_TRUE(w.Rashi(4)->isVisible());
+}
+
+TEST_F(Startup, F10OnTheBackgroundPictureEndsTheProgram) {
+    Install(QStringLiteral("000126"));
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_NE(w.picRashi(), nullptr);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.picRashi(), &f10);
+    EXPECT_TRUE(w.ended());
+    EXPECT_FALSE(gNumflFile.isOpen());
+}
+
+TEST_F(Startup, ExitMenuClosesTheProgramAndReleasesTheLock) {
+    Install(QStringLiteral("000126"));
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_TRUE(gNumflFile.isOpen());
+    w.Rashi(10)->trigger();
+    EXPECT_TRUE(w.ended());
+    EXPECT_TRUE(gClosing);
+    EXPECT_FALSE(gNumflFile.isOpen());
+    RecordFile again;
+    EXPECT_EQ(again.tryOpen(QStringLiteral("C:\\kem_win\\numfl"), 128, RecordFile::Access::Exclusive), 0);
+}
+
+} // namespace
