@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "benchjob.h"
 #include "platform/DriveMap.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrinterOutput.h"
@@ -63,13 +64,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    DriveMap::useRootForTests(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("kem_win"));
-    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    if (!bench::UseTempDrive(dir)) return 1;
     SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
 
     TiloPrintEngine& e = PrintEngine();

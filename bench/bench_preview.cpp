@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "benchjob.h"
 #include "platform/DriveMap.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PreviewSearch.h"
@@ -30,30 +31,6 @@ namespace {
 
 double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
-void RecordPages(TiloPrintEngine& e, int pages) {
-    e.fxCurxMaxTur(2);
-    e.fxCurxTur(1, 5000, 6100);
-    e.sFontName(QStringLiteral("David"));
-    e.sFontSize(10);
-    e.sCurrentY(e.gtTopMargin());
-    for (int p = 0; p < pages; ++p) {
-        e.sFontbold(true);
-        e.RightIT(QStringLiteral("כרטיס הנהלת חשבונות - דף ") + QString::number(p + 1), 2);
-        e.sFontbold(false);
-        for (int line = 0; line < 12; ++line) {
-            const int n = p * 12 + line;
-            e.sCurrentX(e.gtRightMargin());
-            e.printText(QStringLiteral("%1/%2/2024").arg(n % 28 + 1, 2, 10, QChar('0')).arg(n % 12 + 1, 2, 10, QChar('0')), 1);
-            e.sCurrentX(2500);
-            e.printText(QStringLiteral("תנועה מספר ") + QString::number(n), 1);
-            e.sCurrentX(5000);
-            e.printText(QString::number(n * 17 % 100000) + QStringLiteral(".00"), 1);
-            e.stCurYmousemove(std::int16_t(n % 500 + 1), 1);
-            e.JumpToNextLine();
-        }
-        if (p + 1 < pages) e.printPage();
-    }
-}
 
 } // namespace
 
@@ -62,13 +39,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    DriveMap::useRootForTests(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("kem_win"));
-    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    if (!bench::UseTempDrive(dir)) return 1;
 
     TiloPrintEngine& e = PrintEngine();
     frmTiloPP1RTL& w = InstallPrintPreview();
@@ -77,7 +48,7 @@ int main(int argc, char** argv) {
     e.StartTiloPrintPreview(path, false);
     QElapsedTimer t;
     t.start();
-    RecordPages(e, pages);
+    bench::RecordLedgerPages(e, pages);
     const double record = Seconds(t);
 
     // The job end shows the preview on its first page.

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "benchjob.h"
 #include "platform/DriveMap.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
@@ -45,28 +46,7 @@ Run RecordJob(int pages) {
     t.start();
     QString path = QStringLiteral("C:\\kem_win\\tilotochnot");
     e.StartTiloPrintPreview(path, false);
-    e.fxCurxMaxTur(2);
-    e.fxCurxTur(1, 5000, 6100);
-    e.sFontName(QStringLiteral("David"));
-    e.sFontSize(10);
-    e.sCurrentY(e.gtTopMargin());
-    for (int p = 0; p < pages; ++p) {
-        e.sFontbold(true);
-        e.RightIT(QStringLiteral("כרטיס הנהלת חשבונות - דף ") + QString::number(p + 1), 2);
-        e.sFontbold(false);
-        for (int line = 0; line < 12; ++line) {
-            const int n = p * 12 + line;
-            e.sCurrentX(e.gtRightMargin());
-            e.printText(QStringLiteral("%1/%2/2024").arg(n % 28 + 1, 2, 10, QChar('0')).arg(n % 12 + 1, 2, 10, QChar('0')), 1);
-            e.sCurrentX(2500);
-            e.printText(QStringLiteral("תנועה מספר ") + QString::number(n), 1);
-            e.sCurrentX(5000);
-            e.printText(QString::number(n * 17 % 100000) + QStringLiteral(".00"), 1);
-            e.stCurYmousemove(std::int16_t(n % 500 + 1), 1);
-            e.JumpToNextLine();
-        }
-        if (p + 1 < pages) e.printPage();
-    }
+    bench::RecordLedgerPages(e, pages);
     e.printLastPage();
     Run r;
     r.seconds = double(t.nsecsElapsed()) / 1e9;
@@ -82,13 +62,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
-        return 1;
-    }
-    DriveMap::useRootForTests(dir.path());
-    QDir(dir.path()).mkpath(QStringLiteral("kem_win"));
-    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    if (!bench::UseTempDrive(dir)) return 1;
 
     const long rssStart = PeakRssKb();
     const Run small = RecordJob(std::max(1, pages / 10));
