@@ -6,6 +6,7 @@
 #include "issuing/mdlMismachim.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/DriveMap.h"
+#include "printengine/frmTiloPP1RTL.h"
 #include "settings/documentsettings.h"
 #include "shell/DataDrive.h"
 #include "shell/MDIRashi.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
     kem::SetCurrentFolder(kem::StartFolderOf(QDir::currentPath()));
 
     kem::MDIRashi w;
+    // The print preview window, and the way back from it to the window behind.
+    kem::InstallPrintPreview();
+    kem::SetAfterPrintPreviewHandler([&w] { w.AfterPrintPreview(); });
     w.showMaximized();
     w.MDIForm_Load();
     if (w.ended()) return 0;

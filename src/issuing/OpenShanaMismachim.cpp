@@ -79,6 +79,9 @@ void OpenShanaMismachim() {
     gCancelAction = false;
     bool present = true;
     if (!gKddFile.isOpen()) {
+        // The payment vouchers' codes are records of this year's file.
+        gKodPikadon = 0;
+        gKodHotzLakoach = 0;
         gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
         present = gKddFile.length() > 0;
     }

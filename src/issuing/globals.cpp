@@ -24,4 +24,14 @@ int gHafkadaKind = 0;
 int gShovarKind = 0;
 RecTna gRecTna{};
 
+std::int32_t gFirstMismachNumber = 0;
+int gAutoMismachKind = 0;
+int& gAutoMismachMode = gAutoMismachKind;
+int gAvurPickMode = 0;
+int& gAvurFromHafaka = gAvurPickMode;
+std::int32_t gKodPikadon = 0;
+std::int32_t gKodHotzLakoach = 0;
+QString gKodPikadonName;
+QString gKodHotzLakoachName;
+
 } // namespace kem

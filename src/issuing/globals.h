@@ -32,4 +32,15 @@ extern int gHafkadaKind;                      // deposit-voucher sub-kind 1..4
 extern int gShovarKind;                       // payment-voucher sub-kind 1..2
 extern RecTna gRecTna;
 
+// ---- Set by the main menu for the issuing windows ---------------------------
+extern std::int32_t gFirstMismachNumber;      // first number of the kind of an automatic run
+extern int gAutoMismachKind;                  // automatic run: 1 by tariff, 2 from temporary receipts
+extern int& gAutoMismachMode;                 // the same under the run window's name
+extern int gAvurPickMode;                     // frmAvur: 0 edit the fixed texts, -1 pick one
+extern int& gAvurFromHafaka;                  // the same under the issuing window's name
+extern std::int32_t gKodPikadon;              // income-code record of "פקדון", 0 until found
+extern std::int32_t gKodHotzLakoach;          // income-code record of "ה.לקוח", 0 until found
+extern QString gKodPikadonName;               // its name, trimmed
+extern QString gKodHotzLakoachName;
+
 } // namespace kem

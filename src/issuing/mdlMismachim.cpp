@@ -203,6 +203,7 @@ void RegisterIssuingHooks() {
     h.OpenFileHms = OpenFileHms;
     h.OpenFileKtl = OpenFileKtl;
     h.OpenFileTna = OpenFileTna;
+    SetCurrentMismachKindSource([] { return gMismachKind; });
 }
 
 } // namespace kem

@@ -22,6 +22,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/tikhooks.h"
 
 namespace kem {
 namespace {

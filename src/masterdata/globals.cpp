@@ -23,14 +23,4 @@ bool gFormLoading = false;
 bool gResultOk = false;
 int gMismachMemuhshav = 0;
 
-namespace {
-std::function<int()>& MismachKindProvider() {
-    static std::function<int()> provider;
-    return provider;
-}
-} // namespace
-
-int CurrentMismachKind() { return MismachKindProvider() ? MismachKindProvider()() : 0; }
-void SetMismachKindProvider(std::function<int()> provider) { MismachKindProvider() = std::move(provider); }
-
 } // namespace kem

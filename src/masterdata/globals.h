@@ -37,9 +37,4 @@ extern bool gFormLoading;             // a window is filling its boxes
 extern bool gResultOk;                // the last guard or search found what it looked for
 extern int gMismachMemuhshav;         // 1: the account takes computerised documents
 
-// The current document kind (gMismachKind of document issuing), read through
-// the provider that document issuing registers; 0 while there is none.
-int CurrentMismachKind();
-void SetMismachKindProvider(std::function<int()> provider);
-
 } // namespace kem

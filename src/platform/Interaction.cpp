@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "platform/DriveMap.h"
@@ -45,8 +46,11 @@ public:
     void beep() override { QApplication::beep(); }
     void keyboardLayout(const QString&) override {}
     bool shellOpen(const QString& target) override {
-        const QUrl url = target.contains(QStringLiteral("://")) ? QUrl(target)
-                                                                : QUrl::fromLocalFile(HostPath(target));
+        // An address with a scheme of its own ("https://", "mailto:") goes to
+        // the desktop as it is; anything else is a file of the program's drives
+        // (a drive letter is no scheme).
+        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+        const QUrl url = scheme.match(target).hasMatch() ? QUrl(target) : QUrl::fromLocalFile(HostPath(target));
         return QDesktopServices::openUrl(url);
     }
 };

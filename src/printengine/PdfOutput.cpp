@@ -1,6 +1,8 @@
 // The PDF button, the PDF panel and the folders and names of PDF files.
 #include "printengine/PdfOutput.h"
 
+#include "shared/tikhooks.h"
+
 #include <QFile>
 
 #include "platform/Dialogs.h"
@@ -20,11 +22,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-std::function<int()>& KindSource() {
-    static std::function<int()> source;
-    return source;
-}
-
 int Box(const QString& text, MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0) {
     MsgBoxRequest req;
     req.text = text;
@@ -37,9 +34,6 @@ QString PageText(int number) { return QString::number(number); }
 
 } // namespace
 
-void SetCurrentMismachKindSource(std::function<int()> source) { KindSource() = std::move(source); }
-
-int CurrentMismachKind() { return KindSource() ? KindSource()() : 0; }
 
 QString BusinessPdfFolder() { return gRoot + gTikFolderNumber + QStringLiteral("\\PDF"); }
 

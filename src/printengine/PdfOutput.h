@@ -9,15 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/tikhooks.h"  // CurrentMismachKind
+
 namespace kem {
 
 class PrinterPanel;
 class TiloPrintEngine;
 
-// The document kind being printed (gMismachKind of document issuing);
-// registered by document issuing, 0 while none is registered.
-void SetCurrentMismachKindSource(std::function<int()> source);
-int CurrentMismachKind();
 
 // "<data root><tik>\PDF".
 QString BusinessPdfFolder();

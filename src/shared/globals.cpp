@@ -178,4 +178,20 @@ QString gShekelSign;
 QString gCreditLine;
 std::int16_t gHadpasaMode = 0;
 
+int gItrotMode = 0;
+int gItrotSubKind = 0;
+int gCustHashvaatiKind = 0;
+int gMakorMode = 0;
+int gMakorReport = 0;
+bool gMakorKarteset = false;
+int gPhatKind = 0;
+bool gPhatPrevYearData = false;
+int gIskaMode = 0;
+bool gRvWorkingPapers = false;
+bool& gRvWorkPapers = gRvWorkingPapers;
+int gRvStructure = 0;
+QString gCallerFormName;
+bool gRebuildGridGh = false;
+bool gHachnasotFromHafaka = false;
+
 } // namespace kem

@@ -193,4 +193,21 @@ extern QString gShekelSign;
 extern QString gCreditLine;           // the program's credit line on reports
 extern std::int16_t gHadpasaMode;     // document printing: 1 documents, 2 intake report
 
+// ---- Set by the main menu for the windows it opens -------------------------
+extern int gItrotMode;                // frmHdpItrot: 1 index of gLakoachKind, 2 balances
+extern int gItrotSubKind;             // balances: 0 ordinary, 1 trust deposits, 2 client expenses, 3 temporary receipts
+extern int gCustHashvaatiKind;        // frmHdpCustH: 0 income, 1 trust deposits, 2 client expenses
+extern int gMakorMode;                // frmKltMakor: 1 entry, 2 reports and ledgers
+extern int gMakorReport;              // mode 2: 0 ledger, 1 monthly intake, 2 detail
+extern bool gMakorKarteset;           // mode 2 shows the withholding ledger
+extern int gPhatKind;                 // 0 income-tax form, 1 book form, 2 form 1343
+extern bool gPhatPrevYearData;        // last year's yearly depreciation file has data
+extern int gIskaMode;                 // frmBdkIska: 2 open amounts, 3 mark closed, 4 reopen
+extern bool gRvWorkingPapers;         // the profit and loss run prints working papers
+extern bool& gRvWorkPapers;           // the same under the report window's name
+extern int gRvStructure;              // profit and loss layout: 0 regular, 1 commercial
+extern QString gCallerFormName;       // the window that opened a printout, empty from the menu
+extern bool gRebuildGridGh;           // frmHagdarotHachnasot rebuilds the gh grid file
+extern bool gHachnasotFromHafaka;     // frmHagdarotHachnasot opened from a document line
+
 } // namespace kem

@@ -15,6 +15,16 @@ TikHooks& GetTikHooks() {
     return hooks;
 }
 
+namespace {
+std::function<int()>& KindSource() {
+    static std::function<int()> source;
+    return source;
+}
+} // namespace
+
+int CurrentMismachKind() { return KindSource() ? KindSource()() : 0; }
+void SetCurrentMismachKindSource(std::function<int()> source) { KindSource() = std::move(source); }
+
 void SetMainWindowLink(MainWindowLink* link) { gMainWindowLink = link; }
 MainWindowLink* GetMainWindowLink() { return gMainWindowLink; }
 

@@ -29,6 +29,11 @@ struct TikHooks {
 
 TikHooks& GetTikHooks();
 
+// The current document kind (gMismachKind of document issuing), read through
+// the source document issuing registers; 0 while none is registered.
+int CurrentMismachKind();
+void SetCurrentMismachKindSource(std::function<int()> source);
+
 // What the main window MDIRashi does for the opening of a business file.
 class MainWindowLink {
 public:

@@ -7,6 +7,7 @@
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
+#include "shared/windowregistry.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
@@ -122,7 +123,7 @@ void CheckShootafim() {
     Show(QStringLiteral("התיק הנוכחי מוגדר כשותפות") + kCrLf + QStringLiteral("אולם לא קיימות הגדרות של השותפים") +
              kCrLf + QStringLiteral("או שההגדרות לוקות בחסר") + kCrLf + QStringLiteral("נא הגדר את פרטי השותפים"),
          QString());
-    if (auto& show = GetShellHandlers().ShowShootafim) show();
+    OpenRegisteredWindow(QStringLiteral("frmShootafim"));
     if (MDIRashi* w = MDIRashi::current()) {
         w->HideMenusForForm();
         w->setSizeMenuEnabled(false);

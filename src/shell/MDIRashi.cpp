@@ -19,7 +19,9 @@
 #include "shared/prevyear.h"
 #include "shared/records.h"
 #include "shared/tikfiles.h"
+#include "shared/windowregistry.h"
 #include "shell/ComputerDate.h"
+#include "shell/MenuTree.h"
 #include "shell/MenuRules.h"
 #include "shell/PublisherSettings.h"
 #include "shell/UnwiredHandlers.h"
@@ -32,18 +34,6 @@ namespace kem {
 namespace {
 
 MDIRashi* sCurrent = nullptr;
-
-struct TopMenu {
-    const char* caption;
-    bool plainItem;  // a menu-bar item with no submenu
-};
-
-const TopMenu kTopMenus[12] = {
-    {"הפקת מסמכים", false},     {"קל&יטה ודוחות שונים", false}, {"הדפסות", false},
-    {"הגדרות", false},          {"מעבר", false},                {"גיבויים ושיחזורים", false},
-    {"מס הכנסה", false},        {"שרות", false},                {"שונות", false},
-    {"עזרה F1 ", false},        {"סיום", true},                 {"שינוי גודל הטופס", false},
-};
 
 } // namespace
 
@@ -81,76 +71,49 @@ MDIRashi::~MDIRashi() {
 
 // ---- Menus -------------------------------------------------------------------
 
-QAction* MDIRashi::addItem(QMenu* menu, const QString& name, const QString& caption) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(name);
-    items_.insert(name, a);
-    return a;
-}
-
-QMenu* MDIRashi::addSubmenu(QMenu* menu, const QString& name, const QString& caption) {
-    QMenu* sub = menu->addMenu(caption);
-    sub->setObjectName(name);
-    sub->menuAction()->setObjectName(name);
-    items_.insert(name, sub->menuAction());
-    return sub;
-}
-
 void MDIRashi::buildMenus() {
     QMenuBar* bar = menuBar();
-    for (int i = 0; i < 12; ++i) {
-        const QString name = QStringLiteral("Rashi(%1)").arg(i);
-        const QString caption = QString::fromUtf8(kTopMenus[i].caption);
-        if (kTopMenus[i].plainItem) {
-            rashi_[i] = bar->addAction(caption);
+    // The submenu of each level while the table is walked.
+    QList<QMenu*> open;
+    int top = -1;
+    for (const MenuEntry& e : MenuTable()) {
+        const QString name = QString::fromLatin1(e.name);
+        const QString caption = QString::fromUtf8(e.caption);
+        QAction* a = nullptr;
+        if (e.level == 0) {
+            ++top;
+            open.clear();
+            if (e.flags & kMenuSub) {
+                menus_[top] = bar->addMenu(caption);
+                menus_[top]->setObjectName(name);
+                a = menus_[top]->menuAction();
+                open.append(menus_[top]);
+            } else {
+                a = bar->addAction(caption);
+            }
+            rashi_[top] = a;
         } else {
-            menus_[i] = bar->addMenu(caption);
-            menus_[i]->setObjectName(name);
-            rashi_[i] = menus_[i]->menuAction();
+            while (open.size() > e.level) open.removeLast();
+            QMenu* parentMenu = open.last();
+            if (e.flags & kMenuSub) {
+                QMenu* sub = parentMenu->addMenu(caption);
+                sub->setObjectName(name);
+                a = sub->menuAction();
+                open.append(sub);
+            } else {
+                a = parentMenu->addAction(caption);
+            }
         }
-        rashi_[i]->setObjectName(name);
-        items_.insert(name, rashi_[i]);
+        a->setObjectName(name);
+        if (e.flags & kMenuHidden) a->setVisible(false);
+        if (e.flags & kMenuDisabled) a->setEnabled(false);
+        items_.insert(name, a);
+        if (e.handler) {
+            const auto handler = e.handler;
+            connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        }
     }
     connect(rashi_[10], &QAction::triggered, this, [this] { Rashi_Click(10); });
-    rashi_[gSizeMenuIndex]->setVisible(false);
-
-    // Document issuing: the five submenus of document kinds and what
-    // follows them.
-    const char* hafaka[5] = {"חשבון עסקה, חשבונית/מס קבלה, קבלה זמנית", "חשבונית מס, קבלה, תעודת משלוח",
-                             "תעודות חיוב וזיכוי", "שוברי הפקדה והוצאה מקופה", "מסמכים מיוחדים לעורכי דין"};
-    for (int i = 0; i < 5; ++i)
-        addSubmenu(menus_[0], QStringLiteral("Hafaka(%1)").arg(i), QString::fromUtf8(hafaka[i]));
-    addSubmenu(menus_[0], QStringLiteral("Auto"), QStringLiteral("הפקת מסמכים אוטומטיים ברצף"));
-    addItem(menus_[0], QStringLiteral("mnuMimshakKfula"), QStringLiteral("עדכון המימשק להנה\"ח כפולה"));
-    addItem(menus_[0], QStringLiteral("HafakaMootar"),
-            QStringLiteral("נא שים לב!! בתיק זה - הפקת מסמכים, קליטה והגדרות מותרות רק בתחנה מספר 1"))
-        ->setVisible(false);
-
-    addSubmenu(menus_[2], QStringLiteral("HdpMismachim"), QStringLiteral("הדפסות הקשורות להפקת חש/קבלות"));
-
-    connect(addItem(menus_[3], QStringLiteral("mnuHKM"), QStringLiteral("עדכון פרטי התיק שבמערכת")),
-            &QAction::triggered, this, &MDIRashi::mnuHKM_Click);
-    addItem(menus_[3], QStringLiteral("mnuHagdarotLogo"), QStringLiteral("הגדרות להדפסת לוגו"));
-    addItem(menus_[3], QStringLiteral("IdkunAvur"), QStringLiteral("עדכון פרטי 'עבור' בהפקת חשבוניות/קבלות"));
-    QMenu* yearly = addSubmenu(menus_[3], QStringLiteral("mnuHagdarotMismach"), QStringLiteral("הגדרות שנתיות למסמכים"));
-    addItem(yearly, QStringLiteral("mnuHagdarotHachnasot"), QStringLiteral("הגדרות מפתחות חשבון של הכנסות"));
-    addItem(yearly, QStringLiteral("mnuHagdarotPratimMekuzarim"), QStringLiteral("הגדרות פרטים מקוצרים"));
-    addItem(yearly, QStringLiteral("mnuMisparRishon"), QStringLiteral("קביעת מספר ראשון לכל מסמך,עותקים והערות"));
-
-    addItem(menus_[4], QStringLiteral("mnuMavarPrevious"), QStringLiteral("מעבר לשנת מס קודמת"));
-    addItem(menus_[4], QStringLiteral("mnuMavarNext"), QStringLiteral("מעבר לשנת מס הבאה"));
-    connect(addItem(menus_[4], QStringLiteral("mnuMavarOther"), QStringLiteral("מעבר לתיק אחר במערכת")),
-            &QAction::triggered, this, &MDIRashi::mnuMavarOther_Click);
-
-    connect(addItem(menus_[6], QStringLiteral("OdotMH"), QStringLiteral("אודות תוכנת תבלית-מס הכנסה")),
-            &QAction::triggered, this, &MDIRashi::OdotMH_Click);
-
-    addSubmenu(menus_[7], QStringLiteral("SherutHeshKab"), QStringLiteral("תוכניות שרות להפקת חשבוניות קבלות"));
-    addItem(menus_[7], QStringLiteral("BdikatAhooziMam"), QStringLiteral("בדיקת תקינות אחוזי מע\"מ באינדכס הכנסות והוצאות"))
-        ->setVisible(false);
-
-    addItem(menus_[11], QStringLiteral("mnuChangeFormSize"), QStringLiteral("הגדל/הקטן  רוחב/גובה  טופס נוכחי"));
-    addItem(menus_[11], QStringLiteral("mnuRestoreForms"), QStringLiteral("שחזר ברירת מחדל של הטופס הנוכחי"));
 }
 
 void MDIRashi::setSizeMenuEnabled(bool on) { rashi_[gSizeMenuIndex]->setEnabled(on); }
@@ -226,37 +189,40 @@ void MDIRashi::AfterPrintPreview() {
     if (gPhatPreviewReturn || (gPrintedAfterSave && !stay)) BackToMainMenu();
 }
 
-// ---- Handlers ------------------------------------------------------------------
+// ---- Shared steps of the handlers --------------------------------------------
 
-void MDIRashi::mnuMavarOther_Click() {
-    frmMavar w(this);
-    RunModal(&w);
+void MDIRashi::notAvailable() {
+    MsgBoxRequest r;
+    r.text = QStringLiteral("אפשרות זו עדיין אינה זמינה בגירסה זו של התוכנה");
+    r.title = ProgramTitle();
+    r.icon = MsgIcon::Information;
+    ShowMsgBox(r);
 }
 
-void MDIRashi::mnuHKM_Click() {
-    HideMenusForForm();
-    setSizeMenuEnabled(false);
-    frmHKM::ShowHKM(this);
-    ShowPicRashi();
+bool MDIRashi::showWindow(const char* form) {
+    if (OpenRegisteredWindow(QString::fromLatin1(form))) return true;
+    notAvailable();
+    BackToMainMenu();
+    return false;
 }
 
-void MDIRashi::OdotMH_Click() {
-    frmAbout_MH w(this);
-    RunModal(&w);
+void MDIRashi::afterModal(After after) {
+    if (after == After::Menu || after == After::MenuPicture) BackToMainMenu();
+    if (after == After::Picture || after == After::MenuPicture) ShowPicRashi();
 }
 
-void MDIRashi::Rashi_Click(int index) {
-    if (index == 10) close();
+void MDIRashi::showModal(const char* form, After after) {
+    if (showWindow(form)) afterModal(after);
 }
 
-void MDIRashi::ConnectToTilowebsite() {
-    const QString site = ReadPublisherSettings().webSite;
-    if (!site.isEmpty()) ShellOpen(site);
+void MDIRashi::runAction(const char* name) {
+    if (!OpenRegisteredWindow(QString::fromLatin1(name))) notAvailable();
 }
 
-void MDIRashi::SendMailToTilo() {
-    const QString mail = ReadPublisherSettings().mail;
-    if (!mail.isEmpty()) ShellOpen(QStringLiteral("mailto:") + mail);
+void MDIRashi::unloadChild(const char* form) {
+    const QString name = QString::fromLatin1(form);
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == name) sub->close();
 }
 
 // ---- Links ---------------------------------------------------------------------
@@ -356,7 +322,12 @@ void MDIRashi::closeEvent(QCloseEvent* e) {
 
 void MDIRashi::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
+    // The main window itself is active only when no work window is: coming
+    // back from a message box over a work window keeps that window's layout
+    // state.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QMdiSubWindow* sub = mdi_->activeSubWindow();
+        if (sub && sub != picSub_) return;
         if (auto& end = GetShellHandlers().EndFormResize) end();
     }
 }

@@ -51,13 +51,75 @@ public:
     void AfterPrintPreview();
     void PicRLock();
 
-    // ---- Handlers of the main window ------------------------------------------
+    // ---- Handlers of the main menu ----------------------------------------------
+    // One per menu item, named after it (mnuKBZ is handled by mnuKbz_Click).
+    // Other windows call several of them to switch from one piece of work to
+    // another; such a call behaves exactly as the menu item.
     void mnuMavarOther_Click();
     void mnuHKM_Click();
     void OdotMH_Click();
+    void mnuIska_Click(); void mnuHeshKab_Click(); void mnuKbz_Click(); void mnuHesh_Click();
+    void mnuKabala_Click(); void mnuTM_Click(); void mnuThIska_Click(); void mnuTzIska_Click();
+    void mnuThMas_Click(); void mnuTzMas_Click(); void mnuHafkadaBankChecks_Click();
+    void mnuHafkadaBankMezuman_Click(); void mnuHafkadaAshrai_Click(); void mnuHozaa_Click();
+    void mnuShovarPK_Click(); void mnuShovarHZ_Click(); void AutoIska_FromTaarif_Click();
+    void AutoHeshKab_FromKbz_Click(); void mnuMimshakKfula_Click(); void BakashatMisparHakzaa_Click();
+    void RishumMisparHakzaa_Click(); void kTakTash_Click(); void kIndexTakTash_Click(); void kNikooiCust_Click();
+    void kNikooiSupplier_Click(); void mnuChooseCust_Click(); void mnuAddCust_Click(); void mnuChooseSapak_Click();
+    void mnuAddSapak_Click(); void mnuChooseBank_Click(); void mnuAddBank_Click(); void mnuChooseAshrai_Click();
+    void mnuAddAshrai_Click(); void mnuChooseMazan_Click(); void mnuAddMazan_Click();
+    void mnuChooseIndexKollel_Click(); void mnuHataama_Click(); void Tofes6111_Klali_Click(); void RvHon_Click();
+    void PrintPizul_Click(); void PrintTofes6111_Click(); void pr6111_Click(); void Madadim_Click();
+    void OpenFormat_Click(); void kRemark_Click(); void Tizkorot_Click(); void mnuHadpasatMismachim_Click();
+    void mnuDohKlitaMismachim_Click(); void PerutSchoomiKupaPtoohim_Click(); void SgiratSchoomiKupa_Click();
+    void PtihatSchoomiKupa_Click(); void PerutSchoomiKbzPtoohim_Click(); void SgiratSchoomiKBZ_Click();
+    void PtihatSchoomiKBZ_Click(); void PerutSchoomiIskaPtoohim_Click(); void SgiratSchoomiISKA_Click();
+    void PtihatSchoomiISKA_Click(); void MaftehotHachnasot_Click(); void PratimMekuzarim_Click();
+    void Katalogi_Click(); void pTakTash_Click(); void pKartesetTakTash_Click(); void pKartisRVEX_Click();
+    void pIndexTakTash_Click(); void pDohHashvaatiRV_Click(); void pRvRagil_Click(); void pRvMishari_Click();
+    void pRv6111_Click(); void pRvWp_Click(); void pMamTkoofati_Click(); void pMamHashvaati_Click();
+    void pMikdamotTkoofati_Click(); void pMikdamotHashvaati_Click(); void nlDohKlitaHodshi_Click();
+    void nlPerutForMikdamot_Click(); void nlRikuzMasMakor_Click(); void nlKartesetMasMakor_Click();
+    void nIshoorMeyazeg_Click(); void nsDohKlitaHodshi_Click(); void nsPerutForTofes102_Click();
+    void nslRikuzMasMakor_Click(); void nsKartesetMasMakor_Click(); void Hdp857_Click(); void Hafakat856_Click();
+    void pIndexCust_Click(); void pIndexSP_Click(); void pIndexBank_Click(); void pIndexAshrai_Click();
+    void pIndexKollel_Click(); void pItrotCust_Click(); void pItrotSP_Click(); void pItrotBank_Click();
+    void pItrotAshrai_Click(); void pItrotKollel_Click(); void pPerutKbzPerCust_Click(); void pPerutPk_Click();
+    void pPerutHz_Click(); void pKartesetCust_All_Click(); void pKartesetCust_Click(); void pCustHashvaati_Click();
+    void pCustHashvaatiPK_Click(); void pCustHashvaatiHZ_Click(); void mnuHagdarotMadbekot_Click();
+    void mnuHadpasatMadbekot_Click(); void MazanBohan_Click(); void mnuHagdarotLogo_Click(); void IdkunAvur_Click();
+    void mnuHagdarotShnatiKlali_Click(); void mnuHagdarotShnatiRV_Click(); void mnuHagdarotShnatiMotam_Click();
+    void hdKlaliotMismach_Click(); void hdOsekMorshe_Click(); void mnuHagdarotHachnasot_Click();
+    void mnuHagdarotPratimMekuzarim_Click(); void mnuHagdarotKtl_Click(); void mnuMisparRishon_Click();
+    void mnuFonts_Click(); void mnuShootafim_Click(); void HagdarotSM_Click(); void mnuMavarPrevious_Click();
+    void mnuMavarNext_Click(); void mnuGibooiZip_Click(); void IdkunTofesPhatMH_Click();
+    void IdkunTofesPhatSF_Click(); void KlitaTofesPhatMH_Click(); void KlitaTofesPhatSF_Click();
+    void HdpTofesPhatMH_Click(); void HdpTofesPhatSF_Click(); void HdpNikooiPhat_Click();
+    void IdkunKvuzotPhat_Click(); void HatamatRechev_Click(); void hdpPerutRvHon_Click();
+    void ShihzoorFirstNumklt_Click(); void ShihzoorTfasim_Click(); void ShihzurTavlatLekuot_Click();
+    void miunRV_Click(); void miunLK_Click(); void SivugHadash_Click(); void HaatakatKodim6111_SK_Click();
+    void HaatakatKodim6111_Other_Click(); void HaavaratTN_Click(); void CloseKbzMeupas_Click();
+    void ShihzurMishniHeshkab_Click(); void IpusTaarifLakoha_Click(); void MehikatTyootaEfes_Click();
+    void MehikatTyootaChoose_Click(); void MehikatShoorotInd_Click(); void MehikatInd_Click();
+    void MehikatShoorotLkh_Click(); void MehikatLkh_Click(); void Mehikat_Motam_Click();
+    void BdikatAhooziMam_Click(); void BdkRezifoot_Click(); void BdkKfilutHozaot_Click(); void BdikatPkHz_Click();
+    void ChooseColor_Click(); void RestoreDefaultColor_Click(); void Info_Click(); void rTochen_Click();
+    void rIndex_Click(); void PrintHelp_Click(); void Mazagot_Click(); void KishurAmmy_Click();
+    void raboutVelkon_Click(); void mnuChangeFormSize_Click(); void mnuRestoreForms_Click();
+    // The top-menu array: index 10 ends the program, the others do nothing.
     void Rashi_Click(int index);
     void ConnectToTilowebsite();
     void SendMailToTilo();
+
+    // ---- Shared steps of the handlers ---------------------------------------------
+    // Whether the issuing of the selected kind is cancelled: it has no first
+    // number, so the first-number settings open instead.
+    bool CheckMismachFirstNumber();
+    // The colour dialog started at the window's colour; gDirty set when the
+    // user chose one (returned in `colour`).
+    void PickColor(quint32& colour);
+    // The colour of the main window and the background picture.
+    void ApplyWindowColour(quint32 colour);
 
     // ---- Main-window link ------------------------------------------------------
     void SetCaption(const QString& caption) override;
@@ -87,9 +149,41 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // What follows a modal window when it has closed.
+    enum class After { Nothing, Picture, Menu, MenuPicture };
     void buildMenus();
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption);
-    QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption);
+    void sizeOff() { setSizeMenuEnabled(false); }
+    // Opens a window another folder registered; false, with the message that
+    // it is not available and the main menu back, when none did.
+    bool showWindow(const char* form);
+    void showModal(const char* form, After after);
+    void afterModal(After after);
+    // Runs a registered service item of data maintenance or of the settings
+    // printouts; the same message when none is registered.
+    void runAction(const char* name);
+    void notAvailable();
+    // Closes the child window of that form name when it is open.
+    void unloadChild(const char* form);
+    // Steps shared by groups of items.
+    void issueDocument(void (*opener)());
+    void issueHafkada(int hafkadaKind, int lakoachKind, const char* title);
+    void issueShovar(int shovarKind);
+    void autoRun(int kind);
+    void chooseAccounts(int kind, const char* kindText, bool backAfter);
+    void addAccount(int kind, const char* kindText, bool stopAfterCopy);
+    void createIndFromPrevYear();
+    bool createLkhFromPrevYear();
+    void runMiunLK();
+    void openIndexEditor();
+    void makorItem(bool suppliers, int mode, int report, bool karteset, bool openFile, const char* form);
+    void itrotItem(int mode, int kind, int subKind, bool needKlt, bool rechain);
+    void custHashvaati(int kind);
+    void rvItem(bool workPapers, int structure);
+    void reportItem(const char* form);
+    bool assetRegister(int phatKind);
+    void phatEntry(int phatKind, bool initial);
+    void phatPrint(int phatKind);
+
     void showPicRashiWindow();
     void unloadAll();
     // The start-up from the password checks on, and its end.

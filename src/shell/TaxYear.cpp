@@ -6,6 +6,7 @@
 #include "platform/cp1255.h"
 #include "settings/documentsettings.h"
 #include "shared/globals.h"
+#include "shared/windowregistry.h"
 #include "shared/hkm.h"
 #include "shared/kltfiles.h"
 #include "shared/logo.h"
@@ -72,15 +73,14 @@ void RunBdkChecks(bool startup) {
         w->setSizeMenuEnabled(false);
         w->BackToMainMenu();
     }
-    ShellHandlers& h = GetShellHandlers();
     if (kbz) {
         gKbzMode = 2;
         gKupaCheckNext = kupa;
         gHafakaKindSaved[1] = kupa ? -1 : 0;
-        if (h.ShowBdkKBZ) h.ShowBdkKBZ();
+        OpenRegisteredWindow(QStringLiteral("frmBdkKBZ"));
     } else {
         gKupaMode = 2;
-        if (h.ShowPeraonKupa) h.ShowPeraonKupa();
+        OpenRegisteredWindow(QStringLiteral("frmPeraonKupa"));
     }
 }
 

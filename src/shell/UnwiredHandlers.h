@@ -1,25 +1,28 @@
 #pragma once
-// Windows and services of the main window that other parts of the program
-// supply. Each registers its handler here at start-up; until then the call
-// does nothing (the caller goes on as when the window has closed at once).
+// Services of the main window that other parts of the program supply, and
+// the list of what no folder supplies yet.
 //
 // Registered by RegisterHelpHandlers (mdlHelp.h): ShowContextHelp,
 // ShowHelpBook, SetHelpCaption, ShowTizkorot, EndFormResize, SaveFormSize.
+// Not registered yet: HafakaAfterPrint (frmHafaka renews the last
+// customer's details, fxCustParameters1, and enables txtAvur1 for the next
+// document on the return from a print preview).
 //
-// Not wired yet (later tasks), by where they are called from:
-//   start-up and the entry into a file and year:
-//     ShowBdkKBZ        frmBdkKBZ, open temporary-receipt amounts (gKbzMode 2), not modal
-//     ShowPeraonKupa    frmPeraonKupa, open cash-box amounts (gKupaMode 2), not modal
-//   guards:
-//     ShowShootafim     frmShootafim, the partners of a partnership, modal
-//   the return from a print preview:
-//     HafakaAfterPrint  frmHafaka renews the last customer's details (fxCustParameters1)
-//                       and enables txtAvur1 for the next document
-//   menu items: the main menu's tree and dispatch come later; wired here are
-//   only mnuMavarOther, mnuHKM, OdotMH and the exit "סיום". The year moves
-//   mnuMavarNext and mnuMavarPrevious are to call SwitchTaxYear (TaxYear.h).
-//   No window sets the program password or a file's password yet; the store
-//   (PasswordStore.h) offers setProgram and setTik for it.
+// Windows and actions that the menu handlers open by name through the
+// window registry (shared/windowregistry.h). Until a folder registers one,
+// its menu item says that it is not available yet and the main menu comes
+// back. kUnwiredWindows is the list of those names no folder registers yet;
+// a folder that registers one removes it here.
+//
+// Menu services (GetMenuServices) not registered yet, and what the handlers
+// do without them: CreateLkhFromPrevYear (no copy is offered),
+// CreateIndFromPrevYear (the index editor opens without the offer), miunLK
+// (the customer chains are rebuilt by RecalcItrotLK), OpenFileRnp, OpenFileRkp,
+// OpenPhatFiles, PrintPerutRvHon (the depreciation and capital-gains items
+// are not available).
+//
+// No window sets the program password or a file's password yet; the store
+// (PasswordStore.h) offers setProgram and setTik for it.
 #include <functional>
 
 #include <QString>
@@ -28,12 +31,35 @@ class QWidget;
 
 namespace kem {
 
+inline constexpr const char* kUnwiredWindows[] = {
+    // document issuing
+    "frmHafaka", "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    // journal, withholding, reconciliation, indices, uniform structure, double entry
+    "frmTakTash", "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
+    "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    // form 6111 and profit and loss
+    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
+    // settings
+    "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
+    "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmHagdarotHachnasot", "frmHagdarotPratimMekuzarim",
+    "frmHagdarotKtl", "frmMisparRishon", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
+    "MaftehotHachnasot", "PratimMekuzarim", "Katalogi", "frmHagdaratMadbekot", "frmHadpasatMadbekot",
+    // document printing, open amounts, book and cards, balances, VAT and advances, trial balance
+    "frmHadpasatMismach", "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
+    "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    // fixed assets
+    "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
+    // backup and data maintenance
+    "frmGibKemwin_Zip", "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
+    "HaatakatKodim6111_SK", "HaatakatKodim6111_Other", "CloseKbzMeupas", "ShihzurMishniHeshkab",
+    "IpusTaarifLakoha", "MehikatTyootaEfes", "MehikatTyootaChoose", "MehikatInd", "MehikatLkh", "Mehikat_Motam",
+    "BdikatAhooziMam", "BdkRezifoot", "BdkKfilutHozaot", "BdikatPkHz",
+};
+
 struct ShellHandlers {
-    std::function<void()> ShowBdkKBZ;
-    std::function<void()> ShowPeraonKupa;
     std::function<void()> ShowTizkorot;
     std::function<void(const QString&)> SetHelpCaption;
-    std::function<void()> ShowShootafim;
     std::function<void()> HafakaAfterPrint;
     std::function<void(int topic, bool modal)> ShowContextHelp;
     std::function<void()> ShowHelpBook;

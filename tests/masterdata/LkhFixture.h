@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "shared/tikhooks.h"
 #include "masterdata/globals.h"
 #include "platform/Interaction.h"
 #include "shared/globals.h"
@@ -43,7 +44,7 @@ public:
         gChooseGridsBuilt = false;
         gChooseSortCol = 0;
         gChooseFirstKey = 0;
-        SetMismachKindProvider(nullptr);
+        SetCurrentMismachKindSource(nullptr);
         gChosenLakoach = 0;
         gLakoachKind = kKindCustomers;
         OpenFileLkh();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shared/tikhooks.h"
 #include "LkhFixture.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
@@ -487,7 +488,7 @@ TEST(ChooseCustWindow, DepositVoucherOfThePrintingWindowListsTheWholeIndex) {
     f.add(Account(QStringLiteral("B"), QStringLiteral("א"), 901));
     f.add(Account(QStringLiteral("C"), QStringLiteral("ג"), 901));
     f.link.active = QStringLiteral("frmHadpasatMismach");
-    SetMismachKindProvider([] { return 10; });
+    SetCurrentMismachKindSource([] { return 10; });
     gLakoachKind = kKindBanks;
     frmChooseCust w;
     EXPECT_EQ(gLakoachKind, kKindWholeIndex);

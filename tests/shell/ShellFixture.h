@@ -21,9 +21,11 @@
 #include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikhooks.h"
+#include "shared/windowregistry.h"
 #include "shell/ComputerDate.h"
 #include "shell/DataDrive.h"
 #include "shell/PasswordStore.h"
@@ -52,6 +54,8 @@ protected:
         SetDriveKindForTests([](QChar c) { return DriveExists(c) ? DriveKind::Fixed : DriveKind::None; });
         GetTikHooks() = TikHooks{};
         GetShellHandlers() = ShellHandlers{};
+        ClearWindowRegistry();
+        GetMenuServices() = MenuServices{};
         gClosing = false;
         gMustChooseTik = false;
         gTikPasswordFailed = false;
@@ -59,6 +63,9 @@ protected:
         gNewTaxYear = false;
         gShanaOpening = false;
         gCancelAction = false;
+        gRv6111Mode = false;
+        gPrintedAfterSave = false;
+        gPhatPreviewReturn = false;
         gViewOnlyStation = false;
         gStationCount = 0;
         gHafakaOn = true;
@@ -83,6 +90,8 @@ protected:
         SetComputerDateForTests(QDate());
         SetDriveKindForTests({});
         GetShellHandlers() = ShellHandlers{};
+        ClearWindowRegistry();
+        GetMenuServices() = MenuServices{};
         gClosing = false;
         gTikPasswordFailed = false;
     }
@@ -118,6 +127,17 @@ protected:
         rec.officeName.set(office);
         rec.stationCount = std::int16_t(stationCount);
         drive.writeFile(QStringLiteral("C:\\kem_win\\lgokem.lgo"), Bytes(rec));
+    }
+
+    // The customer index of the year: one account per group.
+    void PutLkh(const QList<int>& groups) {
+        QByteArray bytes;
+        for (int g : groups) {
+            RecLkh r = Zeroed<RecLkh>();
+            r.group = std::int16_t(g);
+            bytes += Bytes(r);
+        }
+        drive.writeFile(gIndPath + QStringLiteral("lkh"), bytes);
     }
 
     QStringList shownTexts() const {

@@ -125,15 +125,6 @@ protected:
         UseBusinessFile(QStringLiteral("0001"), 2026);
         gShnatMas = QStringLiteral("2026");
     }
-    void PutLkh(const QList<int>& groups) {
-        QByteArray bytes;
-        for (int g : groups) {
-            RecLkh r = Zeroed<RecLkh>();
-            r.group = std::int16_t(g);
-            bytes += Bytes(r);
-        }
-        drive.writeFile(gIndPath + QStringLiteral("lkh"), bytes);
-    }
 };
 
 TEST_F(Guards, IndexMustHoldAnAccountOfTheKind) {
@@ -181,7 +172,7 @@ TEST_F(Guards, PartnersMustSumToAHundred) {
         {{{"", "50"}, {"ב", "50"}}, true, 2},
     };
     int shown = 0;
-    GetShellHandlers().ShowShootafim = [&] { ++shown; };
+    RegisterWindow(QStringLiteral("frmShootafim"), [&] { ++shown; });
     int expectedShown = 0;
     for (const Case& c : cases) {
         gRecHgdrWin = Zeroed<RecHgdrWin>();
@@ -241,8 +232,8 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         UseBusinessFile(QStringLiteral("0001"), 2026);
-        GetShellHandlers().ShowBdkKBZ = [this] { ++kbz; };
-        GetShellHandlers().ShowPeraonKupa = [this] { ++kupa; };
+        RegisterWindow(QStringLiteral("frmBdkKBZ"), [this] { ++kbz; });
+        RegisterWindow(QStringLiteral("frmPeraonKupa"), [this] { ++kupa; });
     }
     int kbz = 0, kupa = 0;
 };

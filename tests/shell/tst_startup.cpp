@@ -289,8 +289,8 @@ TEST_F(Startup, EntryStepsWithAFileOfTheComputersYear) {
     lkh.oldMailZip.set(QStringLiteral("22222"));
     drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("000126.lkh")), Bytes(lkh));
     int kbzShown = 0, kupaShown = 0;
-    GetShellHandlers().ShowBdkKBZ = [&] { ++kbzShown; };
-    GetShellHandlers().ShowPeraonKupa = [&] { ++kupaShown; };
+    RegisterWindow(QStringLiteral("frmBdkKBZ"), [&] { ++kbzShown; });
+    RegisterWindow(QStringLiteral("frmPeraonKupa"), [&] { ++kupaShown; });
 
     MDIRashi w;
     w.MDIForm_Load();

@@ -1,0 +1,561 @@
+#include "ShellFixture.h"
+
+#include <vector>
+
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "issuing/records.h"
+#include "platform/cp1255.h"
+#include "shared/kltfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/tikfiles.h"
+#include "shell/MDIRashi.h"
+#include "shell/MenuChecks.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+template <class R> R Blanked() {
+    R rec;
+    std::memset(static_cast<void*>(&rec), ' ', sizeof(R));
+    return rec;
+}
+
+class MenuChecks : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        UseBusinessFile(QStringLiteral("0001"), 2026);
+        gSysAccPikadon = gSysAccHotzLakoach = 0;
+        gKodPikadon = gKodHotzLakoach = 0;
+        gMakorMode = 0;
+    }
+
+    struct Account {
+        int group;
+        const char* office;
+        const char* type;
+    };
+    void PutLkh(const std::vector<Account>& accounts) {
+        QByteArray bytes;
+        for (const Account& a : accounts) {
+            RecLkh r = Zeroed<RecLkh>();
+            r.group = std::int16_t(a.group);
+            r.pshooma.set(QString::fromLatin1(a.office));
+            r.withholdingType.set(QString::fromLatin1(a.type));
+            bytes += Bytes(r);
+        }
+        drive.writeFile(gIndPath + QStringLiteral("lkh"), bytes);
+    }
+
+    struct Withheld {
+        int who, month;
+        double gross;
+    };
+    // The suppliers' withholding file: its header, then the records.
+    void PutNbs(const std::vector<Withheld>& lines) {
+        QByteArray bytes = Bytes(Zeroed<RecKlk>());
+        for (const Withheld& w : lines) {
+            RecKlk k = Zeroed<RecKlk>();
+            k.lakoach = std::int16_t(w.who);
+            k.month = std::int16_t(w.month);
+            k.gross = w.gross;
+            bytes += Bytes(k);
+        }
+        drive.writeFile(gIndPath + QStringLiteral("nbs"), bytes);
+    }
+
+    static RecKdd Code(const QString& key, const QString& name, const char* vat = "1") {
+        RecKdd r = Blanked<RecKdd>();
+        r.indKey.set(key);
+        r.name.set(name);
+        r.vatFlag.set(QString::fromLatin1(vat));
+        return r;
+    }
+    void PutKdd(const std::vector<RecKdd>& codes) {
+        QByteArray bytes;
+        for (const RecKdd& c : codes) bytes += Bytes(c);
+        drive.writeFile(gMismachPath + QStringLiteral("kdd"), bytes);
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), int(sizeof(RecKdd)));
+    }
+    RecKdd KddRecord(int n) {
+        RecKdd r;
+        gKddFile.read(n, r);
+        return r;
+    }
+};
+
+// ---- Guards of the customer index and the withholding files ---------------------
+
+TEST_F(MenuChecks, CustomerIndexMustHoldAnAccount) {
+    PutLkh({});
+    EXPECT_FALSE(CheckLkhHasAccounts());
+    EXPECT_EQ(ui.beeps, 1);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("אינדכס לקוחות,ספקים,בנקים לא קיים") + kCrLf +
+                                 QStringLiteral("במצב הנוכחי אפשר רק להוסיף לאינדכס"));
+
+    CloseSharedFiles();
+    PutLkh({{100, "", ""}});
+    EXPECT_TRUE(CheckLkhExists());
+    EXPECT_TRUE(gLkhFile.isOpen());
+    EXPECT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.beeps, 1);
+}
+
+TEST_F(MenuChecks, WithholdingFilesNeedMoreThanTheirHeader) {
+    const QString klkText = QStringLiteral("לא קיימים נתוני ניכוי מס במקור על ידי לקוחות");
+    const QString nbsText = QStringLiteral("לא קיימים נתוני ניכוי מס במקור לספקים/קבלני משנה");
+    struct Case {
+        const char* ext;
+        int bytes;  // -1: no file
+        bool cancel;
+    } cases[] = {{"klk", -1, false}, {"klk", 0, true},   {"klk", 512, true}, {"klk", 1024, false},
+                 {"nbs", -1, false}, {"nbs", 300, true}, {"nbs", 512, true}, {"nbs", 513, false}};
+    for (const Case& c : cases) {
+        const QString ext = QString::fromLatin1(c.ext);
+        const QString path = gIndPath + ext;
+        DeleteFile(path);
+        if (c.bytes >= 0) drive.writeFile(path, QByteArray(c.bytes, '\0'));
+        const qsizetype shown = ui.shown.size();
+        gCancelAction = !c.cancel;
+        if (ext == QStringLiteral("klk")) CheckKlkHasData();
+        else CheckNbsHasData();
+        EXPECT_EQ(gCancelAction, c.cancel) << c.ext << " " << c.bytes;
+        if (c.cancel) {
+            ASSERT_EQ(ui.shown.size(), shown + 1) << c.ext << " " << c.bytes;
+            EXPECT_EQ(ui.lastText(), ext == QStringLiteral("klk") ? klkText : nbsText);
+        } else {
+            EXPECT_EQ(ui.shown.size(), shown) << c.ext << " " << c.bytes;
+        }
+    }
+    EXPECT_EQ(ui.beeps, 4);
+}
+
+// ---- Month check of the ledger listings -------------------------------------------
+
+TEST_F(MenuChecks, LastJournalMonthMustBeAMonthOfTheYear) {
+    const QString damaged =
+        QStringLiteral("שורה אחרונה בקליטת הכנסות והוצאות משובשת") + kCrLf + QStringLiteral("נא לתקנה");
+    struct Case {
+        std::vector<int> months;
+        bool ok;
+        int first, last;
+    } cases[] = {{{5, 7, 12}, true, 5, 12}, {{0, 3}, true, 1, 3},   {{13, 3}, true, 1, 3},
+                 {{-2, 1}, true, 1, 1},     {{4}, true, 4, 4},      {{3, 0}, false, 3, 0},
+                 {{3, 13}, false, 3, 13},   {{3, 5, -1}, false, 3, -1}, {{13}, false, 1, 13}};
+    for (const Case& c : cases) {
+        CloseSharedFiles();
+        QByteArray bytes;
+        for (int m : c.months) {
+            RecKlt r = Zeroed<RecKlt>();
+            r.chodesh = std::int16_t(m);
+            bytes += Bytes(r);
+        }
+        drive.writeFile(gIndPath + QStringLiteral("klt"), bytes);
+        OpenFileKlt();
+        ui.shown.clear();
+        EXPECT_EQ(KltMonthCheck(), c.ok) << c.months.back();
+        EXPECT_EQ(gKltFirstMonth, c.first) << c.months.front();
+        EXPECT_EQ(gKltLastMonth, c.last) << c.months.back();
+        if (c.ok) {
+            EXPECT_TRUE(ui.shown.isEmpty());
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1);
+            EXPECT_EQ(ui.lastText(), damaged);
+        }
+    }
+    EXPECT_EQ(ui.beeps, 0);
+}
+
+// ---- Form 856 -----------------------------------------------------------------------
+
+QString OfficeMissing(int account) {
+    return QStringLiteral("לספק/ק.משנה מספר ") + QString::number(account) + QStringLiteral(" ") +
+           QStringLiteral("לא מוגדר קוד פקיד שומה") + kCrLf + QStringLiteral("נא להגדיר קוד פקיד שומה לספק הנ'ל") +
+           kCrLf + QStringLiteral("ולוודא שמוגדר קוד פקיד שומה לכל הספקים שמדווחים בטופס 856");
+}
+
+QString TypeMissing(int account) {
+    return QStringLiteral("לספק/ק.משנה מספר ") + QString::number(account) + QStringLiteral(" ") +
+           QStringLiteral("לא מוגדר סוג ניכוי מס במקור") + kCrLf +
+           QStringLiteral("נא להגדיר סוג ניכוי מס במקור לספק הנ'ל") + kCrLf +
+           QStringLiteral("ולוודא שמוגדר סוג ניכוי מס במקור לכל הספקים שמדווחים בטופס 856");
+}
+
+TEST_F(MenuChecks, Form856SuppliersReportedNeedOfficeAndType) {
+    struct Case {
+        const char* what;
+        std::vector<Account> accounts;
+        std::vector<Withheld> lines;
+        QString message;  // empty: the check passes
+    } cases[] = {
+        {"0.6 is not counted", {{600, "00", ""}}, {{1, 5, 0.6}, {1, 6, -0.6}, {1, 7, 0.0}}, {}},
+        {"0.61 counts", {{600, "12", "01"}, {600, "00", "01"}}, {{1, 5, 50}, {2, 5, 0.61}}, OfficeMissing(2)},
+        {"a negative gross counts", {{700, "  ", "01"}}, {{1, 3, -0.61}}, OfficeMissing(1)},
+        {"months and numbers outside",
+         {{600, "00", ""}, {600, "00", ""}},
+         {{1, 0, 100}, {2, 13, 100}, {0, 5, 100}, {3, 5, 100}, {-4, 5, 100}},
+         {}},
+        {"customers and banks are not checked",
+         {{300, "00", ""}, {950, "", ""}, {501, "05", "01"}, {900, "05", "  "}},
+         {{1, 1, 100}, {2, 1, 100}, {3, 1, 100}, {4, 1, 100}},
+         TypeMissing(4)},
+        {"office before type", {{800, "", ""}}, {{1, 12, 10}}, OfficeMissing(1)},
+        {"the first failing account", {{600, "07", "0"}, {600, "0", "02"}}, {{2, 4, 10}, {1, 4, 10}}, TypeMissing(1)},
+        {"every supplier in order", {{600, "07", "02"}, {901, "", ""}}, {{1, 4, 10}, {2, 4, 10}}, {}},
+    };
+    for (const Case& c : cases) {
+        CloseSharedFiles();
+        PutLkh(c.accounts);
+        PutNbs(c.lines);
+        ui.shown.clear();
+        gMakorKind = 1;
+        gMakorMode = 1;
+        EXPECT_EQ(Form856PreCheck(), c.message.isEmpty()) << c.what;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(ui.shown.isEmpty()) << c.what;
+        } else {
+            ASSERT_EQ(ui.shown.size(), 1) << c.what;
+            EXPECT_EQ(ui.lastText(), c.message) << c.what;
+        }
+        EXPECT_EQ(gMakorKind, 2) << c.what;
+        EXPECT_EQ(gMakorMode, 2) << c.what;
+        EXPECT_TRUE(gMakorFile.isOpen()) << c.what;
+        EXPECT_EQ(gMakorFile.path(), gIndPath + QStringLiteral("nbs")) << c.what;
+    }
+}
+
+TEST_F(MenuChecks, Form856GuardsComeFirst) {
+    // No supplier in the index.
+    PutLkh({{100, "", ""}});
+    PutNbs({{1, 1, 100}});
+    EXPECT_FALSE(Form856PreCheck());
+    EXPECT_EQ(gMakorMode, 0);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא נמצאו ספקים/קבלני משנה באינדכס")));
+
+    // A suppliers' file with its header only.
+    CloseSharedFiles();
+    PutLkh({{600, "", ""}});
+    PutNbs({});
+    EXPECT_FALSE(Form856PreCheck());
+    EXPECT_EQ(gMakorMode, 0);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קיימים נתוני ניכוי מס במקור לספקים/קבלני משנה"));
+}
+
+// ---- Built-in accounts, vehicles, fixed assets ----------------------------------------
+
+TEST_F(MenuChecks, LawyersComparisonsNeedTheirBuiltInAccount) {
+    const QString tail = kCrLf + QStringLiteral("לכן הדוח לא יודפס");
+    EXPECT_FALSE(BuiltInAccountCheck(1));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קיים קוד 'פקדון' באינדכס הכנסות והוצאות") + tail);
+    gSysAccPikadon = 7;
+    EXPECT_TRUE(BuiltInAccountCheck(1));
+    EXPECT_FALSE(BuiltInAccountCheck(2));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קיים קוד 'ה.לקוח' באינדכס הכנסות והוצאות") + tail);
+    EXPECT_EQ(ui.shown.size(), 2);
+    EXPECT_EQ(ui.beeps, 2);
+
+    // Asked to, the check finds the accounts itself: the income code
+    // "פקדון" gets its account, "ה.לקוח" has none.
+    RecInd sales = Zeroed<RecInd>();
+    sales.type.set(QStringLiteral("1"));
+    sales.key.set(QStringLiteral("מכירות"));
+    sales.name.set(QStringLiteral("מכירות"));
+    drive.writeFile(gIndPath + QStringLiteral("ind"), Bytes(sales));
+    std::vector<RecKdd> codes(97, Blanked<RecKdd>());
+    codes[0] = Code(QStringLiteral("מכירות"), QStringLiteral("מכירות"));
+    codes[1] = Code(QStringLiteral("פקדון"), QStringLiteral("פקדונות"), "0");
+    PutKdd(codes);
+    gSysAccPikadon = 0;
+    gSysAccHotzLakoach = 99;
+    EXPECT_TRUE(BuiltInAccountCheck(1, true));
+    EXPECT_GT(gSysAccPikadon, 1);
+    EXPECT_FALSE(BuiltInAccountCheck(2, true));
+    EXPECT_EQ(gSysAccHotzLakoach, 0);
+}
+
+TEST_F(MenuChecks, VehicleYearAndAssetRegister) {
+    const QString vehicle = QStringLiteral("אפשר לבצע התאמות רכב בתוכנה רק משנת 2008 ואילך");
+    struct Case {
+        int year;
+        bool ok;
+    } years[] = {{1999, false}, {2007, false}, {2008, true}, {2026, true}};
+    for (const Case& c : years) {
+        gShnatMasNum = c.year;
+        ui.shown.clear();
+        EXPECT_EQ(VehicleYearAllowed(), c.ok) << c.year;
+        EXPECT_EQ(ui.lastText(), c.ok ? QString() : vehicle) << c.year;
+    }
+    ui.shown.clear();
+    EXPECT_FALSE(FixedAssetGuard(0));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("אין נתוני רכוש קבוע"));
+    EXPECT_TRUE(FixedAssetGuard(1));
+    EXPECT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.beeps, 3);
+}
+
+// ---- First numbers -------------------------------------------------------------------
+
+TEST_F(MenuChecks, FirstNumberMissingNamesTheKind) {
+    EXPECT_EQ(FirstNumberMissingText(QStringLiteral("שובר הפקדת מזומנים")),
+              QStringLiteral("לא קבעת מספר ראשון לשובר הפקדת מזומנים") + kCrLf +
+                  QStringLiteral("נא קבע קודם מספר ראשון למסמך") + kCrLf +
+                  QStringLiteral("באמצעות אופצית הגדרות, הגדרות שנתיות"));
+}
+
+TEST_F(MenuChecks, AutomaticRunsNeedTheFirstNumberItself) {
+    QByteArray hms;
+    for (std::int32_t first : {0, 500}) {
+        RecHms r = Blanked<RecHms>();
+        r.firstNumber = first;
+        hms += Bytes(r);
+    }
+    drive.writeFile(gMismachPath + QStringLiteral("hms"), hms);
+    // Three transaction accounts exist all the same.
+    drive.writeFile(gMismachPath + QStringLiteral("hir"), QByteArray(3 * 1024, ' '));
+    const QString rest = kCrLf + QStringLiteral("נא קבע קודם מספר ראשון למסמך") + kCrLf +
+                         QStringLiteral("באמצעות אופצית הגדרות, הגדרות שנתיות");
+
+    gFirstMismachNumber = 77;
+    EXPECT_FALSE(AutoRunFirstNumber(1));
+    EXPECT_EQ(gFirstMismachNumber, 0);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קבעת מספר ראשון למסמך מסוג חשבון עסקה") + rest);
+
+    EXPECT_TRUE(AutoRunFirstNumber(2));
+    EXPECT_EQ(gFirstMismachNumber, 500);
+    EXPECT_EQ(ui.shown.size(), 1);
+
+    // The record is read again at each run.
+    RecHms none = Blanked<RecHms>();
+    none.firstNumber = 0;
+    gHmsFile.write(2, none);
+    EXPECT_FALSE(AutoRunFirstNumber(2));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קבעת מספר ראשון למסמך מסוג חש/קבלה") + rest);
+}
+
+// ---- Income codes of the payment vouchers ----------------------------------------------
+
+TEST_F(MenuChecks, MissingVoucherCodesGoIntoTheFirstBlankRecords) {
+    std::vector<RecKdd> codes(97, Blanked<RecKdd>());
+    codes[0] = Code(QStringLiteral("מכירות"), QStringLiteral("מכירות"));
+    codes[1].shortDetails.set(QStringLiteral("קצר"));
+    codes[1].doubleEntryKey.set(QStringLiteral("4000"));
+    codes[1].vatFlag.set(QStringLiteral("1"));
+    PutKdd(codes);
+    const QString gh = gIndPath + QStringLiteral("gh");
+    ASSERT_FALSE(FileExists(gh));
+    gKodHotzLakoach = 55;  // left from another year
+
+    EnsureShovarCodes();
+
+    EXPECT_EQ(gKodPikadon, 2);
+    EXPECT_EQ(gKodHotzLakoach, 3);
+    const RecKdd pk = KddRecord(2);
+    EXPECT_EQ(pk.indKey.str(), QStringLiteral("פקדון   "));
+    EXPECT_EQ(pk.name.str(), PadRight(QStringLiteral("פקדונות לקוחות"), 30));
+    EXPECT_EQ(pk.vatFlag.str(), QStringLiteral("0"));
+    EXPECT_EQ(pk.shortDetails.trimmed(), QStringLiteral("קצר"));
+    EXPECT_EQ(pk.doubleEntryKey.trimmed(), QStringLiteral("4000"));
+    const RecKdd hz = KddRecord(3);
+    EXPECT_EQ(hz.indKey.str(), QStringLiteral("ה.לקוח  "));
+    EXPECT_EQ(hz.name.trimmed(), QStringLiteral("הוצאות לקוחות"));
+    EXPECT_EQ(hz.vatFlag.str(), QStringLiteral("0"));
+    EXPECT_EQ(Bytes(KddRecord(1)), Bytes(codes[0]));
+    EXPECT_EQ(Bytes(KddRecord(4)), Bytes(codes[3]));
+    EXPECT_EQ(gKddFile.count(), 97);
+
+    EXPECT_EQ(gGridFileGh, gh);
+    ASSERT_TRUE(FileExists(gh));
+    const QByteArray grid = drive.readFile(gh);
+    EXPECT_TRUE(grid.contains(QStringLiteral("פקדונות לקוחות").toUtf8()));
+    EXPECT_TRUE(grid.contains(QStringLiteral("הוצאות לקוחות").toUtf8()));
+}
+
+TEST_F(MenuChecks, VoucherCodesFoundAreKept) {
+    std::vector<RecKdd> codes(97, Blanked<RecKdd>());
+    codes[4] = Code(QStringLiteral("ה.לקוח"), QStringLiteral("הוצ' לקוחות"), "0");
+    codes[9] = Code(QStringLiteral("פקדון"), QStringLiteral("פקדון ישן"), "0");
+    codes[39] = Code(QStringLiteral("פקדון"), QStringLiteral("פקדון"), "0");
+    codes[60] = Code(QStringLiteral(" פקדון"), QStringLiteral("מוזח"), "0");  // not the code
+    PutKdd(codes);
+    const QByteArray before = drive.readFile(gMismachPath + QStringLiteral("kdd"));
+
+    EnsureShovarCodes();
+
+    EXPECT_EQ(gKodPikadon, 40);  // the later one
+    EXPECT_EQ(gKodHotzLakoach, 5);
+    EXPECT_EQ(drive.readFile(gMismachPath + QStringLiteral("kdd")), before);
+    EXPECT_TRUE(FileExists(gIndPath + QStringLiteral("gh")));
+}
+
+TEST_F(MenuChecks, VoucherCodesWithoutAFreeRecordStayZero) {
+    // Codes 1..97 all taken; 98 and 99 lie past the year's codes.
+    std::vector<RecKdd> codes(99, Blanked<RecKdd>());
+    for (int n = 0; n < 97; ++n) codes[std::size_t(n)] = Code(QStringLiteral("K%1").arg(n + 1), QStringLiteral("קוד"));
+    PutKdd(codes);
+    const QByteArray before = drive.readFile(gMismachPath + QStringLiteral("kdd"));
+    gKodPikadon = 12;
+
+    EnsureShovarCodes();
+
+    EXPECT_EQ(gKodPikadon, 0);
+    EXPECT_EQ(gKodHotzLakoach, 0);
+    EXPECT_EQ(drive.readFile(gMismachPath + QStringLiteral("kdd")), before);
+    EXPECT_TRUE(FileExists(gIndPath + QStringLiteral("gh")));
+
+    // A code never written is free.
+    CloseSharedFiles();
+    codes.resize(97);
+    codes[20] = Zeroed<RecKdd>();
+    codes[30] = Code(QStringLiteral("00000000"), QString());
+    PutKdd(codes);
+    EnsureShovarCodes();
+    EXPECT_EQ(gKodPikadon, 21);
+    EXPECT_EQ(gKodHotzLakoach, 31);
+    EXPECT_EQ(KddRecord(31).indKey.str(), QStringLiteral("ה.לקוח  "));
+}
+
+// ---- Moves between tax years ---------------------------------------------------------
+
+class YearMoves : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        SetPtihatShanaHandler([this] { ++yearOpenings; });
+        PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    }
+    void TearDown() override {
+        SetPtihatShanaHandler({});
+        ShellTest::TearDown();
+    }
+    // The workstation in business file 0001, year of the stem, lock held.
+    void Enter(const QString& stem) {
+        PutNumfl(stem);
+        int yy = stem.right(2).toInt();
+        UseBusinessFile(QStringLiteral("0001"), YearFromTwoDigits(yy));
+        ASSERT_EQ(LockNumfl(), 0);
+    }
+    void PutIndex(int year, int bytes) {
+        const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
+        drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("0001") + yy + QStringLiteral(".ind")),
+                        QByteArray(bytes, ' '));
+    }
+    QByteArray Stem() const { return drive.readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6); }
+
+    static QString Question(int year) {
+        const QString lrm{QChar(kLrm)};
+        return lrm + QString::number(year) + QStringLiteral(" אין נתונים לשנת המס") + QStringLiteral("\r\n") + lrm +
+               QString::number(year) + QStringLiteral(" האם לעבור בכל אופן לשנת המס");
+    }
+
+    int yearOpenings = 0;
+};
+
+TEST_F(YearMoves, ForwardIsRefusedInTheComputersYear) {
+    Enter(QStringLiteral("000126"));
+    PutIndex(2027, 256);
+    OpenFileLkh();
+    MoveTaxYear(1);
+    ASSERT_EQ(ui.shown.size(), 1);
+    const QString text = ui.lastText();
+    EXPECT_EQ(text, QStringLiteral("אינך רשאי לעבור לשנת מס 2027\r\nכדי לעבור לשנת מס 2027 ") +
+                        QStringLiteral("יש צורך שהשנה בתאריך המחשב תהיה 2027"));
+    EXPECT_EQ(text.count(QStringLiteral("2027")), 3);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(gShnatMasNum, 2026);
+    EXPECT_TRUE(gLkhFile.isOpen());
+    EXPECT_EQ(Stem(), QByteArray("000126"));
+}
+
+TEST_F(YearMoves, EmptyYearIsAskedAboutAndNoLeavesEverything) {
+    Enter(QStringLiteral("000125"));
+    PutIndex(2026, 0);  // there but empty
+    OpenFileLkh();
+    ui.answer(kMsgNo);
+    MoveTaxYear(1);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, Question(2026));
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.shown[0].defaultButton, 0);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(gShnatMasNum, 2025);
+    EXPECT_EQ(gShnatMas, QStringLiteral("2025"));
+    EXPECT_FALSE(gNewTaxYear);
+    EXPECT_TRUE(gLkhFile.isOpen());
+    EXPECT_EQ(Stem(), QByteArray("000125"));
+}
+
+TEST_F(YearMoves, YesMovesForwardAndForcesTheDocumentYearOpening) {
+    MDIRashi w;
+    Enter(QStringLiteral("000125"));
+    ui.answer(kMsgYes);
+    MoveTaxYear(1);
+    EXPECT_EQ(ui.shown[0].text, Question(2026));
+    EXPECT_EQ(Stem(), QByteArray("000126"));
+    EXPECT_EQ(gShnatMasNum, 2026);
+    EXPECT_EQ(gShnatMas, QStringLiteral("2026"));
+    EXPECT_EQ(gShnatMasPrev, QStringLiteral("2025"));
+    EXPECT_EQ(gTikStem, QStringLiteral("000126"));
+    EXPECT_TRUE(gNewTaxYear);
+    EXPECT_EQ(yearOpenings, 1);
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("מס' תיק במערכת 0001,  שנת מס 2026")));
+}
+
+TEST_F(YearMoves, BackMoveAsksButNeverForcesTheOpening) {
+    MDIRashi w;
+    Enter(QStringLiteral("000113"));
+    ui.answer(kMsgYes);
+    MoveTaxYear(-1);
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown[0].text, Question(2012));
+    EXPECT_EQ(Stem(), QByteArray("000112"));
+    EXPECT_EQ(gShnatMasNum, 2012);
+    EXPECT_EQ(gShnatMasPrev, QStringLiteral("2011"));
+    EXPECT_FALSE(gNewTaxYear);
+    EXPECT_EQ(yearOpenings, 0);
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("מס' תיק במערכת 0001,  שנת מס 2012")));
+    EXPECT_TRUE(gNumflFile.isOpen());
+
+    // Back again into a year with data: no question.
+    PutIndex(2011, 256);
+    ui.shown.clear();
+    MoveTaxYear(-1);
+    EXPECT_EQ(gShnatMasNum, 2011);
+    EXPECT_EQ(Stem(), QByteArray("000111"));
+    for (const MsgBoxRequest& r : ui.shown) EXPECT_EQ(r.buttons, MsgButtons::Ok) << r.text.toStdString();
+}
+
+TEST_F(YearMoves, StemNinetyNineMovesForwardToTwoThousand) {
+    MDIRashi w;
+    Enter(QStringLiteral("000199"));
+    ASSERT_EQ(gShnatMasNum, 1999);
+    PutIndex(2000, 256);
+    MoveTaxYear(1);
+    EXPECT_EQ(Stem(), QByteArray("000100"));
+    EXPECT_EQ(gShnatMasNum, 2000);
+    EXPECT_EQ(gShnatMas, QStringLiteral("2000"));
+    EXPECT_EQ(gShnatMasPrev, QStringLiteral("1999"));
+    EXPECT_FALSE(gNewTaxYear);
+    for (const MsgBoxRequest& r : ui.shown) EXPECT_EQ(r.buttons, MsgButtons::Ok) << r.text.toStdString();
+}
+
+TEST_F(YearMoves, YearHasDataIsANonEmptyIndex) {
+    UseBusinessFile(QStringLiteral("0001"), 2026);
+    EXPECT_FALSE(YearHasData(2014));
+    PutIndex(2014, 0);
+    EXPECT_FALSE(YearHasData(2014));
+    PutIndex(2014, 1);
+    EXPECT_TRUE(YearHasData(2014));
+    EXPECT_EQ(gWorkPath, QStringLiteral("C:\\kem_win\\0001\\000114.ind"));
+    EXPECT_FALSE(YearHasData(2015));
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "issuing/globals.h"
+#include "issuing/records.h"
+#include "masterdata/indexglobals.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/windowregistry.h"
+#include "shell/MDIRashi.h"
+#include "shell/MenuTree.h"
+#include "shell/frmPicRashi.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class MenuDispatch : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        UseBusinessFile(QStringLiteral("0001"), 2026);
+        gShnatMas = QStringLiteral("2026");
+        gShnatMasNum = 2026;
+        gFirstNumbers.fill(0);
+        gKodPikadon = gKodHotzLakoach = 0;
+        gSysAccPikadon = gSysAccHotzLakoach = 0;
+    }
+
+    // A window of another folder that records that it was opened, and what
+    // the size menu looked like then.
+    void fake(const QString& form, std::function<void()> atOpen = {}) {
+        RegisterWindow(form, [this, form, atOpen] {
+            opened.append(form);
+            sizeMenuAtOpen = {w.Rashi(11)->isVisible(), w.Rashi(11)->isEnabled()};
+            if (atOpen) atOpen();
+        });
+    }
+
+    void click(const char* item) {
+        QAction* a = w.menuItem(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        a->trigger();
+    }
+
+    void putInd(const QList<QString>& types) {
+        QByteArray bytes;
+        for (const QString& t : types) {
+            RecInd r = Zeroed<RecInd>();
+            std::memset(static_cast<void*>(&r), ' ', sizeof r);
+            r.type.set(t);
+            r.key.set(QStringLiteral("%1").arg(bytes.size() / 1024 + 1, 8, 10, QChar('0')));
+            r.name.set(QStringLiteral("חשבון"));
+            r.vatRate = 0;
+            r.code6111 = 0;
+            bytes += Bytes(r);
+        }
+        drive.writeFile(gIndPath + QStringLiteral("ind"), bytes);
+    }
+
+    void putJournal(int records) {
+        drive.writeFile(gIndPath + QStringLiteral("klt"), QByteArray(records * int(sizeof(RecKlt)), ' '));
+    }
+
+    bool mainMenuShown() const { return w.Rashi(1)->isVisible() && !w.Rashi(11)->isVisible(); }
+
+    MDIRashi w;
+    QStringList opened;
+    std::pair<bool, bool> sizeMenuAtOpen{false, false};
+};
+
+// ---- Guards ------------------------------------------------------------------
+
+TEST_F(MenuDispatch, AFailedGuardTellsWhyAndLeavesTheMainMenu) {
+    struct Case {
+        const char* item;
+        std::function<void()> setUp;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mnuChooseCust", [this] { PutLkh({}); }, "אינדכס לקוחות,ספקים,בנקים לא קיים"},
+        {"mnuChooseMazan", [this] { PutLkh({}); }, "במצב הנוכחי אפשר רק להוסיף לאינדכס"},
+        {"nsDohKlitaHodshi", [this] { PutLkh({3, 400}); }, "לא נמצאו ספקים/קבלני משנה באינדכס"},
+        {"Hafakat856", [this] { PutLkh({3, 400}); }, "לא נמצאו ספקים/קבלני משנה באינדכס"},
+        {"nlKartesetMasMakor",
+         [this] {
+             PutLkh({3});
+             drive.writeFile(gIndPath + QStringLiteral("klk"), QByteArray(512, ' '));
+         },
+         "לא קיימים נתוני ניכוי מס במקור על ידי לקוחות"},
+        {"pRvRagil", [this] { putJournal(0); }, "לא קיימים נתונים"},
+        {"pMamTkoofati", [this] { putJournal(0); }, "לא קיימים נתונים"},
+        // The trial balance is refused on an empty journal like its neighbours.
+        {"MazanBohan", [this] { putJournal(0); }, "לא קיימים נתונים"},
+        {"HatamatRechev", [] { gShnatMasNum = 2007; }, "אפשר לבצע התאמות רכב בתוכנה רק משנת 2008 ואילך"},
+        {"MehikatShoorotInd", [this] { putJournal(2); }, "אינך רשאי למחוק שורות באינדכס הכנסות והוצאות"},
+    };
+    for (const char* form : {"frmChooseCust", "frmKltMakor", "frm856", "frmHdpRV", "frmHdpMam", "frmHdpMB",
+                             "frmHatamatRechev"})
+        fake(QString::fromLatin1(form));
+    GetMenuServices().OpenFileRnp = [] { return std::int32_t(1); };
+    for (const Case& c : cases) {
+        CloseSharedFiles();
+        gShnatMasNum = 2026;
+        ui.shown.clear();
+        c.setUp();
+        w.BackToMainMenu();
+        click(c.item);
+        EXPECT_TRUE(ui.lastText().contains(QString::fromUtf8(c.message))) << c.item << ": " << ui.lastText().toStdString();
+        EXPECT_TRUE(mainMenuShown()) << c.item;
+        EXPECT_TRUE(opened.isEmpty()) << c.item << " opened " << opened.join(',').toStdString();
+        EXPECT_EQ(w.mdiArea()->subWindowList().size(), w.picRashi() ? 1 : 0) << c.item;
+    }
+}
+
+TEST_F(MenuDispatch, AWindowNotYetInTheProgramIsSaidSoAndTheMenuComesBack) {
+    click("Madadim");
+    EXPECT_EQ(ui.lastText(), QStringLiteral("אפשרות זו עדיין אינה זמינה בגירסה זו של התוכנה"));
+    EXPECT_TRUE(mainMenuShown());
+}
+
+// ---- Globals and the size menu -------------------------------------------------
+
+TEST_F(MenuDispatch, TargetsGetTheirModesAndTheSizeMenuAsTheirRowSays) {
+    fake(QStringLiteral("frmHagdarotKtl"));
+    click("mnuHagdarotKtl");
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmHagdarotKtl")});
+    EXPECT_EQ(sizeMenuAtOpen, std::make_pair(true, false));  // shown, greyed
+    EXPECT_TRUE(mainMenuShown());                            // after: menu and picture
+
+    w.setSizeMenuEnabled(true);
+    fake(QStringLiteral("frmFonts"));
+    click("mnuFonts");
+    EXPECT_EQ(sizeMenuAtOpen, std::make_pair(true, true));
+    EXPECT_FALSE(mainMenuShown());  // a child window: its closing brings the menu back
+
+    w.BackToMainMenu();
+    PutLkh({3, 600});
+    drive.writeFile(gIndPath + QStringLiteral("klk"), QByteArray(1024, ' '));
+    int kind = 0, mode = 0, report = -1;
+    bool karteset = false;
+    fake(QStringLiteral("frmKltMakor"), [&] {
+        kind = gMakorKind;
+        mode = gMakorMode;
+        report = gMakorReport;
+        karteset = gMakorKarteset;
+    });
+    gMakorKarteset = false;
+    click("nlKartesetMasMakor");
+    EXPECT_EQ(std::make_tuple(kind, mode, report, karteset), std::make_tuple(1, 2, 0, true));
+
+    w.BackToMainMenu();
+    putJournal(3);
+    gRvStructure = 1;
+    bool workPapers = false;
+    fake(QStringLiteral("frmHdpRV"), [&] { workPapers = gRvWorkPapers; });
+    click("pRvWp");
+    EXPECT_TRUE(workPapers);
+    EXPECT_EQ(gRvStructure, 1);  // the working papers keep the layout as it was
+}
+
+TEST_F(MenuDispatch, LawyersComparisonNeedsItsBuiltInAccountWhileTheBalancesDoNot) {
+    putJournal(2);
+    PutLkh({3});
+    putInd({QStringLiteral("1"), QStringLiteral("2")});
+    fake(QStringLiteral("frmHdpCustH"));
+    int subKind = -1;
+    fake(QStringLiteral("frmHdpItrot"), [&] { subKind = gItrotSubKind; });
+    click("pCustHashvaatiPK");
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא קיים קוד 'פקדון' באינדכס הכנסות והוצאות")));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לכן הדוח לא יודפס")));
+    EXPECT_TRUE(opened.isEmpty());
+    click("pPerutPk");
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmHdpItrot")});
+    EXPECT_EQ(subKind, 1);
+    EXPECT_EQ(gItrotMode, 2);
+}
+
+// ---- Documents -------------------------------------------------------------------
+
+TEST_F(MenuDispatch, ADocumentKindWithoutAFirstNumberOpensTheFirstNumberSettings) {
+    fake(QStringLiteral("frmHafaka"));
+    fake(QStringLiteral("frmMisparRishon"));
+    click("mnuHesh");
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmMisparRishon")});
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קבעת מספר ראשון לחשבונית מס\r\nנא קבע קודם מספר ראשון למסמך\r\n"
+                                            "באמצעות אופצית הגדרות, הגדרות שנתיות"));
+
+    // Three invoices already issued: the next number is 3, not 0.
+    opened.clear();
+    gMismachHeadFile.close();
+    drive.writeFile(gMismachPath + QStringLiteral("mr1"), QByteArray(3 * int(sizeof(RecMismachHead)), ' '));
+    click("mnuHesh");
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmHafaka")});
+    EXPECT_EQ(gNextMismachNumber, 3);
+
+    // A deposit voucher names its sub-kind.
+    opened.clear();
+    click("mnuHafkadaBankMezuman");
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא קבעת מספר ראשון לשובר הפקדת מזומנים\r\n")));
+    EXPECT_EQ(gHafkadaKind, 2);
+    EXPECT_EQ(gLakoachKind, 2);
+}
+
+// ---- The journal item ---------------------------------------------------------------
+
+TEST_F(MenuDispatch, AnIndexAccountOfAnUnknownTypeOpensTheIndexEditorInsteadOfTheJournal) {
+    putInd({QStringLiteral("1"), QStringLiteral("9")});
+    fake(QStringLiteral("frmTakTash"));
+    click("kTakTash");
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("במספר סדורי 2"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    bool editor = false;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmKlitaIndex")) editor = true;
+    EXPECT_TRUE(editor);
+    w.mdiArea()->closeAllSubWindows();
+}
+
+// ---- The double-entry interface ---------------------------------------------------------
+
+TEST_F(MenuDispatch, DoubleEntryInterfaceOpensTheFiveChoosersInKeyMode) {
+    PutLkh({3, 600, 950, 960, 1200});
+    fake(QStringLiteral("frmMimshak1"));
+    bool kfulaAtSettings = false;
+    fake(QStringLiteral("frmHagdarotHachnasot"), [&] { kfulaAtSettings = gChooseForKfula; });
+    ScriptedModals modals;
+    QList<int> kinds;
+    for (int i = 0; i < 5; ++i)
+        modals.expect(QStringLiteral("frmChooseCust"), [&](QDialog* d) {
+            EXPECT_TRUE(gChooseForKfula);
+            kinds.append(gLakoachKind);
+            d->reject();
+        });
+    ui.answer(kMsgNo);
+    click("mnuMimshakKfula");
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmMimshak1"), QStringLiteral("frmHagdarotHachnasot")}));
+    EXPECT_TRUE(kfulaAtSettings);
+    EXPECT_EQ(kinds, (QList<int>{0, 1, 2, 3, 5}));
+    EXPECT_FALSE(gKfulaAutoKeys);
+    EXPECT_TRUE(mainMenuShown());
+}
+
+// ---- Colour --------------------------------------------------------------------------------
+
+TEST_F(MenuDispatch, AChosenOrRestoredColourIsStoredForTheWorkstation) {
+    OpenFileHagdarotKll();
+    ScriptedDialogs dialogs;
+    w.setWindowColour(0x00112233);
+    dialogs.answerColor(std::nullopt);  // cancelled: nothing changes
+    click("ChooseColor");
+    EXPECT_EQ(dialogs.colorRequests, QList<quint32>{0x00112233u});  // starts at the present colour
+    EXPECT_EQ(w.windowColour(), 0x00112233u);
+    gHagdarotKllFile.read(1, gRecHagdarotKll);
+    EXPECT_NE(gRecHagdarotKll.backColor, 0x00445566);
+
+    dialogs.answerColor(0x00445566);
+    click("ChooseColor");
+    EXPECT_EQ(w.windowColour(), 0x00445566u);
+    gRecHagdarotKll.backColor = 0;
+    gHagdarotKllFile.read(1, gRecHagdarotKll);
+    EXPECT_EQ(gRecHagdarotKll.backColor, 0x00445566);
+
+    click("RestoreDefaultColor");
+    EXPECT_EQ(w.windowColour(), 14526882u);
+    gRecHagdarotKll.backColor = 0;
+    gHagdarotKllFile.read(1, gRecHagdarotKll);
+    EXPECT_EQ(gRecHagdarotKll.backColor, 14526882);
+}
+
+// ---- Every item ------------------------------------------------------------------------------
+
+TEST_F(MenuDispatch, NoItemLeavesTheUserWithoutMenusAndWithoutAWindow) {
+    // An empty business file, nothing of the later folders registered and
+    // every modal window closed at once, as its close box would.
+    // A window that refuses to close (its boxes are not valid yet) would
+    // still be in front of the user.
+    ScriptedDialogs dialogs;  // the colour dialog is cancelled
+    bool modalStayed = false;
+    SetModalRunner([&modalStayed](QDialog* d) {
+        d->show();
+        d->close();
+        if (d->isVisible()) {
+            modalStayed = true;
+            d->hide();
+        }
+        return int(QDialog::Rejected);
+    });
+    const QStringList skipped = {QStringLiteral("mnuMavarPrevious"), QStringLiteral("mnuMavarNext"),
+                                 QStringLiteral("PrintHelp")};
+    for (const MenuEntry& e : MenuTable()) {
+        const QString name = QString::fromLatin1(e.name);
+        if (!e.handler || skipped.contains(name)) continue;
+        w.BackToMainMenu();
+        modalStayed = false;
+        if (qEnvironmentVariableIsSet("KEM_TRACE")) fprintf(stderr, "item %s\n", e.name);
+        click(e.name);
+        bool window = modalStayed;
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (sub->widget() != w.picRashi() && !sub->isHidden()) window = true;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && top->isWindow() && !top->inherits("QMenu")) window = true;
+        EXPECT_TRUE(mainMenuShown() || window) << name.toStdString();
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (sub->widget() != w.picRashi()) sub->close();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &w && top->isVisible() && top->isWindow()) top->close();
+        CloseSharedFiles();
+    }
+    SetModalRunner({});
+}
+
+} // namespace
