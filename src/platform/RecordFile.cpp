@@ -20,9 +20,11 @@ namespace kem {
 namespace {
 
 // File numbers as the program sees them: the smallest free one above 0.
+// Never destroyed: record files that are globals close themselves at exit,
+// after the function statics are gone.
 std::set<int>& usedHandles() {
-    static std::set<int> used;
-    return used;
+    static auto* used = new std::set<int>;
+    return *used;
 }
 
 int takeHandle() {
