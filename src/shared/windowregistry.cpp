@@ -37,6 +37,17 @@ QStringList RegisteredWindows() {
 
 void ClearWindowRegistry() { Registry().clear(); }
 
+namespace {
+std::function<bool(const QString&)>& MenuItemRunner() {
+    static std::function<bool(const QString&)> runner;
+    return runner;
+}
+} // namespace
+
+bool RunMenuItem(const QString& item) { return MenuItemRunner() && MenuItemRunner()(item); }
+
+void SetMenuItemRunner(std::function<bool(const QString&)> runner) { MenuItemRunner() = std::move(runner); }
+
 MenuServices& GetMenuServices() {
     static MenuServices services;
     return services;

@@ -23,6 +23,13 @@ QStringList RegisteredWindows();
 // Forgets every registered window (tests).
 void ClearWindowRegistry();
 
+// Runs the handler of a main-menu item by the item's name ("mnuIska",
+// "mnuChooseCust"), exactly as the item would: windows that switch from one
+// piece of work to another call it. The main window registers the runner;
+// false when there is none or the item has no handler.
+bool RunMenuItem(const QString& item);
+void SetMenuItemRunner(std::function<bool(const QString&)> runner);
+
 // Services of data maintenance and of the asset register that menu handlers
 // call before their windows open. An unregistered service is described where
 // it is called.

@@ -55,6 +55,16 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
     sCurrent = this;
     SetMainWindowLink(this);
     SetMasterDataLink(this);
+    SetMenuItemRunner([](const QString& item) {
+        MDIRashi* w = MDIRashi::current();
+        if (!w) return false;
+        for (const MenuEntry& e : MenuTable())
+            if (e.handler && item == QLatin1String(e.name)) {
+                (w->*e.handler)();
+                return true;
+            }
+        return false;
+    });
     GetKartisPreviewHooks().DisableMainMenus = [] {
         if (MDIRashi* w = MDIRashi::current()) w->DisableMainMenus();
     };
@@ -63,6 +73,7 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
 MDIRashi::~MDIRashi() {
     if (sCurrent == this) {
         sCurrent = nullptr;
+        SetMenuItemRunner({});
         GetKartisPreviewHooks().DisableMainMenus = nullptr;
     }
     if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);

@@ -118,6 +118,16 @@ TEST_F(MenuDispatch, AFailedGuardTellsWhyAndLeavesTheMainMenu) {
     }
 }
 
+TEST_F(MenuDispatch, OtherWindowsRunAnItemByItsNameEvenWhileTheMenusAreHidden) {
+    fake(QStringLiteral("frmTakTash"));
+    putInd({QStringLiteral("1")});
+    w.HideMenusForForm();
+    EXPECT_TRUE(RunMenuItem(QStringLiteral("kTakTash")));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmTakTash")});
+    EXPECT_FALSE(RunMenuItem(QStringLiteral("Hafaka(0)")));  // a submenu has no handler
+    EXPECT_FALSE(RunMenuItem(QStringLiteral("noSuchItem")));
+}
+
 TEST_F(MenuDispatch, AWindowNotYetInTheProgramIsSaidSoAndTheMenuComesBack) {
     click("Madadim");
     EXPECT_EQ(ui.lastText(), QStringLiteral("אפשרות זו עדיין אינה זמינה בגירסה זו של התוכנה"));
