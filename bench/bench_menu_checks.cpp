@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "genbook.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -72,13 +73,8 @@ int main(int argc, char** argv) {
     const int withheld = argc > 2 ? std::atoi(argv[2]) : 200000;
 
     QTemporaryDir dir;
-    DriveMap::useRootForTests(dir.path());
-    CreateFolder(QStringLiteral("C:\\kem_win\\"));
-    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
-    gRoot = QStringLiteral("C:\\kem_win\\");
-    gTikNumber = gTikFolderNumber = QStringLiteral("0001");
-    gTikStem = QStringLiteral("000124");
-    BuildPathPrefixes();
+    bench::UseHostFolder(dir.path());
+    bench::SelectBook(QStringLiteral("0001"), 2024);
     CreateFolder(TikFolder());
     writeIndex(accounts);
     writeWithholding(withheld, accounts);

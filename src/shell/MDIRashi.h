@@ -169,6 +169,7 @@ private:
     void issueHafkada(int hafkadaKind, int lakoachKind, const char* title);
     void issueShovar(int shovarKind);
     void autoRun(int kind);
+    void openAmounts(int& mode, int value, const char* form, bool clearStartupCheck = false);
     void chooseAccounts(int kind, const char* kindText, bool backAfter);
     void addAccount(int kind, const char* kindText, bool stopAfterCopy);
     void createIndFromPrevYear();

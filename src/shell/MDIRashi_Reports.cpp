@@ -34,54 +34,23 @@ void MDIRashi::mnuDohKlitaMismachim_Click() {
     showWindow("frmHadpasatMismach");
 }
 
-// The lists of open amounts manage the menus themselves.
-void MDIRashi::PerutSchoomiKupaPtoohim_Click() {
-    gKupaMode = 2;
-    runAction("frmPeraonKupa");
+// The lists of open amounts manage the menus themselves; the menu items
+// only clear the start-up chain of checks and set the list's mode.
+void MDIRashi::openAmounts(int& mode, int value, const char* form, bool clearStartupCheck) {
+    if (clearStartupCheck) gStartupCheck = false;
+    mode = value;
+    runAction(form);
 }
 
-void MDIRashi::SgiratSchoomiKupa_Click() {
-    gKupaMode = 3;
-    runAction("frmPeraonKupa");
-}
-
-void MDIRashi::PtihatSchoomiKupa_Click() {
-    gKupaMode = 4;
-    runAction("frmPeraonKupa");
-}
-
-void MDIRashi::PerutSchoomiKbzPtoohim_Click() {
-    gStartupCheck = false;
-    gKbzMode = 2;
-    runAction("frmBdkKBZ");
-}
-
-void MDIRashi::SgiratSchoomiKBZ_Click() {
-    gBdkKbzMode = 3;
-    gStartupCheck = false;
-    runAction("frmBdkKBZ");
-}
-
-void MDIRashi::PtihatSchoomiKBZ_Click() {
-    gBdkKbzMode = 4;
-    gStartupCheck = false;
-    runAction("frmBdkKBZ");
-}
-
-void MDIRashi::PerutSchoomiIskaPtoohim_Click() {
-    gIskaMode = 2;
-    runAction("frmBdkIska");
-}
-
-void MDIRashi::SgiratSchoomiISKA_Click() {
-    gIskaMode = 3;
-    runAction("frmBdkIska");
-}
-
-void MDIRashi::PtihatSchoomiISKA_Click() {
-    gIskaMode = 4;
-    runAction("frmBdkIska");
-}
+void MDIRashi::PerutSchoomiKupaPtoohim_Click() { openAmounts(gKupaMode, 2, "frmPeraonKupa"); }
+void MDIRashi::SgiratSchoomiKupa_Click() { openAmounts(gKupaMode, 3, "frmPeraonKupa"); }
+void MDIRashi::PtihatSchoomiKupa_Click() { openAmounts(gKupaMode, 4, "frmPeraonKupa"); }
+void MDIRashi::PerutSchoomiKbzPtoohim_Click() { openAmounts(gKbzMode, 2, "frmBdkKBZ", true); }
+void MDIRashi::SgiratSchoomiKBZ_Click() { openAmounts(gBdkKbzMode, 3, "frmBdkKBZ", true); }
+void MDIRashi::PtihatSchoomiKBZ_Click() { openAmounts(gBdkKbzMode, 4, "frmBdkKBZ", true); }
+void MDIRashi::PerutSchoomiIskaPtoohim_Click() { openAmounts(gIskaMode, 2, "frmBdkIska"); }
+void MDIRashi::SgiratSchoomiISKA_Click() { openAmounts(gIskaMode, 3, "frmBdkIska"); }
+void MDIRashi::PtihatSchoomiISKA_Click() { openAmounts(gIskaMode, 4, "frmBdkIska"); }
 
 void MDIRashi::MaftehotHachnasot_Click() { runAction("MaftehotHachnasot"); }
 void MDIRashi::PratimMekuzarim_Click() { runAction("PratimMekuzarim"); }

@@ -172,6 +172,21 @@ TEST_F(MenuDispatch, TargetsGetTheirModesAndTheSizeMenuAsTheirRowSays) {
     click("pRvWp");
     EXPECT_TRUE(workPapers);
     EXPECT_EQ(gRvStructure, 1);  // the working papers keep the layout as it was
+
+    // The lists of open amounts: their mode, the start-up chain ended, and
+    // the menus left to the list itself.
+    w.BackToMainMenu();
+    int kbzMode = 0;
+    bool startupCheck = true;
+    fake(QStringLiteral("frmBdkKBZ"), [&] {
+        kbzMode = gKbzMode;
+        startupCheck = gStartupCheck;
+    });
+    gStartupCheck = true;
+    click("SgiratSchoomiKBZ");
+    EXPECT_EQ(kbzMode, 3);
+    EXPECT_FALSE(startupCheck);
+    EXPECT_TRUE(mainMenuShown());
 }
 
 TEST_F(MenuDispatch, LawyersComparisonNeedsItsBuiltInAccountWhileTheBalancesDoNot) {
