@@ -29,12 +29,6 @@ bool OpenRegisteredWindow(const QString& formName) {
     return true;
 }
 
-QStringList RegisteredWindows() {
-    QStringList names = Registry().keys();
-    names.sort();
-    return names;
-}
-
 void ClearWindowRegistry() { Registry().clear(); }
 
 namespace {

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include <QString>
-#include <QStringList>
 
 namespace kem {
 
@@ -19,7 +18,6 @@ void RegisterWindow(const QString& formName, WindowOpener open);
 bool IsWindowRegistered(const QString& formName);
 // Runs the window's opener; false when no folder registered it.
 bool OpenRegisteredWindow(const QString& formName);
-QStringList RegisteredWindows();
 // Forgets every registered window (tests).
 void ClearWindowRegistry();
 

@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 #include "platform/DriveMap.h"
 #include "platform/Interaction.h"
+#include "printengine/ReportAdapters.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/prevyear.h"
@@ -217,8 +218,20 @@ bool MDIRashi::showWindow(const char* form) {
     return false;
 }
 
+bool MDIRashi::showLockedWindow(const char* form) {
+    DisableMainMenus();
+    if (showWindow(form)) return true;
+    EnableMainMenus();
+    return false;
+}
+
+bool MDIRashi::kltHasData() {
+    CheckKltHasData();
+    return !gCancelAction;
+}
+
 void MDIRashi::afterModal(After after) {
-    if (after == After::Menu || after == After::MenuPicture) BackToMainMenu();
+    if (after == After::MenuPicture) BackToMainMenu();
     if (after == After::Picture || after == After::MenuPicture) ShowPicRashi();
 }
 

@@ -150,13 +150,17 @@ protected:
 
 private:
     // What follows a modal window when it has closed.
-    enum class After { Nothing, Picture, Menu, MenuPicture };
+    enum class After { Nothing, Picture, MenuPicture };
     void buildMenus();
     void sizeOff() { setSizeMenuEnabled(false); }
     // Opens a window another folder registered; false, with the message that
     // it is not available and the main menu back, when none did.
     bool showWindow(const char* form);
     void showModal(const char* form, After after);
+    // The same with every top menu disabled while the window is open.
+    bool showLockedWindow(const char* form);
+    // CheckKltHasData: the journal holds movements (else its message).
+    bool kltHasData();
     void afterModal(After after);
     // Runs a registered service item of data maintenance or of the settings
     // printouts; the same message when none is registered.

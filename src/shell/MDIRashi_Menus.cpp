@@ -19,7 +19,6 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
-#include "printengine/ReportAdapters.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -294,8 +293,7 @@ void MDIRashi::mnuAddMazan_Click() { addAccount(5, "סעיף מאזן", true); }
 void MDIRashi::mnuChooseIndexKollel_Click() { chooseAccounts(4, "אינדכס כולל", false); }
 
 void MDIRashi::mnuHataama_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     PicRLock();
     showWindow("frmKlitaMotam");
 }
@@ -334,8 +332,7 @@ void MDIRashi::Madadim_Click() {
 }
 
 void MDIRashi::OpenFormat_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     PicRLock();
     sizeOff();
     showWindow("frmOpenFormat");

@@ -4,7 +4,6 @@
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "masterdata/frmTezoogatIndex.h"
-#include "printengine/ReportAdapters.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -63,24 +62,20 @@ void MDIRashi::Katalogi_Click() {
 // ---- Income and expense book, profit and loss, VAT and advances -------------------
 
 void MDIRashi::reportItem(const char* form) {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     PicRLock();
     sizeOff();
     showWindow(form);
 }
 
 void MDIRashi::pTakTash_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     PicRLock();
-    DisableMainMenus();
-    if (!showWindow("frmHadpasatTakTash")) EnableMainMenus();
+    showLockedWindow("frmHadpasatTakTash");
 }
 
 void MDIRashi::pKartesetTakTash_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     OpenFileInd();
     OpenFileKlt();
     if (!KltMonthCheck()) return;
@@ -90,11 +85,9 @@ void MDIRashi::pKartesetTakTash_Click() {
 }
 
 void MDIRashi::pKartisRVEX_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     PicRLock();
-    DisableMainMenus();
-    if (!showWindow("frmHdpKartisRVEX")) EnableMainMenus();
+    showLockedWindow("frmHdpKartisRVEX");
 }
 
 void MDIRashi::pIndexTakTash_Click() {
@@ -115,8 +108,7 @@ void MDIRashi::pIndexTakTash_Click() {
 void MDIRashi::pDohHashvaatiRV_Click() { reportItem("frmHdpRvH"); }
 
 void MDIRashi::rvItem(bool workPapers, int structure) {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     PicRLock();
     sizeOff();
     gRvWorkPapers = workPapers;
@@ -183,8 +175,7 @@ void MDIRashi::Hafakat856_Click() {
 
 void MDIRashi::itrotItem(int mode, int kind, int subKind, bool needKlt, bool rechain) {
     if (needKlt) {
-        CheckKltHasData();
-        if (gCancelAction) return;
+        if (!kltHasData()) return;
     }
     if (!CheckLkhHasAccounts()) return;
     if (rechain) runMiunLK();
@@ -192,8 +183,7 @@ void MDIRashi::itrotItem(int mode, int kind, int subKind, bool needKlt, bool rec
     gLakoachKind = kind;
     if (subKind >= 0) gItrotSubKind = subKind;
     PicRLock();
-    DisableMainMenus();
-    if (!showWindow("frmHdpItrot")) EnableMainMenus();
+    showLockedWindow("frmHdpItrot");
 }
 
 void MDIRashi::pIndexCust_Click() { itrotItem(1, 0, -1, false, false); }
@@ -211,8 +201,7 @@ void MDIRashi::pPerutPk_Click() { itrotItem(2, 0, 1, true, false); }
 void MDIRashi::pPerutHz_Click() { itrotItem(2, 0, 2, true, false); }
 
 void MDIRashi::pKartesetCust_All_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     if (!CheckLkhHasAccounts()) return;
     runMiunLK();
     OpenFileInd();
@@ -236,13 +225,11 @@ void MDIRashi::pKartesetCust_Click() {
         FindSystemIndexAccounts();
     }
     WarnUntransferredDocs();
-    DisableMainMenus();
-    if (!showWindow("frmHdpKartisLK")) EnableMainMenus();
+    showLockedWindow("frmHdpKartisLK");
 }
 
 void MDIRashi::custHashvaati(int kind) {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     LoadIndexTypes();
     LinkKodimToIndex();
     FindSystemIndexAccounts();
@@ -268,8 +255,7 @@ void MDIRashi::mnuHagdarotMadbekot_Click() {
 }
 
 void MDIRashi::mnuHadpasatMadbekot_Click() {
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     if (!CheckLkhHasAccounts()) return;
     PicRLock();
     sizeOff();
@@ -278,8 +264,7 @@ void MDIRashi::mnuHadpasatMadbekot_Click() {
 
 void MDIRashi::MazanBohan_Click() {
     // An empty journal gives no trial balance, as with the other reports.
-    CheckKltHasData();
-    if (gCancelAction) return;
+    if (!kltHasData()) return;
     if (!OpenRegisteredWindow(QStringLiteral("frmHdpMB"))) {
         notAvailable();
         return;

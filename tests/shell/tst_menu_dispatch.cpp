@@ -5,6 +5,11 @@
 #include <QMdiSubWindow>
 
 #include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "settings/documentsettings.h"
+#include "shell/UnwiredHandlers.h"
+#include "shell/mdlHelp.h"
 #include "issuing/records.h"
 #include "masterdata/indexglobals.h"
 #include "shared/reclkh.h"
@@ -126,6 +131,19 @@ TEST_F(MenuDispatch, OtherWindowsRunAnItemByItsNameEvenWhileTheMenusAreHidden) {
     EXPECT_EQ(opened, QStringList{QStringLiteral("frmTakTash")});
     EXPECT_FALSE(RunMenuItem(QStringLiteral("Hafaka(0)")));  // a submenu has no handler
     EXPECT_FALSE(RunMenuItem(QStringLiteral("noSuchItem")));
+}
+
+TEST_F(MenuDispatch, TheListOfUnwiredWindowsNamesNothingTheFoldersRegister) {
+    // What the program registers at start-up.
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    RegisterHelpHandlers();
+    for (const char* form : kUnwiredWindows)
+        EXPECT_FALSE(IsWindowRegistered(QString::fromLatin1(form))) << form << " is registered: take it off the list";
+    GetTikHooks() = TikHooks{};
+    GetShellHandlers() = ShellHandlers{};
+    SetCurrentMismachKindSource({});
 }
 
 TEST_F(MenuDispatch, AWindowNotYetInTheProgramIsSaidSoAndTheMenuComesBack) {
