@@ -3,25 +3,19 @@
 #include <QApplication>
 #include <QDir>
 
-#include "issuing/mdlMismachim.h"
-#include "masterdata/mdlChooseGrids.h"
+#include "app/ProgramServices.h"
 #include "platform/DriveMap.h"
 #include "printengine/frmTiloPP1RTL.h"
-#include "settings/documentsettings.h"
 #include "shell/DataDrive.h"
 #include "shell/MDIRashi.h"
-#include "shell/mdlHelp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kem_Win"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
-    // The services of every folder that opening a business file calls.
-    kem::RegisterMasterDataHooks();
-    kem::RegisterIssuingHooks();
-    kem::RegisterSettingsHooks();
-    kem::RegisterHelpHandlers();
+    // The services and windows of every folder.
+    kem::RegisterProgramServices();
 
     kem::DriveMap::ensureLoaded();
     kem::SetCurrentFolder(kem::StartFolderOf(QDir::currentPath()));

@@ -1,0 +1,39 @@
+#include "app/ProgramServices.h"
+
+#include "assets/AssetsWindows.h"
+#include "backup/BackupWindows.h"
+#include "cards/CardsWindows.h"
+#include "collections/CollectionsWindows.h"
+#include "docprint/DocPrintWindows.h"
+#include "exports/ExportsWindows.h"
+#include "form6111/Form6111Windows.h"
+#include "issuing/mdlMismachim.h"
+#include "journal/JournalWindows.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "reports/ReportsWindows.h"
+#include "settings/documentsettings.h"
+#include "shell/mdlHelp.h"
+#include "vat/VatWindows.h"
+#include "withholding/WithholdingWindows.h"
+
+namespace kem {
+
+void RegisterProgramServices() {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    RegisterHelpHandlers();
+    RegisterJournalWindows();
+    RegisterDocPrintWindows();
+    RegisterCollectionsWindows();
+    RegisterCardsWindows();
+    RegisterReportsWindows();
+    RegisterVatWindows();
+    RegisterWithholdingWindows();
+    RegisterForm6111Windows();
+    RegisterAssetsWindows();
+    RegisterExportsWindows();
+    RegisterBackupWindows();
+}
+
+} // namespace kem

@@ -1,0 +1,10 @@
+#include "backup/BackupWindows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterBackupWindows() {
+}
+
+} // namespace kem

@@ -1,0 +1,10 @@
+#include "collections/CollectionsWindows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterCollectionsWindows() {
+}
+
+} // namespace kem

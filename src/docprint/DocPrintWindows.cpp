@@ -1,0 +1,10 @@
+#include "docprint/DocPrintWindows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterDocPrintWindows() {
+}
+
+} // namespace kem

@@ -1,0 +1,10 @@
+#include "form6111/Form6111Windows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterForm6111Windows() {
+}
+
+} // namespace kem

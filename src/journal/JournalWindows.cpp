@@ -1,0 +1,10 @@
+#include "journal/JournalWindows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterJournalWindows() {
+}
+
+} // namespace kem

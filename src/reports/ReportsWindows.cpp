@@ -1,0 +1,10 @@
+#include "reports/ReportsWindows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterReportsWindows() {
+}
+
+} // namespace kem

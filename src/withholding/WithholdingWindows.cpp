@@ -1,0 +1,10 @@
+#include "withholding/WithholdingWindows.h"
+
+#include "shared/windowregistry.h"
+
+namespace kem {
+
+void RegisterWithholdingWindows() {
+}
+
+} // namespace kem

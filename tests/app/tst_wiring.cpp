@@ -1,0 +1,21 @@
+// What the program registers at start-up, seen from outside every folder.
+#include <gtest/gtest.h>
+
+#include "app/ProgramServices.h"
+#include "shared/tikhooks.h"
+#include "shared/windowregistry.h"
+#include "shell/UnwiredHandlers.h"
+
+using namespace kem;
+
+TEST(ProgramWiring, NoWindowAFolderRegistersIsStillListedAsUnwired) {
+    ClearWindowRegistry();
+    RegisterProgramServices();
+    for (const char* form : kUnwiredWindows)
+        EXPECT_FALSE(IsWindowRegistered(QString::fromLatin1(form)))
+            << form << " is registered: take it off kUnwiredWindows";
+    ClearWindowRegistry();
+    GetTikHooks() = TikHooks{};
+    GetShellHandlers() = ShellHandlers{};
+    SetCurrentMismachKindSource({});
+}
