@@ -20,6 +20,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
+#include "shared/sourcedata.h"
 #include "shell/PublisherSettings.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/frmHelp.h"
@@ -89,7 +90,7 @@ QString ShippedHelpFolder() {
         candidates << app + QStringLiteral("/help") << app + QStringLiteral("/../share/kem_win/help");
     }
     // The source tree this program was built from (src/shell/ → data/help/).
-    candidates << QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/help");
+    candidates << SourceDataFolder() + QStringLiteral("/help");
     for (const QString& c : candidates) {
         const QString folder = QDir::cleanPath(c);
         if (HoldsBook(folder)) return folder;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "shared/sourcedata.h"
 #include "platform/FileSystem.h"
 #include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
@@ -362,7 +363,7 @@ TEST_F(HelpTest, PictureLinkShowsThePictureAndAClickHidesIt) {
 // ---- The book that ships with the program -----------------------------------------
 
 QString SourceHelpFolder() {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/help"));
+    return QDir::cleanPath(SourceDataFolder() + QStringLiteral("/help"));
 }
 
 TEST_F(HelpTest, ShippedBookInstallsAndCoversEveryMenuAndWindow) {

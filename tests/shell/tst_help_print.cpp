@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "shared/sourcedata.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
@@ -203,7 +204,7 @@ TEST_F(HelpPrintTest, PublisherLinesComeFromTheSettingsAndAMissingBookPrintsTheT
 
 TEST_F(HelpPrintTest, ShippedBookPrintsARangeForEveryChapter) {
     const QString shipped =
-        QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/help"));
+        QDir::cleanPath(SourceDataFolder() + QStringLiteral("/help"));
     ASSERT_TRUE(InstallHelpBook(shipped));
     PrintHelpBook();
     EXPECT_TRUE(ui.shown.isEmpty());
