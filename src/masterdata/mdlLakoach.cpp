@@ -375,6 +375,7 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
         // The number is the one the file gives at the moment of the append.
         rec = NewLkhRecord();
         applyBoxes(rec);
+        RecordFileLock lock(gLkhFile); // the first card of the index carries the mark
         const bool firstOfIndex = gLkhFile.count() == 0;
         if (firstOfIndex) rec.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
         const std::int32_t n = gLkhFile.append(rec);
