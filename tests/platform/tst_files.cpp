@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <sys/stat.h>
 #include <thread>
 
 #include <QCoreApplication>
@@ -263,6 +265,63 @@ TEST(FileRewrite, CommitReplacesAndInterruptionKeepsTheOriginal) {
     }
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000124.klt")), QByteArray("new contents"));
     EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\tmp.klt")));
+}
+
+TEST(FileRewrite, TwoWritersOfOneFileLeaveOneWholeContent) {
+    test::TempDrive drive;
+    const QString target = QStringLiteral("C:\\kem_win\\picklist.txt");
+    drive.writeFile(target, QByteArray("old"));
+    const QByteArray a(5000, 'a'), b(3000, 'b');
+    // Both orders of commit: the last one wins whole.
+    for (int order = 0; order < 2; ++order) {
+        FileRewrite first(target, QStringLiteral("C:\\kem_win\\tmp.txt"));
+        FileRewrite second(target, QStringLiteral("C:\\kem_win\\tmp.txt"));
+        EXPECT_NE(first.tempPath(), second.tempPath());
+        first.write(a.left(2500));
+        second.write(b);
+        first.write(a.mid(2500));
+        if (order == 0) {
+            second.commit();
+            first.commit();
+        } else {
+            first.commit();
+            second.commit();
+        }
+        EXPECT_EQ(drive.readFile(target), order == 0 ? a : b);
+    }
+    // No temporary is left beside the target.
+    EXPECT_EQ(QDir(drive.root() + QStringLiteral("/kem_win")).entryList(QDir::Files),
+              QStringList{QStringLiteral("picklist.txt")});
+}
+
+unsigned ModeOf(const QString& host) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(host).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+TEST(FileRewrite, PlantedLinkIsNotFollowedAndPermissionsAreKept) {
+    test::TempDrive drive;
+    const QString target = QStringLiteral("C:\\kem_win\\sisma.pwd");
+    drive.writeFile(target, QByteArray("old"));
+    const QString host = drive.host(target);
+    const QString other = drive.root() + QStringLiteral("/other.txt");
+    drive.writeFile(QStringLiteral("C:\\other.txt"), QByteArray("keep me"));
+    ASSERT_TRUE(QFile::link(other, host + QStringLiteral(".tmp")));
+    ASSERT_TRUE(QFile::setPermissions(host, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    WriteFileAtomically(target, QByteArray("new"));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\other.txt")), QByteArray("keep me"));
+    EXPECT_EQ(drive.readFile(target), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo(host).isSymLink());
+    EXPECT_EQ(ModeOf(host), 0640u);
+    // Permissions the caller gives.
+    WriteFileAtomically(target, QByteArray("secret"), 0600);
+    EXPECT_EQ(ModeOf(host), 0600u);
+    // A new file gets the usual permissions, not those of a private temporary.
+    const QString fresh = QStringLiteral("C:\\kem_win\\fresh.txt");
+    WriteFileAtomically(fresh, QByteArray("x"));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(drive.host(fresh)), 0666u & ~mask);
 }
 
 TEST(DriveMap, ResolvesLettersCaseAndRelativePaths) {
