@@ -194,6 +194,13 @@ bool MDIRashi::startupPasswords() {
     if (LockNumfl() != 0) return false;
 
     gGeneralPassword = PasswordStore::program();
+    if (gGeneralPassword.damaged) {
+        // A store that cannot be read lets nobody in without a password.
+        Beep();
+        StopMessage(PasswordStore::damagedMessage());
+        kem::EndProgram();
+        return false;
+    }
     if (gGeneralPassword.isSet()) {
         gResultOk = false;
         gSismaMode = 1;
