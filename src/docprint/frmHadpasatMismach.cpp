@@ -33,6 +33,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shell/MDIRashi.h"
 #include "shell/globals.h"
 #include "shell/mdlResize.h"
 
@@ -346,8 +347,9 @@ void frmHadpasatMismach::build() {
     main->addLayout(params);
     main->addLayout(frames);
     main->addLayout(buttons);
-    main->addWidget(vsM, 1);
+    main->addWidget(vsM, 20);
     main->addLayout(progress);
+    main->addStretch(1);
 
     // ---- Events ----
     connect(cmdIshur, &QPushButton::clicked, this, [this] { cmdIshur_Click(); });
@@ -497,6 +499,7 @@ void frmHadpasatMismach::SetupHadpasaWindow() {
     // 14..16.
     txtPratiMismach->clear();
     mSetupDone = true;
+    if (MDIRashi* main = MDIRashi::current()) main->setSizeMenuEnabled(false);
 }
 
 void frmHadpasatMismach::hideAllBut(std::initializer_list<QWidget*> keep) {

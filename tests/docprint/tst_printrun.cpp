@@ -115,6 +115,27 @@ TEST_F(PrintRun, ColourOptionTurnsCopiesBlack) {
     }
 }
 
+TEST_F(PrintRun, TitleMarkingPrintsTheChosenCharacter) {
+    invoices(1);
+    const struct {
+        char flag;
+        const char16_t* rule;
+    } cases[] = {{'1', u"="}, {'2', u"*"}, {'3', u"\u2013"}, {'0', nullptr}, {' ', nullptr}};
+    for (const auto& c : cases) {
+        gRecHgdrWin.flags.setAt(19, QChar(c.flag));
+        print(4, 1001, 1001);
+        std::vector<RecPrintItem> rules;
+        for (const RecPrintItem& r : items())
+            if (r.Special == SpecialRuleUnderText) rules.push_back(r);
+        if (!c.rule) {
+            EXPECT_TRUE(rules.empty()) << c.flag;
+            continue;
+        }
+        ASSERT_EQ(rules.size(), 1u) << c.flag;
+        EXPECT_EQ(rules[0].Text.str().left(1), QString::fromUtf16(c.rule)) << c.flag;  // the character, then its packed ends
+    }
+}
+
 TEST_F(PrintRun, InvoiceTotalsShowTheRate) {
     invoices(1);
     print(4, 1001, 1001);
