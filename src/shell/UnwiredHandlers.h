@@ -55,7 +55,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // backup and data maintenance
-    "frmGibKemwin_Zip", "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
+    "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
     "HaatakatKodim6111_SK", "HaatakatKodim6111_Other", "CloseKbzMeupas", "ShihzurMishniHeshkab",
     "IpusTaarifLakoha", "MehikatTyootaEfes", "MehikatTyootaChoose", "MehikatInd", "MehikatLkh", "Mehikat_Motam",
     "BdikatAhooziMam", "BdkRezifoot", "BdkKfilutHozaot", "BdikatPkHz",
