@@ -26,6 +26,10 @@
 // OpenPhatFiles, PrintPerutRvHon (the depreciation and capital-gains items
 // are not available).
 //
+// Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
+// window frmHadpasatMismach, the print of saved documents through it
+// (docprint/DocPrintLink.h) and the colour option of SetPrintStyle.
+//
 // No window sets the program password or a file's password yet; the store
 // (PasswordStore.h) offers setProgram and setTik for it.
 #include <functional>
@@ -48,8 +52,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
     "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
     "frmHagdaratMadbekot", "frmHadpasatMadbekot",
-    // document printing, open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmHadpasatMismach", "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
+    // open amounts, book and cards, balances, VAT and advances, trial balance
+    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
     "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
