@@ -19,12 +19,11 @@
 // frmHagdarotKtl and the printed tables MaftehotHachnasot, PratimMekuzarim and
 // Katalogi.
 //
-// Menu services (GetMenuServices) not registered yet, and what the handlers
-// do without them: CreateLkhFromPrevYear (no copy is offered),
-// CreateIndFromPrevYear (the index editor opens without the offer), miunLK
-// (the customer chains are rebuilt by RecalcItrotLK), OpenFileRnp, OpenFileRkp,
-// OpenPhatFiles, PrintPerutRvHon (the depreciation and capital-gains items
-// are not available).
+// Menu services (GetMenuServices): CreateLkhFromPrevYear,
+// CreateIndFromPrevYear and miunLK are registered by data maintenance
+// (RegisterBackupWindows). Not registered yet, and what the handlers do
+// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
+// depreciation and capital-gains items are not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -58,11 +57,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
-    // backup and data maintenance
-    "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
-    "HaatakatKodim6111_SK", "HaatakatKodim6111_Other", "CloseKbzMeupas", "ShihzurMishniHeshkab",
-    "IpusTaarifLakoha", "MehikatTyootaEfes", "MehikatTyootaChoose", "MehikatInd", "MehikatLkh", "Mehikat_Motam",
-    "BdikatAhooziMam", "BdkRezifoot", "BdkKfilutHozaot", "BdikatPkHz",
+    // data maintenance: the journal's checks of invoice continuity and duplicate references
+    "BdkRezifoot", "BdkKfilutHozaot",
 };
 
 struct ShellHandlers {
