@@ -8,6 +8,7 @@
 
 #include "docprint/HadpasaText.h"
 #include "docprint/Letterhead.h"
+#include "docprint/SignedPdf.h"
 #include "docprint/globals.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
@@ -257,6 +258,8 @@ void HadpasaRun::PrintMismachRun() {
         if (!mMismachSelected || !DetailsTestPasses()) continue;
         if (gPrintingOriginal && documentsMode()) WriteOriginalMark();
         mPrintedNumbers.append(mMismachNumber);
+        mPrintedCustomer = gDocLakoach;
+        mPrintedConsent = gRecLkh.computerisedDocs.at(0) == QChar('1');
         for (gCopyNumber = 1; gCopyNumber <= gMismachCopies; ++gCopyNumber) PrintOneCopy();
     }
     // 5.
@@ -264,17 +267,31 @@ void HadpasaRun::PrintMismachRun() {
 }
 
 void HadpasaRun::endJob() {
+    bool mail = false;
     if (documentsMode()) {
         e().printLastPage();
         gMismachMemuhshav = 0;
+        // A computerised document: only the one just issued and printed in this run.
+        const int kind = gMismachKind;
+        if (FlagChar(29) == QChar('1') && gJustIssued && (kind == kMismachHeshKab || kind == kMismachKbz) &&
+            mPrintedNumbers.size() == 1 && mPrintedConsent) {
+            if (!ProduceAndSignPdf(mPrintedNumbers.front(), mPrintedCustomer)) {
+                window_.unloadWindow();
+                return;
+            }
+            mail = mFromMismachNumber == mToMismachNumber;
+        }
     }
     if (gReprintFromIntake) {
         gReprintFromIntake = false;
         gHadpasaMode = 2;
+        gSignedPdfMode = 0;
         return;
     }
     window_.runEnded();
+    if (mail && gMismachMemuhshav) HandOffToMail(mPrintedCustomer, gMismachKind, mPrintedNumbers.front());
     gMismachMemuhshav = 0;
+    gSignedPdfMode = 0;
 }
 
 // ---- Selection ------------------------------------------------------------------

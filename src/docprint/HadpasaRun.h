@@ -179,6 +179,8 @@ public:
 
     // Documents printed (or listed) by the last run, in the order printed.
     QList<std::int32_t> mPrintedNumbers;
+    int mPrintedCustomer = 0;              // customer of the document printed last
+    bool mPrintedConsent = false;          // that customer takes computerised documents
 
 private:
     TiloPrintEngine& e() const;
