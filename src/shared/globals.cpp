@@ -195,5 +195,12 @@ int gRvStructure = 0;
 QString gCallerFormName;
 bool gRebuildGridGh = false;
 bool gHachnasotFromHafaka = false;
+bool gPratimFromHafaka = false;
+bool gKtlFromHafaka = false;
+QString gPickedText;
+int gPratimCode = 0;
+QString gPickedPratimText;
+int gPickedKtlNumber = 0;
+double gPickedKtlAmount = 0;
 
 } // namespace kem

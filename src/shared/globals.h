@@ -212,4 +212,16 @@ extern QString gCallerFormName;       // the window that opened a printout, empt
 extern bool gRebuildGridGh;           // frmHagdarotHachnasot rebuilds the gh grid file
 extern bool gHachnasotFromHafaka;     // frmHagdarotHachnasot opened from a document line
 
+// ---- Pick lists of the document settings, opened from a document line --------
+// The caller sets the window's flag and clears the results; the window hands
+// the pick back in them (gCurKod above is the income code of both the income
+// codes and the catalogue).
+extern bool gPratimFromHafaka;        // frmHagdarotPratimMekuzarim picks a short-details code
+extern bool gKtlFromHafaka;           // frmHagdarotKtl picks a catalogue item
+extern QString gPickedText;           // the income code's name; the item's details
+extern int gPratimCode;               // short-details code 1..99 (also the item's)
+extern QString gPickedPratimText;     // the short-details text
+extern int gPickedKtlNumber;          // catalogue number 1..999
+extern double gPickedKtlAmount;       // the item's amount including VAT
+
 } // namespace kem

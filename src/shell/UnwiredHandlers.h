@@ -14,6 +14,11 @@
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here.
 //
+// The document settings (RegisterSettingsHooks, settings/documentsettings.h)
+// register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
+// frmHagdarotKtl and the printed tables MaftehotHachnasot, PratimMekuzarim and
+// Katalogi.
+//
 // Menu services (GetMenuServices) not registered yet, and what the handlers
 // do without them: CreateLkhFromPrevYear (no copy is offered),
 // CreateIndFromPrevYear (the index editor opens without the offer), miunLK
@@ -45,9 +50,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
     // settings
     "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
-    "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmHagdarotHachnasot", "frmHagdarotPratimMekuzarim",
-    "frmHagdarotKtl", "frmMisparRishon", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
-    "MaftehotHachnasot", "PratimMekuzarim", "Katalogi", "frmHagdaratMadbekot", "frmHadpasatMadbekot",
+    "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
+    "frmHagdaratMadbekot", "frmHadpasatMadbekot",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
