@@ -243,7 +243,10 @@ void HadpasaRun::PrintMismachRun() {
     OpenFileLkh();
     // 1..3 (the intake report's own start comes with the report).
     ReadMismachRanges();
-    if (!documentsMode()) gMismachCopies = 1;
+    if (!documentsMode()) {
+        gMismachCopies = 1;
+        IntakeStart();
+    }
     // 4.
     for (mMismachNumber = mFromMismachNumber; mMismachNumber <= mToMismachNumber; ++mMismachNumber) {
         mLineGross = mLineNet = 0;
@@ -252,6 +255,10 @@ void HadpasaRun::PrintMismachRun() {
         gPaymentRows = false;
         mPaymentHeadingsDone = false;
         mMismachSelected = true;
+        if (!documentsMode()) {
+            window_.setProgress(mMismachNumber - mFromMismachNumber);
+            if (IntakeOpenOnlySkip()) continue;
+        }
         ReadMismachHeadForPrint();
         if (!mMismachSelected) continue;
         MatchMismachCustomer();
@@ -282,6 +289,7 @@ void HadpasaRun::endJob() {
             mail = mFromMismachNumber == mToMismachNumber;
         }
     }
+    if (!documentsMode()) IntakeEnd();
     if (gReprintFromIntake) {
         gReprintFromIntake = false;
         gHadpasaMode = 2;
@@ -444,8 +452,10 @@ void HadpasaRun::PrintOneCopy() {
             PrintMismachLineHeadings();
         }
     }
-    // 6.
+    // 5..7.
+    if (!documentsMode()) IntakeOpeningRow();
     PrintMismachBody();
+    if (!documentsMode()) IntakeDocumentEnd();
     // 8.
     if (documentsMode()) PrintClosingBlock();
 }
