@@ -495,12 +495,10 @@ void HadpasaRun::IntakeEnd() {
     }
     PrintDohKlita();
     if (!g) return;
-    if (gMismachLayout == 1 && !gIntakeNoSummaries) {
-        // The summary rows merge their equal neighbouring cells within the row.
-        for (int c = 3; c <= 8; ++c) g->setColMerge(c, true);
-        g->propsForWrite().merge = MergeMode::RestrictRows;
-        g->propsChanged();
-    }
+    // The summary rows merge their equal neighbouring cells within the row
+    // (their rows are marked; the grid's free merging, set up with the
+    // window, merges them across): no column beyond the customer's name
+    // merges down, so equal amounts of neighbouring documents stay apart.
     mIntakeFirstRow = WriteIntakeRows(mIntake, *g);
     window_.fitIntakeGrid();
 }

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,6 +30,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/VsGridModel.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -783,8 +785,37 @@ void frmHadpasatMismach::hideProgress() {
 }
 
 void frmHadpasatMismach::fitIntakeGrid() {
-    vsM->AutoSize(0, 12, GridAutoSize::RowHeight);
-    vsM->AutoSize(0, 12, GridAutoSize::ColWidth);
+    // Measuring every cell of a large report takes long: the rows of the
+    // documents are one plain line each, so only the heading and closing rows
+    // and, per column, the document row with the longest text are measured.
+    VsGridModel& m = *vsM->gridModel();
+    const int first = std::max(run_.mIntakeFirstRow, m.fixedRows());
+    auto measured = [&m](int r, int c) {
+        const QFontMetrics fm(m.cellFont(r, c));
+        return std::pair{fm.horizontalAdvance(m.displayText(r, c)), fm.height()};
+    };
+    for (int c = 0; c < m.cols(); ++c) {
+        if (m.col(c).hidden) continue;
+        int widest = 0, longestRow = -1;
+        qsizetype longest = -1;
+        for (int r = 0; r < m.rows(); ++r) {
+            const bool measuredRow = r < m.fixedRows() || r >= first;
+            if (measuredRow) {
+                if (!m.row(r).merge) widest = std::max(widest, measured(r, c).first);
+            } else if (m.text(r, c).size() > longest) {
+                longest = m.text(r, c).size();
+                longestRow = r;
+            }
+        }
+        if (longestRow >= 0) widest = std::max(widest, measured(longestRow, c).first);
+        if (widest > 0) m.setColWidth(c, PixelsToTwips(widest + 8));
+    }
+    for (int r = 0; r < m.rows(); ++r) {
+        if (r >= m.fixedRows() && r < first) continue;  // document rows keep the plain height
+        int tallest = 0;
+        for (int c = 0; c < 9; ++c) tallest = std::max(tallest, measured(r, c).second);
+        m.setRowHeight(r, std::max(m.rowHeight(r), PixelsToTwips(tallest + 4)));
+    }
 }
 
 void frmHadpasatMismach::runEnded() {
