@@ -38,14 +38,13 @@ std::int32_t gKodHotzLakoach = 0;
 QString gKodPikadonName;
 QString gKodHotzLakoachName;
 
-std::int32_t gDocLakoach = 0;
 int gMismachStructure = 0;
 QString gTodayDate;
 std::array<int, 2> gHafakaKindSaved{};
 int gColSchoomLelo = 0;
 int gColSchoomKollel = 0;
-std::int32_t gHotRow = 0;
-int gPratimCode = 0;
+int gHotRow = -1;
+int gHotCol = -1;
 QString gMisparOsek;
 QString gMisparZehut;
 std::array<int, 2> gPeraonFound{};
@@ -54,8 +53,6 @@ int gKupaMode = 0;
 
 bool gMismachPrinted = false;
 bool& gPrintedAfterSave = gMismachPrinted;
-bool gPrintAfterSave = false;
-int gMismachCopies = 0;
-int gMismachLayout = 0;
+bool& gPrintAfterSave = gJustIssued;
 
 } // namespace kem

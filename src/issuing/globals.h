@@ -50,7 +50,6 @@ extern QString gKodPikadonName;               // its name, trimmed
 extern QString gKodHotzLakoachName;
 
 // ---- The document of the issuing window --------------------------------------
-extern std::int32_t gDocLakoach;              // customer-index record of the document, 0 none
 extern int gMismachStructure;                 // 0 regular, 1 various customers, 2 execution-office debtor
 extern QString gTodayDate;                    // "ddmmyyyy", taken when the window loads
 // [0] the kind the issuing window was loaded for; [1] -1 when the cash-box
@@ -58,8 +57,8 @@ extern QString gTodayDate;                    // "ddmmyyyy", taken when the wind
 extern std::array<int, 2> gHafakaKindSaved;
 extern int gColSchoomLelo;                    // columns of the lines grid's two sums
 extern int gColSchoomKollel;
-extern std::int32_t gHotRow;                  // highlighted row of a grid under the mouse
-extern int gPratimCode;                       // short-details code of the line handled
+extern int gHotRow;                           // grid cell last handled by the mouse (the kind
+extern int gHotCol;                           // chooser's highlighted row, the printing grids)
 extern QString gMisparOsek;                   // trimmed VAT-dealer number of the customer
 extern QString gMisparZehut;                  // trimmed identity number of the customer
 // Pending items offered for the customer: [0] an open transaction account,
@@ -71,8 +70,6 @@ extern int gKupaMode;                         // frmPeraonKupa: 1 from issuing, 
 // ---- Printing a saved document ----------------------------------------------
 extern bool gMismachPrinted;                  // a document saved in the issuing window was printed
 extern bool& gPrintedAfterSave;               // the same flag under the main window's name
-extern bool gPrintAfterSave;                  // the print right after a save is running
-extern int gMismachCopies;                    // copies of each printed document
-extern int gMismachLayout;                    // 1 documents with lines, 2 receipts, 3 deposit vouchers
+extern bool& gPrintAfterSave;                 // gJustIssued under the issuing window's name
 
 } // namespace kem
