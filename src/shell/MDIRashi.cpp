@@ -162,6 +162,10 @@ void MDIRashi::EnableMainMenus() {
 
 void MDIRashi::PicRLock() {
     HideMenusForForm();
+    HidePicRashi();
+}
+
+void MDIRashi::HidePicRashi() {
     if (picSub_) picSub_->setVisible(false);
 }
 

@@ -4,9 +4,9 @@
 //
 // Registered by RegisterHelpHandlers (mdlHelp.h): ShowContextHelp,
 // ShowHelpBook, SetHelpCaption, ShowTizkorot, EndFormResize, SaveFormSize.
-// Not registered yet: HafakaAfterPrint (frmHafaka renews the last
-// customer's details, fxCustParameters1, and enables txtAvur1 for the next
-// document on the return from a print preview).
+// Registered with document issuing (app/ProgramServices.cpp): HafakaAfterPrint
+// (frmHafaka renews the last customer's details, fxCustParameters1, and
+// enables txtAvur1 for the next document on the return from a print preview).
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
@@ -41,7 +41,7 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmHafaka", "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmTakTash", "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
