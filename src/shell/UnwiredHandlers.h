@@ -17,8 +17,10 @@
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
-// frmHagdarotKtl and the printed tables MaftehotHachnasot, PratimMekuzarim and
-// Katalogi.
+// frmHagdarotKtl, frmFonts, frmHagdarotLogo, frmHagdarotOsekMorshe,
+// frmHagdarotKlaliotMismach, frmHagdarotShnatiKlali, frmHagdaratMadbekot,
+// frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
+// PratimMekuzarim and Katalogi.
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
@@ -49,9 +51,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
     // settings
-    "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
-    "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
-    "frmHagdaratMadbekot", "frmHadpasatMadbekot",
+    "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
+    "frmShootafim", "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
