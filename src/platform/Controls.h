@@ -4,6 +4,7 @@
 // pointer, and Enter moving on to the next field.
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -78,6 +79,17 @@ private:
     QTimer timer_;
     int frame_ = 0;
     bool open_ = false;
+};
+
+// A command button whose caption wraps onto further lines when it is wider
+// than the button, as the buttons of the windows do; text() is the caption.
+class WrapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit WrapButton(const QString& caption, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // The screen's mouse pointer: the hourglass, and back to normal.

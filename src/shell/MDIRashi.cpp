@@ -21,6 +21,7 @@
 #include "shared/records.h"
 #include "shared/tikfiles.h"
 #include "shared/windowregistry.h"
+#include "shell/ChildProgress.h"
 #include "shell/ComputerDate.h"
 #include "shell/MenuTree.h"
 #include "shell/MenuRules.h"
@@ -55,6 +56,7 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
 
     sCurrent = this;
     SetMainWindowLink(this);
+    ProvideActiveChildProgress(mdi_);
     SetMasterDataLink(this);
     SetMenuItemRunner([](const QString& item) {
         MDIRashi* w = MDIRashi::current();
@@ -75,6 +77,7 @@ MDIRashi::~MDIRashi() {
     if (sCurrent == this) {
         sCurrent = nullptr;
         SetMenuItemRunner({});
+        ProvideActiveChildProgress(nullptr);
         GetKartisPreviewHooks().DisableMainMenus = nullptr;
     }
     if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);

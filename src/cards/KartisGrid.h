@@ -1,0 +1,91 @@
+#pragma once
+// The card grid vsC of the customer ledger card: its 17 columns and four
+// fixed rows, the rows of card lines, the running balance and the summary
+// rows below the movements.
+//
+// The side of every amount cell of columns 7 to 9 is kept in the cell's data
+// ("ח" debit, "ז" credit, none for an amount that counts on neither side), so
+// that sorting, cutting, subtotals and the saved copy carry it with the
+// amount. In the trust layout the cell's alignment only shows it: a credit is
+// padded text aligned left-centre, a debit a number aligned right-centre.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+class KartisYear;
+class VsGrid;
+struct KartisLine;
+struct KartisWithholding;
+struct RecLkh;
+
+enum KartisCol : int {
+    kKcMark = 0,
+    kKcNumber = 1,
+    kKcAccount = 2,
+    kKcMonth = 3,
+    kKcDate = 4,
+    kKcReference = 5,
+    kKcDetails = 6,
+    kKcDebit = 7,     // trust layout: client expenses
+    kKcCredit = 8,    // trust layout: deposits
+    kKcFees = 9,      // trust layout: fees; hidden in the regular layout
+    kKcBalance = 10,
+    kKcSide = 11,
+    kKcAccountNo = 12,
+    kKcKind = 13,     // key "soogmismach"
+    kKcAmountKey = 14,
+    kKcMonthKey = 15,
+    kKcDateKey = 16,
+};
+inline constexpr int kKartisCols = 17;
+inline constexpr int kKartisFixedRows = 4;
+inline constexpr int kKartisPageCol = 10; // row 0: "דף n" while printing
+
+// Columns, widths, alignments, formats, keys and the heading rows 2 and 3;
+// the grid keeps only its fixed rows. `trust` writes the trust headings of
+// columns 7 to 9 and shows column 9.
+void SetUpKartisGrid(VsGrid* grid, bool trust);
+// Rows 0 and 1: the business file, its name and the tax year; the account's
+// number, code, name and address. Formats as the card shows them.
+void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec, const QString& year);
+// "שם וכתובת הלקוח: " is followed by this: name, street, house number, town and
+// postcode, each trimmed, joined by single blanks.
+QString KartisNameAndAddress(const RecLkh& rec);
+
+// Appends the row of one card line.
+void AppendKartisLine(VsGrid* grid, const KartisLine& line, bool trust, std::int32_t pikadon,
+                      std::int32_t hotzLakoach);
+// Puts the movement rows into the card's first order: entry month, then
+// value date.
+void SortKartisFirstOrder(VsGrid* grid);
+
+// The side kept in an amount cell ("ח", "ז" or empty).
+QString KartisCellSide(const VsGrid* grid, int row, int col);
+// Writes an amount with its side into an amount cell (columns 7 to 9): a
+// number for a debit or for no side, the padded amount text aligned
+// left-centre for a credit in the trust layout.
+void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, bool trust);
+
+// The running balance over the visible movement rows (rows 4 to lastRow):
+// columns 10 and 11 of every such row; gKartisBalance holds the last.
+void CalcKartisBalance(VsGrid* grid, int lastRow);
+
+// The summary rows of a built card, from the running totals.
+void AppendKartisTotals(VsGrid* grid, bool trust);
+void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year);
+void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>& entries);
+
+// The items of the two date lists of the date cut for a tax year: "עד 01/01/"
+// and the year, then the first of February to December; the month ends of
+// January to November (February on the 29th) and "31/12/2099".
+QStringList KartisFromDates(const QString& year);
+QStringList KartisToDates(const QString& year);
+
+// Removes every row below the fixed rows.
+void ClearKartisRows(VsGrid* grid);
+
+} // namespace kem

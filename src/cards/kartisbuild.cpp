@@ -1,0 +1,58 @@
+#include "cards/kartisbuild.h"
+
+#include "cards/kartisyear.h"
+#include "issuing/records.h"
+#include "shared/chains.h"
+#include "shared/prevyear.h"
+#include "shared/records.h"
+
+namespace kem {
+
+KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool cardCompany, ChainProgress* progress) {
+    KartisCard card;
+    const KartisRules& rules = year.rules();
+    ClearKartisTotals(rules.indCount());
+
+    const std::int32_t kltCount = year.kltCount();
+    if (kltCount > 0) {
+        constexpr std::int32_t kStep = 8192;
+        RecordScanner scan(year.klt(), 1, kltCount);
+        KartisLine line;
+        while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+            const std::int32_t n = scan.number();
+            if (progress && n % kStep == 0) progress->setValue(1, n);
+            if (rec->misparlk != account) continue;
+            if (!KartisLineOfKlt(*rec, n, rules, line)) continue;
+            AddKartisLineToTotals(line, rules);
+            card.lines.push_back(line);
+        }
+    }
+
+    const RecordFile& tna = year.tna();
+    if (tna.isOpen() && tna.count() > 0) {
+        std::array<KartisLine, 2> lines;
+        RecordScanner scan(tna, 1, tna.count());
+        while (const RecTna* rec = scan.nextAs<RecTna>()) {
+            if (rec->Transferred.bytes[0] == '1') continue;
+            if (card.firstUntransferred == 0) card.firstUntransferred = scan.number();
+            if (rec->Customer != account) continue;
+            const int n = KartisLinesOfTna(*rec, scan.number(), rules, cardCompany, lines);
+            for (int i = 0; i < n; ++i) {
+                AddKartisLineToTotals(lines[std::size_t(i)], rules);
+                card.lines.push_back(lines[std::size_t(i)]);
+            }
+        }
+    }
+
+    const RecordFile& klk = year.klk();
+    if (!card.lines.empty() && klk.isOpen() && klk.count() > 1) {
+        RecordScanner scan(klk, 2, klk.count());
+        while (const RecKlk* rec = scan.nextAs<RecKlk>()) {
+            if (rec->lakoach != account || !(rec->tax > 0.5)) continue;
+            card.withholding.push_back({rec->ownNumber, rec->month, rec->deductionDate.str(), rec->gross, rec->tax});
+        }
+    }
+    return card;
+}
+
+} // namespace kem
