@@ -9,6 +9,7 @@
 #include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
 #include "platform/VsGrid.h"
+#include "platform/VsGridModel.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/prevyear.h"
@@ -168,37 +169,38 @@ void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec,
     grid->setMergeCells(MergeMode::Free);
 }
 
-void AppendKartisLine(VsGrid* grid, const KartisLine& line, bool trust, std::int32_t pikadon,
-                      std::int32_t hotzLakoach) {
-    QString text;
-    text.reserve(160);
-    const QChar tab(u'\t');
-    text += line.mark + tab + QString::number(line.number) + tab + line.accountCode + tab +
-            PadZeros(qint64(line.entryMonth), 2) + tab + line.ScreenDate() + tab + line.reference + tab +
-            line.details + tab + tab + tab + tab + tab + tab + QString::number(line.account) + tab +
-            QString::number(line.docKind);
-    grid->AddItem(text);
-    const int r = grid->Rows() - 1;
-    grid->setMergeRow(r, false);
-    if (trust) {
-        int col = kKcFees;
-        if (hotzLakoach != 0 && line.account == hotzLakoach) col = kKcDebit;
-        else if (pikadon != 0 && line.account == pikadon) col = kKcCredit;
-        SetKartisAmount(grid, r, col, line.amount, line.side, true);
-    } else {
-        if (line.debit()) {
-            SetKartisAmount(grid, r, kKcDebit, line.amount, kKartisDebit, false);
-        } else if (line.credit()) {
-            SetKartisAmount(grid, r, kKcCredit, line.amount, kKartisCredit, false);
+void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules) {
+    VsGridModel* m = grid->gridModel();
+    const int first = grid->Rows();
+    grid->setRows(first + int(lines.size()));
+    const bool trust = rules.trust;
+    int r = first;
+    for (const KartisLine& line : lines) {
+        m->setText(r, kKcMark, line.mark);
+        m->setText(r, kKcNumber, QString::number(line.number));
+        m->setText(r, kKcAccount, line.accountCode);
+        m->setText(r, kKcMonth, PadZeros(qint64(line.entryMonth), 2));
+        m->setText(r, kKcDate, line.ScreenDate());
+        m->setText(r, kKcReference, line.reference);
+        m->setText(r, kKcDetails, line.details);
+        m->setText(r, kKcAccountNo, QString::number(line.account));
+        m->setText(r, kKcKind, QString::number(line.docKind));
+        if (trust) {
+            int col = kKcFees;
+            if (rules.hotzLakoach != 0 && line.account == rules.hotzLakoach) col = kKcDebit;
+            else if (rules.pikadon != 0 && line.account == rules.pikadon) col = kKcCredit;
+            SetKartisAmount(grid, r, col, line.amount, line.side, true);
         } else {
-            // No side: shown on both, so the balance stays as it is.
-            SetKartisAmount(grid, r, kKcDebit, line.amount, kKartisDebit, false);
-            SetKartisAmount(grid, r, kKcCredit, line.amount, kKartisCredit, false);
+            const QString amount = NumberText(line.amount);
+            // No side (a delivery note): on both, so the balance stays as it is.
+            if (!line.credit()) m->setText(r, kKcDebit, amount);
+            if (!line.debit()) m->setText(r, kKcCredit, amount);
+            m->setText(r, kKcAmountKey, amount);
+            m->setText(r, kKcMonthKey, line.MonthKey());
         }
-        grid->setTextMatrix(r, kKcAmountKey, NumberText(line.amount));
-        grid->setTextMatrix(r, kKcMonthKey, line.MonthKey());
+        m->setText(r, kKcDateKey, line.DateKey());
+        ++r;
     }
-    grid->setTextMatrix(r, kKcDateKey, line.DateKey());
 }
 
 void SortKartisFirstOrder(VsGrid* grid) {
@@ -223,22 +225,27 @@ void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, 
             grid->setCell(CellProp::Alignment, row, col,
                           int(side == kKartisDebit ? CellAlign::RightCenter : CellAlign::CenterCenter));
     }
+    if (!trust) return; // the column is the side
     const bool sided = side == kKartisDebit || credit;
     grid->setCell(CellProp::Data, row, col, sided ? QVariant(QString(side)) : QVariant());
 }
 
-void CalcKartisBalance(VsGrid* grid, int lastRow) {
+void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
     double balance = 0;
     const QString debit = QStringLiteral("ח"), credit = QStringLiteral("ז");
     lastRow = std::min(lastRow, grid->Rows() - 1);
     for (int r = kKartisFixedRows; r <= lastRow; ++r) {
         if (grid->RowHidden(r) || grid->IsSubtotal(r)) continue;
-        for (int c = kKcDebit; c <= kKcFees; ++c) {
-            const QString& t = grid->TextMatrix(r, c);
-            if (t.isEmpty()) continue;
-            const QString side = KartisCellSide(grid, r, c);
-            if (side == debit) balance += Val(t);
-            else if (side == credit) balance -= Val(t);
+        if (trust) {
+            for (int c = kKcDebit; c <= kKcFees; ++c) {
+                const QString& t = grid->TextMatrix(r, c);
+                if (t.isEmpty()) continue;
+                const QString side = KartisCellSide(grid, r, c);
+                if (side == debit) balance += Val(t);
+                else if (side == credit) balance -= Val(t);
+            }
+        } else {
+            balance += Val(grid->TextMatrix(r, kKcDebit)) - Val(grid->TextMatrix(r, kKcCredit));
         }
         const double shown = RoundAmount2(balance);
         grid->setTextMatrix(r, kKcBalance, NumberText(std::fabs(shown)));

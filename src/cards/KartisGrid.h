@@ -3,11 +3,13 @@
 // fixed rows, the rows of card lines, the running balance and the summary
 // rows below the movements.
 //
-// The side of every amount cell of columns 7 to 9 is kept in the cell's data
-// ("ח" debit, "ז" credit, none for an amount that counts on neither side), so
-// that sorting, cutting, subtotals and the saved copy carry it with the
-// amount. In the trust layout the cell's alignment only shows it: a credit is
-// padded text aligned left-centre, a debit a number aligned right-centre.
+// The side of an amount: in the regular layout its column (7 debit, 8
+// credit); in the trust layout, where each of columns 7 to 9 holds both
+// sides, the cell's data ("ח" debit, "ז" credit, none for an amount that
+// counts on neither side), so that sorting, cutting, subtotals and the saved
+// copy carry it with the amount. The cell's alignment only shows it: a
+// credit is padded text aligned left-centre, a debit a number aligned
+// right-centre.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace kem {
 class KartisYear;
 class VsGrid;
 struct KartisLine;
+struct KartisRules;
 struct KartisWithholding;
 struct RecLkh;
 
@@ -56,23 +59,22 @@ void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec,
 // postcode, each trimmed, joined by single blanks.
 QString KartisNameAndAddress(const RecLkh& rec);
 
-// Appends the row of one card line.
-void AppendKartisLine(VsGrid* grid, const KartisLine& line, bool trust, std::int32_t pikadon,
-                      std::int32_t hotzLakoach);
+// Appends the rows of card lines, in their order.
+void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules);
 // Puts the movement rows into the card's first order: entry month, then
 // value date.
 void SortKartisFirstOrder(VsGrid* grid);
 
-// The side kept in an amount cell ("ח", "ז" or empty).
+// The side kept in an amount cell of the trust layout ("ח", "ז" or empty).
 QString KartisCellSide(const VsGrid* grid, int row, int col);
 // Writes an amount with its side into an amount cell (columns 7 to 9): a
 // number for a debit or for no side, the padded amount text aligned
-// left-centre for a credit in the trust layout.
+// left-centre for a credit in the trust layout, which keeps the side.
 void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, bool trust);
 
 // The running balance over the visible movement rows (rows 4 to lastRow):
 // columns 10 and 11 of every such row; gKartisBalance holds the last.
-void CalcKartisBalance(VsGrid* grid, int lastRow);
+void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust);
 
 // The summary rows of a built card, from the running totals.
 void AppendKartisTotals(VsGrid* grid, bool trust);

@@ -207,14 +207,12 @@ void frmShowKartis_LK::BuildKartis() {
                     QString(), true);
         return;
     }
-    for (const KartisLine& line : card.lines) {
-        gKartisRowMark = line.mark;
-        AppendKartisLine(vsC, line, rules.trust, rules.pikadon, rules.hotzLakoach);
-    }
+    AppendKartisLines(vsC, card.lines, rules);
+    gKartisRowMark = card.lines.back().mark;
     SortKartisFirstOrder(vsC);
     vsC->Select(0, 0);
     lastRow_ = vsC->Rows() - 1;
-    CalcKartisBalance(vsC, lastRow_);
+    CalcKartisBalance(vsC, lastRow_, rules.trust);
     AppendKartisTotals(vsC, rules.trust);
     AppendKartisBreakdown(vsC, *year_);
     if (progress_) progress_->setVisible(false);

@@ -21,6 +21,16 @@ void OpenReadOnly(RecordFile& f, const QString& path, int recordLength) {
     f.tryOpen(path, recordLength, RecordFile::Access::ReadOnly);
 }
 
+void TakeAccounts(KartisRules& r, const IndexAccountLinks& links) {
+    r.iska = links.iska;
+    r.kupa = links.kupa;
+    r.kzmanit = links.kzmanit;
+    r.hiuvHk = links.hiuvHk;
+    r.pikadon = links.pikadon;
+    r.hotzLakoach = links.hotzLakoach;
+    r.kodIndex = links.kddToInd;
+}
+
 } // namespace
 
 std::unique_ptr<KartisYear> KartisYear::Current(bool trust) {
@@ -36,13 +46,15 @@ std::unique_ptr<KartisYear> KartisYear::Current(bool trust) {
     r.firstDraft = gFirstDraftRecord;
     r.trust = trust;
     r.noAutoCharge = gRecHgdrWin.flags.at(25) == QChar('1');
-    r.iska = gSysAccIska;
-    r.kupa = gSysAccKupa;
-    r.kzmanit = gSysAccKzmanit;
-    r.hiuvHk = gSysAccHiuvHk;
-    r.pikadon = gSysAccPikadon;
-    r.hotzLakoach = gSysAccHotzLakoach;
-    r.kodIndex = gKddToInd;
+    IndexAccountLinks links;
+    links.iska = gSysAccIska;
+    links.kupa = gSysAccKupa;
+    links.kzmanit = gSysAccKzmanit;
+    links.hiuvHk = gSysAccHiuvHk;
+    links.pikadon = gSysAccPikadon;
+    links.hotzLakoach = gSysAccHotzLakoach;
+    links.kddToInd = gKddToInd;
+    TakeAccounts(r, links);
     return y;
 }
 
@@ -68,13 +80,7 @@ std::unique_ptr<KartisYear> KartisYear::Other(int year, bool trust) {
         auto rec = std::make_unique<RecHgdrWin>();
         if (settings.read(1, *rec)) r.noAutoCharge = rec->flags.at(25) == QChar('1');
     }
-    r.iska = links.iska;
-    r.kupa = links.kupa;
-    r.kzmanit = links.kzmanit;
-    r.hiuvHk = links.hiuvHk;
-    r.pikadon = links.pikadon;
-    r.hotzLakoach = links.hotzLakoach;
-    r.kodIndex = links.kddToInd;
+    TakeAccounts(r, links);
     return y;
 }
 

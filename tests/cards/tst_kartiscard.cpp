@@ -272,7 +272,7 @@ TEST_F(KartisTrustCard, TheTrustLayoutKeepsTheSideOfEveryAmountInTheGrid) {
     // The balance goes by the side kept with the amount, not by how the cell
     // is aligned.
     g->setCell(CellProp::Alignment, 4, kKcCredit, int(CellAlign::RightCenter));
-    CalcKartisBalance(g, w->lastMovementRow());
+    CalcKartisBalance(g, w->lastMovementRow(), true);
     EXPECT_DOUBLE_EQ(gKartisBalance, 200);
     // And the saved copy keeps it.
     ASSERT_TRUE(g->LoadGrid(QStringLiteral("kartis.gkr")));
