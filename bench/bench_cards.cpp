@@ -6,7 +6,8 @@
 // for it, not timed); then
 //   (a) BuildKartisCard, the card's lines and totals alone;
 //   (b) the card window frmShowKartis_LK opened on the account: chains, build,
-//       grid, first order, balances, summary rows and the saved copy.
+//       grid, first order, balances, summary rows and the saved copy;
+//   (c) the same for customer 2, an account of some thirty movements.
 // Best of three runs with the files in the page cache; (b) should stay under
 // 0.3 s. Without a folder the year is generated into a temporary folder.
 #include <cstdio>
@@ -119,11 +120,20 @@ int main(int argc, char** argv) {
             w->close();
             delete w;
         }
+        std::size_t typicalRows = 0;
+        const double typical = Best([&] {
+            gChosenLakoach = 2;
+            frmShowKartis_LK* w = frmShowKartis_LK::ShowKartis();
+            typicalRows = std::size_t(w->grid()->Rows());
+            w->close();
+            delete w;
+        });
         std::printf("journal records: %d, card lines of customer %d: %zu, grid rows: %zu\n", gKltCount, kAccount, rows,
                     gridRows);
         std::printf("(a) BuildKartisCard                        %.3f s\n", build);
         std::printf("(b) frmShowKartis_LK opened on the account  %.3f s  %s (under 0.3 s)\n", window,
                     window < 0.3 ? "PASS" : "FAIL");
+        std::printf("(c) the same for customer 2 (%zu grid rows)   %.3f s\n", typicalRows, typical);
         CloseAllFiles();
         return window < 0.3 ? 0 : 1;
     } catch (const std::exception& e) {

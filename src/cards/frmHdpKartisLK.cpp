@@ -53,7 +53,7 @@ frmHdpKartisLK::frmHdpKartisLK(QWidget* parent) : QWidget(parent) {
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setWindowTitle(QStringLiteral("הדפסת כרטיס לקוח, ספק/קבלן משנה, בנק, חברת כרטיסי אשראי"));
-    resize(TwipsToPixels(7665), TwipsToPixels(5955));
+    setFixedSize(TwipsToPixels(7665), TwipsToPixels(5955));
 
     fraKind = new QGroupBox(this);
     fraKind->setObjectName(QStringLiteral("fraKind"));

@@ -92,10 +92,10 @@ frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
     cmdIshur->setObjectName(QStringLiteral("cmdIshur"));
     cmdBitul = new QPushButton(QStringLiteral("שחזר טבלה מקורית"), Fra2);
     cmdBitul->setObjectName(QStringLiteral("cmdBitul"));
-    Label2->setGeometry(TwipsToPixels(2700), TwipsToPixels(300), TwipsToPixels(1000), TwipsToPixels(300));
-    cboFromDate->setGeometry(TwipsToPixels(1100), TwipsToPixels(270), TwipsToPixels(1550), TwipsToPixels(330));
-    Label4->setGeometry(TwipsToPixels(2700), TwipsToPixels(720), TwipsToPixels(1000), TwipsToPixels(300));
-    cboToDate->setGeometry(TwipsToPixels(1100), TwipsToPixels(690), TwipsToPixels(1550), TwipsToPixels(330));
+    Label2->setGeometry(TwipsToPixels(2750), TwipsToPixels(300), TwipsToPixels(950), TwipsToPixels(300));
+    cboFromDate->setGeometry(TwipsToPixels(300), TwipsToPixels(270), TwipsToPixels(2400), TwipsToPixels(330));
+    Label4->setGeometry(TwipsToPixels(2750), TwipsToPixels(720), TwipsToPixels(950), TwipsToPixels(300));
+    cboToDate->setGeometry(TwipsToPixels(300), TwipsToPixels(690), TwipsToPixels(2400), TwipsToPixels(330));
     cmdIshur->setGeometry(TwipsToPixels(2300), TwipsToPixels(1170), TwipsToPixels(1400), TwipsToPixels(400));
     cmdBitul->setGeometry(TwipsToPixels(100), TwipsToPixels(1170), TwipsToPixels(2100), TwipsToPixels(400));
 
@@ -159,7 +159,7 @@ void frmShowKartis_LK::load() {
     SetUpKartisGrid(vsC, gKartisPikadon);
     const int width = gKartisPikadon ? 13300 : 13095;
     const int gridWidth = gKartisPikadon ? 13100 : 12670;
-    resize(TwipsToPixels(width), TwipsToPixels(7770));
+    setFixedSize(TwipsToPixels(width), TwipsToPixels(7770));
     const int x0 = (width - gridWidth) / 2 - 60;
     vsC->setGeometry(TwipsToPixels(x0), TwipsToPixels(90), TwipsToPixels(gridWidth), TwipsToPixels(4900));
     const int right = x0 + gridWidth;

@@ -7,7 +7,9 @@
 #include "CardFixture.h"
 #include "cards/KartisGrid.h"
 #include "cards/globals.h"
+#include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
+#include "shared/chains.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "platform/DriveMap.h"
@@ -318,6 +320,73 @@ TEST_F(KartisCard, ClosingGivesBackTheAccountAndTheKindOfTheIssuingWindow) {
     EXPECT_TRUE(gMismachHeadFile.isOpen());
     EXPECT_EQ(frmShowKartis_LK::current(), nullptr);
     CloseMismachFiles();
+}
+
+} // namespace
+
+namespace {
+
+class KartisChains : public KartisCard {
+protected:
+    // Customer 1 with movements at records 1, 3 and 5 (permanent) and 6
+    // (draft); customer 2 in between.
+    void SetUp() override {
+        c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+        c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("אחר"));
+        addKlt(Klt(c1, u"ח", 100, kAccSales, 1));
+        addKlt(Klt(c2, u"ח", 7, kAccSales, 1));
+        addKlt(Klt(c1, u"ז", 30, kAccKupa, 1));
+        addKlt(Klt(c2, u"ז", 7, kAccKupa, 1));
+        addKlt(Klt(c1, u"ח", 5, kAccSales, 1));
+        addKlt(Klt(c1, u"ח", 1, kAccRent, 1));
+        finishYear(6);
+        RecalcItrotLK(); // chains 1..5
+    }
+    std::vector<std::int32_t> numbers() {
+        auto year = KartisYear::Current(false);
+        std::vector<std::int32_t> out;
+        for (const KartisLine& l : BuildKartisCard(*year, c1, false).lines) out.push_back(l.number);
+        return out;
+    }
+    std::int32_t c1 = 0, c2 = 0;
+};
+
+TEST_F(KartisChains, TheChainAndTheRecordsAfterItGiveTheWholeCard) {
+    ASSERT_EQ(gLkhFile.count(), 2);
+    RecMam mark{};
+    gMamFile.read(3, mark);
+    ASSERT_EQ(mark.special44(), 5);
+    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 5, 6}));
+    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 106);
+}
+
+TEST_F(KartisChains, AChainInDoubtIsNotTrusted) {
+    // A link that leads backwards: the whole journal is read instead.
+    RecKlt r{};
+    gKltFile.read(3, r);
+    r.nextLkh = 1;
+    gKltFile.write(3, r);
+    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 5, 6}));
+
+    // A chained movement that no longer belongs to the account.
+    gKltFile.read(3, r);
+    r.nextLkh = 5;
+    r.misparlk = std::int16_t(c2);
+    gKltFile.write(3, r);
+    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 5, 6}));
+
+    // Movements chained beyond the first draft record may have changed since.
+    gKltFile.read(3, r);
+    r.misparlk = std::int16_t(c1);
+    gKltFile.write(3, r);
+    gKltFile.read(4, r);
+    r.misparlk = std::int16_t(c1);
+    gKltFile.write(4, r);
+    gMamFile.read(1, gRecMam);
+    gRecMam.special44() = 4;
+    gMamFile.write(1, gRecMam);
+    UpdateFirstDraftRecord();
+    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
 }
 
 } // namespace
