@@ -235,7 +235,7 @@ void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
     const QString debit = QStringLiteral("ח"), credit = QStringLiteral("ז");
     lastRow = std::min(lastRow, grid->Rows() - 1);
     for (int r = kKartisFixedRows; r <= lastRow; ++r) {
-        if (grid->RowHidden(r) || grid->IsSubtotal(r)) continue;
+        if (grid->RowHidden(r) || IsKartisSubtotalRow(grid, r)) continue;
         if (trust) {
             for (int c = kKcDebit; c <= kKcFees; ++c) {
                 const QString& t = grid->TextMatrix(r, c);
@@ -359,6 +359,156 @@ void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>&
     }
 }
 
+// ---- Sorting, subtotals and the date cut ------------------------------------
+
+namespace {
+
+const QString kSubtotalMark = QStringLiteral("subtotal");
+
+// Sums of an amount column by side: debit less credit. In the regular layout
+// the column is the side.
+struct ColumnSums {
+    double debit[3] = {0, 0, 0};
+    double credit[3] = {0, 0, 0};
+
+    void add(const VsGrid* grid, int r, bool trust) {
+        for (int i = 0; i < 3; ++i) {
+            const int c = kKcDebit + i;
+            const QString& t = grid->TextMatrix(r, c);
+            if (t.isEmpty()) continue;
+            const double v = Val(t);
+            if (!trust) {
+                if (c == kKcDebit) debit[0] += v;
+                else if (c == kKcCredit) credit[0] += v;
+                continue;
+            }
+            const QString side = KartisCellSide(grid, r, c);
+            if (side == QStringLiteral("ח")) debit[i] += v;
+            else if (side == QStringLiteral("ז")) credit[i] += v;
+        }
+    }
+    // Regular layout: the debit sum into column 7 and the credit sum into
+    // column 8, as numbers or in a mask; trust layout: each column's net with
+    // its side.
+    void write(VsGrid* grid, int r, bool trust, const QString& mask) const {
+        if (!trust) {
+            grid->setTextMatrix(r, kKcDebit, mask.isEmpty() ? NumberText(debit[0]) : Format(debit[0], mask));
+            grid->setTextMatrix(r, kKcCredit, mask.isEmpty() ? NumberText(credit[0]) : Format(credit[0], mask));
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const double net = debit[i] - credit[i];
+            SetKartisAmount(grid, r, kKcDebit + i, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
+        }
+    }
+};
+
+int SubtotalKey(int option) {
+    switch (option) {
+    case 1: return kKcMonth;
+    case 2: return kKcDate;
+    case 3: return kKcReference;
+    case 4: return kKcDetails;
+    case 7: return kKcMonthKey;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void SortKartisRows(VsGrid* grid, int lastRow, int option) {
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    if (lastRow <= kKartisFixedRows) return;
+    QList<SortKey> keys;
+    switch (option) {
+    case 0: keys = {{kKcNumber, GridSort::NumericAscending}}; break;
+    case 1: keys = {{kKcMonth, GridSort::NumericAscending}}; break;
+    case 2: keys = {{kKcDateKey, GridSort::GenericAscending}}; break;
+    case 3: keys = {{kKcReference, GridSort::TextAscending}}; break;
+    case 4: keys = {{kKcDetails, GridSort::TextAscending}}; break;
+    case 5: keys = {{kKcAmountKey, GridSort::NumericAscending}}; break;
+    case 6: keys = {{kKcAmountKey, GridSort::NumericDescending}}; break;
+    case 7: keys = {{kKcDate, GridSort::GenericAscending}, {kKcMonthKey, GridSort::NumericAscending}}; break;
+    default: return;
+    }
+    grid->Sort(kKartisFixedRows, lastRow, keys);
+}
+
+bool IsKartisSubtotalRow(const VsGrid* grid, int row) { return grid->RowData(row).toString() == kSubtotalMark; }
+
+int ShowKartisSubtotals(VsGrid* grid, int lastRow, int option, bool trust) {
+    const int key = SubtotalKey(option);
+    if (key < 0) return 0;
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    struct Group {
+        int after;
+        ColumnSums sums;
+    };
+    std::vector<Group> groups;
+    QString current;
+    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
+        if (grid->RowHidden(r)) continue;
+        const QString& t = grid->TextMatrix(r, key);
+        if (groups.empty() || t != current) {
+            groups.push_back({r, {}});
+            current = t;
+        }
+        groups.back().after = r;
+        groups.back().sums.add(grid, r, trust);
+    }
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+        const int r = g->after + 1;
+        grid->AddItem(QString(), r);
+        grid->setRowData(r, kSubtotalMark);
+        grid->setCell(CellProp::BackColor, r, 0, r, kKcSide, red);
+        grid->setCell(CellProp::ForeColor, r, 0, r, kKcSide, white);
+        grid->setTextMatrix(r, kKcDetails, kTotalAbbrev);
+        g->sums.write(grid, r, trust, QStringLiteral("#,##0.00"));
+    }
+    return int(groups.size());
+}
+
+int ClearKartisSubtotals(VsGrid* grid, int lastRow) {
+    int within = 0;
+    for (int r = grid->Rows() - 1; r >= kKartisFixedRows; --r) {
+        if (!IsKartisSubtotalRow(grid, r)) continue;
+        if (r <= lastRow) ++within;
+        grid->RemoveItem(r);
+    }
+    return within;
+}
+
+qint64 KartisDateKey(const QString& d) { return qint64(Val(d.mid(6, 4) + d.mid(3, 2) + d.mid(0, 2))); }
+
+int CutKartisRows(VsGrid* grid, int lastRow, qint64 from, qint64 to, bool openingRow, bool laterRow, bool trust) {
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    ColumnSums earlier, later;
+    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
+        const qint64 d = qint64(Val(grid->TextMatrix(r, kKcDateKey)));
+        if (d >= from && d <= to) continue;
+        grid->setRowHidden(r, true);
+        if (d < from) earlier.add(grid, r, trust);
+        if (d > to) later.add(grid, r, trust);
+    }
+    if (openingRow) {
+        grid->AddItem(QString(), kKartisFixedRows);
+        grid->setTextMatrix(kKartisFixedRows, kKcMark, QStringLiteral(" "));
+        grid->setTextMatrix(kKartisFixedRows, kKcDetails, QStringLiteral("יתרה קודמת"));
+        earlier.write(grid, kKartisFixedRows, trust, QString());
+        ++lastRow;
+    }
+    if (laterRow) {
+        const int r = lastRow + 1;
+        grid->AddItem(QString(), r);
+        grid->setTextMatrix(r, kKcMark, QStringLiteral(" "));
+        grid->setTextMatrix(r, kKcDetails, QStringLiteral("תנועות נוספות"));
+        later.write(grid, r, trust, QString());
+        ++lastRow;
+    }
+    return lastRow;
+}
+
 QStringList KartisFromDates(const QString& year) {
     QStringList items{QStringLiteral("עד 01/01/") + year};
     for (int m = 2; m <= 12; ++m) items << QStringLiteral("01/") + PadZeros(qint64(m), 2) + QLatin1Char('/') + year;
@@ -372,6 +522,18 @@ QStringList KartisToDates(const QString& year) {
     for (const char* e : ends) items << QString::fromLatin1(e) + year;
     items << QStringLiteral("31/12/2099");
     return items;
+}
+
+int KartisRowDocumentKind(const VsGrid* grid, int row) {
+    if (row < kKartisFixedRows || row >= grid->Rows()) return 0;
+    const int v = int(Val(grid->TextMatrix(row, kKcKind)));
+    switch (v) {
+    case 10: return 2;
+    case 11: return 10;
+    case 111: return 11;
+    case 20: return 12;
+    default: return v >= 1 && v <= 12 ? v : 0;
+    }
 }
 
 void ClearKartisRows(VsGrid* grid) { grid->setRows(kKartisFixedRows); }

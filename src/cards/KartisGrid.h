@@ -72,7 +72,8 @@ QString KartisCellSide(const VsGrid* grid, int row, int col);
 // left-centre for a credit in the trust layout, which keeps the side.
 void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, bool trust);
 
-// The running balance over the visible movement rows (rows 4 to lastRow):
+// The running balance over the visible movement rows (rows 4 to lastRow,
+// subtotal rows left out):
 // columns 10 and 11 of every such row; gKartisBalance holds the last.
 void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust);
 
@@ -81,11 +82,48 @@ void AppendKartisTotals(VsGrid* grid, bool trust);
 void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year);
 void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>& entries);
 
+// ---- Sorting, subtotals and the date cut ----------------------------------
+// The movement rows are rows 4 to lastRow; the summary rows below them stay
+// where they are.
+
+// Sorts the movement rows by the sort option 0 to 7 ("מספר תנועה", "חודש
+// קליטה", "תאריך ערך", "מספר אסמכתא", "פרטים", "סכום עולה", "סכום יורד",
+// "חודש בתאריך ערך").
+void SortKartisRows(VsGrid* grid, int lastRow, int option);
+
+// Below each run of visible movement rows with the same text in the key
+// column of the option (1 entry month, 2 value date, 3 reference, 4 details,
+// 7 month of the value date; 0, 5 and 6 have none) a subtotal row, red with
+// white text, "סה\"כ" in the details: the sums of columns 7 and 8 formatted
+// "#,##0.00"; in the trust layout the net of each of columns 7 to 9 by side.
+// Returns the rows added (all above lastRow + added).
+int ShowKartisSubtotals(VsGrid* grid, int lastRow, int option, bool trust);
+// Removes the subtotal rows; returns how many of them lay up to lastRow.
+int ClearKartisSubtotals(VsGrid* grid, int lastRow);
+bool IsKartisSubtotalRow(const VsGrid* grid, int row);
+
+// The date cut over the movement rows: rows dated (column 16, "yyyymmdd")
+// before `from` or after `to` are hidden and summed into an opening row
+// "יתרה קודמת" (when `openingRow`) inserted first and a row "תנועות נוספות"
+// (when `laterRow`) after the last movement row, by side. Returns the new
+// last movement row.
+int CutKartisRows(VsGrid* grid, int lastRow, qint64 from, qint64 to, bool openingRow, bool laterRow, bool trust);
+// "dd/mm/yyyy" as the number yyyymmdd.
+qint64 KartisDateKey(const QString& screenDate);
+
 // The items of the two date lists of the date cut for a tax year: "עד 01/01/"
 // and the year, then the first of February to December; the month ends of
 // January to November (February on the 29th) and "31/12/2099".
 QStringList KartisFromDates(const QString& year);
 QStringList KartisToDates(const QString& year);
+
+// The document behind a row (MismachKind 1..12) by the row's document kind
+// (column 13, the TnaSourceKind of the movement): the receipt part of a tax
+// invoice/receipt (10) is the tax invoice/receipt, a deposit voucher's
+// movement (11) the deposit voucher, a delivery note's (111) the delivery
+// note, a payment voucher's payment (20) the payment voucher; 0 for a row of
+// no document.
+int KartisRowDocumentKind(const VsGrid* grid, int row);
 
 // Removes every row below the fixed rows.
 void ClearKartisRows(VsGrid* grid);

@@ -8,11 +8,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 
 #include "cards/KartisGrid.h"
 #include "cards/globals.h"
 #include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
+#include "masterdata/indexglobals.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "masterdata/FormSupport.h"
@@ -27,6 +29,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/prevyear.h"
 #include "shared/reclkh.h"
+#include "shared/runtime.h"
 #include "shell/globals.h"
 
 namespace kem {
@@ -110,7 +113,26 @@ frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
     cmdShanaMekorit = new QPushButton(QStringLiteral("חזור לשנה מקורית"), this);
     cmdShanaMekorit->setObjectName(QStringLiteral("cmdShanaMekorit"));
 
+    vsC->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
+    vsC->setMouseIcon(QCursor(Qt::PointingHandCursor));
     connect(vsC, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
+    connect(vsC, &VsGrid::BeforePageBreak, this, [](int, bool& ok) { ok = true; });
+    connect(vsC, &VsGrid::StartPage, this, [this](int, bool&) {
+        ++gGridPrintCount;
+        vsC->setTextMatrix(0, kKartisPageCol, QStringLiteral("דף ") + QString::number(gGridPrintCount));
+    });
+    connect(vsC, &VsGrid::GetHeaderRow, this, [](int, int& headerRow) { headerRow = -1; });
+    connect(vsC, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
+    connect(vsC, &VsGrid::DblClick, this, &frmShowKartis_LK::GridDblClick);
+    for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_LK::OptMiunClick);
+    connect(cmdShowST, &QPushButton::clicked, this, &frmShowKartis_LK::cmdShowSTClick);
+    connect(cmdBitulST, &QPushButton::clicked, this, &frmShowKartis_LK::cmdBitulSTClick);
+    connect(cmdIshur, &QPushButton::clicked, this, &frmShowKartis_LK::cmdIshurClick);
+    connect(cmdBitul, &QPushButton::clicked, this, &frmShowKartis_LK::cmdBitulClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmShowKartis_LK::cmdPrintClick);
+    connect(cmdToExcel, &QPushButton::clicked, this, &frmShowKartis_LK::cmdToExcelClick);
+    connect(cboChoosDate, qOverload<int>(&QComboBox::activated), this, [this](int) { cboChoosDateClick(); });
+    connect(cmdShanaMekorit, &QPushButton::clicked, this, &frmShowKartis_LK::cmdShanaMekoritClick);
 }
 
 frmShowKartis_LK::~frmShowKartis_LK() {
@@ -176,12 +198,16 @@ void frmShowKartis_LK::load() {
     RecLkh& rec = gRecLkh;
     rec = RecLkh{};
     if (account_ > 0) gLkhFile.read(account_, rec);
+    rec_ = rec;
+    accountCode_ = rec.code.trimmed();
+    yearAccount_ = account_;
+    cutShown_ = false;
     year_ = KartisYear::Current(gKartisPikadon);
     WriteKartisTitleRows(vsC, account_, rec, gShnatMas);
 
     BuildKartis();
     vsC->gridModel()->setNotify(true);
-    initialLastRow_ = lastRow_;
+    initialLastRow_ = yearLastRow_ = lastRow_;
     FillKartisDateLists();
 
     cboChoosDate->clear();
@@ -194,16 +220,17 @@ void frmShowKartis_LK::load() {
 void frmShowKartis_LK::BuildKartis() {
     HourglassScope hourglass;
     const KartisRules& rules = year_->rules();
-    const bool cardCompany = AccountClassOfGroup(gRecLkh.group) == AccountClass::CardCompany;
-    const KartisCard card = BuildKartisCard(*year_, account_, cardCompany, progress_);
+    const bool cardCompany = AccountClassOfGroup(rec_.group) == AccountClass::CardCompany;
+    const KartisCard card = BuildKartisCard(*year_, yearAccount_, cardCompany, progress_);
     gTnaFirstUntransferred = card.firstUntransferred;
     gKartisRowMark = QStringLiteral(" ");
     gKartisSideMark = QStringLiteral(" ");
 
     if (card.lines.empty()) {
+        lastRow_ = kKartisFixedRows - 1;
         if (progress_) progress_->setVisible(false);
         ShowMessage(QStringLiteral("אין נתונים לכרטיס לקוח מספר ") + QString::number(account_) +
-                        QStringLiteral("\r\n") + gRecLkh.name.trimmed(),
+                        QStringLiteral("\r\n") + rec_.name.trimmed(),
                     QString(), true);
         return;
     }
@@ -227,6 +254,188 @@ void frmShowKartis_LK::FillKartisDateLists() {
     cboToDate->addItems(KartisToDates(year_->yearText()));
     cboFromDate->setCurrentIndex(0);
     cboToDate->setCurrentIndex(11);
+}
+
+// ---- Sorting, subtotals and the date cut -----------------------------------------
+
+int frmShowKartis_LK::sortOptionOn() const {
+    for (int i = 0; i < 8; ++i)
+        if (optMiun[std::size_t(i)]->isChecked()) return i;
+    return -1;
+}
+
+void frmShowKartis_LK::sortRows() {
+    lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
+    const int option = sortOptionOn();
+    if (option >= 0) {
+        SortKartisRows(vsC, lastRow_, option);
+        vsC->Select(0, 0);
+    }
+    CalcKartisBalance(vsC, lastRow_, gKartisPikadon);
+}
+
+void frmShowKartis_LK::OptMiunClick() {
+    if (vsC->Rows() <= kKartisFixedRows) return;
+    // A cut shown is made again in the new order, so that its opening and
+    // closing rows stay first and last.
+    if (cutShown_) {
+        cmdIshurClick();
+        return;
+    }
+    sortRows();
+}
+
+void frmShowKartis_LK::cmdShowSTClick() {
+    lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
+    lastRow_ += ShowKartisSubtotals(vsC, lastRow_, sortOptionOn(), gKartisPikadon);
+}
+
+void frmShowKartis_LK::cmdBitulSTClick() { lastRow_ -= ClearKartisSubtotals(vsC, lastRow_); }
+
+void frmShowKartis_LK::restoreCard() {
+    cutShown_ = false;
+    if (year_->isCurrent() && vsC->LoadGrid(QStringLiteral("kartis.gkr"))) {
+        lastRow_ = yearLastRow_;
+        return;
+    }
+    ClearKartisRows(vsC);
+    vsC->gridModel()->setNotify(false);
+    BuildKartis();
+    vsC->gridModel()->setNotify(true);
+    yearLastRow_ = lastRow_;
+}
+
+void frmShowKartis_LK::cmdIshurClick() {
+    if (cutFlag_) restoreCard();
+    const int fromIndex = cboFromDate->currentIndex();
+    const int toIndex = cboToDate->currentIndex();
+    const qint64 from = fromIndex <= 0 ? 20000101 : KartisDateKey(cboFromDate->currentText());
+    const qint64 to = KartisDateKey(cboToDate->currentText());
+    sortRows();
+    lastRow_ = CutKartisRows(vsC, lastRow_, from, to, fromIndex > 0, toIndex != 11, gKartisPikadon);
+    CalcKartisBalance(vsC, lastRow_, gKartisPikadon);
+    cutFlag_ = true;
+    cutShown_ = true;
+}
+
+void frmShowKartis_LK::cmdBitulClick() { restoreCard(); }
+
+// ---- Print and copy -----------------------------------------------------------------
+
+void frmShowKartis_LK::cmdPrintClick() {
+    gGridPrintCount = 0;
+    const QColor back = vsC->BackColor();
+    vsC->setBackColor(QColor(255, 255, 255));
+    vsC->setRedraw(false);
+    vsC->PrintGrid(QString(), true, kPrintLandscape, 300, 300);
+    vsC->setRedraw(true);
+    vsC->setTextMatrix(0, kKartisPageCol, QString());
+    vsC->setBackColor(back);
+}
+
+void frmShowKartis_LK::cmdToExcelClick() {
+    vsC->SaveGrid(QStringLiteral("grid.gkr"));
+    vsC->setTextMatrix(1, 5, KartisNameAndAddress(rec_));
+    vsC->setTextMatrix(0, 2, QString());
+    vsC->setTextMatrix(0, 3, QStringLiteral("תיק:"));
+    for (int c = 6; c <= 10; ++c) vsC->setTextMatrix(1, c, QString());
+    vsC->Select(0, 0, vsC->Rows() - 1, gKartisPikadon ? kKcSide : kKcCredit);
+    vsC->CopySelection();
+    ShowMessage(QStringLiteral("התוכנה ביצעה פעולת 'העתק' לשמירה בזכרון\r\n"
+                               "כל מה שנותר לך זה לפתוח מסמך חדש\r\n"
+                               "בתוכנת Excel או Word או כל תוכנת חלונות אחרת\r\n"
+                               "ללחוץ על המסמך החדש לחיצה ימנית עם העכבר\r\n"
+                               "ואח'כ ללחוץ על 'הדבק'\r\n"
+                               "אם הינך מעביר לאקסל אזי לאחר ההדבקה\r\n"
+                               "לחץ על 'עיצוב עמודות' ואח'כ 'התאם אוטומטית לבחירה'"),
+                QString(), true);
+    vsC->LoadGrid(QStringLiteral("grid.gkr"));
+}
+
+// ---- Grid events ----------------------------------------------------------------------
+
+void frmShowKartis_LK::GridMouseMove() {
+    const int r = vsC->MouseRow();
+    const int c = vsC->MouseCol();
+    if (r <= 0 || c < 0) {
+        vsC->setToolTipText(QString());
+        return;
+    }
+    if (r == gGridTipRow && c == gGridTipCol) return;
+    gGridTipRow = r;
+    gGridTipCol = c;
+    switch (c) {
+    case kKcMark: {
+        vsC->setMousePointer(GridPointer::Default);
+        const QString& mark = vsC->TextMatrix(r, kKcMark);
+        if (mark == QStringLiteral("ט"))
+            vsC->setToolTipText(QStringLiteral("האות ט מסמלת ששורה זאת נקלטה בתנועות להנה'ח ונחשבת כשורת טיוטה"));
+        else if (mark == QStringLiteral("מ"))
+            vsC->setToolTipText(QStringLiteral("האות מ מסמלת ששורה זאת לא נקלטה עדיין בתנועות להנה'ח ונלקחה "
+                                               "ישירות ממסמכי חש/קבלות"));
+        else
+            vsC->setToolTipText(QString());
+        break;
+    }
+    case kKcAccount: {
+        vsC->setMousePointer(GridPointer::Default);
+        const std::int32_t k = std::int32_t(Val(vsC->TextMatrix(r, kKcAccountNo)));
+        if (k >= 1 && k <= year_->rules().indCount())
+            vsC->setToolTipText(QStringLiteral("קוד מספר ") + QString::number(k) + QStringLiteral(" - ") +
+                                year_->AccountName(k));
+        else
+            vsC->setToolTipText(QString());
+        break;
+    }
+    case kKcReference:
+        vsC->setMousePointer(KartisRowDocumentKind(vsC, r) > 0 ? GridPointer::Custom : GridPointer::Default);
+        break;
+    default:
+        vsC->setMousePointer(GridPointer::Default);
+        vsC->setToolTipText(QString());
+    }
+}
+
+void frmShowKartis_LK::GridDblClick() {
+    if (vsC->Col() != kKcReference) return;
+    const int kind = KartisRowDocumentKind(vsC, vsC->Row());
+    if (kind <= 0) return;
+    if (const auto& reprint = GetKartisHooks().ReprintMismach) reprint(kind, vsC->TextMatrix(vsC->Row(), kKcReference));
+}
+
+// ---- Another tax year -------------------------------------------------------------------
+
+void frmShowKartis_LK::showYear(std::unique_ptr<KartisYear> year) {
+    year_ = std::move(year);
+    yearAccount_ = account_;
+    if (!year_->isCurrent()) yearAccount_ = FindKartisAccount(*year_, accountCode_, account_);
+    cutShown_ = false;
+    vsC->setTextMatrix(0, 8, year_->yearText());
+    FillKartisDateLists();
+}
+
+void frmShowKartis_LK::cboChoosDateClick() {
+    const int i = cboChoosDate->currentIndex();
+    if (i <= 0) return;
+    const int year = cboChoosDate->currentText().toInt();
+    cboChoosDate->setCurrentIndex(0);
+    showYear(KartisYear::Other(year, gKartisPikadon));
+    ClearKartisRows(vsC);
+    vsC->gridModel()->setNotify(false);
+    BuildKartis();
+    vsC->gridModel()->setNotify(true);
+    yearLastRow_ = lastRow_;
+    // The saved copy is the program's year's; a cut here starts from this
+    // year's card.
+    cutFlag_ = false;
+}
+
+void frmShowKartis_LK::cmdShanaMekoritClick() {
+    if (!showsOtherYear()) return;
+    showYear(KartisYear::Current(gKartisPikadon));
+    yearLastRow_ = initialLastRow_;
+    restoreCard();
+    cutFlag_ = false;
 }
 
 void frmShowKartis_LK::unload() {

@@ -17,6 +17,9 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include "cards/kartisyear.h"
+#include "shared/reclkh.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -50,6 +53,22 @@ public:
     QComboBox* fromDates() const { return cboFromDate; }
     QComboBox* toDates() const { return cboToDate; }
     QComboBox* years() const { return cboChoosDate; }
+    QRadioButton* sortOption(int i) const { return optMiun[std::size_t(i)]; }
+    // True while the card shows another tax year than the program's.
+    bool showsOtherYear() const { return year_ && !year_->isCurrent(); }
+
+    // Handlers, public for the callers that act as the user would.
+    void OptMiunClick();
+    void cmdShowSTClick();
+    void cmdBitulSTClick();
+    void cmdIshurClick();
+    void cmdBitulClick();
+    void cmdPrintClick();
+    void cmdToExcelClick();
+    void cboChoosDateClick();
+    void cmdShanaMekoritClick();
+    void GridMouseMove();
+    void GridDblClick();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -59,6 +78,12 @@ private:
     void unload();
     void BuildKartis();
     void FillKartisDateLists();
+    int sortOptionOn() const;
+    void sortRows();
+    // The card of the year shown as first built: the saved copy of the
+    // program's year, or the other year's card built again from its files.
+    void restoreCard();
+    void showYear(std::unique_ptr<KartisYear> year);
 
     VsGrid* vsC;
     QGroupBox* fraMiun;
@@ -77,12 +102,17 @@ private:
     QComboBox* cboChoosDate;
     QPushButton* cmdShanaMekorit;
 
-    std::int32_t account_ = 0;
+    std::int32_t account_ = 0;        // the account of the program's year
+    std::int32_t yearAccount_ = 0;    // the same account in the year shown
+    QString accountCode_;             // its code, by which other years find it
     std::unique_ptr<KartisYear> year_;
+    RecLkh rec_{};                    // the account's record as the window loaded it
     ChainProgress* progress_ = nullptr; // the opener's progress bar while loading
     int lastRow_ = 0;
-    int initialLastRow_ = 0;
+    int initialLastRow_ = 0;          // of the program's year as first built
+    int yearLastRow_ = 0;             // of the year shown as first built
     bool cutFlag_ = false;
+    bool cutShown_ = false;           // a cut is applied to the rows now shown
     bool unloaded_ = false;
 };
 

@@ -14,6 +14,14 @@ QString gKartisSideMark = QStringLiteral(" ");
 std::int32_t gTnaRecNo = 0;
 std::int32_t gTnaFirstUntransferred = 0;
 
+std::int32_t gGridTipRow = 0;
+std::int32_t gGridTipCol = 0;
+
+KartisHooks& GetKartisHooks() {
+    static KartisHooks hooks;
+    return hooks;
+}
+
 bool KartisTrustLayout() {
     return gRecHgdrWin.flags.at(49) != QChar('1') && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
 }

@@ -4,6 +4,7 @@
 // and credit, the trust-layout pairs, the net per counter account) are the
 // ones of shared/prevyear.h; these are the values the cards add to them.
 #include <cstdint>
+#include <functional>
 
 #include <QString>
 
@@ -20,6 +21,19 @@ extern QString gKartisAmountText;       // an amount as padded amount text
 extern QString gKartisSideMark;         // side letter of a summary line being written
 extern std::int32_t gTnaRecNo;          // the document movement being read
 extern std::int32_t gTnaFirstUntransferred; // first movement not yet in the journal, 0 none
+
+// The grid cell a mouse handler of a grid window acted on last (0, 0 at the
+// start); shared by the grid windows.
+extern std::int32_t gGridTipRow;
+extern std::int32_t gGridTipCol;
+
+// Services of other folders that the cards call.
+struct KartisHooks {
+    // Shows a saved document again through document printing: the kind
+    // (MismachKind 1..12) and its number as the card shows it.
+    std::function<void(int kind, const QString& number)> ReprintMismach;
+};
+KartisHooks& GetKartisHooks();
 
 // The trust layout is taken when option flag 50 of the year settings is not
 // "1" and the deposits or the client-expenses account exists.

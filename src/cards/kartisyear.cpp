@@ -110,6 +110,16 @@ QString KartisYear::AccountName(std::int32_t account) const {
     return names_[std::size_t(account)];
 }
 
+std::int32_t FindKartisAccount(const KartisYear& year, const QString& code, std::int32_t fallback) {
+    if (code.isEmpty()) return fallback;
+    const RecordFile& lkh = year.lkh();
+    if (!lkh.isOpen() || year.lkhCount() == 0) return 0;
+    RecordScanner scan(lkh, 1, year.lkhCount());
+    while (const RecLkh* rec = scan.nextAs<RecLkh>())
+        if (rec->code.trimmed() == code) return scan.number();
+    return 0;
+}
+
 QStringList ListKartisYears(int shown) {
     const QString folder = TikFolder();
     const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(gTikFolderNumber) +

@@ -65,6 +65,12 @@ private:
     std::vector<QString> names_;
 };
 
+// The account of the year's customer index with this code (trimmed; the
+// first one), by which an account is found again in another year, whose
+// index may number its accounts apart. A blank code gives `fallback`, a code
+// the year does not have 0.
+std::int32_t FindKartisAccount(const KartisYear& year, const QString& code, std::int32_t fallback);
+
 // The tax years of the business file whose journal holds data, newest first,
 // as four-digit texts, without `shown`: the journal files
 // <gTikFolderNumber>??.klt of the business file's folder; a two-digit year

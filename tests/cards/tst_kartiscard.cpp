@@ -2,7 +2,9 @@
 // withholding detail and the way it opens and closes.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QRadioButton>
 
 #include "CardFixture.h"
 #include "cards/KartisGrid.h"
@@ -387,6 +389,48 @@ TEST_F(KartisChains, AChainInDoubtIsNotTrusted) {
     gMamFile.write(1, gRecMam);
     UpdateFirstDraftRecord();
     EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
+}
+
+} // namespace
+
+namespace {
+
+class KartisTrustTools : public KartisTrustCard {};
+
+TEST_F(KartisTrustTools, TheCutAndTheSubtotalsSumEachColumnBySide) {
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    addKlt(Klt(c1, u"ז", 1234.5, kAccPikadon, 1, QStringLiteral("10012024")));
+    addKlt(Klt(c1, u"ח", 200, kAccPikadon, 1, QStringLiteral("20012024")));
+    addKlt(Klt(c1, u"ח", 1234.5, kAccSales, 1, QStringLiteral("25012024")));
+    addKlt(Klt(c1, u"ז", 34.5, kAccSales, 2, QStringLiteral("05022024")));
+    finishYear();
+    frmShowKartis_LK* w = openCard(c1);
+    VsGrid* g = w->grid();
+    ASSERT_TRUE(gKartisPikadon);
+
+    // Subtotals by entry month: January nets deposits 1034.50 credit, fees
+    // 1234.50 debit.
+    w->sortOption(1)->click();
+    w->cmdShowSTClick();
+    const int jan = 7;
+    ASSERT_TRUE(IsKartisSubtotalRow(g, jan));
+    EXPECT_EQ(g->TextMatrix(jan, kKcCredit), QStringLiteral("1034.50      "));
+    EXPECT_EQ(KartisCellSide(g, jan, kKcCredit), QStringLiteral("ז"));
+    EXPECT_EQ(g->TextMatrix(jan, kKcFees), QStringLiteral("1234.5"));
+    EXPECT_EQ(KartisCellSide(g, jan, kKcFees), QStringLiteral("ח"));
+    w->cmdBitulSTClick();
+
+    // A cut from February: the opening row carries January by side, and the
+    // running balance goes on from it.
+    w->fromDates()->setCurrentIndex(1);
+    w->cmdIshurClick();
+    EXPECT_EQ(g->TextMatrix(4, kKcDetails), QStringLiteral("יתרה קודמת"));
+    EXPECT_EQ(g->TextMatrix(4, kKcCredit), QStringLiteral("1034.50      "));
+    EXPECT_EQ(g->Cell(CellProp::Alignment, 4, kKcCredit).toInt(), int(CellAlign::LeftCenter));
+    EXPECT_EQ(g->TextMatrix(4, kKcFees), QStringLiteral("1234.5"));
+    EXPECT_EQ(g->TextDisplay(4, kKcBalance), QStringLiteral("200.00"));
+    EXPECT_EQ(g->TextMatrix(4, kKcSide), QStringLiteral("ח"));
+    EXPECT_EQ(g->TextDisplay(w->lastMovementRow(), kKcBalance), QStringLiteral("165.50"));
 }
 
 } // namespace
