@@ -8,6 +8,10 @@
 // (frmHafaka renews the last customer's details, fxCustParameters1, and
 // enables txtAvur1 for the next document on the return from a print preview).
 //
+// Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
+// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
+// which other windows open by name for gChosenLakoach.
+//
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
@@ -55,7 +59,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmShootafim", "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
     "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
