@@ -38,9 +38,9 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmTakTash", "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
-    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
+    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmHdpRvH",
     // settings
-    "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
+    "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiMotam",
     "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmHagdarotHachnasot", "frmHagdarotPratimMekuzarim",
     "frmHagdarotKtl", "frmMisparRishon", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
     "MaftehotHachnasot", "PratimMekuzarim", "Katalogi", "frmHagdaratMadbekot", "frmHadpasatMadbekot",
