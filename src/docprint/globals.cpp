@@ -17,7 +17,6 @@ bool gExpenseVoucher = false;
 bool gReprintFromIntake = false;
 
 std::int32_t gLineRecord = 0;
-int gPratimCode = 0;
 QString gPrintLineText;
 QString gPayCheque;
 int gPayBank = 0;

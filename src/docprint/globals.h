@@ -30,7 +30,6 @@ extern bool gReprintFromIntake;             // a document chosen in the intake r
 
 // ---- The walk over the document's lines ----------------------------------------------
 extern std::int32_t gLineRecord;            // record of the line read last
-extern int gPratimCode;                     // short-details code of the line
 extern QString gPrintLineText;              // details, right-trimmed
 extern QString gPayCheque;                  // payment means of a non-cash payment line
 extern int gPayBank;
