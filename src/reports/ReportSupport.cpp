@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QMdiSubWindow>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QWidget>
 
 #include "masterdata/MasterDataLink.h"
@@ -44,6 +46,22 @@ void CloseReportWindow(QWidget* window) {
         sub->close();
     else
         window->close();
+}
+
+WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    QFont f = font();
+    f.setPointSizeF(8);
+    setFont(f);
+}
+
+void WrapButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    p.drawControl(QStyle::CE_PushButton, option);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
 bool ShowLedgerCard(std::int32_t account) {

@@ -20,7 +20,8 @@
 // Katalogi.
 //
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
-// register frmHdpRV, frmHagdarotShnatiRV and frmKltRemark.
+// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH and
+// frmHdpCustH.
 //
 // Menu services (GetMenuServices) not registered yet, and what the handlers
 // do without them: CreateLkhFromPrevYear (no copy is offered),
@@ -50,7 +51,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmTakTash", "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
-    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmHdpRvH",
+    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
     "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiMotam",
     "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
@@ -58,7 +59,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // backup and data maintenance

@@ -54,8 +54,8 @@ struct Movement {
     double vat = 0;
     QString mark = QStringLiteral("ח");
     std::int32_t customer = 0;
-    QString date;        // "ddmmyyyy"; empty: the 15th of the month
-    QString reference;
+    QString date{};      // "ddmmyyyy"; empty: the 15th of the month
+    QString reference{};
 };
 
 inline RecKlt KltRecord(const Movement& m, int year) {
@@ -128,6 +128,8 @@ protected:
         OpenFileLkh();
         OpenFileMam();
         OpenFileTna();
+        // The income codes of the document year (none written).
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), int(sizeof(RecKdd)));
     }
     ~ReportTest() override {
         PrintEngine().Unload();
