@@ -12,7 +12,8 @@
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
-// a folder that registers one removes it here.
+// a folder that registers one removes it here. RegisterVatWindows
+// (vat/VatWindows.h) registers frmHdpMam and frmHdpMamCompare.
 //
 // Menu services (GetMenuServices) not registered yet, and what the handlers
 // do without them: CreateLkhFromPrevYear (no copy is offered),
@@ -47,7 +48,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document printing, open amounts, book and cards, balances, VAT and advances, trial balance
     "frmHadpasatMismach", "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    "frmHdpCustH", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // backup and data maintenance
