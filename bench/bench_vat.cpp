@@ -2,7 +2,8 @@
 // (1,000,000 journal movements, 30,000 accounts of the customer index, of
 // which every third gets a dealer number), then computes the report of one
 // month and writes its PCN874 file, best of three runs. Prints the times; the
-// whole should stay under half a second.
+// whole should stay under half a second. Also times the sums of a two-month
+// income-tax advance and the year's turnover liable to advances.
 // Usage: bench_vat [month]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@
 #include "shared/reclkh.h"
 #include "shared/referencetables.h"
 #include "shared/settingsfiles.h"
+#include "vat/AdvanceCompare.h"
+#include "vat/Advances.h"
 #include "vat/LkhLookup.h"
 #include "vat/Pcn874.h"
 #include "vat/VatPeriod.h"
@@ -94,6 +97,20 @@ int main(int argc, char** argv) {
                 c.firstRecord, c.lastRecord, c.salesLineCount, c.inputLineCount);
     std::printf("compute the month's report: %.0f ms\n", bestCompute);
     std::printf("write its PCN874 file (%lld records): %.0f ms\n", records, bestFile);
+    // The advances: a period's sums and the year's turnover by the books.
+    double bestAdvance = 1e9, bestBooks = 1e9;
+    std::int32_t books = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        SumMikdamaPeriod(month, true);
+        bestAdvance = std::min(bestAdvance, double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        books = ComputeBooksTurnover();
+        bestBooks = std::min(bestBooks, double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("advance of months %d-%d: %.0f ms; the year's turnover by the books (%d): %.0f ms\n", month - 1, month,
+                bestAdvance, books, bestBooks);
     const double total = bestCompute + bestFile;
     std::printf("together %.0f ms: %s\n", total, total < 500 ? "under half a second" : "SLOWER THAN HALF A SECOND");
     return total < 500 ? 0 : 1;

@@ -13,7 +13,8 @@
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. RegisterVatWindows
-// (vat/VatWindows.h) registers frmHdpMam and frmHdpMamCompare.
+// (vat/VatWindows.h) registers frmHdpMam, frmHdpMamCompare, frmHdpMikdamotMH,
+// frmHdpMikdamotCompare and frmShootafim.
 //
 // Menu services (GetMenuServices) not registered yet, and what the handlers
 // do without them: CreateLkhFromPrevYear (no copy is offered),
@@ -43,12 +44,12 @@ inline constexpr const char* kUnwiredWindows[] = {
     // settings
     "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
     "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmHagdarotHachnasot", "frmHagdarotPratimMekuzarim",
-    "frmHagdarotKtl", "frmMisparRishon", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
+    "frmHagdarotKtl", "frmMisparRishon", "frmFonts", "frmHagdarotShnatMas",
     "MaftehotHachnasot", "PratimMekuzarim", "Katalogi", "frmHagdaratMadbekot", "frmHadpasatMadbekot",
     // document printing, open amounts, book and cards, balances, VAT and advances, trial balance
     "frmHadpasatMismach", "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpCustH", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    "frmHdpCustH", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // backup and data maintenance

@@ -207,16 +207,19 @@ std::int32_t ExpectedVatOnSales(std::int32_t taxableSales, double rate) {
     return CLngRoundOr0(double(taxableSales) * rate / 100.0);
 }
 
+int TwoMonthPeriodStart(int lastMonth, bool twoMonths) {
+    if (!twoMonths || lastMonth % 2 != 0 || !IsMonth(lastMonth)) return lastMonth;
+    gMamFile.read(lastMonth - 1, gRecMam);
+    const std::int32_t first = gRecMam.monthFirstRecord();
+    return first >= 1 && first <= gKltCount ? lastMonth - 1 : lastMonth;
+}
+
 VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
     VatComputation c;
     c.lastMonth = lastMonth;
     c.firstMonth = lastMonth;
     if (!IsMonth(lastMonth)) return c;
-    if (bimonthly && lastMonth > 1) {
-        gMamFile.read(lastMonth - 1, gRecMam);
-        const std::int32_t first = gRecMam.monthFirstRecord();
-        if (first >= 1 && first <= gKltCount) c.firstMonth = lastMonth - 1;
-    }
+    c.firstMonth = TwoMonthPeriodStart(lastMonth, bimonthly);
     LoadIndexTypes();
     gMamFile.read(c.firstMonth, gRecMam);
     c.firstRecord = gRecMam.monthFirstRecord();

@@ -117,6 +117,10 @@ struct VatComputation {
     bool hasFixedAssetLines = false, hasOtherInputLines = false;
 };
 
+// First month of a period whose last month is m: m - 1 when m is even, the
+// period is two months long and month m - 1 has journal records; else m.
+int TwoMonthPeriodStart(int lastMonth, bool twoMonths);
+
 // The period whose last month is `lastMonth`, at the VAT rate gVatRate[0]
 // (SetVatRate of that month). Stops at the first purchase that must carry a
 // reference and has none.

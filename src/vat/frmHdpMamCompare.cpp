@@ -1,7 +1,6 @@
 #include "vat/frmHdpMamCompare.h"
 
 #include <QCloseEvent>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +22,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/windowregistry.h"
+#include "vat/CompareSupport.h"
 #include "vat/VatCompare.h"
 #include "vat/globals.h"
 
@@ -33,11 +33,8 @@ constexpr int kFirstMonthRow = 3;   // month m in row m + 2
 constexpr int kTotalRow = 15;
 const QChar Q(u'"');
 const QChar kEnDash(0x2013);
-const QColor kGreen(0, 128, 0);
-const QColor kBlue(0, 0, 255);
-constexpr std::int32_t kRgbGreen = 0x008000, kRgbBlue = 0xFF0000, kRgbRed = 0x0000FF;
 
-float ColumnX(int k) { return 2050.5f + 1550.0f * float(k - 1); }
+float ColumnX(int k) { return ComparisonColumnX(k); }
 
 } // namespace
 
@@ -87,8 +84,6 @@ void frmHdpMamCompare::build() {
     };
     for (int c = 1; c <= 6; ++c)
         for (int r = 0; r < 3; ++r) vsM->setTextMatrix(r, c, QString::fromUtf8(heads[c][r]));
-    for (int m = 1; m <= 12; ++m) vsM->setTextMatrix(m + 2, 0, MonthName(m));
-    vsM->setTextMatrix(kTotalRow, 0, QStringLiteral("סה\"כ"));
     vsM->setEditable(GridEditable::KeyboardMouse);
     vsM->setMinimumSize(TwipsToPixels(960 + 6 * 1215 + 400), TwipsToPixels(16 * 300));
 
@@ -117,33 +112,14 @@ void frmHdpMamCompare::build() {
         const int month = row - 2;
         if (col < 1 || col > 6 || !IsReportedVatMonth(month, VatBimonthly())) cancel = true;
     });
-    connect(vsM, &VsGrid::KeyPressEdit, this, [this](int, int, int& key) {
-        if (key >= 58) {
-            Beep();
-            key = 0;
-            return;
-        }
-        gDirty = true;
-        if (key == kKeyReturn) {
-            key = 0;
-            MoveToNextVatCell();
-        }
-    });
-    connect(vsM, &VsGrid::KeyPress, this, [this](int& key) {
-        if (key != kKeyReturn) return;
-        key = 0;
-        MoveToNextVatCell();
-    });
-    connect(vsM, &VsGrid::LostFocus, this, [] { gDirty = true; });
+    ConnectComparisonKeys(vsM, [this] { MoveToNextVatCell(); });
 }
 
 void frmHdpMamCompare::load() {
     OpenFileKlt();
     OpenFileInd();
     OpenFileMam();
-    for (int m = 1; m <= 12; ++m) vsM->setCell(CellProp::ForeColor, m + 2, 0, kGreen);
-    vsM->setCell(CellProp::ForeColor, kTotalRow, 0, kBlue);
-    vsM->setCell(CellProp::FontBold, kTotalRow, 0, true);
+    SetUpMonthColumn(vsM);
     const bool bimonthly = VatBimonthly();
     for (int m = 1; m <= 12; ++m) {
         if (!IsReportedVatMonth(m, bimonthly)) continue;
@@ -152,9 +128,7 @@ void frmHdpMamCompare::load() {
     }
     vsM->Select(bimonthly ? kFirstMonthRow + 1 : kFirstMonthRow, 1);
     adjustSize();
-    const QRect s = screen() ? screen()->geometry() : QRect();
-    if (s.isValid()) move(s.left() + std::max(0, (s.width() - width()) / 2),
-                          s.top() + std::max(0, (s.height() - height()) / 2 - TwipsToPixels(600)));
+    PlaceComparisonWindow(this);
     WarnUntransferredDocs();
 }
 
@@ -213,26 +187,13 @@ void frmHdpMamCompare::closeEvent(QCloseEvent* e) {
 
 void frmHdpMamCompare::PrintVatCompareHeading() {
     TiloPrintEngine& e = ReportEngine();
-    PrintReportHeader(0, QString(), false);
-    e.sFontSize(12);
-    e.sForeColor(kRgbRed);
-    const QString seven(7, QChar(' '));
-    e.centerIT(QStringLiteral("מס' תיק במערכת: ") + gTikNumber + seven + QStringLiteral("שם התיק: ") + gTikName + seven +
-                   QStringLiteral("שנת המס: ") + gShnatMas,
-               2);
-    e.JumpToNextLine();
-    e.sFontunderline(true);
-    e.sForeColor(kRgbBlue);
-    e.centerIT(QStringLiteral("דו") + Q + QStringLiteral("ח השואתי מס ערך מוסף לשנת מס ") + gShnatMas, 1);
+    PrintComparisonHeading(QStringLiteral("דו") + Q + QStringLiteral("ח השואתי מס ערך מוסף לשנת מס ") + gShnatMas);
     e.sFontunderline(false);
     e.JumpToNextLine();
     e.JumpToNextLine();
 }
 
 void frmHdpMamCompare::PrintVatCompareTitles() {
-    TiloPrintEngine& e = ReportEngine();
-    e.sFontSize(10);
-    e.sForeColor(kRgbGreen);
     const QString lines[3][6] = {
         {QStringLiteral("עסקאות"), QStringLiteral("עסקאות"), QString(), QStringLiteral("מס תשומות על"),
          QStringLiteral("המס על"), QStringLiteral("יתרת תשלום")},
@@ -241,23 +202,10 @@ void frmHdpMamCompare::PrintVatCompareTitles() {
         {QStringLiteral("ממע") + Q + QStringLiteral("מ"), QStringLiteral("ללא מע") + Q + QStringLiteral("מ"),
          QStringLiteral("העסקאות"), QStringLiteral("קבועים"), QStringLiteral("אחרות"), QStringLiteral("להחזר")},
     };
-    for (const auto& line : lines) {
-        for (int k = 1; k <= 6; ++k) {
-            e.sCurrentX(ColumnX(k));
-            e.printText(line[k - 1], k == 6 ? 2 : 1);
-        }
-    }
-    PrintVatCompareRule();
-    e.sForeColor(0);
+    PrintComparisonTitles(lines);
 }
 
-void frmHdpMamCompare::PrintVatCompareRule() {
-    TiloPrintEngine& e = ReportEngine();
-    for (int k = 1; k <= 6; ++k) {
-        e.sCurrentX(ColumnX(k));
-        e.printText(QString(10, kEnDash), k == 6 ? 2 : 1);
-    }
-}
+void frmHdpMamCompare::PrintVatCompareRule() { PrintComparisonRule(); }
 
 void frmHdpMamCompare::cmdPrint_Click() {
     if (!SaveReportedVat()) {

@@ -45,6 +45,12 @@ public:
 
 // One journal line.
 struct Line {
+    Line(int month_, int account_, double amount_, double vat_, int customer_ = 0,
+         QString reference_ = QStringLiteral("1001"), QString entry_ = {}, QString typed_ = {}, QString date_ = {},
+         QString allocation_ = {})
+        : month(month_), account(account_), amount(amount_), vat(vat_), customer(customer_),
+          reference(std::move(reference_)), entry(std::move(entry_)), typed(std::move(typed_)),
+          date(std::move(date_)), allocation(std::move(allocation_)) {}
     int month = 1;
     int account = 1;              // index account
     double amount = 0;            // including VAT

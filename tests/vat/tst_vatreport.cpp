@@ -140,7 +140,9 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
         const VatLine l = Classify(c.line, c.type, lkh);
         EXPECT_EQ(l.role, c.role) << c.what;
         EXPECT_EQ(l.place, c.place) << c.what;
-        if (c.letter) EXPECT_EQ(l.letter, QChar(c.letter)) << c.what;
+        if (c.letter) {
+            EXPECT_EQ(l.letter, QChar(c.letter)) << c.what;
+        }
     }
     EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterparty,
               QStringLiteral("000004321"));
