@@ -56,11 +56,11 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
     "frmHagdarotShnatiMotam",
-    "frmShootafim", "frmHagdarotShnatMas",
+    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
-    "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
