@@ -66,6 +66,15 @@ void MDIRashi::MDIForm_Load() {
         gProductFolder = QStringLiteral("kem_win");
         gClosing = false;
 
+        // Lines of the drive map that were refused are told first.
+        for (const QString& refused : DriveMap::loadErrors()) {
+            MsgBoxRequest r;
+            r.text = refused;
+            r.title = ProgramTitle();
+            r.icon = MsgIcon::Exclamation;
+            ShowMsgBox(r);
+        }
+
         // The machine must have a drive C.
         if (!DriveExists(QLatin1Char('C'))) {
             Beep();

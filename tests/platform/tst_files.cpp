@@ -346,6 +346,41 @@ TEST(DriveMap, ResolvesLettersCaseAndRelativePaths) {
     EXPECT_EQ(DriveMap::hostFolder(QChar('e')), other.path());
 }
 
+TEST(DriveMap, RelativeAndHomeFoldersAreRefusedByLine) {
+    test::TempDrive drive;
+    QTemporaryDir cfg;
+    QFile ini(cfg.path() + QStringLiteral("/drives.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString(QStringLiteral("C=%1\nD=data/kem\nE=~/kem\nF=./x\n")).arg(drive.root()).toUtf8());
+    ini.close();
+    DriveMap::loadFrom(ini.fileName());
+    EXPECT_EQ(DriveMap::letters(), QList<QChar>{QChar('C')});
+    const QStringList errors = DriveMap::loadErrors();
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("שורה 2 בקובץ הכוננים ") + ini.fileName()));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("D=data/kem")));
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("שורה 3 ")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("~")));
+    EXPECT_TRUE(errors[2].startsWith(QStringLiteral("שורה 4 ")));
+}
+
+TEST(DriveMap, DotDotStopsAtTheDrivesFolder) {
+    test::TempDrive drive;
+    const QString root = drive.root();
+    const struct {
+        const char* path;
+        const char* host; // below the drive's folder
+    } cases[] = {
+        {"C:\\..\\..\\x", "/x"},
+        {"C:\\kem_win\\..\\..\\..\\etc\\passwd", "/etc/passwd"},
+        {"C:\\kem_win\\0001\\..\\y", "/kem_win/y"},
+        {"C:\\a\\b\\..\\..\\..\\c", "/c"},
+        {"C:\\..", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostPath(QString::fromLatin1(c.path)), root + QString::fromLatin1(c.host)) << c.path;
+}
+
 TEST(DriveMap, SafeComponents) {
     for (const char* bad : {"", "..", ".", "a/b", "a\\b", "C:x"}) EXPECT_FALSE(IsSafePathComponent(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(IsSafePathComponent(QStringLiteral("000124.klt")));
