@@ -85,6 +85,22 @@ bool IsTikNumber(const QString& number) {
     return v > 0 && v < 10000;
 }
 
+namespace {
+bool AsciiDigits(QStringView s) {
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+} // namespace
+
+bool IsTikFolderNumber(const QString& number) {
+    return number.size() == 4 && AsciiDigits(number) && number != QLatin1String("0000");
+}
+
+bool IsNumflStem(const QString& stem) {
+    return stem.size() == 6 && IsTikFolderNumber(stem.left(4)) && AsciiDigits(QStringView(stem).mid(4));
+}
+
 QString CurrentFolderShown() {
     QString f = CurrentFolder();
     if (f.endsWith('\\') && f.size() > 3) f.chop(1);
@@ -142,7 +158,8 @@ int OpenCurrentTik() {
             return err;
         }
         gTikNumber = gRecNumfl.stem.str().left(4);
-        if (!IsTikNumber(gTikNumber)) {
+        if (!IsNumflStem(gRecNumfl.stem.str())) {
+            gTikNumber.clear(); // nothing of a stem that is not a file's names a path
             Beep();
             ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
             ShowMavar();
@@ -155,11 +172,15 @@ int OpenCurrentTik() {
     gTikNumber = gRecNumfl.stem.str().left(4);
     gTikFolderNumber = gTikNumber;
     gMustChooseTik = false;
-    if (!IsTikNumber(gTikNumber)) {
+    if (!IsNumflStem(gRecNumfl.stem.str())) {
+        gTikNumber.clear();
+        gTikFolderNumber.clear();
         gMustChooseTik = true;
         ShowMavar();
     }
-    gTikStem = gRecNumfl.stem.str();
+    // A stem that names no file (the chooser may have entered one since)
+    // builds no paths from its characters.
+    gTikStem = IsNumflStem(gRecNumfl.stem.str()) ? gRecNumfl.stem.str() : QString();
     BuildPathPrefixes();
     SetMainCaption();
     return 0;

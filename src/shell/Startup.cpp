@@ -209,7 +209,7 @@ bool MDIRashi::startupPasswords() {
     // The workstation's lock names the file last used; its password is asked
     // before any of its files is opened.
     const QString tik = gRecNumfl.stem.str().left(4);
-    if (!IsTikNumber(tik)) {
+    if (!IsNumflStem(gRecNumfl.stem.str())) {
         // The opening itself tells the user to choose a file.
         gNumflFile.close();
         return true;
