@@ -37,6 +37,7 @@ QString FileErrorDescription(int number) {
     case kErrDeviceIo: return QStringLiteral("Device I/O error");
     case kErrFileExists: return QStringLiteral("File already exists");
     case kErrDiskFull: return QStringLiteral("Disk full");
+    case kErrBadRecordNumber: return QStringLiteral("Bad record number");
     case kErrPermissionDenied: return QStringLiteral("Permission denied");
     case kErrPathFileAccess: return QStringLiteral("Path/File access error");
     case kErrPathNotFound: return QStringLiteral("Path not found");

@@ -31,6 +31,8 @@ TEST(RecordCount, RoundsHalvesToEven) {
         {129, 256, 1},       {100 * 256 + 128, 256, 100},           {101 * 256 + 128, 256, 102},
         {100 * 256 + 129, 256, 101},               {100 * 256 + 127, 256, 100},
         {3 * 2049, 2049, 3},
+        {std::int64_t(2147483647) * 8, 8, 2147483647},
+        {std::int64_t(2147483648) * 8, 8, -1}, // more than a count holds
     };
     for (const Case& c : cases) EXPECT_EQ(RecordCount(c.length, c.rl), c.count) << c.length;
 }
@@ -237,6 +239,27 @@ TEST(RecordFile, LockIsHeldOverSeveralWritesAndExcludesOtherOpeners) {
     EXPECT_FALSE(f.isLocked());
     RecordFileLock again(g);
     EXPECT_TRUE(g.isLocked());
+}
+
+TEST(RecordFile, AFileOfMoreRecordsThanACountHoldsIsRefused) {
+    test::TempDrive drive;
+    QFile big(drive.host(QStringLiteral("C:\\kem_win\\big.dat")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(std::int64_t(2147483648) * 8)); // sparse
+    big.close();
+    RecordFile f;
+    EXPECT_EQ(f.tryOpen(QStringLiteral("big.dat"), 8), kErrBadRecordNumber);
+    EXPECT_FALSE(f.isOpen());
+    // One that grows past it while open.
+    ASSERT_TRUE(big.resize(std::int64_t(2147483647) * 8));
+    ASSERT_EQ(f.tryOpen(QStringLiteral("big.dat"), 8), 0);
+    EXPECT_EQ(f.count(), 2147483647);
+    EXPECT_THROW(f.append(std::int64_t(1)), FileError); // a count + 1 would wrap
+    EXPECT_EQ(f.length(), std::int64_t(2147483647) * 8);
+    ASSERT_TRUE(big.resize(std::int64_t(2147483648) * 8));
+    EXPECT_THROW(f.count(), FileError);
+    f.close();
+    QFile::remove(big.fileName());
 }
 
 TEST(RecordFile, MissingFolderIsPathNotFound) {
