@@ -21,8 +21,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,42 +41,6 @@
 using namespace kem;
 
 namespace {
-
-QByteArray FileHash(const QString& winPath) {
-    QFile f(HostPath(winPath));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + winPath.toStdString());
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(&f);
-    return h.result();
-}
-
-struct Field {
-    int offset;
-    int width;
-};
-
-// Zeroes the given fields of every record of a file in place.
-void ClearFields(const QString& winPath, int recordLength, const std::vector<Field>& fields) {
-    QFile f(HostPath(winPath));
-    if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot write " + winPath.toStdString());
-    const qint64 block = qint64(recordLength) * 4096;
-    for (qint64 at = 0; at < f.size(); at += block) {
-        f.seek(at);
-        QByteArray buf = f.read(block);
-        for (qint64 r = 0; r + recordLength <= buf.size(); r += recordLength)
-            for (const Field& x : fields) std::memset(buf.data() + r + x.offset, 0, size_t(x.width));
-        f.seek(at);
-        f.write(buf);
-    }
-}
-
-void OpenYear() {
-    CloseAllFiles();
-    OpenFileKlt();
-    OpenFileMam();
-    OpenFileLkh();
-    OpenFileInd();
-}
 
 ChainOptions Rebuild(ChainKind kind) {
     ChainOptions o;
@@ -103,7 +65,7 @@ struct Side {
     int markRecord;
     QString file;
     int recordLength;
-    std::vector<Field> fields; // chain head, tail and balances
+    std::vector<bench::RecordField> fields; // chain head, tail and balances
     int journalNext;           // the next pointer of the side in RecKlt
     void (*update)();
 };
@@ -111,19 +73,21 @@ struct Side {
 bool RunSide(const Side& side, const QString& klt) {
     const QString mam = gIndPath + QStringLiteral("mam");
     // 1. The clean run.
-    OpenYear();
+    bench::OpenYear();
     QElapsedTimer t;
     t.start();
     RunChains(Rebuild(side.kind));
     const double clean = double(t.nsecsElapsed()) / 1e9;
     CloseAllFiles();
-    const QByteArray kltClean = FileHash(klt), accClean = FileHash(side.file), mamClean = FileHash(mam);
+    const QByteArray kltClean = bench::FileHash(klt);
+    const QByteArray accClean = bench::FileHash(side.file);
+    const QByteArray mamClean = bench::FileHash(mam);
 
     // 2. Everything cleared, the rebuild killed once it writes.
-    ClearFields(side.file, side.recordLength, side.fields);
-    ClearFields(klt, 256, {{side.journalNext, 4}});
+    bench::ClearFields(side.file, side.recordLength, side.fields);
+    bench::ClearFields(klt, 256, {{side.journalNext, 4}});
     const std::int32_t markBefore = MarkOnDisk(side.markRecord);
-    OpenYear();
+    bench::OpenYear();
     const pid_t child = ::fork();
     if (child == 0) {
         RunChains(Rebuild(side.kind));
@@ -148,12 +112,13 @@ bool RunSide(const Side& side, const QString& klt) {
     CloseAllFiles();
 
     // 3. The next ordinary update.
-    OpenYear();
+    bench::OpenYear();
     t.restart();
     side.update();
     const double redo = double(t.nsecsElapsed()) / 1e9;
     CloseAllFiles();
-    const bool whole = FileHash(klt) == kltClean && FileHash(side.file) == accClean && FileHash(mam) == mamClean;
+    const bool whole = bench::FileHash(klt) == kltClean && bench::FileHash(side.file) == accClean &&
+                       bench::FileHash(mam) == mamClean;
     std::printf("%-16s clean rebuild %.3f s; mark before %d; child killed %s after %.3f s;"
                 " ordinary update redoes it in %.3f s; equal to the clean run: %s\n",
                 side.name, clean, markBefore, killed ? "while writing" : "NOT (it ended first)", killedAfter, redo,
@@ -167,22 +132,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir temp;
-        QString host;
-        if (argc >= 2) {
-            host = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-            QDir().mkpath(host);
-        } else {
-            if (!temp.isValid()) throw std::runtime_error("no temporary folder");
-            host = temp.path();
-        }
-        bench::UseHostFolder(host);
         const bench::BookSize size;
-        bench::SelectBook(size.tik, size.year);
+        bench::PrepareBook(argc, argv, temp, size);
         const QString klt = gIndPath + QStringLiteral("klt");
-        if (FileSize(klt) <= 0) {
-            std::printf("generating the year into %s ...\n", qPrintable(host));
-            bench::GenerateBook(size);
-        }
         const Side customers{"customers",
                              ChainKind::Customers,
                              3,
