@@ -23,6 +23,10 @@ std::int32_t gKdmCount = 0;
 int gHafkadaKind = 0;
 int gShovarKind = 0;
 RecTna gRecTna{};
+int gDocLakoach = 0;
+int gMismachLayout = 1;
+int gMismachCopies = 1;
+bool gJustIssued = false;
 
 std::int32_t gFirstMismachNumber = 0;
 int gAutoMismachKind = 0;
@@ -33,5 +37,22 @@ std::int32_t gKodPikadon = 0;
 std::int32_t gKodHotzLakoach = 0;
 QString gKodPikadonName;
 QString gKodHotzLakoachName;
+
+int gMismachStructure = 0;
+QString gTodayDate;
+std::array<int, 2> gHafakaKindSaved{};
+int gColSchoomLelo = 0;
+int gColSchoomKollel = 0;
+int gHotRow = -1;
+int gHotCol = -1;
+QString gMisparOsek;
+QString gMisparZehut;
+std::array<int, 2> gPeraonFound{};
+std::int32_t gPeraonFirstRecord = 0;
+int gKupaMode = 0;
+
+bool gMismachPrinted = false;
+bool& gPrintedAfterSave = gMismachPrinted;
+bool& gPrintAfterSave = gJustIssued;
 
 } // namespace kem

@@ -32,6 +32,12 @@ extern int gHafkadaKind;                      // deposit-voucher sub-kind 1..4
 extern int gShovarKind;                       // payment-voucher sub-kind 1..2
 extern RecTna gRecTna;
 
+// ---- Shared with document printing -----------------------------------------
+extern int gDocLakoach;                       // customer of the document being issued or printed
+extern int gMismachLayout;                    // 1 documents with lines, 2 receipt-type, 3 deposit vouchers
+extern int gMismachCopies;                    // copies printed of each document
+extern bool gJustIssued;                      // the print was asked for the document just saved
+
 // ---- Set by the main menu for the issuing windows ---------------------------
 extern std::int32_t gFirstMismachNumber;      // first number of the kind of an automatic run
 extern int gAutoMismachKind;                  // automatic run: 1 by tariff, 2 from temporary receipts
@@ -42,5 +48,28 @@ extern std::int32_t gKodPikadon;              // income-code record of "פקדו
 extern std::int32_t gKodHotzLakoach;          // income-code record of "ה.לקוח", 0 until found
 extern QString gKodPikadonName;               // its name, trimmed
 extern QString gKodHotzLakoachName;
+
+// ---- The document of the issuing window --------------------------------------
+extern int gMismachStructure;                 // 0 regular, 1 various customers, 2 execution-office debtor
+extern QString gTodayDate;                    // "ddmmyyyy", taken when the window loads
+// [0] the kind the issuing window was loaded for; [1] -1 when the cash-box
+// check follows the check of open temporary receipts.
+extern std::array<int, 2> gHafakaKindSaved;
+extern int gColSchoomLelo;                    // columns of the lines grid's two sums
+extern int gColSchoomKollel;
+extern int gHotRow;                           // grid cell last handled by the mouse (the kind
+extern int gHotCol;                           // chooser's highlighted row, the printing grids)
+extern QString gMisparOsek;                   // trimmed VAT-dealer number of the customer
+extern QString gMisparZehut;                  // trimmed identity number of the customer
+// Pending items offered for the customer: [0] an open transaction account,
+// [1] an open temporary receipt (-1 found).
+extern std::array<int, 2> gPeraonFound;
+extern std::int32_t gPeraonFirstRecord;       // hir record of the first open transaction account
+extern int gKupaMode;                         // frmPeraonKupa: 1 from issuing, 2 entering a file, 3/4 menus
+
+// ---- Printing a saved document ----------------------------------------------
+extern bool gMismachPrinted;                  // a document saved in the issuing window was printed
+extern bool& gPrintedAfterSave;               // the same flag under the main window's name
+extern bool& gPrintAfterSave;                 // gJustIssued under the issuing window's name
 
 } // namespace kem

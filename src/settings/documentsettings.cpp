@@ -1,5 +1,7 @@
 #include "settings/documentsettings.h"
 
+#include <optional>
+
 #include <QFile>
 
 #include "issuing/globals.h"
@@ -12,7 +14,6 @@
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
-#include "shared/tikhooks.h"
 
 namespace kem {
 namespace {
@@ -22,6 +23,40 @@ constexpr int kDocRecordLength = 1024;
 void CopyFromLastYear(const QString& from, const QString& to) {
     if (!FileHasData(from)) return;
     if (!CopyFileTo(from, to, true)) throw FileError(kErrDeviceIo, to);
+}
+
+struct KindChoice {
+    const char* head;  // header file of the kind, nullptr for the prompt
+    const char16_t* text;
+};
+
+const KindChoice kKindChoices[kKindChoiceCount] = {
+    {nullptr, u"נא בחר סוג מסמך"},
+    {"hir", u"חשבון עסקה"},
+    {"hhr", u"חשבונית מס/קבלה"},
+    {"kbr", u"קבלה"},
+    {"mr1", u"חשבונית מס"},
+    {"kdr", u"קבלה זמנית לממסרים דחויים"},
+    {"thr", u"תעודת חיוב עסקה"},
+    {"tzr", u"תעודת זיכוי עסקה"},
+    {"hsr", u"תעודת חיוב מס"},
+    {"zsr", u"תעודת זיכוי מס"},
+    {"hfr", u"שובר הפקדה/הוצאה מקופה"},
+    {"tmr", u"תעודת משלוח"},
+    {"str", u"שובר תשלום פקדון/הוצאות לקוח לעו\"ד"},
+    {"shr", u"שובר העברה מחשבון לחשבון/נות"},
+};
+
+bool ValidKind(int kind) { return kind >= 1 && kind <= kMismachKindCount; }
+
+// A first number as typed: digits only, blanks around allowed, at most what
+// a 32-bit number holds.
+std::optional<std::int32_t> ParseFirstNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 9) return std::nullopt;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    return t.toInt();
 }
 
 } // namespace
@@ -35,20 +70,82 @@ void StoreFirstNumber(int kind, std::int32_t firstNumber) {
     gFirstNumbers[std::size_t(kind - 1)] = firstNumber;
 }
 
+QString KindChoiceText(int index) {
+    if (index < 0 || index >= kKindChoiceCount) return {};
+    return QString::fromUtf16(kKindChoices[index].text);
+}
+
+QString KindHeaderPath(int kind) {
+    if (!ValidKind(kind)) return {};
+    return gMismachPath + QLatin1String(kKindChoices[kind].head);
+}
+
+bool KindHasDocuments(int kind) {
+    const QString path = KindHeaderPath(kind);
+    return !path.isEmpty() && FileExists(path) && FileSize(path) >= kDocRecordLength;
+}
+
+RecHms ReadKindSettings(int kind) {
+    RecHms rec{};
+    if (!ValidKind(kind)) return rec;
+    OpenFileHms();
+    gHmsFile.read(kind, rec);
+    return rec;
+}
+
+StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QString& copies,
+                                  const QStringList& remarks) {
+    if (!ValidKind(kind)) return StoreKindResult::Stored;
+    const std::optional<std::int32_t> first = ParseFirstNumber(firstNumber);
+    if (!first) return StoreKindResult::BadFirstNumber;
+    OpenFileHms();
+    gHmsFile.read(kind, gRecHms);
+    // Documents are numbered from the first number: once one is issued the
+    // number stays, or every issued document of the kind would be renumbered.
+    if (*first != gRecHms.firstNumber && KindHasDocuments(kind)) return StoreKindResult::FirstNumberLocked;
+    gRecHms.copies.set(copies.isEmpty() ? QStringLiteral(" ") : copies.left(1));
+    gRecHms.firstNumber = *first;
+    for (int i = 0; i < 8; ++i) gRecHms.remarks[i].set(i < remarks.size() ? remarks[i] : QString());
+    gFirstNumbers[std::size_t(kind - 1)] = *first;
+    gHmsFile.write(kind, gRecHms);
+    return StoreKindResult::Stored;
+}
+
+QString StoreKindRefusal(StoreKindResult result, std::int32_t storedFirst) {
+    const QString crlf = QStringLiteral("\r\n");
+    switch (result) {
+    case StoreKindResult::BadFirstNumber:
+        return QStringLiteral("המספר הראשון חייב להיות מספר שלם וחיובי") + crlf +
+               QStringLiteral("ללא אותיות, נקודה או סימן מינוס") + crlf + QStringLiteral("הנתונים לא נשמרו");
+    case StoreKindResult::FirstNumberLocked:
+        return QStringLiteral("כבר הופקו מסמכים מסוג זה ולכן אין לשנות את המספר הראשון") + crlf +
+               QStringLiteral("שינוי המספר היה משנה את מספרי המסמכים שכבר הופקו") + crlf +
+               QStringLiteral("המספר הראשון נשאר ") + QString::number(storedFirst) + crlf +
+               QStringLiteral("הנתונים לא נשמרו");
+    case StoreKindResult::Stored: break;
+    }
+    return {};
+}
+
 void CarryDocumentSettings() {
     // The copies replace the files; handles on the old ones would not see them.
     const bool kddWasOpen = gKddFile.isOpen();
+    const bool ktlWasOpen = gKtlFile.isOpen();
     gKddFile.close();
     gHmsFile.close();
+    gKtlFile.close();
 
     CopyFromLastYear(gMismachPathPrev + QStringLiteral("kdd"), gMismachPath + QStringLiteral("kdd"));
-    for (const char* grid : {"gh", "gp", "gktl"})
-        CopyFromLastYear(gIndPathPrev + QLatin1String(grid), gIndPath + QLatin1String(grid));
+    // The catalogue goes with its grid file: the pick list and the items it
+    // names stay one table, and the first edit of the new year keeps them.
+    for (const char* file : {"gh", "gp", "gktl", "ktl"})
+        CopyFromLastYear(gIndPathPrev + QLatin1String(file), gIndPath + QLatin1String(file));
     CopyFromLastYear(gMismachPathPrev + QStringLiteral("hms"), gMismachPath + QStringLiteral("hms"));
 
     OpenFileHms();
     for (int kind = 1; kind <= kMismachKindCount; ++kind) StoreFirstNumber(kind, 0);
     if (kddWasOpen) gKddFile.open(gMismachPath + QStringLiteral("kdd"), kDocRecordLength);
+    if (ktlWasOpen) OpenFileKtl();
 }
 
 void SetCarriedFirstNumber(int kind) {
@@ -100,13 +197,6 @@ void WriteBdk(const RecBdk& flags) {
     RecordFile bdk;
     bdk.open(BdkPath(), int(sizeof(RecBdk)));
     bdk.write(1, flags);
-}
-
-void RegisterSettingsHooks() {
-    TikHooks& h = GetTikHooks();
-    h.CreateGridFileGh = CreateGridFileGh;
-    h.CreateGridFileGp = CreateGridFileGp;
-    h.CreateGridFileGktl = CreateGridFileGktl;
 }
 
 } // namespace kem

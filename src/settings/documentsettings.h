@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
+#include "issuing/records.h"
 #include "settings/records.h"
 
 namespace kem {
@@ -14,9 +16,32 @@ namespace kem {
 // gFirstNumbers, keeping copies and remark lines.
 void StoreFirstNumber(int kind, std::int32_t firstNumber);
 
+// ---- The first-number window's kinds ---------------------------------------
+// The entries of the kind list: 0 the prompt, 1..13 the kinds by MismachKind.
+inline constexpr int kKindChoiceCount = 14;
+QString KindChoiceText(int index);
+// gMismachPath + the kind's header file ("hir" .. "shr").
+QString KindHeaderPath(int kind);
+// The kind's header file holds at least one document (1024 bytes or more).
+bool KindHasDocuments(int kind);
+// The kind's record of hms, as stored.
+RecHms ReadKindSettings(int kind);
+
+enum class StoreKindResult { Stored, BadFirstNumber, FirstNumberLocked };
+// Stores what the window shows for a kind: the first number (digits only,
+// 0 = not set), the first character of the copies box (a blank when it is
+// empty) and the eight remark lines cut to 60 characters; also the kind's
+// element of gFirstNumbers. A first number that is not a whole number of
+// digits is refused, and so is any change of it once the kind has a document
+// (every issued number would move): nothing is written then.
+StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QString& copies,
+                                  const QStringList& remarks);
+// The message of a refusal; storedFirst is the number the kind keeps.
+QString StoreKindRefusal(StoreKindResult result, std::int32_t storedFirst);
+
 // The settings part of opening a new document year: last year's kdd, gh, gp,
-// gktl and hms are copied over this year's when they hold data (ktl is not
-// carried), and every kind's first number is set to 0.
+// gktl, the catalogue ktl and hms are copied over this year's when they hold
+// data, and every kind's first number is set to 0.
 void CarryDocumentSettings();
 // After open transaction accounts (kind 1) or temporary receipts (kind 5)
 // were carried into this year's header file: the kind's first number becomes

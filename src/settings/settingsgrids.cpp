@@ -1,6 +1,7 @@
 #include "settings/settingsgrids.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/FileError.h"
 #include "platform/VsGridModel.h"
@@ -39,6 +40,10 @@ void Lay(VsGridModel& grid, int rows, std::initializer_list<ColumnDesign> column
         ++c;
     }
 }
+
+constexpr int kIncomeCodes = 97;
+constexpr int kPratimCodes = 99;
+constexpr int kKtlItems = 999;
 
 constexpr CellAlign kRight = CellAlign::RightCenter;
 constexpr CellAlign kCentre = CellAlign::CenterCenter;
@@ -119,6 +124,49 @@ void BuildGktlGrid(VsGridModel& grid) {
         }
     }
     grid.setNotify(true);
+}
+
+void StoreGhCell(int row, int col, const QString& text, bool checked) {
+    if (!gKddFile.isOpen() || row < 1 || row > kIncomeCodes) return;
+    gKddFile.read(row, gRecKdd);
+    switch (col) {
+    case 1: gRecKdd.name.set(text); break;
+    case 2: gRecKdd.vatFlag.set(checked ? QStringLiteral("1") : QStringLiteral("2")); break;
+    case 3: gRecKdd.indKey.set(text); break;
+    case 4: gRecKdd.doubleEntryKey.set(text); break;
+    default: break;
+    }
+    gKddFile.write(row, gRecKdd);
+}
+
+void StoreGpCell(int row, const QString& text) {
+    if (!gKddFile.isOpen() || row < 1 || row > kPratimCodes) return;
+    const std::int32_t count = gKddFile.count();
+    RecKdd blank;
+    std::memset(static_cast<void*>(&blank), ' ', sizeof blank);
+    // Codes 98 and 99 carry only their text: the records they add are blank.
+    for (std::int32_t n = count + 1; n < row; ++n) gKddFile.write(n, blank);
+    if (row <= count)
+        gKddFile.read(row, gRecKdd);
+    else
+        gRecKdd = blank;
+    gRecKdd.shortDetails.set(text);
+    gKddFile.write(row, gRecKdd);
+}
+
+bool StoreGktlCell(int row, int col, const QString& text) {
+    if (!gKtlFile.isOpen() || row < 1 || row > kKtlItems) return false;
+    gKtlFile.read(row, gRecKtl);
+    bool changed = true;
+    switch (col) {
+    case 1: gRecKtl.incomeCode = CIntRound(Val(text)).value_or(0); break;
+    case 2: gRecKtl.pratimCode = CIntRound(Val(text)).value_or(0); break;
+    case 3: gRecKtl.details.set(text); break;
+    case 4: gRecKtl.amount = Val(text); break;
+    default: changed = false; break;
+    }
+    gKtlFile.write(row, gRecKtl);
+    return changed;
 }
 
 void CreateGridFileGh() {

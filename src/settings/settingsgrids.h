@@ -3,6 +3,8 @@
 // catalogue numbers (gktl) as their windows fill them from the year's files,
 // and the creation of a missing grid file. The grid files are whole grids
 // saved by the grid control; the pick lists of the issuing window load them.
+#include <QString>
+
 namespace kem {
 
 class VsGridModel;
@@ -24,5 +26,20 @@ void BuildGktlGrid(VsGridModel& grid);
 void CreateGridFileGh();
 void CreateGridFileGp();
 void CreateGridFileGktl();
+
+// A finished edit of a settings grid, written into its record at once: the
+// record is read, the cell's field set and the whole record written back.
+// Nothing while the file is closed or for a row outside the table.
+// gh, code 1..97: column 1 the name (30), 2 the VAT flag ("1" ticked, "2"
+// cleared), 3 the index key (8), 4 the double-entry key (10); any other
+// column writes the record unchanged.
+void StoreGhCell(int row, int col, const QString& text, bool checked);
+// gp, code 1..99: the short-details text (15). A code past the end of kdd
+// appends blank records up to it.
+void StoreGpCell(int row, const QString& text);
+// gktl, item 1..999: column 1 the income code, 2 the short-details code (the
+// nearest whole number; 0 when it does not fit 16 bits), 3 the details (40),
+// 4 the amount. True for columns 1..4 (the table changed).
+bool StoreGktlCell(int row, int col, const QString& text);
 
 } // namespace kem

@@ -27,6 +27,8 @@ QString gMismachPathPrev;
 bool gMustChooseTik = false;
 QString gWorkPath;
 QString gDialogPath;
+QString gDialogInitDir;
+QString gDialogFilter;
 bool gShanaOpening = false;
 
 std::int32_t gLoop = 0;
@@ -193,5 +195,12 @@ int gRvStructure = 0;
 QString gCallerFormName;
 bool gRebuildGridGh = false;
 bool gHachnasotFromHafaka = false;
+bool gPratimFromHafaka = false;
+bool gKtlFromHafaka = false;
+QString gPickedText;
+int gPratimCode = 0;
+QString gPickedPratimText;
+int gPickedKtlNumber = 0;
+double gPickedKtlAmount = 0;
 
 } // namespace kem

@@ -36,6 +36,8 @@ extern QString gMismachPathPrev;
 extern bool gMustChooseTik;
 extern QString gWorkPath;         // path of the file opened last
 extern QString gDialogPath;
+extern QString gDialogInitDir;     // the folder a file dialog opens in
+extern QString gDialogFilter;      // its filter: description "|" pattern
 extern bool gShanaOpening;        // the year opening of documents is running
 
 // Shared loop index and month range of the current run.
@@ -209,5 +211,17 @@ extern int gRvStructure;              // profit and loss layout: 0 regular, 1 co
 extern QString gCallerFormName;       // the window that opened a printout, empty from the menu
 extern bool gRebuildGridGh;           // frmHagdarotHachnasot rebuilds the gh grid file
 extern bool gHachnasotFromHafaka;     // frmHagdarotHachnasot opened from a document line
+
+// ---- Pick lists of the document settings, opened from a document line --------
+// The caller sets the window's flag and clears the results; the window hands
+// the pick back in them (gCurKod above is the income code of both the income
+// codes and the catalogue).
+extern bool gPratimFromHafaka;        // frmHagdarotPratimMekuzarim picks a short-details code
+extern bool gKtlFromHafaka;           // frmHagdarotKtl picks a catalogue item
+extern QString gPickedText;           // the income code's name; the item's details
+extern int gPratimCode;               // short-details code 1..99 (also the item's)
+extern QString gPickedPratimText;     // the short-details text
+extern int gPickedKtlNumber;          // catalogue number 1..999
+extern double gPickedKtlAmount;       // the item's amount including VAT
 
 } // namespace kem

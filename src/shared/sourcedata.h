@@ -8,4 +8,9 @@ namespace kem {
 // "<source tree>/data", without a closing slash.
 QString SourceDataFolder();
 
+// The first existing folder of shipped data called `name`: beside the
+// program, in its share folder, or in the source tree's data folder; empty
+// when there is none.
+QString ShippedDataFolder(const QString& name);
+
 } // namespace kem

@@ -13,18 +13,13 @@
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
 #include "shared/records.h"
+#include "SettingsFixture.h"
 #include "support/BusinessFile.h"
 #include "support/TikTestSupport.h"
 
 using namespace kem;
 
 namespace {
-
-template <class R> R Blank() {
-    R rec;
-    std::memset(static_cast<void*>(&rec), ' ', sizeof(R));
-    return rec;
-}
 
 class DocumentSettings : public ::testing::Test {
 protected:
@@ -72,8 +67,8 @@ TEST_F(DocumentSettings, BdkIsReadAsTextAndWrittenAsARecord) {
 
 TEST_F(DocumentSettings, GridsShowTheYearsCodes) {
     gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
-    for (int n = 1; n <= 97; ++n) gKddFile.write(n, Blank<RecKdd>());
-    RecKdd r = Blank<RecKdd>();
+    for (int n = 1; n <= 97; ++n) gKddFile.write(n, test::BlankRecord<RecKdd>());
+    RecKdd r = test::BlankRecord<RecKdd>();
     r.name.set(QStringLiteral("  מכירות  "));
     r.vatFlag.set(QStringLiteral("1"));
     r.indKey.set(QStringLiteral("4000"));
@@ -156,14 +151,14 @@ TEST_F(DocumentSettings, CarriedTemporaryReceiptsKeepTheirNumbers) {
         RecordFile hms;
         hms.open(gMismachPathPrev + QStringLiteral("hms"), 1024);
         for (int kind = 1; kind <= 13; ++kind) {
-            RecHms r = Blank<RecHms>();
+            RecHms r = test::BlankRecord<RecHms>();
             r.firstNumber = 1000 + kind;
             r.remarks[0].set(QStringLiteral("הערה %1").arg(kind));
             hms.write(kind, r);
         }
         RecordFile kdd;
         kdd.open(gMismachPathPrev + QStringLiteral("kdd"), 1024);
-        kdd.write(1, Blank<RecKdd>());
+        kdd.write(1, test::BlankRecord<RecKdd>());
         file.drive().writeFile(gIndPathPrev + QStringLiteral("gp"), "grid");
         file.drive().writeFile(gIndPathPrev + QStringLiteral("ktl"), QByteArray(256, 'k'));
     }
@@ -175,7 +170,8 @@ TEST_F(DocumentSettings, CarriedTemporaryReceiptsKeepTheirNumbers) {
     EXPECT_EQ(gKddFile.count(), 1);
     EXPECT_EQ(file.drive().readFile(gIndPath + QStringLiteral("gp")), QByteArray("grid"));
     EXPECT_FALSE(FileExists(gIndPath + QStringLiteral("gh")));   // last year had none
-    EXPECT_FALSE(FileExists(gIndPath + QStringLiteral("ktl")));  // never carried
+    // The catalogue goes with its grid file gktl.
+    EXPECT_EQ(file.drive().readFile(gIndPath + QStringLiteral("ktl")), QByteArray(256, 'k'));
     for (int kind = 1; kind <= 13; ++kind) EXPECT_EQ(gFirstNumbers[kind - 1], 0) << kind;
 
     // A temporary receipt carried with 0 in its header: its first payment

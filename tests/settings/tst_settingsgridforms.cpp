@@ -1,0 +1,235 @@
+// The settings grids as windows: income account keys, short details and
+// catalogue numbers, in their edit and pick modes.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "SettingsFixture.h"
+#include "platform/FileSystem.h"
+#include "platform/GridTestUtil.h"
+#include "settings/settingsgridforms.h"
+#include "settings/settingsgrids.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class GridForms : public SettingsTest {
+protected:
+    // Types the text into row, col through the cell editor.
+    static void edit(VsGrid& g, int row, int col, const QString& text) {
+        g.Select(row, col);
+        g.EditCell();
+        ASSERT_TRUE(g.IsEditing());
+        g.setEditText(text);
+        ASSERT_TRUE(g.FinishEditing());
+    }
+    RecKtl ktl(int n) const {
+        RecKtl r{};
+        gKtlFile.read(n, r);
+        return r;
+    }
+};
+
+TEST_F(GridForms, IncomeKeysWriteEachEditIntoItsRecord) {
+    blankKdd();
+    RecKdd r3 = BlankRecord<RecKdd>();
+    r3.name.set(QStringLiteral("מכירות"));
+    r3.interfaceAccount.set(QStringLiteral("IF-1"));
+    gKddFile.write(3, r3);
+    {
+        frmHagdarotHachnasot w;
+        VsGrid* g = w.grid();
+        ASSERT_EQ(g->objectName(), QStringLiteral("vsH"));
+        EXPECT_FALSE(w.pickGrid()->isVisibleTo(&w));
+        EXPECT_EQ(g->Row(), 1);
+        EXPECT_EQ(g->Col(), 1);
+        g->Select(5, 0);  // the number column is passed over
+        EXPECT_EQ(g->Col(), 1);
+
+        edit(*g, 3, 1, QString(35, QChar(u'ש')));  // the editor takes 30
+        EXPECT_EQ(kdd(3).name.str(), QString(30, QChar(u'ש')));
+        edit(*g, 3, 3, QStringLiteral("4000"));
+        edit(*g, 3, 4, QStringLiteral("ABCDEFGHIJKL"));
+        showGrid(*g);
+        g->Select(3, 2);
+        press(*g, Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_EQ(recordBytes(gMismachPath + QStringLiteral("kdd"), 1024, 3).mid(77, 1), QByteArray("1"));
+        press(*g, Qt::Key_Space, QStringLiteral(" "));
+        EXPECT_EQ(recordBytes(gMismachPath + QStringLiteral("kdd"), 1024, 3).mid(77, 1), QByteArray("2"));
+
+        const RecKdd after = kdd(3);
+        EXPECT_EQ(after.indKey.trimmed(), QStringLiteral("4000"));
+        EXPECT_EQ(after.doubleEntryKey.str(), QStringLiteral("ABCDEFGHIJ"));
+        EXPECT_EQ(after.interfaceAccount.trimmed(), QStringLiteral("IF-1"));  // the other bytes as read
+        EXPECT_TRUE(gDirty);
+        EXPECT_FALSE(FileExists(gGridFileGh));
+        w.reject();
+    }
+    // Closed after a change: the pick list's grid file holds the table.
+    VsGridModel gh;
+    ASSERT_TRUE(gh.loadFile(gIndPath + QStringLiteral("gh")));
+    EXPECT_EQ(gh.text(3, 3), QStringLiteral("4000"));
+}
+
+TEST_F(GridForms, IncomeKeysClosedWithoutAnEditLeaveTheGridFile) {
+    blankKdd();
+    { frmHagdarotHachnasot w; w.reject(); }
+    EXPECT_FALSE(FileExists(gGridFileGh));
+}
+
+TEST_F(GridForms, DoubleEntryKeysModeReachesOnlyItsColumn) {
+    blankKdd();
+    gChooseForKfula = true;
+    frmHagdarotHachnasot w;
+    EXPECT_TRUE(w.kfulaMode());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("עדכון מפתחות חשבונות הכנסות של הנה'ח כפולה"));
+    EXPECT_FALSE(Child<QPushButton>(&w, "cmdNext")->isHidden());
+    VsGrid* g = w.grid();
+    g->Select(6, 1);
+    EXPECT_EQ(g->Row(), 6);
+    EXPECT_EQ(g->Col(), 4);
+    edit(*g, 6, 4, QStringLiteral("K-6"));
+    EXPECT_EQ(kdd(6).doubleEntryKey.trimmed(), QStringLiteral("K-6"));
+    Child<QPushButton>(&w, "cmdNext")->click();
+    EXPECT_FALSE(gChooseForKfula);
+    EXPECT_TRUE(FileExists(gGridFileGh));
+}
+
+TEST_F(GridForms, IncomeCodePickerReturnsTheCodeAndName) {
+    blankKdd();
+    RecKdd r = BlankRecord<RecKdd>();
+    r.name.set(QStringLiteral("  ייעוץ  "));
+    gKddFile.write(12, r);
+    CreateGridFileGh();
+    gHachnasotFromHafaka = true;
+    frmHagdarotHachnasot w;
+    ASSERT_TRUE(w.pickMode());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("חשבונות הכנסות לצורך בחירת חשבון הכנסה"));
+    EXPECT_FALSE(Child<QLabel>(&w, "lblT")->isHidden());
+    w.show();
+    VsGrid* pick = w.pickGrid();
+    click(*pick, 0, 1);   // the heading row
+    click(*pick, 4, 1);   // a code without a name
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(gCurKod, 0);
+    click(*pick, 12, 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(gCurKod, 12);
+    EXPECT_EQ(gPickedText, QStringLiteral("ייעוץ"));
+    EXPECT_FALSE(gHachnasotFromHafaka);
+}
+
+TEST_F(GridForms, ShortDetailsForCode99GrowTheFile) {
+    blankKdd();
+    RecKdd r5 = BlankRecord<RecKdd>();
+    r5.name.set(QStringLiteral("שם"));
+    r5.vatFlag.set(QStringLiteral("1"));
+    gKddFile.write(5, r5);
+    {
+        frmHagdarotPratimMekuzarim w;
+        VsGrid* g = w.grid();
+        ASSERT_EQ(g->Rows(), 100);
+        edit(*g, 99, 1, QString(20, QChar(u'פ')));  // the editor takes 15
+        edit(*g, 5, 1, QStringLiteral("שירות"));
+        w.reject();
+    }
+    EXPECT_EQ(gKddFile.count(), 99);
+    EXPECT_EQ(kdd(99).shortDetails.str(), QString(15, QChar(u'פ')));
+    EXPECT_EQ(recordBytes(gMismachPath + QStringLiteral("kdd"), 1024, 98), QByteArray(1024, ' '));
+    EXPECT_TRUE(kdd(99).name.isBlank());
+    const RecKdd five = kdd(5);
+    EXPECT_EQ(five.shortDetails.trimmed(), QStringLiteral("שירות"));
+    EXPECT_EQ(five.name.trimmed(), QStringLiteral("שם"));
+    EXPECT_EQ(five.vatFlag.str(), QStringLiteral("1"));
+
+    // The picker shows the table as it was closed.
+    gPratimFromHafaka = true;
+    frmHagdarotPratimMekuzarim p;
+    p.show();
+    click(*p.pickGrid(), 7, 1);  // empty text
+    EXPECT_EQ(gPratimCode, 0);
+    click(*p.pickGrid(), 99, 1);
+    EXPECT_EQ(gPratimCode, 99);
+    EXPECT_EQ(gPickedPratimText, QString(15, QChar(u'פ')));
+    EXPECT_FALSE(gPratimFromHafaka);
+}
+
+TEST_F(GridForms, CatalogueStoresItemsAndMovesOnWithEnter) {
+    gKtlFile.open(gIndPath + QStringLiteral("ktl"), 256);
+    RecKtl seven{};
+    seven.incomeCode = 2;
+    seven.pratimCode = 3;
+    gKtlFile.write(7, seven);
+    {
+        frmHagdarotKtl w;
+        VsGrid* g = w.grid();
+        ASSERT_EQ(g->Rows(), 1000);
+        edit(*g, 7, 4, QStringLiteral("117.5"));
+        const QByteArray rec = recordBytes(gIndPath + QStringLiteral("ktl"), 256, 7);
+        double amount = 0;
+        std::memcpy(&amount, rec.constData() + 44, 8);
+        EXPECT_EQ(amount, 117.5);
+        EXPECT_EQ(ktl(7).incomeCode, 2);
+        EXPECT_EQ(ktl(7).pratimCode, 3);
+
+        edit(*g, 8, 1, QStringLiteral("3.6"));   // nearest whole number
+        edit(*g, 8, 2, QStringLiteral("2.5"));   // a half to the even one
+        edit(*g, 8, 3, QString(50, QChar(u'ד')));
+        EXPECT_EQ(ktl(8).incomeCode, 4);
+        EXPECT_EQ(ktl(8).pratimCode, 2);
+        EXPECT_EQ(ktl(8).details.str(), QString(40, QChar(u'ד')));
+        EXPECT_EQ(g->TextMatrix(8, 3).size(), 50);
+
+        g->Select(10, 4);
+        w.MoveToNextKtlCell();
+        EXPECT_EQ(g->Row(), 11);
+        EXPECT_EQ(g->Col(), 1);
+        w.MoveToNextKtlCell();
+        EXPECT_EQ(g->Col(), 2);
+        g->Select(999, 4);
+        w.MoveToNextKtlCell();
+        EXPECT_EQ(g->Row(), 999);
+        EXPECT_EQ(g->Col(), 4);
+
+        // Enter, in the grid and in the cell's editor.
+        showGrid(*g);
+        g->Select(20, 4);
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g->Row(), 21);
+        EXPECT_EQ(g->Col(), 1);
+        g->EditCell();
+        g->setEditText(QStringLiteral("5"));
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(ktl(21).incomeCode, 5);
+        EXPECT_EQ(g->Col(), 2);
+        w.reject();
+    }
+    // The picker hands back the item as its grid file holds it.
+    gKtlFromHafaka = true;
+    frmHagdarotKtl p;
+    p.show();
+    click(*p.pickGrid(), 9, 1);  // never written: codes 0
+    EXPECT_EQ(gPickedKtlNumber, 0);
+    click(*p.pickGrid(), 8, 1);
+    EXPECT_EQ(gPickedKtlNumber, 8);
+    EXPECT_EQ(gCurKod, 4);
+    EXPECT_EQ(gPratimCode, 2);
+    EXPECT_EQ(gPickedText, QString(50, QChar(u'ד')));
+    EXPECT_EQ(gPickedKtlAmount, 0.0);
+    EXPECT_FALSE(gKtlFromHafaka);
+}
+
+TEST_F(GridForms, FirstSetupModeOnlyWritesTheGridFile) {
+    blankKdd();
+    gHachnasotSetup = true;
+    test::ScriptedModals none;  // no window may be shown
+    frmHagdarotHachnasot::ShowHachnasot();
+    gHachnasotSetup = false;
+    EXPECT_TRUE(FileExists(gGridFileGh));
+}
+
+} // namespace
