@@ -167,7 +167,9 @@ void AddToKartisTotals() {
     }
 }
 
-void AddToKartisTotalsPikadon() {
+void AddToKartisTotalsPikadon() { AddToKartisTotalsPikadon(gSysAccPikadon, gSysAccHotzLakoach); }
+
+void AddToKartisTotalsPikadon(std::int32_t pikadon, std::int32_t hotzLakoach) {
     const double a = std::fabs(gKartisLineAmount);
     const bool debit = gKartisLineMark == kDebit;
     if (!debit && gKartisLineMark != kCredit) {
@@ -176,9 +178,9 @@ void AddToKartisTotalsPikadon() {
         return;
     }
     double* total;
-    if (gSysAccPikadon != 0 && gKartisLineAccount == gSysAccPikadon)
+    if (pikadon != 0 && gKartisLineAccount == pikadon)
         total = debit ? &gPikadonDebit : &gPikadonCredit;
-    else if (gSysAccHotzLakoach != 0 && gKartisLineAccount == gSysAccHotzLakoach)
+    else if (hotzLakoach != 0 && gKartisLineAccount == hotzLakoach)
         total = debit ? &gHotzDebit : &gHotzCredit;
     else
         total = debit ? &gOtherDebit : &gOtherCredit;
