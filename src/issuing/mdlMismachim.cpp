@@ -191,11 +191,10 @@ void OpenFileKtl() {
 
 void SetPtihatShanaHandler(std::function<void()> show) { PtihatShanaHandler() = std::move(show); }
 
+bool HasPtihatShanaH() { return bool(PtihatShanaHandler()); }
+
 void ShowPtihatShanaH() {
-    if (PtihatShanaHandler())
-        PtihatShanaHandler()();
-    else
-        qWarning("frmPtihatShanaH is not available: the document year is left to open");
+    if (PtihatShanaHandler()) PtihatShanaHandler()();
 }
 
 void RegisterIssuingHooks() {

@@ -60,8 +60,10 @@ void OpenShanaMismachim();
 void WarnUntransferredDocs();
 
 // The year-opening window of documents, frmPtihatShanaH: the registered
-// handler shows it without waiting.
+// handler shows it without waiting. Without one, the opening of the year says
+// so and the year is entered as it stands (OpenShanaMismachim).
 void SetPtihatShanaHandler(std::function<void()> show);
+bool HasPtihatShanaH();
 void ShowPtihatShanaH();
 
 // Makes the routines above the ones that opening a business file calls, and
