@@ -273,6 +273,7 @@ void frmHafaka::build() {
     InstallEnterMovesNext(txtTikHozlap);
 
     buildLinesGrid();
+    connectLinesGrid();
     buildPaymentsGrid();
 
     const QString letters = QStringLiteral("נתקבל");
@@ -305,6 +306,7 @@ void frmHafaka::build() {
     cmdBitul = Button(this, "cmdBitul", QStringLiteral("נקה את כל הפרטים ללא שמירה"));
     cmdLakuaHadash = Button(this, "cmdLakuaHadash", QStringLiteral("פתיחת לקוח חדש"));
     cmdChooseMismach = Button(this, "cmdChooseMismach", QStringLiteral("בחר סוג מסמך אחר"));
+    connect(cmdShmor, &QPushButton::clicked, this, [this] { cmdShmor_Click(); });
     connect(cmdBitul, &QPushButton::clicked, this, [this] { cmdBitul_Click(); });
     connect(cmdLakuaHadash, &QPushButton::clicked, this, [this] { cmdLakuaHadash_Click(); });
     connect(cmdChooseMismach, &QPushButton::clicked, this, [this] { cmdChooseMismach_Click(); });

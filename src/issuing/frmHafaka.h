@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ namespace kem {
 
 class ProgressBar;
 class VsGrid;
+struct DocumentHead;
+struct DocumentLine;
 
 class frmHafaka : public QWidget {
     Q_OBJECT
@@ -68,6 +71,9 @@ public:
     void lblAvur1_Click();
     void lblItraCust_Click();
     void lblItraCust_MouseMove();
+    // The save button: the checks, the saver of the kind, the print and what
+    // follows.
+    void cmdShmor_Click();
 
     // ---- What the window holds ---------------------------------------------
     int kind() const { return kind_; }
@@ -85,6 +91,7 @@ public:
     const PaymentDetails& paymentToStore() const { return storePayment_; }
     double paymentsTotal() const { return paymentsTotal_; }
     bool suppressAvurCopy() const { return suppress_; }
+    std::int32_t savedNumber() const { return savedNumber_; }
     // Today as yyyymmdd, for the due dates of the payments grid.
     int todayNumber() const { return todayNumber_; }
     VsGrid* linesGrid() const { return vsHafaka; }
@@ -116,6 +123,36 @@ private:
     void ComputeCustomerBalance();
     void PrintItraCust();
     void showCustomer();
+
+    // The lines grid.
+    void connectLinesGrid();
+    void linesAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void linesStep2(int row);
+    void NextCellHafaka();
+    void AddRowHafaka();
+    int firstInputCol() const;
+    void linesBeforeEdit(int row, int col, bool& cancel);
+    void linesEnterCell();
+    void linesKeyPressEdit(int row, int col, int& keyAscii);
+    void linesKeyDown(int& keyCode, int shift);
+    void linesKeyDownEdit(int row, int col, int& keyCode, int shift);
+    void linesMouseDown(int button, int shift);
+    void linesLostFocus();
+    double rate() const;
+
+    // Saving.
+    bool checkDocument();
+    bool checkLinesGrid();
+    bool checkPaymentsGrid();
+    void reselectKind();
+    void addRepaymentRemarks();
+    bool ShmorHeshbonit();
+    bool ShmorKabala();
+    void printSaved();
+    void afterSave();
+    QList<DocumentLine> documentLines() const;
+    DocumentHead documentHead() const;
+    void saveFailed(const QString& what);
 
     // Header controls.
     void DisableDocumentEntry();
@@ -224,6 +261,10 @@ private:
     PaymentDetails lastPayment_;
     PaymentDetails storePayment_;
     double balance_ = 0;
+    std::int32_t savedNumber_ = 0;  // number of the document saved last
+    bool printed_ = false;          // the document saved last was printed
+    bool linesPassed_ = false;      // the lines grid passed the checks
+    double vatPercent_ = 0;         // the VAT percentage of the line checked last
     double paymentsTotal_ = 0;
     double sumNet_ = 0, sumVat_ = 0, sumGross_ = 0;
 };

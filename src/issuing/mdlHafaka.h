@@ -13,6 +13,12 @@ namespace kem {
 class RecordFile;
 struct RecLkh;
 
+// ---- Messages of the window --------------------------------------------------
+// A right-aligned message box after a beep, with the program's title.
+void HafakaMessage(const QString& text);
+// The same as a Yes/No question; true on Yes (the answer is in gMsgAnswer).
+bool HafakaQuestion(const QString& text, int defaultButton);
+
 // ---- Kind groups -----------------------------------------------------------
 // Kinds with the lines grid: 1, 2, 4, 6..9, 11, 12.
 bool KindHasLinesGrid(int kind);
@@ -46,6 +52,10 @@ int PaymentTypeOfText(const QString& text);
 QString CardCompanyHint();
 QString CreditDealHint();
 
+// The amount a box holds as the window shows amounts, its thousands
+// separators skipped ("1,000.00" is 1000).
+double AmountOfText(const QString& text);
+
 // A text in the middle of a field of `width` characters, blanks before and
 // after (the extra blank after).
 QString CentredIn(const QString& text, int width);
@@ -58,6 +68,30 @@ struct KindChoice {
 };
 inline constexpr int kKindChoiceCount = 17;
 const std::array<KindChoice, kKindChoiceCount>& KindChooserRows();
+
+// ---- Lines: VAT and remarks ---------------------------------------------------
+// A line's sums as the grid shows them after a sum was typed, at VAT rate
+// `rate` in percent; each computed amount is rounded to two decimals
+// ("##0.#0", halves away from zero) before the next is derived from it.
+struct VatSplit {
+    QString gross, vat, net;
+};
+// From the sum without VAT: with VAT N × (r + 100) / 100, VAT the difference
+// of the rounded sum and N; a code without VAT: the sum itself and VAT "0".
+VatSplit SplitFromNet(double net, double rate, bool liable);
+// From the sum with VAT: VAT G × r / (r + 100), without VAT G less the
+// rounded VAT; a code without VAT: VAT "0" and G as a plain number.
+VatSplit SplitFromGross(double gross, double rate, bool liable);
+// The VAT percentage a line's two sums imply, |100 × (incl − excl) / excl|,
+// rounded to three decimals.
+double VatPercentOf(double incl, double excl);
+// The bank codes a cheque is accepted with without a question.
+bool IsKnownBankCode(int code);
+// The remark lines (at most 40 characters) that list the documents a tax
+// invoice/receipt repays: the first begins with `opening`, a number that no
+// longer fits starts a line of `continuation`, the others follow with two
+// blanks before them.
+QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation);
 
 // ---- The customer of a document --------------------------------------------
 // A VAT-dealer or identity number stands for a number: nine characters,
