@@ -53,10 +53,25 @@ std::int32_t DocumentSave::append(RecordFile& file, const void* rec) {
     return n;
 }
 
-std::int32_t DocumentSave::appendMovement(const RecTna& rec) {
-    const std::int32_t n = gTnaFile.append(rec);
-    movements_.push_back(n);
+std::int32_t DocumentSave::appendShared(RecordFile& file, void* rec, const Numbering& number,
+                                       const Emptying& empty) {
+    RecordFileLock lock(file);
+    const std::int32_t n = file.count() + 1;
+    if (number) number(rec, n);
+    file.write(n, static_cast<const void*>(rec));
+    shared_.push_back({&file, n, empty});
     return n;
+}
+
+std::int32_t DocumentSave::appendMovement(const RecTna& rec) {
+    RecTna t = rec;
+    return appendShared(gTnaFile, &t, {}, [](void* r) {
+        RecTna& m = *static_cast<RecTna*>(r);
+        m.Amount = 0;
+        m.AmountNet = 0;
+        m.Transferred.set(QStringLiteral("1"));
+        m.KupaClosed.set(QStringLiteral("1"));
+    });
 }
 
 void DocumentSave::commit(const void* headerRec) {
@@ -69,7 +84,7 @@ void DocumentSave::undo() noexcept {
     for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
         if (it->old.isEmpty()) continue;
         try {
-            it->file->write(it->n, it->old.constData());
+            it->file->write(it->n, static_cast<const void*>(it->old.constData()));
         } catch (...) {
         }
     }
@@ -79,26 +94,35 @@ void DocumentSave::undo() noexcept {
         } catch (...) {
         }
     }
-    if (movements_.empty() || !gTnaFile.isOpen()) return;
-    try {
-        RecordFileLock lock(gTnaFile);
-        const std::int32_t first = *std::min_element(movements_.begin(), movements_.end());
-        const std::int32_t last = *std::max_element(movements_.begin(), movements_.end());
-        if (gTnaFile.count() == last && std::int32_t(movements_.size()) == last - first + 1) {
-            gTnaFile.truncate(first - 1);
-            return;
+    // The shared files, each as one: cut off when our records end it and
+    // nothing came between them, else emptied in place.
+    std::vector<RecordFile*> files;
+    for (const SharedAppend& a : shared_)
+        if (std::find(files.begin(), files.end(), a.file) == files.end()) files.push_back(a.file);
+    for (RecordFile* file : files) {
+        try {
+            if (!file->isOpen()) continue;
+            RecordFileLock lock(*file);
+            std::vector<const SharedAppend*> ours;
+            for (const SharedAppend& a : shared_)
+                if (a.file == file) ours.push_back(&a);
+            std::int32_t first = ours.front()->n, last = first;
+            for (const SharedAppend* a : ours) {
+                first = std::min(first, a->n);
+                last = std::max(last, a->n);
+            }
+            if (file->count() == last && std::int32_t(ours.size()) == last - first + 1) {
+                file->truncate(first - 1);
+                continue;
+            }
+            QByteArray rec(file->recordLength(), '\0');
+            for (const SharedAppend* a : ours) {
+                file->read(a->n, rec.data());
+                if (a->empty) a->empty(rec.data());
+                file->write(a->n, static_cast<const void*>(rec.constData()));
+            }
+        } catch (...) {
         }
-        // Another station appended after them: they stay, taken and empty.
-        for (std::int32_t n : movements_) {
-            RecTna t;
-            gTnaFile.read(n, t);
-            t.Amount = 0;
-            t.AmountNet = 0;
-            t.Transferred.set(QStringLiteral("1"));
-            t.KupaClosed.set(QStringLiteral("1"));
-            gTnaFile.write(n, t);
-        }
-    } catch (...) {
     }
 }
 

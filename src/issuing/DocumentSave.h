@@ -9,6 +9,7 @@
 // are cut off (or, when another station appended after them, emptied so that
 // no reader takes them).
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -41,6 +42,14 @@ public:
     std::int32_t append(RecordFile& file, const void* rec);
     // Appends a movement to tna (gTnaFile); returns its record number.
     std::int32_t appendMovement(const RecTna& rec);
+    // Appends to a file that other kinds' saves write too (tna, the
+    // withholding file): under that file's own lock, `number` gets the record
+    // number before the record is written. Taking it back cuts the file when
+    // nothing came after; otherwise `empty` makes the record one no reader
+    // takes, and it is written again.
+    using Numbering = std::function<void(void* rec, std::int32_t n)>;
+    using Emptying = std::function<void(void* rec)>;
+    std::int32_t appendShared(RecordFile& file, void* rec, const Numbering& number, const Emptying& empty);
 
     // Writes the header as record headerRecord(): the document is saved.
     void commit(const void* headerRec);
@@ -67,7 +76,12 @@ private:
     std::int32_t headerRecord_ = 0;
     std::vector<Written> written_;
     std::vector<Extended> extended_;
-    std::vector<std::int32_t> movements_;
+    struct SharedAppend {
+        RecordFile* file;
+        std::int32_t n;
+        Emptying empty;
+    };
+    std::vector<SharedAppend> shared_;
     bool committed_ = false;
     DocumentSave* outer_ = nullptr;
 };

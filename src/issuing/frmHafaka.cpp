@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "issuing/frmAvur.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
@@ -275,6 +276,7 @@ void frmHafaka::build() {
     buildLinesGrid();
     connectLinesGrid();
     buildPaymentsGrid();
+    connectPaymentsGrid();
 
     const QString letters = QStringLiteral("נתקבל");
     for (int i = 0; i < 5; ++i) {
@@ -813,6 +815,7 @@ void frmHafaka::closeEvent(QCloseEvent* e) {
 
 void RegisterIssuingWindows() {
     RegisterWindow(QStringLiteral("frmHafaka"), [] { frmHafaka::Open(); });
+    RegisterWindow(QStringLiteral("frmAvur"), frmAvur::ShowAvur);
 }
 
 } // namespace kem

@@ -9,6 +9,7 @@
 // The rules that need no window are in mdlHafaka.h.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,7 @@ class ProgressBar;
 class VsGrid;
 struct DocumentHead;
 struct DocumentLine;
+struct ReceiptDocument;
 
 class frmHafaka : public QWidget {
     Q_OBJECT
@@ -54,6 +56,8 @@ public:
     void AfterPrintReturn();
     // Hides or shows the window with the sub-window that holds it.
     void setVisible(bool visible) override;
+    // A fixed 'for' text picked in frmAvur.
+    void setForText1(const QString& text);
     // The window keeps the size its kind gives it.
     QSize sizeHint() const override { return size(); }
 
@@ -140,6 +144,24 @@ private:
     void linesLostFocus();
     double rate() const;
 
+    // The payments grid.
+    void connectPaymentsGrid();
+    int paymentTypeOf(int row) const;
+    void paysEnterCell();
+    void paysBeforeEdit(int row, int col, bool& cancel);
+    void paysKeyPressEdit(int row, int col, int& keyAscii);
+    void paysKeyUp(int& keyCode, int shift);
+    void paysDblClick();
+    void paysAfterEdit(int row, int col);
+    void paysBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void paysAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void PayGridEnter();
+    void AddPaymentRow();
+    void OfferLastPayment();
+    void chooseOwnBankAccount();
+    void copyFromRowAbove(int row, int col);
+    QString documentDate() const;
+
     // Saving.
     bool checkDocument();
     bool checkLinesGrid();
@@ -151,8 +173,9 @@ private:
     void printSaved();
     void afterSave();
     QList<DocumentLine> documentLines() const;
+    ReceiptDocument receiptDocument();
     DocumentHead documentHead() const;
-    void saveFailed(const QString& what);
+    bool runSaver(const std::function<std::int32_t()>& save);
 
     // Header controls.
     void DisableDocumentEntry();
@@ -255,6 +278,7 @@ private:
     bool closed_ = false;
     bool suppress_ = false;         // leaving txtAvur1 copies nothing
     bool payGridBusy_ = false;      // the payments grid is being filled by the window
+    int gridRow_ = 3;               // the payments-grid row the key handlers work on
     int todayNumber_ = 0;
     QString cardHint1_, cardHint2_;
     std::int32_t customer_ = 0;     // the window's copy of gDocLakoach

@@ -196,6 +196,8 @@ void frmHafaka::lblAvur1_Click() {
     if (!OpenRegisteredWindow(QStringLiteral("frmAvur"))) gAvurFromHafaka = 0;
 }
 
+void frmHafaka::setForText1(const QString& text) { txtAvur1->setText(text); }
+
 void frmHafaka::txtAvur1_GotFocus() {
     if (txtAvur1->text().trimmed().isEmpty() && lblKod->text() == QStringLiteral("שונים"))
         cboMivneMismach->setCurrentIndex(1);

@@ -431,9 +431,17 @@ DocumentHead frmHafaka::documentHead() const {
     return h;
 }
 
-void frmHafaka::saveFailed(const QString& what) {
-    Tell(QStringLiteral("ארעה שגיאה בשמירת המסמך ולכן המסמך לא נשמר") + kCrLf + what + kCrLf +
-         QStringLiteral("נא בדוק את הכונן ונסה שוב"));
+// Runs a saver; a file error is reported and leaves nothing saved.
+bool frmHafaka::runSaver(const std::function<std::int32_t()>& save) {
+    try {
+        savedNumber_ = save();
+        return true;
+    } catch (const FileError& e) {
+        gMismachKind = kind_;
+        Tell(QStringLiteral("ארעה שגיאה בשמירת המסמך ולכן המסמך לא נשמר") + kCrLf + QStringLiteral("שגיאה מספר ") +
+             QString::number(e.number()) + kCrLf + QStringLiteral("נא בדוק את הכונן ונסה שוב"));
+        return false;
+    }
 }
 
 bool frmHafaka::ShmorHeshbonit() {
@@ -454,24 +462,45 @@ bool frmHafaka::ShmorHeshbonit() {
     }
     PartSaver part;
     if (kind_ == kMismachHeshKab || kind_ == kMismachShovar) {
-        Tell(QStringLiteral("שמירת חלק התקבול של המסמך אינה זמינה עדיין בגירסה זו של התוכנה") + kCrLf +
-             QStringLiteral("המסמך לא נשמר"));
-        return false;
+        const ReceiptDocument receipt = receiptDocument();
+        part = [receipt](DocumentSave& save) { SaveReceiptPart(save, receipt); };
     }
-    try {
-        savedNumber_ = SaveLinesDocument(documentHead(), lines, part);
-    } catch (const FileError& e) {
-        gMismachKind = kind_;
-        saveFailed(QStringLiteral("שגיאה מספר ") + QString::number(e.number()));
-        return false;
+    return runSaver([&] { return SaveLinesDocument(documentHead(), lines, part); });
+}
+
+ReceiptDocument frmHafaka::receiptDocument() {
+    ReceiptDocument doc;
+    doc.head = documentHead();
+    doc.totalReceived = paymentsTotal_;
+    doc.lastPayment = {storePayment_.type, storePayment_.bank, storePayment_.branch, storePayment_.account};
+    VsGrid* g = vsHafaka1;
+    for (int r = 3; r < g->Rows(); ++r) {
+        PaymentRow row;
+        row.typeText = g->TextDisplay(r, 0);
+        // Cash is paid in "מזומנים", in the record and on screen.
+        if (PaymentTypeOfText(row.typeText) == kPaymentCash && g->ValueMatrix(r, pc_.schoomtakbul) != 0)
+            g->setTextMatrix(r, pc_.misparheshbon, QStringLiteral("מזומנים"));
+        row.cheque = g->TextMatrix(r, pc_.misparcheck);
+        row.bank = g->ValueMatrix(r, pc_.misparbank);
+        row.branch = g->ValueMatrix(r, pc_.misparsnif);
+        row.account = g->TextMatrix(r, pc_.misparheshbon);
+        row.due = g->TextMatrix(r, pc_.peraon);
+        row.details = g->TextMatrix(r, pc_.pratim);
+        row.amount = g->ValueMatrix(r, pc_.schoomtakbul);
+        row.kbzNumber = g->TextMatrix(r, pc_.misparkbznifra);
+        row.kbzLine = CLngRoundOr0(g->ValueMatrix(r, pc_.sidurimishnikbz));
+        row.tnaRecord = CLngRoundOr0(g->ValueMatrix(r, g->ColIndex(QStringLiteral("siduritna"))));
+        row.kbzHeader = CLngRoundOr0(g->ValueMatrix(r, g->ColIndex(QStringLiteral("sidurirashikbz"))));
+        row.accountLk = CLngRoundOr0(g->ValueMatrix(r, pc_.misparlk));
+        doc.rows << row;
     }
-    return true;
+    return doc;
 }
 
 bool frmHafaka::ShmorKabala() {
-    Tell(QStringLiteral("שמירת מסמכי קבלה אינה זמינה עדיין בגירסה זו של התוכנה") + kCrLf +
-         QStringLiteral("המסמך לא נשמר"));
-    return false;
+    PrintSikumTakbul();
+    const ReceiptDocument doc = receiptDocument();
+    return runSaver([&] { return SaveReceiptDocument(doc); });
 }
 
 // ---- After the save ------------------------------------------------------------------

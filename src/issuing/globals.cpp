@@ -51,6 +51,7 @@ std::array<int, 2> gPeraonFound{};
 std::int32_t gPeraonFirstRecord = 0;
 int gKupaMode = 0;
 int gCurPaymentType = 0;
+int gChosenBankCode = 0;
 
 QString gTnuaMisparCheck;
 int gTnuaMisparBank = 0;

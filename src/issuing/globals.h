@@ -67,6 +67,7 @@ extern std::array<int, 2> gPeraonFound;
 extern std::int32_t gPeraonFirstRecord;       // hir record of the first open transaction account
 extern int gKupaMode;                         // frmPeraonKupa: 1 from issuing, 2 entering a file, 3/4 menus
 extern int gCurPaymentType;                   // PaymentType of the payments-grid row handled last
+extern int gChosenBankCode;                   // the bank list frmKodBank: the code chosen, 0 none
 
 // ---- The movement AddTnuaMismach appends next (set by its callers) ------------
 extern QString gTnuaMisparCheck;              // cheque number, "@" and five blanks on withholding

@@ -97,6 +97,20 @@ int PaymentTypeOfText(const QString& text) {
     return text.at(0).digitValue();
 }
 
+QString NextMonthDueDate(const QString& due) {
+    const int month = due.mid(3, 2).toInt();
+    if (month == 12) return due.left(3) + QStringLiteral("01/") + QString::number(due.right(4).toInt() + 1);
+    return due.left(3) + PadZeros(QString::number(month + 1), 2) + QStringLiteral("/") + due.right(4);
+}
+
+QString KbzCardDueDate(const QDate& today, int taxYear) {
+    if (today.month() == 12) return QStringLiteral("10/01/") + QString::number(taxYear + 1);
+    return QStringLiteral("10/") + PadZeros(QString::number(today.month() + 1), 2) + QStringLiteral("/") +
+           QString::number(today.year());
+}
+
+bool KbzCardDueNextMonth() { return gRecKll.filler.at(0) == QLatin1Char('1'); }
+
 QString CardCompanyHint() {
     return QStringLiteral("קוד חברה סולקת: 1-ישראכרט,   2-כאל,   3-דיינרס,   4-אמריקן אקספרס,  6-לאומי כרד");
 }

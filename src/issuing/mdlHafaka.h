@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,16 @@ QStringList PaymentMeansItems();
 QString PaymentMeansText(int paymentType);
 // The PaymentType a first-column text names: its first digit, 0 for none.
 int PaymentTypeOfText(const QString& text);
+// A due date "dd/mm/yyyy" one month later, the day kept (15/12/2024 →
+// 15/01/2025, 31/01/2024 → 31/02/2024).
+QString NextMonthDueDate(const QString& due);
+// The due date the first card payment of a temporary receipt takes when the
+// business file asks for the 10th of the next month: "10/" and the month after
+// `today`, in December "10/01/" and the tax year + 1.
+QString KbzCardDueDate(const QDate& today, int taxYear);
+// The business file's option for that (the character after the fixed 'for'
+// texts of <tik>.kll record 1, "1" on); off by default.
+bool KbzCardDueNextMonth();
 // The two hints the payments grid shows under the save button.
 QString CardCompanyHint();
 QString CreditDealHint();

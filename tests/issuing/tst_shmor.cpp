@@ -646,10 +646,27 @@ TEST_F(Shmor, RepaymentRemarksAreAddedOnceAndTakenBackWhenTheSaveStops) {
     pays->setTextMatrix(3, pays->ColIndex("peraon"), "15/07/2024");
     pays->setTextMatrix(3, pays->ColIndex("schoomtakbul"), "117");
     const int rows = g->Rows();
+    // A save that fails: the remark rows go again.
+    gTnaFile.close();
+    QFile::remove(file.drive().host(gMismachPath + "tna"));
+    QDir().mkpath(file.drive().host(gMismachPath + "tna"));
     window->cmdShmor_Click();
-    // The receipt part of a tax invoice/receipt is saved by the receipt saver.
-    EXPECT_EQ(g->Rows(), rows) << "the remark rows of a save that stopped are gone again";
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("ארעה שגיאה בשמירת המסמך")));
+    EXPECT_EQ(g->Rows(), rows);
     EXPECT_EQ(gMismachHeadFile.count(), 0);
+    EXPECT_EQ(gKabalaHeadFile.count(), 0) << "nor its receipt part";
+
+    QDir().rmdir(file.drive().host(gMismachPath + "tna"));
+    OpenFileTna();
+    ui.answer(kMsgNo);  // no print
+    window->cmdShmor_Click();
+    ASSERT_EQ(gMismachHeadFile.count(), 1);
+    EXPECT_EQ(gKabalaHeadFile.count(), 1);
+    ASSERT_EQ(gMismachLineFile.count(), 2);
+    RecMismachLine remark;
+    gMismachLineFile.read(2, remark);
+    EXPECT_EQ(remark.IncomeCode, 98);
+    EXPECT_EQ(remark.Details.trimmed(), QStringLiteral("פרעון עסקה 15  16"));
 }
 
 // ---- Numbering between stations -------------------------------------------------------
