@@ -51,7 +51,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmAutoMismach", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
-    "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    "frmMadad",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
