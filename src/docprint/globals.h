@@ -45,8 +45,7 @@ extern bool gPerutMale;                     // every document in full detail
 extern bool gIntakeOnlyOpen;                // open amounts only
 extern bool gIntakeNoSummaries;             // no summaries by income and short details
 extern int gIntakeByCustomer;               // 1 ordered by customer with subtotals
-extern int gHotRow;                         // grid cell last handled by the mouse
-extern int gHotCol;
+// gHotRow and gHotCol, the grid cell last handled by the mouse: shared/globals.h.
 
 // ---- Signed PDF ---------------------------------------------------------------------
 extern bool gSignError;                     // the last signing failed

@@ -462,9 +462,5 @@ void frmTakTash::onAfterRowColChange(int oldRow, int oldCol, int newRow, int new
     if (oldRow != newRow && oldRow == unfinishedRow_ && !gDirty) dropUnfinishedRow(oldRow);
 }
 
-void frmTakTash::onAfterEdit(int, int) {
-    gDirty = true;
-    unfinishedRow_ = -1;
-}
 
 } // namespace kem

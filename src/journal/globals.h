@@ -24,8 +24,6 @@ extern double gSchoomKollelMam;           // amount including VAT handed to Comp
 extern double gSchoomMam;                 // the VAT it computes
 extern float gGridRow;                    // the cell a grid handler recorded last
 extern float gGridCol;
-extern std::int32_t gHotRow;              // the cell whose tooltip was set last
-extern std::int32_t gHotCol;
 extern bool gPikadonRuleFailed;           // CheckPikadonRow reported a fault
 
 // ---- Monthly tariff charges (frmHiuvHodshi) ------------------------------------
