@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 
+#include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalLineCheck.h"

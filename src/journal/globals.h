@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "issuing/globals.h"
+
 namespace kem {
 
 // ---- Entry month -----------------------------------------------------------
@@ -24,6 +26,7 @@ extern double gSchoomKollelMam;           // amount including VAT handed to Comp
 extern double gSchoomMam;                 // the VAT it computes
 extern float gGridRow;                    // the cell a grid handler recorded last
 extern float gGridCol;
+// gHotRow, gHotCol (the grid cell last handled by the mouse): issuing/globals.h
 extern bool gPikadonRuleFailed;           // CheckPikadonRow reported a fault
 
 // ---- Monthly tariff charges (frmHiuvHodshi) ------------------------------------

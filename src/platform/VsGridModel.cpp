@@ -471,6 +471,11 @@ QVariant VsGridModel::data(const QModelIndex& index, int role) const {
         if (!s || s->check == CellCheck::None) return {};
         return s->check == CellCheck::Checked ? Qt::Checked : Qt::Unchecked;
     }
+    case Qt::DecorationRole: {
+        const CellStyle* s = style(r, c);
+        if (!s || s->picture.isNull()) return {};
+        return s->picture;
+    }
     default: return {};
     }
 }

@@ -4,9 +4,6 @@
 
 namespace kem {
 
-int gHotRow = -1;
-int gHotCol = -1;
-
 QString gRoot = QStringLiteral("C:\\kem_win\\");
 QString gDrive = QStringLiteral("C");
 QString gProductFolder = QStringLiteral("kem_win");

@@ -115,11 +115,6 @@ extern bool gLongEnough;
 extern int gMaxShana;
 extern int gMaxShana2;
 
-// The grid cell whose tooltip was set last (-1 none), for the grids that
-// follow the mouse.
-extern int gHotRow;
-extern int gHotCol;
-
 // ---- Reference tables --------------------------------------------------
 extern double gVatRate[2];                    // [0] in force, [1] standard
 extern int gCurKod;
