@@ -10,8 +10,6 @@ struct JournalHooks {
     // The continuity check of income invoice numbers (mode 2: the month just
     // left, from gRetzifutFromRecord); gResultOk when it found gaps.
     std::function<void(int mode)> CheckRetzifutHeshboniot;
-    // The customer chains and balances over the permanent movements.
-    std::function<void()> RechainLkhPermanent;
     // The duplicate check of expense references.
     std::function<void()> CheckKfilutAsmachtaot;
     // Document issuing: shows saved document `number` of kind 1..12 again

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "issuing/mdlMismachim.h"
+#include "journal/JournalChains.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalMessages.h"
 #include "journal/globals.h"
@@ -22,6 +23,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -71,6 +73,22 @@ QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& captio
     f->hide();
     return f;
 }
+
+// The window's progress bar for the chain builder.
+class WindowChainProgress : public ChainProgress {
+public:
+    explicit WindowChainProgress(ProgressBar* bar) : bar_(bar) {}
+    void setVisible(bool visible) override { bar_->setVisible(visible); }
+    void setRange(int, std::int32_t minimum, std::int32_t maximum, std::int32_t value) override {
+        bar_->setMin(minimum);
+        bar_->setMax(maximum);
+        bar_->setValue(value);
+    }
+    void setValue(int, std::int32_t value) override { bar_->setValue(value); }
+
+private:
+    ProgressBar* bar_;
+};
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
     auto* b = new QPushButton(text, parent);
@@ -466,6 +484,7 @@ void frmTakTash::Load() {
         scrollToMonthEnd();
         lblSachHodesh[0]->setText(QStringLiteral("סה") + QStringLiteral("\"") + QStringLiteral("כ לחודש ") +
                                   gKlitaMonthName + QStringLiteral(" ") + gShnatMas);
+        transferIfAny();
         if (!NewMonthPending) ShowMonthTotals();
         Prg1->hide();
         FillingGrid = false;
@@ -476,6 +495,13 @@ void frmTakTash::Load() {
         LoadingForm = false;
         FillingGrid = false;
     }
+}
+
+void frmTakTash::transferIfAny() {
+    const int month = int(Val(gKlitaMonthText));
+    if (month < 1 || month > 12 || !gTnaFile.isOpen() || gTnaFile.length() < 1) return;
+    OpenFileTna();
+    TransferTnaToJournal();
 }
 
 // ---- Entry months -------------------------------------------------------------
@@ -515,7 +541,8 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
         }
         if (FileHasData(gIndPath + QStringLiteral("lkh"))) {
             OpenFileLkh();
-            if (const auto& rechain = GetJournalHooks().RechainLkhPermanent) rechain();
+            WindowChainProgress progress(Prg1);
+            RechainLkhPermanent(&progress);
         }
     }
 
@@ -559,6 +586,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
 
     lblSachHodesh[0]->setText(QStringLiteral("סה") + QStringLiteral("\"") + QStringLiteral("כ לחודש ") + gKlitaMonthName +
                               QStringLiteral(" ") + gShnatMas);
+    transferIfAny();
     ShowMonthTotals();
     SetKeyboardHebrew();
     Prg1->hide();

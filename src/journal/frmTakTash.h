@@ -73,12 +73,19 @@ public:
     void LoadMonthFirstRecord();
     void MarkMonthStartRow();
     void LoadKltIntoGrid();
-    void AddNewGridRow();
+    // Appends the blank new row; the cursor moves onto it (which saves the
+    // row it leaves) unless moveCursor is false.
+    void AddNewGridRow(bool moveCursor = true);
     void ShowMonthTotals();
     // The row save after a completed move of the cursor.
     void SaveKltRow(int oldRow, int oldCol, int newRow, int newCol);
     // The line check of row RowToCheck; sets RowCheckFailed.
     void CheckKltRow(int rowToCheck);
+    // The untransferred movements of issued documents up to the entry
+    // month (with RetransferMonth every movement of the entry month) become
+    // journal lines, each saved as the cursor moves on, and are marked
+    // transferred once their lines are written.
+    void TransferTnaToJournal();
 
     // Navigation buttons and the row-number box.
     void cmdFindTnuaClick();
@@ -148,6 +155,7 @@ private:
     void finishHakzaa(bool store);
     void dropUnfinishedRow(int row);
     bool activationCheck();
+    void transferIfAny();
 
     // Grid events.
     void onBeforeEdit(int row, int col, bool& cancel);

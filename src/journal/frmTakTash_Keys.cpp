@@ -382,7 +382,9 @@ void frmTakTash::AfterEditJournalCell(int row, int c) {
         if (!again || gTnaFile.length() < 1) return;
         RetransferMonth = true;
         OpenFileTna();
+        TransferTnaToJournal();
         RetransferMonth = false;
+        ShowMonthTotals();
         return;
     }
 
