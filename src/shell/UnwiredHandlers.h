@@ -17,7 +17,7 @@
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. The journal (RegisterJournalWindows)
-// registers frmTakTash.
+// registers frmTakTash and frmRishumHakzaa.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -48,7 +48,7 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach", "frmRishumHakzaa",
+    "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad",
