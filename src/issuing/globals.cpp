@@ -23,6 +23,10 @@ std::int32_t gKdmCount = 0;
 int gHafkadaKind = 0;
 int gShovarKind = 0;
 RecTna gRecTna{};
+int gDocLakoach = 0;
+int gMismachLayout = 1;
+int gMismachCopies = 1;
+bool gJustIssued = false;
 
 std::int32_t gFirstMismachNumber = 0;
 int gAutoMismachKind = 0;

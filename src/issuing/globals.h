@@ -32,6 +32,12 @@ extern int gHafkadaKind;                      // deposit-voucher sub-kind 1..4
 extern int gShovarKind;                       // payment-voucher sub-kind 1..2
 extern RecTna gRecTna;
 
+// ---- Shared with document printing -----------------------------------------
+extern int gDocLakoach;                       // customer of the document being issued or printed
+extern int gMismachLayout;                    // 1 documents with lines, 2 receipt-type, 3 deposit vouchers
+extern int gMismachCopies;                    // copies printed of each document
+extern bool gJustIssued;                      // the print was asked for the document just saved
+
 // ---- Set by the main menu for the issuing windows ---------------------------
 extern std::int32_t gFirstMismachNumber;      // first number of the kind of an automatic run
 extern int gAutoMismachKind;                  // automatic run: 1 by tariff, 2 from temporary receipts

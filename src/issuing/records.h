@@ -216,6 +216,16 @@ struct RecHms {
 };
 static_assert(sizeof(RecHms) == 1024);
 
+// One allocation number of the tax authority, record n of <gIndPath>hkz.
+struct RecHkz {
+    FixedText<6> invoiceNumber;       // 0   as typed, trimmed
+    FixedText<12> totalText;          // 6   amount including VAT, as typed
+    FixedText<10> vatText;            // 18  VAT, as typed
+    FixedText<30> allocation;         // 28  blank: none
+    FixedText<326> blank58;           // 58
+};
+static_assert(sizeof(RecHkz) == 384);
+
 #pragma pack(pop)
 
 } // namespace kem

@@ -375,6 +375,7 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
         // The number is the one the file gives at the moment of the append.
         rec = NewLkhRecord();
         applyBoxes(rec);
+        RecordFileLock lock(gLkhFile); // the first card of the index carries the mark
         const bool firstOfIndex = gLkhFile.count() == 0;
         if (firstOfIndex) rec.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
         const std::int32_t n = gLkhFile.append(rec);
@@ -478,14 +479,19 @@ void MigrateLkhZips() {
     RecLkh r;
     gLkhFile.read(1, r);
     if (r.oldZip.str() == QString::fromLatin1(kLkhZipMigratedMark)) return;
-    for (std::int32_t n = 1; n <= gLkhCount; ++n) {
+    // Record 1 goes last: it carries the mark, so a run broken off half-way
+    // is simply run again at the next start.
+    auto migrate = [&r](std::int32_t n) {
         gLkhFile.read(n, r);
         r.zip.set(r.oldZip.str());
         r.boxZip.set(r.oldBoxZip.str());
         r.mailZip.set(r.oldMailZip.str());
         if (n == 1) r.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
         gLkhFile.write(n, r);
-    }
+    };
+    for (std::int32_t n = 2; n <= gLkhCount; ++n) migrate(n);
+    gLkhFile.sync();
+    migrate(1);
 }
 
 } // namespace kem

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -36,15 +39,38 @@ void writeAll(int fd, const char* p, qsizetype n, const QString& path) {
     }
 }
 
+// The process's file-creation mask, read without changing it.
+mode_t CurrentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const uint v = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok) return mode_t(v & 0777);
+        }
+    }
+    return 022;
+}
+
 } // namespace
 
-FileRewrite::FileRewrite(const QString& target, const QString& temp)
-    : target_(HostPath(target)), temp_(HostPath(temp)) {
+FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode) : target_(HostPath(target)) {
+    (void)temp; // the rewrite goes through a unique file beside the target
     if (target_.isEmpty()) throw FileError(kErrPathNotFound, target);
-    if (temp_.isEmpty()) throw FileError(kErrPathNotFound, temp);
-    const QByteArray t = QFile::encodeName(temp_);
-    fd_ = ::open(t.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw FileError(FileErrorFromErrno(errno), temp);
+    // mkostemp creates the file with O_EXCL: a file or link already lying
+    // under the name is never opened.
+    QByteArray name = QFile::encodeName(target_) + ".tmp.XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) throw FileError(FileErrorFromErrno(errno), target);
+    temp_ = QFile::decodeName(name);
+    mode_t m = 0;
+    struct stat st {};
+    if (mode != kKeepMode) m = mode_t(mode) & 07777;
+    else if (::stat(QFile::encodeName(target_).constData(), &st) == 0) m = st.st_mode & 07777;
+    else m = 0666 & ~CurrentUmask();
+    // A share that keeps no permissions refuses this; the rewrite goes on.
+    (void)::fchmod(fd_, m);
 }
 
 FileRewrite::~FileRewrite() {
@@ -65,34 +91,15 @@ void FileRewrite::commit() {
     fd_ = -1;
     const QByteArray from = QFile::encodeName(temp_);
     const QByteArray to = QFile::encodeName(target_);
-    if (::rename(from.constData(), to.constData()) != 0) {
-        if (errno != EXDEV) throw FileError(FileErrorFromErrno(errno), target_);
-        // The temporary lies on another file system: copy it beside the
-        // target first, then rename there.
-        const QString side = target_ + QStringLiteral(".new");
-        QFile::remove(side);
-        if (!QFile::copy(temp_, side)) throw FileError(kErrDeviceIo, side);
-        const QByteArray s = QFile::encodeName(side);
-        const int fd = ::open(s.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-        if (::rename(s.constData(), to.constData()) != 0) {
-            const int e = errno;
-            QFile::remove(side);
-            throw FileError(FileErrorFromErrno(e), target_);
-        }
-        QFile::remove(temp_);
-    }
+    if (::rename(from.constData(), to.constData()) != 0) throw FileError(FileErrorFromErrno(errno), target_);
     committed_ = true;
     syncFolder(target_);
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& data) {
+void WriteFileAtomically(const QString& path, const QByteArray& data, int mode) {
     const QString host = HostPath(path);
     if (host.isEmpty()) throw FileError(kErrPathNotFound, path);
-    FileRewrite w(host, host + QStringLiteral(".tmp"));
+    FileRewrite w(host, QString(), mode);
     w.write(data);
     w.commit();
 }

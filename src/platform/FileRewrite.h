@@ -1,7 +1,13 @@
 #pragma once
 // Crash-safe replacement of a whole file: the new contents go to a temporary
-// file, which is flushed to disk and then renamed over the original. A crash
-// or an error before commit() leaves the original whole.
+// file beside the target, which is flushed to disk and then renamed over the
+// original. A crash or an error before commit() leaves the original whole.
+//
+// The temporary has a name of its own for every rewrite, created exclusively
+// (never through a file or link that is already there), so two writers of one
+// file never write into each other's temporary: the target ends with one
+// writer's whole contents. It takes the original's permissions unless the
+// caller gives others.
 //
 // A RecordFile open on the original still sees the old contents after the
 // commit: close and reopen it.
@@ -12,9 +18,15 @@ namespace kem {
 
 class FileRewrite {
 public:
-    // target: the file to replace; temp: the temporary file (for example
-    // "tmp.klt" in the working folder). Both Windows-style or host paths.
-    FileRewrite(const QString& target, const QString& temp);
+    // Keep the original's permissions (a new file: the usual ones).
+    static constexpr int kKeepMode = -1;
+
+    // target: the file to replace, Windows-style or a host path. temp: the
+    // temporary file the caller names (for example "tmp.klt" in the working
+    // folder); the rewrite goes through a unique file beside the target
+    // instead, so that nothing already lying there is followed or mixed in.
+    // mode: permissions of the new file (e.g. 0600), or kKeepMode.
+    FileRewrite(const QString& target, const QString& temp, int mode = kKeepMode);
     ~FileRewrite(); // removes the temporary file when not committed
     FileRewrite(const FileRewrite&) = delete;
     FileRewrite& operator=(const FileRewrite&) = delete;
@@ -24,6 +36,8 @@ public:
     qint64 written() const { return written_; }
     // Flushes and renames over the target. Throws FileError.
     void commit();
+    // Host path of the temporary file being written.
+    const QString& tempPath() const { return temp_; }
 
 private:
     QString target_, temp_;
@@ -33,6 +47,6 @@ private:
 };
 
 // Writes a whole file crash-safely through a temporary beside it.
-void WriteFileAtomically(const QString& path, const QByteArray& data);
+void WriteFileAtomically(const QString& path, const QByteArray& data, int mode = FileRewrite::kKeepMode);
 
 } // namespace kem

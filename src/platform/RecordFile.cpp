@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
@@ -35,6 +37,22 @@ int takeHandle() {
     }
     usedHandles().insert(h);
     return h;
+}
+
+// The file's lock is a lock of one byte far past any record, owned by the open
+// file (not the process), so that two openers in one process exclude each
+// other too, closing another descriptor of the file does not drop it, and
+// a file system that enforces byte locks (a Windows share) still lets
+// everyone read and write the records themselves.
+constexpr off_t kLockByte = off_t(0x7FFFFFFF00000000LL);
+
+int SetLockByte(int fd, short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kLockByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
 } // namespace
@@ -100,8 +118,10 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
 }
 
 void RecordFile::close() noexcept {
+    lockDepth_ = 0;
+    lockHeld_ = false;
     if (fd_ >= 0) {
-        ::close(fd_); // also releases the lock
+        ::close(fd_); // also releases the locks
         usedHandles().erase(handle_);
     }
     fd_ = -1;
@@ -163,9 +183,45 @@ void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t 
 }
 
 std::int32_t RecordFile::append(const void* buf) {
+    RecordFileLock lock(*this);
     const std::int32_t n = count() + 1;
     write(n, buf);
     return n;
+}
+
+void RecordFile::lock() {
+    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    if (lockDepth_ > 0) {
+        ++lockDepth_;
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    auto pause = std::chrono::microseconds(50);
+    for (;;) {
+        if (SetLockByte(fd_, F_WRLCK) == 0) {
+            lockHeld_ = true;
+            break;
+        }
+        const int e = errno;
+        if (e == ENOLCK || e == EINVAL || e == EOPNOTSUPP) {
+            // The file system keeps no locks: a folder of one station.
+            lockHeld_ = false;
+            break;
+        }
+        if (e != EAGAIN && e != EACCES && e != EINTR) throw FileError(FileErrorFromErrno(e), path_);
+        if (waited.elapsed() > kLockWaitMs) throw FileError(kErrPermissionDenied, path_);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+    lockDepth_ = 1;
+}
+
+void RecordFile::unlock() noexcept {
+    if (lockDepth_ == 0) return;
+    if (--lockDepth_ > 0) return;
+    if (lockHeld_ && fd_ >= 0) SetLockByte(fd_, F_UNLCK);
+    lockHeld_ = false;
 }
 
 void RecordFile::sync() {

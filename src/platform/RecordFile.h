@@ -4,7 +4,18 @@
 // count = file length / record length, rounded to the nearest whole number with
 // a half going to the even number. A read past the end gives an empty record
 // (zero bytes). Appends go to count + 1 taken from the file length at the
-// moment of writing. Reads and writes are positioned (pread/pwrite).
+// moment of writing, under the file's lock. Reads and writes are positioned
+// (pread/pwrite).
+//
+// The file's lock: a short exclusive lock, shared by every opener of the file
+// in this and other processes (stations on a shared data folder). append()
+// takes it for the length-then-write; a caller that must read and write a few
+// records as one step (take the next number, write the record, store the
+// counter) holds it over them with a RecordFileLock:
+//   { RecordFileLock lock(file); n = file.count() + 1; ...; file.write(n, rec); }
+// The lock is held per RecordFile object and may be taken again while held
+// (append() inside a RecordFileLock). It is released when the last holder
+// lets go or the file is closed. It locks no record: readers are not held up.
 #include <cstdint>
 #include <vector>
 
@@ -54,8 +65,17 @@ public:
     void write(std::int32_t n, const void* buf);
     // Writes `count` consecutive records from record `first` on, in one call.
     void writeRecords(std::int32_t first, const void* buf, std::int32_t count);
-    // Writes at count + 1, counted now; returns the record number.
+    // Writes at count + 1, counted under the file's lock; returns the record
+    // number written.
     std::int32_t append(const void* buf);
+
+    // The file's lock (see above). lock() waits while another opener holds it
+    // and throws FileError (kErrPermissionDenied) when it stays held for
+    // longer than kLockWaitMs. Each lock() needs its unlock().
+    static constexpr int kLockWaitMs = 20000;
+    void lock();
+    void unlock() noexcept;
+    bool isLocked() const { return lockDepth_ > 0; }
 
     template <class R> bool read(std::int32_t n, R& rec) const {
         checkSize(sizeof(R));
@@ -79,9 +99,23 @@ private:
 
     int fd_ = -1;
     int handle_ = 0;
+    int lockDepth_ = 0;
+    bool lockHeld_ = false; // false also when the file system has no locks
     int recLen_ = 0;
     QString path_;
     QString hostPath_;
+};
+
+// Holds a record file's lock for the object's lifetime.
+class RecordFileLock {
+public:
+    explicit RecordFileLock(RecordFile& file) : file_(file) { file_.lock(); }
+    ~RecordFileLock() { file_.unlock(); }
+    RecordFileLock(const RecordFileLock&) = delete;
+    RecordFileLock& operator=(const RecordFileLock&) = delete;
+
+private:
+    RecordFile& file_;
 };
 
 // Sequential pass over records first..last of an open file in large blocks.

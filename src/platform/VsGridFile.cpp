@@ -47,7 +47,14 @@ namespace kem {
 namespace {
 
 constexpr int kVersion = 1;
-constexpr qint64 kMaxCells = 50'000'000;
+// Declared sizes are bounded by what a real grid holds and by the file: rows
+// without text are left out of the file, so a grid may declare more cells
+// than it has bytes, but only kFreeCells more; a few bytes never make the
+// reader build a huge grid.
+constexpr qint64 kMaxCells = 20'000'000;
+constexpr qint64 kMaxRows = 2'000'000;
+constexpr qint64 kFreeCells = 1'000'000;
+constexpr qint64 kMaxFileBytes = 512LL << 20;
 
 const std::array<const char*, 10> kAlignNames = {"lefttop",    "leftcenter",   "leftbottom", "centertop",
                                                  "centercenter", "centerbottom", "righttop",  "rightcenter",
@@ -286,6 +293,7 @@ bool toSize(QStringView v, double& d) {
 } // namespace
 
 bool VsGridModel::deserialize(const QByteArray& bytes) {
+    if (bytes.size() > kMaxFileBytes) return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString all = decoder.decode(bytes);
     if (decoder.hasError()) return false;
@@ -340,9 +348,9 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
             const bool ok = pairs(f, 1, [&](QStringView k, QStringView v) {
                 qint64 n;
                 bool b;
-                if (k == QLatin1String("rows")) return toInt(v, 0, 10'000'000, nRows);
+                if (k == QLatin1String("rows")) return toInt(v, 0, kMaxRows, nRows);
                 if (k == QLatin1String("cols")) return toInt(v, 0, 10'000, nCols);
-                if (k == QLatin1String("fixedrows")) return toInt(v, 0, 10'000'000, nFixedRows);
+                if (k == QLatin1String("fixedrows")) return toInt(v, 0, kMaxRows, nFixedRows);
                 if (k == QLatin1String("fixedcols")) return toInt(v, 0, 10'000, nFixedCols);
                 if (k == QLatin1String("merge")) {
                     const int m = nameIndex(kMergeNames, v);
@@ -367,8 +375,9 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
                 if (k == QLatin1String("colwidth")) return toInt(v, 0, 1'000'000, n) && (props.colWidth = int(n), true);
                 return true;
             });
-            if (!ok || nRows < 0 || nCols < 0 || nRows * nCols > kMaxCells || nFixedRows > nRows ||
-                nFixedCols > nCols)
+            const qint64 cells = nRows * nCols;
+            if (!ok || nRows < 0 || nCols < 0 || cells > kMaxCells || cells > kFreeCells + bytes.size() ||
+                nRows > kFreeCells + bytes.size() || nFixedRows > nRows || nFixedCols > nCols)
                 return false;
             text.resize(size_t(nRows * nCols));
             info.resize(size_t(nRows));
@@ -502,8 +511,8 @@ bool VsGridModel::loadFile(const QString& path) {
     const QString host = HostPath(path);
     if (host.isEmpty()) return false;
     QFile f(host);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return false;
+    const QByteArray bytes = f.read(kMaxFileBytes + 1);
     return deserialize(bytes);
 }
 

@@ -23,8 +23,8 @@ void TiloPrintEngine::printPagenumberOfContent(std::int32_t Entr) {
 // Closes the section that ended with the last closed page.
 void TiloPrintEngine::FillContentsPageNumbers() {
     ContentsBreakPoint = false;
-    if (SectionFirstPage == 0) SectionFirstPage = FirstPageNumber == 0 ? std::int16_t(1) : FirstPageNumber;
-    SectionLastPage = std::int16_t(PageEndCount + FirstPageNumber - 1);
+    if (SectionFirstPage == 0) SectionFirstPage = FirstPageNumber == 0 ? 1 : FirstPageNumber;
+    SectionLastPage = PageEndCount + FirstPageNumber - 1;
     const int k = ++ContentsFilled;
     if (!(k == 1 && DontPrintFirstlineOfContent)) {
         if (k > int(ContentsItems.size())) return;
@@ -49,7 +49,7 @@ void TiloPrintEngine::FillContentsPageNumbers() {
         }
         ItemFile.write(n, r);
     }
-    SectionFirstPage = std::int16_t(SectionLastPage + 1);
+    SectionFirstPage = SectionLastPage + 1;
 }
 
 } // namespace kem

@@ -90,8 +90,8 @@ void ShowFirstPageAgain(TiloPrintEngine& e) {
 
 } // namespace
 
-void TiloPrintEngine::SavePagesAsBitmaps(const QString& FileName, bool saveAllPages, std::int16_t fromPage,
-                                         std::int16_t toPage, const QString& Fldr, bool SaveSomePicture) {
+void TiloPrintEngine::SavePagesAsBitmaps(const QString& FileName, bool saveAllPages, std::int32_t fromPage,
+                                         std::int32_t toPage, const QString& Fldr, bool SaveSomePicture) {
     if (SaveSomePicture) {
         PicturePageMode = true;
         PageNumberLineY += 1200;
@@ -164,7 +164,7 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
                       true);
         for (int k = 1; k <= pages; ++k) {
             if (!e.BitmapAllPages && (k < e.BitmapFromPage || k > e.BitmapToPage)) continue;
-            e.ShownPage = std::int16_t(e.FirstPageNumber + k - 1);
+            e.ShownPage = std::int32_t(e.FirstPageNumber + k - 1);
             const QString path = e.BitmapFolder + e.BitmapFileName + QStringLiteral("_Page") +
                                  QString::number(e.ShownPage) + QStringLiteral(".bmp");
             SaveBitmap(PagePicture(renderer, e, k), path);
@@ -184,7 +184,7 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
         CreateFolder(temp);
         ShowIndicator(e, QStringLiteral("נא המתן לשמירת דפי ההדפסה כקבצי Jpg"), true);
         for (int k = 1; k <= pages; ++k) {
-            e.ShownPage = std::int16_t(e.FirstPageNumber + k - 1);
+            e.ShownPage = std::int32_t(e.FirstPageNumber + k - 1);
             SaveBitmap(PagePicture(renderer, e, k),
                        temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"));
         }

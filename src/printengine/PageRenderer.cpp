@@ -279,7 +279,7 @@ void PageDrawing::drawItem(const Items& items, std::size_t& k) {
     if (rec.Special == SpecialPageNumber && singlePage_ && job_.settings().dontPrintNumberIfOnly1Page) return;
     // The printer shows a page kept as a picture from its first picture item on.
     if (opt_.forPrinter && rec.Kind == KindPicture && rec.SavePageMark.at(0) == QChar('1')) {
-        savedPagePicture(rec.Page, QPointF(283, 283));
+        savedPagePicture(page_, QPointF(283, 283)); // the item's own page field is 16-bit
         stopPage_ = true;
         return;
     }

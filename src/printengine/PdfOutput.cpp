@@ -101,7 +101,7 @@ void PdfPanel::cmdPdf_Click() {
     p_.fraPrinterVisible = false;
     FraPdfVisible = true;
     p_.FromPage = 1;
-    p_.ToPage = std::int16_t(e.LastPageIndex + 1);
+    p_.ToPage = e.LastPageIndex + 1;
     p_.cboBeginPage.clear();
     p_.cboEndPage.clear();
     cboBeginPage1.clear();
@@ -137,11 +137,11 @@ void PdfPanel::selectEndPage1(int index) {
 }
 
 void PdfPanel::cboBeginPage1_Click() {
-    if (cboBeginPage1Index >= 0) p_.FromPage = std::int16_t(Val(cboBeginPage1[cboBeginPage1Index]));
+    if (cboBeginPage1Index >= 0) p_.FromPage = std::int32_t(Val(cboBeginPage1[cboBeginPage1Index]));
 }
 
 void PdfPanel::cboEndPage1_Click() {
-    if (cboEndPage1Index >= 0) p_.ToPage = std::int16_t(Val(cboEndPage1[cboEndPage1Index]));
+    if (cboEndPage1Index >= 0) p_.ToPage = std::int32_t(Val(cboEndPage1[cboEndPage1Index]));
 }
 
 void PdfPanel::cmdCancel1_Click() {

@@ -154,7 +154,7 @@ void TiloPrintEngine::printLastPage() {
     // 4.
     s.setForeColor(0);
     // 5. An empty last page is dropped.
-    LastPageIndex = std::int16_t(PageCount);
+    LastPageIndex = PageCount;
     if (tfAfterPage || s.CurrentY <= TopMargin) --LastPageIndex;
     if (LastPageIndex < 0) LastPageIndex = 0;
     // 6, 7. Page list; page-of-pages texts.

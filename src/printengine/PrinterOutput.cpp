@@ -141,8 +141,8 @@ bool PrintFileToPrinter(const QString& filePath, const QString& printerName, int
 
 // ---- Ranges ------------------------------------------------------------------------------
 
-ItemRange PrintItemRange(std::int16_t fromPage, std::int16_t toPage, std::int16_t firstPageNumber,
-                         std::int16_t lastPageIndex, const std::vector<std::int32_t>& pageLastItem,
+ItemRange PrintItemRange(std::int32_t fromPage, std::int32_t toPage, std::int32_t firstPageNumber,
+                         std::int32_t lastPageIndex, const std::vector<std::int32_t>& pageLastItem,
                          std::int32_t itemCount) {
     auto lastOf = [&pageLastItem](int position) -> std::int32_t {
         if (position < 1) return 0;

@@ -72,8 +72,8 @@ struct ItemRange {
     std::int32_t first = 1, last = 0;
     bool empty() const { return first > last; }
 };
-ItemRange PrintItemRange(std::int16_t fromPage, std::int16_t toPage, std::int16_t firstPageNumber,
-                         std::int16_t lastPageIndex, const std::vector<std::int32_t>& pageLastItem,
+ItemRange PrintItemRange(std::int32_t fromPage, std::int32_t toPage, std::int32_t firstPageNumber,
+                         std::int32_t lastPageIndex, const std::vector<std::int32_t>& pageLastItem,
                          std::int32_t itemCount);
 
 // The page positions (1 = the job's first page) whose items lie in the range.

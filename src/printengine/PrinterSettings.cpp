@@ -81,7 +81,7 @@ void PrinterPanel::cmdPrint_Click() {
 void PrinterPanel::PreparePrinterPanel() {
     fraPrinterVisible = true;
     FromPage = 1;
-    ToPage = std::int16_t(e_.LastPageIndex + 1);
+    ToPage = e_.LastPageIndex + 1;
     Copies = 1;
     cboBeginPage.clear();
     cboEndPage.clear();
@@ -160,12 +160,12 @@ void PrinterPanel::cboDevicePrinter_Click() {
 
 void PrinterPanel::cboBeginPage_Click() {
     if (cboBeginPageIndex >= 0 && cboBeginPageIndex < cboBeginPage.size())
-        FromPage = std::int16_t(Val(cboBeginPage[cboBeginPageIndex]));
+        FromPage = std::int32_t(Val(cboBeginPage[cboBeginPageIndex]));
 }
 
 void PrinterPanel::cboEndPage_Click() {
     if (cboEndPageIndex >= 0 && cboEndPageIndex < cboEndPage.size())
-        ToPage = std::int16_t(Val(cboEndPage[cboEndPageIndex]));
+        ToPage = std::int32_t(Val(cboEndPage[cboEndPageIndex]));
 }
 
 void PrinterPanel::cboOTEK_LostFocus() {
@@ -350,7 +350,7 @@ bool PrinterPanel::lblOK_Click() {
         Copies = 1;
         FromPage = 1;
         e.FirstPageNumber = 1;
-        ToPage = std::int16_t(e.FirstPageNumber + e.LastPageIndex + 1);
+        ToPage = e.FirstPageNumber + e.LastPageIndex + 1;
     }
     // 6.
     if (e.ColorAsIsFlag) PrinterBlackWhite = false;

@@ -54,7 +54,8 @@ public:
 
     // ---- Fields -----------------------------------------------------------------
     QString ChosenPrinter;                  // empty: no printer matched
-    std::int16_t FromPage = 1, ToPage = 1, Copies = 1;
+    std::int32_t FromPage = 1, ToPage = 1;
+    std::int16_t Copies = 1;
     bool PrintWithDefinedZoom = false;
     bool PrinterBlackWhite = false;
     bool PrintingToPdfFlag = false;

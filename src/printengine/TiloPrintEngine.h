@@ -175,7 +175,7 @@ public:
     // ---- Pages and job end -------------------------------------------------
     void printPage();
     void printLastPage();
-    std::int16_t gtPageNumber() const { return PageEndCount; }
+    std::int32_t gtPageNumber() const { return PageEndCount; }
     std::int32_t gtNumberOfPages() const { return PageCount + 1; }
     std::int16_t gtNumberOfFirstPage() const { return FirstPageNumber; }
 
@@ -331,8 +331,8 @@ public:
     // ---- Page pictures -----------------------------------------------------------
     // Requests for pictures of the pages, saved when the job ends
     // (SaveJobPagePictures, PagePictures.h).
-    void SavePagesAsBitmaps(const QString& FileName, bool saveAllPages, std::int16_t fromPage,
-                            std::int16_t toPage, const QString& Fldr, bool SaveSomePicture);
+    void SavePagesAsBitmaps(const QString& FileName, bool saveAllPages, std::int32_t fromPage,
+                            std::int32_t toPage, const QString& Fldr, bool SaveSomePicture);
     void SavePagesAsJpg(const QString& sFolderJpgFile, const QString& sNameJpgFile) {
         JpegFolder = sFolderJpgFile;
         JpegName = sNameJpgFile;
@@ -440,7 +440,7 @@ public:
     bool MeasureMode = false;
     bool CenterRequest = false;
     bool tfCenterPagesFlag = false;
-    std::int16_t CenterFromPage = 0, CenterToPage = 0;
+    std::int32_t CenterFromPage = 0, CenterToPage = 0;
     bool JobEnded = false;
     bool SavedFileNoPageNumbers = false;
     std::int16_t PrintingToPrinter = 1;
@@ -472,10 +472,12 @@ public:
     std::int16_t SheetColumnsForSave = 0;
 
     // Pages.
-    std::int16_t PageEndCount = 0;
+    // Page counts and numbers are 32-bit: a ledger card or a year's book can
+    // pass 32,767 pages (the items' own page field stays 16-bit on disk).
+    std::int32_t PageEndCount = 0;
     bool LastPageFlag = false;
-    std::int16_t LastPageIndex = 0;
-    std::int16_t ShownPage = 0;
+    std::int32_t LastPageIndex = 0;
+    std::int32_t ShownPage = 0;
     QChar LineAboveChar = QChar(' ');
     QString PageNumberFontName;
     float PageNumberFontSize = 0;
@@ -507,7 +509,7 @@ public:
     bool ContentsPresent = false;
     std::vector<std::int32_t> ContentsItems;
     std::int16_t ContentsFilled = 0;
-    std::int16_t SectionFirstPage = 0, SectionLastPage = 0;
+    std::int32_t SectionFirstPage = 0, SectionLastPage = 0;
     float ContentsColumnX = 0;
     float ContentsTitleWidth = 0;
     bool ContentsCenter = false;
@@ -539,7 +541,7 @@ public:
     QString BitmapFileName;
     QString BitmapFolder;
     bool BitmapAllPages = false;
-    std::int16_t BitmapFromPage = 0, BitmapToPage = 0;
+    std::int32_t BitmapFromPage = 0, BitmapToPage = 0;
     bool PicturePageMode = false;
     QString JpegFolder, JpegName;
 

@@ -868,7 +868,7 @@ void frmTiloPP1RTL::TurnPage(int Index) {
     case 2: e_.ShownPage = first; break;
     case 3: if (e_.ShownPage > first) --e_.ShownPage; break;
     case 4: if (e_.ShownPage - first + 1 < e_.LastPageIndex + 1) ++e_.ShownPage; break;
-    default: e_.ShownPage = std::int16_t(first + e_.LastPageIndex); break;
+    default: e_.ShownPage = first + e_.LastPageIndex; break;
     }
     p1->show();
     ShowPageInPreview();
@@ -888,7 +888,7 @@ void frmTiloPP1RTL::pageSelected(int index) {
     if (index < 0) return;
     e_.PageListIndex = index;
     p1->hide();
-    e_.ShownPage = std::int16_t(e_.FirstPageNumber + index);
+    e_.ShownPage = e_.FirstPageNumber + index;
     p1->show();
     if (e_.PageListGuard) ShowPageInPreview();
     e_.PageListGuard = true;
@@ -912,7 +912,7 @@ void frmTiloPP1RTL::moreOptionsSelected(int index) {
         break;
     case 2: {
         const int pos = e_.ShownPage - e_.FirstPageNumber + 1;
-        e_.CenterFromPage = e_.CenterToPage = std::int16_t(e_.ShownPage > e_.FirstPageNumber ? pos : 1);
+        e_.CenterFromPage = e_.CenterToPage = e_.ShownPage > e_.FirstPageNumber ? pos : 1;
         e_.CenterRequest = true;
         CenterAllPages();
         e_.CenterRequest = false;
@@ -1076,7 +1076,7 @@ void frmTiloPP1RTL::CenterAllPages() {
         cmdShowDaf->setStyleSheet(QStringLiteral("background-color: #FFFF00;"));
         cmd_Click(2);
     } else {
-        e_.ShownPage = std::int16_t(to + e_.FirstPageNumber - 1);
+        e_.ShownPage = to + e_.FirstPageNumber - 1;
         e_.MeasureMode = false;
         VScroll->setMaximum(int(std::lround(StoredVScrollMax)));
         p1->show();
@@ -1339,7 +1339,7 @@ void frmTiloPP1RTL::SearchInJob() {
     // 1. The page of the hit, drawn once.
     p1->hide();
     const int pos = job_->pageOfItem(hit->item);
-    e_.ShownPage = std::int16_t(e_.FirstPageNumber + (pos > 0 ? pos : rec.Page) - 1);
+    e_.ShownPage = e_.FirstPageNumber + (pos > 0 ? pos : rec.Page) - 1;
     setPageListIndex(e_.ShownPage - e_.FirstPageNumber);
     // 2.
     fraSearch->hide();

@@ -324,7 +324,7 @@ private:
     std::unique_ptr<PdfPanel> pdf_;
     // Job identity the shown job was built from.
     std::int32_t jobItems_ = -1;
-    std::int16_t jobPages_ = -1;
+    std::int32_t jobPages_ = -1;
     const void* jobFile_ = nullptr;
     bool jobEnded_ = false;
     const SearchMark* pendingMark_ = nullptr;

@@ -107,14 +107,40 @@ std::int64_t PatchRecords(RecordFile& file, std::size_t n, RecordAt recordAt, Pa
     return calls;
 }
 
-std::int32_t ReadMark(int markRecord) {
+// The kind of run under way, kept beside the mark in the mark record's blank
+// bytes (offset 568; 569 holds "1" for chainRecordOneWhenAllDrafts) while
+// the mark is 0. A run that finds one there redoes that run: an interrupted
+// balance rebuild is redone as a balance rebuild, and an interrupted update
+// that keeps the balances starts over keeping them, instead of storing every
+// balance as 0.
+enum RunKind : char {
+    kRunNone = ' ',
+    kRunBalances = 'B',        // balance rebuild
+    kRunLawyerBalances = 'L',  // balance rebuild with the two trust balances
+    kRunKeepBalances = 'K',    // update that keeps the stored balances
+};
+
+struct MarkState {
+    std::int32_t mark = 0;
+    char kind = kRunNone;
+    bool recordOne = false;
+};
+
+MarkState ReadMark(int markRecord) {
     gMamFile.read(markRecord, gRecMam);
-    return gRecMam.special44();
+    MarkState m;
+    m.mark = gRecMam.special44();
+    const char k = gRecMam.filler.bytes[0];
+    if (k == kRunBalances || k == kRunLawyerBalances || k == kRunKeepBalances) m.kind = k;
+    m.recordOne = gRecMam.filler.bytes[1] == '1';
+    return m;
 }
 
-void WriteMark(int markRecord, std::int32_t mark) {
+void WriteMark(int markRecord, std::int32_t mark, char kind = kRunNone, bool recordOne = false) {
     gMamFile.read(markRecord, gRecMam);
     gRecMam.special44() = mark;
+    gRecMam.filler.bytes[0] = kind;
+    gRecMam.filler.bytes[1] = kind != kRunNone && recordOne ? '1' : ' ';
     gMamFile.write(markRecord, gRecMam);
 }
 
@@ -154,8 +180,9 @@ ChainProgress* ActiveWindowProgress() {
     return p ? p() : nullptr;
 }
 
-ChainRunStats RunChains(const ChainOptions& o) {
+ChainRunStats RunChains(const ChainOptions& options) {
     ChainRunStats st;
+    ChainOptions o = options;
     const ChainSide side = SideOf(o.kind);
     if (side.customers && side.count <= 0) return st;
     if (side.customers && kLkhRecordLength != side.file->recordLength())
@@ -163,7 +190,20 @@ ChainRunStats RunChains(const ChainOptions& o) {
 
     UpdateFirstDraftRecord();
     const std::int32_t F = gFirstDraftRecord;
-    const std::int32_t markBefore = ReadMark(side.markRecord);
+    const MarkState found = ReadMark(side.markRecord);
+    const std::int32_t markBefore = found.mark;
+    // A run broken off while it wrote is redone as the run it was.
+    bool keepBalances = false;
+    if (!o.fromScratch && found.kind != kRunNone) {
+        if (found.kind == kRunKeepBalances) {
+            keepBalances = true;
+        } else {
+            o.fromScratch = true;
+            o.storeBalances = true;
+            o.lawyerBalances = found.kind == kRunLawyerBalances;
+            o.chainRecordOneWhenAllDrafts = found.recordOne;
+        }
+    }
     st.firstDraft = F;
     st.markBefore = markBefore;
     if (side.customers) gLkhChainedUpTo = o.fromScratch ? 0 : markBefore;
@@ -294,7 +334,7 @@ ChainRunStats RunChains(const ChainOptions& o) {
     std::vector<std::int32_t> changedAccounts;
     for (std::int32_t k = 1; k <= count; ++k) {
         AccountState& a = now[std::size_t(k)];
-        if (!sums && !startOver) {
+        if (!sums && (!startOver || keepBalances)) {
             for (int b = 0; b < 3; ++b) a.balance[b] = stored[std::size_t(k)].balance[b];
         }
         const AccountState& s = stored[std::size_t(k)];
@@ -305,13 +345,18 @@ ChainRunStats RunChains(const ChainOptions& o) {
 
     const std::int32_t markAfter = (startOver || linking) ? std::max<std::int32_t>(F - 1, 0) : markBefore;
     st.markAfter = markAfter;
-    if (changes.empty() && changedAccounts.empty() && markAfter == markBefore) return st;
+    if (changes.empty() && changedAccounts.empty() && markAfter == markBefore && found.kind == kRunNone) return st;
 
-    // While records change the mark says nothing is chained.
+    // While records change the mark says nothing is chained, and the kind of
+    // run says how to redo it.
+    const char kind = sums ? (lawyer ? kRunLawyerBalances : kRunBalances)
+                           : (!o.fromScratch && (!startOver || keepBalances)) ? kRunKeepBalances : kRunNone;
     std::int32_t markOnDisk = markBefore;
-    if ((!changes.empty() || !changedAccounts.empty()) && markBefore != 0) {
-        WriteMark(side.markRecord, 0);
+    char kindOnDisk = found.kind;
+    if ((!changes.empty() || !changedAccounts.empty()) && (markBefore != 0 || kindOnDisk != kind)) {
+        WriteMark(side.markRecord, 0, kind, o.chainRecordOneWhenAllDrafts);
         markOnDisk = 0;
+        kindOnDisk = kind;
         ++st.mamWrites;
         ++st.writeCalls;
     }
@@ -338,7 +383,7 @@ ChainRunStats RunChains(const ChainOptions& o) {
         if (storing) storing->at(count);
     }
 
-    if (markAfter != markOnDisk) {
+    if (markAfter != markOnDisk || kindOnDisk != kRunNone) {
         WriteMark(side.markRecord, markAfter);
         ++st.mamWrites;
         ++st.writeCalls;

@@ -15,7 +15,9 @@
 // chain in memory and then writes only the records whose stored values
 // change, each once. While it writes, the progress mark is 0, so that a run
 // broken off half-way is redone from scratch by the next call instead of
-// being trusted.
+// being trusted; beside the mark (in the mark record's blank bytes) it notes
+// what kind of run it is, so that an interrupted balance rebuild is redone as
+// a balance rebuild and an interrupted update keeps the stored balances.
 //
 // Works on the open files gKltFile, gMamFile and gLkhFile / gIndFile with the
 // counts gKltCount, gLkhCount, gIndCount; calls UpdateFirstDraftRecord

@@ -27,6 +27,8 @@ QString gMismachPathPrev;
 bool gMustChooseTik = false;
 QString gWorkPath;
 QString gDialogPath;
+QString gDialogInitDir;
+QString gDialogFilter;
 bool gShanaOpening = false;
 
 std::int32_t gLoop = 0;

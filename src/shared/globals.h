@@ -36,6 +36,8 @@ extern QString gMismachPathPrev;
 extern bool gMustChooseTik;
 extern QString gWorkPath;         // path of the file opened last
 extern QString gDialogPath;
+extern QString gDialogInitDir;     // the folder a file dialog opens in
+extern QString gDialogFilter;      // its filter: description "|" pattern
 extern bool gShanaOpening;        // the year opening of documents is running
 
 // Shared loop index and month range of the current run.

@@ -63,8 +63,7 @@ QString Text(const char16_t* s) { return QString::fromUtf16(s); }
 // of a new account; returns its number.
 std::int32_t AppendIndexAccount() {
     InitIndexRecord();
-    const std::int32_t n = gIndFile.count() + 1;
-    gIndFile.write(n, gRecInd);
+    const std::int32_t n = gIndFile.append(gRecInd);
     gIndCount = gIndFile.count();
     return n;
 }

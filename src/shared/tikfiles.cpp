@@ -15,6 +15,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
+#include "shared/tiklock.h"
 
 namespace kem {
 namespace {
@@ -101,6 +102,8 @@ void OpenTikFiles() {
     // A business file or year that could not be loaded has handed over to the
     // file chooser; nothing of it is opened.
     if (!LoadTikSettings()) return;
+    // This station works in the business file until it leaves it.
+    HoldTikWorkLock(gTikNumber);
     OpenFileKll();
     OpenFileHagdarot();
     OpenFilePshooma();
@@ -279,6 +282,7 @@ void CloseAllFiles() {
 
 void CloseTikFiles() {
     CloseAllFiles();
+    ReleaseTikWorkLock();
     CloseIfOpen(gNumflFile);
     CloseIfOpen(gHkmFile);
     CloseIfOpen(gKlaliHevrotFile);

@@ -62,6 +62,13 @@ bool GroupInKind(int group, int kind) {
 void CheckTikPassword() {
     gTikPassword = PasswordStore::tik(gTikFolderNumber);
     if (!gTikPassword.isSet()) return;
+    if (gTikPassword.damaged) {
+        gMustChooseTik = true;
+        gTikPasswordFailed = true;
+        Beep();
+        Show(PasswordStore::damagedMessage(), ProgramTitle());
+        return;
+    }
     gResultOk = false;
     gSismaMode = 2;
     {

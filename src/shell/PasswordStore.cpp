@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
@@ -15,6 +16,7 @@
 namespace kem {
 namespace {
 
+const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kIterations = 120000;
 constexpr int kSaltBytes = 16;
 constexpr int kDigestBytes = 32;
@@ -44,30 +46,69 @@ struct Entry {
     PasswordHash hash;
 };
 
-QList<Entry> ReadEntries() {
-    QList<Entry> entries;
-    if (StorePath().isEmpty()) return entries;
-    QFile f(HostPath(StorePath()));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return entries;
-    while (!f.atEnd()) {
-        const QStringList parts = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+constexpr qint64 kMaxStoreBytes = 1 << 20;
+
+struct Entries {
+    QList<Entry> list;
+    bool damaged = false;
+};
+
+bool ParseHash(const QStringList& parts, int at, PasswordHash& h) {
+    bool ok = false;
+    h.iterations = parts[at].toInt(&ok);
+    if (!ok || h.iterations < kMinIterations || h.iterations > kMaxIterations) return false;
+    const auto salt = QByteArray::fromBase64Encoding(parts[at + 1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto digest = QByteArray::fromBase64Encoding(parts[at + 2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!salt || !digest || salt.decoded.isEmpty() || salt.decoded.size() > 64 || digest.decoded.size() != kDigestBytes)
+        return false;
+    h.salt = salt.decoded;
+    h.digest = digest.decoded;
+    return true;
+}
+
+bool IsFourDigits(const QString& s) {
+    if (s.size() != 4) return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+Entries ReadEntries() {
+    Entries out;
+    if (StorePath().isEmpty()) return out;
+    const QString host = HostPath(StorePath());
+    if (host.isEmpty() || !QFile::exists(host)) return out; // no store: no passwords
+    QFile f(host);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxStoreBytes) {
+        out.damaged = true;
+        return out;
+    }
+    const QByteArray text = f.read(kMaxStoreBytes + 1);
+    if (f.error() != QFileDevice::NoError) {
+        out.damaged = true;
+        return out;
+    }
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         Entry e;
-        int at = 0;
+        bool ok = false;
         if (parts.size() == 4 && parts[0] == QLatin1String("program")) {
             e.key = parts[0];
-            at = 1;
-        } else if (parts.size() == 5 && parts[0] == QLatin1String("tik")) {
-            e.key = TikKey(parts[1]);
-            at = 2;
-        } else {
-            continue;
+            ok = ParseHash(parts, 1, e.hash);
+        } else if (parts.size() == 5 && parts[0] == QLatin1String("tik") && IsFourDigits(parts[1])) {
+            e.key = parts[1];
+            ok = ParseHash(parts, 2, e.hash);
         }
-        e.hash.iterations = parts[at].toInt();
-        e.hash.salt = QByteArray::fromBase64(parts[at + 1].toLatin1());
-        e.hash.digest = QByteArray::fromBase64(parts[at + 2].toLatin1());
-        if (e.hash.isSet()) entries.append(e);
+        if (!ok) {
+            out.damaged = true;
+            out.list.clear();
+            return out;
+        }
+        out.list.append(e);
     }
-    return entries;
+    return out;
 }
 
 void WriteEntries(const QList<Entry>& entries) {
@@ -79,20 +120,27 @@ void WriteEntries(const QList<Entry>& entries) {
                 e.hash.digest.toBase64() + '\n';
         text += line;
     }
-    WriteFileAtomically(StorePath(), text);
+    WriteFileAtomically(StorePath(), text, 0600);
 }
 
 PasswordHash Find(const QString& key) {
-    for (const Entry& e : ReadEntries())
+    const Entries entries = ReadEntries();
+    if (entries.damaged) {
+        PasswordHash refused;
+        refused.damaged = true;
+        return refused;
+    }
+    for (const Entry& e : entries.list)
         if (e.key == key) return e.hash;
     return {};
 }
 
 void Set(const QString& key, int number) {
-    QList<Entry> entries = ReadEntries();
-    entries.removeIf([&](const Entry& e) { return e.key == key; });
-    if (IsPasswordNumber(number)) entries.append({key, HashPasswordNumber(number)});
-    WriteEntries(entries);
+    Entries entries = ReadEntries();
+    if (entries.damaged) throw FileError(kErrPathFileAccess, StorePath());
+    entries.list.removeIf([&](const Entry& e) { return e.key == key; });
+    if (IsPasswordNumber(number)) entries.list.append({key, HashPasswordNumber(number)});
+    WriteEntries(entries.list);
 }
 
 } // namespace
@@ -110,7 +158,8 @@ PasswordHash HashPasswordNumber(int number) {
 }
 
 bool PasswordMatches(const PasswordHash& stored, int number) {
-    if (!stored.isSet() || !IsPasswordNumber(number)) return false;
+    if (stored.damaged || !stored.isSet() || !IsPasswordNumber(number)) return false;
+    if (stored.iterations < kMinIterations || stored.iterations > kMaxIterations) return false;
     const QByteArray d = Derive(number, stored.salt, stored.iterations);
     return d.size() == stored.digest.size() && CRYPTO_memcmp(d.constData(), stored.digest.constData(), size_t(d.size())) == 0;
 }
@@ -129,6 +178,13 @@ void PasswordStore::Open() { OpenAt(gRoot + QStringLiteral("sisma.pwd")); }
 void PasswordStore::OpenAt(const QString& path) { StorePath() = path; }
 QString PasswordStore::path() { return StorePath(); }
 bool PasswordStore::isOpen() { return !StorePath().isEmpty(); }
+
+bool PasswordStore::damaged() { return ReadEntries().damaged; }
+
+QString PasswordStore::damagedMessage() {
+    return QStringLiteral("קובץ הסיסמאות פגום או שלא ניתן לקרוא אותו") + kCrLf + HostPath(StorePath()) + kCrLf +
+           QStringLiteral("ולכן לא ניתן להיכנס לתוכנה") + kCrLf + QStringLiteral("נא פנה לתמיכה");
+}
 
 PasswordHash PasswordStore::program() { return Find(QStringLiteral("program")); }
 PasswordHash PasswordStore::tik(const QString& tikNumber) { return Find(TikKey(tikNumber)); }

@@ -8,7 +8,13 @@
 //   program <iterations> <salt> <digest>
 //   tik <nnnn> <iterations> <salt> <digest>
 // (salt and digest in base 64). It is rewritten whole, through a temporary
-// file, when a password is set or removed.
+// file, readable by its owner only, when a password is set or removed.
+//
+// A missing store means that no password is set. A store that cannot be read
+// or that holds anything else (a line of another form, an iteration count
+// outside kMinIterations..kMaxIterations, a digest of another length) is
+// damaged: every password it would hold counts as set and matches no number,
+// so nobody enters without one, and the store is never rewritten over.
 #include <QByteArray>
 #include <QString>
 
@@ -19,8 +25,12 @@ struct PasswordHash {
     int iterations = 0;
     QByteArray salt;
     QByteArray digest;
-    bool isSet() const { return iterations > 0 && !salt.isEmpty() && !digest.isEmpty(); }
+    bool damaged = false; // read from a damaged store: set, matching nothing
+    bool isSet() const { return damaged || (iterations > 0 && !salt.isEmpty() && !digest.isEmpty()); }
 };
+
+inline constexpr int kMinIterations = 10000;
+inline constexpr int kMaxIterations = 1000000;
 
 inline constexpr int kMinPassword = 1;
 inline constexpr int kMaxPassword = 9999;
@@ -44,10 +54,16 @@ public:
     static QString path();
     static bool isOpen();
 
+    // The store cannot be read or is not in its form.
+    static bool damaged();
+    // What the user is told when entry is refused for a damaged store.
+    static QString damagedMessage();
+
     static PasswordHash program();
     // The private password of a business file (compared by numeric value).
     static PasswordHash tik(const QString& tikNumber);
-    // Sets a password; a number outside 1..9999 removes it.
+    // Sets a password; a number outside 1..9999 removes it. Throws FileError
+    // for a damaged store, which stays as it is.
     static void setProgram(int number);
     static void setTik(const QString& tikNumber, int number);
 };

@@ -6,6 +6,7 @@
 #include "issuing/mdlMismachim.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/globals.h"
+#include "masterdata/mdlLakoach.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -53,24 +54,6 @@ bool UnderKemWin(const QString& folder) { return folder.mid(1, 9).toLower() == Q
 int StationCountOf(const RecLgo& rec) {
     const int n = rec.stationCount;
     return n >= 0 && n <= 50 ? n : 0;
-}
-
-// The customer index carried its postcodes in five characters; the first
-// opening of each index copies them into the seven-character fields and
-// marks record 1 with "12345".
-void MigratePostcodes() {
-    const std::int32_t count = OpenFileLkh();
-    if (count <= 0) return;
-    gLkhFile.read(1, gRecLkh);
-    if (gRecLkh.oldZip.str() == QStringLiteral("12345")) return;
-    for (std::int32_t n = 1; n <= count; ++n) {
-        gLkhFile.read(n, gRecLkh);
-        gRecLkh.zip.set(gRecLkh.oldZip.str());
-        gRecLkh.boxZip.set(gRecLkh.oldBoxZip.str());
-        gRecLkh.mailZip.set(gRecLkh.oldMailZip.str());
-        if (n == 1) gRecLkh.oldZip.set(QStringLiteral("12345"));
-        gLkhFile.write(n, gRecLkh);
-    }
 }
 
 } // namespace
@@ -194,6 +177,13 @@ bool MDIRashi::startupPasswords() {
     if (LockNumfl() != 0) return false;
 
     gGeneralPassword = PasswordStore::program();
+    if (gGeneralPassword.damaged) {
+        // A store that cannot be read lets nobody in without a password.
+        Beep();
+        StopMessage(PasswordStore::damagedMessage());
+        kem::EndProgram();
+        return false;
+    }
     if (gGeneralPassword.isSet()) {
         gResultOk = false;
         gSismaMode = 1;
@@ -261,7 +251,7 @@ void MDIRashi::startupAfterFile() {
 
     if (QAction* a = menuItem(QStringLiteral("BdikatAhooziMam"))) a->setVisible(gShnatMasNum == 2013 || gShnatMasNum == 2014);
 
-    MigratePostcodes();
+    MigrateLkhZips(); // the postcodes of five characters, once per index
 
     gTikFolder = gRoot + gTikFolderNumber;
     CheckTizkorotOnEntry();

@@ -21,12 +21,15 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
-// Menu services (GetMenuServices) not registered yet, and what the handlers
-// do without them: CreateLkhFromPrevYear (no copy is offered),
-// CreateIndFromPrevYear (the index editor opens without the offer), miunLK
-// (the customer chains are rebuilt by RecalcItrotLK), OpenFileRnp, OpenFileRkp,
-// OpenPhatFiles, PrintPerutRvHon (the depreciation and capital-gains items
-// are not available).
+// Menu services (GetMenuServices): CreateLkhFromPrevYear,
+// CreateIndFromPrevYear and miunLK are registered by data maintenance
+// (RegisterBackupWindows). Not registered yet, and what the handlers do
+// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
+// depreciation and capital-gains items are not available).
+//
+// Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
+// window frmHadpasatMismach, the print of saved documents through it
+// (docprint/DocPrintLink.h) and the colour option of SetPrintStyle.
 //
 // No window sets the program password or a file's password yet; the store
 // (PasswordStore.h) offers setProgram and setTik for it.
@@ -48,17 +51,14 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
     // settings
     "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam", "frmShootafim", "frmHagdarotShnatMas",
-    // document printing, open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmHadpasatMismach", "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
+    // open amounts, book and cards, balances, VAT and advances, trial balance
+    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
     "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
-    // backup and data maintenance
-    "frmGibKemwin_Zip", "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
-    "HaatakatKodim6111_SK", "HaatakatKodim6111_Other", "CloseKbzMeupas", "ShihzurMishniHeshkab",
-    "IpusTaarifLakoha", "MehikatTyootaEfes", "MehikatTyootaChoose", "MehikatInd", "MehikatLkh", "Mehikat_Motam",
-    "BdikatAhooziMam", "BdkRezifoot", "BdkKfilutHozaot", "BdikatPkHz",
+    // data maintenance: the journal's checks of invoice continuity and duplicate references
+    "BdkRezifoot", "BdkKfilutHozaot",
 };
 
 struct ShellHandlers {

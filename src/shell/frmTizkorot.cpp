@@ -300,6 +300,7 @@ void frmTizkorot::SaveFlags() {
     const QString path = TizkorotFlagsPath(gTizkorotPath);
     flagsFile_.open(path, kHdshRecordLength);
     const QString key = TizkorotKey(path);
+    RecordFileLock lock(flagsFile_); // one record a year, also with two stations
     std::int32_t n = FindHdshRecord(flagsFile_, key);
     if (n == 0) n = flagsFile_.count() + 1;
     RecHdsh r;

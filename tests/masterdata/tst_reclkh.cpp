@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 
 #include "LkhFixture.h"
 #include "masterdata/LkhPassword.h"
 #include "masterdata/mdlCountries.h"
 #include "masterdata/mdlLakoach.h"
+#include "platform/DriveMap.h"
 #include "platform/cp1255.h"
 
 using namespace kem;
@@ -145,4 +154,68 @@ TEST(ZipMigration, CopiesOldZipsOnceAndMarksRecordOne) {
     gLkhFile.write(2, r2);
     MigrateLkhZips();
     EXPECT_EQ(f.record(2).zip.str(), QStringLiteral("7654321"));
+}
+
+namespace {
+
+const char* const kZipRootVar = "KEM_ZIP_MIGRATION_ROOT";
+constexpr std::int32_t kZipAccounts = 10000;
+
+} // namespace
+
+// Run only as the child of AZipMigrationKilledHalfWayIsRunAgain.
+TEST(ZipMigrationChild, Runs) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kZipRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    MigrateLkhZips();
+}
+
+TEST(ZipMigration, AMigrationKilledHalfWayIsRunAgain) {
+    LkhFixture f;
+    RecLkh a = Account(QStringLiteral("1"), QStringLiteral("א"), 1);
+    a.oldZip.set(QStringLiteral("11111"));
+    a.zip.set(QStringLiteral("9999999"));
+    QByteArray all;
+    for (std::int32_t n = 0; n < kZipAccounts; ++n) all += Bytes(a);
+    f.file.write(QStringLiteral("lkh"), all);
+    gLkhFile.close();
+
+    // The migration in another process, killed once it is half-way.
+    const QString host = f.file.drive().host(f.file.path(QStringLiteral("lkh")));
+    QFile watch(host);
+    ASSERT_TRUE(watch.open(QIODevice::ReadOnly));
+    const qint64 middle = qint64(kZipAccounts / 2 - 1) * qint64(sizeof(RecLkh)) + qint64(offsetof(RecLkh, zip));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kZipRootVar), f.file.drive().root());
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ZipMigrationChild.Runs")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    bool killed = false;
+    while (t.elapsed() < 30000 && child.state() != QProcess::NotRunning) {
+        watch.seek(middle);
+        if (watch.read(5) == "11111") {
+            ::kill(pid_t(child.processId()), SIGKILL);
+            killed = true;
+            break;
+        }
+    }
+    child.waitForFinished(10000);
+
+    OpenFileLkh();
+    auto migrated = [&](std::int32_t n) { return f.record(n).zip.str() == QStringLiteral("11111  "); };
+    // Record 1 is marked only once every record is migrated.
+    if (f.record(1).oldZip.str() == QString::fromLatin1(kLkhZipMigratedMark)) {
+        EXPECT_TRUE(migrated(kZipAccounts)) << "marked before the last record was migrated";
+    } else {
+        EXPECT_TRUE(killed);
+    }
+    // The next start finishes it.
+    MigrateLkhZips();
+    EXPECT_EQ(f.record(1).oldZip.str(), QString::fromLatin1(kLkhZipMigratedMark));
+    for (std::int32_t n : {1, 2, kZipAccounts / 2, kZipAccounts}) EXPECT_TRUE(migrated(n)) << n;
 }

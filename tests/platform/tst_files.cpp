@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include <sys/stat.h>
+#include <thread>
+
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
@@ -96,6 +107,138 @@ TEST(RecordFile, ExclusiveLockRefusesASecondOpener) {
               kErrPathNotFound);
 }
 
+// ---- Appends from several stations ----------------------------------------
+
+namespace {
+
+const char* const kAppendRootVar = "KEM_APPEND_ROOT";
+const char* const kAppendTagVar = "KEM_APPEND_TAG";
+constexpr int kAppendRecLen = 16;
+constexpr int kAppendsPerChild = 5000;
+
+struct AppendRec {
+    char tag;
+    char pad[3];
+    std::int32_t seq;
+    char fill[8];
+};
+static_assert(sizeof(AppendRec) == kAppendRecLen);
+
+QString AppendFile() { return QStringLiteral("C:\\kem_win\\shared.dat"); }
+
+} // namespace
+
+// Run only as a child of AppendsOfTwoProcessesKeepEveryRecord: waits for the
+// parent's go, appends its records and lists the numbers it was given.
+TEST(RecordFileChild, Appends) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kAppendRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QByteArray tag = qgetenv(kAppendTagVar);
+    DriveMap::useRootForTests(root);
+    RecordFile f;
+    f.open(AppendFile(), kAppendRecLen);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 30000) QThread::usleep(200);
+    QByteArray numbers;
+    for (std::int32_t i = 1; i <= kAppendsPerChild; ++i) {
+        AppendRec r{};
+        r.tag = tag.at(0);
+        r.seq = i;
+        numbers += QByteArray::number(f.append(r)) + '\n';
+    }
+    QFile out(root + QStringLiteral("/numbers.") + QString::fromLatin1(tag));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(numbers);
+}
+
+TEST(RecordFile, AppendsOfTwoProcessesKeepEveryRecord) {
+    test::TempDrive drive;
+    RecordFile f;
+    f.open(AppendFile(), kAppendRecLen);
+    QProcess children[2];
+    const char tags[2] = {'A', 'B'};
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kAppendRootVar), drive.root());
+        env.insert(QString::fromLatin1(kAppendTagVar), QString(QLatin1Char(tags[c])));
+        children[c].setProcessEnvironment(env);
+        children[c].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=RecordFileChild.Appends")});
+        ASSERT_TRUE(children[c].waitForStarted());
+    }
+    QThread::msleep(300); // both children are waiting
+    QFile(drive.root() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+
+    ASSERT_EQ(f.count(), 2 * kAppendsPerChild);
+    QSet<std::int32_t> given;
+    for (char tag : tags) {
+        QFile in(drive.root() + QStringLiteral("/numbers.") + QLatin1Char(tag));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = in.readAll().split('\n');
+        std::int32_t seq = 0;
+        for (const QByteArray& line : lines) {
+            if (line.isEmpty()) continue;
+            const std::int32_t n = line.toInt();
+            ++seq;
+            EXPECT_FALSE(given.contains(n)) << n;
+            given.insert(n);
+            // The number given is where that record stands.
+            AppendRec r{};
+            ASSERT_TRUE(f.read(n, r));
+            EXPECT_EQ(r.tag, tag);
+            EXPECT_EQ(r.seq, seq);
+        }
+        EXPECT_EQ(seq, kAppendsPerChild);
+    }
+}
+
+TEST(RecordFile, LockIsHeldOverSeveralWritesAndExcludesOtherOpeners) {
+    test::TempDrive drive;
+    RecordFile f;
+    RecordFile g; // another opener: in this process or at another station
+    f.open(QStringLiteral("counter.dat"), 4);
+    g.open(QStringLiteral("counter.dat"), 4);
+    std::atomic<bool> appended{false};
+    std::thread other;
+    {
+        RecordFileLock lock(f);
+        EXPECT_TRUE(f.isLocked());
+        EXPECT_EQ(f.append(std::int32_t(7)), 1); // taken again inside a held lock
+        EXPECT_TRUE(f.isLocked());
+        other = std::thread([&] {
+            g.append(std::int32_t(8));
+            appended = true;
+        });
+        QThread::msleep(100);
+        EXPECT_FALSE(appended);
+        f.write(2, std::int32_t(9));
+        f.lock();
+        f.unlock(); // the inner holder lets go: still held
+        EXPECT_TRUE(f.isLocked());
+        QThread::msleep(50);
+        EXPECT_FALSE(appended);
+    }
+    EXPECT_FALSE(f.isLocked());
+    other.join();
+    EXPECT_TRUE(appended);
+    std::int32_t v = 0;
+    ASSERT_TRUE(f.read(2, v));
+    EXPECT_EQ(v, 9);
+    ASSERT_TRUE(f.read(3, v)); // after the two writes of the locked step
+    EXPECT_EQ(v, 8);
+    // Closing the file releases its lock.
+    f.lock();
+    f.close();
+    EXPECT_FALSE(f.isLocked());
+    RecordFileLock again(g);
+    EXPECT_TRUE(g.isLocked());
+}
+
 TEST(RecordFile, MissingFolderIsPathNotFound) {
     test::TempDrive drive;
     RecordFile f;
@@ -122,6 +265,63 @@ TEST(FileRewrite, CommitReplacesAndInterruptionKeepsTheOriginal) {
     }
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000124.klt")), QByteArray("new contents"));
     EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\tmp.klt")));
+}
+
+TEST(FileRewrite, TwoWritersOfOneFileLeaveOneWholeContent) {
+    test::TempDrive drive;
+    const QString target = QStringLiteral("C:\\kem_win\\picklist.txt");
+    drive.writeFile(target, QByteArray("old"));
+    const QByteArray a(5000, 'a'), b(3000, 'b');
+    // Both orders of commit: the last one wins whole.
+    for (int order = 0; order < 2; ++order) {
+        FileRewrite first(target, QStringLiteral("C:\\kem_win\\tmp.txt"));
+        FileRewrite second(target, QStringLiteral("C:\\kem_win\\tmp.txt"));
+        EXPECT_NE(first.tempPath(), second.tempPath());
+        first.write(a.left(2500));
+        second.write(b);
+        first.write(a.mid(2500));
+        if (order == 0) {
+            second.commit();
+            first.commit();
+        } else {
+            first.commit();
+            second.commit();
+        }
+        EXPECT_EQ(drive.readFile(target), order == 0 ? a : b);
+    }
+    // No temporary is left beside the target.
+    EXPECT_EQ(QDir(drive.root() + QStringLiteral("/kem_win")).entryList(QDir::Files),
+              QStringList{QStringLiteral("picklist.txt")});
+}
+
+unsigned ModeOf(const QString& host) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(host).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+TEST(FileRewrite, PlantedLinkIsNotFollowedAndPermissionsAreKept) {
+    test::TempDrive drive;
+    const QString target = QStringLiteral("C:\\kem_win\\sisma.pwd");
+    drive.writeFile(target, QByteArray("old"));
+    const QString host = drive.host(target);
+    const QString other = drive.root() + QStringLiteral("/other.txt");
+    drive.writeFile(QStringLiteral("C:\\other.txt"), QByteArray("keep me"));
+    ASSERT_TRUE(QFile::link(other, host + QStringLiteral(".tmp")));
+    ASSERT_TRUE(QFile::setPermissions(host, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    WriteFileAtomically(target, QByteArray("new"));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\other.txt")), QByteArray("keep me"));
+    EXPECT_EQ(drive.readFile(target), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo(host).isSymLink());
+    EXPECT_EQ(ModeOf(host), 0640u);
+    // Permissions the caller gives.
+    WriteFileAtomically(target, QByteArray("secret"), 0600);
+    EXPECT_EQ(ModeOf(host), 0600u);
+    // A new file gets the usual permissions, not those of a private temporary.
+    const QString fresh = QStringLiteral("C:\\kem_win\\fresh.txt");
+    WriteFileAtomically(fresh, QByteArray("x"));
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(drive.host(fresh)), 0666u & ~mask);
 }
 
 TEST(DriveMap, ResolvesLettersCaseAndRelativePaths) {

@@ -144,6 +144,10 @@ TEST(GridFile, BadFilesAreRefusedAndChangeNothing) {
         {"bad number", edited("rows=3", "rows=x")},
         {"fixed rows above rows", edited("fixedrows=1", "fixedrows=9")},
         {"not UTF-8", edited("r1c0", "r1\xff\xfe")},
+        // Sizes the file cannot hold: a few bytes never build a huge grid.
+        {"39 bytes of ten million rows", QByteArray("KEMGRID\t1\nG\trows=10000000\tcols=1\nEND\t1\n")},
+        {"rows beyond the file", edited("rows=3", "rows=1500000")},
+        {"cells beyond any grid", edited("rows=3\tcols=2", "rows=30000\tcols=9000")},
     };
     for (const auto& c : cases) {
         drive.writeFile(QStringLiteral("C:\\kem_win\\bad.gkr"), c.bytes);
@@ -159,4 +163,17 @@ TEST(GridFile, BadFilesAreRefusedAndChangeNothing) {
     }
     VsGrid g;
     EXPECT_FALSE(g.LoadGrid(QStringLiteral("missing.gkr")));
+}
+
+TEST(GridFile, LargeGridWithEmptyRowsLoads) {
+    test::TempDrive drive;
+    VsGrid big;
+    big.setRows(300000);
+    big.setCols(3);
+    big.setTextMatrix(299999, 2, QStringLiteral("last"));
+    ASSERT_TRUE(big.SaveGrid(QStringLiteral("big.gkr")));
+    VsGrid g;
+    ASSERT_TRUE(g.LoadGrid(QStringLiteral("big.gkr")));
+    EXPECT_EQ(g.Rows(), 300000);
+    EXPECT_EQ(g.TextMatrix(299999, 2), QStringLiteral("last"));
 }

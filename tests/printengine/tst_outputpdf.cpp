@@ -184,3 +184,25 @@ TEST_F(OutputTest, PdfDeviceSearchStopsAtItsName) {
     EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 1);
     EXPECT_FALSE(QFile::exists(printers.queueFile(QStringLiteral(" tiloPDF "))));
 }
+
+// A ledger card or the book of a large year passes 32,767 pages.
+TEST_F(OutputTest, JobOfFortyThousandPagesPrintsItsLastPages) {
+    constexpr int kPages = 40000;
+    start();
+    e->sFontName(QStringLiteral("David"));
+    e->sFontSize(12);
+    for (int k = 1; k <= kPages; ++k) {
+        e->sCurrentX(1000);
+        e->printText(QStringLiteral("PAGE-%1").arg(k), 2);
+        if (k < kPages) e->printPage();
+    }
+    e->printLastPage();
+    EXPECT_EQ(e->LastPageIndex, kPages - 1);
+    EXPECT_EQ(e->gtPageNumber(), kPages);
+    pdf.cmdPdf_Click();
+    EXPECT_EQ(panel.ToPage, kPages);
+    pdf.selectBeginPage1(kPages - 2);
+    pdf.selectEndPage1(kPages - 1);
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(PageMarkers(drive.host(kBusinessPdf)), (QList<int>{kPages - 1, kPages}));
+}

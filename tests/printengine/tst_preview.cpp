@@ -139,6 +139,20 @@ TEST_F(PreviewTest, FivePageJobOpensOnItsFirstPageAndTurnsPages) {
     EXPECT_EQ(e->ShownPage, 4);
 }
 
+// Past 32,767 pages the page counters must not wrap.
+TEST_F(PreviewTest, JobOfFortyThousandPagesShowsItsLastPage) {
+    constexpr int kPages = 40000;
+    job(kPages, 1);
+    EXPECT_EQ(w->cboPage->count(), kPages);
+    EXPECT_EQ(w->cboPage->itemText(kPages - 1), QStringLiteral("דף מספר 40000"));
+    w->findChild<QPushButton*>(QStringLiteral("Cmd(5)"))->click();
+    EXPECT_EQ(e->ShownPage, kPages);
+    EXPECT_EQ(w->cboPage->currentIndex(), kPages - 1);
+    key(Qt::Key_F6);
+    EXPECT_EQ(e->ShownPage, kPages - 1);
+    EXPECT_FALSE(w->p1->page().isNull());
+}
+
 TEST_F(PreviewTest, UpAndPageUpAtTheTopTurnBackDownAtTheLastBottomDoesNothing) {
     job(5);
     ASSERT_GT(w->VScroll->maximum(), 0);

@@ -321,6 +321,79 @@ TEST_F(Chains, ARunBrokenOffWhileWritingIsRedoneFromScratch) {
     EXPECT_EQ(mark(3), 8);
 }
 
+// Stops a chain run as it starts storing the accounts, after the journal's
+// writes: as if the program were killed there.
+struct StopAtAccounts : FakeProgress {
+    void setValue(int bar, std::int32_t v) override {
+        if (bar == 2) throw std::runtime_error("stopped");
+        FakeProgress::setValue(bar, v);
+    }
+};
+
+TEST_F(Chains, AnInterruptedBalanceRebuildIsRedoneWithItsBalances) {
+    std::vector<Line> lines;
+    for (int i = 0; i < 40; ++i) lines.push_back({1 + i % 4, i % 3 ? u"ח" : u"ז", 10.0 + i, 1 + i % 3});
+    gSysAccHotzLakoach = 3;
+    gSysAccPikadon = 2;
+    setUpFiles(lines, 4, 3, 41, 0, 0);
+    ChainOptions o;
+    o.kind = ChainKind::Customers;
+    o.fromScratch = true;
+    o.storeBalances = true;
+    o.lawyerBalances = true;
+    RunChains(o);
+    const QByteArray clean = snapshot();
+    ASSERT_NE(customer(1).balance, 0.0);
+
+    // The same rebuild over files whose balances and chains are stale,
+    // broken off; then the next ordinary update.
+    for (int c = 1; c <= 4; ++c) {
+        RecLkh r = customer(c);
+        r.balance = r.depositBalance = r.clientExpenseBalance = 999;
+        r.chainHead = r.chainTail = 0;
+        gLkhFile.write(c, r);
+    }
+    StopAtAccounts stop;
+    o.progress = &stop;
+    EXPECT_THROW(RunChains(o), std::runtime_error);
+    EXPECT_EQ(mark(3), 0);
+    RecalcItrotLK();
+    EXPECT_EQ(mark(3), 40);
+    EXPECT_EQ(snapshot(), clean);
+
+    // An ordinary update broken off keeps the stored balances when redone.
+    o.progress = nullptr;
+    RunChains(o);
+    double kept[5][3] = {};
+    for (int c = 1; c <= 4; ++c) {
+        const RecLkh r = customer(c);
+        ASSERT_NE(r.balance, 0.0);
+        kept[c][0] = r.balance;
+        kept[c][1] = r.depositBalance;
+        kept[c][2] = r.clientExpenseBalance;
+    }
+    appendLines({{1, u"ח", 5, 1}, {2, u"ז", 6, 1}}, 43);
+    // It stops at its first write to the customer index.
+    gLkhFile.open(book.path(QStringLiteral("lkh")), kLkhRecordLength, RecordFile::Access::ReadOnly);
+    ChainOptions update;
+    update.kind = ChainKind::Customers;
+    EXPECT_THROW(RunChains(update), FileError);
+    EXPECT_EQ(mark(3), 0);
+    gLkhFile.close();
+    OpenFileLkh();
+    RecalcItrotLK();
+    EXPECT_EQ(mark(3), 42);
+    EXPECT_EQ(customerChain(1).back(), 41);
+    EXPECT_EQ(customerChain(2).back(), 42);
+    for (int c = 1; c <= 4; ++c) {
+        const RecLkh r = customer(c);
+        EXPECT_EQ(r.balance, kept[c][0]) << c;
+        EXPECT_EQ(r.depositBalance, kept[c][1]) << c;
+        EXPECT_EQ(r.clientExpenseBalance, kept[c][2]) << c;
+    }
+    gSysAccHotzLakoach = gSysAccPikadon = 0;
+}
+
 TEST_F(Chains, FullRebuildStoresBalancesAndWritesEachChangedRecordOnce) {
     // Record 6 has a stale pointer and no customer: it keeps it.
     setUpFiles({{5, u"ח", 100, 1},

@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "shell/Guards.h"
@@ -55,6 +57,49 @@ TEST_F(Passwords, NumbersOutsideTheRangeMeanNoPassword) {
     }
     PasswordStore::setProgram(9999);
     EXPECT_TRUE(PasswordMatches(PasswordStore::program(), 9999));
+}
+
+TEST_F(Passwords, MissingStoreHasNoPasswordsADamagedOneRefusesEveryNumber) {
+    const QString store = QStringLiteral("C:\\kem_win\\sisma.pwd");
+    EXPECT_FALSE(FileExists(store));
+    EXPECT_FALSE(PasswordStore::damaged());
+    EXPECT_FALSE(PasswordStore::program().isSet());
+
+    PasswordStore::setProgram(42);
+    const QByteArray good = drive.readFile(store);
+    const QByteArray line = good.split('\n').at(1); // program <iterations> <salt> <digest>
+    const QList<QByteArray> f = line.split(' ');
+    ASSERT_EQ(f.size(), 4);
+    struct Case { const char* what; QByteArray text; };
+    const Case cases[] = {
+        {"huge iteration count", "program 2000000000 " + f[2] + ' ' + f[3] + '\n'},
+        {"too few iterations", "program 1 " + f[2] + ' ' + f[3] + '\n'},
+        {"digest cut short", "program " + f[1] + ' ' + f[2] + ' ' + f[3].left(8) + '\n'},
+        {"not base 64", "program " + f[1] + " !!!! " + f[3] + '\n'},
+        {"line of another form", good + "garbage\n"},
+        {"file number not four digits", good + "tik 7/.. " + f[1] + ' ' + f[2] + ' ' + f[3] + '\n'},
+        {"binary", QByteArray(300, '\xff')},
+    };
+    for (const Case& c : cases) {
+        drive.writeFile(store, c.text);
+        EXPECT_TRUE(PasswordStore::damaged()) << c.what;
+        const PasswordHash h = PasswordStore::program();
+        EXPECT_TRUE(h.isSet()) << c.what;
+        for (int n : {0, 1, 42, 9999}) EXPECT_FALSE(PasswordMatches(h, n)) << c.what;
+        EXPECT_TRUE(PasswordStore::tik(QStringLiteral("0001")).isSet()) << c.what;
+        // Never rewritten over.
+        EXPECT_THROW(PasswordStore::setProgram(7), FileError) << c.what;
+        EXPECT_EQ(drive.readFile(store), c.text) << c.what;
+    }
+    // A store that cannot be read.
+    drive.writeFile(store, good);
+    ASSERT_TRUE(QFile::setPermissions(drive.host(store), QFileDevice::WriteOwner));
+    if (!QFile(drive.host(store)).open(QIODevice::ReadOnly)) EXPECT_TRUE(PasswordStore::damaged());
+    QFile::setPermissions(drive.host(store), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(PasswordStore::damaged());
+    EXPECT_TRUE(PasswordMatches(PasswordStore::program(), 42));
+    // Written for its owner only.
+    EXPECT_EQ(QFileInfo(drive.host(store)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 }
 
 TEST_F(Passwords, TypedTextReadsItsLeadingDigits) {

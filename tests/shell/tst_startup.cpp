@@ -234,6 +234,17 @@ TEST_F(Startup, ProgramPasswordComesBeforeAnyFileIsOpened) {
     EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\NumflT")));
 }
 
+TEST_F(Startup, DamagedPasswordStoreRefusesEntry) {
+    Install(QStringLiteral("000126"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\sisma.pwd"), QByteArray("program 2000000000 AAAA AAAA\n"));
+    MDIRashi w;
+    w.MDIForm_Load();
+    EXPECT_TRUE(w.ended());
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("קובץ הסיסמאות פגום או שלא ניתן לקרוא אותו")));
+    EXPECT_FALSE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000126.ind"))));
+}
+
 TEST_F(Startup, RightProgramPasswordGoesOn) {
     Install(QStringLiteral("000126"));
     PasswordStore::setProgram(42);

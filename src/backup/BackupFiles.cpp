@@ -1,0 +1,114 @@
+#include "backup/BackupFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+
+#include "shared/mdlFunctions.h"
+
+namespace kem {
+namespace {
+
+int FourDigitYear(const QString& digits) {
+    bool ok = false;
+    const int y = digits.toInt(&ok);
+    return ok && y >= 1900 && y <= 2099 ? y : -1;
+}
+
+int TwoDigitYear(const QString& digits) {
+    bool ok = false;
+    int y = digits.toInt(&ok);
+    if (!ok) return -1;
+    return YearFromTwoDigits(y);
+}
+
+} // namespace
+
+int BusinessFileYearOf(const QString& path, const QString& tik) {
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return -1;
+    if (parts.size() > 1) {
+        const QString top = parts.first().toLower();
+        if (top == QLatin1String("tz") && parts.size() == 2) {
+            // tz<tik><yyyy>.<ext>
+            static const QRegularExpression re(QStringLiteral("^tz(\\d{4})(\\d{4})\\.[^/]*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+            const auto m = re.match(parts[1]);
+            if (m.hasMatch() && m.captured(1) == tik) return FourDigitYear(m.captured(2));
+            return -1;
+        }
+        if (top == QLatin1String("pdf") && parts.size() >= 3) {
+            static const QRegularExpression re(QStringLiteral("^(\\d{4})(makor|yaad)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+            const auto m = re.match(parts[1]);
+            return m.hasMatch() ? FourDigitYear(m.captured(1)) : -1;
+        }
+        return -1;
+    }
+    const QString& name = parts.first();
+    if (!name.startsWith(tik, Qt::CaseInsensitive)) return -1;
+    const QString rest = name.mid(tik.size());
+    if (rest.isEmpty() || rest.startsWith(u'.')) return 0;
+    // Four digits of the year and then the extension: <tik><yyyy>.<ext>.
+    static const QRegularExpression four(QStringLiteral("^(\\d{4})(\\.|$)"));
+    if (const auto m = four.match(rest); m.hasMatch()) return FourDigitYear(m.captured(1));
+    // Two digits and then the extension or the document letter: <tik><yy>.<ext>, <tik><yy>m.<ext>.
+    static const QRegularExpression two(QStringLiteral("^(\\d{2})(\\D|$)"));
+    if (const auto m = two.match(rest); m.hasMatch()) return TwoDigitYear(m.captured(1));
+    return -1;
+}
+
+QStringList FilesUnder(const QString& hostFolder) {
+    QStringList out;
+    const QDir base(hostFolder);
+    QDirIterator it(hostFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << base.relativeFilePath(it.next());
+    std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+        const bool aTop = !a.contains(u'/'), bTop = !b.contains(u'/');
+        if (aTop != bTop) return aTop;
+        return a < b;
+    });
+    return out;
+}
+
+QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year) {
+    QStringList folders;
+    if (kind == 1 || kind == 4) {
+        folders << tik;
+    } else {
+        for (int n = 1; n <= 9999; ++n) {
+            const QString nnnn = PadZeros(n, 4);
+            if (QFileInfo(rootHost + u'/' + nnnn).isDir()) folders << nnnn;
+        }
+    }
+    QStringList items;
+    for (const QString& nnnn : folders) {
+        const QString host = rootHost + u'/' + nnnn;
+        if (!QFileInfo(host).isDir()) continue;
+        const bool oneYear = kind == 2 || kind == 4;
+        for (const QString& rel : FilesUnder(host)) {
+            if (oneYear) {
+                const int y = BusinessFileYearOf(rel, nnnn);
+                if (y != 0 && y != year) continue;
+            }
+            items << nnnn + u'/' + rel;
+        }
+    }
+    return items;
+}
+
+QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int year, bool wholeFolder,
+                         bool multiYear) {
+    QStringList out;
+    if (!QFileInfo(unpackedTikHost).isDir()) return out;
+    for (const QString& rel : FilesUnder(unpackedTikHost)) {
+        if (!wholeFolder) {
+            const int y = BusinessFileYearOf(rel, tik);
+            if (!(y == year || (multiYear && y == 0))) continue;
+        }
+        out << rel;
+    }
+    return out;
+}
+
+} // namespace kem

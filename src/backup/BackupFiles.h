@@ -1,0 +1,36 @@
+#pragma once
+// Which files of the data root each backup kind packs, and which files of an
+// unpacked archive each restore brings back.
+//
+// A business file's folder <root><tik> holds its multi-year files
+// (<tik>.hkm, <tik>.kll, <tik>.6111), the files of each tax year by the
+// year's two digits (<tik><yy>.klt, <tik><yy>m.hms, ...) or four digits
+// (<tik><yyyy>.pzl, <tik><yyyy>.6111, ...), the reminders of each year
+// (tz\tz<tik><yyyy>.*) and the documents issued as PDF of each year
+// (PDF\<yyyy>makor\, PDF\<yyyy>yaad\).
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+// The year a file of a business file belongs to: 0 for its multi-year files,
+// -1 when the name is not a file of that business file. path is relative to
+// the business file's folder, "/" separators.
+int BusinessFileYearOf(const QString& path, const QString& tik);
+
+// Every file under a host folder, relative paths with "/" separators, in
+// name order, folders first-level files first.
+QStringList FilesUnder(const QString& hostFolder);
+
+// The items of a backup kind (1 one business file whole, 2 all business
+// files for one year, 3 all business files whole, 4 one business file for
+// one year): "<nnnn>/<path>" relative to the data root's host folder.
+QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year);
+
+// The files of business file tik that a restore brings back from an
+// unpacked archive's folder <unpacked>/<tik>: all of them (wholeFolder), or
+// those of the year and, with multiYear, the multi-year files.
+QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int year, bool wholeFolder,
+                         bool multiYear);
+
+} // namespace kem

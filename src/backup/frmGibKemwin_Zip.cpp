@@ -1,0 +1,494 @@
+#include "backup/frmGibKemwin_Zip.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include "backup/BackupFiles.h"
+#include "backup/mdlZip.h"
+#include "masterdata/MasterDataLink.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "shared/logo.h"
+#include "shared/mdlFunctions.h"
+#include "shared/tikfiles.h"
+
+namespace kem {
+namespace {
+
+const QString kLtrMark = QString(QChar(0x200E));
+
+// The current folder as the program shows it, without its closing backslash.
+QString Cur() {
+    QString c = CurrentFolder();
+    while (c.endsWith(u'\\') && c.size() > 3) c.chop(1);
+    return c;
+}
+
+QString CurPath(const QString& rel) { return Cur() + u'\\' + rel; }
+
+void Message(const QString& text, bool beep = false) {
+    if (beep) Beep();
+    MsgBoxRequest r;
+    r.text = text;
+    ShowMsgBox(r);
+}
+
+int TaxYear() { return gShnatMas.toInt(); }
+
+// Brings the files back into the business file's folder: each is first
+// written beside its target under a temporary name, and only when all of
+// them are written are they renamed over the live files.
+bool PutBack(const QString& fromHost, const QStringList& files, const QString& toHost, QString& error) {
+    struct Staged {
+        QString temp, target;
+    };
+    std::vector<Staged> staged;
+    auto discard = [&] {
+        for (const Staged& s : staged) QFile::remove(s.temp);
+    };
+    for (const QString& rel : files) {
+        const QString target = toHost + u'/' + rel;
+        if (!QDir().mkpath(QFileInfo(target).path())) {
+            discard();
+            error = QStringLiteral("לא ניתן ליצור את התיקיה ") + QFileInfo(target).path();
+            return false;
+        }
+        QFile in(fromHost + u'/' + rel);
+        QTemporaryFile out(QFileInfo(target).path() + QStringLiteral("/.restore-XXXXXX"));
+        out.setAutoRemove(false);
+        bool ok = in.open(QIODevice::ReadOnly) && out.open();
+        if (ok) staged.push_back({out.fileName(), target});
+        while (ok && !in.atEnd()) {
+            const QByteArray block = in.read(1 << 20);
+            ok = !block.isEmpty() && out.write(block) == block.size();
+        }
+        ok = ok && out.flush() && in.error() == QFileDevice::NoError;
+        if (ok && QFileInfo::exists(target)) out.setPermissions(QFileInfo(target).permissions());
+        out.close();
+        if (!ok) {
+            discard();
+            error = QStringLiteral("לא ניתן להעתיק את הקובץ ") + rel;
+            return false;
+        }
+    }
+    for (const Staged& s : staged)
+        if (std::rename(QFile::encodeName(s.temp).constData(), QFile::encodeName(s.target).constData()) != 0) {
+            error = QStringLiteral("לא ניתן להחליף את הקובץ ") + s.target;
+            return false;
+        }
+    return true;
+}
+
+} // namespace
+
+frmGibKemwin_Zip::frmGibKemwin_Zip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmGibKemwin_Zip"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(QStringLiteral("גיבויים ושיחזורים בכווץ"));
+    resize(TwipsToPixels(8625), TwipsToPixels(6675));
+
+    auto* layout = new QVBoxLayout(this);
+    auto makeLabel = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto makeList = [this](const char* name, int rows) {
+        auto* g = new VsGrid(this);
+        g->setObjectName(QString::fromLatin1(name));
+        g->setCols(1);
+        g->setFixedCols(0);
+        g->setFixedRows(0);
+        g->setRows(rows);
+        g->setExtendLastCol(true);
+        g->setEditable(GridEditable::None);
+        g->setFixedHeight(TwipsToPixels(300) * rows + 8);
+        g->viewport()->installEventFilter(this);
+        return g;
+    };
+    Label1 = makeLabel("Label1", QStringLiteral("גיבויים בפורמט ZIP "));
+    Label1->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(Label1);
+    vsZipVelk = makeList("vsZipVelk", 4);
+    layout->addWidget(vsZipVelk);
+    Label2 = makeLabel("Label2", QStringLiteral("שיחזורים"));
+    Label2->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(Label2);
+    vsUnzipVelk = makeList("vsUnzipVelk", 5);
+    layout->addWidget(vsUnzipVelk);
+    chkRavshnati = new QCheckBox(QStringLiteral("שחזר גם קבצים רב שנתיים"), this);
+    chkRavshnati->setObjectName(QStringLiteral("chkRavshnati"));
+    layout->addWidget(chkRavshnati);
+    lblZipfile = makeLabel("lblZipfile", QStringLiteral("ZIP שם קובץ "));
+    ZipFile = makeLabel("ZipFile", QString());
+    lblItemList = makeLabel("lblItemList", QString());
+    ItemList = makeLabel("ItemList", QString());
+    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) layout->addWidget(l);
+    fraAnimation = new QGroupBox(this);
+    fraAnimation->setObjectName(QStringLiteral("fraAnimation"));
+    auto* frameLayout = new QVBoxLayout(fraAnimation);
+    Anm1 = new BusyAnimation(fraAnimation);
+    Anm1->setObjectName(QStringLiteral("Anm1"));
+    frameLayout->addWidget(Anm1);
+    fraAnimation->hide();
+    layout->addStretch();
+
+    connect(vsZipVelk, &VsGrid::Click, this, [this] {
+        const int row = vsZipVelk->MouseRow() >= 0 ? vsZipVelk->MouseRow() : vsZipVelk->Row();
+        if (row >= 0 && row < 4) RunBackup(row + 1);
+    });
+    connect(vsUnzipVelk, &VsGrid::Click, this, [this] {
+        const int row = vsUnzipVelk->MouseRow() >= 0 ? vsUnzipVelk->MouseRow() : vsUnzipVelk->Row();
+        if (row >= 0 && row < 5) RunRestore(row);
+    });
+    Form_Activate();
+}
+
+frmGibKemwin_Zip* frmGibKemwin_Zip::Show(QWidget* parent) {
+    auto* w = new frmGibKemwin_Zip(parent);
+    ShellShowChildWindow(w);
+    if (QWidget* frame = w->parentWidget()) {
+        frame->resize(TwipsToPixels(8625), TwipsToPixels(6675));
+        // Centred across, a little above the middle.
+        if (QWidget* area = frame->parentWidget()) {
+            const int left = (area->width() - frame->width()) / 2;
+            const int top = (area->height() - frame->height() - TwipsToPixels(900)) / 2 + TwipsToPixels(300);
+            frame->move(std::max(0, left), std::max(0, top));
+        }
+    }
+    return w;
+}
+
+void frmGibKemwin_Zip::Form_Activate() {
+    HideZipLabels();
+    zipLastRow_ = unzipLastRow_ = -1;
+    RestorePointer();
+    const QString tik = gTikNumber, year = gShnatMas;
+    const QStringList backups{
+        QStringLiteral("גיבוי נתונים של כל מחיצת תיק מספר ") + tik,
+        QStringLiteral("גיבוי נתונים של כל התיקים לשנת ") + year,
+        QStringLiteral("גיבוי נתונים של כל התיקים לכל השנים"),
+        QStringLiteral("גיבוי נתונים של התיק לשנת ") + year,
+    };
+    for (int r = 0; r < 4; ++r)
+        vsZipVelk->setTextMatrix(r, 0, QStringLiteral(" %1.  ").arg(r + 1) + backups[r]);
+    const QString oneYear = tik + QStringLiteral(" ") + QStringLiteral("לשנת מס ") + year + QStringLiteral(" ");
+    const QStringList restores{
+        QStringLiteral("א.  שיחזור תיק ") + oneYear + QStringLiteral("מגיבוי 1 לעיל"),
+        QStringLiteral("ב.  שיחזור תיק ") + oneYear + QStringLiteral("מגיבוי 2 לעיל"),
+        QStringLiteral("ג.  שיחזור תיק ") + oneYear + QStringLiteral("מגיבוי 3 לעיל"),
+        QStringLiteral("ד.  שיחזור כל מחיצת תיק ") + tik + QStringLiteral(" ") + QStringLiteral("מגיבוי 1 לעיל"),
+        QStringLiteral("ה.  שיחזור כל מחיצת תיק ") + tik + QStringLiteral(" ") + QStringLiteral("מגיבוי 3 לעיל"),
+    };
+    for (int r = 0; r < 5; ++r) vsUnzipVelk->setTextMatrix(r, 0, QStringLiteral(" ") + restores[r]);
+}
+
+void frmGibKemwin_Zip::HideZipLabels() {
+    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) l->hide();
+}
+void frmGibKemwin_Zip::ShowZipLabels() {
+    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) l->show();
+}
+void frmGibKemwin_Zip::EnableZipLists() {
+    vsZipVelk->setEnabled(true);
+    vsUnzipVelk->setEnabled(true);
+}
+void frmGibKemwin_Zip::DisableZipLists() {
+    vsZipVelk->setEnabled(false);
+    vsUnzipVelk->setEnabled(false);
+}
+
+void frmGibKemwin_Zip::progress(const QString& hostPath) {
+    ItemList->setText(hostPath);
+    QCoreApplication::processEvents();
+}
+
+bool frmGibKemwin_Zip::PrepareTemp() {
+    const QString temp = CurPath(QStringLiteral("temp"));
+    if (FileExists(temp)) DeleteFile(temp);
+    if (!CreateFolder(temp)) return false;
+    for (const QString& f : ListFiles(temp)) DeleteFile(temp + u'\\' + f);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void frmGibKemwin_Zip::RunBackup(int kind) {
+    if (kind < 1 || kind > 4) return;
+    CloseTikFiles();
+    gLogoFile.close();
+    filesClosed_ = true;
+    lblItemList->setText(QStringLiteral("רשימת הקבצים לכווץ"));
+    ShowZipLabels();
+    DisableZipLists();
+    auto end = [this] {
+        HideZipLabels();
+        EnableZipLists();
+    };
+    const QString year = gShnatMas, tik = gTikNumber;
+    if (!PrepareTemp() || !CreateFolder(CurPath(QStringLiteral("gib\\")) + year)) {
+        end();
+        Message(QStringLiteral("לא ניתן ליצור את תיקיות העבודה בתיקיה ") + Cur(), true);
+        return;
+    }
+    QString rootHost = HostPath(gRoot);
+    while (rootHost.endsWith(u'/')) rootHost.chop(1);
+    const QStringList items = BackupItems(kind, rootHost, tik, TaxYear());
+    if (items.isEmpty()) {
+        Beep();
+        Message(QStringLiteral("לא נמצאו כל נתונים לגיבוי שביקשת"));
+        end();
+        return;
+    }
+    QString archive, fileName;
+    switch (kind) {
+    case 1:
+        fileName = tik + QStringLiteral("_KEM.zip");
+        break;
+    case 2:
+        fileName = QStringLiteral("AllCompanies_") + year + QStringLiteral("_KEM.zip");
+        break;
+    case 3:
+        fileName = QStringLiteral("AllCompanies_KEM.zip");
+        break;
+    default:
+        fileName = tik + year + u'_' + QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")) +
+                   QStringLiteral(".zip");
+        break;
+    }
+    if (kind == 4) {
+        archive = QStringLiteral("gib\\") + year + u'\\' + fileName;
+        gDialogInitDir = QStringLiteral("gib\\") + year;
+    } else {
+        archive = QStringLiteral("temp\\") + fileName;
+        gDialogInitDir = CurPath(QStringLiteral("temp"));
+    }
+    gDialogFilter = fileName + u'|' + fileName;
+    ZipFile->setText(CurPath(archive));
+    QString error;
+    const bool packed = ZipFileList(rootHost, items, HostPath(CurPath(archive)),
+                                    [this](const QString& p) { progress(p); }, &error);
+    HideZipLabels();
+    if (!packed) {
+        // An archive that was not written whole is not left behind as a backup.
+        EnableZipLists();
+        Message(QStringLiteral("הגיבוי לא בוצע\n") + error, true);
+        return;
+    }
+    if (kind == 4) {
+        ShowMessage(QStringLiteral("בוצע גיבוי לקבצי ") + year + QStringLiteral("\n") +
+                        QStringLiteral("שם ונתיב הקבץ הינו ") + CurPath(archive),
+                    QString(), true);
+        close();
+        return;
+    }
+    EnableZipLists();
+    ChooseCopyFolder(archive);
+    if (gDialogPath.isEmpty()) {
+        Message(QStringLiteral("לא הועתק כל קובץ כי לחצת על ביטול"), true);
+        return;
+    }
+    CopyArchive(archive, fileName);
+}
+
+void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
+    gDialogPath.clear();
+    FileDialogRequest r;
+    r.title = QStringLiteral("בחר מיקום להעתקת הקובץ ולחץ על שמור. רק שינוי מיקום יילקח בחשבון");
+    r.filter = gDialogFilter;
+    r.filterIndex = 0;
+    r.initDir = gDialogInitDir;
+    r.fileName = archive;
+    QString chosen;
+    const QString start = CurrentFolder();
+    if (ShowSaveDialog(r, chosen)) gDialogPath = chosen;
+    SetCurrentFolder(start);
+}
+
+void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileName) {
+    animating_ = false;
+    fraAnimation->setTitle(QStringLiteral("מעתיק את הקובץ ") + archive + QStringLiteral(" ") +
+                           QStringLiteral("לנתיב שנבחר"));
+    StartCopyAnimation();
+    QString folder = AbsoluteWinPath(gDialogPath);
+    folder.replace(u'/', u'\\');
+    while (!folder.isEmpty() && !folder.endsWith(u'\\')) folder.chop(1);
+    const QString target = folder + fileName;
+    const bool copied = !folder.isEmpty() && CopyFileTo(CurPath(archive), target, true);
+    QCoreApplication::processEvents();
+    StopCopyAnimation();
+    if (!copied) {
+        Beep();
+        MsgBoxRequest r;
+        r.text = QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע\n") + QStringLiteral("לא ניתן להעתיק את הקובץ אל ") +
+                 target + QStringLiteral("\n") + QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה\n") +
+                 QStringLiteral("או פנה לחברת טילו במידת הצורך");
+        gMsgAnswer = ShowMsgBox(r);
+        return;
+    }
+    Message(QStringLiteral("הקובץ ") + CurPath(archive) + QStringLiteral("\n") + QStringLiteral("הועתק לנתיב שנבחר") +
+            QStringLiteral("\n") + target);
+}
+
+void frmGibKemwin_Zip::StartCopyAnimation() {
+    const QString clip = gRoot + QStringLiteral("filecopy.avi");
+    if (!FileHasData(clip)) {
+        Beep();
+        Message(QStringLiteral("נא שים לב!\n") + QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") +
+                QStringLiteral(".") + QStringLiteral("\n") + QStringLiteral("התהליך יימשך ללא הפעלת האנימציה.") +
+                QStringLiteral("\n") + QStringLiteral("נא פנה לחברת טילו לצורך התקנת קובץ האנימציה."));
+        return;
+    }
+    fraAnimation->adjustSize();
+    fraAnimation->move((width() - fraAnimation->width()) / 2, (height() - fraAnimation->height()) / 2);
+    fraAnimation->show();
+    fraAnimation->raise();
+    QCoreApplication::processEvents();
+    Anm1->Open(clip);
+    Anm1->Play();
+    animating_ = true;
+    QCoreApplication::processEvents();
+}
+
+void frmGibKemwin_Zip::StopCopyAnimation() {
+    if (animating_) Anm1->Stop();
+    animating_ = false;
+    fraAnimation->hide();
+}
+
+void frmGibKemwin_Zip::ChooseRestoreArchive() {
+    gDialogPath.clear();
+    FileDialogRequest r;
+    r.title = QStringLiteral("סמן את הקובץ ואח'כ לחץ על 'פתח'");
+    r.filter = gDialogFilter;
+    r.filterIndex = 2;
+    r.initDir = gDialogInitDir;
+    r.mustExist = true;
+    QString chosen;
+    const QString start = CurrentFolder();
+    if (ShowOpenDialog(r, chosen)) gDialogPath = chosen;
+    SetCurrentFolder(start);
+}
+
+void frmGibKemwin_Zip::RunRestore(int row) {
+    if (row < 0 || row > 4) return;
+    CloseTikFiles();
+    filesClosed_ = true;
+    lblItemList->setText(QStringLiteral("רשימת הקבצים לפתיחה"));
+    DisableZipLists();
+    const QString tik = gTikNumber, year = gShnatMas;
+    PrepareTemp();
+    const QString expected = row == 1   ? QStringLiteral("AllCompanies_") + year + QStringLiteral("_KEM.zip")
+                             : row == 0 || row == 3 ? tik + QStringLiteral("_KEM.zip")
+                                                    : QStringLiteral("AllCompanies_KEM.zip");
+    gDialogFilter = expected + u'|' + expected;
+    ChooseRestoreArchive();
+    if (gDialogPath.isEmpty()) {
+        Message(kLtrMark + QStringLiteral(" לא נבחר קובץ\nלכן לא יבוצע שיחזור"), true);
+        EnableZipLists();
+        return;
+    }
+    ShowZipLabels();
+    ZipFile->setText(gDialogPath);
+    auto fail = [this](const QString& text) {
+        HideZipLabels();
+        EnableZipLists();
+        Message(text + QStringLiteral("\n") + QStringLiteral("לכן לא יבוצע שיחזור"), true);
+    };
+
+    // The archive is unpacked into a fresh folder of its own and checked
+    // whole before a live file is touched.
+    QTemporaryDir unpacked(HostPath(CurPath(QStringLiteral("temp"))) + QStringLiteral("/restore-XXXXXX"));
+    if (!unpacked.isValid()) {
+        fail(QStringLiteral("לא ניתן ליצור תיקיה זמנית בתיקיה ") + CurPath(QStringLiteral("temp")));
+        return;
+    }
+    QString error;
+    if (!UnzipArchive(unpacked.path(), HostPath(gDialogPath), [this](const QString& p) { progress(p); }, &error)) {
+        fail(error);
+        return;
+    }
+    QCoreApplication::processEvents();
+    const QString tikHost = unpacked.path() + u'/' + tik;
+    if (!QFileInfo(tikHost).isDir()) {
+        fail(QStringLiteral("בקובץ שבחרת אין נתונים של תיק ") + tik);
+        return;
+    }
+    const bool whole = row >= 3;
+    const QStringList files = RestoreFiles(tikHost, tik, TaxYear(), whole, chkRavshnati->isChecked());
+    if (files.isEmpty()) {
+        fail(QStringLiteral("בקובץ שבחרת אין נתונים של תיק ") + tik + QStringLiteral(" לשנת ") + year);
+        return;
+    }
+    QString liveHost = HostPath(gRoot + tik);
+    if (liveHost.isEmpty() || (!QFileInfo(liveHost).isDir() && !QDir().mkpath(liveHost))) {
+        fail(QStringLiteral("לא ניתן ליצור את התיקיה ") + gRoot + tik);
+        return;
+    }
+    if (!PutBack(tikHost, files, liveHost, error)) {
+        fail(error);
+        return;
+    }
+    HideZipLabels();
+    EnableZipLists();
+    Message(QStringLiteral("הקבצים שוחזרו בהצלחה"));
+}
+
+void frmGibKemwin_Zip::highlight(VsGrid* grid, int& lastRow) {
+    const int row = grid->MouseRow();
+    if (row >= 0 && row != lastRow) {
+        grid->Select(row, 0);
+        lastRow = row;
+    }
+}
+
+bool frmGibKemwin_Zip::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::MouseMove) {
+        if (watched == vsZipVelk->viewport()) highlight(vsZipVelk, zipLastRow_);
+        if (watched == vsUnzipVelk->viewport()) highlight(vsUnzipVelk, unzipLastRow_);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmGibKemwin_Zip::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1) {
+        ShellShowContextHelp(0, false);
+        return;
+    }
+    if (e->key() == Qt::Key_F10) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void frmGibKemwin_Zip::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+    if (filesClosed_) {
+        OpenFileLogoTik();
+        OpenTikFiles();
+    }
+    ShellBackToMainMenu();
+}
+
+} // namespace kem

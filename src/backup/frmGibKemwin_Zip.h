@@ -1,0 +1,69 @@
+#pragma once
+// Backups of business files and tax years into zip archives, the copy of a
+// fresh archive to a folder of the user's choice, and restores from such an
+// archive. A child window of the main window; the data files of the current
+// business file and year stay closed while it is open.
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+
+namespace kem {
+
+class BusyAnimation;
+class VsGrid;
+
+class frmGibKemwin_Zip : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmGibKemwin_Zip(QWidget* parent = nullptr);
+
+    // Opens the window as a child window of the main window.
+    static frmGibKemwin_Zip* Show(QWidget* parent = nullptr);
+
+    // Kind 1..4 of the backup list, row 0..4 of the restore list.
+    void RunBackup(int kind);
+    void RunRestore(int row);
+
+    // The texts of both lists and the hidden progress labels (activation).
+    void Form_Activate();
+
+    VsGrid* vsZipVelk = nullptr;
+    VsGrid* vsUnzipVelk = nullptr;
+    QCheckBox* chkRavshnati = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblZipfile = nullptr;
+    QLabel* ZipFile = nullptr;
+    QLabel* lblItemList = nullptr;
+    QLabel* ItemList = nullptr;
+    QGroupBox* fraAnimation = nullptr;
+    BusyAnimation* Anm1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void HideZipLabels();
+    void ShowZipLabels();
+    void EnableZipLists();
+    void DisableZipLists();
+    void ChooseRestoreArchive();
+    void ChooseCopyFolder(const QString& archive);
+    void StartCopyAnimation();
+    void StopCopyAnimation();
+    void CopyArchive(const QString& archive, const QString& fileName);
+    // Empties temp of its files (and a file named temp); creates it.
+    bool PrepareTemp();
+    void progress(const QString& hostPath);
+    void highlight(VsGrid* grid, int& lastRow);
+
+    bool animating_ = false;
+    int zipLastRow_ = -1, unzipLastRow_ = -1;
+    bool filesClosed_ = false;
+};
+
+} // namespace kem

@@ -1,0 +1,44 @@
+#pragma once
+// The backup archives: standard zip files, one deflated entry per file,
+// entries named "<tik>/<file name>" (read with either separator).
+#include <functional>
+
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+// Called with the full path of each file before it is packed or unpacked.
+using ZipProgress = std::function<void(const QString& path)>;
+
+// Packs the items (paths relative to rootFolder, host paths, "/" or "\"
+// separators; each also names its entry) into a new archive at archivePath,
+// replacing a file of that name. Items whose file is missing or empty, and
+// items ending in "zip", are passed over. Files are read in blocks. On any
+// failure the partial archive is removed and false returned, with the
+// reason in *error.
+bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
+                 const ZipProgress& progress = {}, QString* error = nullptr);
+
+// Limits of what an archive may unpack to.
+struct UnzipLimits {
+    qint64 maxTotalBytes = qint64(64) << 30;  // 64 GiB
+    int maxEntries = 200000;
+};
+
+// Unpacks archivePath into targetFolder (a host folder that exists). Every
+// entry is checked before anything is written: its name must stay inside the
+// target (no absolute path, drive letter or ".."), it must not be a link, and
+// the archive's entries and sizes must stay within the limits; every entry's
+// data must match its CRC and size. Empty entries (folders, empty files) are
+// passed over. On any failure false is returned with the reason in *error
+// and what was written is left for the caller to discard (unpack into a
+// fresh folder).
+bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const ZipProgress& progress = {},
+                  QString* error = nullptr, const UnzipLimits& limits = {});
+
+// The entry names of an archive, with "/" separators; empty when it cannot
+// be read.
+QStringList ZipEntryNames(const QString& archivePath);
+
+} // namespace kem

@@ -1,0 +1,27 @@
+#pragma once
+// Small text rules of document printing: the gershayim and line breaks of
+// its texts, the amount format, the option flags of the year settings.
+#include <QChar>
+#include <QString>
+
+#include "shared/globals.h"
+#include "shared/runtime.h"
+
+namespace kem {
+
+// The double quote of Hebrew abbreviations ("סה" Q "כ").
+inline const QChar kQ = QChar('"');
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+// Amounts of printed documents and of the intake report.
+inline QString AmountText(double value) { return Format(value, QStringLiteral("#,##0.#0")); }
+
+// Option flag n (1..99) of the year settings, and its number value (a blank
+// or a character that is no digit counts 0).
+inline QChar FlagChar(int n) { return gRecHgdrWin.flags.at(std::size_t(n - 1)); }
+inline int FlagValue(int n) { return int(Val(QString(FlagChar(n)))); }
+
+// An amount that lies strictly between -0.009 and 0.009 counts as zero.
+inline bool IsZeroAmount(double v) { return v > -0.009 && v < 0.009; }
+
+} // namespace kem

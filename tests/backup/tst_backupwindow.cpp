@@ -1,0 +1,244 @@
+// The backup and restore window over a business file on a temporary drive.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <minizip/zip.h>
+
+#include "backup/BackupFiles.h"
+#include "backup/frmGibKemwin_Zip.h"
+#include "backup/mdlZip.h"
+#include "platform/DriveMap.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "support/BusinessFile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TikTestSupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+// Readable texts in failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class BackupWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTikState();
+        put("0001.hkm", "details");
+        put("000125.klt", QByteArray(5000, 'j'));
+        put("000125m.hms", "settings");
+        put("00012025.pzl", "6111");
+        put("000124.klt", "last year");
+        put("tz/tz00012025.txt", "reminder");
+        file.drive().writeFile(QStringLiteral("C:\\kem_win\\0002\\0002.hkm"), "other file");
+        w = new frmGibKemwin_Zip;
+    }
+    void TearDown() override { delete w.data(); }
+
+    void put(const char* name, const QByteArray& bytes) {
+        file.drive().writeFile(QStringLiteral("C:\\kem_win\\0001\\") + QString::fromLatin1(name).replace(u'/', u'\\'),
+                               bytes);
+    }
+    QByteArray live(const char* name) {
+        return file.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\") +
+                                     QString::fromLatin1(name).replace(u'/', u'\\'));
+    }
+    QString host(const QString& win) { return file.drive().host(win); }
+    // A whole-file backup copied to C:\save (temp is emptied by every run).
+    void backUpToSave() {
+        QDir().mkpath(host(QStringLiteral("C:\\save")));
+        dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        w->RunBackup(1);
+        ASSERT_TRUE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
+    }
+    // Every file of business file 0001 with its contents.
+    QMap<QString, QByteArray> snapshot() {
+        QMap<QString, QByteArray> out;
+        const QString folder = host(QStringLiteral("C:\\kem_win\\0001"));
+        for (const QString& rel : FilesUnder(folder)) {
+            QFile f(folder + u'/' + rel);
+            f.open(QIODevice::ReadOnly);
+            out.insert(rel, f.readAll());
+        }
+        return out;
+    }
+
+    BusinessFile file{QStringLiteral("0001"), 2025};
+    ScriptedInteraction ui;
+    ScriptedDialogs dialogs;
+    QPointer<frmGibKemwin_Zip> w;
+};
+
+TEST_F(BackupWindow, ListsNameTheFileAndYear) {
+    EXPECT_EQ(w->vsZipVelk->TextMatrix(0, 0), QStringLiteral(" 1.  גיבוי נתונים של כל מחיצת תיק מספר 0001"));
+    EXPECT_EQ(w->vsZipVelk->TextMatrix(3, 0), QStringLiteral(" 4.  גיבוי נתונים של התיק לשנת 2025"));
+    EXPECT_EQ(w->vsUnzipVelk->TextMatrix(0, 0), QStringLiteral(" א.  שיחזור תיק 0001 לשנת מס 2025 מגיבוי 1 לעיל"));
+    EXPECT_EQ(w->vsUnzipVelk->TextMatrix(4, 0), QStringLiteral(" ה.  שיחזור כל מחיצת תיק 0001 מגיבוי 3 לעיל"));
+    EXPECT_TRUE(w->ZipFile->isHidden());
+}
+
+TEST_F(BackupWindow, WholeFileBackupPacksTheFolderAndCopiesTheArchiveToTheChosenFolder) {
+    file.drive().writeFile(QStringLiteral("C:\\kem_win\\temp"), "a file named temp");
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    dialogs.answerSave(QStringLiteral("C:\\save\\anything.zip"));
+    w->RunBackup(1);
+    const QString archive = host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    ASSERT_TRUE(QFileInfo(archive).isFile());
+    QStringList names = ZipEntryNames(archive);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"0001/0001.hkm", "0001/00012025.pzl", "0001/000124.klt", "0001/000125.klt",
+                                  "0001/000125m.hms", "0001/tz/tz00012025.txt"}));
+    ASSERT_EQ(dialogs.saveRequests.size(), 1);
+    EXPECT_EQ(dialogs.saveRequests[0].initDir, QStringLiteral("C:\\kem_win\\temp"));
+    EXPECT_EQ(dialogs.saveRequests[0].filter, QStringLiteral("0001_KEM.zip|0001_KEM.zip"));
+    EXPECT_EQ(QFile(host(QStringLiteral("C:\\save\\0001_KEM.zip"))).size(), QFileInfo(archive).size());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הקובץ C:\\kem_win\\temp\\0001_KEM.zip\nהועתק לנתיב שנבחר")));
+    EXPECT_TRUE(w->vsZipVelk->isEnabled());
+
+    // A second backup empties temp first; cancelling the copy says so.
+    file.drive().writeFile(QStringLiteral("C:\\kem_win\\temp\\stale.dat"), "x");
+    w->RunBackup(3);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("C:\\kem_win\\temp\\stale.dat"))));
+    EXPECT_EQ(ZipEntryNames(host(QStringLiteral("C:\\kem_win\\temp\\AllCompanies_KEM.zip"))).size(), 7);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא הועתק כל קובץ כי לחצת על ביטול"));
+}
+
+TEST_F(BackupWindow, YearBackupGoesToTheYearsFolderAndClosesTheWindow) {
+    w->RunBackup(4);
+    const QString name = QStringLiteral("gib\\2025\\00012025_") +
+                         QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")) + QStringLiteral(".zip");
+    const QString archive = host(QStringLiteral("C:\\kem_win\\") + name);
+    QStringList names = ZipEntryNames(archive);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"0001/0001.hkm", "0001/00012025.pzl", "0001/000125.klt", "0001/000125m.hms",
+                                  "0001/tz/tz00012025.txt"}));
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.shown.front().text, QStringLiteral("בוצע גיבוי לקבצי 2025\nשם ונתיב הקבץ הינו C:\\kem_win\\") + name);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(BackupWindow, NothingToBackUpIsSaid) {
+    UseBusinessFile(QStringLiteral("0003"), 2025);
+    QDir(host(QStringLiteral("C:\\kem_win\\0003"))).removeRecursively();
+    w->RunBackup(1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא נמצאו כל נתונים לגיבוי שביקשת"));
+    EXPECT_TRUE(dialogs.saveRequests.isEmpty());
+}
+
+TEST_F(BackupWindow, BackupThenRestoreGivesBackEveryFileByteForByte) {
+    backUpToSave();
+    const QMap<QString, QByteArray> before = snapshot();
+    put("000125.klt", "changed");
+    put("0001.hkm", "changed");
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\0001\\000124.klt")));
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("0001_KEM.zip|0001_KEM.zip"));
+}
+
+TEST_F(BackupWindow, OneYearRestoreTakesTheYearAndTheMultiYearFilesOnlyWhenTicked) {
+    backUpToSave();
+    put("000125.klt", "changed");
+    put("000124.klt", "changed");
+    put("0001.hkm", "changed");
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(0);
+    EXPECT_EQ(live("000125.klt"), QByteArray(5000, 'j'));
+    EXPECT_EQ(live("000124.klt"), QByteArray("changed"));
+    EXPECT_EQ(live("0001.hkm"), QByteArray("changed"));
+    w->chkRavshnati->setChecked(true);
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(0);
+    EXPECT_EQ(live("0001.hkm"), QByteArray("details"));
+    EXPECT_EQ(live("000124.klt"), QByteArray("changed"));
+}
+
+TEST_F(BackupWindow, AnArchiveOfAnotherFileOrACancelledChoiceChangesNothing) {
+    QTemporaryDir other;
+    QDir().mkpath(other.filePath(QStringLiteral("0002")));
+    QFile f(other.filePath(QStringLiteral("0002/000225.klt")));
+    f.open(QIODevice::WriteOnly);
+    f.write("other");
+    f.close();
+    const QString archive = host(QStringLiteral("C:\\kem_win\\other.zip"));
+    ASSERT_TRUE(ZipFileList(other.path(), {"0002/000225.klt"}, archive));
+    const auto before = snapshot();
+
+    dialogs.answerOpen(QStringLiteral("C:\\kem_win\\other.zip"));
+    w->RunRestore(0);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("בקובץ שבחרת אין נתונים של תיק 0001")));
+    w->RunRestore(3);  // no file chosen
+    EXPECT_EQ(ui.lastText(), QString(QChar(0x200E)) + QStringLiteral(" לא נבחר קובץ\nלכן לא יבוצע שיחזור"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BackupWindow, HostileArchivesChangeNoLiveFileAndWriteNothingOutside) {
+    const QByteArray bad[] = {
+        "../0001/000125.klt", "0001/../../x", "..\\0001\\000125.klt", "/0001/000125.klt", "\\0001\\000125.klt",
+        "C:\\kem_win\\0001\\000125.klt", "c:/kem_win/0001/000125.klt", "0001/./../../../etc/x", "0001/..",
+        "0001\\..\\..\\kem_win\\0001\\000125.klt",
+    };
+    const auto before = snapshot();
+    const QString temp = host(QStringLiteral("C:\\kem_win\\temp"));
+    int count = 0;
+    for (const QByteArray& name : bad) {
+        // Alone, after a good entry, before one, as a link, and with data that fails its CRC.
+        for (int placement = 0; placement < 5; ++placement) {
+            const QString archive = host(QStringLiteral("C:\\kem_win\\h.zip"));
+            zipFile z = zipOpen64(QFile::encodeName(archive).constData(), APPEND_STATUS_CREATE);
+            auto add = [&](const QByteArray& entry, const QByteArray& data, bool link) {
+                zip_fileinfo zi{};
+                zi.external_fa = link ? uLong(0120777) << 16 : 0;
+                zipOpenNewFileInZip4_64(z, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 0,
+                                        -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                        link ? (3 << 8) | 20 : 20, 0, 0);
+                zipWriteInFileInZip(z, data.constData(), unsigned(data.size()));
+                zipCloseFileInZip(z);
+            };
+            if (placement == 1) add("0001/000125.klt", "evil", false);
+            if (placement == 3)
+                add("0001/000125.klt", "../../etc", true);
+            else if (placement == 4)
+                add("0001/000125.klt", "evil data", false);
+            else
+                add(name, "evil", false);
+            if (placement == 2) add("0001/000125.klt", "evil", false);
+            zipClose(z, nullptr);
+            if (placement == 4) {
+                // Damage the stored data so that its CRC fails.
+                QFile a(archive);
+                a.open(QIODevice::ReadWrite);
+                QByteArray bytes = a.readAll();
+                const int at = bytes.indexOf("0001/000125.klt") + 15 + 2;
+                bytes[at] = char(bytes[at] ^ 0x20);
+                a.seek(0);
+                a.write(bytes);
+            }
+            dialogs.answerOpen(QStringLiteral("C:\\kem_win\\h.zip"));
+            w->RunRestore(3);
+            ++count;
+            EXPECT_NE(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה")) << name.constData() << placement;
+            EXPECT_EQ(snapshot(), before) << name.constData() << placement;
+            EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("C:\\x"))));
+            EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("C:\\kem_win\\x"))));
+            // Nothing of it stays in temp either.
+            EXPECT_TRUE(FilesUnder(temp).isEmpty()) << name.constData() << placement;
+        }
+    }
+    EXPECT_EQ(count, 50);
+}
+
+} // namespace

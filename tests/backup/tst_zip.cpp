@@ -1,0 +1,212 @@
+// The backup archives: what is packed, the entry names, and unpacking that
+// never leaves its folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <minizip/zip.h>
+
+#include "backup/BackupFiles.h"
+#include "backup/mdlZip.h"
+
+using namespace kem;
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An archive with the entries given as they are, made with the library
+// directly (names, data, and a Unix mode for links).
+struct RawEntry {
+    QByteArray name;
+    QByteArray data;
+    unsigned unixMode = 0;
+};
+void MakeRawZip(const QString& path, const std::vector<RawEntry>& entries) {
+    zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    ASSERT_NE(z, nullptr);
+    for (const RawEntry& e : entries) {
+        zip_fileinfo zi{};
+        zi.external_fa = uLong(e.unixMode) << 16;
+        const uLong versionMadeBy = e.unixMode ? (3 << 8) | 20 : 20;
+        ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                          0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, versionMadeBy,
+                                          0, 0),
+                  ZIP_OK);
+        zipWriteInFileInZip(z, e.data.constData(), unsigned(e.data.size()));
+        zipCloseFileInZip(z);
+    }
+    zipClose(z, nullptr);
+}
+
+QStringList Tree(const QString& folder) { return FilesUnder(folder); }
+
+TEST(BackupFiles, TheYearOfEachFileOfABusinessFile) {
+    const struct {
+        const char* path;
+        int year;
+    } cases[] = {
+        {"0001.hkm", 0},          {"0001.kll", 0},          {"0001.6111", 0},        {"000125.klt", 2025},
+        {"000125m.hms", 2025},    {"000125m.hgdr_WIN", 2025}, {"00012025.pzl", 2025}, {"00012013.6111", 2013},
+        {"000120.klt", 2020},     {"00012020.rhn", 2020},   {"000199.klt", 1999},    {"0002.hkm", -1},
+        {"tz/tz00012025.txt", 2025}, {"tz/tz00022025.txt", -1}, {"PDF/2025yaad/0012_2_1005.pdf", 2025},
+        {"PDF/2024makor/x.pdf", 2024}, {"other.txt", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BusinessFileYearOf(QString::fromLatin1(c.path), QStringLiteral("0001")), c.year) << c.path;
+}
+
+TEST(BackupFiles, EachKindTakesEveryFileOfItsFilesAndYearsAndNothingElse) {
+    QTemporaryDir root;
+    for (const char* f : {"0001/0001.hkm", "0001/000125.klt", "0001/000125m.hms", "0001/00012025.pzl",
+                          "0001/000124.klt", "0001/00012024.pzl", "0001/00012020.rhn", "0001/000120.klt",
+                          "0001/tz/tz00012025.txt", "0001/PDF/2025yaad/a.pdf", "0002/0002.hkm", "0002/000225.ind",
+                          "0002/000224.ind"})
+        Write(root.filePath(QString::fromLatin1(f)), "x");
+    auto items = [&](int kind, int year) {
+        QStringList l = BackupItems(kind, root.path(), QStringLiteral("0001"), year);
+        l.sort();
+        return l;
+    };
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    EXPECT_EQ(items(4, 2025), sorted({"0001/0001.hkm", "0001/000125.klt", "0001/000125m.hms", "0001/00012025.pzl",
+                                           "0001/PDF/2025yaad/a.pdf", "0001/tz/tz00012025.txt"}));
+    // 2020: the two-digit prefix "20" does not take the four-digit files of other years.
+    EXPECT_EQ(items(4, 2020), sorted({"0001/0001.hkm", "0001/000120.klt", "0001/00012020.rhn"}));
+    EXPECT_EQ(items(1, 2025).size(), 10);
+    EXPECT_EQ(items(3, 2025).size(), 13);
+    EXPECT_EQ(items(2, 2025), sorted({"0001/0001.hkm", "0001/000125.klt", "0001/000125m.hms", "0001/00012025.pzl",
+                                           "0001/PDF/2025yaad/a.pdf", "0001/tz/tz00012025.txt", "0002/0002.hkm",
+                                           "0002/000225.ind"}));
+    EXPECT_EQ(sorted(RestoreFiles(root.filePath(QStringLiteral("0001")), QStringLiteral("0001"), 2024, false, false)),
+              sorted({"000124.klt", "00012024.pzl"}));
+    EXPECT_EQ(sorted(RestoreFiles(root.filePath(QStringLiteral("0001")), QStringLiteral("0001"), 2024, false, true)),
+              sorted({"0001.hkm", "000124.klt", "00012024.pzl"}));
+}
+
+TEST(Zip, PackingSkipsEmptyFilesArchivesAndMissingFilesAndUnpacksTheSame) {
+    QTemporaryDir root, out;
+    Write(root.filePath(QStringLiteral("0001/0001.hkm")), QByteArray(100000, 'h'));
+    Write(root.filePath(QStringLiteral("0001/000125.klt")), QByteArray(3 << 20, 'k') + "end");
+    Write(root.filePath(QStringLiteral("0001/x.tmp")), QByteArray());
+    Write(root.filePath(QStringLiteral("0001/0001_KEM.zip")), "zip");
+    Write(root.filePath(QStringLiteral("0001/notezip")), "n");
+    const QString archive = out.filePath(QStringLiteral("a.zip"));
+    QStringList seen;
+    ASSERT_TRUE(ZipFileList(root.path(),
+                            {"0001\\0001.hkm", "0001/000125.klt", "0001/x.tmp", "0001/0001_KEM.zip", "0001/notezip",
+                             "0001/gone.dat"},
+                            archive, [&](const QString& p) { seen << QFileInfo(p).fileName(); }));
+    EXPECT_EQ(ZipEntryNames(archive), (QStringList{"0001/0001.hkm", "0001/000125.klt"}));
+    EXPECT_TRUE(seen.contains(QStringLiteral("0001.hkm")));
+
+    // The system's own zip tools read it: deflated entries with "/" names.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tv"), archive});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    const QByteArray listing = unzip.readAllStandardOutput();
+    EXPECT_EQ(unzip.exitCode(), 0) << listing.constData();
+    EXPECT_TRUE(listing.contains("OK")) << listing.constData();
+
+    QTemporaryDir target;
+    ASSERT_TRUE(UnzipArchive(target.path(), archive));
+    EXPECT_EQ(Read(target.filePath(QStringLiteral("0001/0001.hkm"))), QByteArray(100000, 'h'));
+    EXPECT_EQ(Read(target.filePath(QStringLiteral("0001/000125.klt"))), QByteArray(3 << 20, 'k') + "end");
+    EXPECT_EQ(Tree(target.path()).size(), 2);
+}
+
+TEST(Zip, BackslashAndSlashEntriesUnpackAlikeAndEmptyEntriesAreSkipped) {
+    QTemporaryDir dir, t1, t2;
+    MakeRawZip(dir.filePath(QStringLiteral("b.zip")), {{"0001\\a.klt", "A"}, {"0001\\empty", ""}, {"0001/sub/", ""}});
+    MakeRawZip(dir.filePath(QStringLiteral("s.zip")), {{"0001/a.klt", "A"}});
+    ASSERT_TRUE(UnzipArchive(t1.path(), dir.filePath(QStringLiteral("b.zip"))));
+    ASSERT_TRUE(UnzipArchive(t2.path(), dir.filePath(QStringLiteral("s.zip"))));
+    EXPECT_EQ(Tree(t1.path()), QStringList{"0001/a.klt"});
+    EXPECT_EQ(Tree(t2.path()), QStringList{"0001/a.klt"});
+    EXPECT_FALSE(QFileInfo::exists(t1.filePath(QStringLiteral("0001/sub"))));
+}
+
+TEST(Zip, HostileArchivesWriteNothingOutsideTheirFolder) {
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    const QString target = dir.filePath(QStringLiteral("t/in"));
+    const std::vector<std::vector<RawEntry>> hostile = {
+        {{"../outside/evil", "x"}},
+        {{"0001/../../outside/evil", "x"}},
+        {{"..\\outside\\evil", "x"}},
+        {{"/tmp/evil-absolute", "x"}},
+        {{"\\outside\\evil", "x"}},
+        {{"C:\\outside\\evil", "x"}},
+        {{"c:/outside/evil", "x"}},
+        {{"0001/ok", "fine"}, {"0001/link", "../../outside", 0120777}},
+        {{"0001/ok", "fine"}, {"../x", "x"}},
+    };
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        QDir(dir.filePath(QStringLiteral("t"))).removeRecursively();
+        QDir().mkpath(target);
+        const QString archive = dir.filePath(QStringLiteral("h%1.zip").arg(i));
+        MakeRawZip(archive, hostile[i]);
+        QString error;
+        EXPECT_FALSE(UnzipArchive(target, archive, {}, &error)) << i;
+        EXPECT_FALSE(error.isEmpty()) << i;
+        // Checked before anything is written: not even the good entries.
+        EXPECT_TRUE(Tree(dir.filePath(QStringLiteral("t"))).isEmpty()) << i;
+        EXPECT_FALSE(QFileInfo::exists(outside)) << i;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil-absolute")));
+}
+
+TEST(Zip, DamagedTruncatedAndOversizedArchivesAreRefused) {
+    QTemporaryDir dir, root;
+    Write(root.filePath(QStringLiteral("0001/a")), QByteArray(200000, 'a'));
+    Write(root.filePath(QStringLiteral("0001/b")), QByteArray(200000, 'b'));
+    const QString good = dir.filePath(QStringLiteral("g.zip"));
+    ASSERT_TRUE(ZipFileList(root.path(), {"0001/a", "0001/b"}, good));
+    QByteArray bytes = Read(good);
+
+    // A flipped byte inside the compressed data of the first entry: its CRC fails.
+    QByteArray flipped = bytes;
+    flipped[60] = char(flipped[60] ^ 0x55);
+    Write(dir.filePath(QStringLiteral("crc.zip")), flipped);
+    // Cut in half: the directory at the end is gone.
+    Write(dir.filePath(QStringLiteral("cut.zip")), bytes.left(bytes.size() / 2));
+    Write(dir.filePath(QStringLiteral("text.zip")), "not a zip at all");
+    for (const char* name : {"crc.zip", "cut.zip", "text.zip", "missing.zip"}) {
+        QTemporaryDir t;
+        QString error;
+        EXPECT_FALSE(UnzipArchive(t.path(), dir.filePath(QString::fromLatin1(name)), {}, &error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+    }
+    // A bomb: what it would unpack to goes past the limit, checked before writing.
+    Write(root.filePath(QStringLiteral("0001/zeros")), QByteArray(4 << 20, '\0'));
+    const QString bomb = dir.filePath(QStringLiteral("bomb.zip"));
+    ASSERT_TRUE(ZipFileList(root.path(), {"0001/zeros", "0001/a"}, bomb));
+    EXPECT_LT(QFileInfo(bomb).size(), 20000);
+    QTemporaryDir t;
+    UnzipLimits limits;
+    limits.maxTotalBytes = 1 << 20;
+    EXPECT_FALSE(UnzipArchive(t.path(), bomb, {}, nullptr, limits));
+    EXPECT_TRUE(Tree(t.path()).isEmpty());
+    limits = {};
+    limits.maxEntries = 1;
+    EXPECT_FALSE(UnzipArchive(t.path(), bomb, {}, nullptr, limits));
+}
+
+} // namespace

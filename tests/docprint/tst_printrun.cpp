@@ -1,0 +1,387 @@
+// The print run of issued documents: the range checks, the selection, the
+// original and its copies, the header, body, totals, payments and pages.
+#include "docprint/DocFixture.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+const QChar Q('"');
+const QString kOriginal = QStringLiteral("מ ק ו ר");
+const QString kCopy = QStringLiteral("ה ע ת ק");
+
+class PrintRun : public DocTest {
+protected:
+    // Tax invoices 1001.. of customer 1 with one line of 100 + 17 each.
+    void invoices(int n, std::int32_t first = 1001) {
+        hms(4, first, 1);
+        customer(1, QStringLiteral("לקוח ראשון"));
+        for (int i = 0; i < n; ++i)
+            linesDoc(4, first, first + i, 1, QStringLiteral("15032024"),
+                     {{5, 100, 117, QStringLiteral("שירות")}});
+    }
+    QString headerMark(int kind, std::int32_t record) {
+        RecordFile f;
+        f.open(gMismachPath + QLatin1String(ExtsOf(kind).head), 1024);
+        RecMismachHead h;
+        f.read(record, h);
+        return h.PrintedOriginal.str();
+    }
+};
+
+TEST_F(PrintRun, FirstNumberOutsideTheIssuedRangeNamesTheRange) {
+    invoices(20);
+    for (const char* from : {"1000", "1021"}) {
+        ui.shown.clear();
+        print(4, QString::fromLatin1(from).toInt(), 1030);
+        ASSERT_EQ(ui.shown.size(), 1) << from;
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("ממספר 1001 עד מספר 1020"))) << ui.lastText().toStdString();
+        EXPECT_TRUE(run.mPrintedNumbers.isEmpty());
+    }
+    ui.shown.clear();
+    print(4, 1015, 1100);
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(run.mPrintedNumbers, (QList<std::int32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
+    EXPECT_EQ(count(QStringLiteral("חשבונית מס מספר 1020")), 1);
+    EXPECT_EQ(count(QStringLiteral("חשבונית מס מספר 1021")), 0);
+}
+
+TEST_F(PrintRun, ReversedRangesAreRefusedWithTheirMessage) {
+    invoices(3);
+    print(4, 1003, 1001);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("ממספר מסמך עד מספר מסמך")));
+    EXPECT_EQ(ui.beeps, 1);
+    ui.shown.clear();
+    w.boxes.txtFromNumberCust = QStringLiteral("50");
+    w.boxes.txtToNumberCust = QStringLiteral("10");
+    print(4, 1001, 1003);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("ממספר לקוח עד מספר לקוח")));
+    EXPECT_TRUE(run.mPrintedNumbers.isEmpty());
+}
+
+TEST_F(PrintRun, FirstPrintIsTheOriginalAndMarksTheHeader) {
+    invoices(1);
+    print(4, 1001, 1001, 3);
+    EXPECT_EQ(count(kOriginal), 1);
+    EXPECT_EQ(count(kCopy), 2);
+    EXPECT_EQ(headerMark(4, 1), QStringLiteral("1"));
+    // The original comes first, on page 1; every copy has its own page.
+    EXPECT_EQ(itemsWith(kOriginal).front().Page, 1);
+    EXPECT_EQ(pages(), 3);
+    // Printed again: copies only.
+    print(4, 1001, 1001, 3);
+    EXPECT_EQ(count(kOriginal), 0);
+    EXPECT_EQ(count(kCopy), 3);
+}
+
+TEST_F(PrintRun, DocumentsOfOtherCustomersKeepTheirMark) {
+    invoices(2);
+    customer(2, QStringLiteral("לקוח שני"));
+    linesDoc(4, 1001, 1003, 2, QStringLiteral("15032024"), {{5, 100, 117, QStringLiteral("x")}});
+    w.boxes.txtFromNumberCust = QStringLiteral("2");
+    w.boxes.txtToNumberCust = QStringLiteral("2");
+    print(4, 1001, 1003);
+    EXPECT_EQ(run.mPrintedNumbers, QList<std::int32_t>{1003});
+    EXPECT_EQ(headerMark(4, 1), QStringLiteral("0"));
+    EXPECT_EQ(headerMark(4, 3), QStringLiteral("1"));
+}
+
+TEST_F(PrintRun, ColourOptionTurnsCopiesBlack) {
+    invoices(1);
+    gRecHgdrWin.fontName[5].set(QStringLiteral("David"));
+    gRecHgdrWin.fontSize[5] = 14;
+    gRecHgdrWin.fontColor[5] = 0x0000FF;  // the title style in red
+    const QString title = QStringLiteral("חשבונית מס מספר 1001");
+    struct Case {
+        int zeva;
+        std::int32_t originalColour, copyColour;
+    } cases[] = {{0, 0x0000FF, 0}, {1, 0x0000FF, 0x0000FF}, {2, 0, 0}};
+    for (const Case& c : cases) {
+        RecordFile f;
+        f.open(gMismachPath + QStringLiteral("mr1"), 1024);
+        RecMismachHead h;
+        f.read(1, h);
+        h.PrintedOriginal.set(QStringLiteral("0"));
+        f.write(1, h);
+        w.boxes.optZeva = c.zeva;
+        print(4, 1001, 1001, 2);
+        const auto t = itemsWith(title);
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[0].ForeColor, c.originalColour) << c.zeva;
+        EXPECT_EQ(t[1].ForeColor, c.copyColour) << c.zeva;
+    }
+}
+
+TEST_F(PrintRun, TitleMarkingPrintsTheChosenCharacter) {
+    invoices(1);
+    const struct {
+        char flag;
+        const char16_t* rule;
+    } cases[] = {{'1', u"="}, {'2', u"*"}, {'3', u"\u2013"}, {'0', nullptr}, {' ', nullptr}};
+    for (const auto& c : cases) {
+        gRecHgdrWin.flags.setAt(19, QChar(c.flag));
+        print(4, 1001, 1001);
+        std::vector<RecPrintItem> rules;
+        for (const RecPrintItem& r : items())
+            if (r.Special == SpecialRuleUnderText) rules.push_back(r);
+        if (!c.rule) {
+            EXPECT_TRUE(rules.empty()) << c.flag;
+            continue;
+        }
+        ASSERT_EQ(rules.size(), 1u) << c.flag;
+        EXPECT_EQ(rules[0].Text.str().left(1), QString::fromUtf16(c.rule)) << c.flag;  // the character, then its packed ends
+    }
+}
+
+TEST_F(PrintRun, InvoiceTotalsShowTheRate) {
+    invoices(1);
+    print(4, 1001, 1001);
+    const QStringList t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("100.00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("17.00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("117.00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("17.0% ") + QChar(kLrm) + QStringLiteral("מע") + Q + QStringLiteral("מ")));
+    EXPECT_TRUE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ ללא מע") + Q + QStringLiteral("מ")));
+    EXPECT_TRUE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ כולל מע") + Q + QStringLiteral("מ")));
+    EXPECT_FALSE(t.contains(QStringLiteral("סכומים פטורים ממע") + Q + QStringLiteral("מ:")));
+}
+
+TEST_F(PrintRun, ExemptOnlyInvoicePrintsTheExemptPart) {
+    hms(4, 1, 1);
+    customer(1, QStringLiteral("פטור"));
+    linesDoc(4, 1, 1, 1, QStringLiteral("01022024"),
+             {{7, 50, 50, QStringLiteral("ספר")}, {888, 0, 0, QStringLiteral("הערה לפטורים")},
+              {7, 30, 30, QStringLiteral("חוברת")}});
+    print(4, 1, 1);
+    const QStringList t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("סכומים פטורים ממע") + Q + QStringLiteral("מ:")));
+    EXPECT_TRUE(t.contains(QStringLiteral("הערה לפטורים")));
+    EXPECT_TRUE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ החשבונית")));
+    EXPECT_TRUE(t.contains(QStringLiteral("80.00")));
+    EXPECT_FALSE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ ללא מע") + Q + QStringLiteral("מ")));
+    // The exempt lines keep their order, the remark in its place.
+    const int book = int(t.indexOf(QStringLiteral("ספר"))), remark = int(t.indexOf(QStringLiteral("הערה לפטורים"))),
+              booklet = int(t.indexOf(QStringLiteral("חוברת")));
+    EXPECT_LT(book, remark);
+    EXPECT_LT(remark, booklet);
+}
+
+TEST_F(PrintRun, ReceiptPrintsEveryPaymentAndAllItsCash) {
+    hms(3, 1, 1);
+    customer(1, QStringLiteral("משלם"));
+    Payment cheque;
+    cheque.amount = 50;
+    payments(3, 1, 1, 1, QStringLiteral("01022024"), {cheque, cheque}, 100);
+    // A second receipt whose cash came in two lines.
+    payments(3, 1, 2, 1, QStringLiteral("01022024"), {cheque}, 60);
+    {
+        RecordFile line;
+        line.open(gMismachPath + QStringLiteral("kbm"), 1024);
+        RecKabalaLine r = Zeroed<RecKabalaLine>();
+        r.Number = 2;
+        r.Amount = 40;
+        r.Cheque.set(QStringLiteral("*"));
+        r.PaymentType = kPaymentCash;
+        line.append(r);
+    }
+    print(3, 1, 1);
+    QStringList t = texts();
+    EXPECT_EQ(t.count(QStringLiteral("50.00")), 2);
+    EXPECT_TRUE(t.contains(QStringLiteral("נתקבל במזומן")));
+    EXPECT_EQ(t.count(QStringLiteral("100.00")), 1);
+    EXPECT_TRUE(t.contains(QStringLiteral("200.00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ נתקבל")));
+    EXPECT_EQ(t.count(QStringLiteral("השיק")), 2);  // one set of headings
+
+    print(3, 2, 2);
+    t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("100.00")));  // 60 + 40 in cash
+    EXPECT_TRUE(t.contains(QStringLiteral("150.00")));
+}
+
+TEST_F(PrintRun, ReceiptWithOnlyCashPrintsTheCashLineAlone) {
+    hms(3, 1, 1);
+    customer(1, QStringLiteral("משלם"));
+    payments(3, 1, 1, 1, QStringLiteral("01022024"), {}, 75);
+    print(3, 1, 1);
+    const QStringList t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("נתקבל במזומן")));
+    EXPECT_TRUE(t.contains(QStringLiteral("75.00")));
+    EXPECT_FALSE(t.contains(QStringLiteral("השיק")));
+    EXPECT_FALSE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ נתקבל")));
+}
+
+TEST_F(PrintRun, LongInvoiceNumbersItsPages) {
+    hms(4, 1, 1);
+    customer(1, QStringLiteral("ארוך"));
+    std::vector<Line> lines;
+    for (int i = 1; i <= 80; ++i) lines.push_back({5, 10, 11.7, QStringLiteral("שורה %1").arg(i)});
+    linesDoc(4, 1, 1, 1, QStringLiteral("01022024"), lines);
+    print(4, 1, 1);
+    const QStringList t = texts();
+    EXPECT_EQ(pages(), 3);
+    for (const char* n : {"-1-", "-2-", "-3-"}) EXPECT_TRUE(t.contains(QString::fromLatin1(n))) << n;
+    EXPECT_FALSE(t.contains(QStringLiteral("-4-")));
+    EXPECT_TRUE(t.contains(QChar(kLrm) + QStringLiteral("../2")));
+    EXPECT_TRUE(t.contains(QChar(kLrm) + QStringLiteral("../3")));
+    EXPECT_FALSE(t.contains(QChar(kLrm) + QStringLiteral("../4")));
+    // Every page repeats the title and the headings.
+    EXPECT_EQ(count(QStringLiteral("חשבונית מס מספר 1")), 3);
+    EXPECT_EQ(count(QStringLiteral("פ ר ט י ם")), 3);
+}
+
+TEST_F(PrintRun, OnePageCopyHasNoPageNumber) {
+    invoices(1);
+    print(4, 1001, 1001, 2);
+    EXPECT_EQ(count(QStringLiteral("-1-")), 0);
+}
+
+TEST_F(PrintRun, AllocationNumberPrintsOnInvoicesOnly) {
+    invoices(6);
+    allocation(QStringLiteral("1005"), QString());
+    allocation(QStringLiteral("1005"), QStringLiteral("A-778899"));
+    allocation(QStringLiteral("1003"), QString());
+    allocation(QStringLiteral("abc"), QStringLiteral("X"));
+    print(4, 1001, 1006);
+    const QString line = QStringLiteral("מספר הקצאה שנתקבל מרשות המיסים לחשבונית - ");
+    EXPECT_EQ(count(line + QStringLiteral("A-778899")), 1);
+    EXPECT_EQ(count(line + QStringLiteral("X")), 0);
+    const auto alloc = itemsWith(line + QStringLiteral("A-778899"));
+    ASSERT_EQ(alloc.size(), 1u);
+    EXPECT_EQ(alloc[0].Page, 5);  // document 1005 on the fifth page
+    // A receipt of the same number gets no allocation line.
+    hms(3, 1005, 1);
+    payments(3, 1005, 1005, 1, QStringLiteral("01022024"), {}, 10);
+    print(3, 1005, 1005);
+    for (const QString& t : texts()) EXPECT_FALSE(t.startsWith(line)) << t.toStdString();
+}
+
+TEST_F(PrintRun, JustIssuedDocumentAlwaysPrints) {
+    invoices(1);
+    w.boxes.txtPratiMismach = QStringLiteral("ללא קשר");
+    w.boxes.txtFromNumberCust = QStringLiteral("5");
+    w.boxes.txtToNumberCust = QStringLiteral("9");
+    w.boxes.mskFromDate = QStringLiteral("01/01/2024");
+    w.boxes.mskToDate = QStringLiteral("31/01/2024");
+    print(4, 1001, 1001);
+    EXPECT_TRUE(run.mPrintedNumbers.isEmpty());
+    gJustIssued = true;
+    print(4, 1001, 1001);
+    gJustIssued = false;
+    EXPECT_EQ(run.mPrintedNumbers, QList<std::int32_t>{1001});
+}
+
+TEST_F(PrintRun, SelectionByDateCutNameAndDetails) {
+    hms(4, 1, 1);
+    customer(1, QStringLiteral("אבג בע\"מ"), QStringLiteral("A"), 5);
+    customer(2, QStringLiteral("אב"), QStringLiteral("B"), 7);
+    customer(3, QStringLiteral("דלת"), QStringLiteral("C"), 9);
+    linesDoc(4, 1, 1, 1, QStringLiteral("10012024"), {{5, 1, 1, QStringLiteral("a")}}, QStringLiteral("ייעוץ מס"));
+    linesDoc(4, 1, 2, 2, QStringLiteral("10022024"), {{5, 1, 1, QStringLiteral("a")}}, QStringLiteral("שירות"));
+    linesDoc(4, 1, 3, 3, QStringLiteral("10032024"), {{5, 1, 1, QStringLiteral("a")}}, QStringLiteral("ייעוץ"));
+    linesDoc(4, 1, 4, 9, QStringLiteral("10032024"), {{5, 1, 1, QStringLiteral("a")}}, QStringLiteral("ללא לקוח"));
+    struct Case {
+        const char* name;
+        HadpasaControls boxes;
+        QList<std::int32_t> printed;
+    };
+    auto boxes = [](auto set) {
+        HadpasaControls c;
+        set(c);
+        return c;
+    };
+    const Case cases[] = {
+        {"nothing", boxes([](HadpasaControls&) {}), {1, 2, 3, 4}},
+        {"dates", boxes([](HadpasaControls& c) {
+             c.mskFromDate = QStringLiteral("01/02/2024");
+             c.mskToDate = QStringLiteral("29/02/2024");
+         }),
+         {2}},
+        {"one date", boxes([](HadpasaControls& c) { c.mskFromDate = QStringLiteral("01/02/2024"); }), {1, 2, 3, 4}},
+        {"cuts", boxes([](HadpasaControls& c) {
+             c.txtFromHatach = QStringLiteral("6");
+             c.txtToHatach = QStringLiteral("9");
+         }),
+         {2, 3}},
+        {"cuts 0 to 99", boxes([](HadpasaControls& c) {
+             c.txtFromHatach = QStringLiteral("0");
+             c.txtToHatach = QStringLiteral("99");
+         }),
+         {1, 2, 3, 4}},
+        {"customers 0 to 50", boxes([](HadpasaControls& c) {
+             c.txtFromNumberCust = QStringLiteral("0");
+             c.txtToNumberCust = QStringLiteral("50");
+         }),
+         {1, 2, 3, 4}},
+        {"names", boxes([](HadpasaControls& c) {
+             c.txtFromNameCust = QStringLiteral("אבג");
+             c.txtToNameCust = QStringLiteral("אבג");
+         }),
+         {1, 2, 4}},
+        {"details", boxes([](HadpasaControls& c) { c.txtPratiMismach = QStringLiteral("ייעוץ"); }), {1, 3}},
+    };
+    for (const Case& c : cases) {
+        w.boxes = c.boxes;
+        print(4, 1, 4);
+        EXPECT_EQ(run.mPrintedNumbers, c.printed) << c.name;
+    }
+    // A customer outside the index prints with an empty customer block.
+    w.boxes = {};
+    print(4, 4, 4);
+    EXPECT_EQ(run.mPrintedNumbers, QList<std::int32_t>{4});
+}
+
+TEST_F(PrintRun, ReceiptDetailsAreSearchedInTheSecondForLine) {
+    hms(3, 1, 1);
+    customer(1, QStringLiteral("משלם"));
+    payments(3, 1, 1, 1, QStringLiteral("01022024"), {}, 10);  // "תקבול" / "תשלום חשבון"
+    w.boxes.txtPratiMismach = QStringLiteral("תקבול");
+    print(3, 1, 1);
+    EXPECT_TRUE(run.mPrintedNumbers.isEmpty());
+    w.boxes.txtPratiMismach = QStringLiteral("חשבון");
+    print(3, 1, 1);
+    EXPECT_EQ(run.mPrintedNumbers, QList<std::int32_t>{1});
+}
+
+TEST_F(PrintRun, HeaderCustomerBlockAndTrueCopy) {
+    invoices(1);
+    gRecHgdrWin.flags.setAt(16, QChar('1'));  // customer number on copies
+    customer(1, QStringLiteral("לקוח ראשון"));
+    {
+        RecordFile f;
+        f.open(gIndPath + QStringLiteral("lkh"), kLkhRecordLength);
+        RecLkh r;
+        f.read(1, r);
+        r.dealerNumber.set(QStringLiteral("999999999"));
+        r.idNumber.set(QStringLiteral("012345678"));
+        f.write(1, r);
+    }
+    w.boxes.chkNeemanMakor = true;
+    print(4, 1001, 1001, 2);
+    const QStringList t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("מספר זהות  012345678")));
+    EXPECT_FALSE(t.contains(QStringLiteral("מספר עוסק מורשה  999999999")));
+    EXPECT_EQ(t.count(QStringLiteral("נאמן למקור")), 1);     // on the copy only
+    EXPECT_EQ(t.count(QStringLiteral("מספר לקוח: 1")), 0);  // a true copy counts as an original here
+    EXPECT_TRUE(t.contains(QStringLiteral("תאריך: 15/03/2024")));
+    EXPECT_TRUE(t.contains(QStringLiteral("לקוח ראשון")));
+}
+
+TEST_F(PrintRun, DepositVoucherTitlesAndChequeCount) {
+    hms(10, 1, 2);
+    customer(1, QStringLiteral("בנק לאומי"), QStringLiteral("B"), 0, 910);
+    Payment p;
+    p.amount = 100;
+    payments(10, 1, 1, 1, QStringLiteral("01022024"), {p, p, p});
+    print(10, 1, 1, 2);
+    const QStringList t = texts();
+    EXPECT_EQ(t.count(QStringLiteral("שובר הפקדת שיקים מספר 1")), 2);
+    EXPECT_EQ(t.count(QStringLiteral("סה") + Q + QStringLiteral("כ 3 שיקים")), 2);
+    EXPECT_EQ(t.count(QStringLiteral("שם מושך השיק")), 2);  // the headings head both copies
+    EXPECT_TRUE(t.contains(QStringLiteral("300.00")));
+}
+
+} // namespace
