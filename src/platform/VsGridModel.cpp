@@ -131,6 +131,12 @@ void VsGridModel::setFixedCols(int n) {
     if (rows() && cols_) emit dataChanged(index(0, 0), index(rows() - 1, cols_ - 1));
 }
 
+void VsGridModel::reserveRows(int n) {
+    if (n <= rows()) return;
+    rowInfo_.reserve(size_t(n));
+    text_.reserve(size_t(n) * size_t(cols_));
+}
+
 void VsGridModel::insertRow(int at) {
     at = std::clamp(at, 0, rows());
     flushChanges();

@@ -142,6 +142,8 @@ public:
     int rows() const { return int(rowInfo_.size()); }
     int cols() const { return cols_; }
     void setRows(int n);
+    // Room for n rows without moving the cells when rows are added.
+    void reserveRows(int n);
     void setCols(int n);
     int fixedRows() const { return fixedRows_; }
     int fixedCols() const { return fixedCols_; }
