@@ -9,7 +9,7 @@
 // document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and the customer ledger card frmShowKartis_LK,
 // which other windows open by name for gChosenLakoach.
 //
 // Windows and actions that the menu handlers open by name through the
@@ -58,7 +58,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdaratMadbekot", "frmHadpasatMadbekot",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
     "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
