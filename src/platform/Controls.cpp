@@ -13,6 +13,21 @@
 
 namespace kem {
 
+// ---------------------------------------------------------------- WrapButton
+
+WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+
+void WrapButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    p.drawControl(QStyle::CE_PushButton, option);
+    const QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
 // ---------------------------------------------------------------- DateBox
 
 DateBox::DateBox(QWidget* parent, const QString& mask) : QLineEdit(parent), mask_(mask) {
@@ -215,22 +230,6 @@ bool FocusNextField(QWidget* from) {
         w = w->nextInFocusChain();
     }
     return false;
-}
-
-// ---------------------------------------------------------------- WrapButton
-
-WrapButton::WrapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {}
-
-void WrapButton::paintEvent(QPaintEvent*) {
-    QStylePainter p(this);
-    QStyleOptionButton opt;
-    initStyleOption(&opt);
-    const QString caption = opt.text;
-    opt.text.clear();
-    p.drawControl(QStyle::CE_PushButton, opt);
-    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this).adjusted(2, 0, -2, 0);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(area, int(Qt::AlignCenter | Qt::TextWordWrap), caption);
 }
 
 } // namespace kem

@@ -81,15 +81,16 @@ private:
     bool open_ = false;
 };
 
-// A command button whose caption wraps onto further lines when it is wider
-// than the button, as the buttons of the windows do; text() is the caption.
+// A command button whose caption breaks over several lines when it is wider
+// than the button, as the forms' buttons show long captions; text() is the
+// caption as set.
 class WrapButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit WrapButton(const QString& caption, QWidget* parent = nullptr);
+    explicit WrapButton(const QString& text, QWidget* parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
 };
 
 // The screen's mouse pointer: the hourglass, and back to normal.

@@ -306,6 +306,7 @@ QVariant VsGrid::Cell(CellProp prop, int r, int c) const {
     case CellProp::FontItalic: return s && s->italic >= 0 ? bool(s->italic) : m_->props().italic;
     case CellProp::FontUnderline: return s && s->underline >= 0 ? bool(s->underline) : m_->props().underline;
     case CellProp::Checked: return int(s ? s->check : CellCheck::None);
+    case CellProp::Picture: return s ? s->picture : QImage();
     }
     return {};
 }
@@ -336,6 +337,7 @@ void VsGrid::setCell(CellProp prop, int r1, int c1, int r2, int c2, const QVaria
             case CellProp::FontItalic: s.italic = v.isValid() ? qint8(v.toBool()) : qint8(-1); break;
             case CellProp::FontUnderline: s.underline = v.isValid() ? qint8(v.toBool()) : qint8(-1); break;
             case CellProp::Checked: s.check = CellCheck(std::clamp(v.toInt(), 0, 2)); break;
+            case CellProp::Picture: s.picture = v.value<QImage>(); break;
             default: break;
             }
         }

@@ -127,11 +127,7 @@ void RebuildMonthFirstRecords() {
     }
 }
 
-QString WrittenDateToday() {
-    QDate today = DateFromDdmmyyyy(gToday);
-    if (!today.isValid()) today = QDate::currentDate();
-    return YyyymmddFromDate(today);
-}
+QString WrittenDateToday() { return YyyymmddFromDate(ProgramToday()); }
 
 void NewOpeningBalanceRecord() {
     RecKlt& r = gRecKlt;

@@ -1,4 +1,5 @@
 #include "shell/MDIRashi.h"
+#include "shell/mdlResize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -165,6 +166,10 @@ void MDIRashi::EnableMainMenus() {
 
 void MDIRashi::PicRLock() {
     HideMenusForForm();
+    HidePicRashi();
+}
+
+void MDIRashi::HidePicRashi() {
     if (picSub_) picSub_->setVisible(false);
 }
 
@@ -298,6 +303,8 @@ void MDIRashi::SaveFormSize(QWidget* window) {
 }
 
 void MDIRashi::ShowChildWindow(QWidget* window) {
+    // A window that keeps the user's layout names its record of resize.rsz.
+    if (const int record = window->property("kemLayoutRecord").toInt(); record > 0) AttachFormLayout(window, record);
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     window->show();
     sub->show();

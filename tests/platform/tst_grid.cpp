@@ -258,6 +258,24 @@ TEST(Grid, AutoSizeFitsTheTexts) {
     EXPECT_GT(g.RowHeight(3), g.RowHeight(2)); // the row with the large font
 }
 
+TEST(Grid, CellPicturesAreDrawnAndNotSaved) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(3);
+    g.setFixedRows(1);
+    QImage plus(11, 11, QImage::Format_RGB32);
+    plus.fill(Qt::white);
+    g.setCell(CellProp::Picture, 1, 0, 2, 1, plus);
+    EXPECT_EQ(g.Cell(CellProp::Picture, 2, 1).value<QImage>().size(), QSize(11, 11));
+    EXPECT_FALSE(g.gridModel()->data(g.gridModel()->index(1, 0), Qt::DecorationRole).isNull());
+    g.setCell(CellProp::Picture, 1, 0, QImage());
+    EXPECT_TRUE(g.gridModel()->data(g.gridModel()->index(1, 0), Qt::DecorationRole).isNull());
+    // The grid file keeps texts and styles, not pictures.
+    VsGridModel copy;
+    ASSERT_TRUE(copy.deserialize(g.gridModel()->serialize()));
+    EXPECT_TRUE(copy.data(copy.index(2, 1), Qt::DecorationRole).isNull());
+}
+
 TEST(Grid, AutoSizeMeasuresNumbersAsShownAndEachFontApart) {
     VsGrid g;
     g.setCols(2);
