@@ -5,6 +5,7 @@
 #include "cards/KartisGrid.h"
 #include "cards/kartisyear.h"
 #include "issuing/records.h"
+#include "journal/globals.h"
 #include "platform/VsGridModel.h"
 #include "platform/cp1255.h"
 #include "shared/chains.h"

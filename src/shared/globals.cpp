@@ -34,8 +34,6 @@ bool gShanaOpening = false;
 std::int32_t gLoop = 0;
 int gFromMonth = 1;
 int gToMonth = 12;
-int gFromHatach = 0;
-int gToHatach = 0;
 
 RecordFile gKltFile;
 std::int32_t gKltCount = 0;

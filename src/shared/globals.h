@@ -44,8 +44,6 @@ extern bool gShanaOpening;        // the year opening of documents is running
 extern std::int32_t gLoop;
 extern int gFromMonth;
 extern int gToMonth;
-extern int gFromHatach;           // first and last cut number of the current range
-extern int gToHatach;
 
 // ---- Journal and index ------------------------------------------------
 extern RecordFile gKltFile;
