@@ -9,8 +9,9 @@
 // enables txtAvur1 for the next document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
-// which other windows open by name for gChosenLakoach.
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and
+// the customer ledger card frmShowKartis_LK, which other windows open by
+// name for gChosenLakoach.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
@@ -59,7 +60,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
     "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
