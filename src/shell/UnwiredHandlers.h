@@ -20,8 +20,8 @@
 // Katalogi.
 //
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
-// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH and
-// frmHdpCustH.
+// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
+// frmHdpCustH and frmHdpMB.
 //
 // Menu services (GetMenuServices) not registered yet, and what the handlers
 // do without them: CreateLkhFromPrevYear (no copy is offered),
@@ -59,7 +59,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // backup and data maintenance
