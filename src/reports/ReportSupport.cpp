@@ -48,22 +48,6 @@ void CloseReportWindow(QWidget* window) {
         window->close();
 }
 
-WrapButton::WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-    QFont f = font();
-    f.setPointSizeF(8);
-    setFont(f);
-}
-
-void WrapButton::paintEvent(QPaintEvent*) {
-    QStylePainter p(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.text.clear();
-    p.drawControl(QStyle::CE_PushButton, option);
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(rect().adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap, text());
-}
-
 bool ShowLedgerCard(std::int32_t account) {
     gChosenLakoach = account;
     return OpenRegisteredWindow(QStringLiteral("frmShowKartis_LK"));

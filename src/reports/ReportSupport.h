@@ -6,6 +6,8 @@
 
 #include <QPushButton>
 
+#include "platform/Controls.h"  // WrapButton
+
 class QWidget;
 
 namespace kem {
@@ -17,16 +19,6 @@ void SetFixedReportFrame(QWidget* window, int widthTwips, int heightTwips);
 void ShowReportWindow(QWidget* window);
 // Closes the window together with the child-window frame that holds it.
 void CloseReportWindow(QWidget* window);
-
-// A button whose long caption wraps onto several lines inside it.
-class WrapButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit WrapButton(const QString& text, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-};
 
 // The ledger card frmShowKartis_LK of a customer-index account and the card
 // frmShowKartis_RVEX of an income and expense account, through the window

@@ -4,31 +4,37 @@
 //
 // Registered by RegisterHelpHandlers (mdlHelp.h): ShowContextHelp,
 // ShowHelpBook, SetHelpCaption, ShowTizkorot, EndFormResize, SaveFormSize.
-// Not registered yet: HafakaAfterPrint (frmHafaka renews the last
-// customer's details, fxCustParameters1, and enables txtAvur1 for the next
-// document on the return from a print preview).
+// Registered with document issuing (app/ProgramServices.cpp): HafakaAfterPrint
+// (frmHafaka renews the last customer's details, fxCustParameters1, and
+// enables txtAvur1 for the next document on the return from a print preview).
+//
+// Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
+// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
+// which other windows open by name for gChosenLakoach.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
-// a folder that registers one removes it here.
+// a folder that registers one removes it here. The journal (RegisterJournalWindows)
+// registers frmTakTash.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
-// frmHagdarotKtl and the printed tables MaftehotHachnasot, PratimMekuzarim and
-// Katalogi.
+// frmHagdarotKtl, frmFonts, frmHagdarotLogo, frmHagdarotOsekMorshe,
+// frmHagdarotKlaliotMismach, frmHagdarotShnatiKlali, frmHagdaratMadbekot,
+// frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
+// PratimMekuzarim and Katalogi.
 //
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
 // frmHdpCustH and frmHdpMB.
 //
-// Menu services (GetMenuServices) not registered yet, and what the handlers
-// do without them: CreateLkhFromPrevYear (no copy is offered),
-// CreateIndFromPrevYear (the index editor opens without the offer), miunLK
-// (the customer chains are rebuilt by RecalcItrotLK), OpenFileRnp, OpenFileRkp,
-// OpenPhatFiles, PrintPerutRvHon (the depreciation and capital-gains items
-// are not available).
+// Menu services (GetMenuServices): CreateLkhFromPrevYear,
+// CreateIndFromPrevYear and miunLK are registered by data maintenance
+// (RegisterBackupWindows). Not registered yet, and what the handlers do
+// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
+// depreciation and capital-gains items are not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -46,27 +52,22 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmHafaka", "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmTakTash", "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
+    "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
-    "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiMotam",
-    "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmFonts", "frmShootafim", "frmHagdarotShnatMas",
-    "frmHagdaratMadbekot", "frmHadpasatMadbekot",
+    "frmHagdarotShnatiMotam",
+    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
-    // backup and data maintenance
-    "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
-    "HaatakatKodim6111_SK", "HaatakatKodim6111_Other", "CloseKbzMeupas", "ShihzurMishniHeshkab",
-    "IpusTaarifLakoha", "MehikatTyootaEfes", "MehikatTyootaChoose", "MehikatInd", "MehikatLkh", "Mehikat_Motam",
-    "BdikatAhooziMam", "BdkRezifoot", "BdkKfilutHozaot", "BdikatPkHz",
+    // data maintenance: the journal's checks of invoice continuity and duplicate references
+    "BdkRezifoot", "BdkKfilutHozaot",
 };
 
 struct ShellHandlers {
