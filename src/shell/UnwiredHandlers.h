@@ -27,6 +27,10 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
+// The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
+// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
+// frmHdpCustH and frmHdpMB.
+//
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
 // (RegisterBackupWindows). Not registered yet, and what the handlers do
@@ -61,7 +65,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
-    "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
