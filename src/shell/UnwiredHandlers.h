@@ -14,7 +14,8 @@
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. RegisterVatWindows
 // (vat/VatWindows.h) registers frmHdpMam, frmHdpMamCompare, frmHdpMikdamotMH,
-// frmHdpMikdamotCompare and frmShootafim.
+// frmHdpMikdamotCompare and frmShootafim; RegisterWithholdingWindows
+// (withholding/WithholdingWindows.h) registers frmKltMakor and frmHdpRikuzMakor.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -46,7 +47,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmHafaka", "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmTakTash", "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
+    "frmTakTash", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
