@@ -7,11 +7,13 @@
 #include "docprint/DocPrintWindows.h"
 #include "exports/ExportsWindows.h"
 #include "form6111/Form6111Windows.h"
+#include "issuing/frmHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "journal/JournalWindows.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "reports/ReportsWindows.h"
 #include "settings/documentsettings.h"
+#include "shell/UnwiredHandlers.h"
 #include "shell/mdlHelp.h"
 #include "vat/VatWindows.h"
 #include "withholding/WithholdingWindows.h"
@@ -21,6 +23,9 @@ namespace kem {
 void RegisterProgramServices() {
     RegisterMasterDataHooks();
     RegisterIssuingHooks();
+    GetShellHandlers().HafakaAfterPrint = [] {
+        if (frmHafaka* w = frmHafaka::current()) w->AfterPrintReturn();
+    };
     RegisterSettingsHooks();
     RegisterHelpHandlers();
     RegisterJournalWindows();

@@ -137,7 +137,10 @@ void HadpasaRun::PrintMismachLines() {
         if (gLineRecord <= 0 || gLineRecord > gMismachLineCount) break;
         ReadMismachLine();
         if (mLinesEnded) break;
-        if (!documentsMode()) continue;
+        if (!documentsMode()) {
+            IntakeLine();
+            continue;
+        }
         if (gCurKod == 98 || gCurKod == 888) continue;
         // A line whose two sums are equal and not 0 is exempt of VAT: it waits for the exempt part.
         if (!(mLineNet == 0.0 || mLineNet != mLineGross)) {
@@ -263,7 +266,7 @@ void HadpasaRun::PrintMismachPayments() {
         ReadMismachLine();
         if (mLinesEnded) break;
         if (!documentsMode()) {
-            mDocGross += mLineGross;
+            IntakePayment();
             continue;
         }
         if (gPaymentRows && !mPaymentHeadingsDone) {

@@ -8,6 +8,7 @@
 
 #include "docprint/HadpasaText.h"
 #include "docprint/Letterhead.h"
+#include "docprint/SignedPdf.h"
 #include "docprint/globals.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
@@ -242,7 +243,10 @@ void HadpasaRun::PrintMismachRun() {
     OpenFileLkh();
     // 1..3 (the intake report's own start comes with the report).
     ReadMismachRanges();
-    if (!documentsMode()) gMismachCopies = 1;
+    if (!documentsMode()) {
+        gMismachCopies = 1;
+        IntakeStart();
+    }
     // 4.
     for (mMismachNumber = mFromMismachNumber; mMismachNumber <= mToMismachNumber; ++mMismachNumber) {
         mLineGross = mLineNet = 0;
@@ -251,12 +255,18 @@ void HadpasaRun::PrintMismachRun() {
         gPaymentRows = false;
         mPaymentHeadingsDone = false;
         mMismachSelected = true;
+        if (!documentsMode()) {
+            window_.setProgress(mMismachNumber - mFromMismachNumber);
+            if (IntakeOpenOnlySkip()) continue;
+        }
         ReadMismachHeadForPrint();
         if (!mMismachSelected) continue;
         MatchMismachCustomer();
         if (!mMismachSelected || !DetailsTestPasses()) continue;
         if (gPrintingOriginal && documentsMode()) WriteOriginalMark();
         mPrintedNumbers.append(mMismachNumber);
+        mPrintedCustomer = gDocLakoach;
+        mPrintedConsent = gRecLkh.computerisedDocs.at(0) == QChar('1');
         for (gCopyNumber = 1; gCopyNumber <= gMismachCopies; ++gCopyNumber) PrintOneCopy();
     }
     // 5.
@@ -264,17 +274,32 @@ void HadpasaRun::PrintMismachRun() {
 }
 
 void HadpasaRun::endJob() {
+    bool mail = false;
     if (documentsMode()) {
         e().printLastPage();
         gMismachMemuhshav = 0;
+        // A computerised document: only the one just issued and printed in this run.
+        const int kind = gMismachKind;
+        if (FlagChar(29) == QChar('1') && gJustIssued && (kind == kMismachHeshKab || kind == kMismachKbz) &&
+            mPrintedNumbers.size() == 1 && mPrintedConsent) {
+            if (!ProduceAndSignPdf(mPrintedNumbers.front(), mPrintedCustomer)) {
+                window_.unloadWindow();
+                return;
+            }
+            mail = mFromMismachNumber == mToMismachNumber;
+        }
     }
+    if (!documentsMode()) IntakeEnd();
     if (gReprintFromIntake) {
         gReprintFromIntake = false;
         gHadpasaMode = 2;
+        gSignedPdfMode = 0;
         return;
     }
     window_.runEnded();
+    if (mail && gMismachMemuhshav) HandOffToMail(mPrintedCustomer, gMismachKind, mPrintedNumbers.front());
     gMismachMemuhshav = 0;
+    gSignedPdfMode = 0;
 }
 
 // ---- Selection ------------------------------------------------------------------
@@ -427,8 +452,10 @@ void HadpasaRun::PrintOneCopy() {
             PrintMismachLineHeadings();
         }
     }
-    // 6.
+    // 5..7.
+    if (!documentsMode()) IntakeOpeningRow();
     PrintMismachBody();
+    if (!documentsMode()) IntakeDocumentEnd();
     // 8.
     if (documentsMode()) PrintClosingBlock();
 }

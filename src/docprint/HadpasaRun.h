@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QString>
 
+#include "docprint/HadpasaIntake.h"
 #include "issuing/records.h"
 
 namespace kem {
@@ -55,6 +56,8 @@ public:
     virtual void showProgress(double max) { (void)max; }
     virtual void setProgress(double value) { (void)value; }
     virtual void hideProgress() {}
+    // The intake grid's rows and columns fitted to their contents.
+    virtual void fitIntakeGrid() {}
     // The run ended: the window shows its kind choice again, in documents
     // mode with the colour and emblem choices and the preview in front, in
     // intake mode with the report.
@@ -121,6 +124,17 @@ public:
     void PrintFixedRemarks();
     void PrintClosingBlock();
 
+    // ---- The intake report -----------------------------------------------------------
+    void IntakeStart();
+    bool IntakeOpenOnlySkip();
+    void IntakeOpeningRow();
+    void IntakeLine();
+    void IntakePayment();
+    void IntakeDocumentEnd();
+    void FillIntakeRowAmounts(IntakeRow& row) const;
+    void PrintDohKlita();
+    void IntakeEnd();
+
     // ---- State of the run (the window's variables) ---------------------------------------
     HadpasaControls c;
     std::int32_t mFromMismachNumber = 0, mToMismachNumber = 0;
@@ -176,9 +190,13 @@ public:
     bool mLineIsCash = false;              // the payment line read last is a cash line
 
     AllocationNumbers mAllocations;
+    IntakeReport mIntake;
+    int mIntakeFirstRow = -1;              // grid row of the intake report's totals row
 
     // Documents printed (or listed) by the last run, in the order printed.
     QList<std::int32_t> mPrintedNumbers;
+    int mPrintedCustomer = 0;              // customer of the document printed last
+    bool mPrintedConsent = false;          // that customer takes computerised documents
 
 private:
     TiloPrintEngine& e() const;
@@ -187,6 +205,7 @@ private:
     float pageReserve() const { return signaturePictureExists() ? 1980.0f : 700.0f; }
     void measureRulesAndColumns();
     void endJob();
+    IntakeRow IntakeIdentityRow() const;
 
     HadpasaWindow& window_;
 };

@@ -2,7 +2,9 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +30,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/VsGridModel.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -354,6 +357,14 @@ void frmHadpasatMismach::build() {
     // ---- Events ----
     connect(cmdIshur, &QPushButton::clicked, this, [this] { cmdIshur_Click(); });
     connect(cmdToExcel, &QPushButton::clicked, this, [this] { cmdToExcel_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(vsM, &VsGrid::Click, this, [this] { vsM_Click(); });
+    connect(vsM, &VsGrid::MouseMove, this, [this](int, int, double, double) { vsM_MouseMove(); });
+    connect(vsM, &VsGrid::StartPage, this, [this](int, bool&) {
+        ++mGridPageNumber;
+        vsM->setTextMatrix(0, 8, QStringLiteral("דף ") + QString::number(mGridPageNumber));
+    });
+    vsM->setMouseIcon(QCursor(Qt::PointingHandCursor));
     connect(chkLast, &QCheckBox::clicked, this, [this] { chkLast_Click(); });
     connect(chk1Otek, &QCheckBox::clicked, this, [this] { chk1Otek_Click(); });
     connect(chkThisDate, &QCheckBox::clicked, this, [this] { chkThisDate_Click(); });
@@ -745,7 +756,9 @@ HadpasaControls frmHadpasatMismach::controls() const {
     return c;
 }
 
-void frmHadpasatMismach::showGridPrintButton() { cmdPrint->setVisible(gHadpasaMode == 2); }
+void frmHadpasatMismach::showGridPrintButton() {
+    if (gHadpasaMode == 2) cmdPrint->setVisible(true);
+}
 
 void frmHadpasatMismach::hideNeemanMakor() { chkNeemanMakor->setVisible(false); }
 
@@ -771,10 +784,44 @@ void frmHadpasatMismach::hideProgress() {
     lblProgress->setVisible(false);
 }
 
+void frmHadpasatMismach::fitIntakeGrid() {
+    // Measuring every cell of a large report takes long: the rows of the
+    // documents are one plain line each, so only the heading and closing rows
+    // and, per column, the document row with the longest text are measured.
+    VsGridModel& m = *vsM->gridModel();
+    const int first = std::max(run_.mIntakeFirstRow, m.fixedRows());
+    auto measured = [&m](int r, int c) {
+        const QFontMetrics fm(m.cellFont(r, c));
+        return std::pair{fm.horizontalAdvance(m.displayText(r, c)), fm.height()};
+    };
+    for (int c = 0; c < m.cols(); ++c) {
+        if (m.col(c).hidden) continue;
+        int widest = 0, longestRow = -1;
+        qsizetype longest = -1;
+        for (int r = 0; r < m.rows(); ++r) {
+            const bool measuredRow = r < m.fixedRows() || r >= first;
+            if (measuredRow) {
+                if (!m.row(r).merge) widest = std::max(widest, measured(r, c).first);
+            } else if (m.text(r, c).size() > longest) {
+                longest = m.text(r, c).size();
+                longestRow = r;
+            }
+        }
+        if (longestRow >= 0) widest = std::max(widest, measured(longestRow, c).first);
+        if (widest > 0) m.setColWidth(c, PixelsToTwips(widest + 8));
+    }
+    for (int r = 0; r < m.rows(); ++r) {
+        if (r >= m.fixedRows() && r < first) continue;  // document rows keep the plain height
+        int tallest = 0;
+        for (int c = 0; c < 9; ++c) tallest = std::max(tallest, measured(r, c).second);
+        m.setRowHeight(r, std::max(m.rowHeight(r), PixelsToTwips(tallest + 4)));
+    }
+}
+
 void frmHadpasatMismach::runEnded() {
     ShowKindChoiceOnly();
     if (gHadpasaMode == 2) {
-        cmdToExcel->setVisible(true);
+        cmdToExcel->setVisible(vsM->Rows() > vsM->FixedRows());
         vsM->setVisible(true);
         vsM->setFocus();
         return;
@@ -789,6 +836,82 @@ void frmHadpasatMismach::runEnded() {
         preview->raise();
         if (preview->p1) preview->p1->setFocus();
     }
+}
+
+// ---- The intake grid: reprint, pointer, print ----------------------------------------------------
+
+void frmHadpasatMismach::vsM_MouseMove() {
+    if (gHadpasaMode != 2) return;
+    const int r = vsM->MouseRow(), col = vsM->MouseCol();
+    if (r <= 0 || col < 0) {
+        vsM->setMousePointer(GridPointer::Default);
+        return;
+    }
+    if (r == gHotRow && col == gHotCol) return;
+    gHotRow = r;
+    gHotCol = col;
+    vsM->setMousePointer(col == 1 ? GridPointer::Custom : GridPointer::Default);
+}
+
+void frmHadpasatMismach::vsM_Click() {
+    if (gHadpasaMode != 2 || vsM->Col() != 1 || vsM->Row() < vsM->FixedRows()) return;
+    const QString number = vsM->TextMatrix(vsM->Row(), 1).trimmed();
+    if (number.isEmpty() || !number.front().isDigit()) return;
+    ReprintFromIntake(number);
+}
+
+void frmHadpasatMismach::ReprintFromIntake(const QString& number) {
+    // The document prints as ReprintMismach shows it: its kind is the one of
+    // the report, one copy; the window then stays in intake mode.
+    gReprintFromIntake = true;
+    gJustIssued = false;
+    ReadHms(gMismachKind);
+    gFirstMismachNumber = gRecHms.firstNumber;
+    gMismachCopies = 1;
+    gHadpasaMode = 1;
+    txtFromNumber->setText(number);
+    txtToNumber->setText(number);
+    txtOtek->setText(QStringLiteral("1"));
+    LoadMismachRemarks();
+    cmdIshur_Click();
+    QCoreApplication::processEvents();
+    gReprintFromIntake = false;
+    gHadpasaMode = 2;
+}
+
+void frmHadpasatMismach::cmdPrint_Click() {
+    const bool large = gHadpasaMode == 2 && (optFont[4]->isChecked() || optFont[5]->isChecked());
+    // 1.
+    if (large) {
+        vsM->setBackColor(Qt::white);
+        vsM->setBackColorSel(Qt::white);
+        vsM->setFontSize(10);
+        fitIntakeGrid();
+    }
+    // 2, 3. The closing rows lose their sort keys.
+    SetKeyboardHebrew();
+    for (int r = std::max(run_.mIntakeFirstRow, vsM->FixedRows()); r >= 0 && r < vsM->Rows(); ++r)
+        for (int col = 0; col < vsM->Cols(); ++col) {
+            QString t = vsM->TextMatrix(r, col).trimmed();
+            if (t.isEmpty()) continue;
+            while (t.startsWith(QChar(kIntakeSentinel))) t.remove(0, 1);
+            vsM->setTextMatrix(r, col, t.trimmed());
+        }
+    // 4.
+    mGridPageNumber = 0;
+    vsM->setRedraw(false);
+    vsM->PrintGrid(QString(), true, kPrintLandscape, 300, 300);
+    // 5.
+    vsM->setBackColor(QColor(192, 255, 255));
+    vsM->setBackColorSel(QColor(0, 255, 0));
+    // 6.
+    if (large) {
+        Frame1->setVisible(true);
+        SetupHadpasaWindow();
+    }
+    // 7.
+    vsM->setRedraw(true);
+    vsM->setTextMatrix(0, 8, QString());
 }
 
 // ---- The copy of the intake report -----------------------------------------------------------

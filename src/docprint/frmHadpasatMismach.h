@@ -79,6 +79,7 @@ public:
     void setProgress(double value) override;
     void hideProgress() override;
     void runEnded() override;
+    void fitIntakeGrid() override;
     void unloadWindow() override;
 
     HadpasaRun& run() { return run_; }
@@ -138,8 +139,13 @@ public:
 
     // ---- Window variables ------------------------------------------------------------------
     bool mSetupDone = false;
-    float mIntakeFirstRow = 0;
     int mGridPageNumber = 0;
+
+    // ---- The intake grid ---------------------------------------------------------------------
+    void cmdPrint_Click();
+    // A click on a document's number prints that document again.
+    void vsM_Click();
+    void vsM_MouseMove();
 
 protected:
     bool event(QEvent* e) override;
@@ -157,6 +163,7 @@ private:
     void pickNumberRange(bool fromBox);
     // The colour and emblem options preset for print kind k.
     void presetColourAndEmblem(int printKind);
+    void ReprintFromIntake(const QString& number);
     // Every control but those named (the kind choice's and the parameters' shows).
     void hideAllBut(std::initializer_list<QWidget*> keep);
 

@@ -31,8 +31,6 @@ bool gPerutMale = false;
 bool gIntakeOnlyOpen = false;
 bool gIntakeNoSummaries = false;
 int gIntakeByCustomer = 0;
-int gHotRow = -1;
-int gHotCol = -1;
 
 bool gSignError = false;
 

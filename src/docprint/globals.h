@@ -45,8 +45,8 @@ extern bool gPerutMale;                     // every document in full detail
 extern bool gIntakeOnlyOpen;                // open amounts only
 extern bool gIntakeNoSummaries;             // no summaries by income and short details
 extern int gIntakeByCustomer;               // 1 ordered by customer with subtotals
-extern int gHotRow;                         // grid cell last handled by the mouse
-extern int gHotCol;
+// gHotRow and gHotCol, the grid cell last handled by the mouse, are document
+// issuing's (issuing/globals.h): its kind chooser uses them too.
 
 // ---- Signed PDF ---------------------------------------------------------------------
 extern bool gSignError;                     // the last signing failed

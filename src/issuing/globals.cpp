@@ -38,4 +38,21 @@ std::int32_t gKodHotzLakoach = 0;
 QString gKodPikadonName;
 QString gKodHotzLakoachName;
 
+int gMismachStructure = 0;
+QString gTodayDate;
+std::array<int, 2> gHafakaKindSaved{};
+int gColSchoomLelo = 0;
+int gColSchoomKollel = 0;
+int gHotRow = -1;
+int gHotCol = -1;
+QString gMisparOsek;
+QString gMisparZehut;
+std::array<int, 2> gPeraonFound{};
+std::int32_t gPeraonFirstRecord = 0;
+int gKupaMode = 0;
+
+bool gMismachPrinted = false;
+bool& gPrintedAfterSave = gMismachPrinted;
+bool& gPrintAfterSave = gJustIssued;
+
 } // namespace kem

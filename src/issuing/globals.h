@@ -49,4 +49,27 @@ extern std::int32_t gKodHotzLakoach;          // income-code record of "ה.לק�
 extern QString gKodPikadonName;               // its name, trimmed
 extern QString gKodHotzLakoachName;
 
+// ---- The document of the issuing window --------------------------------------
+extern int gMismachStructure;                 // 0 regular, 1 various customers, 2 execution-office debtor
+extern QString gTodayDate;                    // "ddmmyyyy", taken when the window loads
+// [0] the kind the issuing window was loaded for; [1] -1 when the cash-box
+// check follows the check of open temporary receipts.
+extern std::array<int, 2> gHafakaKindSaved;
+extern int gColSchoomLelo;                    // columns of the lines grid's two sums
+extern int gColSchoomKollel;
+extern int gHotRow;                           // grid cell last handled by the mouse (the kind
+extern int gHotCol;                           // chooser's highlighted row, the printing grids)
+extern QString gMisparOsek;                   // trimmed VAT-dealer number of the customer
+extern QString gMisparZehut;                  // trimmed identity number of the customer
+// Pending items offered for the customer: [0] an open transaction account,
+// [1] an open temporary receipt (-1 found).
+extern std::array<int, 2> gPeraonFound;
+extern std::int32_t gPeraonFirstRecord;       // hir record of the first open transaction account
+extern int gKupaMode;                         // frmPeraonKupa: 1 from issuing, 2 entering a file, 3/4 menus
+
+// ---- Printing a saved document ----------------------------------------------
+extern bool gMismachPrinted;                  // a document saved in the issuing window was printed
+extern bool& gPrintedAfterSave;               // the same flag under the main window's name
+extern bool& gPrintAfterSave;                 // gJustIssued under the issuing window's name
+
 } // namespace kem

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "issuing/frmHafaka.h"
 #include "issuing/globals.h"
 #include "shared/globals.h"
 #include "shared/tikhooks.h"
@@ -204,6 +205,7 @@ void RegisterIssuingHooks() {
     h.OpenFileKtl = OpenFileKtl;
     h.OpenFileTna = OpenFileTna;
     SetCurrentMismachKindSource([] { return gMismachKind; });
+    RegisterIssuingWindows();
 }
 
 } // namespace kem

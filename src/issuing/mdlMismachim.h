@@ -64,7 +64,8 @@ void WarnUntransferredDocs();
 void SetPtihatShanaHandler(std::function<void()> show);
 void ShowPtihatShanaH();
 
-// Makes the routines above the ones that opening a business file calls.
+// Makes the routines above the ones that opening a business file calls, and
+// registers the windows of document issuing.
 void RegisterIssuingHooks();
 
 } // namespace kem

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "masterdata/MasterDataLink.h"
 #include "platform/Twips.h"
+#include "platform/VbKeys.h"
 
 namespace kem {
 namespace {
@@ -33,5 +35,17 @@ int RunModal(QDialog* dialog) {
 }
 
 void SetModalRunner(ModalRunner runner) { Runner() = std::move(runner); }
+
+bool HelpOrCloseKey(QWidget* window, int keyCode) {
+    if (keyCode == kKeyF1) {
+        ShellShowContextHelp(0, false);
+        return true;
+    }
+    if (keyCode == kKeyF10) {
+        window->close();
+        return true;
+    }
+    return false;
+}
 
 } // namespace kem

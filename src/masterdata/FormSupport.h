@@ -20,4 +20,8 @@ using ModalRunner = std::function<int(QDialog*)>;
 // An empty runner restores exec().
 void SetModalRunner(ModalRunner runner);
 
+// The keys of every work window: F1 opens the window's help, F10 closes the
+// window. True when the key was one of them (the key goes no further).
+bool HelpOrCloseKey(QWidget* window, int keyCode);
+
 } // namespace kem

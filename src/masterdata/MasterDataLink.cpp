@@ -36,4 +36,17 @@ void ShellShowChildWindow(QWidget* window) {
         window->show();
 }
 
+void ShellDisableMainMenus() {
+    if (gLink) gLink->DisableMainMenus();
+}
+void ShellEnableMainMenus() {
+    if (gLink) gLink->EnableMainMenus();
+}
+void ShellSetSizeMenuEnabled(bool on) {
+    if (gLink) gLink->SetSizeMenuEnabled(on);
+}
+void ShellHidePicRashi() {
+    if (gLink) gLink->HidePicRashi();
+}
+
 } // namespace kem

@@ -29,6 +29,13 @@ public:
     virtual void SaveFormSize(QWidget* window) = 0;
     // Shows a window as a child window of the main window, not modally.
     virtual void ShowChildWindow(QWidget* window) = 0;
+    // The work windows that lock the main menus while they run: every top
+    // menu disabled or enabled (they stay visible), the size menu enabled or
+    // disabled, the background picture hidden.
+    virtual void DisableMainMenus() {}
+    virtual void EnableMainMenus() {}
+    virtual void SetSizeMenuEnabled(bool on) {}
+    virtual void HidePicRashi() {}
 };
 
 // nullptr removes the link; the caller keeps ownership.
@@ -45,5 +52,9 @@ void ShellEnablePicRashi(bool focus);
 QString ShellActiveChildFormName();
 void ShellSaveFormSize(QWidget* window);
 void ShellShowChildWindow(QWidget* window);
+void ShellDisableMainMenus();
+void ShellEnableMainMenus();
+void ShellSetSizeMenuEnabled(bool on);
+void ShellHidePicRashi();
 
 } // namespace kem

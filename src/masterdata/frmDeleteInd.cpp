@@ -16,6 +16,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/tiklock.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/sysaccounts.h"
@@ -253,6 +254,9 @@ void frmDeleteInd::IshoorClick() {
         if (n < marks.size() && VsI->Cell(CellProp::Checked, r, kColMark).toInt() == int(CellCheck::Checked))
             marks[n] = true;
     }
+    // The index is replaced whole: no other station may work in the file meanwhile.
+    TikMaintenanceLock lock;
+    if (!lock.held()) return;
     try {
         if (DeleteMarkedIndexAccounts(marks) == DeleteIndResult::Deleted) close();
     } catch (const FileError& e) {

@@ -15,6 +15,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/tiklock.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
@@ -160,6 +161,9 @@ void frmDeleteLkh::cmdIshoorClick() {
                  QStringLiteral("?") + QStringLiteral("האם הינך בטוח בכך"),
              QString(), 99);
     if (gMsgAnswer != kMsgYes) return;
+    // The index is replaced whole: no other station may work in the file meanwhile.
+    TikMaintenanceLock lock;
+    if (!lock.held()) return;
     try {
         DeleteLkhRecords(marks);
     } catch (const FileError& e) {

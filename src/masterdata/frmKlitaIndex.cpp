@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
@@ -521,16 +522,7 @@ bool frmKlitaIndex::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::KeyPress) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w != this && !isAncestorOf(w))) return false;
-    const int key = VbKeyCode(static_cast<QKeyEvent*>(e));
-    if (key == kKeyF1) {
-        ShellShowContextHelp(0, false);
-        return true;
-    }
-    if (key == kKeyF10) {
-        close();
-        return true;
-    }
-    return false;
+    return HelpOrCloseKey(this, VbKeyCode(static_cast<QKeyEvent*>(e)));
 }
 
 void frmKlitaIndex::closeEvent(QCloseEvent* e) {

@@ -4,6 +4,7 @@
 // pointer, and Enter moving on to the next field.
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -78,6 +79,18 @@ private:
     QTimer timer_;
     int frame_ = 0;
     bool open_ = false;
+};
+
+// A command button whose caption breaks over several lines when it is wider
+// than the button, as the forms' buttons show long captions; text() is the
+// caption as set.
+class WrapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit WrapButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 // The screen's mouse pointer: the hourglass, and back to normal.

@@ -32,7 +32,7 @@ public:
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, start);
         if (!ok) return false;
-        font.name = f.family();
+        font.name = ChosenFontName(font.name, f.family());
         font.size = f.pointSizeF();
         font.bold = f.bold();
         font.italic = f.italic();
@@ -81,6 +81,14 @@ bool ShowFontDialog(FontChoice& font) { return Dialogs().chooseFont(font); }
 bool ShowPrinterDialog(QPrinter& printer) { return Dialogs().choosePrinter(printer); }
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path) { return Dialogs().openFile(request, path); }
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path) { return Dialogs().saveFile(request, path); }
+
+QString ChosenFontName(const QString& startName, const QString& chosenFamily) {
+    const QString startFamily = MapFontName(startName);
+    if (!startName.trimmed().isEmpty() && !startFamily.isEmpty() &&
+        chosenFamily.compare(startFamily, Qt::CaseInsensitive) == 0)
+        return startName;
+    return chosenFamily;
+}
 
 QStringList QtFileFilters(const QString& filter) {
     QStringList out;

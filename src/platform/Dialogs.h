@@ -57,6 +57,10 @@ bool ShowOpenDialog(const FileDialogRequest& request, QString& path);
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path);
 
 // Helpers of the desktop dialogs.
+// The name the font dialog hands back: the name it started from while the
+// family chosen is the one that stands in for that name ("david", not the
+// installed face), else the family chosen.
+QString ChosenFontName(const QString& startName, const QString& chosenFamily);
 // "desc|*.a;*.b|desc2|*.c" as a Qt filter list ("desc (*.a *.b)").
 QStringList QtFileFilters(const QString& filter);
 // The host path a file dialog starts at.

@@ -72,10 +72,11 @@ enum class GridAutoSize { ColWidth, RowHeight };
 
 // Cell properties for Cell() and setCell(). Values: text as QString, colours
 // as QColor, switches as bool, sizes as double, Alignment as int(CellAlign),
-// Checked as int(CellCheck), Data any QVariant.
+// Checked as int(CellCheck), Data any QVariant, Picture a QImage (drawn on
+// the cell's leading side, before the text; a null image removes it).
 enum class CellProp {
     Text, TextDisplay, Value, Data, Alignment, ForeColor, BackColor,
-    FontName, FontSize, FontBold, FontItalic, FontUnderline, Checked
+    FontName, FontSize, FontBold, FontItalic, FontUnderline, Checked, Picture
 };
 
 // Orientation argument of the printing members.

@@ -131,6 +131,12 @@ void VsGridModel::setFixedCols(int n) {
     if (rows() && cols_) emit dataChanged(index(0, 0), index(rows() - 1, cols_ - 1));
 }
 
+void VsGridModel::reserveRows(int n) {
+    if (n <= rows()) return;
+    rowInfo_.reserve(size_t(n));
+    text_.reserve(size_t(n) * size_t(cols_));
+}
+
 void VsGridModel::insertRow(int at) {
     at = std::clamp(at, 0, rows());
     flushChanges();
@@ -464,6 +470,11 @@ QVariant VsGridModel::data(const QModelIndex& index, int role) const {
         const CellStyle* s = style(r, c);
         if (!s || s->check == CellCheck::None) return {};
         return s->check == CellCheck::Checked ? Qt::Checked : Qt::Unchecked;
+    }
+    case Qt::DecorationRole: {
+        const CellStyle* s = style(r, c);
+        if (!s || s->picture.isNull()) return {};
+        return s->picture;
     }
     default: return {};
     }

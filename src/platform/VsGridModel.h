@@ -11,6 +11,7 @@
 // numbers at its end.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QImage>
 #include <QFont>
 #include <QHash>
 #include <QRect>
@@ -70,10 +71,11 @@ struct CellStyle {
     qint8 align = -1;  // CellAlign, -1: the column's
     CellCheck check = CellCheck::None;
     QVariant data; // a value kept apart from the text
+    QImage picture; // drawn on the cell's leading side; not kept in the grid file
 
     bool isEmpty() const {
         return fontName.isEmpty() && fontSize == 0 && bold < 0 && italic < 0 && underline < 0 && !fore.isValid() &&
-               !back.isValid() && align < 0 && check == CellCheck::None && !data.isValid();
+               !back.isValid() && align < 0 && check == CellCheck::None && !data.isValid() && picture.isNull();
     }
 };
 
@@ -140,6 +142,8 @@ public:
     int rows() const { return int(rowInfo_.size()); }
     int cols() const { return cols_; }
     void setRows(int n);
+    // Room for n rows without moving the cells when rows are added.
+    void reserveRows(int n);
     void setCols(int n);
     int fixedRows() const { return fixedRows_; }
     int fixedCols() const { return fixedCols_; }

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 
 #include "masterdata/MasterDataLink.h"
+#include "platform/DriveMap.h"
+#include "shared/globals.h"
+#include "shared/sourcedata.h"
 
 namespace kem {
 
@@ -31,6 +34,10 @@ SettingsChildWindow::SettingsChildWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void SettingsChildWindow::closeEvent(QCloseEvent* e) {
+    if (!unloaded_ && !gClosing && !canClose()) {
+        e->ignore();
+        return;
+    }
     if (!unloaded_) {
         unloaded_ = true;
         unload();
@@ -48,6 +55,15 @@ void SettingsChildWindow::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QWidget::keyPressEvent(e);
+}
+
+QImage SettingsFormPicture(const QString& name) {
+    QImage image(HostPath(gRoot + name));
+    if (image.isNull()) {
+        const QString shipped = ShippedDataFolder(QStringLiteral("settings"));
+        if (!shipped.isEmpty()) image.load(shipped + QChar('/') + name);
+    }
+    return image;
 }
 
 void SetLayoutRecord(QWidget* window, int recordNo) { window->setProperty("kemLayoutRecord", recordNo); }

@@ -3,6 +3,7 @@
 // however it is closed (the close box, Esc, the program), and a child window
 // of the main window with the same unload.
 #include <QDialog>
+#include <QImage>
 #include <QWidget>
 
 namespace kem {
@@ -31,6 +32,9 @@ public:
 
 protected:
     virtual void unload() {}
+    // Asked before the unload; false keeps the window open (never while the
+    // program ends).
+    virtual bool canClose() { return true; }
     void closeEvent(QCloseEvent* e) override;
     // F1 shows the window's help; Esc closes the window when asked for.
     void keyPressEvent(QKeyEvent* e) override;
@@ -39,6 +43,10 @@ protected:
 private:
     bool unloaded_ = false;
 };
+
+// A picture of the settings windows: gRoot + name, else the shipped one;
+// a null image when neither can be read.
+QImage SettingsFormPicture(const QString& name);
 
 // Layout record (resize.rsz) of a child window that keeps the user's sizes;
 // the main window applies and stores it while the window is shown there.

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include "shared/globals.h"
+
 namespace kem {
 
 // ---- Numeric value of a text -------------------------------------------
@@ -464,5 +466,10 @@ QString DdmmyyyyToScreen(const QString& ddmmyyyy) { return ScreenFromDate(DateFr
 QString ScreenToDdmmyyyy(const QString& screen) { return DdmmyyyyFromDate(DateFromScreen(screen)); }
 QString DdmmyyyyToYyyymmdd(const QString& ddmmyyyy) { return YyyymmddFromDate(DateFromDdmmyyyy(ddmmyyyy)); }
 QString TodayDdmmyyyy() { return DdmmyyyyFromDate(QDate::currentDate()); }
+
+QDate ProgramToday() {
+    const QDate today = DateFromDdmmyyyy(gToday);
+    return today.isValid() ? today : QDate::currentDate();
+}
 
 } // namespace kem

@@ -110,5 +110,8 @@ QString ScreenToDdmmyyyy(const QString& screen);
 QString DdmmyyyyToYyyymmdd(const QString& ddmmyyyy);
 // Today's date of the computer's clock as "ddmmyyyy".
 QString TodayDdmmyyyy();
+// The program's today: gToday when it holds a date (set at start-up), else
+// the computer's date.
+QDate ProgramToday();
 
 } // namespace kem

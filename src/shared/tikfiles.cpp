@@ -15,6 +15,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
+#include "shared/tiklock.h"
 
 namespace kem {
 namespace {
@@ -37,6 +38,7 @@ QString FileErrorDescription(int number) {
     case kErrDeviceIo: return QStringLiteral("Device I/O error");
     case kErrFileExists: return QStringLiteral("File already exists");
     case kErrDiskFull: return QStringLiteral("Disk full");
+    case kErrBadRecordNumber: return QStringLiteral("Bad record number");
     case kErrPermissionDenied: return QStringLiteral("Permission denied");
     case kErrPathFileAccess: return QStringLiteral("Path/File access error");
     case kErrPathNotFound: return QStringLiteral("Path not found");
@@ -85,6 +87,22 @@ bool IsTikNumber(const QString& number) {
     return v > 0 && v < 10000;
 }
 
+namespace {
+bool AsciiDigits(QStringView s) {
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+} // namespace
+
+bool IsTikFolderNumber(const QString& number) {
+    return number.size() == 4 && AsciiDigits(number) && number != QLatin1String("0000");
+}
+
+bool IsNumflStem(const QString& stem) {
+    return stem.size() == 6 && IsTikFolderNumber(stem.left(4)) && AsciiDigits(QStringView(stem).mid(4));
+}
+
 QString CurrentFolderShown() {
     QString f = CurrentFolder();
     if (f.endsWith('\\') && f.size() > 3) f.chop(1);
@@ -101,6 +119,8 @@ void OpenTikFiles() {
     // A business file or year that could not be loaded has handed over to the
     // file chooser; nothing of it is opened.
     if (!LoadTikSettings()) return;
+    // This station works in the business file until it leaves it.
+    HoldTikWorkLock(gTikNumber);
     OpenFileKll();
     OpenFileHagdarot();
     OpenFilePshooma();
@@ -142,7 +162,8 @@ int OpenCurrentTik() {
             return err;
         }
         gTikNumber = gRecNumfl.stem.str().left(4);
-        if (!IsTikNumber(gTikNumber)) {
+        if (!IsNumflStem(gRecNumfl.stem.str())) {
+            gTikNumber.clear(); // nothing of a stem that is not a file's names a path
             Beep();
             ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
             ShowMavar();
@@ -155,11 +176,15 @@ int OpenCurrentTik() {
     gTikNumber = gRecNumfl.stem.str().left(4);
     gTikFolderNumber = gTikNumber;
     gMustChooseTik = false;
-    if (!IsTikNumber(gTikNumber)) {
+    if (!IsNumflStem(gRecNumfl.stem.str())) {
+        gTikNumber.clear();
+        gTikFolderNumber.clear();
         gMustChooseTik = true;
         ShowMavar();
     }
-    gTikStem = gRecNumfl.stem.str();
+    // A stem that names no file (the chooser may have entered one since)
+    // builds no paths from its characters.
+    gTikStem = IsNumflStem(gRecNumfl.stem.str()) ? gRecNumfl.stem.str() : QString();
     BuildPathPrefixes();
     SetMainCaption();
     return 0;
@@ -279,6 +304,7 @@ void CloseAllFiles() {
 
 void CloseTikFiles() {
     CloseAllFiles();
+    ReleaseTikWorkLock();
     CloseIfOpen(gNumflFile);
     CloseIfOpen(gHkmFile);
     CloseIfOpen(gKlaliHevrotFile);

@@ -1,4 +1,5 @@
 #include "shell/MDIRashi.h"
+#include "shell/mdlResize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include "shared/records.h"
 #include "shared/tikfiles.h"
 #include "shared/windowregistry.h"
+#include "shell/ChildProgress.h"
 #include "shell/ComputerDate.h"
 #include "shell/MenuTree.h"
 #include "shell/MenuRules.h"
@@ -55,6 +57,7 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
 
     sCurrent = this;
     SetMainWindowLink(this);
+    ProvideActiveChildProgress(mdi_);
     SetMasterDataLink(this);
     SetMenuItemRunner([](const QString& item) {
         MDIRashi* w = MDIRashi::current();
@@ -75,6 +78,7 @@ MDIRashi::~MDIRashi() {
     if (sCurrent == this) {
         sCurrent = nullptr;
         SetMenuItemRunner({});
+        ProvideActiveChildProgress(nullptr);
         GetKartisPreviewHooks().DisableMainMenus = nullptr;
     }
     if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);
@@ -162,6 +166,10 @@ void MDIRashi::EnableMainMenus() {
 
 void MDIRashi::PicRLock() {
     HideMenusForForm();
+    HidePicRashi();
+}
+
+void MDIRashi::HidePicRashi() {
     if (picSub_) picSub_->setVisible(false);
 }
 
@@ -295,6 +303,8 @@ void MDIRashi::SaveFormSize(QWidget* window) {
 }
 
 void MDIRashi::ShowChildWindow(QWidget* window) {
+    // A window that keeps the user's layout names its record of resize.rsz.
+    if (const int record = window->property("kemLayoutRecord").toInt(); record > 0) AttachFormLayout(window, record);
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     window->show();
     sub->show();

@@ -46,8 +46,8 @@ public:
     void HideMenusForForm() override;
     void BackToMainMenu() override;
     void SetMenusByModules() override;
-    void DisableMainMenus();
-    void EnableMainMenus();
+    void DisableMainMenus() override;
+    void EnableMainMenus() override;
     void AfterPrintPreview();
     void PicRLock();
 
@@ -133,6 +133,8 @@ public:
     QString ActiveChildFormName() override;
     void SaveFormSize(QWidget* window) override;
     void ShowChildWindow(QWidget* window) override;
+    void SetSizeMenuEnabled(bool on) override { setSizeMenuEnabled(on); }
+    void HidePicRashi() override;
 
     // The background colour of the main window (stored form 0x00BBGGRR).
     void setWindowColour(quint32 colour);

@@ -4,30 +4,36 @@
 //
 // Registered by RegisterHelpHandlers (mdlHelp.h): ShowContextHelp,
 // ShowHelpBook, SetHelpCaption, ShowTizkorot, EndFormResize, SaveFormSize.
-// Not registered yet: HafakaAfterPrint (frmHafaka renews the last
-// customer's details, fxCustParameters1, and enables txtAvur1 for the next
-// document on the return from a print preview).
+// Registered with document issuing (app/ProgramServices.cpp): HafakaAfterPrint
+// (frmHafaka renews the last customer's details, fxCustParameters1, and
+// enables txtAvur1 for the next document on the return from a print preview).
+//
+// Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
+// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
+// which other windows open by name for gChosenLakoach.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
-// a folder that registers one removes it here. RegisterVatWindows
-// (vat/VatWindows.h) registers frmHdpMam, frmHdpMamCompare, frmHdpMikdamotMH,
-// frmHdpMikdamotCompare and frmShootafim; RegisterWithholdingWindows
-// (withholding/WithholdingWindows.h) registers frmKltMakor and frmHdpRikuzMakor.
+// a folder that registers one removes it here. The journal (RegisterJournalWindows)
+// registers frmTakTash. RegisterVatWindows (vat/VatWindows.h) registers
+// frmHdpMam, frmHdpMamCompare, frmHdpMikdamotMH, frmHdpMikdamotCompare and
+// frmShootafim; RegisterWithholdingWindows (withholding/WithholdingWindows.h)
+// registers frmKltMakor and frmHdpRikuzMakor.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
-// frmHagdarotKtl and the printed tables MaftehotHachnasot, PratimMekuzarim and
-// Katalogi.
+// frmHagdarotKtl, frmFonts, frmHagdarotLogo, frmHagdarotOsekMorshe,
+// frmHagdarotKlaliotMismach, frmHagdarotShnatiKlali, frmHagdaratMadbekot,
+// frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
+// PratimMekuzarim and Katalogi.
 //
-// Menu services (GetMenuServices) not registered yet, and what the handlers
-// do without them: CreateLkhFromPrevYear (no copy is offered),
-// CreateIndFromPrevYear (the index editor opens without the offer), miunLK
-// (the customer chains are rebuilt by RecalcItrotLK), OpenFileRnp, OpenFileRkp,
-// OpenPhatFiles, PrintPerutRvHon (the depreciation and capital-gains items
-// are not available).
+// Menu services (GetMenuServices): CreateLkhFromPrevYear,
+// CreateIndFromPrevYear and miunLK are registered by data maintenance
+// (RegisterBackupWindows). Not registered yet, and what the handlers do
+// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
+// depreciation and capital-gains items are not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -45,27 +51,23 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmHafaka", "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmTakTash", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
+    "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
-    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
+    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
-    "frmHagdarotLogo", "frmHagdarotShnatiKlali", "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
-    "frmHagdarotKlaliotMismach", "frmHagdarotOsekMorshe", "frmFonts", "frmHagdarotShnatMas",
-    "frmHagdaratMadbekot", "frmHadpasatMadbekot",
+    "frmHagdarotShnatiMotam",
+    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpCustH", "frmHdpMB",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
+    "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
-    // backup and data maintenance
-    "ShihzoorFirstNumklt", "ShihzoorTfasim", "ShihzurTavlatLekuot", "miunRV", "miunLK",
-    "HaatakatKodim6111_SK", "HaatakatKodim6111_Other", "CloseKbzMeupas", "ShihzurMishniHeshkab",
-    "IpusTaarifLakoha", "MehikatTyootaEfes", "MehikatTyootaChoose", "MehikatInd", "MehikatLkh", "Mehikat_Motam",
-    "BdikatAhooziMam", "BdkRezifoot", "BdkKfilutHozaot", "BdikatPkHz",
+    // data maintenance: the journal's checks of invoice continuity and duplicate references
+    "BdkRezifoot", "BdkKfilutHozaot",
 };
 
 struct ShellHandlers {

@@ -27,14 +27,11 @@ bool gStartupCheck = false;
 bool gKupaCheckNext = false;
 int gKbzMode = 0;
 int& gBdkKbzMode = gKbzMode;
-int gKupaMode = 0;
-std::array<int, 2> gHafakaKindSaved{};
 
 QString gTizkorotPath;
 std::array<bool, 13> gTizkorotMonths{};
 int gPartnerCount = 0;
 
-bool gPrintedAfterSave = false;
 bool gPhatPreviewReturn = false;
 
 } // namespace kem

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "issuing/globals.h"
 #include "shell/PasswordStore.h"
 
 namespace kem {
@@ -36,9 +37,9 @@ extern bool gStartupCheck;            // the start-up checks of open amounts run
 extern bool gKupaCheckNext;           // the cash-box check follows the temporary-receipts check
 extern int gKbzMode;                  // mode of frmBdkKBZ (2 on entering a file)
 extern int& gBdkKbzMode;              // the same mode under its other name
-extern int gKupaMode;                 // mode of frmPeraonKupa (2 on entering a file)
-// Element 1 is -1 when the cash-box check follows the temporary-receipts check.
-extern std::array<int, 2> gHafakaKindSaved;
+// gKupaMode (the mode of frmPeraonKupa) and gHafakaKindSaved (element 1 -1
+// when the cash-box check follows) live with document issuing
+// (issuing/globals.h), which sets them too.
 
 // ---- Guards ----------------------------------------------------------------
 extern QString gTizkorotPath;         // reminders text file of the file and year
@@ -46,7 +47,8 @@ extern std::array<bool, 13> gTizkorotMonths; // 0 entering the file, 1..12 the m
 extern int gPartnerCount;             // position of the last partner with a name and a share
 
 // ---- Print preview return ----------------------------------------------------
-extern bool gPrintedAfterSave;        // the issuing window printed right after saving
+// gPrintedAfterSave (the issuing window printed right after saving) is
+// gMismachPrinted of document issuing (issuing/globals.h).
 extern bool gPhatPreviewReturn;       // a depreciation printout opened the preview
 
 } // namespace kem

@@ -19,3 +19,16 @@ TEST(ProgramWiring, NoWindowAFolderRegistersIsStillListedAsUnwired) {
     GetShellHandlers() = ShellHandlers{};
     SetCurrentMismachKindSource({});
 }
+
+TEST(ProgramWiring, DocumentIssuingOpensItsWindowAndTheReturnFromItsPrint) {
+    ClearWindowRegistry();
+    RegisterProgramServices();
+    EXPECT_TRUE(IsWindowRegistered(QStringLiteral("frmHafaka")));
+    EXPECT_TRUE(bool(GetShellHandlers().HafakaAfterPrint));
+    // Without an issuing window the return does nothing.
+    GetShellHandlers().HafakaAfterPrint();
+    ClearWindowRegistry();
+    GetTikHooks() = TikHooks{};
+    GetShellHandlers() = ShellHandlers{};
+    SetCurrentMismachKindSource({});
+}

@@ -247,7 +247,7 @@ protected:
         for (std::int32_t i = 1; i <= f.count(); ++i) {
             RecPrintItem r;
             f.read(i, r);
-            if (r.Kind != KindNone && r.Y != kPageEndFillerY) v.push_back(r);
+            if (r.Kind != KindNone && r.Kind < KindSheetSkip && r.Y != kPageEndFillerY) v.push_back(r);
         }
         return v;
     }
@@ -258,7 +258,7 @@ protected:
             if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) t.append(r.Text.trimmed());
         return t;
     }
-    // Items whose text is exactly `text`.
+    // Items whose text is exactly `text` (markers of pages and sheets left out).
     std::vector<RecPrintItem> itemsWith(const QString& text) const {
         std::vector<RecPrintItem> v;
         for (const RecPrintItem& r : items())

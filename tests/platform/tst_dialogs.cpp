@@ -8,6 +8,7 @@
 #include "platform/ColorRef.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
+#include "platform/FontMap.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDrive.h"
 
@@ -82,4 +83,16 @@ TEST(Dialogs, FiltersInQtForm) {
     EXPECT_EQ(QtFileFilters(QStringLiteral("קבצי גיבוי|*.zip;*.ZIP|כל הקבצים|*.*")),
               (QStringList{QStringLiteral("קבצי גיבוי (*.zip *.ZIP)"), QStringLiteral("כל הקבצים (*.*)")}));
     EXPECT_TRUE(QtFileFilters(QString()).isEmpty());
+}
+
+TEST(Dialogs, FontNamesStayAsTheProgramNamesThem) {
+    const QString david = MapFontName(QStringLiteral("david"));
+    ASSERT_FALSE(david.isEmpty());
+    // The face that stands in for "david", chosen again: still "david".
+    EXPECT_EQ(ChosenFontName(QStringLiteral("david"), david), QStringLiteral("david"));
+    EXPECT_EQ(ChosenFontName(QStringLiteral("david"), david.toUpper()), QStringLiteral("david"));
+    // Another face: its own name.
+    const QString miriam = MapFontName(QStringLiteral("Miriam"));
+    EXPECT_EQ(ChosenFontName(QStringLiteral("david"), miriam), miriam);
+    EXPECT_EQ(ChosenFontName(QString(), david), david);
 }

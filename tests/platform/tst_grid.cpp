@@ -2,8 +2,11 @@
 // cells and the text of a block.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QClipboard>
 
+#include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "platform/GridTestUtil.h"
 
@@ -253,4 +256,46 @@ TEST(Grid, AutoSizeFitsTheTexts) {
     EXPECT_GT(g.ColWidth(1), g.ColWidth(0) * 2);
     g.AutoSize(0, 2, GridAutoSize::RowHeight);
     EXPECT_GT(g.RowHeight(3), g.RowHeight(2)); // the row with the large font
+}
+
+TEST(Grid, CellPicturesAreDrawnAndNotSaved) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(3);
+    g.setFixedRows(1);
+    QImage plus(11, 11, QImage::Format_RGB32);
+    plus.fill(Qt::white);
+    g.setCell(CellProp::Picture, 1, 0, 2, 1, plus);
+    EXPECT_EQ(g.Cell(CellProp::Picture, 2, 1).value<QImage>().size(), QSize(11, 11));
+    EXPECT_FALSE(g.gridModel()->data(g.gridModel()->index(1, 0), Qt::DecorationRole).isNull());
+    g.setCell(CellProp::Picture, 1, 0, QImage());
+    EXPECT_TRUE(g.gridModel()->data(g.gridModel()->index(1, 0), Qt::DecorationRole).isNull());
+    // The grid file keeps texts and styles, not pictures.
+    VsGridModel copy;
+    ASSERT_TRUE(copy.deserialize(g.gridModel()->serialize()));
+    EXPECT_TRUE(copy.data(copy.index(2, 1), Qt::DecorationRole).isNull());
+}
+
+TEST(Grid, AutoSizeMeasuresNumbersAsShownAndEachFontApart) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(6);
+    g.setFixedRows(1);
+    g.setColFormat(0, QStringLiteral("#,##0.00"));
+    const QStringList numbers = {QStringLiteral("5"), QStringLiteral("123456.5"), QStringLiteral("-7"),
+                                 QStringLiteral("text")};
+    for (int r = 0; r < numbers.size(); ++r) g.setTextMatrix(r + 1, 0, numbers[r]);
+    g.setTextMatrix(5, 1, QStringLiteral("12/03/2024"));
+    g.setTextMatrix(4, 1, QStringLiteral("שורה"));
+    g.AutoSize(0, 1);
+    const QFontMetrics fm(g.gridModel()->cellFont(1, 0));
+    const int widest = std::max(fm.horizontalAdvance(QStringLiteral("123,456.50")), fm.horizontalAdvance(QStringLiteral("text")));
+    EXPECT_EQ(g.ColWidth(0), PixelsToTwips(widest + 8));
+    const int date = fm.horizontalAdvance(QStringLiteral("12/03/2024"));
+    EXPECT_EQ(g.ColWidth(1), PixelsToTwips(std::max(date, fm.horizontalAdvance(QStringLiteral("שורה"))) + 8));
+    // A number in a larger font of its own is measured in that font.
+    g.setCell(CellProp::FontSize, 2, 0, 20.0);
+    g.AutoSize(0, 0);
+    EXPECT_EQ(g.ColWidth(0),
+              PixelsToTwips(QFontMetrics(g.gridModel()->cellFont(2, 0)).horizontalAdvance(QStringLiteral("123,456.50")) + 8));
 }

@@ -21,6 +21,7 @@
 #include "settings/globals.h"
 #include "shared/globals.h"
 #include "shared/records.h"
+#include "shared/settingsfiles.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModals.h"
@@ -82,6 +83,18 @@ protected:
     void blankKdd() {
         gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
         for (int n = 1; n <= 97; ++n) gKddFile.write(n, BlankRecord<RecKdd>());
+    }
+    // The year settings hgdr_WIN opened as a new year without a template has them.
+    void yearSettings() {
+        OpenFileHagdarot();
+        ASSERT_TRUE(gHagdarotFile.isOpen());
+    }
+    RecHgdrWin storedYear() const {
+        RecHgdrWin r{};
+        RecordFile f;
+        f.open(gMismachPath + QStringLiteral("hgdr_WIN"), int(sizeof(RecHgdrWin)), RecordFile::Access::ReadOnly);
+        f.read(1, r);
+        return r;
     }
     RecKdd kdd(int n) const {
         RecKdd r{};

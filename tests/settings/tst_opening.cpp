@@ -79,6 +79,7 @@ TEST_F(Opening, NewBusinessFileGetsEveryFileOfItsYear) {
         {"kem_win/pshooma", 0},
         {"kem_win/0001/0001.hkm", 8192},
         {"kem_win/0001/0001.kll", 16384},
+        {"kem_win/0001/0001.lck", 0},  // the lock of the stations working in the file
         {"kem_win/0001/lgokem_0001.lgo", 0},
         {y + "m.hgdr_WIN", 16384},
         {y + "m.kdd", 97 * 1024},

@@ -18,6 +18,7 @@
 #include "shell/MDIRashi.h"
 #include "shell/MenuTree.h"
 #include "shell/frmPicRashi.h"
+#include "shell/mdlResize.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -356,6 +357,29 @@ TEST_F(MenuDispatch, NoItemLeavesTheUserWithoutMenusAndWithoutAWindow) {
         CloseSharedFiles();
     }
     SetModalRunner({});
+}
+
+TEST_F(MenuDispatch, AChildWindowNamingALayoutRecordKeepsTheUsersLayout) {
+    w.show();
+    auto* child = new QWidget;
+    child->setObjectName(QStringLiteral("frmFonts"));
+    child->setProperty("kemLayoutRecord", 2);
+    child->resize(300, 200);
+    w.ShowChildWindow(child);
+    QApplication::processEvents();
+    EXPECT_EQ(gResizeForm, child);
+    EXPECT_EQ(gResizeFormNo, 2);
+    LayoutFormUnload(child);
+    EXPECT_TRUE(gResizeForm.isNull());
+    child->parentWidget()->close();
+
+    // Without the record the main window leaves the layout alone.
+    auto* plain = new QWidget;
+    plain->setObjectName(QStringLiteral("frmPlain"));
+    w.ShowChildWindow(plain);
+    QApplication::processEvents();
+    EXPECT_TRUE(gResizeForm.isNull());
+    plain->parentWidget()->close();
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The message boxes of the service utilities: right-aligned, lines joined
+// with CR LF, the left-to-right mark where a "?" or "!" stands at the
+// visual end of a line.
+#include <initializer_list>
+
+#include <QString>
+
+namespace kem {
+
+inline const QString kLtr = QString(QChar(0x200E));
+
+QString Lines(std::initializer_list<QString> lines);
+// An OK box, after a beep when asked.
+void Tell(const QString& text, bool beep = false);
+// A Yes/No box with the default button given; true for Yes.
+bool Ask(const QString& text, bool defaultYes, bool beep = false);
+
+} // namespace kem

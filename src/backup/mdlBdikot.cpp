@@ -1,0 +1,201 @@
+#include "backup/mdlBdikot.h"
+
+#include <cmath>
+
+#include "backup/ServiceMessages.h"
+#include "backup/frmShonot.h"
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "issuing/records.h"
+#include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/sysaccounts.h"
+#include "shell/MDIRashi.h"
+
+namespace kem {
+
+int gFixCount = 0;
+
+namespace {
+
+QString VatMarkPath() { return gIndPath + QStringLiteral("vatfix"); }
+
+struct VatRules {
+    int year;
+    const char16_t* first;
+    const char16_t* second;
+};
+const VatRules kVatRules[] = {
+    {2013, u"אם התוכנה תזהה מע'מ בשיעור 16% אזי תהפוך אותו ל 17%",
+     u"אם התוכנה תזהה מע'מ בשיעור 10.67% או 10.66% אזי תהפוך אותו ל 11.33%"},
+    {2014, u"אם התוכנה תזהה מע'מ בשיעור 17% אזי תהפוך אותו ל 18%",
+     u"אם התוכנה תזהה מע'מ בשיעור 11.33% אזי תהפוך אותו ל 12%"},
+    {2016, u"אם התוכנה תזהה מע'מ בשיעור 18% אזי תהפוך אותו ל 17%",
+     u"אם התוכנה תזהה מע'מ בשיעור 12% אזי תהפוך אותו ל 11.33%"},
+    {2025, u"אם התוכנה תזהה מע'מ בשיעור 17% אזי תהפוך אותו ל 18%",
+     u"אם התוכנה תזהה מע'מ בשיעור 11.33% אזי תהפוך אותו ל 12%"},
+};
+
+// The year's conversion of one rate; `counted` when it is one of the two
+// named changes.
+float ConvertRate(int year, float r, bool& counted) {
+    counted = false;
+    const auto is = [r](float v) { return r == v; };
+    switch (year) {
+    case 2013:
+        if (is(16.0f)) return counted = true, 17.0f;
+        if (r >= 10.66f && r <= 10.67f) return counted = true, 11.33f;
+        return r;
+    case 2014:
+    case 2025:
+        if (is(17.0f)) return counted = true, 18.0f;
+        if (is(11.33f)) return counted = true, 12.0f;
+        if (r > 1.0f && r < 11.33f) return float(double(r) * 18.0 / 17.0);
+        return r;
+    case 2016:
+        if (is(18.0f)) return counted = true, 17.0f;
+        if (is(12.0f)) return counted = true, 11.33f;
+        if (r > 1.0f && r < 12.0f) return float(double(r) * 17.0 / 18.0);
+        return r;
+    default:
+        return r;
+    }
+}
+
+} // namespace
+
+bool IndexVatConverted() { return FileSize(VatMarkPath()) > 0; }
+
+void MarkIndexVatConverted() { WriteFileAtomically(VatMarkPath(), gShnatMas.toLatin1()); }
+
+void BdikatAhooziMam() {
+    const VatRules* rules = nullptr;
+    for (const VatRules& r : kVatRules)
+        if (r.year == gShnatMasNum) rules = &r;
+    if (!rules) return;
+    if (IndexVatConverted()) {
+        // Converting twice would take rates that already are the year's past them.
+        Tell(Lines({QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
+                    QStringLiteral("לכן לא תבוצע הבדיקה שוב")}),
+             true);
+        return;
+    }
+    if (!Ask(Lines({QStringLiteral("התוכנה תבצע בדיקת אחוזי מע'מ באינדכס הכנסות והוצאות"), QString::fromUtf16(rules->first),
+                    QString::fromUtf16(rules->second), QStringLiteral("האם לאשר את ביצוע הפעולה?")}),
+             true, true))
+        return;
+    OpenFileInd();
+    bool changed = false;
+    for (std::int32_t n = 1; n <= gIndCount; ++n) {
+        RecInd r{};
+        gIndFile.read(n, r);
+        bool counted = false;
+        const float v = ConvertRate(gShnatMasNum, r.vatRate, counted);
+        if (v == r.vatRate) continue;
+        r.vatRate = v;
+        gIndFile.write(n, r);
+        changed = changed || counted;
+    }
+    MarkIndexVatConverted();
+    Tell(changed ? QStringLiteral("בוצע") : QStringLiteral("לא היה צורך בביצוע שינוי כלשהוא"), true);
+}
+
+void BdikatPkHz() {
+    OpenFileInd();
+    FindSystemIndexAccounts();
+    if (gSysAccPikadon == 0 && gSysAccHotzLakoach == 0) {
+        Tell(Lines({QStringLiteral("בתיק הנוכחי אין סעיף פקדון והוצאות לקוח"), QStringLiteral("לכן לא תבוצע תוכנית השרות הנוכחית")}));
+        return;
+    }
+    OpenFileKlt();
+    if (gKltCount == 0) {
+        Tell(QStringLiteral("אין נתונים"), true);
+        return;
+    }
+    OpenFileMam();
+    if (!Ask(Lines({QStringLiteral("התוכנה תסרוק ותבדוק את סעיפי פקדון והוצאות לקוח"),
+                    QStringLiteral("פקדון/הוצ לקוח בחובה - הסכום צ.ל. במינוס"),
+                    QStringLiteral("פקדון/הוצ לקוח בזכות - הסכום צ.ל. ללא מינוס."),
+                    QStringLiteral("התוכנה תשנה את כוון הסכום אם יזוהה כלא נכון."),
+                    QStringLiteral("האם הינך בטוח שהינך מעוניין בביצוע הבדיקה והתיקון?")}),
+             true)) {
+        Tell(QStringLiteral("ביקשת לא לבצע את הבדיקה והתיקון"));
+        return;
+    }
+    gFixCount = 0;
+    for (std::int32_t n = 1; n <= gKltCount; ++n) {
+        RecKlt r{};
+        gKltFile.read(n, r);
+        const std::int32_t a = r.misparindex;
+        if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
+        const QString mark = r.dbcr.str();
+        if ((r.schoomkollelmam > 0 && mark == QStringLiteral("ח")) || (r.schoomkollelmam < 0 && mark == QStringLiteral("ז"))) {
+            r.schoomkollelmam = -r.schoomkollelmam;
+            gKltFile.write(n, r);
+            ++gFixCount;
+        }
+    }
+    if (gFixCount == 0) {
+        Tell(QStringLiteral("התוכנה לא ביצעה כלל תיקונים מאחר ולא היה צורך בכך"));
+        return;
+    }
+    Tell(Lines({QStringLiteral("התוכנה ביצעה ") + QString::number(gFixCount) + QStringLiteral(" ") + QStringLiteral("תיקונים"),
+                QStringLiteral("יש צורך במיון כרטסת הכנסות והוצאות ובדיקת יתרות"), QStringLiteral("ומיון כרטסת לקוחות ובדיקת יתרות לקוחות"),
+                QStringLiteral("כעת תועבר לביצוע המיונים לעיל")}));
+    MDIRashi* w = MDIRashi::current();
+    if (w) {
+        w->PicRLock();
+        w->setSizeMenuEnabled(false);
+    }
+    gMiunMode = 1;
+    frmShonot::Run();
+    if (w) w->setSizeMenuEnabled(false);
+    gMiunMode = 2;
+    frmShonot::Run();
+}
+
+void CloseKbzMeupas() {
+    OpenMismachKbz();
+    RecordFile& heads = gKabalaHeadFile;
+    RecordFile& lines = gKabalaLineFile;
+    const std::int32_t headCount = heads.count(), lineCount = lines.count();
+    if (headCount == 0) {
+        Tell(QStringLiteral("לא קיימים נתוני קבלות זמניות"), true);
+        return;
+    }
+    if (!Ask(Lines({QStringLiteral("תוכנית השרות תבצע בדיקת קבלות זמניות"), QStringLiteral("אשר כל הסכומים שלהם סומנו כנפרעים"),
+                    kLtr + QStringLiteral(".") + QStringLiteral("אולם הקבלות הזמניות עדיין מסומנות כפתוחות"),
+                    QStringLiteral("במקרה הזה תסמן תוכנית השרות כל קבלה זמנית כזאת כסגורה")}),
+             true)) {
+        Tell(QStringLiteral("בוצעה יציאה ללא בדיקה כבקשתך"));
+        return;
+    }
+    int marked = 0;
+    for (std::int32_t h = 1; h <= headCount; ++h) {
+        RecKabalaHead head{};
+        heads.read(h, head);
+        if (head.FirstLine < 1 || head.FirstLine > lineCount) continue;
+        RecKabalaLine line{};
+        lines.read(head.FirstLine, line);
+        const std::int32_t number = line.Number;
+        bool open = false;
+        for (std::int32_t j = head.FirstLine; j <= lineCount && !open; ++j) {
+            lines.read(j, line);
+            if (line.Number != number) break;
+            open = std::fabs(line.Amount) >= 0.009 && line.Redeemed.str() != QStringLiteral("1");
+        }
+        if (open || head.Closed.str() == QStringLiteral("1")) continue;
+        head.Closed.set(QStringLiteral("1"));
+        heads.write(h, head);
+        ++marked;
+    }
+    if (marked > 0)
+        Tell(QStringLiteral("בוצעו הסימונים כבקשתך"));
+    else
+        Tell(Lines({QStringLiteral("לא נמצאו קבלות זמניות פתוחות"), QStringLiteral("אשר כל סכומיהן מסומנים כנפרעים")}));
+}
+
+} // namespace kem

@@ -1,0 +1,21 @@
+#pragma once
+// Checks and repairs of the current business file and year: the VAT rates
+// of the index in a year whose rate changed, the sign of the deposit and
+// client-expense amounts, and the temporary receipts redeemed in full.
+#include <QString>
+
+namespace kem {
+
+void BdikatAhooziMam();
+void BdikatPkHz();
+void CloseKbzMeupas();
+
+// The mark that the VAT rates of this year's index were converted to the
+// year's rates (by the check or by a copy of last year's index).
+bool IndexVatConverted();
+void MarkIndexVatConverted();
+
+// The journal amounts whose sign was corrected by the last BdikatPkHz.
+extern int gFixCount;
+
+} // namespace kem

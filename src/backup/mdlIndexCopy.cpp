@@ -1,0 +1,315 @@
+#include "backup/mdlIndexCopy.h"
+
+#include <cmath>
+#include <vector>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "backup/ServiceMessages.h"
+#include "backup/mdlBdikot.h"
+#include "masterdata/frmKlitaIndex.h"
+#include "masterdata/globals.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/Dialogs.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+#include "platform/RecordFile.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+#include "shared/tiklock.h"
+#include "shell/MDIRashi.h"
+
+namespace kem {
+namespace {
+
+QString ThisYear(const char* ext) { return gIndPath + QLatin1String(ext); }
+QString LastYear(const char* ext) { return gIndPathPrev + QLatin1String(ext); }
+
+void RescaleIndexVat() {
+    const double f = IndexVatFactor(gShnatMasNum);
+    if (f == 1.0) return;
+    for (std::int32_t n = 1; n <= gIndCount; ++n) {
+        RecInd r{};
+        gIndFile.read(n, r);
+        r.vatRate = float(double(r.vatRate) * f);
+        gIndFile.write(n, r);
+    }
+    // The rates are the year's now: the VAT check of the index leaves them.
+    MarkIndexVatConverted();
+}
+
+// Replaces this year's index by a copy of `from`, rescaling its VAT rates.
+void CopyIndexFrom(const QString& from) {
+    gIndFile.close();
+    CopyFileTo(from, ThisYear("ind"), true);
+    OpenFileInd();
+    RescaleIndexVat();
+}
+
+void BackToMenu() {
+    if (MDIRashi* w = MDIRashi::current()) w->BackToMainMenu();
+}
+
+// The record number of last year's index account with that key (the last one wins).
+struct PrevAccounts {
+    std::int32_t kzmanit = 0, pikadon = 0, hotz = 0, kupa = 0;
+};
+PrevAccounts FindPrevAccounts() {
+    PrevAccounts a;
+    RecordFile ind;
+    ind.open(LastYear("ind"), int(sizeof(RecInd)), RecordFile::Access::Shared);
+    RecordScanner scan(ind, 1, ind.count());
+    while (const RecInd* r = scan.nextAs<RecInd>()) {
+        const QString key = r->key.trimmed();
+        if (key == QStringLiteral("קזמנית")) a.kzmanit = scan.number();
+        if (key == PikadonKey()) a.pikadon = scan.number();
+        if (key == HotzLakoachKey()) a.hotz = scan.number();
+        if (key == QStringLiteral("קופה")) a.kupa = scan.number();
+    }
+    return a;
+}
+
+void CopyCodes6111From(const QString& path) {
+    OpenFileInd();
+    const std::int32_t n = std::min(OpenFile1024(path), gIndCount);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        RecInd src{}, dst{};
+        gFile1024.read(i, src);
+        gIndFile.read(i, dst);
+        dst.code6111 = src.code6111;
+        gIndFile.write(i, dst);
+    }
+    gFile1024.close();
+}
+
+} // namespace
+
+double IndexVatFactor(int taxYear) {
+    switch (taxYear) {
+    case 2010: return 16.0 / 15.5;
+    case 2016: return 17.0 / 18.0;
+    case 2025: return 18.0 / 17.0;
+    default: return 1.0;
+    }
+}
+
+int AppendOpeningBalances() {
+    const std::int32_t customers = std::int32_t(FileSize(LastYear("lkh")) / qint64(sizeof(RecLkh)));
+    const PrevAccounts acc = FindPrevAccounts();
+    RecordFile prev;
+    prev.open(LastYear("klt"), int(sizeof(RecKlt)), RecordFile::Access::Shared);
+    if (prev.count() == 0) return 0;
+    std::vector<double> balance(std::size_t(customers) + 1), kzmanit(balance), pikadon(balance), hotz(balance);
+    double cash = 0;
+    RecordScanner scan(prev, 1, prev.count());
+    while (const RecKlt* r = scan.nextAs<RecKlt>()) {
+        const std::int32_t a = r->misparindex;
+        if (acc.kupa > 0 && a == acc.kupa) {
+            cash += r->schoomkollelmam;
+            continue;
+        }
+        const std::int32_t c = r->misparlk;
+        const QString mark = r->dbcr.str();
+        const bool debit = mark == QStringLiteral("ח"), credit = mark == QStringLiteral("ז");
+        if (c < 1 || c > customers || !(debit || credit)) continue;
+        const double m = std::fabs(r->schoomkollelmam);
+        std::vector<double>* deposit = a > 0 && a == acc.kzmanit   ? &kzmanit
+                                       : a > 0 && a == acc.pikadon ? &pikadon
+                                       : a > 0 && a == acc.hotz    ? &hotz
+                                                                   : nullptr;
+        if (deposit)
+            (*deposit)[std::size_t(c)] += credit ? m : -m;
+        else
+            balance[std::size_t(c)] += debit ? m : -m;
+    }
+
+    OpenFileInd();
+    OpenFileKlt();
+    OpenFileMam();
+    FindSystemIndexAccounts();
+    int month = 1;
+    if (gKltCount > 0) {
+        RecKlt last{};
+        gKltFile.read(gKltCount, last);
+        month = last.chodesh;
+    }
+    const QString yy = gShnatMas.right(2);
+    int written = 0;
+    auto put = [&](std::int32_t customer, std::int32_t account, const QString& details, const QString& mark,
+                   double amount) {
+        gLoop = customer;
+        gToMonth = month;
+        NewOpeningBalanceRecord();
+        gRecKlt.misparlk = std::int16_t(customer);
+        gRecKlt.pratim.set(details + QStringLiteral("01/01/") + yy);
+        gRecKlt.dbcr.set(mark);
+        gRecKlt.schoomkollelmam = amount;
+        gRecKlt.misparindex = std::int16_t(account);
+        gKltFile.append(gRecKlt);
+        ++written;
+    };
+    for (std::int32_t c = 1; c <= customers; ++c) {
+        const std::size_t i = std::size_t(c);
+        if (std::fabs(balance[i]) > 0.99)
+            put(c, gSysAccYpSchar, QStringLiteral("י.פ. שכט "), balance[i] > 0 ? QStringLiteral("ח") : QStringLiteral("ז"),
+                balance[i]);
+        const struct {
+            double value;
+            std::int32_t account;
+            const char16_t* text;
+        } deposits[] = {{kzmanit[i], gSysAccKzmanit, u"י.פ. ק.זמנית "},
+                        {pikadon[i], gSysAccPikadon, u"י.פ. פקדון "},
+                        {hotz[i], gSysAccHotzLakoach, u"י.פ. הוצאות לקוח "}};
+        for (const auto& d : deposits)
+            if (std::fabs(d.value) > 0.99)
+                put(c, d.account, QString::fromUtf16(d.text), d.value > 0 ? QStringLiteral("ז") : QStringLiteral("ח"),
+                    d.value);
+    }
+    // The cash line belongs to no customer.
+    if (acc.kupa > 0 && cash > 0.99) put(0, gSysAccKupa, QStringLiteral("י.פ. קופה "), QStringLiteral("ח"), cash);
+    OpenFileKlt();
+    return written;
+}
+
+bool CreateLkhFromPrevYear() {
+    bool copied = false;
+    OpenFileLkh();
+    if (gLkhCount == 0 && FileHasData(LastYear("lkh")) &&
+        Ask(Lines({QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא קיים"),
+                   kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק את האינדכס מתיק נוכחי משנה קודמת")}),
+            true)) {
+        TikMaintenanceLock lock;
+        if (lock.held()) {
+            gLkhFile.close();
+            OpenFileInd();
+            if (gIndCount == 0) CopyIndexFrom(LastYear("ind"));
+            CopyFileTo(LastYear("lkh"), ThisYear("lkh"), true);
+            Tell(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"), true);
+            OpenFileLkh();
+            // The copied accounts start the year without chains or balances.
+            std::vector<RecLkh> block;
+            RecordScanner scan(gLkhFile, 1, gLkhCount);
+            std::int32_t first = 1;
+            while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+                RecLkh c = *r;
+                c.chainHead = c.chainTail = 0;
+                c.balance = c.depositBalance = c.clientExpenseBalance = 0;
+                block.push_back(c);
+                if (block.size() == 1024) {
+                    gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
+                    first += std::int32_t(block.size());
+                    block.clear();
+                }
+            }
+            if (!block.empty()) gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
+            if (Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק יתרות לקוחות,ספקים,בנקים משנה קודמת"),
+                    true))
+                AppendOpeningBalances();
+            ShihzurTavlatLekuot();
+            gKltFile.close();
+            OpenFileKlt();
+            BackToMenu();
+            copied = true;
+        }
+    }
+    OpenFileLkh();
+    return copied;
+}
+
+void CreateIndFromPrevYear() {
+    Beep();
+    bool done = false;
+    if (FileHasData(LastYear("ind")) &&
+        Ask(Lines({QStringLiteral("אינדכס הכנסות והוצאות לא קיים"),
+                   kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק את האינדכס מתיק נוכחי משנה קודמת")}),
+            true)) {
+        TikMaintenanceLock lock;
+        if (lock.held()) CopyIndexFrom(LastYear("ind"));
+        done = true;
+    }
+    if (!done &&
+        Ask(Lines({QStringLiteral("אינדכס הכנסות והוצאות לא קיים"),
+                   kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק אינדכס מכל תיק אחר")}),
+            true)) {
+        ChooseOtherIndexFile();
+        if (gDialogPath.isEmpty()) {
+            Tell(QStringLiteral("לא הועתק כל אינדכס"), true);
+        } else {
+            TikMaintenanceLock lock;
+            if (lock.held()) CopyIndexFrom(gDialogPath);
+        }
+    }
+    OpenFileInd();
+    frmKlitaIndex::Open();
+}
+
+void ChooseOtherIndexFile() {
+    gDialogPath.clear();
+    FileDialogRequest r;
+    r.title = QStringLiteral("סמן את הקובץ ואח'כ לחץ על 'פתח'");
+    r.filter = QStringLiteral("??????.ind|??????.ind");
+    r.filterIndex = 2;
+    r.initDir = gRoot;
+    r.mustExist = true;
+    const QString start = CurrentFolder();
+    QString chosen;
+    const bool ok = ShowOpenDialog(r, chosen);
+    SetCurrentFolder(start);
+    if (!ok || chosen.isEmpty()) return;
+    if (FileSize(chosen) <= 0) {
+        Beep();
+        Tell(QStringLiteral("0") + kLtr + QStringLiteral("גודל הקובץ שסימנת הינו ") + QStringLiteral("\r\n") +
+             QStringLiteral("נא בחר קובץ אחר"));
+        // An empty index file of a business file and year is removed.
+        static const QRegularExpression indexName(QStringLiteral("^\\d{6}\\.ind$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        if (indexName.match(PathFileName(chosen)).hasMatch()) DeleteFile(chosen);
+        return;
+    }
+    gDialogPath = chosen;
+}
+
+void HaatakatKodim6111_SK() {
+    Beep();
+    if (!FileHasData(LastYear("ind"))) {
+        Tell(QStringLiteral("אינדכס הכנסות והוצאות לא קיים בשנה קודמת"));
+        return;
+    }
+    if (!Ask(Lines({QStringLiteral("ביקשת להעתיק קודים של טופס 6111 מאינדכס הכנסות והוצאות של תיק נוכחי משנה קודמת"),
+                    QStringLiteral("כל הקודים של 6111 שבאינדכס הכנסות והוצאות השנה יידרסו ע'י פעולת ההעתקה"),
+                    QStringLiteral("האם להמשיך?")}),
+             true))
+        return;
+    CopyCodes6111From(LastYear("ind"));
+    Tell(QStringLiteral("בוצע!"));
+}
+
+void HaatakatKodim6111_Other() {
+    Tell(Lines({QStringLiteral("ביקשת להעתיק קודים של טופס 6111 מאינדכס הכנסות והוצאות אחר שתגדיר"),
+                QStringLiteral("לתשומת ליבך, כל הקודים של 6111 שבאינדכס הכנסות והוצאות השנה יידרסו ע'י פעולת ההעתקה")}),
+         true);
+    ChooseOtherIndexFile();
+    if (gDialogPath.isEmpty()) {
+        Tell(QStringLiteral("לא הועתק כל אינדכס אחר לצורך העתקת קודים 6111"), true);
+        return;
+    }
+    CopyCodes6111From(gDialogPath);
+    Tell(QStringLiteral("בוצע!"));
+}
+
+void ShihzurTavlatLekuot() {
+    for (const QString* f : {&gGridFileCust, &gGridFileSapak, &gGridFileBank, &gGridFileAshrai, &gGridFileMazan})
+        if (!f->isEmpty() && FileExists(*f)) DeleteFile(*f);
+    gLakoachKind = 4;
+    BuildChooseGrids();
+    Tell(QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה"), true);
+}
+
+} // namespace kem

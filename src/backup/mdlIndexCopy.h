@@ -1,0 +1,32 @@
+#pragma once
+// The indexes of a new tax year: last year's customer index (with the
+// customers' closing balances as opening movements), last year's or another
+// file's income and expense index, and the form-6111 codes of either.
+#include <QString>
+
+namespace kem {
+
+// When this year's customer index is empty and last year's is not, offers
+// to copy it; true when it copied. Leaves gLkhCount recounted.
+bool CreateLkhFromPrevYear();
+// Offers last year's or another business file's income and expense index;
+// ends by showing the index window.
+void CreateIndFromPrevYear();
+// The open dialog of another business file's index; gDialogPath holds the
+// chosen path, empty when nothing usable was chosen.
+void ChooseOtherIndexFile();
+// The service entries copying form-6111 codes into this year's index.
+void HaatakatKodim6111_SK();
+void HaatakatKodim6111_Other();
+// Rebuilds the five pick lists of the customer index (ShihzurTavlatLekuot).
+void ShihzurTavlatLekuot();
+
+// The factor by which an index copied into a tax year rescales its VAT
+// rates (the years whose VAT rate changed); 1 in other years.
+double IndexVatFactor(int taxYear);
+
+// Closing balances of last year's journal as this year's opening movements
+// (appended to the journal); the number of movements written.
+int AppendOpeningBalances();
+
+} // namespace kem

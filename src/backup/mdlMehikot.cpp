@@ -1,0 +1,109 @@
+#include "backup/mdlMehikot.h"
+
+#include <vector>
+
+#include <QFile>
+
+#include "backup/ServiceMessages.h"
+#include "masterdata/mdlLakoachDelete.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/tiklock.h"
+
+namespace kem {
+namespace {
+
+const QString kRefusal = QStringLiteral("כי קיימות שורות קליטה בספר הכנסות והוצאות");
+
+// A box with Yes and No whose answer only closes it.
+void Done(const QString& text) {
+    Ask(text, true);
+}
+
+} // namespace
+
+void MehikatInd() {
+    OpenFileKlt();
+    if (gKltCount > 0) {
+        Tell(Lines({QStringLiteral("אינך רשאי למחוק את אינדכס הכנסות והוצאות"), kRefusal}), true);
+        return;
+    }
+    if (!Ask(QStringLiteral("האם למחוק את כל האינדכס של הכנסות והוצאות?"), true)) return;
+    TikMaintenanceLock lock;
+    if (!lock.held()) return;
+    gIndFile.close();
+    gIndCount = 0;
+    DeleteFile(gIndPath + QStringLiteral("ind"));
+    Done(QStringLiteral("אינדכס הכנסות והוצאות נמחק"));
+}
+
+void MehikatLkh() {
+    if (OpenFileLkh() == 0) {
+        Tell(QStringLiteral("לא קיים אינדכס לקוחות,ספקים,בנקים"), true);
+        return;
+    }
+    OpenFileKlt();
+    if (gKltCount > 0) {
+        Tell(Lines({QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים"), kRefusal}), true);
+        return;
+    }
+    // The documents, their lines and payments, the customer movements and the
+    // tax withheld name their accounts by number too.
+    const std::vector<bool> used = FindReferencedLkhAccounts(gLkhCount);
+    std::vector<std::int32_t> named;
+    for (std::int32_t n = 1; n <= gLkhCount; ++n)
+        if (used[std::size_t(n)]) named.push_back(n);
+    if (!named.empty()) {
+        Tell(Lines({QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים"), ReferencedLkhMessage(named)}), true);
+        return;
+    }
+    if (!Ask(QStringLiteral("האם למחוק את כל האינדכס של לקוחות,ספקים,בנקים?"), false)) return;
+    TikMaintenanceLock lock;
+    if (!lock.held()) return;
+    gLkhFile.close();
+    gLkhCount = 0;
+    DeleteFile(gIndPath + QStringLiteral("lkh"));
+    Done(QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"));
+}
+
+void IpusTaarifLakoha() {
+    if (!Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם הינך בטוח שהינך מעונין למחוק את התעריפים של כל הלקוחות"),
+             false))
+        return;
+    OpenFileLkh();
+    for (std::int32_t n = 1; n <= gLkhCount; ++n) {
+        RecLkh r{};
+        gLkhFile.read(n, r);
+        if (r.group > 500 || r.tariff == 0) continue;
+        r.tariff = 0;
+        gLkhFile.write(n, r);
+    }
+    Tell(QStringLiteral("בוצעה מחיקת כל התעריפים של הלקוחות"), true);
+}
+
+void Mehikat_Motam() {
+    const QString path = gRoot + gTikNumber + QStringLiteral("\\") + gTikNumber + gShnatMas.right(2) +
+                         QStringLiteral(".mtn");
+    gLongEnoughPath = path;
+    FileLongEnough();
+    if (!gLongEnough) {
+        Tell(QStringLiteral("תנועות לדוח התאמה לא קיימות"), true);
+        return;
+    }
+    const QString text = QStringLiteral("התנועות לדוח התאמה של התיק הנוכחי לשנת");
+    if (!Ask(Lines({QStringLiteral("האם הינך מעונין למחוק את"), QStringLiteral("?") + kLtr + gShnatMas + QStringLiteral(" ") + text}),
+             true))
+        return;
+    const QString host = HostPath(path);
+    QFile::setPermissions(host, QFile::permissions(host) | QFile::WriteOwner);
+    QFile::remove(host);
+    Tell(QStringLiteral("נמחקו") + QStringLiteral(" ") + kLtr + gShnatMas + QStringLiteral(" ") + text);
+}
+
+} // namespace kem

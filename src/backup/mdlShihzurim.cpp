@@ -1,0 +1,148 @@
+#include "backup/mdlShihzurim.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include <QFile>
+
+#include "backup/ServiceMessages.h"
+#include "backup/frmShonot.h"
+#include "backup/mdlTyoota.h"
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "issuing/records.h"
+#include "platform/Controls.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shell/MDIRashi.h"
+#include "shell/UnwiredHandlers.h"
+#include "shell/mdlResize.h"
+
+namespace kem {
+namespace {
+
+// Bytes 0..127 of a receipt-part header are the fields it shares with the
+// document header.
+constexpr int kSharedHeadBytes = 128;
+
+bool JournalReadyForMiun() {
+    OpenFileKlt();
+    OpenFileLkh();
+    if (gKltCount == 0) {
+        Tell(QStringLiteral("אין אפשרות לבצע מיון כי אין נתונים בקליטת הכנסות והוצאות חודשיות"), true);
+        return false;
+    }
+    OpenFileMam();
+    UpdateFirstDraftRecord();
+    return true;
+}
+
+void ShowShonot(int mode) {
+    if (MDIRashi* w = MDIRashi::current()) {
+        w->PicRLock();
+        w->setSizeMenuEnabled(false);
+    }
+    gMiunMode = mode;
+    frmShonot::Show();
+}
+
+void ClearCustomerChains() {
+    for (std::int32_t n = 1; n <= gLkhCount; ++n) {
+        RecLkh r{};
+        gLkhFile.read(n, r);
+        r.chainHead = r.chainTail = 0;
+        r.balance = r.depositBalance = r.clientExpenseBalance = 0;
+        gLkhFile.write(n, r);
+    }
+}
+
+} // namespace
+
+void ShihzoorFirstNumklt() {
+    OpenFileKlt();
+    OpenFileMam();
+    UpdateFirstDraftRecord();
+    // The first draft record stays where it is: confirmed lines never become
+    // drafts again.
+    RecomputeMonthFirstRecords();
+    Tell(QStringLiteral("שיחזור מספר ראשון הסתיים"), true);
+}
+
+void ShihzoorTfasim() {
+    if (!Ask(Lines({QStringLiteral("כל הטפסים בתוכנה"), QStringLiteral("ישונו למידותיהם בהתאם להגדרת ברירת המחדל"),
+                    QStringLiteral("?") + kLtr + QStringLiteral("האם הינך בטוח שהינך מעונין בכך")}),
+             true, true))
+        return;
+    if (auto& end = GetShellHandlers().EndFormResize) end();
+    const QString host = HostPath(CurrentFolder() + kResizeFileName);
+    if (QFile::exists(host)) {
+        QFile::setPermissions(host, QFile::permissions(host) | QFile::WriteOwner);
+        QFile::remove(host);
+    }
+    Tell(Lines({QStringLiteral("!") + kLtr + QStringLiteral("בוצע"), QStringLiteral("כל הטפסים בתוכנה שונו בהתאם"),
+                QStringLiteral("למידותיהם לפי ברירת המחדל")}));
+}
+
+void ShihzurMishniHeshkab() {
+    if (!Ask(Lines({QStringLiteral("נא שים לב!!"), QStringLiteral("אופציה זאת נדרשת במקרה מאד חריג"),
+                    QStringLiteral("ומומלץ לפנות לחברת טילו לפני ביצוע אופציה זאת."), QStringLiteral("ביקשת לשחזר מספר ראשון מישני"),
+                    QStringLiteral("לכל התקבולים במסמכי חש/קבלות."), QStringLiteral("מומלץ שתבצע קודם גיבוי."),
+                    QStringLiteral("האם להמשיך בביצוע השיחזור?")}),
+             true, true))
+        return;
+    HourglassScope hourglass;
+    CloseMismachFiles();
+    OpenMismachHeshKab();
+    OpenFileHms();
+    const std::int32_t first = gFirstNumbers[1];
+    const std::int32_t heads = gMismachHeadFile.count(), lineCount = gKabalaLineFile.count();
+    // The first payment line of each document number, in one pass.
+    std::unordered_map<std::int32_t, std::int32_t> firstLine;
+    {
+        RecordScanner scan(gKabalaLineFile, 1, lineCount);
+        while (const RecKabalaLine* l = scan.nextAs<RecKabalaLine>()) firstLine.try_emplace(l->Number, scan.number());
+    }
+    for (std::int32_t i = 1; i <= heads; ++i) {
+        RecMismachHead doc{};
+        gMismachHeadFile.read(i, doc);
+        RecKabalaHead part{};
+        if (i <= gKabalaHeadFile.count()) gKabalaHeadFile.read(i, part);
+        // The shared fields come from the document header; the rest of the
+        // receipt part stays.
+        std::memcpy(&part, &doc, kSharedHeadBytes);
+        const auto it = firstLine.find(i + first - 1);
+        part.FirstLine = it == firstLine.end() ? 0 : it->second;
+        gKabalaHeadFile.write(i, part);
+    }
+    Tell(QStringLiteral("בוצע"), true);
+}
+
+void miunRV() {
+    if (!JournalReadyForMiun()) return;
+    if (gFirstDraftRecord == 1) {
+        Tell(QStringLiteral("אין צורך במיון. הנתונים ממויינים כבר"), true);
+        return;
+    }
+    ShowShonot(1);
+}
+
+void miunLK() {
+    if (!JournalReadyForMiun()) return;
+    if (gFirstDraftRecord == 1) ClearCustomerChains();
+    ShowShonot(2);
+}
+
+void RunMiunLK() {
+    OpenFileKlt();
+    OpenFileLkh();
+    if (gKltCount == 0) return;
+    gMiunMode = 2;
+    frmShonot::Run();
+}
+
+} // namespace kem

@@ -1,0 +1,183 @@
+#include "docprint/SignedPdf.h"
+
+#include <QFile>
+#include <QSettings>
+
+#include "docprint/HadpasaText.h"
+#include "docprint/globals.h"
+#include "masterdata/globals.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/HandOff.h"
+#include "platform/Interaction.h"
+#include "platform/PdfSign.h"
+#include "platform/SecretStore.h"
+#include "printengine/PdfOutput.h"
+#include "printengine/PrinterSettings.h"
+#include "printengine/ReportAdapters.h"
+#include "printengine/TiloPrintEngine.h"
+#include "printengine/frmTiloPP1RTL.h"
+#include "printengine/printglobals.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/settingsfiles.h"
+
+#include <QPushButton>
+
+namespace kem {
+namespace {
+
+QString SigningIni() { return HostPath(TikFolder() + QStringLiteral("signing.ini")); }
+
+QString HandOffIni() {
+    QString path = HagdarotKllPath();
+    path.truncate(path.lastIndexOf(QChar('\\')) + 1);
+    return HostPath(path + QStringLiteral("handoff.ini"));
+}
+
+QString MailFolder() {
+    QString folder = ReadMailSettings().folder;
+    while (folder.endsWith(QChar('\\'))) folder.chop(1);
+    return folder;
+}
+
+// Replaces the whole file with one line ended by CR LF.
+bool WriteCommandFile(const QString& path, const QString& line) {
+    QFile f(HostPath(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    return f.write(bytes) == bytes.size();
+}
+
+QString PdfPath() { return gPdfFolder + QChar('\\') + gPdfName; }
+
+// The job written to the PDF the engine names, through the preview's PDF
+// command; the file is complete when the command returns.
+bool WriteJobPdf() {
+    TiloPrintEngine& e = ReportEngine();
+    frmTiloPP1RTL* preview = PrintPreviewWindow();
+    if (preview && &preview->engine() == &e) {
+        preview->cmd_Click(8);
+        if (FileExists(PdfPath())) DeleteFile(PdfPath());
+        preview->cmdOK1->click();
+    } else {
+        PrinterPanel printer(e);
+        PdfPanel pdf(printer);
+        pdf.cmdPdf_Click();
+        if (FileExists(PdfPath())) DeleteFile(PdfPath());
+        pdf.cmdOK1_Click();
+    }
+    return FileHasData(PdfPath());
+}
+
+} // namespace
+
+SigningSettings ReadSigningSettings() {
+    QSettings s(SigningIni(), QSettings::IniFormat);
+    SigningSettings r;
+    r.certificateFile = s.value(QStringLiteral("CertificateFile")).toString();
+    r.stampPicture = s.value(QStringLiteral("StampPicture")).toString();
+    r.password = DecryptSecret(s.value(QStringLiteral("CertificatePassword")).toString()).value_or(QString());
+    return r;
+}
+
+void WriteSigningSettings(const SigningSettings& settings) {
+    QSettings s(SigningIni(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("CertificateFile"), settings.certificateFile);
+    s.setValue(QStringLiteral("StampPicture"), settings.stampPicture);
+    s.setValue(QStringLiteral("CertificatePassword"), EncryptSecret(settings.password));
+}
+
+MailSettings ReadMailSettings() {
+    QSettings s(HandOffIni(), QSettings::IniFormat);
+    MailSettings r;
+    r.folder = s.value(QStringLiteral("Folder"), gDrive + QStringLiteral(":\\HATKANOT\\Send_Mail_Tilo")).toString();
+    r.program = s.value(QStringLiteral("Program")).toString();
+    r.arguments = s.value(QStringLiteral("Arguments")).toStringList();
+    return r;
+}
+
+void WriteMailSettings(const MailSettings& settings) {
+    QSettings s(HandOffIni(), QSettings::IniFormat);
+    s.setValue(QStringLiteral("Folder"), settings.folder);
+    s.setValue(QStringLiteral("Program"), settings.program);
+    s.setValue(QStringLiteral("Arguments"), settings.arguments);
+}
+
+bool ProduceAndSignPdf(std::int32_t number, int customer) {
+    // 1.
+    gMismachMemuhshav = 1;
+    gSignedPdfMode = 1;
+    gPdfDocNumber = number;
+    gPdfCustomerNumber = customer;
+    // 2..5. The PDF is written before the command returns: no waiting.
+    const bool written = WriteJobPdf();
+    // 6.
+    if (written)
+        SignPdfDocument();
+    else
+        gSignError = true;
+    // 8.
+    if (gSignError) {
+        ShowMessage(QStringLiteral("קיימת שגיאה בניסיון לחתימה דיגיטלית") + kCrLf +
+                        QStringLiteral("ולכן אין אפשרות לשלוח ללקוח קובץ חתום"),
+                    QString(), true);
+        gSignError = false;
+        gSignedPdfMode = 0;
+        gMismachMemuhshav = 0;
+        return false;
+    }
+    return true;
+}
+
+void SignPdfDocument() {
+    const SigningSettings settings = ReadSigningSettings();
+    PdfSignRequest r;
+    r.input = PdfPath();
+    r.output = gPdfFolder.left(gPdfFolder.size() - 5) + QStringLiteral("yaad\\") + gPdfName;
+    r.certificateFile = settings.certificateFile;
+    r.password = settings.password;
+    r.stampPicture = settings.stampPicture;
+    r.leftCm = 0;
+    r.topCm = 0;
+    r.widthCm = 4.3;
+    r.heightCm = 2;
+    gSignError = false;
+    const int result = SignPdf(r);
+    if (result != kPdfSignOk) {
+        MsgBoxRequest box;
+        box.text = QStringLiteral("Error code=") + QString::number(result);
+        ShowMsgBox(box);
+        gSignError = true;
+    }
+    // A stale request never survives a signing, failed or not.
+    const QString stale = MailFolder() + QStringLiteral("\\sendm.txt");
+    if (FileExists(stale)) DeleteFile(stale);
+}
+
+void HandOffToMail(int customer, int kind, std::int32_t number) {
+    const MailSettings settings = ReadMailSettings();
+    QString folder = settings.folder;
+    while (folder.endsWith(QChar('\\'))) folder.chop(1);
+    if (!FolderExists(folder)) CreateFolder(folder);
+    const QString name = PadZeros(qint64(customer), 4) + QChar('_') + QString::number(kind) + QChar('_') +
+                         QString::number(number);
+    const bool written = WriteCommandFile(folder + QStringLiteral("\\fromheshkab.txt"), QStringLiteral("1")) &&
+                         WriteCommandFile(folder + QStringLiteral("\\sendm.txt"), name);
+    if (!written) {
+        ShowMessage(QStringLiteral("לא ניתן לכתוב את קבצי הבקשה לשליחת המסמך החתום בתיקייה") + kCrLf + QChar(kLrm) + folder,
+                    QString(), true);
+        return;
+    }
+    if (settings.program.trimmed().isEmpty()) {
+        ShowMessage(QStringLiteral("לא הוגדרה תוכנה לשליחת המסמך החתום בדואר") + kCrLf +
+                        QStringLiteral("המסמך החתום נשמר, ובקשת השליחה נכתבה בתיקייה") + kCrLf + QChar(kLrm) + folder,
+                    QString(), true);
+        return;
+    }
+    if (!StartHandOffProgram(settings.program, settings.arguments, HostPath(folder)))
+        ShowMessage(QStringLiteral("לא ניתן להפעיל את תוכנת שליחת הדואר") + kCrLf + QChar(kLrm) + settings.program,
+                    QString(), true);
+}
+
+} // namespace kem

@@ -1,0 +1,201 @@
+#include "issuing/mdlHafaka.h"
+
+#include <cmath>
+
+#include "issuing/records.h"
+#include "platform/RecordFile.h"
+#include "shared/globals.h"
+#include "shared/reclkh.h"
+#include "shared/referencetables.h"
+#include "shared/runtime.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+
+bool KindHasLinesGrid(int kind) {
+    switch (kind) {
+    case 1: case 2: case 4: case 6: case 7: case 8: case 9: case 11: case 12: return true;
+    default: return false;
+    }
+}
+
+bool KindHasPaymentsGrid(int kind) {
+    return kind == 2 || kind == 3 || kind == 5 || kind == 10 || kind == 12;
+}
+
+bool IsReceiptTypeKind(int kind) { return kind == 3 || kind == 5 || kind == 10; }
+
+QString VatRateCaption(double rate) {
+    return QStringLiteral("מע\"מ ") + NumberText(rate) + QStringLiteral("%");
+}
+
+QStringList MivneMismachItems(int kind) {
+    QStringList items{QStringLiteral("מבנה מסמך רגיל")};
+    if (kind != 10) items << QStringLiteral("מבנה לקוחות שונים");
+    if (kind == 2 || kind == 3 || kind == 5) items << QStringLiteral("מבנה הוצל\"פ");
+    return items;
+}
+
+QString StructureCode(int structure) {
+    switch (structure) {
+    case 1: return QStringLiteral("#");
+    case 2: return QStringLiteral("@");
+    default: return QStringLiteral("0");
+    }
+}
+
+QStringList LishkatHozlapItems() {
+    QStringList items{QStringLiteral("התעלם")};
+    for (int code = 1; code <= 25; ++code) items << GetExecutionOfficeTown(code);
+    return items;
+}
+
+QStringList SookIskaItems() {
+    return {QStringLiteral("שירות"), QStringLiteral("מכר"), QStringLiteral("שירות ומכר")};
+}
+
+QStringList PaymentMeansItems() {
+    return {QStringLiteral("2-המחאה"),        QStringLiteral("3-כרטיס אשראי"), QStringLiteral("1-מזומן"),
+            QStringLiteral("4-העברה בנקאית"), QStringLiteral("5-תווי קניה"),   QStringLiteral("6-תלוש החלפה"),
+            QStringLiteral("7-שטר")};
+}
+
+QString PaymentMeansText(int paymentType) {
+    static const char16_t* const texts[] = {u"1-מזומן", u"2-המחאה", u"3-כרטיס אשראי", u"4-העברה בנקאית",
+                                            u"5-תווי קניה", u"6-תלוש החלפה", u"7-שטר"};
+    if (paymentType < 1 || paymentType > 7) paymentType = 2;
+    return QString::fromUtf16(texts[paymentType - 1]);
+}
+
+int PaymentTypeOfText(const QString& text) {
+    if (text.isEmpty() || !text.at(0).isDigit()) return 0;
+    return text.at(0).digitValue();
+}
+
+QString CardCompanyHint() {
+    return QStringLiteral("קוד חברה סולקת: 1-ישראכרט,   2-כאל,   3-דיינרס,   4-אמריקן אקספרס,  6-לאומי כרד");
+}
+
+QString CreditDealHint() { return QStringLiteral("סוג עסקת אשראי: 1-רגיל,   2-תשלומים,   3-קרדיט"); }
+
+QString CentredIn(const QString& text, int width) {
+    const int pad = std::max(0, width - int(text.size()));
+    const int before = pad / 2;
+    return QString(before, QLatin1Char(' ')) + text + QString(pad - before, QLatin1Char(' '));
+}
+
+const std::array<KindChoice, kKindChoiceCount>& KindChooserRows() {
+    static const std::array<KindChoice, kKindChoiceCount> rows = {{
+        {u"חשבון עסקה/תעודת חיוב", "mnuIska"},
+        {u"חשבונית מס/קבלה", "mnuHeshKab"},
+        {u"קבלה זמנית לממסרים דחויים", "mnuKBZ"},
+        {u"שובר הפקדת שיקים לבנק", "mnuHafkadaBankChecks"},
+        {u"שובר הפקדת מזומנים לבנק", "mnuHafkadaBankMezuman"},
+        {u"שובר הפקדה לחברת כרטיסי אשראי", "mnuHafkadaAshrai"},
+        {u"שובר הוצאה", "mnuHozaa"},
+        {u"חשבונית מס", "mnuHesh"},
+        {u"קבלה", "mnuKabala"},
+        {u"שובר תשלום פקדון (עו'ד)", "mnuShovarPK"},
+        {u"שובר תשלום הוצאות לקוח (עו'ד)", "mnuShovarHZ"},
+        {u"תעודת חיוב עסקה", "mnuThIska"},
+        {u"תעודת זיכוי עסקה", "mnuTzIska"},
+        {u"תעודת חיוב מס", "mnuThMas"},
+        {u"תעודת זיכוי מס", "mnuTzMas"},
+        {u"תעודת משלוח", "mnuTM"},
+        {u"חזרה ללא מעבר לסוג מסמך אחר", ""},
+    }};
+    return rows;
+}
+
+// ---- The customer of a document ----------------------------------------------
+
+bool IdNumberCounts(const QString& trimmed) {
+    return trimmed.size() == 9 && trimmed != QLatin1String("999999999") && trimmed != QLatin1String("000000000");
+}
+
+bool IdCheckDue(int kind) {
+    if (kind == 10) return false;
+    return !(gRecHgdrWin.flag(37) && gShnatMasNum <= 2011);
+}
+
+bool ConsentQuestionDue(int kind, const RecLkh& rec) {
+    if (kind != 2 && kind != 5) return false;
+    if (!gRecHgdrWin.flag(29)) return false;
+    const QString consent = rec.computerisedDocs.str();
+    return consent != QLatin1String("1") && consent != QLatin1String("2");
+}
+
+std::int32_t FirstOpenHeader(const RecordFile& headers, std::int32_t count, std::int32_t lakoach) {
+    if (!headers.isOpen() || count < 1) return 0;
+    RecordScanner scan(headers, 1, count);
+    while (const RecMismachHead* h = scan.nextAs<RecMismachHead>())
+        if (h->Customer == lakoach && h->Closed.str() == QLatin1String("0")) return scan.number();
+    return 0;
+}
+
+namespace {
+
+// A tax invoice/receipt line charges the customer only when it pays a
+// transaction account, posts to a deposit or client-expense account, or the
+// year settings charge every such line.
+bool HeshKabLineCharges(const RecTna& t) {
+    if (t.PaysIska.str() == QLatin1String("1")) return true;
+    if (gRecHgdrWin.flag(26)) return true;
+    const int code = t.IncomeCode;
+    if (code < 1 || code >= int(gKddToInd.size())) return false;
+    const std::int32_t account = gKddToInd[std::size_t(code)];
+    return account > 0 && (account == gSysAccPikadon || account == gSysAccHotzLakoach);
+}
+
+} // namespace
+
+double CustomerBalance(std::int32_t lakoach) {
+    double balance = 0;
+    if (lakoach < 1) return balance;
+    if (gLkhFile.isOpen()) {
+        RecLkh rec;
+        gLkhFile.read(lakoach, rec);
+        balance = rec.balance;
+    }
+
+    if (gFirstDraftRecord > 0 && gKltFile.isOpen() && gFirstDraftRecord <= gKltCount) {
+        RecordScanner scan(gKltFile, gFirstDraftRecord, gKltCount);
+        while (const RecKlt* k = scan.nextAs<RecKlt>()) {
+            if (k->misparlk != lakoach) continue;
+            const QString mark = k->dbcr.str();
+            if (mark == QStringLiteral("ח"))
+                balance += std::fabs(k->schoomkollelmam);
+            else if (mark == QStringLiteral("ז"))
+                balance -= std::fabs(k->schoomkollelmam);
+        }
+    }
+
+    // Every movement the journal has not taken yet counts, wherever it lies
+    // in the file.
+    if (gTnaFile.isOpen()) {
+        RecordScanner scan(gTnaFile);
+        while (const RecTna* t = scan.nextAs<RecTna>()) {
+            if (t->Customer != lakoach || t->Amount == 0) continue;
+            if (t->Transferred.str() == QLatin1String("1")) continue;
+            switch (t->SourceKind) {
+            case 1: case 4: case 6: case 8: case 11: case 12:
+                balance += t->Amount;
+                break;
+            case 2:
+                if (HeshKabLineCharges(*t)) balance -= t->Amount;
+                break;
+            case 3: case 5: case 7: case 9:
+                balance -= t->Amount;
+                break;
+            case 10:
+                if (t->RedeemsKbz.str() == QLatin1String("1")) balance += t->Amount;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return balance;
+}
+
+} // namespace kem

@@ -1,0 +1,22 @@
+#pragma once
+// The tax authority's allocation numbers of invoices: when an invoice needs
+// one, by the date of the movement and its amount before VAT.
+//
+// The threshold moved by date, not by tax year: above 25,000 shekels from
+// 5 May 2024, 20,000 from 1 January 2025, 10,000 from 1 January 2026 and
+// 5,000 from 1 June 2026. Before 5 May 2024 no allocation number is asked.
+#include <optional>
+
+#include <QDate>
+
+namespace kem {
+
+// The threshold in force on the date; none before the rule began (and for
+// an invalid date).
+std::optional<double> HakzaaThreshold(const QDate& date);
+
+// An invoice of this amount before VAT, dated so, needs an allocation
+// number: the amount lies strictly above the threshold of its date.
+bool HakzaaNeeded(const QDate& date, double amountBeforeVat);
+
+} // namespace kem

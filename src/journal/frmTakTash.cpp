@@ -1,0 +1,685 @@
+#include "journal/frmTakTash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "issuing/mdlMismachim.h"
+#include "journal/JournalHooks.h"
+#include "journal/JournalMessages.h"
+#include "journal/globals.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/globals.h"
+#include "masterdata/indexglobals.h"
+#include "platform/Controls.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "platform/VbKeys.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/referencetables.h"
+#include "shared/settingsfiles.h"
+#include "shared/runtime.h"
+#include "shared/sysaccounts.h"
+#include "shared/windowregistry.h"
+#include "shell/frmTizkorot.h"
+#include "shell/globals.h"
+#include "shell/mdlResize.h"
+
+namespace kem {
+namespace {
+
+frmTakTash* sCurrent = nullptr;
+
+constexpr int kLayoutRecord = 6;
+constexpr int kFormWidth = 11970, kFormHeight = 6975;
+
+QRect Tw(int left, int top, int width, int height) {
+    return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+int PxToTw(int px) { return PixelsToTwips(px); }
+
+
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------
+
+frmTakTash::frmTakTash(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmTakTash"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("קליטת הכנסות והוצאות"));
+    build();
+    sCurrent = this;
+    qApp->installEventFilter(this);
+    AttachFormLayout(this, kLayoutRecord);
+}
+
+frmTakTash::~frmTakTash() {
+    qApp->removeEventFilter(this);
+    if (sCurrent == this) sCurrent = nullptr;
+}
+
+frmTakTash* frmTakTash::current() { return sCurrent; }
+
+frmTakTash* frmTakTash::Open() {
+    auto* w = new frmTakTash;
+    w->Load();
+    if (w->closedByProgram()) return nullptr;
+    ShellShowChildWindow(w);
+    return w;
+}
+
+void frmTakTash::build() {
+    VsT = new VsGrid(this);
+    VsT->setObjectName(QStringLiteral("VsT"));
+    VsT->setEditable(GridEditable::KeyboardMouse);
+    setUpGrid();
+
+    lstHodeshKlita = new QListWidget(this);
+    lstHodeshKlita->setObjectName(QStringLiteral("lstHodeshKlita"));
+    lstHodeshKlita->setLayoutDirection(Qt::RightToLeft);
+    lstHodeshKlita->hide();
+
+    lblSachHodesh.resize(8);
+    lblSchoomKollelMam.resize(8, nullptr);
+    lblSchoomMam.resize(5, nullptr);
+    static const char16_t* const kTypeCaptions[] = {
+        u"", u"הכנסות רגילות", u"הוצאות רגילות", u"רכוש קבוע", u"תקבולים של רווחי הון",
+        u"תקבולים שאינם עסקאות למע\"מ", u"הכנסות פרטיות", u"הוצאות פרטיות",
+    };
+    for (int i = 0; i <= 7; ++i)
+        lblSachHodesh[i] = MakeLabel(this, QStringLiteral("lblSachHodesh_%1").arg(i), QString::fromUtf16(kTypeCaptions[i]));
+    QFont bold = lblSachHodesh[0]->font();
+    bold.setBold(true);
+    lblSachHodesh[0]->setFont(bold);
+    for (int i = 1; i <= 7; ++i) {
+        lblSchoomKollelMam[i] = MakeLabel(this, QStringLiteral("lblSchoomKollelMam_%1").arg(i), QString());
+        lblSchoomKollelMam[i]->setFrameShape(QFrame::Panel);
+        lblSchoomKollelMam[i]->setFrameShadow(QFrame::Sunken);
+        lblSchoomKollelMam[i]->setLayoutDirection(Qt::LeftToRight);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        lblSchoomMam[i] = MakeLabel(this, QStringLiteral("lblSchoomMam_%1").arg(i), QString());
+        lblSchoomMam[i]->setFrameShape(QFrame::Panel);
+        lblSchoomMam[i]->setFrameShadow(QFrame::Sunken);
+        lblSchoomMam[i]->setLayoutDirection(Qt::LeftToRight);
+    }
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("סכום כולל מע\"מ"));
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("סכום  המע\"מ"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label2->setAlignment(Qt::AlignCenter);
+
+    cmdFindTnua = MakeButton(this, QStringLiteral("cmdFindTnua"), QStringLiteral("עבור לשורה שתבחר"));
+    cmdLineOne = MakeButton(this, QStringLiteral("cmdLineOne"), QStringLiteral("לשורה ראשונה"));
+    cmdStartHodesh = MakeButton(this, QStringLiteral("cmdStartHodesh"), QStringLiteral("לתחילת החודש"));
+    cmdSofHodesh = MakeButton(this, QStringLiteral("cmdSofHodesh"), QStringLiteral("לסוף החודש"));
+    Label16 = MakeLabel(this, QStringLiteral("Label16"), QStringLiteral("נא רשום מספר שורה והקש אנטר"));
+    txtTnua = new QLineEdit(this);
+    txtTnua->setObjectName(QStringLiteral("txtTnua"));
+    Label16->hide();
+    txtTnua->hide();
+
+    Prg1 = new ProgressBar(this);
+    Prg1->setObjectName(QStringLiteral("Prg1"));
+    Prg1->hide();
+
+    Fra4 = new QGroupBox(QStringLiteral("רישום מספר הקצאה שהתקבל ממס הכנסה (רשום על המסמך)"), this);
+    Fra4->setObjectName(QStringLiteral("Fra4"));
+    Fra4->setAutoFillBackground(true);
+    lblHakzaa = new QLabel(QStringLiteral("נא רשום בתיבת הטקסט את מספר ההקצאה של החשבונית שהתקבל ממס הכנסה"), Fra4);
+    lblHakzaa->setObjectName(QStringLiteral("lblHakzaa"));
+    lblHakzaa->setWordWrap(true);
+    lblHakzaa->setAlignment(Qt::AlignCenter);
+    txtMisparHakzaa = new QLineEdit(Fra4);
+    txtMisparHakzaa->setObjectName(QStringLiteral("txtMisparHakzaa"));
+    txtMisparHakzaa->setMaxLength(30);
+    cmdIshoorMisparHakzaa = MakeButton(Fra4, QStringLiteral("cmdIshoorMisparHakzaa"), QStringLiteral("אישור"));
+    cmdBitulMisparHakzaa = MakeButton(Fra4, QStringLiteral("cmdBitulMisparHakzaa"), QStringLiteral("ביטול"));
+    Fra4->hide();
+
+    placeControls();
+
+    connect(lstHodeshKlita, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { lstHodeshKlitaClick(lstHodeshKlita->row(item)); });
+    connect(cmdFindTnua, &QPushButton::clicked, this, [this] { cmdFindTnuaClick(); });
+    connect(cmdLineOne, &QPushButton::clicked, this, [this] { cmdLineOneClick(); });
+    connect(cmdStartHodesh, &QPushButton::clicked, this, [this] { cmdStartHodeshClick(); });
+    connect(cmdSofHodesh, &QPushButton::clicked, this, [this] { cmdSofHodeshClick(); });
+    connect(cmdIshoorMisparHakzaa, &QPushButton::clicked, this, [this] { cmdIshoorMisparHakzaaClick(); });
+    connect(cmdBitulMisparHakzaa, &QPushButton::clicked, this, [this] { cmdBitulMisparHakzaaClick(); });
+    txtTnua->installEventFilter(this);
+
+    connect(VsT, &VsGrid::BeforeEdit, this, &frmTakTash::onBeforeEdit);
+    connect(VsT, &VsGrid::BeforeRowColChange, this, &frmTakTash::onBeforeRowColChange);
+    connect(VsT, &VsGrid::AfterRowColChange, this, &frmTakTash::onAfterRowColChange);
+    connect(VsT, &VsGrid::AfterEdit, this, &frmTakTash::onAfterEdit);
+}
+
+void frmTakTash::placeControls() {
+    resize(TwipsToPixels(kFormWidth), TwipsToPixels(kFormHeight - 400));
+    const int inner = kFormWidth - 210;
+    VsT->setGeometry(Tw(60, 60, inner, 3900));
+    lstHodeshKlita->setGeometry(Tw((kFormWidth - 3600) / 2, 600, 3600, 2455));
+
+    // The month's totals, the captions on the right.
+    const int top = 4080, line = 255;
+    const int capLeft = 8700, capWidth = inner + 60 - capLeft;
+    const int kollelLeft = 7140, mamLeft = 5580, amountWidth = 1500;
+    lblSachHodesh[0]->setGeometry(Tw(capLeft - 3000, top, capWidth + 3000, line));
+    Label1->setGeometry(Tw(kollelLeft, top + line, amountWidth, line));
+    Label2->setGeometry(Tw(mamLeft, top + line, amountWidth, line));
+    for (int i = 1; i <= 7; ++i) {
+        const int y = top + line * (i + 1);
+        lblSachHodesh[i]->setGeometry(Tw(capLeft, y, capWidth, line));
+        lblSchoomKollelMam[i]->setGeometry(Tw(kollelLeft, y, amountWidth, line - 15));
+        if (i <= 4) lblSchoomMam[i]->setGeometry(Tw(mamLeft, y, amountWidth, line - 15));
+    }
+
+    // Moving through the grid, on the left.
+    const int bw = 1650, bh = 360;
+    cmdSofHodesh->setGeometry(Tw(60, top, bw, bh));
+    cmdStartHodesh->setGeometry(Tw(60 + bw + 60, top, bw, bh));
+    cmdLineOne->setGeometry(Tw(60, top + bh + 60, bw, bh));
+    cmdFindTnua->setGeometry(Tw(60 + bw + 60, top + bh + 60, bw, bh));
+    Label16->setGeometry(Tw(60, top + 2 * (bh + 60), 2 * bw + 60, 285));
+    txtTnua->setGeometry(Tw(60 + bw + 60 + bw - 900, top + 2 * (bh + 60) + 300, 900, 315));
+    Prg1->setGeometry(Tw(60, kFormHeight - 400 - 420, 3600, 300));
+
+    Fra4->setGeometry(Tw(60, 60, inner - 10, 3600));
+}
+
+void frmTakTash::setUpGrid() {
+    struct ColumnSpec {
+        const char16_t* caption;
+        int width;
+        CellAlign align, fixedAlign;
+        const char* format;
+        bool hidden;
+    };
+    static const ColumnSpec kColumns[kJournalCols] = {
+        {u"סדורי", 585, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
+        {u"שנה", 510, CellAlign::LeftCenter, CellAlign::CenterCenter, "", false},
+        {u"חודש", 480, CellAlign::CenterCenter, CellAlign::CenterCenter, "0#", false},
+        {u"יום", 360, CellAlign::CenterCenter, CellAlign::RightCenter, "0#", false},
+        {u"סוג מע\"מ", 810, CellAlign::CenterCenter, CellAlign::CenterCenter, "", false},
+        {u"קוד", 990, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
+        {u"פרטים", 2775, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
+        {u"אסמכתא", 810, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
+        {u"מ לקוח/ס", 900, CellAlign::RightCenter, CellAlign::CenterCenter, "#####", false},
+        {u"ח/ז", 495, CellAlign::CenterCenter, CellAlign::CenterCenter, "", false},
+        {u"סכום כולל מע\"מ", 1365, CellAlign::RightCenter, CellAlign::CenterCenter, "#,##0.#0", false},
+        {u"סכום המע\"מ", 1365, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false},
+        {u"מספר קוד", 750, CellAlign::CenterCenter, CellAlign::CenterCenter, "", true},
+        {u"מספר סוג פעולה", 1545, CellAlign::General, CellAlign::General, "", true},
+        {u"סוג מסמך", 1140, CellAlign::CenterCenter, CellAlign::CenterCenter, "", true},
+        {u"ברוטו ל PCN874", 1335, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false},
+        {u"סוג רשומה", 1500, CellAlign::RightCenter, CellAlign::RightCenter, "", false},
+    };
+    VsT->setCols(kJournalCols);
+    VsT->setRows(1);
+    VsT->setFixedRows(1);
+    VsT->setFixedCols(0);
+    for (int c = 0; c < kJournalCols; ++c) {
+        const ColumnSpec& s = kColumns[c];
+        VsT->setColKey(c, JournalColKey(c));
+        VsT->setTextMatrix(0, c, QString::fromUtf16(s.caption));
+        VsT->setColWidth(c, s.width);
+        VsT->setColAlignment(c, s.align);
+        VsT->setFixedAlignment(c, s.fixedAlign);
+        VsT->setColFormat(c, QString::fromLatin1(s.format));
+        VsT->setColHidden(c, s.hidden);
+    }
+    cols_[kJcRecord] = 0;
+    for (int c = 1; c < kJournalCols; ++c) cols_[c] = VsT->ColIndex(JournalColKey(c));
+}
+
+// ---- Load ---------------------------------------------------------------------
+
+void frmTakTash::setTitle() {
+    setWindowTitle(QStringLiteral("קליטת הכנסות והוצאות לחודש ") + gKlitaMonthName + QStringLiteral(", שנת מס ") +
+                   gShnatMas);
+}
+
+void frmTakTash::showReminders(int month) {
+    if (month < 1 || month > 12 || !gTizkorotMonths[std::size_t(month)]) return;
+    const QString first = month == 12 ? QStringLiteral("קיימות תזכורות לחודש 12 של שנת המס הנוכחית.")
+                                      : QStringLiteral("קיימות תזכורות לחודש") + QStringLiteral(" ") +
+                                            QString::number(month) + QStringLiteral(" ") +
+                                            QStringLiteral("של שנת המס הנוכחית.");
+    ShowMessage(first + kCrLf + QStringLiteral("באפשרותך לבצע קליטה/עדכון/מחיקת תזכורות") + kCrLf +
+                    QStringLiteral("בכל רגע שתרצה") + kCrLf + QStringLiteral("באמצעות אופציה שנמצאת בין אופציות קליטה") +
+                    kCrLf + QStringLiteral("'קליטה/עדכון/מחיקת תזכורות לשנות מס עתידיות'") + kCrLf +
+                    QStringLiteral("כעת תועבר לתצוגה ועדכון התזכורות"),
+                ProgramTitle(), true);
+    frmTizkorot::ShowTizkorot();
+    ShellHideMenusForForm();
+}
+
+void frmTakTash::showMonthList(int firstMonth, int heightTwips) {
+    lstHodeshKlita->clear();
+    for (int m = firstMonth; m <= 12; ++m)
+        lstHodeshKlita->addItem(QStringLiteral("קליטת נתונים לחודש ") + PadZeros(qint64(m), 2));
+    const int gridHeight = PxToTw(VsT->height());
+    const int top = (gridHeight - heightTwips) / 2 + 240;
+    const int width = 3600;
+    // Tall enough for its months in the font in use.
+    const int itemHeight = lstHodeshKlita->sizeHintForRow(0);
+    if (itemHeight > 0)
+        heightTwips = std::max(heightTwips, PixelsToTwips(itemHeight * lstHodeshKlita->count() +
+                                                          2 * lstHodeshKlita->frameWidth() + 2));
+    lstHodeshKlita->setGeometry(Tw(PxToTw(VsT->x()) + (PxToTw(VsT->width()) - width) / 2, top, width, heightTwips));
+    lstHodeshKlita->show();
+    lstHodeshKlita->raise();
+}
+
+void frmTakTash::enableControls(bool on) {
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == lstHodeshKlita || w == Fra4) continue;
+        w->setEnabled(on);
+    }
+}
+
+void frmTakTash::Load() {
+    LoadingForm = true;
+    FillingGrid = true;
+    TransferRunning = false;
+    NewMonthPending = false;
+    ShibushShown = false;
+    RowCheckFailed = false;
+    SkipDateChecks = false;
+    RetransferMonth = false;
+    unfinishedRow_ = -1;
+    gDirty = false;
+    gChooseForKfula = false;
+    gKlitaMonth = 0;
+
+    const double rows = Val(gRecHgdrWin.maxForTaktash.str());
+    gMaxTakTashRows = (rows == 0 || rows > 9999) ? 9999 : std::int32_t(rows);
+
+    PlaceFormCentred(this);
+
+    ClearSystemIndexAccounts();
+    OpenFileTna();
+    if (gTnaFile.length() > 0) {
+        if (gKddFile.isOpen()) LinkKodimToIndex();
+        FindSystemIndexAccounts();
+    }
+
+    if (gKltCount < 1) {
+        gMonthFirstRecord = 1;
+        gToMonth = 0;
+        Beep();
+        JournalTell(QStringLiteral("נא בחר חודש קליטה ברשימה שתיפתח"));
+        showMonthList(1, 2455);
+    } else {
+        gKltFile.read(gKltCount, gRecKlt);
+        gToMonth = gRecKlt.chodesh;
+        gKlitaMonthText = PadZeros(qint64(gToMonth), 2);
+        if (gToMonth == 12) {
+            gKlitaMonthName = MonthName(12);
+            showReminders(12);
+            setTitle();
+            gKlitaMonth = 12;
+        } else if (gToMonth >= 1 && gToMonth <= 11) {
+            gKlitaMonthName = MonthName(gToMonth);
+            bool continueLast = JournalAsk(QStringLiteral("קליטה אחרונה בוצעה בחודש ") + gKlitaMonthName + kCrLf + QChar(kLrm) +
+                                       QStringLiteral("?") + QStringLiteral("האם להמשיך בקליטת החודש הנ") +
+                                       QStringLiteral("\"") + QStringLiteral("ל") + kCrLf +
+                                       QStringLiteral("אם לא, אזי תצטרך לבחור חודש קליטה אחר"));
+            if (!continueLast) {
+                Beep();
+                const bool newMonth =
+                    JournalAsk(QString(QChar(kLrm)) + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf +
+                           QStringLiteral("חודש ") + gKlitaMonthName + QStringLiteral(" ") +
+                           QStringLiteral("יינעל ולא תהיה לך הרשאה לתקן או למחוק שם שורות") + kCrLf + QChar(kLrm) +
+                           QStringLiteral("?") + QStringLiteral("האם להמשיך בקליטת חודש חדש"));
+                if (newMonth) {
+                    NewMonthPending = true;
+                    showMonthList(gToMonth + 1, 2655 - 200 * gToMonth);
+                } else {
+                    continueLast = true;
+                }
+            }
+            if (continueLast) {
+                setTitle();
+                gKlitaMonth = gToMonth;
+                showReminders(gKlitaMonth);
+            }
+        }
+    }
+
+    gIndVatRates.assign(std::size_t(std::max(gIndCount, 0)) + 1, 0.0);
+    {
+        RecordScanner scan(gIndFile, 1, gIndCount);
+        while (const RecInd* rec = scan.nextAs<RecInd>()) gIndVatRates[std::size_t(scan.number())] = rec->vatRate;
+    }
+    VsT->setColComboList(col(kJcSoogmam), QStringLiteral("#0;אוטומטי|#1;אילוץ"));
+    VsT->setColComboList(col(kJcDbcr), QStringLiteral("#0;|#1;ח|#2;ז"));
+    VsT->setColComboList(col(kJcSoogReshooma),
+                         QStringLiteral("#0;הסיווג לפי הלקוח/הספק|#1;עסקאות - חשבונית עצמית|#2;עסקאות - יצוא|"
+                                        "#3;תשומות - חשבונית עצמית|#4;תשומה - רשימון יבוא|#5;תשומה - מסמך אחר עפ'י החוק|"
+                                        "#6;עסקאות - לקוח רש'פ|#7;תשומה - ספק מהרש'פ"));
+    enableControls(true);
+
+    if (gKlitaMonth != 0) {
+        LoadMonthFirstRecord();
+        LoadKltIntoGrid();
+        Prg1->hide();
+        AddNewGridRow();
+        SetKeyboardHebrew();
+        UpdateFirstDraftRecord();
+        gMamFile.read(1, gRecMam);
+        paintDraftRows();
+        MarkMonthStartRow();
+        scrollToMonthEnd();
+        lblSachHodesh[0]->setText(QStringLiteral("סה") + QStringLiteral("\"") + QStringLiteral("כ לחודש ") +
+                                  gKlitaMonthName + QStringLiteral(" ") + gShnatMas);
+        if (!NewMonthPending) ShowMonthTotals();
+        Prg1->hide();
+        FillingGrid = false;
+        LoadingForm = false;
+        gDirty = false;
+        SetVatRate(gToMonth);
+    } else {
+        LoadingForm = false;
+        FillingGrid = false;
+    }
+}
+
+// ---- Entry months -------------------------------------------------------------
+
+void frmTakTash::lstHodeshKlitaClick(int index) {
+    if (index < 0 || index >= lstHodeshKlita->count()) return;
+    if (index != 0 && gToMonth > 0) {
+        Beep();
+        if (!JournalAsk(QString(QChar(kLrm)) + QStringLiteral("?") + QStringLiteral("הינך מדלג על חודש, האם להמשיך"))) return;
+    }
+    const QString item = lstHodeshKlita->item(index)->text();
+    lstHodeshKlita->hide();
+    enableControls(true);
+
+    const int chosen = int(Val(item.right(2)));
+    if (gToMonth > 0) {
+        gMamFile.read(gToMonth, gRecMam);
+        gRetzifutFromRecord = gRecMam.monthFirstRecord();
+        if (gRetzifutFromRecord >= 1 && gRetzifutFromRecord <= gKltCount) {
+            // The continuity check of the previous month's income invoices.
+            gResultOk = false;
+            if (const auto& check = GetJournalHooks().CheckRetzifutHeshboniot) check(2);
+            if (gResultOk) {
+                MsgBoxRequest q;
+                q.text = QStringLiteral("נתגלו אי רציפויות בחודש הקודם ") + MonthName(gToMonth) + kCrLf +
+                         QStringLiteral("האם בכל אופן להמשיך בקליטת חודש ") + MonthName(chosen) + QStringLiteral(" ") +
+                         QStringLiteral("שביקשת?");
+                q.title = ProgramTitle();
+                q.buttons = MsgButtons::YesNo;
+                gMsgAnswer = ShowMsgBox(q);
+                if (gMsgAnswer != kMsgYes) {
+                    closed_ = true;
+                    close();
+                    return;
+                }
+            }
+        }
+        if (FileHasData(gIndPath + QStringLiteral("lkh"))) {
+            OpenFileLkh();
+            if (const auto& rechain = GetJournalHooks().RechainLkhPermanent) rechain();
+        }
+    }
+
+    gToMonth = chosen;
+    gKlitaMonthText = PadZeros(qint64(gToMonth), 2);
+    gKlitaMonthName = MonthName(gToMonth);
+    setTitle();
+    gKlitaMonth = gToMonth;
+    FillingGrid = true;
+
+    if (const auto& dup = GetJournalHooks().CheckKfilutAsmachtaot) dup();
+    showReminders(gKlitaMonth);
+
+    // Every movement so far becomes permanent.
+    gMonthFirstRecord = gKltCount + 1;
+    gFirstDraftRecord = gKltCount + 1;
+    gMamFile.read(1, gRecMam);
+    gRecMam.special44() = gFirstDraftRecord;
+    gMamFile.write(1, gRecMam);
+    gMamFile.read(gKlitaMonth, gRecMam);
+    gRecMam.monthFirstRecord() = gMonthFirstRecord;
+    gMamFile.write(gKlitaMonth, gRecMam);
+
+    LoadKltIntoGrid();
+    AddNewGridRow();
+    const int last = lastRow();
+    VsT->setTextMatrix(last, col(kJcShana), gShnatMas);
+    VsT->setTextMatrix(last, col(kJcHodesh), gKlitaMonthText);
+    VsT->setTextMatrix(last, col(kJcYom), QStringLiteral("01"));
+
+    paintDraftRows();
+    paintRows(monthStartRow(), monthStartRow(), QColor(255, 0, 0));
+    cmdStartHodeshClick();
+    FillingGrid = false;
+    MarkMonthStartRow();
+    gChosenIndAccount = 0;
+    FillingGrid = true;
+    placeCursor(lastRow(), kJcYom);
+    FillingGrid = false;
+    focusGrid();
+
+    lblSachHodesh[0]->setText(QStringLiteral("סה") + QStringLiteral("\"") + QStringLiteral("כ לחודש ") + gKlitaMonthName +
+                              QStringLiteral(" ") + gShnatMas);
+    ShowMonthTotals();
+    SetKeyboardHebrew();
+    Prg1->hide();
+    SetVatRate(gToMonth);
+}
+
+void frmTakTash::LoadMonthFirstRecord() {
+    if (gKlitaMonth == 0) return;
+    gMamFile.read(gKlitaMonth, gRecMam);
+    gMonthFirstRecord = gRecMam.monthFirstRecord();
+    if (gMonthFirstRecord >= 1 && gMonthFirstRecord <= gKltCount) return;
+    if (gKlitaMonth == 1 && gMonthFirstRecord == 0)
+        gMonthFirstRecord = 1;
+    else
+        gMonthFirstRecord = gKltCount + 1;
+    gRecMam.monthFirstRecord() = gMonthFirstRecord;
+    gMamFile.write(gKlitaMonth, gRecMam);
+}
+
+void frmTakTash::MarkMonthStartRow() {
+    if (gMonthFirstRecord == 0) {
+        if (gKlitaMonth == 1) {
+            gMamFile.read(1, gRecMam);
+            gRecMam.monthFirstRecord() = 1;
+            gMamFile.write(1, gRecMam);
+        } else {
+            RebuildMonthFirstRecords();
+        }
+    }
+    if (gKlitaMonth == 0) return;
+    gMamFile.read(gKlitaMonth, gRecMam);
+    gMonthFirstRecord = gRecMam.monthFirstRecord();
+    if (gMonthFirstRecord == 0) {
+        gMonthFirstRecord = std::int32_t(Val(VsT->TextMatrix(lastRow(), 0)));
+        gRecMam.monthFirstRecord() = gMonthFirstRecord;
+        gMamFile.write(gKlitaMonth, gRecMam);
+    }
+    int row = 0;
+    if (gridStartsAtMonth())
+        row = 1;
+    else if (gMonthFirstRecord >= 1 && gMonthFirstRecord <= gKltCount && gMonthFirstRecord < VsT->Rows())
+        row = gMonthFirstRecord;
+    else if (gKltCount == 0)
+        row = 1;
+    if (row >= 1 && row < VsT->Rows()) paintRows(row, row, QColor(255, 0, 0));
+}
+
+// ---- Navigation ---------------------------------------------------------------
+
+bool frmTakTash::gridStartsAtMonth() const { return gGridFirstRecord > 1; }
+
+int frmTakTash::monthStartRow() const { return gridStartsAtMonth() ? 1 : std::max(gMonthFirstRecord, 1); }
+
+int frmTakTash::lastRow() const { return VsT->Rows() - 1; }
+
+void frmTakTash::cmdLineOneClick() { VsT->setTopRow(1); }
+
+void frmTakTash::cmdStartHodeshClick() { VsT->setTopRow(monthStartRow()); }
+
+void frmTakTash::cmdSofHodeshClick() {
+    if (VsT->Rows() > 13) VsT->setTopRow(VsT->Rows() - 13);
+}
+
+void frmTakTash::scrollToMonthEnd() { cmdSofHodeshClick(); }
+
+void frmTakTash::cmdFindTnuaClick() {
+    Label16->show();
+    txtTnua->clear();
+    txtTnua->show();
+    txtTnua->setFocus();
+}
+
+void frmTakTash::txtTnuaKeyPress(int& keyAscii) {
+    const bool digit = keyAscii >= '0' && keyAscii <= '9';
+    if (!digit && keyAscii != kKeyBack && keyAscii != '.' && keyAscii != kKeyReturn && keyAscii != kKeyEscape) {
+        Beep();
+        keyAscii = 0;
+        return;
+    }
+    if (keyAscii == kKeyEscape) {
+        keyAscii = 0;
+        txtTnua->clear();
+        txtTnua->hide();
+        Label16->hide();
+        return;
+    }
+    if (keyAscii != kKeyReturn) return;
+    keyAscii = 0;
+    const double n = Val(txtTnua->text());
+    const std::int32_t count = gKltFile.count();
+    if (n != 0 && n <= count) {
+        VsT->setTopRow(int(n) - gGridFirstRecord + 1);
+        txtTnua->clear();
+        txtTnua->hide();
+        Label16->hide();
+        return;
+    }
+    ShowMessage(QStringLiteral("מספר התנועה שרשמת אינו חוקי"), ProgramTitle(), true);
+}
+
+// ---- Activation, keys, closing -----------------------------------------------------
+
+bool frmTakTash::activationCheck() {
+    if (PxToTw(VsT->height()) >= 100 && PxToTw(VsT->width()) >= 100) {
+        ShellHideMenusForForm();
+        gFormSizeStored = false;
+        return true;
+    }
+    Beep();
+    JournalTell(QStringLiteral("קיים שיבוש בגודל הטופס ותכולתו") + kCrLf +
+         QStringLiteral("לכן יבוצע שיחזור הטופס למידות ברירת המחדל.") + kCrLf +
+         QStringLiteral("לאחר השיחזור הפעל שוב את קליטת הכנסות והוצאות."));
+    RunMenuItem(QStringLiteral("mnuRestoreForms"));
+    closed_ = true;
+    close();
+    return false;
+}
+
+bool frmTakTash::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !closed_) activationCheck();
+    return QWidget::event(e);
+}
+
+bool frmTakTash::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || (w != this && !isAncestorOf(w))) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const int key = VbKeyCode(k);
+    if (key == kKeyF1) {
+        ShellShowContextHelp(0, false);
+        return true;
+    }
+    if (key == kKeyF10) {
+        close();
+        return true;
+    }
+    if (watched == txtTnua && !k->text().isEmpty()) {
+        int ascii = KeyAsciiOf(k->text().at(0));
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ascii = kKeyReturn;
+        if (k->key() == Qt::Key_Escape) ascii = kKeyEscape;
+        if (k->key() == Qt::Key_Backspace) ascii = kKeyBack;
+        txtTnuaKeyPress(ascii);
+        if (ascii == 0) return true;
+    }
+    return false;
+}
+
+void frmTakTash::closeEvent(QCloseEvent* e) {
+    if (closed_ && !isVisible()) {
+        e->accept();
+        return;
+    }
+    if (!gClosing) {
+        // A pending allocation number is written with what the save prepared.
+        if (Fra4->isVisible()) finishHakzaa(false);
+        // The row being edited is saved as leaving it would save it.
+        if (!closed_ && gDirty) {
+            if (VsT->IsEditing() && !VsT->FinishEditing()) {
+                e->ignore();
+                return;
+            }
+            const int r = VsT->Row();
+            if (r >= 1 && r < VsT->Rows()) {
+                CheckKltRow(r);
+                if (RowCheckFailed) {
+                    e->ignore();
+                    return;
+                }
+                SaveKltRow(r, VsT->Col(), -1, VsT->Col());
+                if (Fra4->isVisible()) {
+                    e->ignore();
+                    return;
+                }
+            }
+        }
+    }
+    LayoutFormUnload(this);
+    ShellBackToMainMenu();
+    ShellEnablePicRashi(false);
+    const int last = lastRow();
+    if (last >= 1 && (VsT->ValueMatrix(last, col(kJcSchoomKollelMam)) == 0 ||
+                      VsT->TextMatrix(last, col(kJcKod)).isEmpty()))
+        VsT->RemoveItem(last);
+    closed_ = true;
+    if (sCurrent == this) sCurrent = nullptr;
+    e->accept();
+}
+
+} // namespace kem

@@ -1,0 +1,168 @@
+#pragma once
+// The income and expense journal window frmTakTash: the movements of one
+// entry month typed into the grid VsT, each row written into the journal
+// (<gIndPath>klt) when the cursor leaves it; the choice of a new entry month,
+// which locks every earlier movement; the month's totals by account type;
+// moving through the grid; the frame that asks for an invoice's allocation
+// number while a row is saved.
+//
+// The rules of a line live in plain functions (JournalLine.h,
+// JournalLineCheck.h, Hakzaa.h); the window reads the grid into lines and
+// back, moves the cursor and shows the frames.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "journal/JournalLine.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace kem {
+
+class ProgressBar;
+class VsGrid;
+
+class frmTakTash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmTakTash(QWidget* parent = nullptr);
+    ~frmTakTash() override;
+
+    // Loads the window and shows it as a child window of the main window,
+    // without waiting. The caller has opened the index, the journal and the
+    // month and VAT control file. nullptr when the load closed the window.
+    static frmTakTash* Open();
+    // The journal window now open, or nullptr.
+    static frmTakTash* current();
+
+    // The load of the window (also run by Open()).
+    void Load();
+    bool closedByProgram() const { return closed_; }
+
+    // ---- Controls and state, for the callers that act as the user would ----
+    VsGrid* grid() const { return VsT; }
+    QListWidget* monthList() const { return lstHodeshKlita; }
+    QGroupBox* hakzaaFrame() const { return Fra4; }
+    QLineEdit* hakzaaBox() const { return txtMisparHakzaa; }
+    QLineEdit* tnuaBox() const { return txtTnua; }
+    ProgressBar* progress() const { return Prg1; }
+    bool fillingGrid() const { return FillingGrid; }
+    bool rowCheckFailed() const { return RowCheckFailed; }
+    bool skipDateChecks() const { return SkipDateChecks; }
+    bool newMonthPending() const { return NewMonthPending; }
+    // The month's totals as the labels show them: including VAT by account
+    // type 1..7, VAT by type 1..4.
+    QString totalKollelText(int type) const;
+    QString totalMamText(int type) const;
+
+    // The grid column of a key.
+    int col(JournalCol c) const { return cols_[std::size_t(c)]; }
+    // A grid row as a line, and a line into a grid row.
+    JournalLine lineAt(int row) const;
+    void putLine(int row, const JournalLine& line);
+    int lastRow() const;
+
+    // ---- Operations -----------------------------------------------------------
+    void lstHodeshKlitaClick(int index);
+    void LoadMonthFirstRecord();
+    void MarkMonthStartRow();
+    void LoadKltIntoGrid();
+    void AddNewGridRow();
+    void ShowMonthTotals();
+    // The row save after a completed move of the cursor.
+    void SaveKltRow(int oldRow, int oldCol, int newRow, int newCol);
+    // The line check of row RowToCheck; sets RowCheckFailed.
+    void CheckKltRow(int rowToCheck);
+
+    // Navigation buttons and the row-number box.
+    void cmdFindTnuaClick();
+    void txtTnuaKeyPress(int& keyAscii);
+    void cmdLineOneClick();
+    void cmdStartHodeshClick();
+    void cmdSofHodeshClick();
+
+    // The allocation-number frame.
+    void cmdIshoorMisparHakzaaClick();
+    void cmdBitulMisparHakzaaClick();
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    void setUpGrid();
+    void placeControls();
+    void setTitle();
+    void showReminders(int month);
+    void showMonthList(int firstMonth, int heightTwips);
+    void enableControls(bool on);
+    void paintRows(int row1, int row2, const QColor& colour);
+    void paintDraftRows();
+    int monthStartRow() const;
+    bool gridStartsAtMonth() const;
+    void scrollToMonthEnd();
+    void placeCursor(int row, JournalCol c);
+    void focusGrid();
+    void showHakzaaFrame(const RecKlt& rec);
+    void finishHakzaa(bool store);
+    void dropUnfinishedRow(int row);
+    bool activationCheck();
+
+    // Grid events.
+    void onBeforeEdit(int row, int col, bool& cancel);
+    void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void onAfterEdit(int row, int col);
+
+    // Controls.
+    VsGrid* VsT = nullptr;
+    QListWidget* lstHodeshKlita = nullptr;
+    std::vector<QLabel*> lblSachHodesh;      // 0..7
+    std::vector<QLabel*> lblSchoomKollelMam; // 1..7 (0 unused)
+    std::vector<QLabel*> lblSchoomMam;       // 1..4 (0 unused)
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* txtTnua = nullptr;
+    QPushButton* cmdFindTnua = nullptr;
+    QPushButton* cmdLineOne = nullptr;
+    QPushButton* cmdStartHodesh = nullptr;
+    QPushButton* cmdSofHodesh = nullptr;
+    ProgressBar* Prg1 = nullptr;
+    QGroupBox* Fra4 = nullptr;
+    QLabel* lblHakzaa = nullptr;
+    QLineEdit* txtMisparHakzaa = nullptr;
+    QPushButton* cmdIshoorMisparHakzaa = nullptr;
+    QPushButton* cmdBitulMisparHakzaa = nullptr;
+
+    std::int32_t cols_[kJournalCols] = {};
+
+    // Form-level state.
+    bool LoadingForm = false;
+    bool FillingGrid = false;
+    bool NewMonthPending = false;
+    bool ShibushShown = false;
+    bool TransferRunning = false;
+    bool RowCheckFailed = false;
+    bool SkipDateChecks = false;
+    bool RetransferMonth = false;
+    int HakzaaOldRow = 0;
+    int HakzaaNewRow = 0;
+    double HakzaaDiffValue = 0;
+    RecKlt pendingRec_{};    // the record whose allocation number is asked
+    // The unfinished new row refused once: leaving it again drops its text.
+    int unfinishedRow_ = -1;
+    double monthTotalsKollel_[8] = {};
+    double monthTotalsMam_[5] = {};
+    bool closed_ = false;
+};
+
+} // namespace kem

@@ -1,0 +1,470 @@
+// The journal grid of frmTakTash: loading the records into rows, the new
+// row, the month's totals, the line check before the cursor leaves a row
+// and the row save after it left.
+#include <cmath>
+#include <cstring>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QListWidget>
+
+#include "journal/Hakzaa.h"
+#include "journal/JournalHooks.h"
+#include "journal/JournalLineCheck.h"
+#include "journal/frmTakTash.h"
+#include "journal/JournalMessages.h"
+#include "journal/globals.h"
+#include "masterdata/globals.h"
+#include "masterdata/indexglobals.h"
+#include "platform/Controls.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+
+namespace kem {
+namespace {
+
+const QColor kDraftColour(255, 255, 192);
+
+// Texts shared by many cells: each row refers to the same string instead of
+// a copy of its own, which keeps a large month quick to load.
+class CellTexts {
+public:
+    const QString& small(int n) {
+        if (n < 0 || n >= int(small_.size())) {
+            scratch_ = QString::number(n);
+            return scratch_;
+        }
+        QString& s = small_[std::size_t(n)];
+        if (s.isEmpty()) s = QString::number(n);
+        return s;
+    }
+    // Two characters of a date as they stand ("05", "12").
+    const QString& pair(const char* bytes) {
+        const unsigned char a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+        if (a >= '0' && a <= '9' && b >= '0' && b <= '9') {
+            QString& s = pairs_[std::size_t((a - '0') * 10 + (b - '0'))];
+            if (s.isEmpty()) s = QString(QChar(a)) + QChar(b);
+            return s;
+        }
+        scratch_ = QString::fromLatin1(bytes, 2).replace(QChar(0), QChar(' '));
+        return scratch_;
+    }
+    const QString& year(const char* bytes) {
+        if (std::memcmp(bytes, lastYearKey_, 4) != 0 || lastYear_.isEmpty()) {
+            std::memcpy(lastYearKey_, bytes, 4);
+            lastYear_ = QString::fromLatin1(bytes, 4).replace(QChar(0), QChar(' '));
+        }
+        return lastYear_;
+    }
+
+private:
+    std::array<QString, 1000> small_;
+    std::array<QString, 100> pairs_;
+    char lastYearKey_[4] = {};
+    QString lastYear_;
+    QString scratch_;
+};
+
+struct AccountTexts {
+    QString code;
+    QString type;
+    QString number;
+    bool valid = false;
+};
+
+
+} // namespace
+
+// ---- Rows and lines ---------------------------------------------------------------
+
+JournalLine frmTakTash::lineAt(int row) const {
+    JournalLine l;
+    for (int c = 0; c < kJournalCols; ++c) l[c] = VsT->TextMatrix(row, col(JournalCol(c)));
+    l[kJcDbcr] = VsT->TextDisplay(row, col(kJcDbcr)).trimmed();
+    return l;
+}
+
+void frmTakTash::putLine(int row, const JournalLine& line) {
+    for (int c = 0; c < kJournalCols; ++c) VsT->setTextMatrix(row, col(JournalCol(c)), line[c]);
+}
+
+void frmTakTash::paintRows(int row1, int row2, const QColor& colour) {
+    row1 = std::max(row1, 1);
+    row2 = std::min(row2, lastRow());
+    if (row1 > row2) return;
+    VsT->setCell(CellProp::BackColor, row1, 0, row2, VsT->Cols() - 1, colour);
+}
+
+void frmTakTash::paintDraftRows() {
+    const int from = gridStartsAtMonth() ? gFirstDraftRecord - gMonthFirstRecord + 1 : gFirstDraftRecord;
+    paintRows(from, lastRow(), kDraftColour);
+}
+
+void frmTakTash::placeCursor(int row, JournalCol c) { VsT->Select(row, col(c)); }
+
+void frmTakTash::focusGrid() {
+    if (VsT->isEnabled() && VsT->isVisible()) VsT->setFocus();
+}
+
+QString frmTakTash::totalKollelText(int type) const {
+    return type >= 1 && type <= 7 ? lblSchoomKollelMam[std::size_t(type)]->text() : QString();
+}
+
+QString frmTakTash::totalMamText(int type) const {
+    return type >= 1 && type <= 4 ? lblSchoomMam[std::size_t(type)]->text() : QString();
+}
+
+// ---- Loading -----------------------------------------------------------------------
+
+void frmTakTash::LoadKltIntoGrid() {
+    gGridFirstRecord = gMonthFirstRecord > gMaxTakTashRows ? gMonthFirstRecord : 1;
+    const bool fromMonth = gGridFirstRecord == gMonthFirstRecord && gMonthFirstRecord > gMaxTakTashRows;
+    const std::int32_t first = gGridFirstRecord, last = gKltCount;
+    const bool showProgress = gKltCount > 200;
+    Prg1->setVisible(showProgress);
+    if (showProgress) {
+        Prg1->setMin(0);
+        Prg1->setMax(gKltCount);
+        Prg1->setValue(0);
+    }
+    if (last < first) return;
+
+    // Every account's code and type, read once.
+    std::vector<AccountTexts> accounts(std::size_t(std::max(gIndCount, 0)) + 1);
+    {
+        RecordScanner scan(gIndFile, 1, gIndCount);
+        while (const RecInd* rec = scan.nextAs<RecInd>()) {
+            AccountTexts& a = accounts[std::size_t(scan.number())];
+            a.code = rec->key.trimmed();
+            a.type = rec->type.str().left(1);
+            a.number = QString::number(scan.number());
+            const QChar t = rec->type.at(0);
+            a.valid = t >= QLatin1Char('1') && t <= QLatin1Char('7');
+        }
+    }
+
+    CellTexts texts;
+    const QString zero = QStringLiteral("0"), one = QStringLiteral("1");
+    const QString typeNumbers[8] = {zero, one, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                    QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
+    const int cShana = col(kJcShana), cHodesh = col(kJcHodesh), cYom = col(kJcYom), cSoogmam = col(kJcSoogmam),
+              cKod = col(kJcKod), cPratim = col(kJcPratim), cAsmachta = col(kJcAsmachta), cLk = col(kJcMisparlk),
+              cDbcr = col(kJcDbcr), cKollel = col(kJcSchoomKollelMam), cMam = col(kJcSchoomMam),
+              cIndex = col(kJcMisparIndex), cType = col(kJcMisparSoogPeula), cKind = col(kJcSoogMismach),
+              cBruto = col(kJcBruto874), cReshooma = col(kJcSoogReshooma);
+
+    VsT->setRedraw(false);
+    const int base = VsT->Rows();
+    // Room for the new row that follows the load.
+    VsT->gridModel()->reserveRows(base + int(last - first + 1) + 1);
+    VsT->setRows(base + int(last - first + 1));
+    RecordScanner scan(gKltFile, first, last);
+    int row = base;
+    while (const RecKlt* stored = scan.nextAs<RecKlt>()) {
+        const std::int32_t n = scan.number();
+        const RecKlt* rec = stored;
+        RecKlt upgraded;
+        if (stored->asmachta.isBlank() && !stored->asmachtaOld.isBlank()) {
+            upgraded = *stored;
+            upgraded.asmachta.set(upgraded.asmachtaOld.str());
+            gKltFile.write(n, upgraded);
+            gKltFile.read(n, upgraded);
+            rec = &upgraded;
+        }
+        const std::int32_t account = rec->misparindex;
+        const bool inIndex = account >= 1 && account <= gIndCount;
+        const AccountTexts* a = inIndex ? &accounts[std::size_t(account)] : nullptr;
+
+        if (fromMonth && rec->chodesh != gKlitaMonth) {
+            Beep();
+            JournalTell(QString(QChar(kLrm)) + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + QStringLiteral("מספר סדורי ") +
+                 QString::number(n) + QStringLiteral(" ") + QStringLiteral("אינו מסומן כשייך לחודש קליטה נוכחי"));
+        }
+        if (!(a && a->valid) && !ShibushShown) {
+            ShibushShown = true;
+            Beep();
+            JournalTell(QStringLiteral("במספר סדורי ") + QString::number(n) + QStringLiteral(" ") + QStringLiteral("חל שיבוש") +
+                 kCrLf + QStringLiteral("בהמשך נא תקן את השורה וודא ששאר השורות בחודש קליטה האחרון תקינות"));
+        }
+
+        VsT->setTextMatrix(row, 0, QString::number(n));
+        VsT->setTextMatrix(row, cShana, texts.year(rec->date.bytes + 4));
+        VsT->setTextMatrix(row, cHodesh, texts.pair(rec->date.bytes + 2));
+        VsT->setTextMatrix(row, cYom, texts.pair(rec->date.bytes));
+        VsT->setTextMatrix(row, cSoogmam, rec->soogmam.bytes[0] == '0' ? zero : one);
+        if (a) VsT->setTextMatrix(row, cKod, a->code);
+        VsT->setTextMatrix(row, cPratim, rec->pratim.trimmed());
+        if (!rec->asmachta.isBlank()) VsT->setTextMatrix(row, cAsmachta, rec->asmachta.trimmed());
+        if (rec->misparlk >= 1) VsT->setTextMatrix(row, cLk, texts.small(rec->misparlk));
+        if (rec->dbcr.bytes[0] != ' ' && rec->dbcr.bytes[0] != 0)
+            VsT->setTextMatrix(row, cDbcr, rec->dbcr.at(0) == kMarkHova[0] ? kMarkHova
+                                           : rec->dbcr.at(0) == kMarkZchoot[0] ? kMarkZchoot
+                                                                               : rec->dbcr.trimmed());
+        VsT->setTextMatrix(row, cKollel, CellNumber(rec->schoomkollelmam));
+        VsT->setTextMatrix(row, cMam, rec->schoommam == 0 ? zero : CellNumber(rec->schoommam));
+        VsT->setTextMatrix(row, cIndex, a ? a->number : texts.small(account));
+        VsT->setTextMatrix(row, cType, a && a->valid ? typeNumbers[a->type[0].unicode() - '0'] : zero);
+        VsT->setTextMatrix(row, cKind, texts.small(rec->soogmismach));
+        if (!rec->bruto874.isBlank()) VsT->setTextMatrix(row, cBruto, rec->bruto874.trimmed());
+        VsT->setTextMatrix(row, cReshooma, typeNumbers[Pcn874NumberOfLetter(rec->soogreshooma.at(0))]);
+
+        if (showProgress && (n & 0xff) == 0) Prg1->setValue(fromMonth ? n - gGridFirstRecord + 1 : n);
+        ++row;
+    }
+    VsT->setRedraw(true);
+}
+
+void frmTakTash::AddNewGridRow() {
+    RowCheckFailed = false;
+    const int dataRows = VsT->Rows() - 1;
+    if (dataRows > 1 && dataRows - gKltFile.count() > 1) return;
+
+    const int rowCount = VsT->Rows();
+    const std::int32_t record = gridStartsAtMonth() ? rowCount + gMonthFirstRecord - 1 : rowCount;
+    VsT->setRows(rowCount + 1);
+    const int r = rowCount;
+    JournalLine l;
+    l[kJcRecord] = QString::number(record);
+    l[kJcShana] = gShnatMas;
+    l[kJcHodesh] = gKlitaMonthText;
+    l[kJcYom] = QStringLiteral("01");
+    l[kJcSoogmam] = QStringLiteral("0");
+    l[kJcSchoomKollelMam] = QStringLiteral(" ");
+    l[kJcSchoomMam] = QStringLiteral("0");
+    l[kJcMisparIndex] = QStringLiteral("0");
+    l[kJcMisparSoogPeula] = QStringLiteral("0");
+    if (!(VsT->Rows() == gMonthFirstRecord + 1 || gMonthFirstRecord == 0) && r > 1) {
+        l[kJcShana] = VsT->TextMatrix(r - 1, col(kJcShana));
+        l[kJcHodesh] = VsT->TextMatrix(r - 1, col(kJcHodesh));
+        l[kJcYom] = VsT->TextMatrix(r - 1, col(kJcYom));
+    }
+    putLine(r, l);
+    VsT->setTopRow(VsT->TopRow() + 1);
+    paintRows(r, r, kDraftColour);
+    gChosenIndAccount = 0;
+    placeCursor(r, kJcYom);
+    if (!LoadingForm) FillingGrid = false;
+}
+
+void frmTakTash::ShowMonthTotals() {
+    for (double& v : monthTotalsKollel_) v = 0;
+    for (double& v : monthTotalsMam_) v = 0;
+    const int cType = col(kJcMisparSoogPeula), cKollel = col(kJcSchoomKollelMam), cMam = col(kJcSchoomMam);
+    for (int r = monthStartRow(); r <= VsT->Rows() - 2; ++r) {
+        const double t = CellValue(VsT->TextMatrix(r, cType));
+        if (t == 0 || t >= 8) continue;
+        const int type = int(t);
+        if (type < 1) continue;
+        monthTotalsKollel_[type] += CellValue(VsT->TextMatrix(r, cKollel));
+        if (type < 5) monthTotalsMam_[type] += CellValue(VsT->TextMatrix(r, cMam));
+    }
+    for (int i = 1; i <= 7; ++i)
+        lblSchoomKollelMam[std::size_t(i)]->setText(Format(monthTotalsKollel_[i], QStringLiteral("#,##0.#0")));
+    for (int i = 1; i <= 4; ++i)
+        lblSchoomMam[std::size_t(i)]->setText(Format(monthTotalsMam_[i], QStringLiteral("#,##0.#0")));
+}
+
+// ---- The line check ----------------------------------------------------------------
+
+void frmTakTash::CheckKltRow(int rowToCheck) {
+    RowCheckFailed = false;
+    JournalLine line = lineAt(rowToCheck);
+    LineCheckContext ctx;
+    ctx.unsavedNewRow = rowToCheck == lastRow() && gKltFile.count() < VsT->Rows() - 1;
+    ctx.draft = line.record() >= gFirstDraftRecord;
+    ctx.skipDateChecks = SkipDateChecks;
+    const LineCheckResult result = CheckKltLine(line, ctx);
+    for (JournalCol c : {kJcYom, kJcHodesh})
+        if (VsT->TextMatrix(rowToCheck, col(c)) != line[c]) VsT->setTextMatrix(rowToCheck, col(c), line[c]);
+    SkipDateChecks = ctx.skipDateChecks;
+    if (result.failed) {
+        FillingGrid = true;
+        placeCursor(rowToCheck, JournalCol(result.faultCol));
+        RowCheckFailed = true;
+        focusGrid();
+        FillingGrid = false;
+        if (result.incompleteNewRow) {
+            // Refused once without a word; leaving it again drops what was
+            // typed in it, in sight of the user.
+            gDirty = false;
+            unfinishedRow_ = rowToCheck;
+        }
+        return;
+    }
+    if (result.dateConfirmed) FillingGrid = true;
+}
+
+void frmTakTash::dropUnfinishedRow(int row) {
+    unfinishedRow_ = -1;
+    if (row < 1 || row >= VsT->Rows() || row != lastRow()) return;
+    if (std::int32_t(Val(VsT->TextMatrix(row, 0))) <= gKltFile.count()) return;
+    JournalLine blank = lineAt(row);
+    for (JournalCol c : {kJcKod, kJcPratim, kJcAsmachta, kJcMisparlk, kJcDbcr, kJcSoogMismach, kJcBruto874,
+                         kJcSoogReshooma})
+        blank[c].clear();
+    blank[kJcSoogmam] = QStringLiteral("0");
+    blank[kJcSchoomKollelMam] = QStringLiteral(" ");
+    blank[kJcSchoomMam] = QStringLiteral("0");
+    blank[kJcMisparIndex] = QStringLiteral("0");
+    blank[kJcMisparSoogPeula] = QStringLiteral("0");
+    putLine(row, blank);
+}
+
+// ---- The row save --------------------------------------------------------------------
+
+void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
+    if (!gDirty || newRow == oldRow || oldRow < 1 || oldRow >= VsT->Rows()) return;
+    const JournalLine line = lineAt(oldRow);
+    std::int32_t n = line.record();
+    if (n < 1) return;
+    // A record is written at most one place after the end of the journal.
+    const std::int32_t count = gKltFile.count();
+    if (n > count + 1) {
+        n = count + 1;
+        VsT->setTextMatrix(oldRow, 0, QString::number(n));
+    }
+    gKltFile.read(n, gRecKlt);
+    const QDate date = DateFromScreen(line.dateText());
+
+    if (n < gFirstDraftRecord) {
+        PutLineIntoRecord(line, true, gToMonth, gRecKlt);
+        HakzaaDiffValue = HakzaaDiff(gRecKlt);
+        gKltFile.write(n, gRecKlt);
+        if (HakzaaNeeded(date, HakzaaDiffValue)) {
+            HakzaaOldRow = oldRow;
+            HakzaaNewRow = newRow;
+            showHakzaaFrame(gRecKlt);
+        }
+    } else {
+        PutLineIntoRecord(line, false, gToMonth, gRecKlt);
+        HakzaaDiffValue = HakzaaDiff(gRecKlt);
+        if (HakzaaDiffValue > 0 && std::fabs(gRecKlt.schoommam) > 0 && !TransferRunning &&
+            HakzaaNeeded(date, HakzaaDiffValue)) {
+            HakzaaOldRow = oldRow;
+            HakzaaNewRow = newRow;
+            showHakzaaFrame(gRecKlt);
+            return; // the frame's buttons finish the save
+        }
+        gRecKlt.misparHakzaa.fill('0');
+        gKltFile.write(n, gRecKlt);
+        gKltCount = gKltFile.count();
+        if (!TransferRunning) ShowMonthTotals();
+    }
+    gDirty = false;
+}
+
+void frmTakTash::showHakzaaFrame(const RecKlt& rec) {
+    pendingRec_ = rec;
+    const QRect g = VsT->geometry();
+    const int w = g.width() - TwipsToPixels(10), h = g.height() - TwipsToPixels(300);
+    Fra4->setGeometry(g.x() + (g.width() - w) / 2, g.y(), w, std::max(h, TwipsToPixels(1800)));
+    const int fw = Fra4->width();
+    lblHakzaa->setGeometry(TwipsToPixels(240), TwipsToPixels(480), fw - TwipsToPixels(480), TwipsToPixels(600));
+    txtMisparHakzaa->setGeometry((fw - TwipsToPixels(4200)) / 2, TwipsToPixels(1140), TwipsToPixels(4200),
+                                 TwipsToPixels(330));
+    cmdIshoorMisparHakzaa->setGeometry(fw / 2 + TwipsToPixels(120), TwipsToPixels(1650), TwipsToPixels(1200),
+                                       TwipsToPixels(375));
+    cmdBitulMisparHakzaa->setGeometry(fw / 2 - TwipsToPixels(1320), TwipsToPixels(1650), TwipsToPixels(1200),
+                                      TwipsToPixels(375));
+    txtMisparHakzaa->setText(rec.misparHakzaa.isBlank() ? QString() : rec.misparHakzaa.trimmed());
+    VsT->setEnabled(false);
+    Fra4->show();
+    Fra4->raise();
+    txtMisparHakzaa->setFocus();
+}
+
+void frmTakTash::finishHakzaa(bool store) {
+    if (store) pendingRec_.misparHakzaa.set(txtMisparHakzaa->text());
+    gRecKlt = pendingRec_;
+    const std::int32_t n = std::int32_t(Val(VsT->TextMatrix(HakzaaOldRow, 0)));
+    if (n >= 1) gKltFile.write(n, gRecKlt);
+    gKltCount = gKltFile.count();
+    ShowMonthTotals();
+    gDirty = false;
+    Fra4->hide();
+    VsT->setEnabled(true);
+    if (HakzaaNewRow >= 1 && HakzaaNewRow < VsT->Rows() && VsT->Row() != HakzaaNewRow) {
+        FillingGrid = true;
+        VsT->setRow(HakzaaNewRow);
+        FillingGrid = false;
+    }
+    focusGrid();
+}
+
+void frmTakTash::cmdIshoorMisparHakzaaClick() { finishHakzaa(true); }
+
+void frmTakTash::cmdBitulMisparHakzaaClick() { finishHakzaa(false); }
+
+// ---- Grid events ---------------------------------------------------------------------
+
+void frmTakTash::onBeforeEdit(int row, int c, bool& cancel) {
+    if (!lstHodeshKlita->isHidden()) {
+        cancel = true;
+        return;
+    }
+    const std::int32_t record = std::int32_t(Val(VsT->TextMatrix(row, 0)));
+    const bool permanent = record < gFirstDraftRecord;
+    if (permanent) {
+        static const JournalCol kOpen[] = {kJcPratim, kJcAsmachta, kJcSoogReshooma, kJcMisparlk, kJcDbcr,
+                                           kJcShana,  kJcHodesh,   kJcYom,          kJcBruto874};
+        bool open = false;
+        for (JournalCol k : kOpen) open = open || c == col(k);
+        // The amount and the code of a permanent movement are written back
+        // only for entry month 1; elsewhere they cannot be changed.
+        if (!open && (c == col(kJcSchoomKollelMam) || c == col(kJcKod))) {
+            RecKlt rec;
+            gKltFile.read(record, rec);
+            open = rec.chodesh == 1;
+        }
+        if (!open) {
+            cancel = true;
+            return;
+        }
+    }
+    if (c == 0) {
+        cancel = true;
+    } else if (c == col(kJcSchoomMam) && VsT->ValueMatrix(row, col(kJcSoogmam)) == 0) {
+        JournalTell(QStringLiteral("כדי לשנות את סכום המע") + QStringLiteral("\"") + QStringLiteral("מ באופן ידני") + kCrLf +
+             QStringLiteral("יש צורך לסמן בסוג מע") + QStringLiteral("\"") + QStringLiteral("מ 'אילוץ'"));
+        cancel = true;
+        focusGrid();
+        placeCursor(row, kJcSoogmam);
+    } else {
+        int length = 0;
+        if (c == col(kJcShana)) length = 4;
+        else if (c == col(kJcHodesh) || c == col(kJcYom)) length = 2;
+        else if (c == col(kJcKod)) length = 8;
+        else if (c == col(kJcPratim)) length = 30;
+        else if (c == col(kJcAsmachta)) length = 9;
+        else if (c == col(kJcMisparlk)) length = 5;
+        else if (c == col(kJcSchoomKollelMam) || c == col(kJcSchoomMam)) length = 11;
+        else if (c == col(kJcDbcr)) length = 1;
+        VsT->setEditMaxLength(length);
+    }
+    if (!LoadingForm) FillingGrid = false;
+}
+
+void frmTakTash::onBeforeRowColChange(int oldRow, int, int newRow, int, bool& cancel) {
+    if (FillingGrid || !gDirty || oldRow == newRow || oldRow < 1 || oldRow >= VsT->Rows()) return;
+    CheckKltRow(oldRow);
+    if (RowCheckFailed) cancel = true;
+}
+
+void frmTakTash::onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol) {
+    if (oldRow < 1 || oldRow >= VsT->Rows()) return;
+    SaveKltRow(oldRow, oldCol, newRow, newCol);
+    if (oldRow != newRow && oldRow == unfinishedRow_ && !gDirty) dropUnfinishedRow(oldRow);
+}
+
+void frmTakTash::onAfterEdit(int, int) {
+    gDirty = true;
+    unfinishedRow_ = -1;
+}
+
+} // namespace kem

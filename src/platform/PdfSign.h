@@ -1,0 +1,35 @@
+#pragma once
+// Digital signing of a PDF file with a PKCS#12 certificate, in place of the
+// signing component: the signed copy is the original followed by an
+// incremental update that adds a visible signature field on the first page
+// (a box with the stamp picture) and a CMS detached signature (CAdES, with
+// the signing certificate attribute) over the whole file but the signature
+// itself. Cross-reference tables are read as the program's PDF output
+// writes them (classic tables, no object streams).
+#include <QString>
+
+namespace kem {
+
+struct PdfSignRequest {
+    QString input, output;             // program paths (drive letters) or host paths
+    QString certificateFile;           // the .p12 file
+    QString password;
+    QString stampPicture;              // shown in the box; empty: the box's frame only
+    // The box, in centimetres from the top left corner of the page.
+    double leftCm = 0, topCm = 0, widthCm = 4.3, heightCm = 2;
+    QString reason;                    // optional /Reason of the signature
+};
+
+// Result codes of SignPdf; 0 is success.
+enum PdfSignError : int {
+    kPdfSignOk = 0,
+    kPdfSignBadInput = 1,        // input missing or not a PDF that can be updated
+    kPdfSignNoCertificate = 2,   // certificate file missing or unreadable
+    kPdfSignBadCertificate = 3,  // wrong password, or no key and certificate in the file
+    kPdfSignFailed = 4,          // the signature could not be made or does not fit
+    kPdfSignWriteFailed = 5,     // the output could not be written
+};
+
+int SignPdf(const PdfSignRequest& request);
+
+} // namespace kem

@@ -1,0 +1,134 @@
+#include "shared/tiklock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/records.h"
+
+namespace kem {
+namespace {
+
+struct WorkLock {
+    int fd = -1;
+    QString tik;
+};
+
+WorkLock& Held() {
+    static WorkLock lock;
+    return lock;
+}
+
+QString LockPath(const QString& tik) { return gRoot + tik + QStringLiteral("\\") + tik + QStringLiteral(".lck"); }
+
+int OpenLockFile(const QString& tik) {
+    const QString host = HostPath(LockPath(tik));
+    if (host.isEmpty() || !QFileInfo(QFileInfo(host).path()).isDir()) return -1;
+    return ::open(QFile::encodeName(host).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+}
+
+// The stem in a station's numfl while its program runs; empty when it does
+// not run (its lock can be taken) or has no numfl.
+QString RunningStem(const QString& hostNumfl) {
+    const int fd = ::open(QFile::encodeName(hostNumfl).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QString stem;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+    } else {
+        RecNumfl rec{};
+        if (::pread(fd, &rec, sizeof rec, 0) >= 6) stem = rec.stem.str();
+    }
+    ::close(fd);
+    return stem;
+}
+
+} // namespace
+
+bool HoldTikWorkLock(const QString& tik) {
+    WorkLock& held = Held();
+    if (held.fd >= 0 && held.tik == tik) return true;
+    ReleaseTikWorkLock();
+    const int fd = OpenLockFile(tik);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_SH) != 0) {
+        ::close(fd);
+        return false;
+    }
+    held.fd = fd;
+    held.tik = tik;
+    return true;
+}
+
+void ReleaseTikWorkLock() {
+    WorkLock& held = Held();
+    if (held.fd >= 0) ::close(held.fd);
+    held.fd = -1;
+    held.tik.clear();
+}
+
+QStringList StationsWorkingIn(const QString& tik) {
+    QStringList folders{gRoot};
+    for (int n = 1; n <= 50; ++n) folders << gRoot + QStringLiteral("tt") + PadZeros(n, 2) + QStringLiteral("\\");
+    const QString own = HostPath(CurrentFolder());
+    QStringList working;
+    for (const QString& folder : folders) {
+        const QString host = HostPath(folder);
+        if (host.isEmpty() || QDir(host) == QDir(own)) continue;
+        const QString numfl = HostPath(folder + QStringLiteral("numfl"));
+        if (!QFileInfo(numfl).isFile()) continue;
+        if (RunningStem(numfl).left(4) == tik) {
+            QString shown = folder;
+            if (shown.endsWith(u'\\')) shown.chop(1);
+            working << shown;
+        }
+    }
+    return working;
+}
+
+TikMaintenanceLock::TikMaintenanceLock() {
+    WorkLock& held = Held();
+    ownShared_ = held.fd >= 0 && held.tik == gTikNumber;
+    if (ownShared_) {
+        // The station's shared lock becomes the exclusive one.
+        if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = held.fd;
+            return;
+        }
+        ::flock(held.fd, LOCK_SH);
+    } else {
+        const int fd = OpenLockFile(gTikNumber);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    QStringList stations = StationsWorkingIn(gTikNumber);
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+             QStringLiteral(" עובדים כעת בתחנות נוספות") +
+             (stations.isEmpty() ? QString() : QStringLiteral(":\n") + stations.join(QStringLiteral("\n"))) +
+             QStringLiteral("\n") + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
+    ShowMsgBox(r);
+}
+
+TikMaintenanceLock::~TikMaintenanceLock() {
+    if (fd_ < 0) return;
+    if (ownShared_)
+        ::flock(fd_, LOCK_SH);
+    else
+        ::close(fd_);
+}
+
+} // namespace kem

@@ -1,0 +1,40 @@
+#pragma once
+// Who works in a business file. Every station that has a business file open
+// holds a shared lock on the file's lock file <root><tik>\<tik>.lck from the
+// opening until it leaves the file; a maintenance step that replaces whole
+// files of the business file (the journal, an index) takes that lock
+// exclusively for its length, so that no other station writes through a
+// handle of a file that is being replaced, and no station enters meanwhile.
+#include <QString>
+#include <QStringList>
+
+namespace kem {
+
+// Takes the shared lock of business file `tik` (four digits) for this
+// station, giving up the lock of another business file it held. False when
+// the lock file cannot be opened (the station works on without it).
+bool HoldTikWorkLock(const QString& tik);
+void ReleaseTikWorkLock();
+
+// The station folders (the program folder and its tt01..tt50) other than
+// this station's whose program is running now with business file `tik`.
+QStringList StationsWorkingIn(const QString& tik);
+
+// The exclusive lock of the current business file (gTikNumber) for the
+// length of a maintenance step. When other stations hold the file, the
+// lock is not taken: the message naming them has been shown (after a beep)
+// and held() is false. The station's own shared lock comes back on release.
+class TikMaintenanceLock {
+public:
+    TikMaintenanceLock();
+    ~TikMaintenanceLock();
+    TikMaintenanceLock(const TikMaintenanceLock&) = delete;
+    TikMaintenanceLock& operator=(const TikMaintenanceLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    bool ownShared_ = false;
+};
+
+} // namespace kem

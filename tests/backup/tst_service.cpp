@@ -1,0 +1,461 @@
+// The service utilities of data maintenance over a small business file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+
+#include "backup/frmDeleteTyoota.h"
+#include "backup/frmShonot.h"
+#include "backup/mdlBdikot.h"
+#include "backup/mdlIndexCopy.h"
+#include "backup/mdlMehikot.h"
+#include "backup/mdlShihzurim.h"
+#include "backup/mdlTyoota.h"
+#include "issuing/globals.h"
+#include "issuing/records.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+#include "shared/tiklock.h"
+#include "support/BusinessFile.h"
+#include "support/TikTestSupport.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+struct Line {
+    int customer;
+    const char16_t* mark;
+    double amount;
+    int account;
+    int month = 1;
+};
+
+RecKlt Movement(const Line& l, int tag = 0) {
+    RecKlt r{};
+    r.date.set(QStringLiteral("15%1").arg(l.month, 2, 10, QChar(u'0')) + QString::number(gShnatMasNum));
+    r.pratim.set(QStringLiteral("line %1").arg(tag));
+    r.dbcr.set(QString::fromUtf16(l.mark));
+    r.misparlk = std::int16_t(l.customer);
+    r.schoomkollelmam = l.amount;
+    r.chodesh = std::int16_t(l.month);
+    r.misparindex = std::int16_t(l.account);
+    return r;
+}
+
+template <class R> QByteArray Bytes(const std::vector<R>& recs) {
+    return QByteArray(reinterpret_cast<const char*>(recs.data()), qsizetype(recs.size() * sizeof(R)));
+}
+
+class Service : public ::testing::Test {
+protected:
+    void SetUp() override { ResetTikState(); }
+
+    // The year's journal, customer index, index (accounts with the keys given,
+    // type 1) and month file with first draft record F.
+    void files(const std::vector<Line>& lines, int customers, std::vector<QString> keys, std::int32_t firstDraft,
+               const QString& prefix = QString()) {
+        const QString p = prefix.isEmpty() ? gIndPath : prefix;
+        std::vector<RecKlt> klt;
+        for (std::size_t i = 0; i < lines.size(); ++i) klt.push_back(Movement(lines[i], int(i + 1)));
+        write(p + QStringLiteral("klt"), Bytes(klt));
+        std::vector<RecLkh> accounts(static_cast<std::size_t>(customers));
+        for (RecLkh& r : accounts) r.name.set(QStringLiteral("לקוח"));
+        write(p + QStringLiteral("lkh"), Bytes(accounts));
+        std::vector<RecInd> ind(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            ind[i].type.set(QStringLiteral("1"));
+            ind[i].key.set(keys[i]);
+        }
+        write(p + QStringLiteral("ind"), Bytes(ind));
+        if (!prefix.isEmpty()) return;
+        std::vector<RecMam> mam(32);
+        mam[0].monthFirstRecord() = 1;
+        mam[0].special44() = firstDraft;
+        write(p + QStringLiteral("mam"), Bytes(mam));
+        CloseSharedFiles();
+        OpenFileKlt();
+        OpenFileLkh();
+        OpenFileInd();
+        OpenFileMam();
+    }
+    void write(const QString& path, const QByteArray& bytes) { book.drive().writeFile(path, bytes); }
+    RecKlt klt(std::int32_t n) {
+        RecKlt r{};
+        gKltFile.read(n, r);
+        return r;
+    }
+    RecLkh lkh(std::int32_t n) {
+        RecLkh r{};
+        gLkhFile.read(n, r);
+        return r;
+    }
+    std::int32_t mam(int record, int offset) {
+        RecMam r{};
+        gMamFile.read(record, r);
+        return r.at(offset);
+    }
+
+    BusinessFile book{QStringLiteral("0001"), 2025};
+    ScriptedInteraction ui;
+};
+
+std::vector<Line> Blank(int n) { return std::vector<Line>(std::size_t(n), Line{0, u" ", 0, 0}); }
+
+TEST_F(Service, CustomerChainsAreRebuiltWithBalancesUpToTheFirstDraft) {
+    std::vector<Line> lines = Blank(10);
+    lines[2] = {12, u"ח", 100, 1};
+    lines[4] = {12, u"ז", -40, 1};
+    lines[8] = {12, u"ח", 10, 1};
+    lines[9] = {12, u"ח", 999, 1};  // a draft
+    lines[6] = {0, u"ח", 55, 1};    // no customer
+    files(lines, 12, {QStringLiteral("a")}, 10);
+    RecLkh stale = lkh(12);
+    stale.balance = 12345;
+    gLkhFile.write(12, stale);
+    gMiunMode = 2;
+    frmShonot::Run();
+    const RecLkh c = lkh(12);
+    EXPECT_EQ(c.chainHead, 3);
+    EXPECT_EQ(c.chainTail, 9);
+    EXPECT_EQ(klt(3).nextLkh, 5);
+    EXPECT_EQ(klt(5).nextLkh, 9);
+    EXPECT_EQ(klt(9).nextLkh, 0);
+    EXPECT_DOUBLE_EQ(c.balance, 70);
+    EXPECT_EQ(mam(3, 44), 9);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("מיון כרטסת לקוחות ובדיקת יתרות לקוחות\r\nהסתיימה בהצלחה"));
+
+    // Accounts: the amounts as stored, whatever the mark.
+    std::vector<Line> acc = Blank(8);
+    acc[1] = {0, u" ", 100, 4};
+    acc[5] = {0, u"ח", -30, 4};
+    acc[6] = {3, u"ז", 5, 4};
+    files(acc, 3, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, 9);
+    gMiunMode = 1;
+    frmShonot::Run();
+    RecInd a{};
+    gIndFile.read(4, a);
+    EXPECT_EQ(a.chainFirst, 2);
+    EXPECT_EQ(a.chainLast, 7);
+    EXPECT_EQ(klt(2).nextInd, 6);
+    EXPECT_EQ(klt(6).nextInd, 7);
+    EXPECT_DOUBLE_EQ(a.total447, 75);
+    EXPECT_EQ(mam(2, 44), 8);
+}
+
+TEST_F(Service, LawyerBalancesFollowTheDepositAccounts) {
+    std::vector<Line> lines{{12, u"ח", 50, 2}, {12, u"ז", 20, 3}, {12, u"ח", 5, 1}};
+    files(lines, 12, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 4);
+    gMiunMode = 2;
+    frmShonot::Run();
+    EXPECT_DOUBLE_EQ(lkh(12).balance, 35);
+    EXPECT_DOUBLE_EQ(lkh(12).depositBalance, 50);
+    EXPECT_DOUBLE_EQ(lkh(12).clientExpenseBalance, -20);
+    gRecHgdrWin.flags.set(QString(49, u' ') + QStringLiteral("1"));
+    frmShonot::Run();
+    EXPECT_DOUBLE_EQ(lkh(12).depositBalance, 0);
+    EXPECT_DOUBLE_EQ(lkh(12).clientExpenseBalance, 0);
+    gRecHgdrWin.flags.set(QString());
+}
+
+TEST_F(Service, DeletedDraftsCloseUpAndTheMonthsPointAtTheirFirstLines) {
+    std::vector<Line> lines = Blank(9);
+    for (int i = 0; i < 9; ++i) lines[std::size_t(i)] = {0, u"ח", double(i + 1), 1, i < 3 ? 1 : 2};
+    files(lines, 1, {QStringLiteral("a")}, 4);
+    RecMam month2{};
+    gMamFile.read(2, month2);
+    month2.monthFirstRecord() = 4;
+    gMamFile.write(2, month2);
+    ASSERT_TRUE(RewriteJournalDrafts([](std::int32_t n, const RecKlt&) { return n != 5 && n != 7; }));
+    ASSERT_EQ(gKltCount, 7);
+    for (const auto& [record, former] : std::vector<std::pair<int, int>>{{1, 1}, {4, 4}, {5, 6}, {6, 8}, {7, 9}})
+        EXPECT_EQ(klt(record).pratim.trimmed(), QStringLiteral("line %1").arg(former)) << record;
+    EXPECT_EQ(mam(1, 0), 1);
+    EXPECT_EQ(mam(2, 0), 4);
+    EXPECT_EQ(mam(1, 44), 4); // the first draft is where it was
+    // With every draft of month 2 gone, month 2 has no first line.
+    ASSERT_TRUE(RewriteJournalDrafts([](std::int32_t, const RecKlt&) { return false; }));
+    EXPECT_EQ(gKltCount, 3);
+    EXPECT_EQ(mam(2, 0), 0);
+}
+
+TEST_F(Service, TheChoiceWindowDeletesOnlyTheMarkedDraftsAfterTwoYeses) {
+    std::vector<Line> lines = Blank(9);
+    for (int i = 0; i < 9; ++i) lines[std::size_t(i)] = {0, u"ח", double(i + 1), 1};
+    files(lines, 1, {QStringLiteral("a")}, 4);
+    UpdateFirstDraftRecord();
+    auto* w = new frmDeleteTyoota;
+    ASSERT_EQ(w->VsT->Rows(), 1 + 6);
+    // A range from below the first draft is valid and ticks every listed line it covers.
+    w->txtFromSiduri->setText(QStringLiteral("1"));
+    w->txtToSiduri->setText(QStringLiteral("5"));
+    w->cmdIshoorDate_Click();
+    w->VsT->setCell(CellProp::Checked, 1, 9, int(CellCheck::Unchecked));  // line 4 kept
+    w->VsT->setCell(CellProp::Checked, 4, 9, int(CellCheck::Checked));    // line 7
+    ui.answer(kMsgYes);
+    ui.answer(kMsgYes);
+    w->cmdIshoor_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("פעולת מחיקת שורות טיוטה שסומנו בוצעה"));
+    ASSERT_EQ(gKltCount, 7);
+    EXPECT_EQ(klt(5).pratim.trimmed(), QStringLiteral("line 6"));
+    EXPECT_EQ(klt(6).pratim.trimmed(), QStringLiteral("line 8"));
+
+    // Bad ranges and nothing marked.
+    auto* v = new frmDeleteTyoota;
+    v->txtFromSiduri->setText(QStringLiteral("6"));
+    v->txtToSiduri->setText(QStringLiteral("5"));
+    v->cmdIshoorDate_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא בדוק. חתך מספר סדורי אינו חוקי"));
+    EXPECT_EQ(v->txtFromSiduri->text(), QStringLiteral("4"));
+    v->cmdIshoor_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא בוצעה מחיקת שורות כי לא סימנת אף שורה למחיקה"));
+    delete v;
+}
+
+TEST_F(Service, ZeroDraftsGoAndTheOthersStay) {
+    std::vector<Line> lines{{0, u"ח", 0, 1}, {0, u"ח", 0.005, 1}, {0, u"ח", -0.008, 1},
+                            {0, u"ח", 0.009, 1}, {0, u"ח", -0.009, 1}, {0, u"ח", 0, 1}};
+    files(lines, 1, {QStringLiteral("a")}, 2);
+    ui.answer(kMsgYes);
+    MehikatTyootaEfes();
+    ASSERT_EQ(gKltCount, 3);
+    EXPECT_DOUBLE_EQ(klt(1).schoomkollelmam, 0);  // permanent
+    EXPECT_DOUBLE_EQ(klt(2).schoomkollelmam, 0.009);
+    EXPECT_DOUBLE_EQ(klt(3).schoomkollelmam, -0.009);
+}
+
+TEST_F(Service, LastYearsCustomersOpenTheYearWithTheirBalances) {
+    const QString prev = gIndPathPrev;
+    const std::vector<QString> prevKeys{QStringLiteral("a"), QStringLiteral("קופה"), PikadonKey()};
+    files({{1, u"ח", 100, 1}, {1, u"ח", 50, 1}, {1, u"ז", 30, 1},   // 120 debit
+           {2, u"ח", 10, 1},  {2, u"ז", -40, 1},                    // 30 credit
+           {3, u"ז", 500, 3},                                        // deposits only
+           {4, u"ח", 0.99, 1}, {5, u"ח", 1.0, 1},                    // 0.99 gives nothing, 1.00 does
+           {9, u"ח", 70, 1},   {1, u"x", 5, 1},                      // out of range, no mark
+           {0, u"ח", -20, 2}},                                       // a negative cash total
+          5, prevKeys, 1, prev);
+    files({}, 0, {}, 1);
+    ui.answer(kMsgYes);  // copy the index
+    ui.answer(kMsgYes);  // and the balances
+    EXPECT_TRUE(CreateLkhFromPrevYear());
+    EXPECT_EQ(gLkhCount, 5);
+    std::vector<std::tuple<int, QString, double, QString>> got;
+    for (std::int32_t n = 1; n <= gKltCount; ++n) {
+        const RecKlt r = klt(n);
+        got.emplace_back(r.misparlk, r.dbcr.str(), r.schoomkollelmam, r.pratim.trimmed());
+        EXPECT_EQ(r.date.str(), QStringLiteral("01012025"));
+    }
+    const std::vector<std::tuple<int, QString, double, QString>> expected{
+        {1, QStringLiteral("ח"), 120, QStringLiteral("י.פ. שכט 01/01/25")},
+        {2, QStringLiteral("ז"), -30, QStringLiteral("י.פ. שכט 01/01/25")},
+        {3, QStringLiteral("ז"), 500, QStringLiteral("י.פ. פקדון 01/01/25")},
+        {5, QStringLiteral("ח"), 1.0, QStringLiteral("י.פ. שכט 01/01/25")},
+    };
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(klt(1).misparindex, gSysAccYpSchar);
+    EXPECT_EQ(klt(3).misparindex, gSysAccPikadon);
+    // The copied accounts have no chains or balances of last year.
+    EXPECT_EQ(lkh(1).chainHead, 0);
+}
+
+TEST_F(Service, ACopiedIndexTakesTheRatesOfTheYearOnceOnly) {
+    EXPECT_DOUBLE_EQ(IndexVatFactor(2016), 17.0 / 18.0);
+    EXPECT_DOUBLE_EQ(IndexVatFactor(2025), 18.0 / 17.0);
+    EXPECT_DOUBLE_EQ(IndexVatFactor(2015), 1.0);
+    std::vector<RecInd> prev(2);
+    prev[0].vatRate = 17;
+    prev[1].vatRate = 11.333333f;
+    write(gIndPathPrev + QStringLiteral("ind"), Bytes(prev));
+    files({}, 0, {}, 1);
+    ui.answer(kMsgYes);
+    CreateIndFromPrevYear();
+    RecInd r{};
+    gIndFile.read(1, r);
+    EXPECT_FLOAT_EQ(r.vatRate, 18.0f);
+    gIndFile.read(2, r);
+    EXPECT_NEAR(r.vatRate, 12.0f, 1e-4);
+    // The VAT check of the index then leaves the rates alone.
+    gShnatMasNum = 2025;
+    ui.shown.clear();
+    BdikatAhooziMam();
+    gIndFile.read(1, r);
+    EXPECT_FLOAT_EQ(r.vatRate, 18.0f);
+}
+
+TEST_F(Service, TheVatCheckOf2014ConvertsTheRatesOfLastYear) {
+    UseBusinessFile(QStringLiteral("0001"), 2014);
+    files({}, 0, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}, 1);
+    const float rates[] = {17, 11.33f, 4.25f, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        RecInd r{};
+        gIndFile.read(i + 1, r);
+        r.vatRate = rates[i];
+        gIndFile.write(i + 1, r);
+    }
+    ui.answer(kMsgYes);
+    BdikatAhooziMam();
+    const float expected[] = {18, 12, 4.5f, 1, 0};
+    for (int i = 0; i < 5; ++i) {
+        RecInd r{};
+        gIndFile.read(i + 1, r);
+        EXPECT_NEAR(r.vatRate, expected[i], 1e-5) << i;
+    }
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצע"));
+}
+
+TEST_F(Service, EveryIndexDeletionIsRefusedWhileTheJournalHoldsALine) {
+    files({{0, u"ח", 1, 1}}, 2, {QStringLiteral("a")}, 2);
+    MehikatInd();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אינך רשאי למחוק את אינדכס הכנסות והוצאות")));
+    MehikatLkh();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים")));
+    EXPECT_TRUE(QFileInfo::exists(book.drive().host(gIndPath + QStringLiteral("ind"))));
+    EXPECT_EQ(OpenFileLkh(), 2);
+
+    // Without journal lines, a customer movement of a document still refuses it.
+    files({}, 2, {QStringLiteral("a")}, 1);
+    RecTna t{};
+    t.Customer = 2;
+    write(gMismachPath + QStringLiteral("tna"), QByteArray(reinterpret_cast<const char*>(&t), sizeof t));
+    MehikatLkh();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים")));
+    EXPECT_EQ(OpenFileLkh(), 2);
+    QFile::remove(book.drive().host(gMismachPath + QStringLiteral("tna")));
+    ui.answer(kMsgYes);
+    MehikatLkh();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"));
+    EXPECT_EQ(ui.shown[ui.shown.size() - 2].defaultButton, 1);  // No is the default
+    EXPECT_FALSE(QFileInfo::exists(book.drive().host(gIndPath + QStringLiteral("lkh"))));
+}
+
+TEST_F(Service, AReplacementWaitsForTheOtherStationsToLeaveTheFile) {
+    std::vector<Line> lines{{0, u"ח", 0, 1}, {0, u"ח", 0, 1}};
+    files(lines, 1, {QStringLiteral("a")}, 1);
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")));  // this station works in the file too
+    // Another station: its numfl names this file, and it works in it.
+    const QString tt = book.drive().host(QStringLiteral("C:\\kem_win\\tt03\\numfl"));
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\tt03\\numfl"), QByteArray("000125") + QByteArray(122, ' '));
+    const QString lck = book.drive().host(QStringLiteral("C:\\kem_win\\0001\\0001.lck"));
+    QFile(lck).open(QIODevice::WriteOnly);
+    // The other station's program, in a process of its own: it holds its
+    // numfl and works in the business file until told to leave.
+    int ready[2], leave[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(leave), 0);
+    const QByteArray lckPath = QFile::encodeName(lck), numflPath = QFile::encodeName(tt);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int a = ::open(lckPath.constData(), O_RDWR), b = ::open(numflPath.constData(), O_RDWR);
+        ::flock(a, LOCK_SH);
+        ::flock(b, LOCK_EX);
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::close(leave[1]);
+        (void)!::read(leave[0], &c, 1);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ui.answer(kMsgYes);
+    MehikatTyootaEfes();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("tt03")));
+    EXPECT_EQ(gKltCount, 2);
+    ::close(leave[1]);
+    waitpid(child, nullptr, 0);
+    ui.answer(kMsgYes);
+    MehikatTyootaEfes();
+    EXPECT_EQ(gKltCount, 0);
+    ReleaseTikWorkLock();
+}
+
+TEST_F(Service, TheMonthRebuildKeepsConfirmedLinesConfirmed) {
+    std::vector<Line> lines = Blank(6);
+    const int months[] = {1, 2, 3, 2, 3, 3};
+    for (int i = 0; i < 6; ++i) lines[std::size_t(i)] = {0, u"ח", 1, 1, months[i]};
+    files(lines, 1, {QStringLiteral("a")}, 7);  // no drafts
+    ShihzoorFirstNumklt();
+    EXPECT_EQ(mam(1, 0), 1);
+    EXPECT_EQ(mam(2, 0), 2);
+    EXPECT_EQ(mam(3, 0), 3);
+    EXPECT_EQ(mam(4, 0), 0);
+    EXPECT_EQ(mam(1, 44), 7);
+}
+
+TEST_F(Service, TheReceiptPartsOfTaxInvoiceReceiptsAreRebuiltKeepingTheirOwnFields) {
+    files({}, 1, {QStringLiteral("a")}, 1);
+    gFirstNumbers[1] = 1001;
+    std::vector<RecMismachHead> docs(3);
+    for (int i = 0; i < 3; ++i) docs[std::size_t(i)].Number = 1001 + i;
+    write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
+    std::vector<RecKabalaHead> parts(3);
+    for (RecKabalaHead& p : parts) p.TaxWithheld = 7.5f;
+    write(gMismachPath + QStringLiteral("khr"), Bytes(parts));
+    std::vector<RecKabalaLine> payments(9);
+    const int numbers[] = {1001, 1001, 1002, 1002, 1002, 1002, 1003, 1003, 1003};
+    for (int i = 0; i < 9; ++i) payments[std::size_t(i)].Number = numbers[i];
+    write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
+    std::vector<RecHms> hms(13);
+    hms[1].firstNumber = 1001;
+    write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+    ui.answer(kMsgYes);
+    ShihzurMishniHeshkab();
+    const int firstLines[] = {1, 3, 7};
+    for (int i = 1; i <= 3; ++i) {
+        RecKabalaHead p{};
+        gKabalaHeadFile.read(i, p);
+        EXPECT_EQ(p.FirstLine, firstLines[i - 1]) << i;
+        EXPECT_EQ(p.Number, 1000 + i);
+        EXPECT_FLOAT_EQ(p.TaxWithheld, 7.5f) << i;
+    }
+}
+
+TEST_F(Service, ATemporaryReceiptRedeemedInFullIsMarkedClosed) {
+    files({}, 1, {QStringLiteral("a")}, 1);
+    std::vector<RecKabalaHead> heads(2);
+    heads[0].FirstLine = 1;
+    heads[1].FirstLine = 3;
+    write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
+    std::vector<RecKabalaLine> lines(4);
+    lines[0].Number = 1;
+    lines[0].Amount = 100;
+    lines[0].Redeemed.set(QStringLiteral("1"));
+    lines[1].Number = 1;
+    lines[1].Amount = 0.005;
+    lines[2].Number = 2;
+    lines[2].Amount = 0.01;
+    lines[3].Number = 2;
+    lines[3].Amount = 50;
+    lines[3].Redeemed.set(QStringLiteral("1"));
+    write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+    ui.answer(kMsgYes);
+    CloseKbzMeupas();
+    RecKabalaHead h{};
+    gKabalaHeadFile.read(1, h);
+    EXPECT_EQ(h.Closed.str(), QStringLiteral("1"));
+    gKabalaHeadFile.read(2, h);
+    EXPECT_NE(h.Closed.str(), QStringLiteral("1"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו הסימונים כבקשתך"));
+}
+
+} // namespace

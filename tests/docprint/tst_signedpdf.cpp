@@ -1,0 +1,218 @@
+// Computerised documents: the PDF of the document just issued, its
+// signature, and the hand-off to the mail program.
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include "docprint/DocFixture.h"
+#include "docprint/SignedPdf.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/HandOff.h"
+#include "platform/PdfSign.h"
+#include "platform/SecretStore.h"
+#include "shared/tikhooks.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+// A self-signed certificate with its key in a PKCS#12 file.
+QByteArray MakeP12(const char* password) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    X509* x = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+    X509_gmtime_adj(X509_getm_notBefore(x), 0);
+    X509_gmtime_adj(X509_getm_notAfter(x), 3600L * 24 * 365);
+    X509_set_pubkey(x, key);
+    X509_NAME* name = X509_get_subject_name(x);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tilo Test"), -1, -1, 0);
+    X509_set_issuer_name(x, name);
+    X509_sign(x, key, EVP_sha256());
+    PKCS12* p12 = PKCS12_create(password, "test", key, x, nullptr, 0, 0, 0, 0, 0);
+    unsigned char* der = nullptr;
+    const int n = i2d_PKCS12(p12, &der);
+    QByteArray bytes(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    PKCS12_free(p12);
+    X509_free(x);
+    EVP_PKEY_free(key);
+    return bytes;
+}
+
+const QByteArray& TestP12() {
+    static const QByteArray p12 = MakeP12("secret");
+    return p12;
+}
+
+QString Tool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+class SignedPdfTest : public DocTest {
+protected:
+    SignedPdfTest() : file2013(QStringLiteral("0001"), 2013) {
+        SetSecretKeyFile(keys.path() + QStringLiteral("/secret.key"));
+        SetCurrentMismachKindSource([] { return gMismachKind; });
+        SetHandOffStarter([this](const QString& program, const QStringList& args, const QString& folder) {
+            started.append(program + QChar('|') + args.join(QChar(',')) + QChar('|') + folder);
+            return true;
+        });
+        gDrive = QStringLiteral("C");
+        gRecHgdrWin.flags.setAt(28, QChar('1'));  // computerised documents on
+        file2013.drive().writeFile(QStringLiteral("C:\\certs\\tilo.p12"), TestP12());
+        QImage stamp(120, 60, QImage::Format_RGB32);
+        stamp.fill(Qt::darkRed);
+        stamp.save(file2013.drive().host(QStringLiteral("C:\\certs\\stamp.png")));
+        hms(2, 1001, 1);
+        for (int n = 1; n <= 12; ++n) customer(n, QStringLiteral("לקוח %1").arg(n));
+        consent(12);
+        for (std::int32_t number = 1001; number <= 1005; ++number) {
+            linesDoc(2, 1001, number, number == 1005 ? 12 : 3, QStringLiteral("15032013"),
+                     {{5, 100, 117, QStringLiteral("ייעוץ")}});
+            Payment cheque;
+            cheque.amount = 117;
+            payments(2, 1001, number, number == 1005 ? 12 : 3, QStringLiteral("15032013"), {cheque}, 0, true);
+        }
+        settings(QStringLiteral("secret"));
+        MailSettings mail;
+        mail.folder = QStringLiteral("C:\\HATKANOT\\Send_Mail_Tilo");
+        mail.program = QStringLiteral("/usr/local/bin/sendmail-tilo");
+        mail.arguments = {QStringLiteral("--from-folder")};
+        WriteMailSettings(mail);
+    }
+    ~SignedPdfTest() override {
+        SetSecretKeyFile({});
+        SetCurrentMismachKindSource({});
+        SetHandOffStarter({});
+        gSignedPdfMode = 0;
+        gMismachMemuhshav = 0;
+    }
+    void consent(int n) {
+        RecordFile f;
+        f.open(gIndPath + QStringLiteral("lkh"), kLkhRecordLength);
+        RecLkh r;
+        f.read(n, r);
+        r.computerisedDocs.set(QStringLiteral("1"));
+        f.write(n, r);
+    }
+    void settings(const QString& password) {
+        SigningSettings s;
+        s.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
+        s.password = password;
+        s.stampPicture = QStringLiteral("C:\\certs\\stamp.png");
+        WriteSigningSettings(s);
+    }
+    void printJustIssued(std::int32_t number) {
+        gJustIssued = true;
+        print(2, number, number);
+        gJustIssued = false;
+    }
+    QString host(const QString& p) { return file2013.drive().host(p); }
+
+    BusinessFile file2013;
+    QTemporaryDir keys;
+    QStringList started;
+    const QString makor = QStringLiteral("C:\\kem_win\\0001\\PDF\\2013makor\\0012_2_1005.pdf");
+    const QString yaad = QStringLiteral("C:\\kem_win\\0001\\PDF\\2013yaad\\0012_2_1005.pdf");
+    const QString mail = QStringLiteral("C:\\HATKANOT\\Send_Mail_Tilo\\");
+};
+
+TEST_F(SignedPdfTest, JustIssuedDocumentIsSignedAndHandedToTheMail) {
+    printJustIssued(1005);
+    ASSERT_TRUE(QFile::exists(host(makor)));
+    ASSERT_TRUE(QFile::exists(host(yaad)));
+    const QString report = Tool(QStringLiteral("pdfsig"), {host(yaad)});
+    EXPECT_TRUE(report.contains(QStringLiteral("Signature is Valid"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Total document signed"))) << report.toStdString();
+    // The signed copy is the original with the signature added.
+    QFile original(host(makor)), signedCopy(host(yaad));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && signedCopy.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(signedCopy.readAll().startsWith(original.readAll()));
+    EXPECT_EQ(file2013.drive().readFile(mail + QStringLiteral("sendm.txt")), QByteArray("0012_2_1005\r\n"));
+    EXPECT_EQ(file2013.drive().readFile(mail + QStringLiteral("fromheshkab.txt")), QByteArray("1\r\n"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], QStringLiteral("/usr/local/bin/sendmail-tilo|--from-folder|") + host(mail.chopped(1)));
+    EXPECT_EQ(w.unloaded, 0);
+    EXPECT_EQ(gSignedPdfMode, 0);
+    // The password is kept encrypted.
+    const QByteArray ini = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
+    EXPECT_FALSE(ini.contains("secret"));
+    EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("secret"));
+}
+
+TEST_F(SignedPdfTest, WrongPasswordKeepsTheUnsignedPdfAndWritesNoRequest) {
+    settings(QStringLiteral("wrong"));
+    file2013.drive().writeFile(mail + QStringLiteral("sendm.txt"), "0003_2_1001\r\n");  // a stale request
+    printJustIssued(1005);
+    ASSERT_GE(ui.shown.size(), 2);
+    EXPECT_EQ(ui.shown[ui.shown.size() - 2].text, QStringLiteral("Error code=3"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("קיימת שגיאה בניסיון לחתימה דיגיטלית\r\nולכן אין אפשרות לשלוח ללקוח קובץ חתום"));
+    EXPECT_TRUE(QFile::exists(host(makor)));
+    EXPECT_FALSE(QFile::exists(host(yaad)));
+    EXPECT_FALSE(QFile::exists(host(mail + QStringLiteral("sendm.txt"))));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(w.unloaded, 1);
+    EXPECT_EQ(gSignedPdfMode, 0);
+    EXPECT_EQ(gMismachMemuhshav, 0);
+}
+
+TEST_F(SignedPdfTest, OnlyAPrintedDocumentOfAConsentingCustomerIsSigned) {
+    printJustIssued(1004);  // customer 3 has not agreed
+    printJustIssued(1009);  // no such document: nothing printed
+    print(2, 1005, 1005);   // a later reprint
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\0001\\PDF\\2013makor")));
+    EXPECT_TRUE(started.isEmpty());
+    gRecHgdrWin.flags.setAt(28, QChar('0'));
+    printJustIssued(1005);
+    EXPECT_FALSE(QFile::exists(host(makor)));
+}
+
+TEST_F(SignedPdfTest, NoMailProgramSaysSo) {
+    MailSettings none;
+    none.folder = QStringLiteral("C:\\HATKANOT\\Send_Mail_Tilo");
+    WriteMailSettings(none);
+    printJustIssued(1005);
+    EXPECT_TRUE(QFile::exists(host(yaad)));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא הוגדרה תוכנה לשליחת המסמך החתום בדואר")));
+    EXPECT_EQ(file2013.drive().readFile(mail + QStringLiteral("sendm.txt")), QByteArray("0012_2_1005\r\n"));
+}
+
+TEST_F(SignedPdfTest, SignerRefusesWhatItCannotSign) {
+    file2013.drive().writeFile(QStringLiteral("C:\\in.pdf"), "not a pdf");
+    PdfSignRequest r;
+    r.input = QStringLiteral("C:\\in.pdf");
+    r.output = QStringLiteral("C:\\out.pdf");
+    r.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
+    r.password = QStringLiteral("secret");
+    EXPECT_EQ(SignPdf(r), kPdfSignBadInput);
+    r.certificateFile = QStringLiteral("C:\\certs\\none.p12");
+    EXPECT_EQ(SignPdf(r), kPdfSignNoCertificate);
+    EXPECT_FALSE(QFile::exists(host(QStringLiteral("C:\\out.pdf"))));
+}
+
+TEST(SecretStore, RoundTripAndTamper) {
+    QTemporaryDir dir;
+    SetSecretKeyFile(dir.path() + QStringLiteral("/k"));
+    const QString stored = EncryptSecret(QStringLiteral("סיסמה 123"));
+    EXPECT_TRUE(stored.startsWith(QStringLiteral("v1:")));
+    EXPECT_EQ(DecryptSecret(stored).value_or(QString()), QStringLiteral("סיסמה 123"));
+    EXPECT_NE(EncryptSecret(QStringLiteral("סיסמה 123")), stored);  // a fresh nonce each time
+    QString tampered = stored;
+    tampered[10] = tampered[10] == QChar('A') ? QChar('B') : QChar('A');
+    EXPECT_FALSE(DecryptSecret(tampered).has_value());
+    EXPECT_FALSE(DecryptSecret(QStringLiteral("secret")).has_value());
+    EXPECT_EQ(QFile::permissions(dir.path() + QStringLiteral("/k")) & (QFile::ReadOther | QFile::ReadGroup), 0);
+    SetSecretKeyFile({});
+}
+
+} // namespace

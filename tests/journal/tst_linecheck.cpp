@@ -1,0 +1,212 @@
+// The check of a journal line before it is saved.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "JournalFixture.h"
+#include "journal/JournalLineCheck.h"
+#include "platform/Interaction.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+// A valid draft line of the entry month on the income account 1.
+JournalLine GoodLine() {
+    JournalLine l;
+    l[kJcRecord] = QStringLiteral("1");
+    l[kJcYom] = QStringLiteral("10");
+    l[kJcHodesh] = QStringLiteral("03");
+    l[kJcShana] = QStringLiteral("2024");
+    l[kJcSoogmam] = QStringLiteral("0");
+    l[kJcKod] = QStringLiteral("100");
+    l[kJcMisparIndex] = QStringLiteral("1");
+    l[kJcMisparSoogPeula] = QStringLiteral("1");
+    l[kJcPratim] = QStringLiteral("מכירה");
+    l[kJcSchoomKollelMam] = QStringLiteral("100");
+    l[kJcSchoomMam] = QStringLiteral("0");
+    return l;
+}
+
+struct CheckFixture : JournalFixture {
+    CheckFixture() {
+        addCustomers(5);
+        gKlitaMonthText = QStringLiteral("03");
+        gKlitaMonthName = QStringLiteral("מרץ");
+    }
+};
+
+} // namespace
+
+TEST(LineCheck, EachFaultHasItsMessageAndCell) {
+    struct Case {
+        const char* name;
+        std::function<void(JournalLine&)> change;
+        const char16_t* message;
+        JournalCol cell;
+    } cases[] = {
+        {"account 0", [](JournalLine& l) { l[kJcMisparIndex] = QStringLiteral("0"); }, u"רשמת קוד שאינו נכון", kJcKod},
+        {"account past the index", [](JournalLine& l) { l[kJcMisparIndex] = QStringLiteral("9"); },
+         u"רשמת קוד שאינו נכון", kJcKod},
+        {"empty details", [](JournalLine& l) { l[kJcPratim] = QStringLiteral("  "); }, u"נא רשום פרטים בשורה",
+         kJcPratim},
+        {"customer above the count",
+         [](JournalLine& l) {
+             l[kJcMisparlk] = QStringLiteral("6");
+             l[kJcDbcr] = QStringLiteral("1");
+         },
+         u"רשמת מספר לקוח/ספק גבוה מהמותר בתיק זה", kJcMisparlk},
+        {"customer without a side", [](JournalLine& l) { l[kJcMisparlk] = QStringLiteral("3"); },
+         u"מאחר ורשמת מספר לקוח/ספק, חובה לרשום בשדה הבא ח או ז", kJcDbcr},
+        {"a side without a customer", [](JournalLine& l) { l[kJcDbcr] = QStringLiteral("ז"); },
+         u"חובה לרשום מספר לקוח/ספק אם רשמת בשדה הבא ח או ז", kJcMisparlk},
+        {"deposit debited with a positive amount",
+         [](JournalLine& l) {
+             l[kJcKod] = QStringLiteral("פקדון");
+             l[kJcMisparIndex] = QStringLiteral("6");
+             l[kJcMisparlk] = QStringLiteral("3");
+             l[kJcDbcr] = QStringLiteral("1");
+         },
+         u"מאחר ורשמת קוד פקדון\r\nצריך לסמן ח וסכום במינוס\r\nאו לסמן ז וסכום לא במינוס", kJcDbcr},
+        {"deposit without a customer",
+         [](JournalLine& l) {
+             l[kJcKod] = QStringLiteral("פקדון");
+             l[kJcMisparIndex] = QStringLiteral("6");
+         },
+         u"מאחר ורשמת קוד פקדון\r\nחובה לרשום מספר לקוח", kJcMisparlk},
+        {"no calendar date", [](JournalLine& l) { l[kJcYom] = QStringLiteral("31"); l[kJcHodesh] = QStringLiteral("02"); },
+         u"התאריך לא חוקי", kJcYom},
+        {"year before 1900", [](JournalLine& l) { l[kJcShana] = QStringLiteral("1899"); }, u"נא לתקן את התאריך", kJcYom},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        c.change(l);
+        LineCheckContext ctx;
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_TRUE(r.failed) << c.name;
+        EXPECT_EQ(r.faultCol, c.cell) << c.name;
+        ASSERT_EQ(f.ui.shown.size(), 1) << c.name;
+        EXPECT_EQ(f.ui.lastText(), QString::fromUtf16(c.message)) << c.name;
+        EXPECT_EQ(f.ui.beeps, 1) << c.name;
+    }
+}
+
+TEST(LineCheck, LinesThatPass) {
+    struct Case {
+        const char* name;
+        std::function<void(JournalLine&)> change;
+    } cases[] = {
+        {"plain", [](JournalLine&) {}},
+        {"customer equal to the count",
+         [](JournalLine& l) {
+             l[kJcMisparlk] = QStringLiteral("5");
+             l[kJcDbcr] = QStringLiteral("ח");
+         }},
+        {"the cash box with a customer and no side",
+         [](JournalLine& l) {
+             l[kJcKod] = QStringLiteral("קופה");
+             l[kJcMisparIndex] = QStringLiteral("5");
+             l[kJcMisparlk] = QStringLiteral("2");
+         }},
+        {"deposit debited with a negative amount",
+         [](JournalLine& l) {
+             l[kJcKod] = QStringLiteral("פקדון");
+             l[kJcMisparIndex] = QStringLiteral("6");
+             l[kJcMisparlk] = QStringLiteral("3");
+             l[kJcDbcr] = QStringLiteral("ח");
+             l[kJcSchoomKollelMam] = QStringLiteral("-100");
+         }},
+        {"deposit of 0 either side",
+         [](JournalLine& l) {
+             l[kJcKod] = QStringLiteral("פקדון");
+             l[kJcMisparIndex] = QStringLiteral("6");
+             l[kJcMisparlk] = QStringLiteral("3");
+             l[kJcDbcr] = QStringLiteral("ח");
+             l[kJcSchoomKollelMam] = QStringLiteral("0");
+         }},
+        {"a permanent line of another month",
+         [](JournalLine& l) { l[kJcHodesh] = QStringLiteral("01"); }},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        c.change(l);
+        LineCheckContext ctx;
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_FALSE(r.failed) << c.name;
+        EXPECT_TRUE(f.ui.shown.isEmpty()) << c.name;
+    }
+}
+
+TEST(LineCheck, ADayAndMonthOfOneDigitArePadded) {
+    CheckFixture f;
+    JournalLine l = GoodLine();
+    l[kJcYom] = QStringLiteral("5");
+    l[kJcHodesh] = QStringLiteral("3");
+    LineCheckContext ctx;
+    EXPECT_FALSE(CheckKltLine(l, ctx).failed);
+    EXPECT_EQ(l[kJcYom], QStringLiteral("05"));
+    EXPECT_EQ(l[kJcHodesh], QStringLiteral("03"));
+}
+
+TEST(LineCheck, AnUnfinishedNewRowIsRefusedWithoutAWord) {
+    CheckFixture f;
+    for (JournalCol empty : {kJcKod, kJcPratim}) {
+        JournalLine l = GoodLine();
+        l[empty].clear();
+        LineCheckContext ctx;
+        ctx.unsavedNewRow = true;
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_TRUE(r.failed);
+        EXPECT_TRUE(r.incompleteNewRow);
+        EXPECT_EQ(r.faultCol, empty);
+    }
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+    EXPECT_EQ(f.ui.beeps, 0);
+}
+
+TEST(LineCheck, ADraftOfAnotherMonthIsAskedAbout) {
+    {
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        l[kJcHodesh] = QStringLiteral("02");
+        LineCheckContext ctx;
+        ctx.draft = true;
+        f.ui.answer(kMsgNo);
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_TRUE(r.failed);
+        EXPECT_EQ(r.faultCol, kJcHodesh);
+        EXPECT_EQ(f.ui.lastText(), QStringLiteral("החודש שרשמת בתאריך שונה מחודש הקליטה מרץ\r\n") +
+                                       QChar(0x200E) + QStringLiteral("?האם לאשר"));
+    }
+    {
+        // Yes, then No to going on with the date questions: the line passes
+        // and no date is asked about again.
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        l[kJcHodesh] = QStringLiteral("02");
+        l[kJcShana] = QStringLiteral("2023");
+        LineCheckContext ctx;
+        ctx.draft = true;
+        f.ui.answer(kMsgYes);
+        f.ui.answer(kMsgNo);
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_FALSE(r.failed);
+        EXPECT_TRUE(r.dateConfirmed);
+        EXPECT_TRUE(ctx.skipDateChecks);
+        EXPECT_EQ(f.ui.shown.size(), 2); // the year is not asked any more
+    }
+    {
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        l[kJcShana] = QStringLiteral("2023");
+        LineCheckContext ctx;
+        ctx.draft = true;
+        f.ui.answer(kMsgNo);
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_EQ(r.faultCol, kJcShana);
+        EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("שנת המס שנרשמה שונה משנת מס 2024")));
+    }
+}
