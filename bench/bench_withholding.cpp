@@ -2,7 +2,8 @@
 // a withholding file of 32,000 records (the most its 16-bit record numbers
 // allow, nearly), on a temporary drive. Times the save of one entry month of
 // 2,700 rows (read, rewrite in place, free the rest), the month tables of the
-// summary and the summary's sums of the year, best of three runs.
+// summary, the summary's sums of the year, and the sums and file of form 856,
+// best of three runs.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "shared/kltfiles.h"
+#include "withholding/Form856.h"
 #include "withholding/MakorFile.h"
 #include "withholding/MakorSummary.h"
 
@@ -82,6 +85,39 @@ int main(int argc, char** argv) {
         bestSums = std::min(bestSums, double(t.nsecsElapsed()) / 1e6);
         if (total <= 0) return 1;
     }
+    // Form 856 over a suppliers' file of the same size: every account a
+    // supplier with an assessing office, a withholding type and a foreign
+    // residence (no identity number to check).
+    {
+        RecordFile f;
+        f.open(gIndPath + QStringLiteral("lkh"), kLkhRecordLength);
+        std::vector<RecLkh> recs(std::size_t(kAccounts), NewLkhRecord());
+        for (int i = 0; i < kAccounts; ++i) {
+            RecLkh& r = recs[std::size_t(i)];
+            r.group = std::int16_t(501 + i % 300);
+            r.pshooma.set(QStringLiteral("1"));
+            r.withholdingType.set(QStringLiteral("02"));
+            r.residentStatus.set(QStringLiteral("4"));
+        }
+        f.writeRecords(1, recs.data(), kAccounts);
+    }
+    gRecHkm.TikNikoiim.set(QStringLiteral("123456782"));
+    gRecHkm.TikMasHachnasa.set(QStringLiteral("000000018"));
+    OpenFileKlt();
+    double best856 = 1e9, bestFile = 1e9;
+    int lines = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const Form856Sums sums856 = PrepareForm856Sums(false);
+        best856 = std::min(best856, double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        const Form856File file = BuildForm856File(sums856, Form102Year{}, false);
+        WriteForm856File(file);
+        bestFile = std::min(bestFile, double(t.nsecsElapsed()) / 1e6);
+        lines = int(file.lines.size());
+    }
+    std::printf("form 856: sums %.0f ms; file of %d lines built and written %.0f ms\n", best856, lines, bestFile);
     std::printf("withholding file of %d records, %d accounts\n", gMakorCount, gLkhCount);
     std::printf("save a month of %zu rows: %.0f ms\n", rows.size(), bestSave);
     std::printf("summary month tables: %.0f ms; sums of the year: %.0f ms\n", bestTables, bestSums);

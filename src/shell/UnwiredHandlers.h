@@ -53,7 +53,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
+    "frmIshoorNL", "Frm857", "frmKlitaMotam",
     "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
