@@ -54,7 +54,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmIshoorNL", "Frm857", "frmKlitaMotam",
-    "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    "frmMadad", "frmOpenFormat",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
