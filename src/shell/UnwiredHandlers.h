@@ -55,7 +55,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
+    "frmIshoorNL", "Frm857", "frmKlitaMotam",
     "frmMadad",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
