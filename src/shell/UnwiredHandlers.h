@@ -24,9 +24,10 @@
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
-// (RegisterBackupWindows). Not registered yet, and what the handlers do
-// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
-// depreciation and capital-gains items are not available).
+// (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
+// fixed assets (RegisterAssetsWindows, which also registers frmMadad). Not
+// registered yet, and what the handler does without it: PrintPerutRvHon (the
+// capital-gains item is not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -47,7 +48,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
-    "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
     // settings
