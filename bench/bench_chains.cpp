@@ -16,8 +16,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,38 +34,6 @@
 using namespace kem;
 
 namespace {
-
-QByteArray FileHash(const QString& winPath) {
-    QFile f(HostPath(winPath));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + winPath.toStdString());
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    h.addData(&f);
-    return h.result();
-}
-
-// Clears the chain fields of every record of a file in place, block by block.
-void ClearFields(const QString& winPath, int recordLength, const std::vector<int>& offsets) {
-    QFile f(HostPath(winPath));
-    if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot write " + winPath.toStdString());
-    const qint64 block = qint64(recordLength) * 4096;
-    QByteArray buf;
-    for (qint64 at = 0; at < f.size(); at += block) {
-        f.seek(at);
-        buf = f.read(block);
-        for (qint64 r = 0; r + recordLength <= buf.size(); r += recordLength)
-            for (int off : offsets) std::memset(buf.data() + r + off, 0, 4);
-        f.seek(at);
-        f.write(buf);
-    }
-}
-
-void OpenYear() {
-    CloseAllFiles();
-    OpenFileKlt();
-    OpenFileMam();
-    OpenFileLkh();
-    OpenFileInd();
-}
 
 ChainRunStats Timed(ChainKind kind, double& seconds) {
     ChainOptions o;
@@ -94,31 +60,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir temp;
-        QString host;
-        if (argc >= 2) {
-            host = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-            QDir().mkpath(host);
-        } else {
-            if (!temp.isValid()) throw std::runtime_error("no temporary folder");
-            host = temp.path();
-        }
-        bench::UseHostFolder(host);
         const bench::BookSize size;
-        bench::SelectBook(size.tik, size.year);
+        bench::PrepareBook(argc, argv, temp, size);
         const QString klt = gIndPath + QStringLiteral("klt");
-        if (FileSize(klt) <= 0) {
-            std::printf("generating the year into %s ...\n", qPrintable(host));
-            bench::GenerateBook(size);
-        }
-        const QByteArray generated = FileHash(klt);
+        const QByteArray generated = bench::FileHash(klt);
 
         CloseAllFiles();
-        ClearFields(klt, 256, {int(offsetof(RecKlt, nextInd)), int(offsetof(RecKlt, nextLkh))});
-        ClearFields(gIndPath + QStringLiteral("lkh"), kLkhRecordLength,
-                    {int(offsetof(RecLkh, chainHead)), int(offsetof(RecLkh, chainTail))});
-        ClearFields(gIndPath + QStringLiteral("ind"), 1024,
-                    {int(offsetof(RecInd, chainFirst)), int(offsetof(RecInd, chainLast))});
-        OpenYear();
+        bench::ClearFields(klt, 256, {{int(offsetof(RecKlt, nextInd)), 4}, {int(offsetof(RecKlt, nextLkh)), 4}});
+        bench::ClearFields(gIndPath + QStringLiteral("lkh"), kLkhRecordLength,
+                           {{int(offsetof(RecLkh, chainHead)), 4}, {int(offsetof(RecLkh, chainTail)), 4}});
+        bench::ClearFields(gIndPath + QStringLiteral("ind"), 1024,
+                           {{int(offsetof(RecInd, chainFirst)), 4}, {int(offsetof(RecInd, chainLast)), 4}});
+        bench::OpenYear();
         std::printf("journal records %d (first draft %d), customers %d, index accounts %d\n", gKltCount,
                     gKltCount - size.draftRecords + 1, gLkhCount, gIndCount);
 
@@ -138,7 +91,7 @@ int main(int argc, char** argv) {
         const bool quiet2 = st.writes() == 0;
 
         CloseAllFiles();
-        const bool same = FileHash(klt) == generated;
+        const bool same = bench::FileHash(klt) == generated;
         std::printf("both rebuilds: %.3f s\n", total);
         std::printf("second run writes nothing: %s\n", quiet && quiet2 ? "yes" : "NO");
         std::printf("journal equals the generator's chains: %s\n", same ? "yes" : "NO");

@@ -123,25 +123,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         QTemporaryDir temp;
-        QString host;
-        if (argc >= 2) {
-            host = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-            QDir().mkpath(host);
-        } else {
-            if (!temp.isValid()) throw std::runtime_error("no temporary folder");
-            host = temp.path();
-        }
-        bench::UseHostFolder(host);
         const bench::BookSize size;
-        bench::SelectBook(size.tik, size.year);
+        bench::PrepareBook(argc, argv, temp, size);
         const QString klt = gIndPath + QStringLiteral("klt");
-        if (FileSize(klt) <= 0) {
-            std::printf("generating the year into %s ...\n", qPrintable(host));
-            QElapsedTimer g;
-            g.start();
-            bench::GenerateBook(size);
-            std::printf("generated in %.1f s\n", double(g.elapsed()) / 1000.0);
-        }
         const double mib = double(FileSize(klt)) / (1 << 20);
         const QString hostKlt = HostPath(klt);
         std::printf("journal %s: %.1f MiB (best of %d runs, file in the page cache)\n", qPrintable(hostKlt), mib,

@@ -6,13 +6,20 @@
 #include <stdexcept>
 #include <vector>
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
+#include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
 
 namespace kem::bench {
@@ -222,6 +229,57 @@ qint64 GenerateBook(const BookSize& size) {
     bytes += gMamFile.length();
     CloseAllFiles();
     return bytes;
+}
+
+QString PrepareBook(int argc, char** argv, QTemporaryDir& temp, const BookSize& size) {
+    QString host;
+    if (argc >= 2) {
+        host = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+        QDir().mkpath(host);
+    } else {
+        if (!temp.isValid()) throw std::runtime_error("no temporary folder");
+        host = temp.path();
+    }
+    UseHostFolder(host);
+    SelectBook(size.tik, size.year);
+    if (FileSize(gIndPath + QStringLiteral("klt")) <= 0) {
+        std::printf("generating the year into %s ...\n", qPrintable(host));
+        QElapsedTimer g;
+        g.start();
+        GenerateBook(size);
+        std::printf("generated in %.1f s\n", double(g.elapsed()) / 1000.0);
+    }
+    return host;
+}
+
+QByteArray FileHash(const QString& winPath) {
+    QFile f(HostPath(winPath));
+    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + winPath.toStdString());
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(&f);
+    return h.result();
+}
+
+void ClearFields(const QString& winPath, int recordLength, const std::vector<RecordField>& fields) {
+    QFile f(HostPath(winPath));
+    if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot write " + winPath.toStdString());
+    const qint64 block = qint64(recordLength) * 4096;
+    for (qint64 at = 0; at < f.size(); at += block) {
+        f.seek(at);
+        QByteArray buf = f.read(block);
+        for (qint64 r = 0; r + recordLength <= buf.size(); r += recordLength)
+            for (const RecordField& x : fields) std::memset(buf.data() + r + x.offset, 0, size_t(x.width));
+        f.seek(at);
+        f.write(buf);
+    }
+}
+
+void OpenYear() {
+    CloseAllFiles();
+    OpenFileKlt();
+    OpenFileMam();
+    OpenFileLkh();
+    OpenFileInd();
 }
 
 } // namespace kem::bench

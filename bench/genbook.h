@@ -4,8 +4,12 @@
 // index and the month and VAT control file, written under drive C as it is
 // mapped at the time.
 #include <cstdint>
+#include <vector>
 
+#include <QByteArray>
 #include <QString>
+
+class QTemporaryDir;
 
 namespace kem::bench {
 
@@ -29,5 +33,24 @@ void SelectBook(const QString& tik, int year);
 // Writes the year's files: <gIndPath>klt, ind, lkh and mam (replacing what was
 // there) and leaves the files closed. Returns the bytes written.
 qint64 GenerateBook(const BookSize& size);
+
+// The common start of a benchmark: drive C is the folder named by argv[1]
+// (created) or else the temporary folder; the book of `size` is selected and
+// generated there when its journal is missing. Returns the host folder.
+QString PrepareBook(int argc, char** argv, QTemporaryDir& temp, const BookSize& size);
+
+// The SHA-1 of a whole file (Windows-style path); throws when unreadable.
+QByteArray FileHash(const QString& winPath);
+
+// Zeroes fields (offset, width in bytes) of every record of a file in place.
+struct RecordField {
+    int offset;
+    int width;
+};
+void ClearFields(const QString& winPath, int recordLength, const std::vector<RecordField>& fields);
+
+// Closes the year's files and opens the journal, the month file, the
+// customer index and the index again.
+void OpenYear();
 
 } // namespace kem::bench

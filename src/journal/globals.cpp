@@ -14,8 +14,6 @@ double gSchoomKollelMam = 0;
 double gSchoomMam = 0;
 float gGridRow = 0;
 float gGridCol = 0;
-std::int32_t gHotRow = 0;
-std::int32_t gHotCol = 0;
 bool gPikadonRuleFailed = false;
 
 int gFromHatach = 0;

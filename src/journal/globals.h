@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "issuing/globals.h"
+
 namespace kem {
 
 // ---- Entry month -----------------------------------------------------------
@@ -24,8 +26,7 @@ extern double gSchoomKollelMam;           // amount including VAT handed to Comp
 extern double gSchoomMam;                 // the VAT it computes
 extern float gGridRow;                    // the cell a grid handler recorded last
 extern float gGridCol;
-extern std::int32_t gHotRow;              // the cell whose tooltip was set last
-extern std::int32_t gHotCol;
+// gHotRow, gHotCol (the grid cell last handled by the mouse): issuing/globals.h
 extern bool gPikadonRuleFailed;           // CheckPikadonRow reported a fault
 
 // ---- Monthly tariff charges (frmHiuvHodshi) ------------------------------------

@@ -13,6 +13,7 @@ namespace {
 struct State {
     bool loaded = false;
     QMap<QChar, QString> drives;
+    QStringList errors;
     QString currentFolder = QStringLiteral("C:\\kem_win\\");
 };
 
@@ -48,12 +49,15 @@ void DriveMap::ensureLoaded() {
 void DriveMap::loadFrom(const QString& iniPath) {
     State& s = state();
     s.drives.clear();
+    s.errors.clear();
     s.loaded = true;
     QFile f(iniPath);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     QTextStream in(&f);
+    int lineNumber = 0;
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();
+        ++lineNumber;
         if (line.isEmpty() || line.startsWith('#') || line.startsWith(';')) continue;
         const qsizetype eq = line.indexOf('=');
         if (eq < 1) continue;
@@ -61,6 +65,14 @@ void DriveMap::loadFrom(const QString& iniPath) {
         if (key.size() != 1 || !key[0].isLetter()) continue;
         const QString folder = line.mid(eq + 1).trimmed();
         if (folder.isEmpty()) continue;
+        if (!folder.startsWith('/')) {
+            const QString why = folder.startsWith('~')
+                                    ? QStringLiteral("הסימן ~ אינו מתקבל בתיקיה של כונן: יש לרשום את הנתיב המלא")
+                                    : QStringLiteral("התיקיה של כונן חייבת להיות נתיב מלא, המתחיל בסימן /");
+            s.errors.append(QStringLiteral("שורה ") + QString::number(lineNumber) + QStringLiteral(" בקובץ הכוננים ") +
+                            iniPath + QStringLiteral(" לא הופעלה:\n") + line + QStringLiteral("\n") + why);
+            continue;
+        }
         s.drives.insert(norm(key[0]), QDir::cleanPath(folder));
     }
     if (s.drives.contains(QChar('C'))) QDir().mkpath(s.drives.value(QChar('C')));
@@ -69,6 +81,7 @@ void DriveMap::loadFrom(const QString& iniPath) {
 void DriveMap::useRootForTests(const QString& hostFolder) {
     State& s = state();
     s.drives.clear();
+    s.errors.clear();
     s.drives.insert(QChar('C'), QDir::cleanPath(hostFolder));
     s.loaded = true;
     s.currentFolder = QStringLiteral("C:\\kem_win\\");
@@ -87,6 +100,11 @@ void DriveMap::clear() {
 QString DriveMap::hostFolder(QChar letter) {
     ensureLoaded();
     return state().drives.value(norm(letter));
+}
+
+QStringList DriveMap::loadErrors() {
+    ensureLoaded();
+    return state().errors;
 }
 
 QList<QChar> DriveMap::letters() {
@@ -125,10 +143,14 @@ QString HostPath(const QString& path) {
     if (host.isEmpty()) return QString();
     const QStringList parts = win.mid(3).split('\\', Qt::SkipEmptyParts);
     bool exists = QFileInfo(host).isDir();
+    // The folders walked so far, the drive's own first: ".." stops there.
+    QStringList walked{host};
     for (const QString& part : parts) {
         if (part == QLatin1String(".")) continue;
         if (part == QLatin1String("..")) {
-            host = QFileInfo(host).path();
+            if (walked.size() > 1) walked.removeLast();
+            host = walked.last();
+            exists = QFileInfo(host).isDir();
             continue;
         }
         QString next = host + '/' + part;
@@ -142,6 +164,7 @@ QString HostPath(const QString& path) {
             exists = QFileInfo::exists(next);
         }
         host = next;
+        walked.append(host);
     }
     return host;
 }

@@ -7,10 +7,14 @@
 // is <generic data location>/kem_win/c, created on first use. Backslashes
 // become slashes and each component is matched case-insensitively against
 // what exists, so "Kem_Win.cfg" finds "kem_win.cfg"; a component that does
-// not exist yet keeps the spelling given.
+// not exist yet keeps the spelling given. A folder in drives.ini must be a
+// full host path: a relative one (which would follow the folder the program
+// was started from) or one starting with "~" is refused, and the refusal is
+// kept for the program to tell. ".." never climbs above a drive's folder.
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kem {
 
@@ -29,6 +33,9 @@ public:
     static QString hostFolder(QChar letter);
     static QList<QChar> letters();
     static QString configFile();
+    // The lines of the last drives.ini read that were refused, each as a
+    // message for the user naming the file, the line and why.
+    static QStringList loadErrors();
 };
 
 // The current drive and folder, as the program sees them ("C", "C:\kem_win\").

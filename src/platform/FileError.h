@@ -14,6 +14,7 @@ enum FileErrorNumber : int {
     kErrDeviceIo = 57,
     kErrFileExists = 58,
     kErrDiskFull = 61,
+    kErrBadRecordNumber = 63, // also: a file of more records than a count can hold
     kErrPermissionDenied = 70, // also: the file is locked by another opener
     kErrPathFileAccess = 75,
     kErrPathNotFound = 76,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -83,7 +84,14 @@ std::int32_t RecordCount(std::int64_t length, int recordLength) {
     std::int64_t n = whole;
     if (2 * rest > recordLength) n = whole + 1;
     else if (2 * rest == recordLength) n = (whole % 2 == 0) ? whole : whole + 1;
+    if (n > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(n);
+}
+
+std::int32_t RecordFile::count() const {
+    const std::int32_t n = RecordCount(length(), recLen_);
+    if (n < 0) throw FileError(kErrBadRecordNumber, path_);
+    return n;
 }
 
 RecordFile::~RecordFile() { close(); }
@@ -108,6 +116,11 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
         const int e = errno;
         ::close(fd);
         return e == EWOULDBLOCK ? kErrPermissionDenied : FileErrorFromErrno(e);
+    }
+    struct stat st {};
+    if (recordLength > 0 && ::fstat(fd, &st) == 0 && RecordCount(st.st_size, recordLength) < 0) {
+        ::close(fd);
+        return kErrBadRecordNumber;
     }
     fd_ = fd;
     recLen_ = recordLength;
@@ -184,7 +197,9 @@ void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t 
 
 std::int32_t RecordFile::append(const void* buf) {
     RecordFileLock lock(*this);
-    const std::int32_t n = count() + 1;
+    const std::int32_t last = count();
+    if (last == std::numeric_limits<std::int32_t>::max()) throw FileError(kErrBadRecordNumber, path_);
+    const std::int32_t n = last + 1;
     write(n, buf);
     return n;
 }

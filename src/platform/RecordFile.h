@@ -25,7 +25,8 @@
 
 namespace kem {
 
-// Record count of a file of this length.
+// Record count of a file of this length; -1 when it is more than a 32-bit
+// count holds (such a file is refused).
 std::int32_t RecordCount(std::int64_t length, int recordLength);
 
 class RecordFile {
@@ -42,7 +43,8 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
 
     // Opens the file, creating it empty when missing (not for ReadOnly).
-    // Closes what this object held first. Throws FileError.
+    // Closes what this object held first. A file of more than 2^31 - 1
+    // records is refused (kErrBadRecordNumber). Throws FileError.
     void open(const QString& path, int recordLength, Access access = Access::Shared);
     // The same; returns the error number (0 when opened).
     int tryOpen(const QString& path, int recordLength, Access access = Access::Shared) noexcept;
@@ -57,7 +59,9 @@ public:
     int recordLength() const { return recLen_; }
 
     std::int64_t length() const;
-    std::int32_t count() const { return RecordCount(length(), recLen_); }
+    // Throws FileError (kErrBadRecordNumber) for a file grown past 2^31 - 1
+    // records.
+    std::int32_t count() const;
 
     // Reads record n into buf (recordLength bytes). Bytes past the end of the
     // file read as 0. Returns false when the record lies wholly past the end.

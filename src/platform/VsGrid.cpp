@@ -1,5 +1,7 @@
 #include "platform/VsGrid.h"
 
+#include <map>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -418,6 +420,77 @@ void VsGrid::Subtotal(SubtotalFunc func, int groupOn, int totalOn, const QString
     fixCurrent();
 }
 
+namespace {
+
+// The fonts met while fitting sizes, each with the widths of the texts it
+// measured. Texts of digits and their signs are summed from the widths of
+// their characters (figures have no kerning); others are measured once each.
+class TextWidths {
+public:
+    explicit TextWidths(const VsGridModel* m) : m_(m) {}
+
+    int width(int r, int c, const QString& t) {
+        Entry& e = entry(r, c);
+        if (IsFigures(t)) {
+            qreal w = 0;
+            for (QChar ch : t) {
+                qreal& a = e.ascii[ch.unicode()];
+                if (a < 0) a = e.fmf.horizontalAdvance(ch);
+                w += a;
+            }
+            return qRound(w);
+        }
+        auto it = e.widths.constFind(t);
+        if (it != e.widths.constEnd()) return *it;
+        const int w = e.fm.horizontalAdvance(t);
+        e.widths.insert(t, w);
+        return w;
+    }
+    int height(int r, int c) { return entry(r, c).fm.height(); }
+
+private:
+    struct Entry {
+        explicit Entry(const QFont& f) : fm(f), fmf(f) { std::fill(std::begin(ascii), std::end(ascii), -1.0); }
+        QFontMetrics fm;
+        QFontMetricsF fmf;
+        qreal ascii[128];
+        QHash<QString, int> widths;
+    };
+
+    static bool IsFigures(const QString& t) {
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u',' || u == u'-' || u == u'/' || u == u':' ||
+                  u == u' '))
+                return false;
+        }
+        return true;
+    }
+
+    // The cell's font by what sets it: its own style's font fields, or the
+    // grid's font.
+    Entry& entry(int r, int c) {
+        const CellStyle* s = m_->style(r, c);
+        const bool own = s && (!s->fontName.isEmpty() || s->fontSize > 0 || s->bold >= 0 || s->italic >= 0 ||
+                               s->underline >= 0);
+        if (!own) {
+            if (!plain_) plain_ = std::make_unique<Entry>(m_->cellFont(r, c));
+            return *plain_;
+        }
+        const QString key = s->fontName + QLatin1Char('|') + QString::number(s->fontSize) + QLatin1Char('|') +
+                            QString::number(s->bold) + QString::number(s->italic) + QString::number(s->underline);
+        auto it = own_.find(key);
+        if (it == own_.end()) it = own_.emplace(key, std::make_unique<Entry>(m_->cellFont(r, c))).first;
+        return *it->second;
+    }
+
+    const VsGridModel* m_;
+    std::unique_ptr<Entry> plain_;
+    std::map<QString, std::unique_ptr<Entry>> own_;
+};
+
+} // namespace
+
 void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
     if (col1 > col2) std::swap(col1, col2);
     col1 = std::max(col1, 0);
@@ -429,26 +502,40 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
         if (m.col1 != m.col2)
             for (int r = m.row1; r <= m.row2; ++r)
                 for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
-    QHash<QString, QFontMetrics> metrics;
-    auto fm = [&](int r, int c) -> const QFontMetrics& {
-        const QFont f = m_->cellFont(r, c);
-        const QString key = f.key();
-        auto it = metrics.find(key);
-        if (it == metrics.end()) it = metrics.insert(key, QFontMetrics(f));
-        return *it;
-    };
+    std::vector<char> spanRow(size_t(Rows()), 0);
+    for (quint64 k : spanning) spanRow[size_t(k >> 32)] = 1;
+    TextWidths widths(m_);
     const int pad = 8;
     if (mode == GridAutoSize::ColWidth) {
         for (int c = col1; c <= col2; ++c) {
             int widest = 0;
+            // Numbers of a column with a number mask in the grid's own font:
+            // the widest is the one of most digits, so only the largest and
+            // the most negative are shown and measured.
+            const bool mask = m_->col(c).numberMask;
+            double high = 0, low = 0;
+            int highRow = -1, lowRow = -1;
             for (int r = 0; r < Rows(); ++r) {
-                if (m_->row(r).hidden || spanning.contains((quint64(r) << 32) | quint32(c))) continue;
-                const QString t = m_->displayText(r, c);
+                if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
+                    continue;
                 const CellStyle* s = m_->style(r, c);
+                if (mask && r >= FixedRows() && !s) {
+                    const QString& raw = m_->text(r, c);
+                    double v;
+                    if (raw.isEmpty()) continue;
+                    if (VsGridModel::parseNumber(raw, &v)) {
+                        if (highRow < 0 || v > high) high = v, highRow = r;
+                        if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
+                        continue;
+                    }
+                }
+                const QString t = m_->displayText(r, c);
                 const int box = s && s->check != CellCheck::None ? 18 : 0;
                 if (t.isEmpty() && !box) continue;
-                widest = std::max(widest, fm(r, c).horizontalAdvance(t) + pad + box);
+                widest = std::max(widest, widths.width(r, c, t) + pad + box);
             }
+            for (int r : {highRow, lowRow})
+                if (r >= 0) widest = std::max(widest, widths.width(r, c, m_->displayText(r, c)) + pad);
             if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
         }
     } else {
@@ -458,7 +545,7 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
                 const QString t = m_->displayText(r, c);
                 if (t.isEmpty()) continue;
                 const int lines = int(t.count(QLatin1Char('\n'))) + 1;
-                tallest = std::max(tallest, fm(r, c).height() * lines + 4);
+                tallest = std::max(tallest, widths.height(r, c) * lines + 4);
             }
             if (tallest > 0) m_->setRowHeight(r, PixelsToTwips(tallest));
         }

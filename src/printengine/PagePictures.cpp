@@ -2,6 +2,7 @@
 // are drawn by the page renderer, as the preview shows them.
 #include "printengine/PagePictures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -10,6 +11,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/Pictures.h"
 #include "platform/cp1255.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrintText.h"
@@ -116,9 +118,13 @@ void TiloPrintEngine::SavePagesAsBitmaps(const QString& FileName, bool saveAllPa
 }
 
 bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath) {
-    QImageReader reader(HostPath(bitmapPath));
+    const std::optional<QByteArray> bytes = ReadRegularFile(bitmapPath, kMaxPictureFileBytes);
+    QBuffer buffer;
+    if (bytes) buffer.setData(*bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (!reader.canRead() || !reader.size().isValid()) {
+    if (!bytes || !reader.canRead() || !reader.size().isValid()) {
         ErrorBox(QStringLiteral("Cannot find file"));
         return false;
     }

@@ -12,6 +12,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/Pictures.h"
 #include "printengine/PrintGraphics.h"
 #include "printengine/PrintSurface.h"
 #include "printengine/PrintText.h"
@@ -487,13 +488,24 @@ void PageDrawing::shape(const RecPrintItem& rec, int n) {
     const int drawStyle = CLngRoundOr0(ColVal(t, 56, 2));
     const int drawMode = CLngRoundOr0(ColVal(t, 58, 2));
     const int fillStyle = CLngRoundOr0(ColVal(t, 60, 2));
-    const float radius = float(ColVal(t, 62, 5) * z_);
+    float radius = float(ColVal(t, 62, 5) * z_);
     const double a1 = ColVal(t, 67, 5), a2 = ColVal(t, 72, 5), aspect = ColVal(t, 77, 5);
     std::int32_t color = CLngRoundOr0(ColVal(t, 82, 10));
     const QString caption = TrimBlanks(Cols(t, 93, 60));
     const bool circle = rec.Kind == KindCircle;
+    // Sizes beyond the page draw nothing more of it but cost the painter
+    // dearly: the radius and the coordinates stay within a few pages of the
+    // page, the pen within the page.
+    const float page = std::max({SW_, SH_, 1.0f});
+    const float reach = 4 * page;
+    auto within = [reach, page](float v) { return std::isfinite(v) ? std::clamp(v, -reach, reach + page) : 0.0f; };
+    radius = std::isfinite(radius) ? std::clamp(radius, 0.0f, reach) : 0.0f;
     // Modes 6/7: X from the left edge by the alignment.
     ShapeDrawingX(rec.Align, circle, SW_, L_, R_, radius, x1, x2);
+    x1 = within(x1);
+    x2 = within(x2);
+    y1 = within(y1);
+    y2 = within(y2);
     const QColor fill = FromRgb(fillColor);
     if (opt_.forPrinter && opt_.blackAndWhite) {
         fillColor = 0;
@@ -501,7 +513,7 @@ void PageDrawing::shape(const RecPrintItem& rec, int n) {
     }
     const QColor outline = FromRgb(circle ? color : fillColor);
     // A pen width is in pixels of the screen: 15 twips each.
-    QPen pen(outline, drawWidth * kPictureTwipsPerPixel, PenStyleOf(drawStyle));
+    QPen pen(outline, std::min<double>(drawWidth * kPictureTwipsPerPixel, page), PenStyleOf(drawStyle));
     if (drawStyle == 6) pen.setJoinStyle(Qt::MiterJoin);
     const QBrush brush(BrushStyleOf(fillStyle) == Qt::NoBrush ? QBrush() : QBrush(fill, BrushStyleOf(fillStyle)));
     QRectF logRect;
@@ -698,14 +710,7 @@ const QImage* PageRenderer::picture(const QString& file) const {
     if (file.isEmpty()) return nullptr;
     auto it = pictures_.find(file);
     if (it == pictures_.end()) {
-        QImage img;
-        const QString host = HostPath(file);
-        if (!host.isEmpty()) {
-            QImageReader reader(host);
-            reader.setDecideFormatFromContent(true);
-            img = reader.read();
-        }
-        it = pictures_.emplace(file, img).first;
+        it = pictures_.emplace(file, ReadPictureFile(file)).first;
     }
     return it->second.isNull() ? nullptr : &it->second;
 }

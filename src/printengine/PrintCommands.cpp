@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
@@ -71,8 +73,7 @@ void CreatePathFolders(const QString& path) {
 } // namespace
 
 void TiloPrintEngine::CloseCommandFiles() {
-    if (CommandFile) CommandFile->close();
-    CommandFile.reset();
+    CommandFile.reset(); // an unwritten job leaves the file as it was
     if (ReplayFile) ReplayFile->close();
     ReplayFile.reset();
 }
@@ -82,7 +83,6 @@ void TiloPrintEngine::CloseCommandFiles() {
 void TiloPrintEngine::SavePrint(const QString& FileName, bool& Cancel) {
     Cancel = false;
     if (CommandFile) {
-        CommandFile->close();
         CommandFile.reset();
         if (!TrimBlanks(CommandFileName).isEmpty() && FileSize(CommandFileName) == 0) DeleteFile(CommandFileName);
     }
@@ -96,12 +96,18 @@ void TiloPrintEngine::SavePrint(const QString& FileName, bool& Cancel) {
     const QString host = HostPath(FileName);
     const bool alreadyOpen = SameHostFile(host, ItemFile.hostPath()) || SameHostFile(host, DefsFile.hostPath()) ||
                              (ReplayFile && SameHostFile(host, ReplayFile->fileName()));
-    auto file = std::make_shared<QFile>(host);
-    if (!alreadyOpen && !host.isEmpty() && file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        CommandFile = file;
-        CommandFileOn = true;
-        SavedFileNoPageNumbers = !PrintPageNumberInSavedFile;
-        return;
+    // The file exists from here on (empty when new); what it held stays
+    // whole until the job's commands replace it.
+    QFile probe(host);
+    if (!alreadyOpen && !host.isEmpty() && !QFileInfo(host).isDir() && probe.open(QIODevice::Append)) {
+        probe.close();
+        try {
+            CommandFile = std::make_shared<FileRewrite>(host, QString());
+            CommandFileOn = true;
+            SavedFileNoPageNumbers = !PrintPageNumberInSavedFile;
+            return;
+        } catch (const FileError&) {
+        }
     }
     Beep();
     ShowWarningBox(QStringLiteral("the file name that you want to save") + kCrLf + FileName + kCrLf +
@@ -217,8 +223,13 @@ void TiloPrintEngine::WritePrintCommands() {
         }
     }
     NextText.clear();
-    CommandFile->write(ToCp1255(out));
-    CommandFile->flush();
+    try {
+        CommandFile->write(ToCp1255(out));
+        CommandFile->commit();
+    } catch (const FileError&) {
+        // The saved file stays as it was.
+    }
+    CommandFile.reset();
 }
 
 // ---- ReadPrint -------------------------------------------------------------------------------

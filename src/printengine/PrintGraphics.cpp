@@ -6,6 +6,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/Pictures.h"
 #include "platform/cp1255.h"
 #include "printengine/PrintGraphics.h"
 #include "printengine/PrintText.h"
@@ -263,9 +264,7 @@ void TiloPrintEngine::fxPrintingCharsHeader(float startTwipsPoint, float endTwip
 // ---- Pictures and files ---------------------------------------------------------------
 
 bool TiloPrintEngine::LoadPicture(const QString& file) {
-    QImageReader reader(HostPath(file));
-    reader.setDecideFormatFromContent(true);
-    const QImage img = reader.read();
+    const QImage img = ReadPictureFile(file);
     if (img.isNull()) return false;
     Pic1Picture = img;
     // The picture reports its size in hundredths of a millimetre, at the

@@ -29,6 +29,10 @@
 class QFile;
 
 namespace kem {
+class FileRewrite;
+}
+
+namespace kem {
 
 class TiloPrintEngine;
 
@@ -531,7 +535,9 @@ public:
     // Print command file.
     bool CommandFileOn = false;
     QString CommandFileName;
-    std::shared_ptr<QFile> CommandFile;          // open while the job is saved
+    // While the job is saved: the file's new contents, replacing it whole
+    // (crash-safe) once the job's commands are written.
+    std::shared_ptr<FileRewrite> CommandFile;
     QString ReplayFileName;
     std::shared_ptr<QFile> ReplayFile;           // open while ReadPrint runs
     float ReplayFontSize = 0;

@@ -51,6 +51,36 @@ std::int32_t OpenFileInd() {
     return gIndCount;
 }
 
+FirstDraftInfo FirstDraftRecordOf(const RecordFile& klt, const RecordFile& mam) {
+    FirstDraftInfo info;
+    const std::int32_t count = klt.isOpen() ? klt.count() : 0;
+    if (count == 0) return info;
+    RecKlt last{};
+    klt.read(count, last);
+    const int m = last.chodesh;
+    RecMam rec{};
+    if (mam.isOpen()) mam.read(1, rec);
+    info.stored = rec.special44();
+
+    // The first draft record lies between the first movement of the last
+    // entry month and count + 1. A month pointer never recorded (or pointing
+    // outside the journal) stands for count + 1. When the last movement has
+    // no valid month only the bounds of the journal apply.
+    std::int32_t lowest = 1;
+    info.monthFirstRecord = count + 1;
+    if (IsMonth(m)) {
+        info.lastMonth = m;
+        RecMam month{};
+        if (mam.isOpen()) mam.read(m, month);
+        const std::int32_t first = month.monthFirstRecord();
+        if (first > 0 && first <= count) info.monthFirstRecord = first;
+        lowest = info.monthFirstRecord;
+    }
+    info.firstDraft = info.stored;
+    if (info.stored > count + 1 || info.stored < lowest) info.firstDraft = info.monthFirstRecord;
+    return info;
+}
+
 void UpdateFirstDraftRecord() {
     gLastMovementMonth = 0;
     if (gKltCount == 0) {
@@ -58,25 +88,11 @@ void UpdateFirstDraftRecord() {
         return;
     }
     gKltFile.read(gKltCount, gRecKlt);
-    const int m = gRecKlt.chodesh;
-    gMamFile.read(1, gRecMam);
-    gFirstDraftRecord = gRecMam.special44();
-
-    // The first draft record lies between the first movement of the last
-    // entry month and count + 1. A month pointer never recorded (or pointing
-    // outside the journal) stands for count + 1. When the last movement has
-    // no valid month only the bounds of the journal apply.
-    std::int32_t lowest = 1;
-    gMonthFirstRecord = gKltCount + 1;
-    if (IsMonth(m)) {
-        gLastMovementMonth = m;
-        gMamFile.read(m, gRecMam);
-        const std::int32_t first = gRecMam.monthFirstRecord();
-        if (first > 0 && first <= gKltCount) gMonthFirstRecord = first;
-        lowest = gMonthFirstRecord;
-    }
-    if (gFirstDraftRecord > gKltCount + 1 || gFirstDraftRecord < lowest) {
-        gFirstDraftRecord = gMonthFirstRecord;
+    const FirstDraftInfo info = FirstDraftRecordOf(gKltFile, gMamFile);
+    gLastMovementMonth = info.lastMonth;
+    gMonthFirstRecord = info.monthFirstRecord;
+    gFirstDraftRecord = info.firstDraft;
+    if (info.firstDraft != info.stored) {
         gMamFile.read(1, gRecMam);
         gRecMam.special44() = gFirstDraftRecord;
         gMamFile.write(1, gRecMam);

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "platform/RecordFile.h"
+
 namespace kem {
 
 // Opens the journal when gKltFile is closed; always recounts gKltCount and
@@ -23,6 +25,17 @@ std::int32_t OpenFileInd();
 // lies before the last entry month's first movement or beyond count + 1.
 // Needs the journal and the month and VAT control file open.
 void UpdateFirstDraftRecord();
+
+// The first draft record of a journal and its month and VAT control file as
+// UpdateFirstDraftRecord works it out, without writing anything: for a card
+// that reads another tax year. An empty journal gives 1.
+struct FirstDraftInfo {
+    std::int32_t firstDraft = 1;       // the record to use
+    std::int32_t stored = 0;           // RecMam record 1 offset 44 as found
+    std::int32_t monthFirstRecord = 0; // first record of the last entry month (count + 1 when unknown)
+    int lastMonth = 0;                 // entry month of the last movement, 0 when not 1..12
+};
+FirstDraftInfo FirstDraftRecordOf(const RecordFile& klt, const RecordFile& mam);
 
 // Month first-record pointers (RecMam records 1..12 offset 0) from the
 // journal: the first record of each entry month, wherever it occurs.

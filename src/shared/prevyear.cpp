@@ -52,10 +52,13 @@ void ReopenYearFiles() {
 }
 
 // The balance of the line's account, grown to hold it; nullptr for a
-// negative account.
+// negative account or one past both the accounts sized by ClearKartisTotals
+// and the index (a damaged line never makes the array huge).
 double* LineBalance() {
     if (gKartisLineAccount < 0) return nullptr;
     const std::size_t a = std::size_t(gKartisLineAccount);
+    const std::size_t limit = std::max(gKartisBalances.size(), std::size_t(std::max<std::int32_t>(gIndCount, 0)) + 1);
+    if (a >= limit) return nullptr;
     if (a >= gKartisBalances.size()) gKartisBalances.resize(a + 1, 0.0);
     return &gKartisBalances[a];
 }
@@ -164,7 +167,9 @@ void AddToKartisTotals() {
     }
 }
 
-void AddToKartisTotalsPikadon() {
+void AddToKartisTotalsPikadon() { AddToKartisTotalsPikadon(gSysAccPikadon, gSysAccHotzLakoach); }
+
+void AddToKartisTotalsPikadon(std::int32_t pikadon, std::int32_t hotzLakoach) {
     const double a = std::fabs(gKartisLineAmount);
     const bool debit = gKartisLineMark == kDebit;
     if (!debit && gKartisLineMark != kCredit) {
@@ -173,9 +178,9 @@ void AddToKartisTotalsPikadon() {
         return;
     }
     double* total;
-    if (gSysAccPikadon != 0 && gKartisLineAccount == gSysAccPikadon)
+    if (pikadon != 0 && gKartisLineAccount == pikadon)
         total = debit ? &gPikadonDebit : &gPikadonCredit;
-    else if (gSysAccHotzLakoach != 0 && gKartisLineAccount == gSysAccHotzLakoach)
+    else if (hotzLakoach != 0 && gKartisLineAccount == hotzLakoach)
         total = debit ? &gHotzDebit : &gHotzCredit;
     else
         total = debit ? &gOtherDebit : &gOtherCredit;

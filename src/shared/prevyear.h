@@ -78,5 +78,8 @@ void AddToKartisTotals();
 // The same with the totals kept apart for the deposits account, the
 // client-expenses account and every other account.
 void AddToKartisTotalsPikadon();
+// The same with the deposits and client-expenses accounts of the year the
+// card shows (another tax year numbers its accounts apart).
+void AddToKartisTotalsPikadon(std::int32_t pikadon, std::int32_t hotzLakoach);
 
 } // namespace kem

@@ -157,6 +157,43 @@ void LinkKodimToIndex() {
     }
 }
 
+IndexAccountLinks ReadIndexAccountLinks(const RecordFile& ind, const RecordFile* kdd) {
+    IndexAccountLinks links;
+    links.kddToInd.assign(kIncomeCodeCount + 1, 0);
+    if (!ind.isOpen()) return links;
+    const std::int32_t count = ind.count();
+    links.indCount = count;
+
+    QHash<QString, std::int32_t> firstOfKey;
+    QHash<QString, std::int32_t> lastOfKey;
+    {
+        RecordScanner scan(ind, 1, count);
+        while (const RecInd* rec = scan.nextAs<RecInd>()) {
+            const QString key = rec->key.trimmed();
+            if (!firstOfKey.contains(key)) firstOfKey.insert(key, scan.number());
+            lastOfKey.insert(key, scan.number());
+        }
+    }
+    const auto last = [&](const char16_t* key) { return lastOfKey.value(Text(key), 0); };
+    links.iska = last(u"עסקה");
+    links.kzmanit = last(u"קזמנית");
+    links.hiuvHk = last(u"חיובחק");
+    links.masMakor = last(u"מסמקור");
+    links.pikadon = last(u"פקדון");
+    links.hotzLakoach = last(u"ה.לקוח");
+    links.kupa = last(u"קופה");
+    links.tashlumShek = last(u"תשלוםשק");
+
+    if (!kdd || !kdd->isOpen()) return links;
+    RecKdd rec{};
+    for (int c = 1; c <= kIncomeCodeCount; ++c) {
+        if (!kdd->read(c, rec)) break;
+        if (!IncomeKeyQualifies(rec.indKey.str())) continue;
+        links.kddToInd[std::size_t(c)] = firstOfKey.value(rec.indKey.trimmed(), 0);
+    }
+    return links;
+}
+
 void CheckIndexTypes(bool& error) {
     error = false;
     RecordScanner scan(gIndFile, 1, gIndCount);

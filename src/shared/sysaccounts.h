@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include "platform/RecordFile.h"
+
 namespace kem {
 
 // Document issuing is on for the business file.
@@ -59,6 +61,26 @@ void ClearSystemIndexAccounts();
 // appending an index account for each qualifying key that has none. Nothing
 // when the index is empty or issuing is off.
 void LinkKodimToIndex();
+
+// The built-in accounts and the income-code links of an index as they stand,
+// for a card that reads another tax year: nothing is created and no global
+// changes. An account found twice is the later one, as FindSystemIndexAccounts
+// takes it; an income code links to the first account of its key, as
+// LinkKodimToIndex does; a key with no account links to 0. Without an
+// income-code file every code links to 0.
+struct IndexAccountLinks {
+    std::int32_t indCount = 0;
+    std::int32_t iska = 0;         // "עסקה"
+    std::int32_t kzmanit = 0;      // "קזמנית"
+    std::int32_t hiuvHk = 0;       // "חיובחק"
+    std::int32_t masMakor = 0;     // "מסמקור"
+    std::int32_t pikadon = 0;      // "פקדון"
+    std::int32_t hotzLakoach = 0;  // "ה.לקוח"
+    std::int32_t kupa = 0;         // "קופה"
+    std::int32_t tashlumShek = 0;  // "תשלוםשק"
+    std::vector<std::int32_t> kddToInd; // income code 0..97 → account, element 0 unused
+};
+IndexAccountLinks ReadIndexAccountLinks(const RecordFile& ind, const RecordFile* kdd);
 
 // error = false when every account type is "0".."7"; otherwise beeps,
 // reports the first bad account and sets error = true.

@@ -38,6 +38,7 @@ QString FileErrorDescription(int number) {
     case kErrDeviceIo: return QStringLiteral("Device I/O error");
     case kErrFileExists: return QStringLiteral("File already exists");
     case kErrDiskFull: return QStringLiteral("Disk full");
+    case kErrBadRecordNumber: return QStringLiteral("Bad record number");
     case kErrPermissionDenied: return QStringLiteral("Permission denied");
     case kErrPathFileAccess: return QStringLiteral("Path/File access error");
     case kErrPathNotFound: return QStringLiteral("Path not found");
@@ -84,6 +85,22 @@ void CloseIfOpen(RecordFile& f) { f.close(); }
 bool IsTikNumber(const QString& number) {
     const double v = Val(number);
     return v > 0 && v < 10000;
+}
+
+namespace {
+bool AsciiDigits(QStringView s) {
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+} // namespace
+
+bool IsTikFolderNumber(const QString& number) {
+    return number.size() == 4 && AsciiDigits(number) && number != QLatin1String("0000");
+}
+
+bool IsNumflStem(const QString& stem) {
+    return stem.size() == 6 && IsTikFolderNumber(stem.left(4)) && AsciiDigits(QStringView(stem).mid(4));
 }
 
 QString CurrentFolderShown() {
@@ -145,7 +162,8 @@ int OpenCurrentTik() {
             return err;
         }
         gTikNumber = gRecNumfl.stem.str().left(4);
-        if (!IsTikNumber(gTikNumber)) {
+        if (!IsNumflStem(gRecNumfl.stem.str())) {
+            gTikNumber.clear(); // nothing of a stem that is not a file's names a path
             Beep();
             ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
             ShowMavar();
@@ -158,11 +176,15 @@ int OpenCurrentTik() {
     gTikNumber = gRecNumfl.stem.str().left(4);
     gTikFolderNumber = gTikNumber;
     gMustChooseTik = false;
-    if (!IsTikNumber(gTikNumber)) {
+    if (!IsNumflStem(gRecNumfl.stem.str())) {
+        gTikNumber.clear();
+        gTikFolderNumber.clear();
         gMustChooseTik = true;
         ShowMavar();
     }
-    gTikStem = gRecNumfl.stem.str();
+    // A stem that names no file (the chooser may have entered one since)
+    // builds no paths from its characters.
+    gTikStem = IsNumflStem(gRecNumfl.stem.str()) ? gRecNumfl.stem.str() : QString();
     BuildPathPrefixes();
     SetMainCaption();
     return 0;

@@ -39,6 +39,10 @@ void DoNothing();
 // A file number from 1 to 9999: the numeric value of the text (blanks
 // allowed) is above 0 and below 10000.
 bool IsTikNumber(const QString& number);
+// A file number as it names a folder: four ASCII digits, 0001 to 9999.
+bool IsTikFolderNumber(const QString& number);
+// The stem of numfl: a file number as above and the two digits of the year.
+bool IsNumflStem(const QString& stem);
 // The working folder as shown to the user: the current folder without its
 // trailing backslash.
 QString CurrentFolderShown();

@@ -22,6 +22,7 @@
 #include "shared/records.h"
 #include "shared/tikfiles.h"
 #include "shared/windowregistry.h"
+#include "shell/ChildProgress.h"
 #include "shell/ComputerDate.h"
 #include "shell/MenuTree.h"
 #include "shell/MenuRules.h"
@@ -56,6 +57,7 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
 
     sCurrent = this;
     SetMainWindowLink(this);
+    ProvideActiveChildProgress(mdi_);
     SetMasterDataLink(this);
     SetMenuItemRunner([](const QString& item) {
         MDIRashi* w = MDIRashi::current();
@@ -76,6 +78,7 @@ MDIRashi::~MDIRashi() {
     if (sCurrent == this) {
         sCurrent = nullptr;
         SetMenuItemRunner({});
+        ProvideActiveChildProgress(nullptr);
         GetKartisPreviewHooks().DisableMainMenus = nullptr;
     }
     if (GetMainWindowLink() == this) SetMainWindowLink(nullptr);

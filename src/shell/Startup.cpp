@@ -66,6 +66,15 @@ void MDIRashi::MDIForm_Load() {
         gProductFolder = QStringLiteral("kem_win");
         gClosing = false;
 
+        // Lines of the drive map that were refused are told first.
+        for (const QString& refused : DriveMap::loadErrors()) {
+            MsgBoxRequest r;
+            r.text = refused;
+            r.title = ProgramTitle();
+            r.icon = MsgIcon::Exclamation;
+            ShowMsgBox(r);
+        }
+
         // The machine must have a drive C.
         if (!DriveExists(QLatin1Char('C'))) {
             Beep();
@@ -200,7 +209,7 @@ bool MDIRashi::startupPasswords() {
     // The workstation's lock names the file last used; its password is asked
     // before any of its files is opened.
     const QString tik = gRecNumfl.stem.str().left(4);
-    if (!IsTikNumber(tik)) {
+    if (!IsNumflStem(gRecNumfl.stem.str())) {
         // The opening itself tells the user to choose a file.
         gNumflFile.close();
         return true;

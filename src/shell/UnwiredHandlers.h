@@ -8,6 +8,10 @@
 // (frmHafaka renews the last customer's details, fxCustParameters1, and
 // enables txtAvur1 for the next document on the return from a print preview).
 //
+// Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
+// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
+// which other windows open by name for gChosenLakoach.
+//
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
@@ -50,14 +54,14 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
     // form 6111 and profit and loss
-    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111", "frmKltRemark", "frmHdpRV", "frmHdpRvH",
+    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
-    "frmHagdarotShnatiRV", "frmHagdarotShnatiMotam",
-    "frmShootafim", "frmHagdarotShnatMas",
+    "frmHagdarotShnatiMotam",
+    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All", "frmHdpKartisLK",
-    "frmHdpCustH", "frmHdpMam", "frmHdpMamCompare", "frmHdpMikdamotMH", "frmHdpMikdamotCompare", "frmHdpMB",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
+    "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references

@@ -61,7 +61,7 @@ void frmAbout_MH::LblIshoorMH_Click() {
     QString site = ReadPublisherSettings().webSite;
     if (site.isEmpty()) return;
     if (!site.endsWith(QLatin1Char('/'))) site += QLatin1Char('/');
-    ShellOpen(site + QStringLiteral("images1/ishoormh.jpg"));
+    OpenWebPage(site + QStringLiteral("images1/ishoormh.jpg")); // web pages only, as every link
 }
 
 void frmAbout_MH::done(int r) {

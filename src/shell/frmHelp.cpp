@@ -20,6 +20,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/Pictures.h"
 #include "platform/RecordFile.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -250,7 +251,7 @@ void frmHelp::vsHelpClick(int row) {
     if (kind == QLatin1String("1")) {
         const QString file = HelpFolderFile(vsHelp->TextMatrix(row, kHelpColFile));
         if (file.isEmpty() || !FileExists(file)) return;
-        QPixmap pix(HostPath(file));
+        const QPixmap pix = QPixmap::fromImage(ReadPictureFile(file));
         if (pix.isNull()) return;
         Pic->setPixmap(pix);
         Pic->resize(pix.size());

@@ -538,7 +538,7 @@ bool frmMavar::txtShnatMas_Leave() {
 void frmMavar::cmdIshurPtihatHevra_Click() {
     QString number = txtMisparHevraHadasha->text().trimmed();
     NewFileNumberOnLeave(number);
-    if (number.size() != 4 || !IsTikNumber(number)) {
+    if (!IsTikFolderNumber(number)) {
         Beep();
         Message(QStringLiteral("נא רשום מספר תיק בן 4 ספרות"));
         txtMisparHevraHadasha->setFocus();

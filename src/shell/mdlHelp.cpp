@@ -14,6 +14,7 @@
 #include "platform/ColorRef.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/Pictures.h"
 #include "platform/RecordFile.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -225,7 +226,7 @@ void PrintHelpBook() {
     help->picture()->hide();
     const QString logo = gRoot + QStringLiteral("tilosh1.gif");
     QImage logoImage;
-    if (FileExists(logo)) logoImage.load(HostPath(logo));
+    if (FileExists(logo)) logoImage = ReadPictureFile(logo);
     const float logoW = logoImage.isNull() ? 0.0f : float(PixelsToTwips(logoImage.width()));
     const float logoH = logoImage.isNull() ? 0.0f : float(PixelsToTwips(logoImage.height()));
     const PublisherLines pub = CurrentPublisherLines();

@@ -1,6 +1,7 @@
 #include "shell/mdlResize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -233,6 +234,29 @@ bool ReadCurrentRecord() {
 
 bool HasSignature(const RecResize& rec) { return rec.reserved[0].str() == kResizeSignature; }
 
+// A stored layout is applied only when every number of it is finite and
+// within reach of the screen: the window at most twice the screen (a window
+// inside the main window may reach past it) and placed within that, each
+// control and column within twice that again. Anything else came from a
+// damaged or foreign file.
+bool FitsScreen(const RecResize& r, const QWidget* window) {
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const float sw = Tw(screen->virtualGeometry().width()), sh = Tw(screen->virtualGeometry().height());
+    const float w = 2 * sw, h = 2 * sh;
+    auto in = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    if (!in(r.formWidth, 1, w) || !in(r.formHeight, 1, h) || !in(r.formLeft, -w, w) || !in(r.formTop, -h, h))
+        return false;
+    const float reach = 2 * std::max(w, h);
+    for (int i = 0; i < kResizeMaxControls; ++i)
+        for (float v : {r.ctlLeft[i], r.ctlTop[i], r.ctlWidth[i], r.ctlHeight[i], r.ctlX2[i], r.ctlY2[i]})
+            if (!in(v, -reach, reach)) return false;
+    for (const auto& col : r.colWidth)
+        for (float v : col)
+            if (!in(v, 0, reach)) return false;
+    return true;
+}
+
 } // namespace
 
 RecResize BlankResizeRecord() {
@@ -300,7 +324,7 @@ void ApplyFormSize() {
     gBase.assign(ctls.size(), Base{});
     std::memset(gBaseCol, 0, sizeof gBaseCol);
     if (!OpenResizeFile()) return; // the designed layout stays
-    if (!ReadCurrentRecord() || !ResizeRecordHoldsLayout(gRecResize)) {
+    if (!ReadCurrentRecord() || !ResizeRecordHoldsLayout(gRecResize) || !FitsScreen(gRecResize, window)) {
         TakeBaseFromPresent(ctls);
         return;
     }

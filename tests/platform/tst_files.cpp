@@ -31,6 +31,8 @@ TEST(RecordCount, RoundsHalvesToEven) {
         {129, 256, 1},       {100 * 256 + 128, 256, 100},           {101 * 256 + 128, 256, 102},
         {100 * 256 + 129, 256, 101},               {100 * 256 + 127, 256, 100},
         {3 * 2049, 2049, 3},
+        {std::int64_t(2147483647) * 8, 8, 2147483647},
+        {std::int64_t(2147483648) * 8, 8, -1}, // more than a count holds
     };
     for (const Case& c : cases) EXPECT_EQ(RecordCount(c.length, c.rl), c.count) << c.length;
 }
@@ -239,6 +241,27 @@ TEST(RecordFile, LockIsHeldOverSeveralWritesAndExcludesOtherOpeners) {
     EXPECT_TRUE(g.isLocked());
 }
 
+TEST(RecordFile, AFileOfMoreRecordsThanACountHoldsIsRefused) {
+    test::TempDrive drive;
+    QFile big(drive.host(QStringLiteral("C:\\kem_win\\big.dat")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(std::int64_t(2147483648) * 8)); // sparse
+    big.close();
+    RecordFile f;
+    EXPECT_EQ(f.tryOpen(QStringLiteral("big.dat"), 8), kErrBadRecordNumber);
+    EXPECT_FALSE(f.isOpen());
+    // One that grows past it while open.
+    ASSERT_TRUE(big.resize(std::int64_t(2147483647) * 8));
+    ASSERT_EQ(f.tryOpen(QStringLiteral("big.dat"), 8), 0);
+    EXPECT_EQ(f.count(), 2147483647);
+    EXPECT_THROW(f.append(std::int64_t(1)), FileError); // a count + 1 would wrap
+    EXPECT_EQ(f.length(), std::int64_t(2147483647) * 8);
+    ASSERT_TRUE(big.resize(std::int64_t(2147483648) * 8));
+    EXPECT_THROW(f.count(), FileError);
+    f.close();
+    QFile::remove(big.fileName());
+}
+
 TEST(RecordFile, MissingFolderIsPathNotFound) {
     test::TempDrive drive;
     RecordFile f;
@@ -344,6 +367,41 @@ TEST(DriveMap, ResolvesLettersCaseAndRelativePaths) {
     DriveMap::loadFrom(ini.fileName());
     EXPECT_EQ(DriveMap::letters(), (QList<QChar>{QChar('C'), QChar('E')}));
     EXPECT_EQ(DriveMap::hostFolder(QChar('e')), other.path());
+}
+
+TEST(DriveMap, RelativeAndHomeFoldersAreRefusedByLine) {
+    test::TempDrive drive;
+    QTemporaryDir cfg;
+    QFile ini(cfg.path() + QStringLiteral("/drives.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString(QStringLiteral("C=%1\nD=data/kem\nE=~/kem\nF=./x\n")).arg(drive.root()).toUtf8());
+    ini.close();
+    DriveMap::loadFrom(ini.fileName());
+    EXPECT_EQ(DriveMap::letters(), QList<QChar>{QChar('C')});
+    const QStringList errors = DriveMap::loadErrors();
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("שורה 2 בקובץ הכוננים ") + ini.fileName()));
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("D=data/kem")));
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("שורה 3 ")));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("~")));
+    EXPECT_TRUE(errors[2].startsWith(QStringLiteral("שורה 4 ")));
+}
+
+TEST(DriveMap, DotDotStopsAtTheDrivesFolder) {
+    test::TempDrive drive;
+    const QString root = drive.root();
+    const struct {
+        const char* path;
+        const char* host; // below the drive's folder
+    } cases[] = {
+        {"C:\\..\\..\\x", "/x"},
+        {"C:\\kem_win\\..\\..\\..\\etc\\passwd", "/etc/passwd"},
+        {"C:\\kem_win\\0001\\..\\y", "/kem_win/y"},
+        {"C:\\a\\b\\..\\..\\..\\c", "/c"},
+        {"C:\\..", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostPath(QString::fromLatin1(c.path)), root + QString::fromLatin1(c.host)) << c.path;
 }
 
 TEST(DriveMap, SafeComponents) {

@@ -2,8 +2,11 @@
 // cells and the text of a block.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QClipboard>
 
+#include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "platform/GridTestUtil.h"
 
@@ -271,4 +274,28 @@ TEST(Grid, CellPicturesAreDrawnAndNotSaved) {
     VsGridModel copy;
     ASSERT_TRUE(copy.deserialize(g.gridModel()->serialize()));
     EXPECT_TRUE(copy.data(copy.index(2, 1), Qt::DecorationRole).isNull());
+}
+
+TEST(Grid, AutoSizeMeasuresNumbersAsShownAndEachFontApart) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(6);
+    g.setFixedRows(1);
+    g.setColFormat(0, QStringLiteral("#,##0.00"));
+    const QStringList numbers = {QStringLiteral("5"), QStringLiteral("123456.5"), QStringLiteral("-7"),
+                                 QStringLiteral("text")};
+    for (int r = 0; r < numbers.size(); ++r) g.setTextMatrix(r + 1, 0, numbers[r]);
+    g.setTextMatrix(5, 1, QStringLiteral("12/03/2024"));
+    g.setTextMatrix(4, 1, QStringLiteral("שורה"));
+    g.AutoSize(0, 1);
+    const QFontMetrics fm(g.gridModel()->cellFont(1, 0));
+    const int widest = std::max(fm.horizontalAdvance(QStringLiteral("123,456.50")), fm.horizontalAdvance(QStringLiteral("text")));
+    EXPECT_EQ(g.ColWidth(0), PixelsToTwips(widest + 8));
+    const int date = fm.horizontalAdvance(QStringLiteral("12/03/2024"));
+    EXPECT_EQ(g.ColWidth(1), PixelsToTwips(std::max(date, fm.horizontalAdvance(QStringLiteral("שורה"))) + 8));
+    // A number in a larger font of its own is measured in that font.
+    g.setCell(CellProp::FontSize, 2, 0, 20.0);
+    g.AutoSize(0, 0);
+    EXPECT_EQ(g.ColWidth(0),
+              PixelsToTwips(QFontMetrics(g.gridModel()->cellFont(2, 0)).horizontalAdvance(QStringLiteral("123,456.50")) + 8));
 }

@@ -1,6 +1,8 @@
 // The print command file: writing a job as command lines at unload, and
 // replaying such a file into a job.
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -100,6 +102,33 @@ TEST_F(EngineTest, DontSavePrintLeavesTheFileEmpty) {
     e->Unload();
     EXPECT_TRUE(FileExists(kSaved));
     EXPECT_EQ(FileSize(kSaved), 0);
+}
+
+TEST_F(EngineTest, ASavedFileIsReplacedWholeOnlyWhenTheJobIsWritten) {
+    drive.writeFile(kSaved, "91\r\n2 earlier job\r\n93\r\n");
+    const QByteArray earlier = drive.readFile(kSaved);
+    start();
+    bool cancel = false;
+    e->SavePrint(kSaved, cancel);
+    ASSERT_FALSE(cancel);
+    e->sFontName(QStringLiteral("David"));
+    e->printText(QStringLiteral("חדש"), 2);
+    // Broken off before the job is written (the next job starts): the
+    // earlier file stays whole.
+    EXPECT_EQ(drive.readFile(kSaved), earlier);
+    start();
+    EXPECT_EQ(drive.readFile(kSaved), earlier);
+
+    e->SavePrint(kSaved, cancel);
+    e->sFontName(QStringLiteral("David"));
+    e->printText(QStringLiteral("חדש"), 2);
+    e->printLastPage();
+    e->Unload();
+    EXPECT_TRUE(FileLines(drive, kSaved).contains(QStringLiteral("2 חדש")));
+    EXPECT_FALSE(FileLines(drive, kSaved).contains(QStringLiteral("2 earlier job")));
+    // No temporary is left beside it.
+    const QFileInfo saved(drive.host(kSaved));
+    EXPECT_EQ(QDir(saved.path()).entryList(QDir::Files), QStringList{saved.fileName()});
 }
 
 TEST_F(EngineTest, SavePrintThatCannotOpenTellsAndClosesThePreview) {

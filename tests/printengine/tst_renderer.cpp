@@ -1,7 +1,17 @@
 // Drawing of spooled pages: positions from the right edge, alignment, zoom,
 // footers, rules, shapes, pictures, the job read back from the working
 // folder, the search walk and page centring.
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
+#include <QThread>
 
 #include "EngineFixture.h"
 #include "printengine/PageCentring.h"
@@ -237,6 +247,75 @@ TEST_F(RendererTest, FittedPictureFilesBySizeAndAMissingOneTold) {
     for (const DrawOp& op : paper)
         if (op.kind == DrawOp::Picture && op.rect.width() == 10700) ++fitted;
     EXPECT_EQ(fitted, 2);
+}
+
+// A pipe under a picture's name would block the drawing for ever.
+TEST_F(RendererTest, PicturesThatAreNoFilesAreNotRead) {
+    QImage big(300, 200, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    const QString pic = QStringLiteral("C:\\kem_win\\pipe.png");
+    drive.writeFile(pic, QByteArray());
+    big.save(drive.host(pic));
+    startDavid();
+    e->printPicFitToPage(pic, 2000);
+    e->printPicture(pic, 2, 2);
+    e->printLastPage();
+    const QString host = drive.host(pic);
+    QFile::remove(host);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
+    // Lets a reader that waits on the pipe go after three seconds.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        for (int i = 0; i < 300 && !done; ++i) QThread::msleep(10);
+        const int fd = ::open(QFile::encodeName(host).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    SpoolJob job = SpoolJob::FromEngine(*e);
+    PageRenderer r(job);
+    QElapsedTimer t;
+    t.start();
+    const std::vector<DrawOp> log = Draw(r, 1, 1.0);
+    const qint64 ms = t.elapsed();
+    done = true;
+    release.join();
+    EXPECT_LT(ms, 2000);
+    for (const DrawOp& op : log) EXPECT_NE(op.kind, DrawOp::Picture);
+}
+
+// A spool read back from a file may hold any size.
+TEST_F(RendererTest, HugePenRadiusAndCoordinatesStayWithinThePage) {
+    startDavid();
+    std::int16_t w = 1;
+    e->printCircle(6000, 4000, 0, 0, 13, w, 1, 400, 0, 255, 0, 0, QString(), 1);
+    e->printBox(1000, 3000, 4000, 3500, 255, 0, 13, w, 1, 0, QString());
+    e->printLastPage();
+    SpoolJob job = SpoolJob::FromEngine(*e);
+    for (int n = 1; n <= job.itemCount(); ++n) {
+        RecPrintItem rec;
+        job.readItem(n, rec);
+        if (rec.Kind != KindCircle && rec.Kind != KindBox) continue;
+        QString t = rec.Text.str();
+        t.replace(40, 5, QStringLiteral("99999"));           // pen width, pixels
+        if (rec.Kind == KindCircle) t.replace(61, 5, QStringLiteral("99999")); // radius
+        else t.replace(20, 10, QStringLiteral("9999999999"));                  // far corner
+        rec.Text.set(t);
+        job.writeItem(n, rec);
+    }
+    PageRenderer r(job);
+    QElapsedTimer t;
+    t.start();
+    const std::vector<DrawOp> log = Draw(r, 1, 5.0);
+    EXPECT_LT(t.elapsed(), 5000);
+    int shapes = 0;
+    for (const DrawOp& op : log) {
+        if (op.kind != DrawOp::Circle && op.kind != DrawOp::Box) continue;
+        ++shapes;
+        const double page = std::max(kSW * 5.0, 16354.0 * 5.0);
+        EXPECT_LE(op.rect.width(), 10 * page);
+        EXPECT_GE(op.rect.left(), -10 * page);
+        EXPECT_LE(op.rect.right(), 10 * page);
+    }
+    EXPECT_EQ(shapes, 2);
 }
 
 TEST_F(RendererTest, SpreadLineIsJustifiedToItsWidth) {

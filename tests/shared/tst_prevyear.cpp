@@ -193,4 +193,19 @@ TEST_F(PrevYear, CardLinesAddToTheTotalsAndTheBalances) {
     gSysAccPikadon = gSysAccHotzLakoach = 0;
 }
 
+TEST_F(PrevYear, ALineOfAnAccountPastTheIndexLeavesTheBalancesAlone) {
+    gIndCount = 20;
+    ClearKartisTotals(8);
+    gKartisLineMark = QStringLiteral("ח");
+    gKartisLineAmount = 5;
+    for (std::int32_t account : {15, 2000000000, 21}) {
+        gKartisLineAccount = account;
+        AddToKartisTotals();
+    }
+    EXPECT_EQ(gKartisDebitTotal, 15.0); // every line counts in the totals
+    EXPECT_EQ(gKartisBalances.size(), 16u);
+    EXPECT_EQ(gKartisBalances[15], 5.0);
+    gIndCount = 0;
+}
+
 } // namespace

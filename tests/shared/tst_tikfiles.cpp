@@ -152,7 +152,11 @@ TEST_F(TikFiles, YearDigitsOfTheStem) {
 }
 
 TEST_F(TikFiles, NoValidFileNumberSendsToTheChooser) {
-    const QByteArray numfls[] = {QByteArray(), QByteArray(128, ' '), QByteArray("000013")};
+    // A stem whose first digits make a number but whose characters reach
+    // paths, or digits that are not ASCII, name no file either.
+    const QByteArray numfls[] = {QByteArray(),   QByteArray(128, ' '), QByteArray("000013"),
+                                 QByteArray("1/..24"), QByteArray("0 1224"), QByteArray("0001/."),
+                                 QByteArray("12a424")};
     for (const QByteArray& content : numfls) {
         SCOPED_TRACE(content.constData());
         CloseTikFiles();
@@ -167,6 +171,8 @@ TEST_F(TikFiles, NoValidFileNumberSendsToTheChooser) {
         EXPECT_TRUE(gNumflFile.isOpen());
         EXPECT_FALSE(gKltFile.isOpen());
         EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\0000")));
+        EXPECT_FALSE(IsTikNumber(gTikNumber));
+        EXPECT_FALSE(gIndPath.contains(QStringLiteral("..")));
     }
 }
 

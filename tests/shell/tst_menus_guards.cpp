@@ -116,6 +116,20 @@ TEST_F(MainMenus, IncomeTaxAboutBoxOpensTheApprovalPicture) {
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("https://publisher.example/images1/ishoormh.jpg")});
 }
 
+TEST_F(MainMenus, IncomeTaxAboutBoxOpensOnlyWebAddresses) {
+    for (const char* site : {"file:///etc", "smb://server/share", "/bin", "ftp://host"}) {
+        drive.writeFile(QStringLiteral("C:\\kem_win\\publisher.ini"), QByteArray("[General]\nWebSite=\"") + site + "\"\n");
+        MDIRashi w;
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmAbout_MH"), [](QDialog* d) {
+            static_cast<frmAbout_MH*>(d)->LblIshoorMH_Click();
+            Click(d, "Command1");
+        });
+        w.menuItem(QStringLiteral("OdotMH"))->trigger();
+        EXPECT_TRUE(ui.opened.isEmpty()) << site << " " << ui.opened.join(' ').toStdString();
+    }
+}
+
 // ---- Guards ----------------------------------------------------------------------
 
 class Guards : public ShellTest {

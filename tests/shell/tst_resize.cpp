@@ -2,6 +2,9 @@
 // applying again, the change-size keys and the restore of the designed layout.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,6 +166,48 @@ TEST_F(ResizeTest, ControlsScaleFromTheBaseAndTheLayoutComesBack) {
     QApplication::processEvents();
     EXPECT_EQ(again->button->geometry(), QRect(15, 15, 75, 23)); // 337.5 twips high
     EXPECT_EQ(again->grid->ColWidth(2), 1500);
+}
+
+TEST_F(ResizeTest, StoredSizesBeyondTheScreenOrNotFiniteAreNotApplied) {
+    {
+        auto w = shownWindow();
+        w->resize(700, 500);
+        QApplication::processEvents();
+        w->close();
+    }
+    const RecResize good = record(6);
+    ASSERT_TRUE(ResizeRecordHoldsLayout(good));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* what;
+        std::function<void(RecResize&)> spoil;
+    } cases[] = {
+        {"huge window", [](RecResize& r) { r.formWidth = 1e9f; }},
+        {"window not a number", [nan](RecResize& r) { r.formHeight = nan; }},
+        {"window far away", [](RecResize& r) { r.formLeft = -1e8f; }},
+        {"control not a number", [nan](RecResize& r) { r.ctlLeft[0] = nan; }},
+        {"control infinite", [inf](RecResize& r) { r.ctlWidth[1] = inf; }},
+        {"huge column", [](RecResize& r) { r.colWidth[0][0] = 1e9f; }},
+    };
+    for (const auto& c : cases) {
+        RecResize bad = good;
+        c.spoil(bad);
+        {
+            RecordFile f;
+            f.open(kResizeFileName, kResizeRecordLength);
+            f.write(6, bad);
+        }
+        auto w = shownWindow();
+        EXPECT_EQ(w->size(), QSize(600, 400)) << c.what; // as designed
+        EXPECT_EQ(w->button->geometry(), QRect(20, 20, 100, 30)) << c.what;
+        EXPECT_EQ(w->grid->ColWidth(0), 1500) << c.what;
+        // Resizing still scales from the designed layout.
+        w->resize(900, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(w->button->geometry(), QRect(30, 30, 150, 45)) << c.what;
+        EndFormResize();
+    }
 }
 
 TEST_F(ResizeTest, NothingIsStoredOrScaledWhenItMustNotBe) {

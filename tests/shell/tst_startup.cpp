@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include "issuing/mdlMismachim.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -243,6 +244,21 @@ TEST_F(Startup, DamagedPasswordStoreRefusesEntry) {
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("קובץ הסיסמאות פגום או שלא ניתן לקרוא אותו")));
     EXPECT_FALSE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000126.ind"))));
+}
+
+TEST_F(Startup, RefusedLinesOfTheDriveMapAreToldFirst) {
+    Install(QStringLiteral("000126"));
+    QTemporaryDir cfg;
+    QFile ini(cfg.path() + QStringLiteral("/drives.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QString(QStringLiteral("C=%1\nD=kem/data\n")).arg(drive.root()).toUtf8());
+    ini.close();
+    DriveMap::loadFrom(ini.fileName());
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.shown.front().text.startsWith(QStringLiteral("שורה 2 בקובץ הכוננים "))) << ui.shown.front().text.toStdString();
+    EXPECT_FALSE(w.ended());
 }
 
 TEST_F(Startup, RightProgramPasswordGoesOn) {

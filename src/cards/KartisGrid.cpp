@@ -1,0 +1,541 @@
+#include "cards/KartisGrid.h"
+
+#include <cmath>
+
+#include <QColor>
+
+#include "cards/globals.h"
+#include "cards/kartislines.h"
+#include "cards/kartisbuild.h"
+#include "cards/kartisyear.h"
+#include "platform/VsGrid.h"
+#include "platform/VsGridModel.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/prevyear.h"
+#include "shared/reclkh.h"
+#include "shared/runtime.h"
+
+namespace kem {
+
+namespace {
+
+struct ColSpec {
+    int width;
+    CellAlign align;
+    CellAlign fixedAlign;
+    const char16_t* heading2;
+    const char16_t* heading3;
+};
+
+constexpr CellAlign G = CellAlign::General;
+constexpr CellAlign C = CellAlign::CenterCenter;
+constexpr CellAlign R = CellAlign::RightCenter;
+
+const ColSpec kCols[kKartisCols] = {
+    {240, G, C, u"", u""},
+    {705, G, C, u"מספר", u"תנועה"},
+    {930, R, C, u"חשבון", u"נגדי"},
+    {810, C, C, u"חודש", u"קליטה"},
+    {960, G, C, u"תאריך", u"ערך"},
+    {780, G, C, u"מספר", u"אסמכתא"},
+    {2625, R, C, u"", u"פרטים"},
+    {1320, R, C, u"", u"חובה"},
+    {1320, R, C, u"", u"זכות"},
+    {1320, R, R, u"", u"חובה        זכות"},
+    {1320, R, R, u"", u"יתרה"},
+    {405, C, C, u"", u""},
+    {1110, G, G, nullptr, nullptr},
+    {960, G, G, nullptr, nullptr},
+    {960, G, G, nullptr, nullptr},
+    {960, G, G, nullptr, nullptr},
+    {960, G, G, nullptr, nullptr},
+};
+
+const QString kAmountFormat = QStringLiteral("##0.#0");
+const QString kDashes = QString(12, QChar(0x2013));
+const QString kDoubleRule = QStringLiteral("============");
+const QString kTotalAbbrev = QStringLiteral("סה\"כ");
+
+QString Str(const char16_t* s) { return QString::fromUtf16(s); }
+
+int AppendEmptyRow(VsGrid* grid) {
+    grid->AddItem(QString());
+    const int r = grid->Rows() - 1;
+    grid->setMergeRow(r, false);
+    return r;
+}
+
+QString SideOfBalance(double roundedBalance) {
+    if (roundedBalance > 0) return QStringLiteral("ח");
+    if (roundedBalance < 0) return QStringLiteral("ז");
+    return QString();
+}
+
+// A text over several cells of a row: the row merges its equal cells.
+void SpanText(VsGrid* grid, int row, int col1, int col2, const QString& text) {
+    grid->setMergeRow(row, true);
+    for (int c = col1; c <= col2; ++c) grid->setTextMatrix(row, c, text);
+}
+
+} // namespace
+
+void SetUpKartisGrid(VsGrid* grid, bool trust) {
+    grid->setRows(kKartisFixedRows);
+    grid->setCols(kKartisCols);
+    grid->setFixedRows(kKartisFixedRows);
+    grid->setFixedCols(0);
+    for (int c = 0; c < kKartisCols; ++c) {
+        const ColSpec& s = kCols[c];
+        grid->setColWidth(c, s.width);
+        grid->setColAlignment(c, s.align);
+        grid->setFixedAlignment(c, s.fixedAlign);
+        grid->setColHidden(c, c >= kKcAccountNo);
+        if (s.heading2) grid->setTextMatrix(2, c, Str(s.heading2));
+        if (s.heading3) grid->setTextMatrix(3, c, Str(s.heading3));
+    }
+    grid->setColDataType(kKcMonth, CellType::Number);
+    grid->setColDataType(kKcDate, CellType::Date);
+    for (int c = kKcDebit; c <= kKcBalance; ++c) grid->setColFormat(c, kAmountFormat);
+    grid->setColKey(kKcKind, QStringLiteral("soogmismach"));
+    grid->setTextMatrix(0, kKcAccountNo, QStringLiteral("מספר אינדכס"));
+    grid->setTextMatrix(0, kKcKind, QStringLiteral("סוג מסמך"));
+    grid->setTextMatrix(0, kKcMonthKey, QStringLiteral("חודש של ז.פ."));
+
+    grid->setColHidden(kKcFees, !trust);
+    if (trust) {
+        const QString heads[3] = {QStringLiteral("הוצאות  לקוח"), QStringLiteral("פקדונות"), QStringLiteral("שכר  טרחה")};
+        for (int i = 0; i < 3; ++i) {
+            grid->setTextMatrix(2, kKcDebit + i, heads[i]);
+            grid->setCell(CellProp::Alignment, 2, kKcDebit + i, int(CellAlign::CenterCenter));
+            grid->setTextMatrix(3, kKcDebit + i, QStringLiteral("חובה      זכות"));
+        }
+    }
+}
+
+QString KartisNameAndAddress(const RecLkh& rec) {
+    return rec.name.trimmed() + QLatin1Char(' ') + rec.street.trimmed() + QLatin1Char(' ') +
+           rec.houseNumber.trimmed() + QLatin1Char(' ') + rec.town.trimmed() + QLatin1Char(' ') + rec.zip.trimmed();
+}
+
+void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec, const QString& year) {
+    const QColor green(0, 128, 0), blue(0, 0, 255);
+    grid->setTextMatrix(0, 1, QStringLiteral(" "));
+    grid->setTextMatrix(0, 2, QStringLiteral("מספר תיק"));
+    grid->setTextMatrix(0, 3, QStringLiteral("במערכת:"));
+    grid->setTextMatrix(0, 4, gTikNumber);
+    grid->setTextMatrix(0, 5, QStringLiteral("שם התיק:"));
+    grid->setTextMatrix(0, 6, gTikName);
+    grid->setTextMatrix(0, 7, QStringLiteral("שנת מס:"));
+    grid->setTextMatrix(0, 8, year);
+    grid->setCell(CellProp::ForeColor, 0, 0, 0, 9, green);
+    grid->setCell(CellProp::FontBold, 0, 4, true);
+    grid->setCell(CellProp::FontBold, 0, 8, 0, 9, true);
+    grid->setCell(CellProp::FontUnderline, 0, 4, true);
+    grid->setCell(CellProp::FontUnderline, 0, 6, true);
+    grid->setCell(CellProp::FontSize, 0, 4, 12.0);
+    grid->setCell(CellProp::FontSize, 0, 8, 0, 10, 12.0);
+    const std::pair<int, CellAlign> row0[] = {{1, CellAlign::CenterCenter}, {2, CellAlign::LeftCenter},
+                                              {3, CellAlign::RightCenter},  {4, CellAlign::RightCenter},
+                                              {5, CellAlign::LeftCenter},   {6, CellAlign::RightCenter},
+                                              {7, CellAlign::LeftCenter},   {kKartisPageCol, CellAlign::LeftCenter}};
+    for (const auto& [c, a] : row0) grid->setCell(CellProp::Alignment, 0, c, int(a));
+    grid->setCell(CellProp::FontBold, 0, kKartisPageCol, true);
+    grid->setCell(CellProp::ForeColor, 0, kKartisPageCol, QColor(0, 0, 0));
+    grid->setRowHeight(0, 567);
+
+    grid->setCell(CellProp::ForeColor, 1, 1, 1, 9, blue);
+    grid->setCell(CellProp::FontBold, 1, 2, true);
+    grid->setCell(CellProp::FontBold, 1, 4, true);
+    grid->setCell(CellProp::FontBold, 1, 6, true);
+    const std::pair<int, CellAlign> row1[] = {{1, CellAlign::LeftCenter}, {2, CellAlign::RightCenter},
+                                              {3, CellAlign::LeftCenter}, {4, CellAlign::RightCenter}};
+    for (const auto& [c, a] : row1) grid->setCell(CellProp::Alignment, 1, c, int(a));
+    grid->setCell(CellProp::FontSize, 1, 1, 1, 10, 8.0);
+    grid->setCell(CellProp::FontBold, 2, 0, 3, 10, true);
+    grid->setCell(CellProp::FontUnderline, 2, 0, 3, 10, true);
+
+    if (account > 0) {
+        grid->setTextMatrix(1, 1, QStringLiteral("מ לקוח: "));
+        grid->setTextMatrix(1, 2, QString::number(account));
+        grid->setTextMatrix(1, 3, QStringLiteral("קוד לקוח:"));
+        grid->setTextMatrix(1, 4, rec.code.trimmed());
+        grid->setMergeRow(1, true);
+        const QString text = QStringLiteral("שם וכתובת הלקוח: ") + KartisNameAndAddress(rec);
+        for (int c = 5; c <= 10; ++c) grid->setTextMatrix(1, c, text);
+    }
+    // Rows that merge their equal neighbours merge across columns; no column
+    // merges down, so equal amounts one under the other stay apart.
+    grid->setMergeCells(MergeMode::Free);
+}
+
+void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules) {
+    VsGridModel* m = grid->gridModel();
+    const int first = grid->Rows();
+    grid->setRows(first + int(lines.size()));
+    const bool trust = rules.trust;
+    int r = first;
+    for (const KartisLine& line : lines) {
+        m->setText(r, kKcMark, line.mark);
+        m->setText(r, kKcNumber, QString::number(line.number));
+        m->setText(r, kKcAccount, line.accountCode);
+        m->setText(r, kKcMonth, PadZeros(qint64(line.entryMonth), 2));
+        m->setText(r, kKcDate, line.ScreenDate());
+        m->setText(r, kKcReference, line.reference);
+        m->setText(r, kKcDetails, line.details);
+        m->setText(r, kKcAccountNo, QString::number(line.account));
+        m->setText(r, kKcKind, QString::number(line.docKind));
+        if (trust) {
+            int col = kKcFees;
+            if (rules.hotzLakoach != 0 && line.account == rules.hotzLakoach) col = kKcDebit;
+            else if (rules.pikadon != 0 && line.account == rules.pikadon) col = kKcCredit;
+            SetKartisAmount(grid, r, col, line.amount, line.side, true);
+        } else {
+            const QString amount = NumberText(line.amount);
+            // No side (a delivery note): on both, so the balance stays as it is.
+            if (!line.credit()) m->setText(r, kKcDebit, amount);
+            if (!line.debit()) m->setText(r, kKcCredit, amount);
+            m->setText(r, kKcAmountKey, amount);
+            m->setText(r, kKcMonthKey, line.MonthKey());
+        }
+        m->setText(r, kKcDateKey, line.DateKey());
+        ++r;
+    }
+}
+
+void SortKartisFirstOrder(VsGrid* grid) {
+    if (grid->Rows() <= kKartisFixedRows + 1) return;
+    grid->Sort(kKartisFixedRows, grid->Rows() - 1,
+               {{kKcMonth, GridSort::NumericAscending}, {kKcDate, GridSort::GenericAscending}});
+}
+
+QString KartisCellSide(const VsGrid* grid, int row, int col) {
+    return grid->Cell(CellProp::Data, row, col).toString();
+}
+
+void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, bool trust) {
+    const bool credit = side == kKartisCredit;
+    if (trust && credit) {
+        gKartisAmountText = KartisPaddedAmount(amount);
+        grid->setTextMatrix(row, col, gKartisAmountText);
+        grid->setCell(CellProp::Alignment, row, col, int(CellAlign::LeftCenter));
+    } else {
+        grid->setTextMatrix(row, col, NumberText(amount));
+        if (trust)
+            grid->setCell(CellProp::Alignment, row, col,
+                          int(side == kKartisDebit ? CellAlign::RightCenter : CellAlign::CenterCenter));
+    }
+    if (!trust) return; // the column is the side
+    const bool sided = side == kKartisDebit || credit;
+    grid->setCell(CellProp::Data, row, col, sided ? QVariant(QString(side)) : QVariant());
+}
+
+void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
+    double balance = 0;
+    const QString debit = QStringLiteral("ח"), credit = QStringLiteral("ז");
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
+        if (grid->RowHidden(r) || IsKartisSubtotalRow(grid, r)) continue;
+        if (trust) {
+            for (int c = kKcDebit; c <= kKcFees; ++c) {
+                const QString& t = grid->TextMatrix(r, c);
+                if (t.isEmpty()) continue;
+                const QString side = KartisCellSide(grid, r, c);
+                if (side == debit) balance += Val(t);
+                else if (side == credit) balance -= Val(t);
+            }
+        } else {
+            balance += Val(grid->TextMatrix(r, kKcDebit)) - Val(grid->TextMatrix(r, kKcCredit));
+        }
+        const double shown = RoundAmount2(balance);
+        grid->setTextMatrix(r, kKcBalance, NumberText(std::fabs(shown)));
+        grid->setTextMatrix(r, kKcSide, SideOfBalance(shown));
+    }
+    gKartisBalance = balance;
+}
+
+void AppendKartisTotals(VsGrid* grid, bool trust) {
+    const int last = trust ? kKcFees : kKcCredit;
+    int r = AppendEmptyRow(grid);
+    for (int c = kKcDebit; c <= last; ++c) grid->setTextMatrix(r, c, kDashes);
+    if (!trust) {
+        r = AppendEmptyRow(grid);
+        grid->setTextMatrix(r, kKcDetails, QStringLiteral("      סה'כ תנועות"));
+        grid->setTextMatrix(r, kKcDebit, NumberText(gKartisDebitTotal));
+        grid->setTextMatrix(r, kKcCredit, NumberText(gKartisCreditTotal));
+        r = AppendEmptyRow(grid);
+        for (int c = kKcDebit; c <= last; ++c) grid->setTextMatrix(r, c, kDoubleRule);
+        return;
+    }
+    const double debits[3] = {gHotzDebit, gPikadonDebit, gOtherDebit};
+    const double credits[3] = {gHotzCredit, gPikadonCredit, gOtherCredit};
+    r = AppendEmptyRow(grid);
+    grid->setTextMatrix(r, kKcDetails, QStringLiteral("      סה'כ תנועות בחובה"));
+    for (int i = 0; i < 3; ++i) SetKartisAmount(grid, r, kKcDebit + i, debits[i], kKartisDebit, true);
+    r = AppendEmptyRow(grid);
+    grid->setTextMatrix(r, kKcDetails, QStringLiteral("      סה'כ תנועות בזכות"));
+    for (int i = 0; i < 3; ++i) SetKartisAmount(grid, r, kKcDebit + i, credits[i], kKartisCredit, true);
+    r = AppendEmptyRow(grid);
+    for (int c = kKcDebit; c <= last; ++c) grid->setTextMatrix(r, c, kDoubleRule);
+    r = AppendEmptyRow(grid);
+    grid->setTextMatrix(r, kKcDetails, QStringLiteral("      יתרות נטו"));
+    for (int i = 0; i < 3; ++i) {
+        const double net = debits[i] - credits[i];
+        SetKartisAmount(grid, r, kKcDebit + i, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
+    }
+}
+
+void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year) {
+    int r = AppendEmptyRow(grid);
+    grid->setTextMatrix(r, kKcDetails, QStringLiteral("פרוט היתרה כולל מע'מ לפי חשבון נגדי"));
+    grid->setCell(CellProp::FontUnderline, r, kKcDetails, true);
+    grid->setMergeRow(r, true);
+
+    gKartisByAccountSum = 0;
+    const std::int32_t count = year.rules().indCount();
+    for (std::int32_t k = 1; k <= count && std::size_t(k) < gKartisBalances.size(); ++k) {
+        const double net = gKartisBalances[std::size_t(k)];
+        // Movements that cancel out leave no row, whatever rounding left over.
+        if (RoundAmount2(net) == 0) continue;
+        gKartisByAccountSum += net;
+        gKartisSideMark = net > 0 ? QStringLiteral("ח") : QStringLiteral("ז");
+        r = AppendEmptyRow(grid);
+        grid->setTextMatrix(r, kKcDetails, year.AccountName(k));
+        grid->setTextMatrix(r, kKcDebit, NumberText(std::fabs(net)));
+        grid->setTextMatrix(r, kKcCredit, gKartisSideMark);
+    }
+    r = AppendEmptyRow(grid);
+    grid->setTextMatrix(r, kKcDebit, kDashes);
+    r = AppendEmptyRow(grid);
+    const double sum = RoundAmount2(gKartisByAccountSum);
+    grid->setTextMatrix(r, kKcDetails, kTotalAbbrev);
+    grid->setCell(CellProp::Alignment, r, kKcDetails, int(CellAlign::CenterCenter));
+    grid->setTextMatrix(r, kKcDebit, NumberText(std::fabs(sum)));
+    gKartisSideMark = SideOfBalance(sum);
+    grid->setTextMatrix(r, kKcCredit, gKartisSideMark);
+    if (gKartisSideMark.isEmpty()) gKartisSideMark = QStringLiteral(" ");
+    r = AppendEmptyRow(grid);
+    grid->setTextMatrix(r, kKcDebit, kDoubleRule);
+}
+
+void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>& entries) {
+    if (entries.empty()) return;
+    const QString money = QStringLiteral("#,##0.#0");
+    int r = AppendEmptyRow(grid);
+    SpanText(grid, r, 0, 8, QStringLiteral("פרוט מס במקור שנוכה על ידי הלקוח"));
+    grid->setCell(CellProp::FontBold, r, 0, r, 8, true);
+    grid->setCell(CellProp::FontUnderline, r, 0, r, 8, true);
+    grid->setCell(CellProp::Alignment, r, 0, r, 8, int(CellAlign::CenterCenter));
+
+    r = AppendEmptyRow(grid);
+    SpanText(grid, r, 0, 6, QString());
+    grid->setTextMatrix(r, kKcDebit, QStringLiteral("ברוטו"));
+    grid->setTextMatrix(r, kKcCredit, QStringLiteral("מס במקור"));
+    grid->setCell(CellProp::FontBold, r, kKcDebit, r, kKcCredit, true);
+    grid->setCell(CellProp::FontUnderline, r, kKcDebit, r, kKcCredit, true);
+
+    double gross = 0, tax = 0;
+    const QString gap(5, QChar(' '));
+    for (const KartisWithholding& e : entries) {
+        r = AppendEmptyRow(grid);
+        const QString text = QStringLiteral("מס' תנועה בקליטת מס במקור: ") + PadZeros(qint64(e.number), 4) + gap +
+                             QStringLiteral("חודש הקליטה: ") + PadZeros(qint64(e.month), 2) + gap +
+                             QStringLiteral("ז.פ. השיק: ") + e.date.left(2) + QLatin1Char('/') + e.date.mid(2, 2) +
+                             QLatin1Char('/') + e.date.right(4);
+        SpanText(grid, r, 0, 6, text);
+        grid->setCell(CellProp::Alignment, r, 0, r, 6, int(CellAlign::CenterCenter));
+        grid->setTextMatrix(r, kKcDebit, Format(e.gross, money));
+        grid->setTextMatrix(r, kKcCredit, Format(e.tax, money));
+        gross += e.gross;
+        tax += e.tax;
+    }
+    if (entries.size() > 1) {
+        r = AppendEmptyRow(grid);
+        grid->setMergeRow(r, true);
+        grid->setTextMatrix(r, kKcDetails, QStringLiteral("סך הכל"));
+        grid->setTextMatrix(r, kKcDebit, Format(gross, money));
+        grid->setTextMatrix(r, kKcCredit, Format(tax, money));
+        grid->setCell(CellProp::FontBold, r, kKcDetails, r, kKcCredit, true);
+    }
+}
+
+// ---- Sorting, subtotals and the date cut ------------------------------------
+
+namespace {
+
+const QString kSubtotalMark = QStringLiteral("subtotal");
+
+// Sums of an amount column by side: debit less credit. In the regular layout
+// the column is the side.
+struct ColumnSums {
+    double debit[3] = {0, 0, 0};
+    double credit[3] = {0, 0, 0};
+
+    void add(const VsGrid* grid, int r, bool trust) {
+        for (int i = 0; i < 3; ++i) {
+            const int c = kKcDebit + i;
+            const QString& t = grid->TextMatrix(r, c);
+            if (t.isEmpty()) continue;
+            const double v = Val(t);
+            if (!trust) {
+                if (c == kKcDebit) debit[0] += v;
+                else if (c == kKcCredit) credit[0] += v;
+                continue;
+            }
+            const QString side = KartisCellSide(grid, r, c);
+            if (side == QStringLiteral("ח")) debit[i] += v;
+            else if (side == QStringLiteral("ז")) credit[i] += v;
+        }
+    }
+    // Regular layout: the debit sum into column 7 and the credit sum into
+    // column 8, as numbers or in a mask; trust layout: each column's net with
+    // its side.
+    void write(VsGrid* grid, int r, bool trust, const QString& mask) const {
+        if (!trust) {
+            grid->setTextMatrix(r, kKcDebit, mask.isEmpty() ? NumberText(debit[0]) : Format(debit[0], mask));
+            grid->setTextMatrix(r, kKcCredit, mask.isEmpty() ? NumberText(credit[0]) : Format(credit[0], mask));
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const double net = debit[i] - credit[i];
+            SetKartisAmount(grid, r, kKcDebit + i, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
+        }
+    }
+};
+
+int SubtotalKey(int option) {
+    switch (option) {
+    case 1: return kKcMonth;
+    case 2: return kKcDate;
+    case 3: return kKcReference;
+    case 4: return kKcDetails;
+    case 7: return kKcMonthKey;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+void SortKartisRows(VsGrid* grid, int lastRow, int option) {
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    if (lastRow <= kKartisFixedRows) return;
+    QList<SortKey> keys;
+    switch (option) {
+    case 0: keys = {{kKcNumber, GridSort::NumericAscending}}; break;
+    case 1: keys = {{kKcMonth, GridSort::NumericAscending}}; break;
+    case 2: keys = {{kKcDateKey, GridSort::GenericAscending}}; break;
+    case 3: keys = {{kKcReference, GridSort::TextAscending}}; break;
+    case 4: keys = {{kKcDetails, GridSort::TextAscending}}; break;
+    case 5: keys = {{kKcAmountKey, GridSort::NumericAscending}}; break;
+    case 6: keys = {{kKcAmountKey, GridSort::NumericDescending}}; break;
+    case 7: keys = {{kKcDate, GridSort::GenericAscending}, {kKcMonthKey, GridSort::NumericAscending}}; break;
+    default: return;
+    }
+    grid->Sort(kKartisFixedRows, lastRow, keys);
+}
+
+bool IsKartisSubtotalRow(const VsGrid* grid, int row) { return grid->RowData(row).toString() == kSubtotalMark; }
+
+int ShowKartisSubtotals(VsGrid* grid, int lastRow, int option, bool trust) {
+    const int key = SubtotalKey(option);
+    if (key < 0) return 0;
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    struct Group {
+        int after;
+        ColumnSums sums;
+    };
+    std::vector<Group> groups;
+    QString current;
+    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
+        if (grid->RowHidden(r)) continue;
+        const QString& t = grid->TextMatrix(r, key);
+        if (groups.empty() || t != current) {
+            groups.push_back({r, {}});
+            current = t;
+        }
+        groups.back().after = r;
+        groups.back().sums.add(grid, r, trust);
+    }
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+        const int r = g->after + 1;
+        grid->AddItem(QString(), r);
+        grid->setRowData(r, kSubtotalMark);
+        grid->setCell(CellProp::BackColor, r, 0, r, kKcSide, red);
+        grid->setCell(CellProp::ForeColor, r, 0, r, kKcSide, white);
+        grid->setTextMatrix(r, kKcDetails, kTotalAbbrev);
+        g->sums.write(grid, r, trust, QStringLiteral("#,##0.00"));
+    }
+    return int(groups.size());
+}
+
+int ClearKartisSubtotals(VsGrid* grid, int lastRow) {
+    int within = 0;
+    for (int r = grid->Rows() - 1; r >= kKartisFixedRows; --r) {
+        if (!IsKartisSubtotalRow(grid, r)) continue;
+        if (r <= lastRow) ++within;
+        grid->RemoveItem(r);
+    }
+    return within;
+}
+
+qint64 KartisDateKey(const QString& d) { return qint64(Val(d.mid(6, 4) + d.mid(3, 2) + d.mid(0, 2))); }
+
+int CutKartisRows(VsGrid* grid, int lastRow, qint64 from, qint64 to, bool openingRow, bool laterRow, bool trust) {
+    lastRow = std::min(lastRow, grid->Rows() - 1);
+    ColumnSums earlier, later;
+    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
+        const qint64 d = qint64(Val(grid->TextMatrix(r, kKcDateKey)));
+        if (d >= from && d <= to) continue;
+        grid->setRowHidden(r, true);
+        if (d < from) earlier.add(grid, r, trust);
+        if (d > to) later.add(grid, r, trust);
+    }
+    if (openingRow) {
+        grid->AddItem(QString(), kKartisFixedRows);
+        grid->setTextMatrix(kKartisFixedRows, kKcMark, QStringLiteral(" "));
+        grid->setTextMatrix(kKartisFixedRows, kKcDetails, QStringLiteral("יתרה קודמת"));
+        earlier.write(grid, kKartisFixedRows, trust, QString());
+        ++lastRow;
+    }
+    if (laterRow) {
+        const int r = lastRow + 1;
+        grid->AddItem(QString(), r);
+        grid->setTextMatrix(r, kKcMark, QStringLiteral(" "));
+        grid->setTextMatrix(r, kKcDetails, QStringLiteral("תנועות נוספות"));
+        later.write(grid, r, trust, QString());
+        ++lastRow;
+    }
+    return lastRow;
+}
+
+QStringList KartisFromDates(const QString& year) {
+    QStringList items{QStringLiteral("עד 01/01/") + year};
+    for (int m = 2; m <= 12; ++m) items << QStringLiteral("01/") + PadZeros(qint64(m), 2) + QLatin1Char('/') + year;
+    return items;
+}
+
+QStringList KartisToDates(const QString& year) {
+    static const char* const ends[] = {"31/01/", "29/02/", "31/03/", "30/04/", "31/05/", "30/06/",
+                                       "31/07/", "31/08/", "30/09/", "31/10/", "30/11/"};
+    QStringList items;
+    for (const char* e : ends) items << QString::fromLatin1(e) + year;
+    items << QStringLiteral("31/12/2099");
+    return items;
+}
+
+int KartisRowDocumentKind(const VsGrid* grid, int row) {
+    if (row < kKartisFixedRows || row >= grid->Rows()) return 0;
+    const int v = int(Val(grid->TextMatrix(row, kKcKind)));
+    switch (v) {
+    case 10: return 2;
+    case 11: return 10;
+    case 111: return 11;
+    case 20: return 12;
+    default: return v >= 1 && v <= 12 ? v : 0;
+    }
+}
+
+void ClearKartisRows(VsGrid* grid) { grid->setRows(kKartisFixedRows); }
+
+} // namespace kem

@@ -1,0 +1,457 @@
+#include "cards/frmShowKartis_LK.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+
+#include "cards/KartisGrid.h"
+#include "cards/globals.h"
+#include "cards/kartisbuild.h"
+#include "cards/kartisyear.h"
+#include "masterdata/indexglobals.h"
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/globals.h"
+#include "platform/Controls.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "shared/chains.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/prevyear.h"
+#include "shared/reclkh.h"
+#include "shared/runtime.h"
+#include "shell/globals.h"
+
+namespace kem {
+
+namespace {
+
+frmShowKartis_LK* sCurrent = nullptr;
+
+const char16_t* const kSortCaptions[8] = {u"מספר תנועה", u"חודש קליטה", u"תאריך ערך",   u"מספר אסמכתא",
+                                          u"פרטים",      u"סכום עולה",  u"סכום יורד", u"חודש בתאריך ערך"};
+
+// The document kind that the issuing window holds, selected again with its
+// files under the program's document prefix.
+void SelectMismachKind(int kind) {
+    using Selector = void (*)();
+    static const Selector selectors[12] = {OpenMismachIska,  OpenMismachHeshKab, OpenMismachKabala,
+                                           OpenMismachHesh,  OpenMismachKbz,     OpenMismachThIska,
+                                           OpenMismachTzIska, OpenMismachThMas,  OpenMismachTzMas,
+                                           OpenMismachHafkada, OpenMismachTM,   OpenMismachShovarPkHz};
+    if (kind < 1 || kind > 12) return;
+    gMismachKind = kind;
+    selectors[kind - 1]();
+}
+
+} // namespace
+
+frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmShowKartis_LK"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("תצוגת כרטיס"));
+
+    vsC = new VsGrid(this);
+    vsC->setObjectName(QStringLiteral("vsC"));
+    vsC->setEditable(GridEditable::None);
+
+    fraMiun = new QGroupBox(QStringLiteral("אפשרויות מיון לפי"), this);
+    fraMiun->setObjectName(QStringLiteral("fraMiun"));
+    for (int i = 0; i < 8; ++i) {
+        optMiun[std::size_t(i)] = new QRadioButton(QString::fromUtf16(kSortCaptions[i]), fraMiun);
+        optMiun[std::size_t(i)]->setObjectName(QStringLiteral("optMiun_%1").arg(i));
+        optMiun[std::size_t(i)]->setGeometry(TwipsToPixels(i < 4 ? 1950 : 90), TwipsToPixels(270 + (i % 4) * 330),
+                                             TwipsToPixels(1800), TwipsToPixels(300));
+    }
+    optMiun[0]->setChecked(true);
+    cmdShowST = new WrapButton(QStringLiteral("הצג סיכומי ביניים לפי המיון"), this);
+    cmdShowST->setObjectName(QStringLiteral("cmdShowST"));
+    cmdBitulST = new WrapButton(QStringLiteral("בטל תצוגת סיכומי הביניים "), this);
+    cmdBitulST->setObjectName(QStringLiteral("cmdBitulST"));
+
+    Fra2 = new QGroupBox(QStringLiteral("בחר חתך אחר"), this);
+    Fra2->setObjectName(QStringLiteral("Fra2"));
+    Label2 = new QLabel(QStringLiteral("מתאריך"), Fra2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label4 = new QLabel(QStringLiteral("עד תאריך"), Fra2);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    cboFromDate = new QComboBox(Fra2);
+    cboFromDate->setObjectName(QStringLiteral("cboFromDate"));
+    cboToDate = new QComboBox(Fra2);
+    cboToDate->setObjectName(QStringLiteral("cboToDate"));
+    cmdIshur = new QPushButton(QStringLiteral("אשר חתך"), Fra2);
+    cmdIshur->setObjectName(QStringLiteral("cmdIshur"));
+    cmdBitul = new QPushButton(QStringLiteral("שחזר טבלה מקורית"), Fra2);
+    cmdBitul->setObjectName(QStringLiteral("cmdBitul"));
+    Label2->setGeometry(TwipsToPixels(2750), TwipsToPixels(300), TwipsToPixels(950), TwipsToPixels(300));
+    cboFromDate->setGeometry(TwipsToPixels(300), TwipsToPixels(270), TwipsToPixels(2400), TwipsToPixels(330));
+    Label4->setGeometry(TwipsToPixels(2750), TwipsToPixels(720), TwipsToPixels(950), TwipsToPixels(300));
+    cboToDate->setGeometry(TwipsToPixels(300), TwipsToPixels(690), TwipsToPixels(2400), TwipsToPixels(330));
+    cmdIshur->setGeometry(TwipsToPixels(2300), TwipsToPixels(1170), TwipsToPixels(1400), TwipsToPixels(400));
+    cmdBitul->setGeometry(TwipsToPixels(100), TwipsToPixels(1170), TwipsToPixels(2100), TwipsToPixels(400));
+
+    cmdPrint = new QPushButton(QStringLiteral("הדפסת הכרטיס"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdToExcel = new WrapButton(QStringLiteral("ביצוע פעולת 'העתק' של הטבלה לצורך הדבקה בגיליון אקסל או וורד או כל "
+                                               "אוביקט אחר "),
+                                this);
+    cmdToExcel->setObjectName(QStringLiteral("cmdToExcel"));
+    cboChoosDate = new QComboBox(this);
+    cboChoosDate->setObjectName(QStringLiteral("cboChoosDate"));
+    cmdShanaMekorit = new QPushButton(QStringLiteral("חזור לשנה מקורית"), this);
+    cmdShanaMekorit->setObjectName(QStringLiteral("cmdShanaMekorit"));
+
+    vsC->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
+    vsC->setMouseIcon(QCursor(Qt::PointingHandCursor));
+    connect(vsC, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
+    connect(vsC, &VsGrid::BeforePageBreak, this, [](int, bool& ok) { ok = true; });
+    connect(vsC, &VsGrid::StartPage, this, [this](int, bool&) {
+        ++gGridPrintCount;
+        vsC->setTextMatrix(0, kKartisPageCol, QStringLiteral("דף ") + QString::number(gGridPrintCount));
+    });
+    connect(vsC, &VsGrid::GetHeaderRow, this, [](int, int& headerRow) { headerRow = -1; });
+    connect(vsC, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
+    connect(vsC, &VsGrid::DblClick, this, &frmShowKartis_LK::GridDblClick);
+    for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_LK::OptMiunClick);
+    connect(cmdShowST, &QPushButton::clicked, this, &frmShowKartis_LK::cmdShowSTClick);
+    connect(cmdBitulST, &QPushButton::clicked, this, &frmShowKartis_LK::cmdBitulSTClick);
+    connect(cmdIshur, &QPushButton::clicked, this, &frmShowKartis_LK::cmdIshurClick);
+    connect(cmdBitul, &QPushButton::clicked, this, &frmShowKartis_LK::cmdBitulClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmShowKartis_LK::cmdPrintClick);
+    connect(cmdToExcel, &QPushButton::clicked, this, &frmShowKartis_LK::cmdToExcelClick);
+    connect(cboChoosDate, qOverload<int>(&QComboBox::activated), this, [this](int) { cboChoosDateClick(); });
+    connect(cmdShanaMekorit, &QPushButton::clicked, this, &frmShowKartis_LK::cmdShanaMekoritClick);
+}
+
+frmShowKartis_LK::~frmShowKartis_LK() {
+    if (sCurrent == this) sCurrent = nullptr;
+}
+
+frmShowKartis_LK* frmShowKartis_LK::current() { return sCurrent; }
+
+frmShowKartis_LK* frmShowKartis_LK::ShowKartis(QWidget* parent) {
+    if (frmShowKartis_LK* w = sCurrent) {
+        if (gChosenLakoach != w->account_) {
+            const std::int32_t account = gChosenLakoach;
+            w->unload();
+            gChosenLakoach = account;
+            w->load();
+        }
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        } else {
+            w->raise();
+            w->activateWindow();
+        }
+        return w;
+    }
+    auto* w = new frmShowKartis_LK(parent);
+    sCurrent = w;
+    w->load();
+    ShellShowChildWindow(w);
+    return w;
+}
+
+void frmShowKartis_LK::load() {
+    unloaded_ = false;
+    account_ = gChosenLakoach;
+    progress_ = ActiveWindowProgress();
+
+    RecalcItrotLK();
+    if (progress_) {
+        if (gKltCount < 1) progress_->setVisible(false);
+        else progress_->setRange(1, 0, gKltCount, 0);
+    }
+
+    cutFlag_ = false;
+    gKartisPikadon = KartisTrustLayout();
+    vsC->gridModel()->setNotify(false);
+    SetUpKartisGrid(vsC, gKartisPikadon);
+    const int width = gKartisPikadon ? 13300 : 13095;
+    const int gridWidth = gKartisPikadon ? 13100 : 12670;
+    setFixedSize(TwipsToPixels(width), TwipsToPixels(7770));
+    const int x0 = (width - gridWidth) / 2 - 60;
+    vsC->setGeometry(TwipsToPixels(x0), TwipsToPixels(90), TwipsToPixels(gridWidth), TwipsToPixels(4900));
+    const int right = x0 + gridWidth;
+    fraMiun->setGeometry(TwipsToPixels(right - 3900), TwipsToPixels(5100), TwipsToPixels(3900), TwipsToPixels(1650));
+    cmdShowST->setGeometry(TwipsToPixels(right - 3900), TwipsToPixels(6850), TwipsToPixels(1900), TwipsToPixels(480));
+    cmdBitulST->setGeometry(TwipsToPixels(right - 1900), TwipsToPixels(6850), TwipsToPixels(1900), TwipsToPixels(480));
+    Fra2->setGeometry(TwipsToPixels(right - 7850), TwipsToPixels(5100), TwipsToPixels(3800), TwipsToPixels(1650));
+    cmdPrint->setGeometry(TwipsToPixels(right - 7850), TwipsToPixels(6850), TwipsToPixels(3800), TwipsToPixels(480));
+    cboChoosDate->setGeometry(TwipsToPixels(x0), TwipsToPixels(5190), TwipsToPixels(3600), TwipsToPixels(360));
+    cmdShanaMekorit->setGeometry(TwipsToPixels(x0), TwipsToPixels(5650), TwipsToPixels(3600), TwipsToPixels(420));
+    cmdToExcel->setGeometry(TwipsToPixels(x0), TwipsToPixels(6250), TwipsToPixels(3600), TwipsToPixels(1080));
+    PlaceFormCentred(this);
+
+    RecLkh& rec = gRecLkh;
+    rec = RecLkh{};
+    if (account_ > 0) gLkhFile.read(account_, rec);
+    rec_ = rec;
+    accountCode_ = rec.code.trimmed();
+    yearAccount_ = account_;
+    cutShown_ = false;
+    year_ = KartisYear::Current(gKartisPikadon);
+    WriteKartisTitleRows(vsC, account_, rec, gShnatMas);
+
+    BuildKartis();
+    vsC->gridModel()->setNotify(true);
+    initialLastRow_ = yearLastRow_ = lastRow_;
+    FillKartisDateLists();
+
+    cboChoosDate->clear();
+    cboChoosDate->addItem(QStringLiteral("הדפס הכרטיס לשנת מס אחרת"));
+    cboChoosDate->setCurrentIndex(0);
+    cboChoosDate->addItems(ListKartisYears(gShnatMasNum));
+    vsC->SaveGrid(QStringLiteral("kartis.gkr"));
+}
+
+void frmShowKartis_LK::BuildKartis() {
+    HourglassScope hourglass;
+    const KartisRules& rules = year_->rules();
+    const bool cardCompany = AccountClassOfGroup(rec_.group) == AccountClass::CardCompany;
+    const KartisCard card = BuildKartisCard(*year_, yearAccount_, cardCompany, progress_);
+    gTnaFirstUntransferred = card.firstUntransferred;
+    gKartisRowMark = QStringLiteral(" ");
+    gKartisSideMark = QStringLiteral(" ");
+
+    if (card.lines.empty()) {
+        lastRow_ = kKartisFixedRows - 1;
+        if (progress_) progress_->setVisible(false);
+        ShowMessage(QStringLiteral("אין נתונים לכרטיס לקוח מספר ") + QString::number(account_) +
+                        QStringLiteral("\r\n") + rec_.name.trimmed(),
+                    QString(), true);
+        return;
+    }
+    AppendKartisLines(vsC, card.lines, rules);
+    gKartisRowMark = card.lines.back().mark;
+    SortKartisFirstOrder(vsC);
+    vsC->Select(0, 0);
+    lastRow_ = vsC->Rows() - 1;
+    CalcKartisBalance(vsC, lastRow_, rules.trust);
+    AppendKartisTotals(vsC, rules.trust);
+    AppendKartisBreakdown(vsC, *year_);
+    if (progress_) progress_->setVisible(false);
+    vsC->AutoSize(0, kKcSide);
+    AppendKartisWithholding(vsC, card.withholding);
+}
+
+void frmShowKartis_LK::FillKartisDateLists() {
+    cboFromDate->clear();
+    cboToDate->clear();
+    cboFromDate->addItems(KartisFromDates(year_->yearText()));
+    cboToDate->addItems(KartisToDates(year_->yearText()));
+    cboFromDate->setCurrentIndex(0);
+    cboToDate->setCurrentIndex(11);
+}
+
+// ---- Sorting, subtotals and the date cut -----------------------------------------
+
+int frmShowKartis_LK::sortOptionOn() const {
+    for (int i = 0; i < 8; ++i)
+        if (optMiun[std::size_t(i)]->isChecked()) return i;
+    return -1;
+}
+
+void frmShowKartis_LK::sortRows() {
+    lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
+    const int option = sortOptionOn();
+    if (option >= 0) {
+        SortKartisRows(vsC, lastRow_, option);
+        vsC->Select(0, 0);
+    }
+    CalcKartisBalance(vsC, lastRow_, gKartisPikadon);
+}
+
+void frmShowKartis_LK::OptMiunClick() {
+    if (vsC->Rows() <= kKartisFixedRows) return;
+    // A cut shown is made again in the new order, so that its opening and
+    // closing rows stay first and last.
+    if (cutShown_) {
+        cmdIshurClick();
+        return;
+    }
+    sortRows();
+}
+
+void frmShowKartis_LK::cmdShowSTClick() {
+    lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
+    lastRow_ += ShowKartisSubtotals(vsC, lastRow_, sortOptionOn(), gKartisPikadon);
+}
+
+void frmShowKartis_LK::cmdBitulSTClick() { lastRow_ -= ClearKartisSubtotals(vsC, lastRow_); }
+
+void frmShowKartis_LK::restoreCard() {
+    cutShown_ = false;
+    if (year_->isCurrent() && vsC->LoadGrid(QStringLiteral("kartis.gkr"))) {
+        lastRow_ = yearLastRow_;
+        return;
+    }
+    ClearKartisRows(vsC);
+    vsC->gridModel()->setNotify(false);
+    BuildKartis();
+    vsC->gridModel()->setNotify(true);
+    yearLastRow_ = lastRow_;
+}
+
+void frmShowKartis_LK::cmdIshurClick() {
+    if (cutFlag_) restoreCard();
+    const int fromIndex = cboFromDate->currentIndex();
+    const int toIndex = cboToDate->currentIndex();
+    const qint64 from = fromIndex <= 0 ? 20000101 : KartisDateKey(cboFromDate->currentText());
+    const qint64 to = KartisDateKey(cboToDate->currentText());
+    sortRows();
+    lastRow_ = CutKartisRows(vsC, lastRow_, from, to, fromIndex > 0, toIndex != 11, gKartisPikadon);
+    CalcKartisBalance(vsC, lastRow_, gKartisPikadon);
+    cutFlag_ = true;
+    cutShown_ = true;
+}
+
+void frmShowKartis_LK::cmdBitulClick() { restoreCard(); }
+
+// ---- Print and copy -----------------------------------------------------------------
+
+void frmShowKartis_LK::cmdPrintClick() {
+    gGridPrintCount = 0;
+    const QColor back = vsC->BackColor();
+    vsC->setBackColor(QColor(255, 255, 255));
+    vsC->setRedraw(false);
+    vsC->PrintGrid(QString(), true, kPrintLandscape, 300, 300);
+    vsC->setRedraw(true);
+    vsC->setTextMatrix(0, kKartisPageCol, QString());
+    vsC->setBackColor(back);
+}
+
+void frmShowKartis_LK::cmdToExcelClick() {
+    vsC->SaveGrid(QStringLiteral("grid.gkr"));
+    vsC->setTextMatrix(1, 5, KartisNameAndAddress(rec_));
+    vsC->setTextMatrix(0, 2, QString());
+    vsC->setTextMatrix(0, 3, QStringLiteral("תיק:"));
+    for (int c = 6; c <= 10; ++c) vsC->setTextMatrix(1, c, QString());
+    vsC->Select(0, 0, vsC->Rows() - 1, gKartisPikadon ? kKcSide : kKcCredit);
+    vsC->CopySelection();
+    ShowMessage(QStringLiteral("התוכנה ביצעה פעולת 'העתק' לשמירה בזכרון\r\n"
+                               "כל מה שנותר לך זה לפתוח מסמך חדש\r\n"
+                               "בתוכנת Excel או Word או כל תוכנת חלונות אחרת\r\n"
+                               "ללחוץ על המסמך החדש לחיצה ימנית עם העכבר\r\n"
+                               "ואח'כ ללחוץ על 'הדבק'\r\n"
+                               "אם הינך מעביר לאקסל אזי לאחר ההדבקה\r\n"
+                               "לחץ על 'עיצוב עמודות' ואח'כ 'התאם אוטומטית לבחירה'"),
+                QString(), true);
+    vsC->LoadGrid(QStringLiteral("grid.gkr"));
+}
+
+// ---- Grid events ----------------------------------------------------------------------
+
+void frmShowKartis_LK::GridMouseMove() {
+    const int r = vsC->MouseRow();
+    const int c = vsC->MouseCol();
+    if (r <= 0 || c < 0) {
+        vsC->setToolTipText(QString());
+        return;
+    }
+    if (r == gGridTipRow && c == gGridTipCol) return;
+    gGridTipRow = r;
+    gGridTipCol = c;
+    switch (c) {
+    case kKcMark: {
+        vsC->setMousePointer(GridPointer::Default);
+        const QString& mark = vsC->TextMatrix(r, kKcMark);
+        if (mark == QStringLiteral("ט"))
+            vsC->setToolTipText(QStringLiteral("האות ט מסמלת ששורה זאת נקלטה בתנועות להנה'ח ונחשבת כשורת טיוטה"));
+        else if (mark == QStringLiteral("מ"))
+            vsC->setToolTipText(QStringLiteral("האות מ מסמלת ששורה זאת לא נקלטה עדיין בתנועות להנה'ח ונלקחה "
+                                               "ישירות ממסמכי חש/קבלות"));
+        else
+            vsC->setToolTipText(QString());
+        break;
+    }
+    case kKcAccount: {
+        vsC->setMousePointer(GridPointer::Default);
+        const std::int32_t k = std::int32_t(Val(vsC->TextMatrix(r, kKcAccountNo)));
+        if (k >= 1 && k <= year_->rules().indCount())
+            vsC->setToolTipText(QStringLiteral("קוד מספר ") + QString::number(k) + QStringLiteral(" - ") +
+                                year_->AccountName(k));
+        else
+            vsC->setToolTipText(QString());
+        break;
+    }
+    case kKcReference:
+        vsC->setMousePointer(KartisRowDocumentKind(vsC, r) > 0 ? GridPointer::Custom : GridPointer::Default);
+        break;
+    default:
+        vsC->setMousePointer(GridPointer::Default);
+        vsC->setToolTipText(QString());
+    }
+}
+
+void frmShowKartis_LK::GridDblClick() {
+    if (vsC->Col() != kKcReference) return;
+    const int kind = KartisRowDocumentKind(vsC, vsC->Row());
+    if (kind <= 0) return;
+    if (const auto& reprint = GetKartisHooks().ReprintMismach) reprint(kind, vsC->TextMatrix(vsC->Row(), kKcReference));
+}
+
+// ---- Another tax year -------------------------------------------------------------------
+
+void frmShowKartis_LK::showYear(std::unique_ptr<KartisYear> year) {
+    year_ = std::move(year);
+    yearAccount_ = account_;
+    if (!year_->isCurrent()) yearAccount_ = FindKartisAccount(*year_, accountCode_, account_);
+    cutShown_ = false;
+    vsC->setTextMatrix(0, 8, year_->yearText());
+    FillKartisDateLists();
+}
+
+void frmShowKartis_LK::cboChoosDateClick() {
+    const int i = cboChoosDate->currentIndex();
+    if (i <= 0) return;
+    const int year = cboChoosDate->currentText().toInt();
+    cboChoosDate->setCurrentIndex(0);
+    showYear(KartisYear::Other(year, gKartisPikadon));
+    ClearKartisRows(vsC);
+    vsC->gridModel()->setNotify(false);
+    BuildKartis();
+    vsC->gridModel()->setNotify(true);
+    yearLastRow_ = lastRow_;
+    // The saved copy is the program's year's; a cut here starts from this
+    // year's card.
+    cutFlag_ = false;
+}
+
+void frmShowKartis_LK::cmdShanaMekoritClick() {
+    if (!showsOtherYear()) return;
+    showYear(KartisYear::Current(gKartisPikadon));
+    yearLastRow_ = initialLastRow_;
+    restoreCard();
+    cutFlag_ = false;
+}
+
+void frmShowKartis_LK::unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    gChosenLakoach = 0;
+    // Another year was read through the card's own files: the program's
+    // year never left, so dropping them is the way back.
+    year_.reset();
+    if (gCallerFormName == QLatin1String("frmHafaka")) SelectMismachKind(gHafakaKindSaved[0]);
+}
+
+void frmShowKartis_LK::closeEvent(QCloseEvent* e) {
+    unload();
+    if (sCurrent == this) sCurrent = nullptr;
+    QWidget::closeEvent(e);
+}
+
+} // namespace kem

@@ -1,0 +1,53 @@
+#pragma once
+// The build of a customer-index account's ledger card for one tax year: its
+// journal movements and the movements of issued documents the journal has
+// not taken over yet, made into card lines by the card line rules
+// (kartislines.h), the running totals of the card, and the tax the customer
+// withheld at source. Plain data: the card window writes it into its grid,
+// and other windows may take an account's card balance from it.
+#include <cstdint>
+#include <vector>
+
+#include <QString>
+
+#include "cards/kartislines.h"
+
+namespace kem {
+
+class ChainProgress;
+class KartisYear;
+
+// One entry of tax withheld by the customer (RecKlk of the year's klk file).
+struct KartisWithholding {
+    std::int32_t number = 0; // the entry's number
+    int month = 0;           // its entry month
+    QString date;            // "ddmmyyyy"
+    double gross = 0;
+    double tax = 0;
+};
+
+struct KartisCard {
+    // Journal lines in record order, then the lines of documents in record order.
+    std::vector<KartisLine> lines;
+    // Entries of tax withheld above 0.5, in record order.
+    std::vector<KartisWithholding> withholding;
+    // The first movement of the movements file not yet in the journal; 0 none.
+    std::int32_t firstUntransferred = 0;
+};
+
+// The card of account `account` of the customer index in `year`: every
+// journal movement of the account with the side "ח" or "ז" (drafts marked),
+// then every movement of an issued document of the account not yet in the
+// journal, wherever it lies in the movements file. The permanent movements
+// come from the account's chain when the year's chains are complete and
+// sound (the current year's are brought up to date by RecalcItrotLK), the
+// rest from the journal after the chained range; any doubt about the chain
+// reads the whole journal. Clears the card's running
+// totals (shared/prevyear.h, sized over the year's index) and adds every
+// line to them. `cardCompany`: the account is a credit-card company, whose
+// card dates every document by its due date. The progress bar (bar 1, may be
+// nullptr) follows the journal.
+KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool cardCompany,
+                           ChainProgress* progress = nullptr);
+
+} // namespace kem

@@ -1,0 +1,178 @@
+#include "cards/kartislines.h"
+
+#include <cmath>
+
+#include "issuing/records.h"
+#include "shared/prevyear.h"
+#include "shared/records.h"
+#include "shared/runtime.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+
+namespace {
+
+const QString kDocumentMark = QStringLiteral("מ");
+
+// Year of a stored "ddmmyyyy" date: its last four characters; blank is 0.
+int YearOfDate(const QString& ddmmyyyy) { return int(Val(ddmmyyyy.mid(4, 4))); }
+int MonthOfDate(const QString& ddmmyyyy) { return int(Val(ddmmyyyy.mid(2, 2))); }
+
+// Side of a positive amount of each kind of document; a negative amount
+// takes the other side. A delivery note, and any kind the table does not
+// know, has none.
+QChar PositiveSide(int kind) {
+    switch (kind) {
+    case kTnaIska:
+    case kTnaHesh:
+    case kTnaThIska:
+    case kTnaThMas:
+    case kTnaHeshKabPayment:
+    case kTnaHafkada:
+    case kTnaShovar:
+        return kKartisDebit;
+    case kTnaHeshKab:
+    case kTnaKabala:
+    case kTnaKbz:
+    case kTnaTzIska:
+    case kTnaTzMas:
+        return kKartisCredit;
+    default:
+        return QChar(' ');
+    }
+}
+
+QChar SideOf(int kind, double amount) {
+    const QChar s = PositiveSide(kind);
+    if (amount > 0 || s == QChar(' ')) return s;
+    return s == kKartisDebit ? kKartisCredit : kKartisDebit;
+}
+
+} // namespace
+
+std::int32_t KartisRules::KodAccount(int code) const {
+    if (code < 1 || code > kIncomeCodeCount || std::size_t(code) >= kodIndex.size()) return 0;
+    return kodIndex[std::size_t(code)];
+}
+
+QString KartisRules::Code(std::int32_t account) const {
+    if (account < 1 || std::size_t(account) >= codes.size()) return {};
+    return codes[std::size_t(account)];
+}
+
+QString KartisLine::ScreenDate() const {
+    return date.left(2) + QLatin1Char('/') + date.mid(2, 2) + QLatin1Char('/') + date.mid(4, 4);
+}
+
+QString KartisLine::MonthKey() const { return date.mid(4, 4) + date.mid(2, 2); }
+
+QString KartisLine::DateKey() const { return date.mid(4, 4) + date.mid(2, 2) + date.left(2); }
+
+bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, KartisLine& line) {
+    const QChar side = rec.dbcr.at(0);
+    if (side != kKartisDebit && side != kKartisCredit) return false;
+    line.mark = number >= rules.firstDraft ? QStringLiteral("ט") : QStringLiteral(" ");
+    line.number = number;
+    line.account = rec.misparindex;
+    line.accountCode = rules.Code(line.account);
+    line.entryMonth = rec.chodesh;
+    line.date = rec.date.str();
+    line.reference = rec.asmachta.str();
+    line.details = rec.pratim.str();
+    line.docKind = rec.soogmismach;
+    line.side = side;
+    line.amount = std::fabs(rec.schoomkollelmam);
+    return true;
+}
+
+int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& rules, bool cardCompany,
+                     std::array<KartisLine, 2>& lines) {
+    const int kind = rec.SourceKind;
+    const double amount = rec.Amount;
+    if (amount == 0 || kind == kTnaShovarPayment) return 0;
+    const bool redeems = rec.RedeemsKbz.str() == QStringLiteral("1");
+    if (kind == kTnaHeshKabPayment && !redeems) return 0;
+
+    const QString docDate = rec.Date.str();
+    const QString dueDate = rec.DueDate.str();
+    const bool byDueDate = cardCompany || kind == kTnaKabala || kind == kTnaKbz || kind == kTnaHeshKabPayment;
+
+    KartisLine base;
+    base.mark = kDocumentMark;
+    base.number = number;
+    base.entryMonth = MonthOfDate(docDate);
+    base.reference = rec.DocNumber.trimmed();
+    base.amount = std::fabs(amount);
+
+    int n = 0;
+    const int code = rec.IncomeCode;
+    if (kind == kTnaHeshKab && rec.PaysIska.str() != QStringLiteral("1") && code >= 1 && code <= kIncomeCodeCount &&
+        !rules.noAutoCharge) {
+        const std::int32_t linked = rules.KodAccount(code);
+        const QString date = cardCompany ? dueDate : docDate;
+        if (linked != rules.pikadon && linked != rules.hotzLakoach && YearOfDate(date) <= rules.year) {
+            KartisLine& c = lines[std::size_t(n++)];
+            c = base;
+            c.account = rules.hiuvHk;
+            c.accountCode = QStringLiteral("חיובחק");
+            c.date = date;
+            c.details = QStringLiteral("חיוב מחש'/קבלה");
+            c.docKind = kTnaHeshKab;
+            c.side = amount > 0 ? kKartisDebit : kKartisCredit;
+        }
+    }
+
+    std::int32_t account = 0;
+    switch (kind) {
+    case kTnaIska: account = rules.iska; break;
+    case kTnaKabala:
+    case kTnaHafkada: account = rules.kupa; break;
+    case kTnaKbz:
+    case kTnaHeshKabPayment: account = rules.kzmanit; break;
+    default:
+        if (code < 1 || code > rules.indCount() || code > kIncomeCodeCount) return n;
+        account = rules.KodAccount(code);
+    }
+
+    const QString date = byDueDate ? dueDate : docDate;
+    if (YearOfDate(date) > rules.year) return n;
+
+    KartisLine& l = lines[std::size_t(n++)];
+    l = base;
+    l.account = account;
+    l.accountCode = rules.Code(account);
+    l.date = date;
+    l.docKind = kind;
+    l.side = SideOf(kind, amount);
+    if (rules.trust)
+        l.details = rec.Details.str();
+    else if (kind == kTnaHeshKabPayment)
+        l.details = QStringLiteral("חש/קב שנפרעה מקב' זמנית");
+    else
+        l.details = rec.Details.trimmed();
+    return n;
+}
+
+void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules) {
+    gKartisLineMark = QString(line.side);
+    gKartisLineAmount = line.amount;
+    gKartisLineAccount = line.account;
+    if (rules.trust)
+        AddToKartisTotalsPikadon(rules.pikadon, rules.hotzLakoach);
+    else
+        AddToKartisTotals();
+}
+
+double KartisTotalsBalance(bool trust) {
+    if (trust)
+        return (gHotzDebit - gHotzCredit) + (gPikadonDebit - gPikadonCredit) + (gOtherDebit - gOtherCredit);
+    return gKartisDebitTotal - gKartisCreditTotal;
+}
+
+QString KartisPaddedAmount(double amount) {
+    QString t = Format(amount, QStringLiteral("##0.#0"));
+    if (t.size() < 13) t += QString(13 - t.size(), QChar(' '));
+    return t;
+}
+
+} // namespace kem

@@ -1,0 +1,23 @@
+#pragma once
+// Picture files (item pictures, backgrounds, logos, saved page pictures) and
+// other whole files read into memory. Only regular files are read: a pipe or
+// a device under a picture's name would block or never end.
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace kem {
+
+inline constexpr qint64 kMaxPictureFileBytes = 64LL << 20;
+
+// The contents of a regular file (Windows-style or host path), at most
+// maxBytes; nothing when it is not a regular file, cannot be read or is larger.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
+
+// A picture file decoded by its content; a null image when it is no regular
+// file, too large or not a picture.
+QImage ReadPictureFile(const QString& path);
+
+} // namespace kem

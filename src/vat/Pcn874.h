@@ -1,0 +1,83 @@
+#pragma once
+// The detailed VAT file in the tax authority's PCN874 layout: an opening
+// record "O" (131 characters) with the totals of the file, one record of 60
+// characters per sale or purchase line of the period, one summary record "K"
+// of the purchases without an identified supplier (petty cash), and a
+// closing record "X" (10 characters); lines end with CR LF.
+//
+// The opening record is the sum of the records written, so that the file
+// agrees with itself; the report's own figures are compared with it and the
+// differences told to the user (VatReportRun).
+#include <cstdint>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "shared/records.h"
+
+namespace kem {
+
+class LkhLookup;
+struct VatLine;
+
+// Totals of an opening record. Amounts are signed whole shekels.
+struct Pcn874Totals {
+    QString period;                // yyyymm
+    std::int64_t taxableSales = 0;
+    std::int64_t vatOnSales = 0;
+    std::int64_t salesCount = 0;
+    std::int64_t exemptSales = 0;
+    std::int64_t otherInputVat = 0;
+    std::int64_t fixedInputVat = 0;
+    std::int64_t inputCount = 0;
+    std::int64_t balance = 0;
+
+    void add(const Pcn874Totals& o);
+};
+
+// A line the tax authority would reject or question.
+struct Pcn874Issue {
+    enum class Kind { InputEqualsVat, SaleWithoutDealer, LargeUnidentifiedSale };
+    Kind kind;
+    std::int32_t record;
+};
+
+// The transaction records of a period and their totals.
+struct Pcn874Body {
+    QStringList records;           // transaction records, the "K" record last when any
+    Pcn874Totals totals;           // of exactly these records (period not set)
+    QList<Pcn874Issue> issues;
+    std::int32_t pettyCount = 0;
+    double pettyAmount = 0;        // excluding VAT
+    double pettyVat = 0;
+};
+
+// The period's lines from journal record `firstRecord` on, months
+// firstMonth..lastMonth, in journal order. Needs gIndTypes (LoadIndexTypes).
+Pcn874Body BuildPcn874Body(int firstMonth, int lastMonth, std::int32_t firstRecord, LkhLookup& lkh);
+
+// Positions 11..60 of a transaction record of journal line `rec`.
+QString Pcn874RecordTail(const RecKlt& rec, const VatLine& line, int periodLastMonth);
+QString Pcn874OpeningRecord(const QString& dealerNumber, const QString& period, const QString& writtenDate,
+                            const Pcn874Totals& totals);
+QString Pcn874ClosingRecord(const QString& dealerNumber);
+// A signed amount: "+" or "-" followed by the zero-padded absolute value. A
+// zero amount is "+".
+QString Pcn874Signed(std::int64_t value, int digits);
+
+// The file of business file `tik`: <gRoot>PCN874\<tik>\pcn874.txt.
+QString Pcn874Path(const QString& tik);
+
+// The opening record of a file; nothing when the file is missing or its first
+// line is no opening record.
+std::optional<Pcn874Totals> ReadPcn874OpeningTotals(const QString& path);
+// Every line after the first that does not begin with "X".
+QStringList ReadPcn874Records(const QString& path);
+
+// Writes the lines (CR LF each) to the file through a temporary file, so
+// that a failure leaves the earlier file whole. Throws FileError.
+void WritePcn874Lines(const QString& path, const QStringList& lines);
+
+} // namespace kem

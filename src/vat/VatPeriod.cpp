@@ -1,0 +1,303 @@
+#include "vat/VatPeriod.h"
+
+#include <cmath>
+
+#include "platform/RecordFile.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+#include "vat/LkhLookup.h"
+
+namespace kem {
+namespace {
+
+const QChar Q(u'"');
+
+bool IsMonth(int m) { return m >= 1 && m <= 12; }
+
+QString ZeroPadded(const QString& text, int width) { return PadZeros(text.trimmed(), width); }
+
+} // namespace
+
+// ---- One journal line --------------------------------------------------------
+
+VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
+    VatLine line;
+    const double a = rec.schoomkollelmam;
+    const double v = rec.schoommam;
+    const double typed = Val(rec.bruto874.str());
+    const QChar entry = rec.soogreshooma.at(0);
+    line.signAmount = typed != 0 ? typed : a;
+
+    if (accountType == 1 || accountType == 4) {
+        if (!(std::abs(a) > 0.09)) return line;
+        // A negative sundry receipt of a self-invoice takes no part.
+        if (accountType == 4 && a < 0 && entry == QChar('M')) return line;
+        line.role = (v <= -0.09 || v >= 0.09) ? VatRole::Taxable : VatRole::Exempt;
+        line.place = Pcn874Place::Record;
+        line.fileAmount = a - v;
+        if (entry == QChar('M')) {
+            line.letter = QChar('M');
+            line.counterparty = ZeroPadded(rec.asmachta.str(), 9);
+            line.fileAmount = line.signAmount - v;
+            return line;
+        }
+        const LkhFacts& c = lkh.get(rec.misparlk);
+        if (!c.exists) {
+            line.letter = QChar('L');
+            line.counterparty = QStringLiteral("000000000");
+            line.largeUnidentifiedSale = std::abs(line.fileAmount) > kUnidentifiedSaleLimit;
+            return line;
+        }
+        static const QString kOwnLetters = QStringLiteral("SMYIC");
+        if (c.taxStatus == QChar('4') && entry != QChar('C'))
+            line.letter = QChar('L');
+        else if (kOwnLetters.contains(entry) && entry != QChar(' '))
+            line.letter = entry;
+        else if (c.residentStatus == QChar('2'))
+            line.letter = QChar('I');
+        else if (c.residentStatus == QChar('4'))
+            line.letter = QChar('Y');
+        else
+            line.letter = QChar('S');
+        line.counterparty = line.letter == QChar('L') ? QStringLiteral("000000000") : ZeroPadded(c.dealerNumber, 9);
+        line.saleWithoutDealer = line.letter == QChar('S') && c.dealerTrimmed().isEmpty();
+        return line;
+    }
+
+    if (accountType == 2 || accountType == 3) {
+        if (!(std::abs(v) > 0.09 && (std::abs(a) > 0.09 || typed != 0))) return line;
+        line.role = accountType == 3 ? VatRole::FixedInput : VatRole::OtherInput;
+        line.fileAmount = line.signAmount - v;
+        line.inputEqualsVat = std::abs(a - v) < 0.01 && !(a > -0.009 && a < 0.009) && rec.bruto874.isBlank();
+        if (entry == QChar('R') || entry == QChar('C')) {
+            line.place = Pcn874Place::Record;
+            line.letter = entry;
+            line.counterparty = ZeroPadded(rec.asmachta.str(), 9);
+            return line;
+        }
+        const LkhFacts& c = lkh.get(rec.misparlk);
+        if (!c.exists || !c.hasRealDealerNumber()) {
+            line.place = Pcn874Place::PettyCash;
+            line.letter = QChar('K');
+            return line;
+        }
+        const QChar r = c.residentStatus;
+        if (r == QChar('2'))
+            line.letter = QChar('P');
+        else if (r == QChar('4'))
+            line.letter = QChar('R');
+        else if (r == QChar('0') || r == QChar(' '))
+            line.letter = QChar('T');
+        else
+            line.letter = QChar('K');
+        if (line.letter == QChar('K')) {
+            line.place = Pcn874Place::PettyCash;
+            return line;
+        }
+        line.place = Pcn874Place::Record;
+        line.counterparty = ZeroPadded(c.dealerNumber, 9);
+        line.missingReference = rec.asmachta.isBlank() || Val(rec.asmachta.str()) == 0;
+        return line;
+    }
+    return line;
+}
+
+std::int32_t ScanVatLines(int firstMonth, int lastMonth, std::int32_t firstRecord, LkhLookup& lkh,
+                          const VatLineVisitor& line) {
+    std::int32_t last = 0;
+    RecordScanner scan(gKltFile, std::max(firstRecord, 1), gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        const int month = rec->chodesh;
+        if (month > lastMonth) break;
+        last = scan.number();
+        const int account = rec->misparindex;
+        if (account < 1 || account > gIndCount || month < firstMonth) continue;
+        if (!line(last, *rec, ClassifyVatLine(*rec, gIndTypes[std::size_t(account)], lkh))) break;
+    }
+    return last;
+}
+
+// ---- The figures kept in RecMam ------------------------------------------------
+
+VatFigures VatFiguresOf(const RecMam& r) {
+    VatFigures f;
+    f.exemptSales = r.at(4);
+    f.taxableSales = r.at(8);
+    f.vatOnSales = r.at(12);
+    f.fixedAssetsInputVat = r.at(16);
+    f.otherInputVat = r.at(20);
+    f.vatBalance = r.at(24);
+    f.fixedAssetsAvailable = r.at(28);
+    f.otherInputAvailable = r.at(32);
+    f.fixedAssetsClaimed = r.at(36);
+    f.otherInputClaimed = r.at(40);
+    return f;
+}
+
+void SetVatFigures(RecMam& r, const VatFigures& f) {
+    r.at(4) = f.exemptSales;
+    r.at(8) = f.taxableSales;
+    r.at(12) = f.vatOnSales;
+    r.at(16) = f.fixedAssetsInputVat;
+    r.at(20) = f.otherInputVat;
+    r.at(24) = f.vatBalance;
+    r.at(28) = f.fixedAssetsAvailable;
+    r.at(32) = f.otherInputAvailable;
+    r.at(36) = f.fixedAssetsClaimed;
+    r.at(40) = f.otherInputClaimed;
+}
+
+bool IsVatPeriodLocked(const RecMam& r) {
+    for (int offset : {4, 8, 12, 16, 20, 28, 32, 36, 40})
+        if (r.at(offset) != 0) return true;
+    return false;
+}
+
+VatFigures ReadVatFigures(int month) {
+    gMamFile.read(month, gRecMam);
+    return VatFiguresOf(gRecMam);
+}
+
+void StoreVatFigures(int month, const VatFigures& f) {
+    gMamFile.read(month, gRecMam);
+    SetVatFigures(gRecMam, f);
+    gMamFile.write(month, gRecMam);
+}
+
+// ---- Periods -------------------------------------------------------------------
+
+QList<int> VatPeriodMonths(int firstEntryMonth, int lastEntryMonth, bool bimonthly) {
+    if (bimonthly && lastEntryMonth % 2 != 0) ++lastEntryMonth;
+    QList<int> months;
+    for (int m = std::max(firstEntryMonth, 1); m <= std::min(lastEntryMonth, 12); ++m)
+        if (!bimonthly || m % 2 == 0) months.append(m);
+    return months;
+}
+
+QString VatPeriodItemText(int month) { return PadZeros(month, 2) + QStringLiteral(" - ") + MonthName(month); }
+
+namespace {
+
+QString PeriodWords(int lastMonth, bool bimonthly) {
+    if (bimonthly)
+        return QStringLiteral("מ לתקופה ") + MonthName(lastMonth - 1) + QStringLiteral("-") + MonthName(lastMonth) +
+               QStringLiteral(" ") + gShnatMas;
+    return QStringLiteral("מ לחודש ") + MonthName(lastMonth) + QStringLiteral(" ") + gShnatMas;
+}
+
+} // namespace
+
+QString VatReportTitle(int lastMonth, bool bimonthly, const QString& secondaryNumber) {
+    QString t = QStringLiteral("דו") + Q + QStringLiteral("ח מע") + Q + PeriodWords(lastMonth, bimonthly);
+    if (!secondaryNumber.isEmpty())
+        t += QStringLiteral(" ") + QStringLiteral("(כולל נתוני תיק ") + secondaryNumber + QStringLiteral(")");
+    return t;
+}
+
+QString VatDetailTitle(int lastMonth, bool bimonthly) {
+    return QStringLiteral("פרוט הרכב דו") + Q + QStringLiteral("ח מע") + Q + PeriodWords(lastMonth, bimonthly);
+}
+
+// ---- Computation of a period -----------------------------------------------------
+
+std::int32_t ExpectedVatOnSales(std::int32_t taxableSales, double rate) {
+    return CLngRoundOr0(double(taxableSales) * rate / 100.0);
+}
+
+int TwoMonthPeriodStart(int lastMonth, bool twoMonths) {
+    if (!twoMonths || lastMonth % 2 != 0 || !IsMonth(lastMonth)) return lastMonth;
+    gMamFile.read(lastMonth - 1, gRecMam);
+    const std::int32_t first = gRecMam.monthFirstRecord();
+    return first >= 1 && first <= gKltCount ? lastMonth - 1 : lastMonth;
+}
+
+VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
+    VatComputation c;
+    c.lastMonth = lastMonth;
+    c.firstMonth = lastMonth;
+    if (!IsMonth(lastMonth)) return c;
+    c.firstMonth = TwoMonthPeriodStart(lastMonth, bimonthly);
+    LoadIndexTypes();
+    gMamFile.read(c.firstMonth, gRecMam);
+    c.firstRecord = gRecMam.monthFirstRecord();
+    if (c.firstRecord == 0) return c;
+
+    LkhLookup lkh;
+    double exempt = 0, taxable = 0, vat = 0, fixed = 0, other = 0;
+    std::int32_t pettyLines = 0;
+    const auto add = [&](std::int32_t record, const RecKlt& rec, const VatLine& line) {
+        switch (line.role) {
+        case VatRole::None: return true;
+        case VatRole::Taxable:
+            taxable += rec.schoomkollelmam - rec.schoommam;
+            vat += rec.schoommam;
+            c.hasTaxableLines = true;
+            break;
+        case VatRole::Exempt:
+            exempt += rec.schoomkollelmam;
+            c.hasExemptLines = true;
+            break;
+        case VatRole::FixedInput:
+            fixed += rec.schoommam;
+            c.hasFixedAssetLines = true;
+            break;
+        case VatRole::OtherInput:
+            other += rec.schoommam;
+            c.hasOtherInputLines = true;
+            break;
+        }
+        if (line.isSale()) {
+            ++c.salesLineCount;
+            return true;
+        }
+        if (line.missingReference) {
+            c.status = VatComputation::Status::MissingReference;
+            c.missingReferenceRecord = record;
+            return false;
+        }
+        if (line.place == Pcn874Place::Record) {
+            ++c.inputLineCount;
+        } else {
+            ++pettyLines;
+            c.unidentifiedInputSum += rec.schoomkollelmam;
+        }
+        return true;
+    };
+    c.lastRecord = ScanVatLines(c.firstMonth, lastMonth, c.firstRecord, lkh, add);
+    if (c.status == VatComputation::Status::MissingReference) return c;
+    // All petty-cash inputs make one record of the file.
+    if (pettyLines > 0) ++c.inputLineCount;
+
+    c.exemptSales = CLngRoundOr0(exempt);
+    c.taxableSales = CLngRoundOr0(taxable);
+    c.vatOnSales = CLngRoundOr0(vat);
+    c.fixedAssetsInputVat = CLngRoundOr0(fixed);
+    c.otherInputVat = CLngRoundOr0(other);
+    // A difference of one shekel from the rate is rounding: the rate's figure.
+    const std::int32_t expected = ExpectedVatOnSales(c.taxableSales, gVatRate[0]);
+    if (std::abs(std::int64_t(expected) - c.vatOnSales) == 1) c.vatOnSales = expected;
+    c.status = VatComputation::Status::Ok;
+    return c;
+}
+
+InputVatCarry CarriedInputVat(int lastMonth, bool bimonthly) {
+    InputVatCarry carry;
+    const bool firstOfYear = bimonthly ? lastMonth <= 2 : lastMonth <= 1;
+    if (firstOfYear) {
+        gPrevFixedVatCarry = 0;
+        gPrevOtherVatCarry = 0;
+        ReadPrevYearMam();
+        carry.fixedAssets = gPrevFixedVatCarry;
+        carry.other = gPrevOtherVatCarry;
+        return carry;
+    }
+    const VatFigures prev = ReadVatFigures(lastMonth - (bimonthly ? 2 : 1));
+    carry.fixedAssets = prev.fixedAssetsAvailable - prev.fixedAssetsClaimed;
+    carry.other = prev.otherInputAvailable - prev.otherInputClaimed;
+    return carry;
+}
+
+} // namespace kem

@@ -1,0 +1,141 @@
+#pragma once
+// The periodic VAT report: which journal lines take part and how, the
+// figures of a reporting period computed from the journal, the figures kept
+// in the month and VAT control record of the period's last month (the
+// period lock), and the input VAT carried from one report to the next.
+//
+// The routines work on the open journal, month and VAT control file and
+// customer index (shared/globals.h) and on gIndTypes (LoadIndexTypes); they
+// show nothing. File errors (FileError) reach the caller.
+#include <cstdint>
+#include <functional>
+
+#include <QList>
+#include <QString>
+
+#include "shared/records.h"
+
+namespace kem {
+
+class LkhLookup;
+
+// ---- One journal line --------------------------------------------------------
+
+enum class VatRole { None, Exempt, Taxable, FixedInput, OtherInput };
+enum class Pcn874Place { None, Record, PettyCash };
+
+// What a journal line is for the report and for the PCN874 file. One rule
+// serves the report's figures, its counts and the file, so that they agree.
+struct VatLine {
+    VatRole role = VatRole::None;
+    Pcn874Place place = Pcn874Place::None;
+    QChar letter;                 // entry type of the record
+    QString counterparty;         // 9 characters of the record
+    // The amount of the file's record (or of the petty-cash sum), excluding VAT.
+    double fileAmount = 0;
+    // The amount whose sign the record carries: the typed PCN874 amount when
+    // it is not 0, else the amount including VAT.
+    double signAmount = 0;
+    // Lines the tax authority would reject or question.
+    bool missingReference = false;     // a purchase with a real dealer number and no reference
+    bool inputEqualsVat = false;       // amount including VAT equal to the VAT, none typed
+    bool saleWithoutDealer = false;    // sale to an index customer that has no dealer number
+    bool largeUnidentifiedSale = false;// sale without a customer above 5,000 excluding VAT
+
+    bool isSale() const { return role == VatRole::Exempt || role == VatRole::Taxable; }
+    bool isInput() const { return role == VatRole::FixedInput || role == VatRole::OtherInput; }
+};
+
+// The line with its index account's type (gIndTypes).
+VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh);
+
+// Walks the journal lines of months firstMonth..lastMonth from record
+// `firstRecord` on, in journal order, up to the first line of a later month,
+// and hands each line that has a valid index account to `line` with its
+// classification; `line` returns false to stop. The result is the last record
+// read. Needs gIndTypes (LoadIndexTypes).
+using VatLineVisitor = std::function<bool(std::int32_t record, const RecKlt& rec, const VatLine& line)>;
+std::int32_t ScanVatLines(int firstMonth, int lastMonth, std::int32_t firstRecord, LkhLookup& lkh,
+                          const VatLineVisitor& line);
+
+// Sales above this amount excluding VAT must name their customer.
+inline constexpr double kUnidentifiedSaleLimit = 5000;
+
+// ---- The figures kept in RecMam ------------------------------------------------
+
+// Offsets 4..40 of the record of the period's last month, whole shekels.
+struct VatFigures {
+    std::int32_t exemptSales = 0;          // 4
+    std::int32_t taxableSales = 0;         // 8
+    std::int32_t vatOnSales = 0;           // 12
+    std::int32_t fixedAssetsInputVat = 0;  // 16
+    std::int32_t otherInputVat = 0;        // 20
+    std::int32_t vatBalance = 0;           // 24
+    std::int32_t fixedAssetsAvailable = 0; // 28
+    std::int32_t otherInputAvailable = 0;  // 32
+    std::int32_t fixedAssetsClaimed = 0;   // 36
+    std::int32_t otherInputClaimed = 0;    // 40
+};
+
+VatFigures VatFiguresOf(const RecMam& rec);
+void SetVatFigures(RecMam& rec, const VatFigures& f);
+// Any of offsets 4..20 and 28..40 holds figures (the balance is not tested).
+bool IsVatPeriodLocked(const RecMam& rec);
+// Reads, changes and writes record `month` of gMamFile.
+VatFigures ReadVatFigures(int month);
+void StoreVatFigures(int month, const VatFigures& f);
+
+// ---- Periods -------------------------------------------------------------------
+
+// The months the report offers, from the first to the last entry month of the
+// journal; bimonthly only the even months (the last raised to even).
+QList<int> VatPeriodMonths(int firstEntryMonth, int lastEntryMonth, bool bimonthly);
+// "03 - מרץ".
+QString VatPeriodItemText(int month);
+
+// Titles of the report and of its detail pages. `secondaryNumber` is the
+// stored number of a joined secondary file, empty when none.
+QString VatReportTitle(int lastMonth, bool bimonthly, const QString& secondaryNumber);
+QString VatDetailTitle(int lastMonth, bool bimonthly);
+
+// ---- Computation of a period -----------------------------------------------------
+
+struct VatComputation {
+    enum class Status { Ok, NoData, MissingReference };
+    Status status = Status::NoData;
+    std::int32_t missingReferenceRecord = 0;
+
+    int firstMonth = 0, lastMonth = 0;
+    std::int32_t firstRecord = 0, lastRecord = 0;
+
+    std::int32_t exemptSales = 0, taxableSales = 0, vatOnSales = 0;
+    std::int32_t fixedAssetsInputVat = 0, otherInputVat = 0;
+
+    double unidentifiedInputSum = 0;
+    std::int32_t salesLineCount = 0, inputLineCount = 0;
+    bool hasExemptLines = false, hasTaxableLines = false;
+    bool hasFixedAssetLines = false, hasOtherInputLines = false;
+};
+
+// First month of a period whose last month is m: m - 1 when m is even, the
+// period is two months long and month m - 1 has journal records; else m.
+int TwoMonthPeriodStart(int lastMonth, bool twoMonths);
+
+// The period whose last month is `lastMonth`, at the VAT rate gVatRate[0]
+// (SetVatRate of that month). Stops at the first purchase that must carry a
+// reference and has none.
+VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly);
+
+// The VAT on sales of taxable sales at a rate, rounded (half to even).
+std::int32_t ExpectedVatOnSales(std::int32_t taxableSales, double rate);
+
+// Input VAT not claimed by the previous report: available less claimed of
+// the previous period's record; the first period of the year takes it from
+// record 12 of last year's file (0 when there is none).
+struct InputVatCarry {
+    std::int32_t fixedAssets = 0;
+    std::int32_t other = 0;
+};
+InputVatCarry CarriedInputVat(int lastMonth, bool bimonthly);
+
+} // namespace kem

@@ -1,0 +1,556 @@
+// The periodic VAT report: the lines that take part, the period's figures,
+// the lock, the carry of input VAT, the print run and the PCN874 file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "Pcn874Reader.h"
+#include "platform/FileSystem.h"
+#include "shared/referencetables.h"
+#include "VatFixture.h"
+#include "shared/runtime.h"
+#include "vat/LkhLookup.h"
+#include "vat/Pcn874.h"
+#include "vat/VatPeriod.h"
+#include "vat/frmHdpMam.h"
+#include "vat/globals.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+enum Account { Income = 1, Expense = 2, Fixed = 3, Sundry = 4 };
+
+template <class T> T* Child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// The window over the fixture's book; closed and gone at the end.
+struct Window {
+    Window() : w(frmHdpMam::ShowHdpMam()) {}
+    ~Window() {
+        if (w) delete w.data();
+    }
+    frmHdpMam* operator->() const { return w.data(); }
+    // The item of a month in the period list.
+    int item(int month) const {
+        auto* c = Child<QComboBox>(w, "cboTkoofatMam");
+        for (int i = 1; i < c->count(); ++i)
+            if (c->itemText(i).startsWith(QStringLiteral("%1").arg(month, 2, 10, QChar('0')))) return i;
+        return -1;
+    }
+    QString label(const char* name) const { return Child<QLabel>(w, name)->text(); }
+    QLineEdit* box(const char* name) const { return Child<QLineEdit>(w, name); }
+    QPointer<frmHdpMam> w;
+};
+
+class VatReportTest : public ::testing::Test, public VatFixture {
+protected:
+    VatReportTest() {
+        buyer = customer(100, QStringLiteral("300000001"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("לקוח"));
+        supplier = customer(600, QStringLiteral("500000002"));
+    }
+    // The fixture month: a sale, a supplier's expense with its reference and
+    // a fixed asset bought without a supplier, in April; a line in May.
+    void fixtureMonth() {
+        journal({
+            {4, Income, 11700, 1700, buyer, QStringLiteral("501")},
+            {4, Expense, 1170, 170, supplier, QStringLiteral("77")},
+            {4, Fixed, 5850, 850, 0, QStringLiteral("12")},
+            {5, Income, 1170, 170, buyer, QStringLiteral("502")},
+        });
+    }
+    QByteArray pcnFile(const QString& tik = QStringLiteral("0001")) {
+        return book.drive().readFile(Pcn874Path(tik));
+    }
+    int buyer = 0, supplier = 0;
+};
+
+VatLine Classify(const Line& l, int type, LkhLookup& lkh) {
+    RecKlt r{};
+    std::memset(&r, ' ', sizeof r);
+    r.schoomkollelmam = l.amount;
+    r.schoommam = l.vat;
+    r.misparlk = std::int16_t(l.customer);
+    r.soogreshooma.set(l.entry);
+    r.bruto874.set(l.typed);
+    r.asmachta.set(l.reference);
+    return ClassifyVatLine(r, type, lkh);
+}
+
+} // namespace
+
+TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
+    const int privateBuyer = customer(100, QStringLiteral("300000003"), QStringLiteral("0"), QStringLiteral("4"));
+    const int foreignBuyer = customer(100, QStringLiteral("300000004"), QStringLiteral("4"));
+    const int paSupplier = customer(600, QStringLiteral("500000005"), QStringLiteral("2"));
+    const int foreignSupplier = customer(600, QStringLiteral("500000006"), QStringLiteral("4"));
+    const int noDealer = customer(600, QStringLiteral("999999999"));
+    const int buyerWithout = customer(100, QString());
+    const int bank = customer(920, QStringLiteral("520000007"));
+    LkhLookup lkh;
+    struct Case {
+        const char* what;
+        Line line;
+        int type;
+        VatRole role;
+        Pcn874Place place;
+        char letter;
+    };
+    const Case cases[] = {
+        {"VAT of exactly 0.09 is taxable", {1, 1, 100, 0.09, buyer}, Income, VatRole::Taxable, Pcn874Place::Record, 'S'},
+        {"VAT of 0.089 is exempt", {1, 1, 500, 0.089, buyer}, Income, VatRole::Exempt, Pcn874Place::Record, 'S'},
+        {"an amount of 0.05 takes no part", {1, 1, 0.05, 0, buyer}, Income, VatRole::None, Pcn874Place::None, 0},
+        {"a sale without a customer", {1, 1, 1170, 170, 0}, Income, VatRole::Taxable, Pcn874Place::Record, 'L'},
+        {"a private customer", {1, 1, 1170, 170, privateBuyer}, Income, VatRole::Taxable, Pcn874Place::Record, 'L'},
+        {"a foreign resident", {1, 1, 1000, 0, foreignBuyer}, Income, VatRole::Exempt, Pcn874Place::Record, 'Y'},
+        {"a negative self-invoice of sundry receipts takes no part",
+         {1, 4, -1000, 0, buyer, QStringLiteral("1"), QStringLiteral("M")}, Sundry, VatRole::None, Pcn874Place::None, 0},
+        {"a negative sundry receipt reduces the sales", {1, 4, -1000, 0, buyer}, Sundry, VatRole::Exempt,
+         Pcn874Place::Record, 'S'},
+        {"an expense with VAT and a typed amount only",
+         {1, 2, 0, 17, supplier, QStringLiteral("5"), QString(), QStringLiteral("100")}, Expense, VatRole::OtherInput,
+         Pcn874Place::Record, 'T'},
+        {"a purchase without a supplier is petty cash", {1, 2, 117, 17, 0}, Expense, VatRole::OtherInput,
+         Pcn874Place::PettyCash, 'K'},
+        {"a supplier without a real dealer number is petty cash", {1, 2, 117, 17, noDealer}, Expense,
+         VatRole::OtherInput, Pcn874Place::PettyCash, 'K'},
+        {"a Palestinian Authority supplier", {1, 3, 117, 17, paSupplier}, Fixed, VatRole::FixedInput,
+         Pcn874Place::Record, 'P'},
+        {"a foreign supplier", {1, 2, 117, 17, foreignSupplier}, Expense, VatRole::OtherInput, Pcn874Place::Record, 'R'},
+        {"an import line names its reference", {1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense,
+         VatRole::OtherInput, Pcn874Place::Record, 'R'},
+        {"a purchase from another class of account is identified by its dealer number", {1, 2, 117, 17, bank},
+         Expense, VatRole::OtherInput, Pcn874Place::Record, 'T'},
+        {"an expense without VAT takes no part", {1, 2, 117, 0, supplier}, Expense, VatRole::None, Pcn874Place::None, 0},
+        {"other account types take no part", {1, 5, 1000, 0, buyer}, 5, VatRole::None, Pcn874Place::None, 0},
+    };
+    for (const Case& c : cases) {
+        const VatLine l = Classify(c.line, c.type, lkh);
+        EXPECT_EQ(l.role, c.role) << c.what;
+        EXPECT_EQ(l.place, c.place) << c.what;
+        if (c.letter) {
+            EXPECT_EQ(l.letter, QChar(c.letter)) << c.what;
+        }
+    }
+    EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterparty,
+              QStringLiteral("000004321"));
+    EXPECT_TRUE(Classify({1, 1, 1170, 170, buyerWithout}, Income, lkh).saleWithoutDealer);
+    EXPECT_TRUE(Classify({1, 1, 5851, 0, 0}, Income, lkh).largeUnidentifiedSale);
+    EXPECT_FALSE(Classify({1, 1, 5850, 850, 0}, Income, lkh).largeUnidentifiedSale);
+    EXPECT_TRUE(Classify({1, 2, 170, 170, supplier}, Expense, lkh).inputEqualsVat);
+    EXPECT_TRUE(Classify({1, 2, 117, 17, supplier, QStringLiteral("0")}, Expense, lkh).missingReference);
+}
+
+TEST_F(VatReportTest, TheFixtureMonthIsStoredWhenPrintedAndIsLockedWhenChosenAgain) {
+    fixtureMonth();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        EXPECT_TRUE(w->periodOpen());
+        EXPECT_EQ(w.label("lblRq1"), QStringLiteral("850"));
+        EXPECT_EQ(w.label("lblOther1"), QStringLiteral("170"));
+        EXPECT_EQ(w.box("txtRq")->text(), QStringLiteral("850"));
+        EXPECT_EQ(w->reportTitle(), QStringLiteral("דו\"ח מע\"מ לחודש אפריל 2024"));
+        w->cmdPrint_Click();
+    }
+    const RecMam r = mam(4);
+    const VatFigures f = VatFiguresOf(r);
+    EXPECT_EQ(f.exemptSales, 0);
+    EXPECT_EQ(f.taxableSales, 10000);
+    EXPECT_EQ(f.vatOnSales, 1700);
+    EXPECT_EQ(f.fixedAssetsInputVat, 850);
+    EXPECT_EQ(f.otherInputVat, 170);
+    EXPECT_EQ(f.vatBalance, 680);
+    EXPECT_EQ(f.fixedAssetsAvailable, 850);
+    EXPECT_EQ(f.otherInputAvailable, 170);
+    EXPECT_EQ(f.fixedAssetsClaimed, 850);
+    EXPECT_EQ(f.otherInputClaimed, 170);
+    const QStringList p = printed();
+    EXPECT_TRUE(p.contains(QStringLiteral("10,000")));
+    EXPECT_TRUE(p.contains(QStringLiteral("680")));
+    EXPECT_TRUE(p.contains(QStringLiteral("הסכום לתשלום בשקלים חדשים")));
+    EXPECT_FALSE(p.contains(QStringLiteral("מידע נוסף")));
+    EXPECT_TRUE(p.contains(QStringLiteral("סוף הדפסת דו\"ח מע\"מ לחודש אפריל 2024.")));
+    // The arrow picture comes with the program: no warning of a missing picture.
+    for (const QString& m : messages()) EXPECT_FALSE(m.contains(QStringLiteral("תמונה"))) << m.toStdString();
+
+    Window again;
+    again->choosePeriod(again.item(4));
+    EXPECT_FALSE(again->periodOpen());
+    EXPECT_FALSE(Child<QGroupBox>(again.w, "Frame1")->isVisibleTo(again.w));
+    // The last period of the list is never locked.
+    again->choosePeriod(again.item(5));
+    EXPECT_TRUE(again->periodOpen());
+}
+
+TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
+    fixtureMonth();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_TRUE(w->writePcn874());
+        w->cmdPrint_Click();
+    }
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+    EXPECT_EQ(f.dealer, QStringLiteral("513456789"));
+    EXPECT_EQ(f.period, QStringLiteral("202404"));
+    EXPECT_EQ(f.kind, QStringLiteral("1"));
+    EXPECT_EQ(f.date, QStringLiteral("20240415"));
+    EXPECT_EQ(f.taxable, 10000);
+    EXPECT_EQ(f.vat, 1700);
+    EXPECT_EQ(f.salesCount, 1);
+    EXPECT_EQ(f.inputCount, 2);
+    EXPECT_EQ(f.fixedInput, 850);
+    EXPECT_EQ(f.otherInput, 170);
+    EXPECT_EQ(f.balance, 680);
+    ASSERT_EQ(f.records.size(), 3u);
+    EXPECT_EQ(f.records[0].raw, QStringLiteral("S300000001" "20240410" "0000" "000000501" "000001700" "+"
+                                               "0000010000" "000000000"));
+    EXPECT_EQ(f.records[1].type, QChar('T'));
+    EXPECT_EQ(f.records[1].counterparty, QStringLiteral("500000002"));
+    EXPECT_EQ(f.records[1].reference, QStringLiteral("000000077"));
+    // The fixed asset bought without a supplier is petty cash.
+    EXPECT_EQ(f.records[2].raw, QStringLiteral("K000000000" "20240401" "0000" "000000001" "000000850" "+"
+                                               "0000005000" "000000000"));
+    EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
+    // The window counted the same records.
+    const VatComputation c = ComputeVatPeriod(4, false);
+    EXPECT_EQ(c.salesLineCount, f.salesCount);
+    EXPECT_EQ(c.inputLineCount, f.inputCount);
+    // Nothing differed: the plain closing message.
+    EXPECT_TRUE(messages().last().contains(QStringLiteral("וניתן לשדר אותו למע'מ")));
+}
+
+TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
+    journal({
+        // A zero amount typed for the file carries "+".
+        {4, Expense, 0, 17, supplier, QStringLiteral("9"), QString(), QStringLiteral("17")},
+        // A credit line.
+        {4, Income, -1170, -170, buyer, QStringLiteral("8")},
+        // Another year's date: the first of the period's last month.
+        {4, Income, 117, 17, buyer, QStringLiteral("7"), QString(), QString(), QStringLiteral("30122023")},
+        // Allocation numbers from May 2024 only.
+        {4, Income, 117, 17, buyer, QStringLiteral("6"), QString(), QString(), QStringLiteral("30042024"),
+         QStringLiteral("123456789012")},
+        {5, Income, 117, 17, buyer, QStringLiteral("5"), QString(), QString(), QStringLiteral("01052024"),
+         QStringLiteral("123456789012")},
+        {5, Income, 117, 17, buyer, QStringLiteral("4"), QString(), QString(), QStringLiteral("02052024"),
+         QStringLiteral("4567")},
+    });
+    LoadIndexTypes();
+    LkhLookup lkh;
+    const Pcn874Body april = BuildPcn874Body(4, 4, 1, lkh);
+    ASSERT_EQ(april.records.size(), 4);
+    EXPECT_EQ(april.records[0].mid(40, 11), QStringLiteral("+0000000000"));
+    EXPECT_EQ(april.records[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
+    EXPECT_EQ(april.records[2].mid(10, 8), QStringLiteral("20240401"));
+    EXPECT_EQ(april.records[3].right(9), QStringLiteral("000000000"));
+    const Pcn874Body may = BuildPcn874Body(5, 5, 5, lkh);
+    ASSERT_EQ(may.records.size(), 2);
+    EXPECT_EQ(may.records[0].right(9), QStringLiteral("456789012"));
+    EXPECT_EQ(may.records[1].right(9), QStringLiteral("000004567"));
+    EXPECT_EQ(Pcn874Signed(0, 11), QStringLiteral("+00000000000"));
+}
+
+TEST_F(VatReportTest, BimonthlyPeriodsAreNamedByTheirEvenMonth) {
+    gRecHgdrWin.vatPeriod.set(QStringLiteral("1"));
+    journal({{4, Income, 117, 17, buyer}, {5, Income, 117, 17, buyer}});
+    Window w;
+    auto* c = Child<QComboBox>(w.w, "cboTkoofatMam");
+    ASSERT_EQ(c->count(), 3);
+    EXPECT_EQ(c->itemText(1), QStringLiteral("04 - אפריל"));
+    EXPECT_EQ(c->itemText(2), QStringLiteral("06 - יוני"));
+    // March has no journal line: the period is April alone, named March-April.
+    w->choosePeriod(1);
+    EXPECT_EQ(w->computation().firstMonth, 4);
+    EXPECT_EQ(w->reportTitle(), QStringLiteral("דו\"ח מע\"מ לתקופה מרץ-אפריל 2024"));
+    w->choosePeriod(2);
+    EXPECT_EQ(w->computation().firstMonth, 5);
+    EXPECT_EQ(w->computation().taxableSales, 100);
+}
+
+TEST_F(VatReportTest, AOneShekelDifferenceFromTheRateTakesTheRatesFigure) {
+    struct Case { int year; double vat; std::int32_t expected; };
+    for (const Case c : {Case{2024, 171, 170}, Case{2024, 169, 170}, Case{2024, 172, 172}, Case{2025, 181, 180},
+                         Case{2025, 171, 171}}) {
+        VatFixture f(c.year);
+        f.journal({{3, Income, 1000 + c.vat, c.vat}});
+        SetVatRate(3);
+        const VatComputation r = ComputeVatPeriod(3, false);
+        EXPECT_EQ(r.taxableSales, 1000) << c.year;
+        EXPECT_EQ(r.vatOnSales, c.expected) << c.year << " " << c.vat;
+    }
+}
+
+TEST_F(VatReportTest, APurchaseWithADealerNumberAndNoReferenceSendsTheUserToTheJournal) {
+    const int unidentified = customer(700, QStringLiteral("999999999"));
+    journal({{4, Income, 117, 17, buyer}, {4, Expense, 234, 34, supplier, QString()}, {5, Income, 117, 17, buyer}});
+    int journalShown = 0;
+    RegisterWindow(QStringLiteral("frmTakTash"), [&] { ++journalShown; });
+    Window w;
+    w->choosePeriod(w.item(4));
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("בתנועה מספר 2 בקליטת הכנסות והוצאות קיים מספר ספק")));
+    EXPECT_EQ(journalShown, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.w.isNull());
+
+    // The same line from a supplier without a real dealer number is petty cash.
+    journal({{4, Expense, 234, 34, unidentified, QString()}, {4, Expense, 117, 17, 0, QString()}});
+    const VatComputation c = ComputeVatPeriod(4, false);
+    EXPECT_EQ(c.status, VatComputation::Status::Ok);
+    EXPECT_EQ(c.inputLineCount, 1);
+    EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 351);
+}
+
+TEST_F(VatReportTest, InputVatNotClaimedIsCarriedIntoTheNextReport) {
+    // Last year's December: 500 - 200 fixed assets, 300 - 100 other input VAT.
+    RecMam dec{};
+    dec.filler.clear();
+    dec.at(28) = 500;
+    dec.at(36) = 200;
+    dec.at(32) = 300;
+    dec.at(40) = 100;
+    {
+        RecordFile prev;
+        prev.open(gIndPathPrev + QStringLiteral("mam"), 1024);
+        RecMam blank{};
+        blank.filler.clear();
+        for (int n = 1; n <= 32; ++n) prev.write(n, n == 12 ? dec : blank);
+    }
+    journal({{1, Fixed, 1170, 170, supplier}, {2, Income, 117, 17, buyer}, {3, Income, 117, 17, buyer}});
+    Window w;
+    w->choosePeriod(w.item(1));
+    EXPECT_EQ(w.label("lblRq2"), QStringLiteral("300"));
+    EXPECT_EQ(w.label("lblOther2"), QStringLiteral("200"));
+    EXPECT_EQ(w.label("lblRq3"), QStringLiteral("470"));
+    // Claim 100 of the 470.
+    w.box("txtRq")->setText(QStringLiteral("100"));
+    w->cmdPrint_Click();
+    EXPECT_TRUE(printed().contains(QStringLiteral("מס תשומות על ציוד ונכסים בסך 370 לא נתבע ויועבר לדו\"ח מע\"מ הבא")));
+    w->choosePeriod(w.item(2));
+    EXPECT_EQ(w.label("lblRq2"), QStringLiteral("370"));
+    EXPECT_EQ(w.label("lblOther2"), QStringLiteral("0")); // claimed whole in January
+
+    // Without last year's file nothing is carried into January.
+    DeleteFile(gIndPathPrev + QStringLiteral("mam"));
+    w->choosePeriod(w.item(1));
+    EXPECT_EQ(w.label("lblRq2"), QStringLiteral("0"));
+}
+
+TEST_F(VatReportTest, ClaimsTakeDigitsOnlyAndNeverExceedTheAvailableAmount) {
+    journal({{4, Fixed, 4500 + 750, 750, supplier}, {5, Income, 117, 17, buyer}});
+    Window w;
+    w->choosePeriod(w.item(4));
+    QLineEdit* rq = w.box("txtRq");
+    rq->setText(QString());
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    const int beeps = ui.beeps;
+    QApplication::sendEvent(rq, &letter);
+    QApplication::sendEvent(rq, &digit);
+    EXPECT_EQ(rq->text(), QStringLiteral("9"));
+    EXPECT_EQ(ui.beeps, beeps + 1);
+    rq->setText(QStringLiteral("900"));
+    w->txtRq_LostFocus();
+    EXPECT_EQ(messages().last(), QStringLiteral("אין אפשרות לתבוע מע\"מ על נכסים קבועים מעל הסך 750"));
+    EXPECT_EQ(rq->text(), QStringLiteral("750"));
+}
+
+TEST_F(VatReportTest, TheQuestionsOnRejectedLinesComeInOneListAndNoKeepsEverything) {
+    const int buyerWithout = customer(100, QString());
+    journal({
+        {4, Income, 1170, 170, buyerWithout, QStringLiteral("1")},
+        {4, Expense, 170, 170, supplier, QStringLiteral("2")},
+        {4, Income, 2340, 340, buyerWithout, QStringLiteral("3")},
+        {5, Income, 117, 17, buyer},
+    });
+    book.drive().writeFile(Pcn874Path(QStringLiteral("0001")), QByteArray("the file sent last month\r\n"));
+    Window w;
+    w->choosePeriod(w.item(4));
+    const int before = int(ui.shown.size());
+    ui.answer(kMsgNo);
+    w->cmdPrint_Click();
+    ASSERT_EQ(int(ui.shown.size()), before + 1);
+    const QString q = messages().last();
+    EXPECT_TRUE(q.contains(QStringLiteral("בשורות מספר 1, 3 בקליטת הכנסות והוצאות")));
+    EXPECT_TRUE(q.contains(QStringLiteral("בשורות מספר 2 בקליטת הכנסות והוצאות")));
+    // Nothing printed, written or locked.
+    EXPECT_EQ(pcnFile(), QByteArray("the file sent last month\r\n"));
+    EXPECT_FALSE(IsVatPeriodLocked(mam(4)));
+    EXPECT_TRUE(printed().isEmpty());
+
+    // Yes writes the file, locks the period and asks for the corrections.
+    ui.answer(kMsgYes);
+    w->cmdPrint_Click();
+    EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
+    EXPECT_TRUE(ReadPcn874(pcnFile()).error.isEmpty());
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("כדי לשדר את קובץ PCN874 ללא שגיאות לשע'מ")));
+}
+
+TEST_F(VatReportTest, ALockedPeriodPrintsItsStoredFiguresAndTellsWhenTheFileDiffers) {
+    fixtureMonth();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    // A sale typed into April afterwards.
+    journal({
+        {4, Income, 11700, 1700, buyer, QStringLiteral("501")},
+        {4, Expense, 1170, 170, supplier, QStringLiteral("77")},
+        {4, Fixed, 5850, 850, 0, QStringLiteral("12")},
+        {4, Income, 2340, 340, buyer, QStringLiteral("503")},
+        {5, Income, 1170, 170, buyer, QStringLiteral("502")},
+    });
+    gMamFile.read(4, gRecMam);
+    SetVatFigures(gRecMam, {0, 10000, 1700, 850, 170, 680, 850, 170, 850, 170});
+    gMamFile.write(4, gRecMam);
+    Window w;
+    w->choosePeriod(w.item(4));
+    ASSERT_FALSE(w->periodOpen());
+    w->cmdPrint_Click();
+    EXPECT_TRUE(printed().contains(QStringLiteral("10,000")));
+    EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    EXPECT_EQ(f.taxable, 12000);
+    EXPECT_TRUE(f.consistency().isEmpty());
+    bool told = false;
+    for (const QString& m : messages())
+        if (m.contains(QStringLiteral("עסקאות חייבות: בדוח 10000, בקובץ 12000"))) told = true;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
+    // The secondary file 0002 wrote its file for April.
+    const QString secondaryPath = Pcn874Path(QStringLiteral("0002"));
+    Pcn874Totals t;
+    t.taxableSales = 2000;
+    t.vatOnSales = 340;
+    t.salesCount = 1;
+    t.otherInputVat = 17;
+    t.inputCount = 1;
+    t.balance = 323;
+    const QString rec1 = QStringLiteral("S300000009" "20240405" "0000" "000000031" "000000340" "+" "0000002000"
+                                        "000000000");
+    const QString rec2 = QStringLiteral("T500000008" "20240406" "0000" "000000032" "000000017" "+" "0000000100"
+                                        "000000000");
+    CreateFolder(gRoot + QStringLiteral("PCN874\\0002"));
+    const auto secondaryFile = [&](const QString& period) {
+        WritePcn874Lines(secondaryPath,
+                         {Pcn874OpeningRecord(QStringLiteral("555555555"), period, QStringLiteral("20240501"), t), rec1,
+                          rec2, Pcn874ClosingRecord(QStringLiteral("555555555"))});
+    };
+    gRecHkm.TikMishni.set(QStringLiteral("0002"));
+    fixtureMonth();
+
+    secondaryFile(QStringLiteral("202403"));
+    {
+        Window w;
+        EXPECT_TRUE(Child<QLabel>(w.w, "Label8")->isVisibleTo(w.w));
+        w->choosePeriod(w.item(4));
+        EXPECT_TRUE(w->reportTitle().endsWith(QStringLiteral(" (כולל נתוני תיק 0002)")));
+        w->cmdPrint_Click();
+        EXPECT_TRUE(messages().last().contains(QStringLiteral("הינו לתקופה 202403")));
+        EXPECT_FALSE(IsVatPeriodLocked(mam(4)));
+        EXPECT_TRUE(printed().isEmpty());
+    }
+
+    secondaryFile(QStringLiteral("202404"));
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+    EXPECT_EQ(f.taxable, 12000);
+    EXPECT_EQ(f.salesCount, 2);
+    EXPECT_EQ(f.inputCount, 3);
+    ASSERT_EQ(f.records.size(), 5u);
+    EXPECT_EQ(f.records[3].raw, rec1);
+    EXPECT_EQ(f.records[4].raw, rec2);
+    EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
+    EXPECT_TRUE(printed().contains(QStringLiteral("12,000")));
+    // The lock keeps this file's own figures.
+    EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
+    EXPECT_TRUE(messages().last().contains(QStringLiteral("שיכיל נתונים של תיק מישני מספר 0002")));
+
+    // A number that is not four digits never becomes a path.
+    gRecHkm.TikMishni.set(QStringLiteral("0..2"));
+    Window w;
+    w->choosePeriod(w.item(4));
+    const int before = int(ui.shown.size());
+    w->cmdPrint_Click();
+    ASSERT_EQ(int(ui.shown.size()), before + 1);
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("מספר התיק המשני או הראשי בפרטי העסק אינו מספר בן 4 ספרות")));
+}
+
+TEST_F(VatReportTest, ASecondaryFileAlwaysWritesItsFileWithoutAsking) {
+    gRecHkm.TikRashi.set(QStringLiteral("0003"));
+    fixtureMonth();
+    Window w;
+    EXPECT_TRUE(Child<QLabel>(w.w, "Label9")->isVisibleTo(w.w));
+    const int before = int(ui.shown.size());
+    w->choosePeriod(w.item(4));
+    EXPECT_EQ(int(ui.shown.size()), before);
+    EXPECT_TRUE(w->writePcn874());
+    w->cmdPrint_Click();
+    EXPECT_TRUE(messages().last().contains(QStringLiteral("הקובץ הינו קובץ מישני לתיק ראשי")));
+    EXPECT_TRUE(Child<QPushButton>(w.w, "cmdSimulatorMam")->isEnabled());
+}
+
+TEST_F(VatReportTest, TheRateCheckWarnsAndTheDetailPagesListEveryGroup) {
+    journal({
+        {4, Income, 1175, 175, buyer, QStringLiteral("1")},
+        {4, Income, 300, 0, buyer, QStringLiteral("2")},
+        {4, Expense, 117, 17, supplier, QStringLiteral("3")},
+        {5, Income, 117, 17, buyer},
+    });
+    Window w;
+    ui.answer(kMsgNo); // no PCN874 file
+    w->choosePeriod(w.item(4));
+    Child<QCheckBox>(w.w, "chkHdpPerutMam")->setChecked(true);
+    EXPECT_TRUE(IsVatPeriodLocked(mam(4))); // ticking it rebuilt and stored the period
+    w->cmdPrint_Click();
+    bool warned = false;
+    for (const QString& m : messages())
+        if (m.contains(QStringLiteral("נותן תוצאה של 170")) && m.contains(QStringLiteral("בעוד שמע'מ עסקאות הסתכם ל 175")))
+            warned = true;
+    EXPECT_TRUE(warned);
+    const QStringList p = printed();
+    EXPECT_TRUE(p.contains(QStringLiteral("פרוט הרכב דו\"ח מע\"מ לחודש אפריל 2024")));
+    EXPECT_TRUE(p.contains(QStringLiteral("הרכב עסקאות פטורות או בשיעור אפס")));
+    EXPECT_TRUE(p.contains(QStringLiteral("הרכב מע\"מ על תשומות אחרות")));
+    EXPECT_FALSE(p.contains(QStringLiteral("הרכב מע\"מ על נכסים קבועים")));
+    EXPECT_TRUE(p.contains(QStringLiteral("סך הרכב מע\"מ על עסקאות חייבות")));
+    EXPECT_TRUE(p.contains(QStringLiteral("1,175.00")));
+    EXPECT_TRUE(p.contains(QStringLiteral("-1-")));
+    // After the run the window has no period.
+    EXPECT_FALSE(Child<QPushButton>(w.w, "cmdPrint")->isEnabled());
+    EXPECT_EQ(Child<QComboBox>(w.w, "cboTkoofatMam")->currentIndex(), 0);
+}
+
+TEST_F(VatReportTest, AMonthWithoutJournalLinesHasNoReportToPrint) {
+    journal({{3, Income, 117, 17, buyer}, {5, Income, 117, 17, buyer}});
+    Window w;
+    w->choosePeriod(w.item(4));
+    EXPECT_EQ(messages().last(), QStringLiteral("לא קיימים נתונים לתקופה שביקשת"));
+    EXPECT_EQ(Child<QComboBox>(w.w, "cboTkoofatMam")->currentIndex(), 0);
+    EXPECT_FALSE(Child<QPushButton>(w.w, "cmdPrint")->isEnabled());
+    EXPECT_FALSE(IsVatPeriodLocked(mam(4)));
+}
