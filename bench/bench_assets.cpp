@@ -2,7 +2,9 @@
 // yearly depreciation file on a temporary drive.
 //   (a) the book-mode openers: the book register and yearly file copied
 //       from the tax files, then topped up by 10,000 further assets;
-//   (b) the year's depreciation (CalcPhatShnati) of every asset.
+//   (b) the year's depreciation (CalcPhatShnati) of every asset;
+//   (c) the asset register window loaded on the register (rows and totals),
+//       and the save of one edited row.
 // Prints each time; exit status 2 when a stage takes a second or more.
 // Usage: bench_assets [assets]
 #include <QApplication>
@@ -14,7 +16,9 @@
 
 #include "assets/PhatCalc.h"
 #include "assets/PhatFiles.h"
+#include "assets/frmKlitaPhat.h"
 #include "assets/globals.h"
+#include "platform/VsGrid.h"
 #include "genbook.h"
 #include "platform/FileSystem.h"
 #include "printengine/TiloPrintEngine.h"
@@ -98,5 +102,23 @@ int main(int argc, char** argv) {
     }
     report("(b) the year's depreciation of every asset", Ms(t));
     std::printf("    depreciation of the year: %lld\n", static_cast<long long>(total));
+
+    gPhatMode = 0;
+    OpenFileRnp();
+    OpenPhatFiles();
+    t.restart();
+    auto* w = new frmKlitaPhat;
+    report("(c) the register window loaded", Ms(t));
+    std::printf("    rows: %d, opening cost %d, additions %d\n", w->grid()->Rows(), int(w->totals().openingCost),
+                int(w->totals().additions));
+    VsGrid* g = w->grid();
+    g->Select(5, kPcMehir);
+    g->EditCell();
+    g->setEditText(QStringLiteral("4321"));
+    g->FinishEditing();
+    t.restart();
+    g->Select(6, kPcMehir);
+    report("(c) one edited row saved on leaving it", Ms(t));
+    delete w;
     return status;
 }

@@ -257,16 +257,7 @@ bool frmMadad::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmMadad::keyPressEvent(QKeyEvent* e) {
-    const int key = VbKeyCode(e);
-    if (key == kKeyF1) {
-        ShellShowContextHelp(0, false);
-        return;
-    }
-    if (key == kKeyF10) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
+    if (!AssetWindowKey(this, VbKeyCode(e))) QWidget::keyPressEvent(e);
 }
 
 void frmMadad::closeEvent(QCloseEvent* e) {

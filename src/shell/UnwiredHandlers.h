@@ -29,7 +29,8 @@
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
 // (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
-// fixed assets (RegisterAssetsWindows, which also registers frmMadad). Not
+// fixed assets (RegisterAssetsWindows, which also registers frmMadad,
+// frmKlitaPhat and frmIdkunKvuzotPhat). Not
 // registered yet, and what the handler does without it: PrintPerutRvHon (the
 // capital-gains item is not available).
 //
@@ -63,7 +64,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
     "frmHdpMB",
     // fixed assets
-    "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
+    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
     "BdkRezifoot", "BdkKfilutHozaot",
 };
