@@ -53,7 +53,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
-    "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    "frmOpenFormat",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
