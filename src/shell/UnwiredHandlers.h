@@ -33,9 +33,11 @@
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
-// (RegisterBackupWindows). Not registered yet, and what the handlers do
-// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
-// depreciation and capital-gains items are not available).
+// (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
+// fixed assets (RegisterAssetsWindows, which also registers frmMadad,
+// frmKlitaPhat and frmIdkunKvuzotPhat). Not
+// registered yet, and what the handler does without it: PrintPerutRvHon (the
+// capital-gains item is not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -56,7 +58,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmIshoorNL", "Frm857", "frmKlitaMotam",
-    "frmMadad",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
@@ -66,7 +67,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
     // fixed assets
-    "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
+    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
     "BdkRezifoot", "BdkKfilutHozaot",
 };
