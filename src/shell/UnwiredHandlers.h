@@ -20,7 +20,7 @@
 // registers frmTakTash. RegisterVatWindows (vat/VatWindows.h) registers
 // frmHdpMam, frmHdpMamCompare, frmHdpMikdamotMH, frmHdpMikdamotCompare and
 // frmShootafim; RegisterWithholdingWindows (withholding/WithholdingWindows.h)
-// registers frmKltMakor and frmHdpRikuzMakor.
+// registers frmKltMakor, frmHdpRikuzMakor, frm856, Frm857 and frmIshoorNL.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -53,7 +53,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmIshoorNL", "Frm857", "frmKlitaMotam",
+    "frmKlitaMotam",
     "frmMadad", "frmOpenFormat",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
