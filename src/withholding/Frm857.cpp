@@ -9,7 +9,6 @@
 
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
-#include "masterdata/frmHKM.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/cp1255.h"
@@ -22,6 +21,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "withholding/Form856.h"
+#include "withholding/frm856.h"
 
 namespace kem {
 namespace {
@@ -29,12 +29,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QChar Q(u'"');
 
-void Tell(const QString& text) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = text;
-    gMsgAnswer = ShowMsgBox(r);
-}
+void Tell(const QString& text) { ShowMessage(text, QString(), true); }
 
 } // namespace
 
@@ -117,13 +112,7 @@ void Frm857::cmdIshur_Click() {
         gCancelAction = true;
         return;
     }
-    if (gRecHkm.Pshooma == 0) {
-        Tell(QStringLiteral("לא קבעת פקיד שומה לתיק הנוכחי") + kCrLf +
-             QStringLiteral("יש להגדיר בעדכון פרטי התיק שבהגדרות רב שנתיות"));
-        close();
-        frmHKM::ShowHKM();
-        return;
-    }
+    if (StopWithoutTaxOffice(this)) return;
     QString office;
     OpenFilePshooma();
     if (gRecHkm.Pshooma <= gPshoomaCount) {

@@ -30,18 +30,12 @@ protected:
     int account(int group, const QString& name, const QString& id, const QString& dealer, int cut = 0,
                 const QString& mark = QStringLiteral(" ")) {
         const int n = customer(group, dealer, QStringLiteral("0"), QStringLiteral("3"), name);
-        RecLkh r;
-        gLkhFile.read(n, r);
-        r.idNumber.set(id);
-        r.cut = std::int16_t(cut);
-        r.offsetMark.set(mark);
-        gLkhFile.write(n, r);
+        changeLkh(n, [&](RecLkh& r) {
+            r.idNumber.set(id);
+            r.cut = std::int16_t(cut);
+            r.offsetMark.set(mark);
+        });
         return n;
-    }
-    RecLkh lkh(int n) {
-        RecLkh r;
-        gLkhFile.read(n, r);
-        return r;
     }
 };
 
@@ -87,10 +81,10 @@ TEST_F(Form857Test, EachSupplierWithPaymentsGetsALetterAfterTheIdentifiersAreChe
         EXPECT_TRUE(messages().last().contains(QStringLiteral("שיופיעו בטופס 857")));
         EXPECT_TRUE(printed().isEmpty());
     }
-    RecLkh r = lkh(company);
-    r.idNumber.set(QStringLiteral("513456780"));
-    r.withholdingType.set(QStringLiteral("02"));
-    gLkhFile.write(company, r);
+    changeLkh(company, [](RecLkh& r) {
+        r.idNumber.set(QStringLiteral("513456780"));
+        r.withholdingType.set(QStringLiteral("02"));
+    });
     Owned w(Frm857::Show857());
     w->cmdIshur_Click();
     const QStringList p = printed();
