@@ -58,7 +58,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmIshoorNL", "Frm857", "frmKlitaMotam",
+    "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
