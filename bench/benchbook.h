@@ -1,11 +1,13 @@
 #pragma once
 // What the report benchmarks share: genbook's year (generated when the host
-// folder holds no journal yet) with its files open.
+// folder holds no journal yet) with its files open, and message boxes that
+// answer at once.
 #include <QDir>
 #include <QString>
 
 #include "genbook.h"
 #include "platform/FileSystem.h"
+#include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -27,5 +29,14 @@ inline void OpenBenchBook(const QString& hostFolder) {
     OpenFileLkh();
     OpenFileMam();
 }
+
+// Message boxes answer OK at once and nothing is opened on the desktop.
+class SilentInteraction : public InteractionHandler {
+public:
+    int messageBox(const MsgBoxRequest&) override { return kMsgOk; }
+    void beep() override {}
+    void keyboardLayout(const QString&) override {}
+    bool shellOpen(const QString&) override { return true; }
+};
 
 } // namespace kem::bench

@@ -51,6 +51,39 @@ std::int32_t LinkedAccount(int code) {
     return gKddToInd[std::size_t(code)];
 }
 
+// The accounts of a listing in account order: candidates by their amounts,
+// selected by cross-section (99 left out when asked) and kind; in balances
+// mode the amount of sub-kinds 1 and 2 replaces the balance and every
+// selected balance goes into the debit or credit total. `row` is called for
+// the accounts that get a row (in the plain layout a balance other than 0).
+template <class F>
+void ForEachListed(const ItrotRequest& req, bool split, ItrotAmounts& am, bool skip99, std::array<double, 9>& T,
+                   F row) {
+    const bool balances = req.mode == 2;
+    RecordScanner scan(gLkhFile, 1, gLkhCount);
+    while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
+        const std::int32_t a = scan.number();
+        const std::size_t i = std::size_t(a);
+        bool candidate = !balances || Counts(am.balance[i]);
+        if (balances && !candidate && (split || req.subKind == 1 || req.subKind == 2) && am.trustAmounts)
+            candidate = am.clientExpenses[i] != 0 || am.deposits[i] != 0;
+        if (!candidate) continue;
+        if (rec->cut < req.fromCut || rec->cut > req.toCut || (skip99 && rec->cut == 99) ||
+            !IsGroupOfKind(rec->group, req.kind))
+            continue;
+        if (balances) {
+            if (req.subKind == 1) am.balance[i] = am.deposits[i];
+            if (req.subKind == 2) am.balance[i] = am.clientExpenses[i];
+            if (am.balance[i] > 0)
+                T[1] += am.balance[i];
+            else
+                T[2] += std::fabs(am.balance[i]);
+            if (!split && am.balance[i] == 0) continue;
+        }
+        row(*rec, a, i);
+    }
+}
+
 } // namespace
 
 bool ItrotSplitLayout(int mode) {
@@ -220,30 +253,11 @@ ItrotListing BuildItrotListing(const ItrotRequest& req, bool split, ItrotAmounts
     ItrotListing out;
     auto& T = out.totals;
     const bool balances = req.mode == 2;
-    const bool trust = am.trustAmounts;
     // A credit cell of the split layout: the magnitude, aligned left.
     const auto creditText = [](double v) { return PadRight(Format(std::fabs(v), QStringLiteral("##0.#0")), 13); };
 
-    RecordScanner scan(gLkhFile, 1, gLkhCount);
-    while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
-        const std::int32_t a = scan.number();
-        const std::size_t i = std::size_t(a);
-        bool candidate = !balances || Counts(am.balance[i]);
-        if (balances && !candidate && (split || req.subKind == 1 || req.subKind == 2) && trust)
-            candidate = am.clientExpenses[i] != 0 || am.deposits[i] != 0;
-        if (!candidate) continue;
-        if (rec->cut < req.fromCut || rec->cut > req.toCut || !IsGroupOfKind(rec->group, req.kind)) continue;
-
-        if (balances) {
-            if (req.subKind == 1) am.balance[i] = am.deposits[i];
-            if (req.subKind == 2) am.balance[i] = am.clientExpenses[i];
-            if (am.balance[i] > 0)
-                T[1] += am.balance[i];
-            else
-                T[2] += std::fabs(am.balance[i]);
-            if (!split && am.balance[i] == 0) continue;
-        }
-
+    ForEachListed(req, split, am, false, T, [&](const RecLkh& recRef, std::int32_t a, std::size_t i) {
+        const RecLkh* rec = &recRef;
         ItrotRow row;
         row.account = a;
         auto& t = row.text;
@@ -283,7 +297,7 @@ ItrotListing BuildItrotListing(const ItrotRequest& req, bool split, ItrotAmounts
             }
         }
         out.rows.push_back(std::move(row));
-    }
+    });
     out.accountRows = int(out.rows.size());
     if (!balances) return out;
 
@@ -379,6 +393,138 @@ ItrotListing BuildItrotListing(const ItrotRequest& req, bool split, ItrotAmounts
     }
     separator(QStringLiteral("יתרה"), kEquals);
     return out;
+}
+
+// ---- The spreadsheet sheet -----------------------------------------------------------
+
+ItrotSheet BuildItrotSheet(const ItrotRequest& req, bool split, ItrotAmounts& am) {
+    ItrotSheet out;
+    out.columns = split ? 16 : 12;
+    auto& T = out.totals;
+    const bool balances = req.mode == 2;
+    const auto round0 = [](double v) { return v > -0.009 && v < 0.009 ? 0.0 : v; };
+    // Debit and credit of an amount into two cells.
+    const auto sides = [](QStringList& cells, int col, double v) {
+        if (v > 0) cells[col] = NumberText(v);
+        else if (v < 0) cells[col + 1] = NumberText(std::fabs(v));
+    };
+
+    ForEachListed(req, split, am, true, T, [&](const RecLkh& rec, std::int32_t a, std::size_t i) {
+        QStringList cells(out.columns);
+        cells[0] = QString::number(a);
+        cells[1] = rec.code.trimmed();
+        cells[2] = rec.name.trimmed();
+        cells[3] = LkhAddress(rec);
+        cells[4] = rec.dealerNumber.trimmed();
+        cells[5] = rec.phone.trimmed();
+        cells[6] = rec.email.trimmed();
+        if (!balances) {
+            cells[9] = rec.doubleEntryKey.trimmed();
+        } else if (!split) {
+            sides(cells, 7, am.balance[i]);
+        } else {
+            const double fees = round0(am.balance[i] - am.clientExpenses[i] - am.deposits[i]);
+            am.clientExpenses[i] = round0(am.clientExpenses[i]);
+            am.deposits[i] = round0(am.deposits[i]);
+            am.balance[i] = round0(am.balance[i]);
+            const double values[4] = {am.clientExpenses[i], am.deposits[i], fees, am.balance[i]};
+            for (int k = 0; k < 4; ++k) sides(cells, 7 + 2 * k, values[k]);
+            for (int k = 0; k < 3; ++k) {
+                if (values[k] > 0) T[std::size_t(3 + 2 * k)] += values[k];
+                else if (values[k] < 0) T[std::size_t(4 + 2 * k)] += std::fabs(values[k]);
+            }
+        }
+        out.rows.push_back(cells);
+        out.bold.push_back(false);
+    });
+    out.accountRows = int(out.rows.size());
+    if (!balances) return out;
+
+    const auto add = [&](QStringList cells, bool bold) {
+        out.rows.push_back(std::move(cells));
+        out.bold.push_back(bold);
+    };
+    const QString dashes(10, QChar(0x2013)), equals(9, QChar('='));
+    if (!split) {
+        QStringList sep(out.columns), total(out.columns);
+        sep[0] = QStringLiteral(" ");
+        sep[7] = sep[8] = dashes;
+        add(sep, false);
+        total[0] = QStringLiteral(" ");
+        total[6] = QStringLiteral("סך הכל");
+        total[7] = NumberText(T[1]);
+        total[8] = NumberText(T[2]);
+        add(total, true);
+        if (std::fabs(T[1] - T[2]) > 0.09) {
+            QStringList eq(out.columns), balance(out.columns);
+            eq[0] = QStringLiteral(" ");
+            eq[7] = eq[8] = equals;
+            add(eq, false);
+            balance[0] = QStringLiteral(" ");
+            balance[6] = QStringLiteral("יתרה");
+            if (T[1] > T[2])
+                balance[7] = NumberText(T[1] - T[2]);
+            else
+                balance[8] = NumberText(T[2] - T[1]);
+            add(balance, true);
+        }
+        return out;
+    }
+    const auto separator = [&](const QString& fill) {
+        QStringList r(out.columns);
+        r[0] = QStringLiteral(" ");
+        for (int c = 7; c <= 14; ++c) r[c] = fill;
+        add(r, false);
+    };
+    const auto totalRow = [&](const QString& caption) {
+        QStringList r(out.columns);
+        r[4] = caption;
+        return r;
+    };
+    const double debit[4] = {T[3], T[5], T[7], T[1]};
+    const double credit[4] = {T[4], T[6], T[8], T[2]};
+    separator(dashes);
+    QStringList kind1 = totalRow(QStringLiteral("סך הכל חובה"));
+    QStringList kind2 = totalRow(QStringLiteral("סך הכל זכות"));
+    QStringList kind3 = totalRow(QStringLiteral("יתרה"));
+    for (int k = 0; k < 4; ++k) {
+        kind1[7 + 2 * k] = NumberText(debit[k]);
+        kind2[8 + 2 * k] = Format(credit[k], QStringLiteral("##0.#0"));
+        const double d = debit[k] - credit[k];
+        if (d >= 0)
+            kind3[7 + 2 * k] = NumberText(d);
+        else
+            kind3[8 + 2 * k] = Format(std::fabs(d), QStringLiteral("##0.#0"));
+    }
+    add(kind1, true);
+    add(kind2, true);
+    separator(dashes);
+    add(kind3, true);
+    separator(equals);
+    return out;
+}
+
+bool ItrotSheetSortKey(int option, bool split, int& column, bool& numeric, bool& descending) {
+    numeric = true;
+    descending = false;
+    switch (option) {
+    case 0: column = 0; return true;
+    case 1: column = 1; numeric = false; return true;
+    case 2: column = 2; numeric = false; return true;
+    case 3: column = split ? 13 : 7; return true;
+    case 4: column = split ? 13 : 7; descending = true; return true;
+    case 5: column = 4; return true;
+    case 6: column = split ? 14 : 8; return true;
+    case 7: column = split ? 14 : 8; descending = true; return true;
+    case 8: column = 1; return true;
+    case 10: column = 6; numeric = false; return true;
+    default: return false;
+    }
+}
+
+QString ItrotSheetTitle() {
+    return gTikName + QStringLiteral(" ") + QStringLiteral("שנת ") + gShnatMas + QStringLiteral(" ") +
+           QStringLiteral("פרוט יתרות לקוחות");
 }
 
 } // namespace kem

@@ -82,6 +82,27 @@ struct ItrotListing {
 ItrotListing BuildItrotListing(const ItrotRequest& request, bool splitLayout, ItrotAmounts& amounts,
                                const std::function<bool(int)>& hidden);
 
+// ---- The sheet of the spreadsheet export (the grid vsE) ----------------------------
+struct ItrotSheet {
+    int columns = 12;                 // 16 in the split layout
+    std::vector<QStringList> rows;    // the account rows, then the total rows
+    std::vector<bool> bold;           // per row: a total row whose cells are bold
+    int accountRows = 0;
+    std::array<double, 9> totals{};
+};
+
+// The listing recast for a spreadsheet: fixed columns, debit and credit of
+// every amount in two columns, no cross-section 99, the split amounts within
+// 0.009 of zero taken as 0, and total rows of their own.
+ItrotSheet BuildItrotSheet(const ItrotRequest& request, bool splitLayout, ItrotAmounts& amounts);
+
+// The column of the sheet a sort option orders by, and whether numerically
+// and descending; false for an option the sheet has no column for.
+bool ItrotSheetSortKey(int option, bool splitLayout, int& column, bool& numeric, bool& descending);
+
+// The spreadsheet's title and headings.
+QString ItrotSheetTitle();
+
 // The account's address: street, house number, town and zip code, each
 // trimmed, joined by one blank each.
 struct RecLkh;

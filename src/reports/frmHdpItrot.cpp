@@ -15,8 +15,12 @@
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
+#include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
+#include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "reports/ItrotExports.h"
 #include "reports/ReportSupport.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
@@ -24,6 +28,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
 #include "shell/ChildProgress.h"
 #include "shell/MDIRashi.h"
 
@@ -189,6 +194,8 @@ void frmHdpItrot::build() {
     connect(cboFromHatach, &QComboBox::activated, this, [this](int p) { cboFromHatach_Click(p); });
     connect(cboToHatach, &QComboBox::activated, this, [this](int p) { cboToHatach_Click(p); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdExcel, &QPushButton::clicked, this, [this] { cmdExcel_Click(); });
+    connect(cmdCreateCSV, &QPushButton::clicked, this, [this] { cmdCreateCSV_Click(); });
     connect(vsI, &VsGrid::Click, this, [this] { vsI_Click(); });
     connect(vsI, &VsGrid::MouseMove, this, [this](int, int, double, double) { vsI_MouseMove(vsI->MouseRow()); });
 }
@@ -410,7 +417,7 @@ void frmHdpItrot::RefreshGridLayout() {
 
 // ---- The listing -----------------------------------------------------------------
 
-void frmHdpItrot::fill() {
+void frmHdpItrot::fold() {
     Prg1->setVisible(true);
     Prg2->setVisible(true);
     WindowProgress progress;
@@ -418,6 +425,10 @@ void frmHdpItrot::fill() {
     FoldPermanentMovements(&progress);
     Prg1->setVisible(false);
     Prg2->setVisible(false);
+}
+
+void frmHdpItrot::fill() {
+    fold();
     if (gItrotSubKind >= 1 && gItrotSubKind <= 3) mSplitLayout = false;
 
     VsGrid* g = vsI;
@@ -569,6 +580,94 @@ void frmHdpItrot::cmdPrint_Click() {
     g->setBackColorFixed(kHeaderBack);
     g->setRowHidden(0, true);
     g->setRowHidden(1, true);
+}
+
+// ---- Exports -----------------------------------------------------------------------
+
+QString frmHdpItrot::cmdExcel_Click() {
+    HourglassScope busy;
+    vsE->setCols(mSplitLayout ? 16 : 12);
+    fold();
+    if (gItrotSubKind >= 1 && gItrotSubKind <= 3) mSplitLayout = false;
+    vsE->setRedraw(false);
+    vsE->setFixedRows(0);
+    vsE->setRows(0);
+    ItrotAmounts amounts = ComputeItrotBalances(gItrotMode, gItrotSubKind, mSplitLayout);
+    const ItrotSheet sheet = BuildItrotSheet(request(), mSplitLayout, amounts);
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        vsE->AddItem(sheet.rows[i].join(QChar('\t')));
+        if (!sheet.bold[i]) continue;
+        const int row = vsE->Rows() - 1;
+        for (int c = 2; c < vsE->Cols(); ++c) {
+            vsE->setCell(CellProp::FontBold, row, c, true);
+            if (mSplitLayout) {
+                vsE->setCell(CellProp::FontSize, row, c, 8.0);
+                vsE->setCell(CellProp::ForeColor, row, c, QColor(255, 0, 0));
+                vsE->setCell(CellProp::Alignment, row, c, int(CellAlign::RightCenter));
+            }
+        }
+    }
+    mLastSheetRow = sheet.accountRows - 1;
+
+    // The account rows in the order of the listing's sort option.
+    for (int i = 0; i < 11 && vsE->Rows() > 0; ++i) {
+        if (!optMiun[std::size_t(i)]->isChecked()) continue;
+        int col = 0;
+        bool numeric = true, descending = false;
+        if (ItrotSheetSortKey(i, mSplitLayout, col, numeric, descending) && mLastSheetRow >= 0) {
+            const GridSort order = numeric ? (descending ? GridSort::NumericDescending : GridSort::NumericAscending)
+                                           : GridSort::TextAscending;
+            vsE->Sort(0, mLastSheetRow, {SortKey{col, order}});
+        }
+        break;
+    }
+    vsE->setVisible(true);
+    vsI->setVisible(false);
+    vsE->setRedraw(true);
+    vsE->AutoSize(0, vsE->Cols() - 1, GridAutoSize::RowHeight);
+    vsE->AutoSize(0, vsE->Cols() - 1);
+    vsE->setColAlignment(1, CellAlign::RightCenter);
+    QString text;
+    if (vsE->Rows() > 0) {
+        vsE->Select(0, 0, vsE->Rows() - 1, vsE->Cols() - 1);
+        vsE->CopySelection();
+        text = vsE->Clip();
+    }
+    const SpreadsheetBook book = ItrotWorkbook(text, vsE->Cols(), mSplitLayout);
+    bool opened = false;
+    const QString name = QStringLiteral("itrot_") + gTikNumber + QStringLiteral("_") + gShnatMas;
+    const QString written = SaveAndOpenSpreadsheet(book, CurrentFolder(), name, &opened);
+    if (written.isEmpty()) {
+        // Nothing could be written: the listing stays as it was.
+        vsE->setVisible(false);
+        vsI->setVisible(true);
+        ShowMessage(QStringLiteral("לא ניתן ליצור את קובץ הגיליון בספריה ") + CurrentFolderShown(), ProgramTitle(), true);
+        return written;
+    }
+    CloseReportWindow(this);
+    return written;
+}
+
+void frmHdpItrot::cmdCreateCSV_Click() {
+    std::vector<std::int32_t> accounts;
+    for (int r = kFixedRows; r < vsI->Rows(); ++r) {
+        const double a = vsI->ValueMatrix(r, 0);
+        if (a > 0 && a <= gLkhCount) accounts.push_back(std::int32_t(a));
+    }
+    const QByteArray bytes = ContactCsvBytes(accounts);
+    for (int c = 0; c < vsI->Cols(); ++c) vsI->setColAlignment(c, CellAlign::RightCenter);
+    try {
+        WriteFileAtomically(kContactCsvName, bytes);
+    } catch (const FileError&) {
+        ShowMessage(QStringLiteral("לא ניתן ליצור את הקובץ ") + kContactCsvName + QStringLiteral(" בספריה ") +
+                        CurrentFolderShown(),
+                    ProgramTitle(), true);
+        return;
+    }
+    ShowMessage(QStringLiteral("בוצע!") + QStringLiteral("\r\n") + QStringLiteral("נוצר קובץ ") + kContactCsvName +
+                    QStringLiteral(" ") + QStringLiteral("בספריה ") + CurrentFolderShown(),
+                QString(), true);
+    ShellOpen(CurrentFolderShown() + QStringLiteral("\\") + kContactCsvName);
 }
 
 void frmHdpItrot::vsI_Click() {

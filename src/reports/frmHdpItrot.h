@@ -37,6 +37,11 @@ public:
     // A click on one of the column options (the box already changed).
     void ColumnOption_Click(QCheckBox* box);
     void cmdPrint_Click();
+    // The listing as a spreadsheet workbook, opened with the desktop's
+    // program; the window closes. The path written, empty when none.
+    QString cmdExcel_Click();
+    // contact.csv in the working folder, opened with the desktop's program.
+    void cmdCreateCSV_Click();
     void vsI_Click();
     void vsI_MouseMove(int row);
 
@@ -45,6 +50,8 @@ public:
     bool splitLayout() const { return mSplitLayout; }
     int lastCol() const { return mLastCol; }
     int lastAccountRow() const { return mLastAccountRow; }
+    // The sheet's account rows of the last spreadsheet export, less 1.
+    int lastSheetRow() const { return mLastSheetRow; }
     const ItrotListing& listing() const { return listing_; }
     ItrotRequest request() const;
 
@@ -78,6 +85,8 @@ private:
     // The first visible column from column 9 down to column 2.
     int lastVisibleDetailColumn() const;
     void formatPageNumberCell();
+    // FoldPermanentMovements on the window's progress bars.
+    void fold();
     void fill();
     void sort();
     // Every sort option off.
@@ -92,6 +101,7 @@ private:
     bool mLoaded = false;
     int mPrevFromHatach = 0, mPrevToHatach = 99;
     int mLastAccountRow = 5;
+    int mLastSheetRow = -1;
     QButtonGroup* sortGroup_ = nullptr;
     ItrotAmounts amounts_;
     ItrotListing listing_;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "ReportFixture.h"
+#include "ItrotFixture.h"
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/VsGrid.h"
@@ -19,20 +19,8 @@ using namespace kem::test;
 
 namespace {
 
-class ItrotTest : public ReportTest {
+class ItrotTest : public ItrotFixture {
 protected:
-    ItrotTest() {
-        gItrotMode = 2;
-        gLakoachKind = 0;
-        gItrotSubKind = 0;
-        gKddToInd.assign(kIncomeCodeCount + 1, 0);
-    }
-    ~ItrotTest() override {
-        gItrotMode = 2;
-        gItrotSubKind = 0;
-        gLakoachKind = 0;
-    }
-
     RecTna Document(int source, std::int32_t customer, double amount, bool transferred = false) {
         RecTna r{};
         std::memset(&r, 0, sizeof r);
@@ -44,11 +32,6 @@ protected:
         r.PaysIska.set(QStringLiteral("0"));
         r.RedeemsKbz.set(QStringLiteral("0"));
         return r;
-    }
-    std::int32_t customer(const QString& code, const QString& name, int group = 0, double stored = 0, int cut = 0) {
-        RecLkh r = LkhRecord(code, name, group, cut);
-        r.balance = stored;
-        return addLkh(r);
     }
     RecLkh lkh(std::int32_t n) const {
         RecLkh r{};
