@@ -30,7 +30,7 @@
 //
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
-// frmHdpCustH and frmHdpMB.
+// frmHdpCustH, frmHdpMB and frmHdpItrot.
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
@@ -66,7 +66,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX",
     // fixed assets
     "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
