@@ -364,6 +364,7 @@ private:
     void syncColumn(int c);
     void syncRow(int r);
     void syncFixedRows();
+    void syncHiddenRows();
     void scheduleSpans();
     void syncSpans();
     void applyPalette();
@@ -406,6 +407,7 @@ private:
     QString toolTip_;
 
     bool spansPending_ = false;
+    bool headerFrozen_ = false, headerUpdates_ = true;
     bool viewHidden_ = false, viewSized_ = false;
     int fixedHeight_ = 0;
     int viewFixed_ = 0; // rows the main view hides as fixed

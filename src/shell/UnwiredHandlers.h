@@ -58,7 +58,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatiMotam",
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
+    "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
     "frmHdpMB",
     // fixed assets

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 
 #include <QClipboard>
+#include <QHeaderView>
 
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -298,4 +299,26 @@ TEST(Grid, AutoSizeMeasuresNumbersAsShownAndEachFontApart) {
     g.AutoSize(0, 0);
     EXPECT_EQ(g.ColWidth(0),
               PixelsToTwips(QFontMetrics(g.gridModel()->cellFont(2, 0)).horizontalAdvance(QStringLiteral("123,456.50")) + 8));
+}
+
+TEST(Grid, HiddenRowsFollowASortAndTheRedrawOfManyRows) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(1 + 2000);
+    g.setFixedRows(1);
+    g.setRedraw(false);
+    for (int r = 1; r <= 2000; ++r) {
+        g.setTextMatrix(r, 0, QString::number(2001 - r));
+        g.setRowHidden(r, r % 3 == 0);
+    }
+    g.setRedraw(true);
+    for (int r = 1; r <= 2000; ++r) ASSERT_EQ(g.isRowHidden(r), r % 3 == 0) << r;
+    g.Sort(GridSort::NumericAscending, 0);
+    for (int r = 1; r <= 2000; ++r) {
+        const int original = 2001 - int(g.ValueMatrix(r, 0));
+        ASSERT_EQ(g.RowHidden(r), original % 3 == 0) << r;
+        ASSERT_EQ(g.isRowHidden(r), g.RowHidden(r)) << r;   // the view shows what the grid holds
+    }
+    EXPECT_TRUE(g.verticalHeader()->updatesEnabled());
+    EXPECT_EQ(g.rowHeight(1), TwipsToPixels(g.RowHeight(1)));
 }
