@@ -9,15 +9,16 @@
 // enables txtAvur1 for the next document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
-// which other windows open by name for gChosenLakoach.
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and
+// the customer ledger card frmShowKartis_LK, which other windows open by
+// name for gChosenLakoach.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. The journal (RegisterJournalWindows)
-// registers frmTakTash.
+// registers frmTakTash and frmRishumHakzaa.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -26,11 +27,17 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
+// The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
+// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
+// frmHdpCustH and frmHdpMB.
+//
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
-// (RegisterBackupWindows). Not registered yet, and what the handlers do
-// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
-// depreciation and capital-gains items are not available).
+// (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
+// fixed assets (RegisterAssetsWindows, which also registers frmMadad,
+// frmKlitaPhat and frmIdkunKvuzotPhat). Not
+// registered yet, and what the handler does without it: PrintPerutRvHon (the
+// capital-gains item is not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -48,10 +55,9 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
-    "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    "frmIshoorNL", "Frm857", "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
@@ -59,10 +65,9 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
-    "frmHdpMB",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
     // fixed assets
-    "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
+    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
     "BdkRezifoot", "BdkKfilutHozaot",
 };
