@@ -1,6 +1,12 @@
 #include "collections/CollectionsForm.h"
 
+#include <QButtonGroup>
 #include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include "docprint/DocPrintLink.h"
 #include "docprint/HadpasaRun.h"
@@ -17,6 +23,81 @@
 #include "shell/MDIRashi.h"
 
 namespace kem {
+
+VsGrid* MakeListGrid(QWidget* parent, const char* name, const ListColumn* columns, int count) {
+    auto* g = new VsGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setFontName(QStringLiteral("Miriam"));
+    g->setFontSize(9);
+    g->setEditable(GridEditable::KeyboardMouse);
+    g->setMouseTracking(true);
+    g->setCols(count);
+    g->setRows(3);
+    g->setFixedRows(3);
+    g->setFixedCols(0);
+    for (int c = 0; c < count; ++c) {
+        const ListColumn& d = columns[c];
+        if (d.key) g->setColKey(c, QString::fromLatin1(d.key));
+        g->setColWidth(c, d.width);
+        g->setColAlignment(c, d.align);
+        g->setFixedAlignment(c, d.fixedAlign);
+        g->setColHidden(c, d.hidden);
+        for (int r = 0; r < 3; ++r) g->setTextMatrix(r, c, QString::fromUtf16(d.head[r]));
+    }
+    return g;
+}
+
+QGroupBox* MakeOptions(QWidget* parent, const QString& caption, const char* name, const char16_t* const* captions,
+                       int count, int rows, QButtonGroup*& group, QRadioButton** buttons) {
+    auto* box = new QGroupBox(caption, parent);
+    auto* layout = new QGridLayout(box);
+    group = new QButtonGroup(parent);
+    for (int i = 0; i < count; ++i) {
+        buttons[i] = new QRadioButton(QString::fromUtf16(captions[i]), box);
+        buttons[i]->setObjectName(QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(i));
+        group->addButton(buttons[i], i);
+        layout->addWidget(buttons[i], i % rows, i / rows);
+    }
+    return box;
+}
+
+void FitDateBox(QWidget* box) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000")) + 12);
+}
+
+QGroupBox* MakeDateCut(QWidget* parent, const QString& caption, DateBox*& from, DateBox*& to, QPushButton*& confirm,
+                       const QString& confirmCaption) {
+    auto* box = new QGroupBox(caption, parent);
+    auto* layout = new QGridLayout(box);
+    from = new DateBox(box, QStringLiteral("##-##-####"));
+    from->setObjectName(QStringLiteral("mskFromDate"));
+    to = new DateBox(box, QStringLiteral("##-##-####"));
+    to->setObjectName(QStringLiteral("mskToDate"));
+    FitDateBox(from);
+    FitDateBox(to);
+    confirm = ListButton(box, "cmdIshoorDate", confirmCaption);
+    layout->addWidget(new QLabel(QStringLiteral("מתאריך"), box), 0, 0);
+    layout->addWidget(from, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("עד תאריך"), box), 1, 0);
+    layout->addWidget(to, 1, 1);
+    layout->addWidget(confirm, 2, 0, 1, 2);
+    return box;
+}
+
+QPushButton* ListButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void ClearOptions(QButtonGroup* group) {
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+    group->setExclusive(true);
+}
+
+qint64 ScreenDateKey(const QString& t) { return (t.mid(6, 4) + t.mid(3, 2) + t.mid(0, 2)).toLongLong(); }
 
 void DisableMainMenus() { ShellDisableMainMenus(); }
 void EnableMainMenus() { ShellEnableMainMenus(); }
@@ -61,6 +142,19 @@ void ReprintMismach(int kind, const QString& number) {
     request.txtToNumber = number.trimmed();
     request.txtOtek = QStringLiteral("1");
     PrintMismachim(request);
+}
+
+void RemoveHiddenRows(VsGrid& g, int firstRow) { g.RemoveHiddenRows(firstRow); }
+
+bool AskUser(const QString& text) {
+    Beep();
+    MsgBoxRequest q;
+    q.text = text;
+    q.title = ProgramTitle();
+    q.buttons = MsgButtons::YesNo;
+    q.defaultButton = 1;
+    q.icon = MsgIcon::Question;
+    return ShowMsgBox(q) == kMsgYes;
 }
 
 void PlaceListWindow(QWidget* window) { PlaceFormCentred(window); }

@@ -6,12 +6,46 @@
 
 #include <QString>
 
+#include "platform/VsGridModel.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace kem {
 
+class DateBox;
 class ProgressBar;
 class VsGrid;
+
+// ---- Building the list windows ------------------------------------------------
+// A column of a list: its key (nullptr none), width in twips, alignment of
+// its cells and of its headings, the three heading lines, hidden or not.
+struct ListColumn {
+    const char* key;
+    int width;
+    CellAlign align, fixedAlign;
+    const char16_t* head[3];
+    bool hidden;
+};
+// A list grid: three heading rows, the font of the lists (Miriam 9), edited
+// with keyboard and mouse, the mouse followed.
+VsGrid* MakeListGrid(QWidget* parent, const char* name, const ListColumn* columns, int count);
+// Option buttons named "<name>(i)" in a frame, in columns of `rows`.
+QGroupBox* MakeOptions(QWidget* parent, const QString& caption, const char* name, const char16_t* const* captions,
+                       int count, int rows, QButtonGroup*& group, QRadioButton** buttons);
+// The date-cut frame: two masked boxes "dd-mm-yyyy" and its confirm button.
+QGroupBox* MakeDateCut(QWidget* parent, const QString& caption, DateBox*& from, DateBox*& to, QPushButton*& confirm,
+                       const QString& confirmCaption);
+QPushButton* ListButton(QWidget* parent, const char* name, const QString& caption);
+// Sets the minimum width of a box to hold a date "dd-mm-yyyy".
+void FitDateBox(QWidget* box);
+// No button of the group chosen.
+void ClearOptions(QButtonGroup* group);
+// "dd-mm-yyyy" (any separators) as the number yyyymmdd.
+qint64 ScreenDateKey(const QString& date);
 
 // The top menus of the main window off while a list is open, and on again.
 void DisableMainMenus();
@@ -36,6 +70,12 @@ void TellUser(const QString& text);
 // Shows saved document `number` of MismachKind `kind` (1..12) again through
 // the document printing window: the kind selected, one copy, its remarks.
 void ReprintMismach(int kind, const QString& number);
+
+// Deletes every hidden row below the heading rows, in one pass from the last.
+void RemoveHiddenRows(VsGrid& grid, int firstRow);
+
+// A Yes/No question after a beep, No the default; true for Yes.
+bool AskUser(const QString& text);
 
 // Places a window as the lists do: centred across, 1100 twips above the middle.
 void PlaceListWindow(QWidget* window);

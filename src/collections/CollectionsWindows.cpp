@@ -1,5 +1,7 @@
 #include "collections/CollectionsWindows.h"
 
+#include "collections/frmBdkIska.h"
+#include "collections/frmBdkKBZ.h"
 #include "collections/frmPeraonKupa.h"
 #include "shared/windowregistry.h"
 
@@ -7,6 +9,8 @@ namespace kem {
 
 void RegisterCollectionsWindows() {
     RegisterWindow(QStringLiteral("frmPeraonKupa"), [] { frmPeraonKupa::Open(); });
+    RegisterWindow(QStringLiteral("frmBdkKBZ"), [] { frmBdkKBZ::Open(); });
+    RegisterWindow(QStringLiteral("frmBdkIska"), [] { frmBdkIska::Open(); });
 }
 
 } // namespace kem

@@ -32,36 +32,28 @@ namespace {
 
 constexpr int kFirstRow = 3;
 
-struct ColumnDef {
-    const char* key;
-    int width;
-    CellAlign align;
-    const char16_t* head[3];
-    bool hidden;
-};
-
 const CellAlign C = CellAlign::CenterCenter, R = CellAlign::RightCenter, G = CellAlign::General;
 
-const ColumnDef kColumns[19] = {
-    {"date", 975, C, {u"", u"תאריך", u"המסמך"}, false},
-    {"soogmismach", 840, C, {u"", u"סוג", u"המסמך"}, false},
-    {"misparmismach", 675, R, {u"", u"מספר", u"המסמך"}, false},
-    {"misparlk", 480, C, {u"", u"מספר", u"לקוח"}, false},
-    {"soogtashlum", 825, R, {u"סוג", u"אמצעי", u"תשלום"}, false},
-    {"misparbank", 945, R, {u"בנק/", u"קוד ח'", u"סולקת"}, false},
-    {"misparsnif", 600, R, {u"סניף/", u"סוג", u"אשראי"}, false},
-    {"misparheshbon", 690, R, {u"מס' חש'", u"בנק של", u"המחאה"}, false},
-    {"misparcheck", 690, R, {u"", u"מספר", u"המחאה"}, false},
-    {"peraon", 975, R, {u"", u"ז.פ.", u"הסכום"}, false},
-    {"pratim", 1770, R, {u"", u"", u"פרטי התקבול"}, false},
-    {"shamlakoha", 1830, R, {u"", u"", u"שם לקוח"}, false},
-    {"schoomtakbul", 1305, R, {u"", u"סכום", u"התקבול"}, false},
-    {"simunhafkada", 735, C, {u"סימון", u"להפקדת", u" הסכום"}, false},
-    {"siduritna", 960, R, {u"מס' סדורי", u"בקובץ", u"TNA"}, true},
-    {"miundate", 840, G, {u"מיון לפי", u"תאריך", u"מסמך"}, true},
-    {"miunperaon", 840, G, {u"מיון לפי ", u"תאריך", u"ערך"}, true},
-    {"soogtashlum1", 840, G, {u"קוד ", u"אמצעי ", u"התשלום"}, true},
-    {"misparsoogmismach", 900, R, {u"מספר", u"סוג", u"מסמך"}, true},
+const ListColumn kColumns[19] = {
+    {"date", 975, C, C, {u"", u"תאריך", u"המסמך"}, false},
+    {"soogmismach", 840, C, C, {u"", u"סוג", u"המסמך"}, false},
+    {"misparmismach", 675, R, C, {u"", u"מספר", u"המסמך"}, false},
+    {"misparlk", 480, C, C, {u"", u"מספר", u"לקוח"}, false},
+    {"soogtashlum", 825, R, C, {u"סוג", u"אמצעי", u"תשלום"}, false},
+    {"misparbank", 945, R, C, {u"בנק/", u"קוד ח'", u"סולקת"}, false},
+    {"misparsnif", 600, R, C, {u"סניף/", u"סוג", u"אשראי"}, false},
+    {"misparheshbon", 690, R, C, {u"מס' חש'", u"בנק של", u"המחאה"}, false},
+    {"misparcheck", 690, R, C, {u"", u"מספר", u"המחאה"}, false},
+    {"peraon", 975, R, C, {u"", u"ז.פ.", u"הסכום"}, false},
+    {"pratim", 1770, R, C, {u"", u"", u"פרטי התקבול"}, false},
+    {"shamlakoha", 1830, R, C, {u"", u"", u"שם לקוח"}, false},
+    {"schoomtakbul", 1305, R, R, {u"", u"סכום", u"התקבול"}, false},
+    {"simunhafkada", 735, C, C, {u"סימון", u"להפקדת", u" הסכום"}, false},
+    {"siduritna", 960, R, C, {u"מס' סדורי", u"בקובץ", u"TNA"}, true},
+    {"miundate", 840, G, C, {u"מיון לפי", u"תאריך", u"מסמך"}, true},
+    {"miunperaon", 840, G, C, {u"מיון לפי ", u"תאריך", u"ערך"}, true},
+    {"soogtashlum1", 840, G, C, {u"קוד ", u"אמצעי ", u"התשלום"}, true},
+    {"misparsoogmismach", 900, R, R, {u"מספר", u"סוג", u"מסמך"}, true},
 };
 
 enum Col {
@@ -93,13 +85,6 @@ const SortDef kSorts[12] = {
 };
 
 QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QString TodayScreen() { return QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")); }
 
@@ -141,73 +126,28 @@ frmPeraonKupa* frmPeraonKupa::Open() {
 int frmPeraonKupa::col(const char* key) const { return vsKP->ColIndex(QString::fromLatin1(key)); }
 
 void frmPeraonKupa::build() {
-    vsKP = new VsGrid(this);
-    vsKP->setObjectName(QStringLiteral("vsKP"));
-    vsKP->setFontName(QStringLiteral("Miriam"));
-    vsKP->setFontSize(9);
-    vsKP->setEditable(GridEditable::KeyboardMouse);
-    vsKP->setMouseTracking(true);
-    vsKP->setCols(19);
-    vsKP->setRows(kFirstRow);
-    vsKP->setFixedRows(kFirstRow);
-    vsKP->setFixedCols(0);
-    for (int c = 0; c < 19; ++c) {
-        const ColumnDef& d = kColumns[c];
-        vsKP->setColKey(c, QString::fromLatin1(d.key));
-        vsKP->setColWidth(c, d.width);
-        vsKP->setColAlignment(c, d.align);
-        vsKP->setFixedAlignment(c, c == cSchoom || c == cKindCode ? CellAlign::RightCenter : CellAlign::CenterCenter);
-        vsKP->setColHidden(c, d.hidden);
-        for (int r = 0; r < 3; ++r) vsKP->setTextMatrix(r, c, QString::fromUtf16(d.head[r]));
-    }
+    vsKP = MakeListGrid(this, "vsKP", kColumns, 19);
     vsKP->setColFormat(cSchoom, QStringLiteral("###.#0"));
     vsKP->setColDataType(cSchoom, CellType::Number);
     vsKP->setColDataType(cSimun, CellType::Boolean);
 
-    auto* due = new QGroupBox(this);
-    auto* dl = new QVBoxLayout(due);
-    hafkadaGroup_ = new QButtonGroup(this);
     const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", u"הצג את כל הסכומים הפתוחים בקופה"};
-    for (int i = 0; i < 2; ++i) {
-        optHafkada[i] = new QRadioButton(QString::fromUtf16(dueCaptions[i]), due);
-        optHafkada[i]->setObjectName(QStringLiteral("optHafkada(%1)").arg(i));
-        hafkadaGroup_->addButton(optHafkada[i], i);
-        dl->addWidget(optHafkada[i]);
-    }
+    QGroupBox* due = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
     optHafkada[0]->setChecked(true);
-
-    auto* cut = new QGroupBox(QStringLiteral("חתך תאריכי פרעון"), this);
-    auto* cl = new QGridLayout(cut);
-    mskFromDate = new DateBox(cut, QStringLiteral("##-##-####"));
-    mskFromDate->setObjectName(QStringLiteral("mskFromDate"));
-    mskToDate = new DateBox(cut, QStringLiteral("##-##-####"));
-    mskToDate->setObjectName(QStringLiteral("mskToDate"));
-    for (DateBox* d : {mskFromDate, mskToDate}) d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000")) + 12);
-    cmdIshoorDate = Button(cut, "cmdIshoorDate", QStringLiteral("אשר חתך תאריכים"));
-    cl->addWidget(new QLabel(QStringLiteral("מתאריך"), cut), 0, 0);
-    cl->addWidget(mskFromDate, 0, 1);
-    cl->addWidget(new QLabel(QStringLiteral("עד תאריך"), cut), 1, 0);
-    cl->addWidget(mskToDate, 1, 1);
-    cl->addWidget(cmdIshoorDate, 2, 0, 1, 2);
-
-    auto* sorts = new QGroupBox(QStringLiteral("אפשרויות מיון"), this);
-    auto* sl = new QGridLayout(sorts);
-    miunGroup_ = new QButtonGroup(this);
-    for (int i = 0; i < 12; ++i) {
-        optMiun[i] = new QRadioButton(QString::fromUtf16(kSorts[i].caption), sorts);
-        optMiun[i]->setObjectName(QStringLiteral("optMiun(%1)").arg(i));
-        miunGroup_->addButton(optMiun[i], i);
-        sl->addWidget(optMiun[i], i % 4, i / 4);
-    }
+    QGroupBox* cut = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
+                                 QStringLiteral("אשר חתך תאריכים"));
+    const char16_t* sortCaptions[12];
+    for (int i = 0; i < 12; ++i) sortCaptions[i] = kSorts[i].caption;
+    QGroupBox* sorts = MakeOptions(this, QStringLiteral("אפשרויות מיון"), "optMiun", sortCaptions, 12, 4, miunGroup_, optMiun);
     optMiun[0]->setChecked(true);
 
-    cmdPrint = Button(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
-    cmdShowST = Button(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
-    cmdBitulST = Button(this, "cmdBitulST", QStringLiteral("בטל תצוגת סיכומי הביניים "));
-    cmdAll = Button(this, "cmdAll", QStringLiteral("סמן את כל הסכומים להפקדה"));
-    cmdBitulAll = Button(this, "cmdBitulAll", QStringLiteral("בטל את כל הסימונים להפקדה"));
-    cmdIshoor = Button(this, "cmdIshoor", QStringLiteral("אשר שליפת הסכומים  שסומנו לתוך שובר הפקדה"));
-    cmdBitul = Button(this, "cmdBitul", QStringLiteral("סגור ללא שליפת הסכומים לשובר הפקדה"));
+    cmdPrint = ListButton(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
+    cmdShowST = ListButton(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
+    cmdBitulST = ListButton(this, "cmdBitulST", QStringLiteral("בטל תצוגת סיכומי הביניים "));
+    cmdAll = ListButton(this, "cmdAll", QStringLiteral("סמן את כל הסכומים להפקדה"));
+    cmdBitulAll = ListButton(this, "cmdBitulAll", QStringLiteral("בטל את כל הסימונים להפקדה"));
+    cmdIshoor = ListButton(this, "cmdIshoor", QStringLiteral("אשר שליפת הסכומים  שסומנו לתוך שובר הפקדה"));
+    cmdBitul = ListButton(this, "cmdBitul", QStringLiteral("סגור ללא שליפת הסכומים לשובר הפקדה"));
     Label1 = new QLabel(QStringLiteral("סכום מצטבר שסומן להפקדה"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     lblMiztaber = new QLabel(this);
@@ -442,12 +382,8 @@ void frmPeraonKupa::cmdIshoorDateClick() {
     setWindowTitle((mode_ == kKupaReopen ? QStringLiteral("פרוט סכומים סגורים בקופה שז.פ. מתאריך ")
                                          : QStringLiteral("פרוט סכומים פתוחים בקופה שז.פ. מתאריך ")) +
                    from + QStringLiteral(" ") + QStringLiteral("עד תאריך ") + to);
-    hafkadaGroup_->setExclusive(false);
-    optHafkada[0]->setChecked(false);
-    optHafkada[1]->setChecked(false);
-    hafkadaGroup_->setExclusive(true);
-    const auto key = [](const QString& t) { return (t.mid(6, 4) + t.mid(3, 2) + t.mid(0, 2)).toLongLong(); };
-    showDateRange(key(from), key(to));
+    ClearOptions(hafkadaGroup_);
+    showDateRange(ScreenDateKey(from), ScreenDateKey(to));
 }
 
 void frmPeraonKupa::showDateRange(qint64 from, qint64 to) {
@@ -493,10 +429,9 @@ void frmPeraonKupa::cmdShowSTClick() {
     sortBy(mSortOption);
     mSubtotalsShown = true;
     if (vsKP->Rows() <= kFirstRow) return;
-    // The rows outside the view leave the grid, in one pass from the bottom.
+    // The rows outside the view leave the grid.
+    RemoveHiddenRows(*vsKP, kFirstRow);
     vsKP->setRedraw(false);
-    for (int r = vsKP->Rows() - 1; r >= kFirstRow; --r)
-        if (vsKP->RowHidden(r)) vsKP->RemoveItem(r);
     const int group = kSorts[mSortOption].groupCol;
     if (kSorts[mSortOption].subtotals && group >= 0)
         vsKP->Subtotal(SubtotalFunc::Sum, group, cSchoom, QStringLiteral("#,##0.00"), QColor(255, 0, 0),

@@ -299,6 +299,15 @@ void VsGrid::AddItem(const QString& tabbedText, int row) { m_->addItem(tabbedTex
 
 void VsGrid::RemoveItem(int row) { m_->removeRow(row); }
 
+int VsGrid::RemoveHiddenRows(int row) {
+    const int removed = m_->removeHiddenRows(row);
+    if (removed) {
+        syncAll();
+        fixCurrent();
+    }
+    return removed;
+}
+
 // ---------------------------------------------------------------- cells
 
 QVariant VsGrid::Cell(CellProp prop, int r, int c) const {

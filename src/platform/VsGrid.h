@@ -105,6 +105,8 @@ public:
     // A row of tab-separated texts (from column 0), at the end or before row.
     void AddItem(const QString& tabbedText, int row = -1);
     void RemoveItem(int row);
+    // Removes every hidden data row from `row` on, in one pass; how many.
+    int RemoveHiddenRows(int row);
 
     // Cells.
     QString TextMatrix(int row, int col) const { return m_->text(row, col); }

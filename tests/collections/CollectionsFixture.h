@@ -80,6 +80,121 @@ public:
     }
     char mark(std::int32_t n) const { return tna(n).KupaClosed.bytes[0]; }
 
+    // ---- Temporary receipts ------------------------------------------------
+    struct KbzLine {
+        double amount = 100;
+        int dueInDays = 0;
+        std::int16_t paymentType = kPaymentCheque;
+        QString cheque = QStringLiteral("111");
+        char closed = '0';
+        std::int16_t customer = 1;
+    };
+    // A temporary receipt numbered `number` (first number 1000) with its lines;
+    // the header record.
+    std::int32_t receipt(std::int32_t number, const QList<KbzLine>& lines) {
+        gFirstNumbers[kMismachKbz - 1] = 1000;
+        OpenFileHms();
+        RecHms hms{};
+        gHmsFile.read(kMismachKbz, hms);
+        hms.firstNumber = 1000;
+        gHmsFile.write(kMismachKbz, hms);
+        OpenFileKdr();
+        OpenFileKdm();
+        RecKabalaHead h;
+        std::memset(static_cast<void*>(&h), ' ', sizeof h);
+        h.Customer = lines.isEmpty() ? 1 : lines.front().customer;
+        h.Number = number;
+        h.Date.set(DaysFromToday(-20));
+        h.FirstLine = gKdmFile.count() + 1;
+        h.Closed.set(QStringLiteral("0"));
+        const std::int32_t head = number - 1000 + 1;
+        gKdrFile.write(head, h);
+        for (const KbzLine& k : lines) {
+            RecKabalaLine l;
+            std::memset(static_cast<void*>(&l), ' ', sizeof l);
+            l.Customer = k.customer;
+            l.Number = number;
+            l.LineKind = 0;
+            l.Amount = k.amount;
+            l.Details.set(QStringLiteral("שיק דחוי"));
+            l.PaymentType = k.paymentType;
+            l.Cheque.set(k.cheque);
+            l.Bank = 12;
+            l.Branch = 600;
+            l.Account.set(QStringLiteral("555"));
+            l.DueDate.set(DaysFromToday(k.dueInDays));
+            l.Redeemed.bytes[0] = k.closed;
+            l.KbzNumber = l.KbzLine = 0;
+            l.BankAccount = 0;
+            gKdmFile.append(l);
+        }
+        OpenFileKdr();
+        OpenFileKdm();
+        return head;
+    }
+    RecKabalaLine kdm(std::int32_t n) const {
+        RecKabalaLine l{};
+        gKdmFile.read(n, l);
+        return l;
+    }
+    RecKabalaHead kdr(std::int32_t n) const {
+        RecKabalaHead h{};
+        gKdrFile.read(n, h);
+        return h;
+    }
+
+    // ---- Transaction accounts -----------------------------------------------
+    struct IskaLine {
+        double amount = 100;
+        double paidSoFar = 0;
+        char paid = '0';
+    };
+    // A transaction account with its lines; the header record.
+    std::int32_t account(std::int32_t number, const QList<IskaLine>& lines, char closed = '0',
+                         std::int16_t customer = 1, int daysAgo = 10) {
+        OpenFileHir();
+        OpenFileHim();
+        RecMismachHead h;
+        std::memset(static_cast<void*>(&h), ' ', sizeof h);
+        h.Customer = customer;
+        h.Number = number;
+        h.Date.set(DaysFromToday(-daysAgo));
+        h.FirstLine = lines.isEmpty() ? 0 : gHimFile.count() + 1;
+        h.ForText1.set(QStringLiteral("עבור %1").arg(number));
+        h.Closed.bytes[0] = closed;
+        h.TaxWithheld = 0;
+        h.Total = 0;
+        const std::int32_t head = gHirFile.append(h);
+        for (const IskaLine& k : lines) {
+            RecMismachLine l;
+            std::memset(static_cast<void*>(&l), ' ', sizeof l);
+            l.Customer = customer;
+            l.Number = number;
+            l.IncomeCode = 1;
+            l.PratimCode = 1;
+            l.SumNet = l.SumGross = k.amount;
+            l.Details.set(QStringLiteral("שורה"));
+            l.PaidSoFar = k.paidSoFar;
+            l.PaidIskaLine = l.zero93 = 0;
+            l.zero97[0] = l.zero97[1] = l.zero97[2] = 0;
+            l.Paid.bytes[0] = k.paid;
+            gHimFile.append(l);
+        }
+        OpenFileHir();
+        OpenFileHim();
+        return head;
+    }
+    RecMismachLine him(std::int32_t n) const {
+        RecMismachLine l{};
+        gHimFile.read(n, l);
+        return l;
+    }
+    RecMismachHead hir(std::int32_t n) const {
+        RecMismachHead h{};
+        gHirFile.read(n, h);
+        return h;
+    }
+
     ScriptedDialogs dialogs;
 };
 

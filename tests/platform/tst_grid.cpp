@@ -322,3 +322,23 @@ TEST(Grid, HiddenRowsFollowASortAndTheRedrawOfManyRows) {
     EXPECT_TRUE(g.verticalHeader()->updatesEnabled());
     EXPECT_EQ(g.rowHeight(1), TwipsToPixels(g.RowHeight(1)));
 }
+
+TEST(Grid, HiddenRowsLeaveInOnePass) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(1 + 9);
+    g.setFixedRows(1);
+    for (int r = 1; r <= 9; ++r) {
+        g.setTextMatrix(r, 0, QString::number(r));
+        g.setCell(CellProp::FontBold, r, 1, r == 8);
+        g.setRowHidden(r, r % 3 != 2);   // 2, 5 and 8 stay
+    }
+    EXPECT_EQ(g.RemoveHiddenRows(1), 6);
+    ASSERT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g.TextMatrix(3, 0), QStringLiteral("8"));
+    EXPECT_TRUE(g.Cell(CellProp::FontBold, 3, 1).toBool());   // styles go with their rows
+    EXPECT_FALSE(g.Cell(CellProp::FontBold, 2, 1).toBool());
+    for (int r = 1; r < 4; ++r) EXPECT_FALSE(g.RowHidden(r));
+    EXPECT_EQ(g.RemoveHiddenRows(1), 0);
+}
