@@ -127,23 +127,6 @@ void TellUser(const QString& text) {
     ShowMsgBox(m);
 }
 
-void ReprintMismach(int kind, const QString& number) {
-    if (kind < 1 || kind > 12) return;
-    SelectMismachKind(kind);
-    OpenFileHms();
-    gHmsFile.read(kind, gRecHms);
-    gFirstMismachNumber = gRecHms.firstNumber;
-    gMismachCopies = 1;
-    gHadpasaMode = 1;
-    gJustIssued = false;
-    LoadMismachRemarks();
-    MismachPrintRequest request;
-    request.txtFromNumber = number.trimmed();
-    request.txtToNumber = number.trimmed();
-    request.txtOtek = QStringLiteral("1");
-    PrintMismachim(request);
-}
-
 void RemoveHiddenRows(VsGrid& g, int firstRow) { g.RemoveHiddenRows(firstRow); }
 
 bool AskUser(const QString& text) {

@@ -67,10 +67,6 @@ private:
 // A beep and a message with an OK button and the program's title.
 void TellUser(const QString& text);
 
-// Shows saved document `number` of MismachKind `kind` (1..12) again through
-// the document printing window: the kind selected, one copy, its remarks.
-void ReprintMismach(int kind, const QString& number);
-
 // Deletes every hidden row below the heading rows, in one pass from the last.
 void RemoveHiddenRows(VsGrid& grid, int firstRow);
 

@@ -18,6 +18,7 @@
 #include "collections/CollectionsForm.h"
 #include "collections/iska.h"
 #include "collections/kbz.h"
+#include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
