@@ -9,6 +9,7 @@
 #include "form6111/Form6111Windows.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "journal/JournalWindows.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "reports/ReportsWindows.h"
@@ -27,6 +28,7 @@ void RegisterProgramServices() {
         if (frmHafaka* w = frmHafaka::current()) w->AfterPrintReturn();
     };
     RegisterSettingsHooks();
+    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     RegisterHelpHandlers();
     RegisterJournalWindows();
     RegisterDocPrintWindows();

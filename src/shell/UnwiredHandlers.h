@@ -48,7 +48,7 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach", "frmRishumHakzaa",
+    "frmRishumHakzaa",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
     "frmMadad",
