@@ -10,6 +10,7 @@
 #include "form6111/Form6111Windows.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalWindows.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -29,6 +30,7 @@ void RegisterProgramServices() {
         if (frmHafaka* w = frmHafaka::current()) w->AfterPrintReturn();
     };
     RegisterSettingsHooks();
+    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     RegisterHelpHandlers();
     RegisterJournalWindows();
     RegisterDocPrintWindows();

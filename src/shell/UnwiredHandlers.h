@@ -60,7 +60,6 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKlitaMotam",
     // form 6111 and profit and loss
