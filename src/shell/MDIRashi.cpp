@@ -343,8 +343,11 @@ void MDIRashi::SaveFormSize(QWidget* window) {
 }
 
 void MDIRashi::ShowChildWindow(QWidget* window) {
-    // A window that keeps the user's layout names its record of resize.rsz.
-    if (const int record = window->property("kemLayoutRecord").toInt(); record > 0) AttachFormLayout(window, record);
+    // A window that keeps the user's layout names its record of resize.rsz,
+    // or is one of the layout windows by its name.
+    int record = window->property("kemLayoutRecord").toInt();
+    if (record <= 0) record = LayoutRecordNumber(window->objectName());
+    AttachFormLayout(window, record);
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     window->show();
     sub->show();

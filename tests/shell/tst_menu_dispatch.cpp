@@ -7,18 +7,20 @@
 
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
-#include "masterdata/mdlChooseGrids.h"
-#include "settings/documentsettings.h"
-#include "shell/UnwiredHandlers.h"
-#include "shell/mdlHelp.h"
 #include "issuing/records.h"
+#include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/VsGrid.h"
+#include "settings/documentsettings.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/windowregistry.h"
 #include "shell/MDIRashi.h"
 #include "shell/MenuTree.h"
+#include "shell/UnwiredHandlers.h"
 #include "shell/frmPicRashi.h"
+#include "shell/mdlHelp.h"
 #include "shell/mdlResize.h"
 #include "support/ScriptedDialogs.h"
 
@@ -320,6 +322,43 @@ TEST_F(MenuDispatch, AWindowLeftWithNothingInFrontGivesTheMainMenuBack) {
         EXPECT_TRUE(mainMenuShown()) << locked;
         EXPECT_TRUE(w.Rashi(1)->isEnabled()) << locked;
     }
+}
+
+// ---- Window layouts ------------------------------------------------------------------------
+
+TEST_F(MenuDispatch, TheIndexEditorReopensAtTheSizeItWasClosedAt) {
+    RegisterHelpHandlers();
+    putInd({QStringLiteral("1"), QStringLiteral("2")});
+    w.show();
+    auto subOf = [this]() -> QMdiSubWindow* {
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmKlitaIndex")) return sub;
+        return nullptr;
+    };
+    frmKlitaIndex::Open();
+    QCoreApplication::processEvents();
+    QMdiSubWindow* sub = subOf();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(gResizeFormNo, 7);
+    VsGrid* grid = sub->widget()->findChild<VsGrid*>(QStringLiteral("VsI"));
+    ASSERT_NE(grid, nullptr);
+    const QSize designed = sub->size();
+    const int column = grid->ColWidth(2);
+    sub->resize(designed.width() + 150, designed.height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->ColWidth(2), column); // the columns follow the window
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\resize.rsz")));
+
+    frmKlitaIndex::Open();
+    QCoreApplication::processEvents();
+    sub = subOf();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->size(), QSize(designed.width() + 150, designed.height() + 60));
+    sub->close();
+    QCoreApplication::processEvents();
+    GetShellHandlers() = ShellHandlers{};
 }
 
 // ---- Colour --------------------------------------------------------------------------------
