@@ -107,6 +107,8 @@ bool MDIRashi::windowInFront() const {
 void MDIRashi::EnsureMainMenuOrWindow() {
     if (gClosing || unloading_ || ended_) return;
     if (windowInFront()) return;
+    // No window that greyed the size menu is open any more.
+    setSizeMenuEnabled(true);
     const bool menusThere = rashi_[0]->isVisible() && rashi_[0]->isEnabled();
     if (menusThere) return;
     EnableMainMenus();
@@ -181,6 +183,7 @@ void MDIRashi::HideMenusForForm() {
 }
 
 void MDIRashi::BackToMainMenu() {
+    if (!windowInFront()) setSizeMenuEnabled(true);
     for (QAction* a : rashi_) a->setVisible(true);
     rashi_[gSizeMenuIndex]->setVisible(false);
     SetMenusByModules();

@@ -326,6 +326,31 @@ TEST_F(MenuDispatch, AWindowLeftWithNothingInFrontGivesTheMainMenuBack) {
 
 // ---- Window layouts ------------------------------------------------------------------------
 
+TEST_F(MenuDispatch, TheSizeMenuIsGreyedOnlyWhileTheWindowThatGreysItIsOpen) {
+    RegisterHelpHandlers();
+    putInd({QStringLiteral("1")});
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmHKM"), [this](QDialog* d) {
+            EXPECT_FALSE(w.Rashi(gSizeMenuIndex)->isEnabled()); // greyed while it is open
+            d->close();
+        });
+        click("mnuHKM");
+    }
+    QCoreApplication::processEvents();
+    // The next work window offers it (a hidden menu reads as disabled, so
+    // it is looked at while shown).
+    click("kIndexTakTash");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Rashi(gSizeMenuIndex)->isVisible());
+    EXPECT_TRUE(w.Rashi(gSizeMenuIndex)->isEnabled());
+    w.mdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    GetShellHandlers() = ShellHandlers{};
+}
+
+
+
 TEST_F(MenuDispatch, TheIndexEditorReopensAtTheSizeItWasClosedAt) {
     RegisterHelpHandlers();
     putInd({QStringLiteral("1"), QStringLiteral("2")});
