@@ -39,6 +39,32 @@ namespace {
 
 MDIRashi* sCurrent = nullptr;
 
+// The frame of a child window follows the window: a window that closes
+// itself takes its frame with it, one that hides itself hides its frame
+// until it is shown again. Without this a closed window would leave an
+// empty frame behind.
+class FrameFollower : public QObject {
+public:
+    FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, frame, [frame] {
+            frame->hide();
+            frame->deleteLater();
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_) return false;
+        if (e->type() == QEvent::Hide && window_->isHidden() && frame_->isVisible()) frame_->hide();
+        else if (e->type() == QEvent::Show && !frame_->isVisible()) frame_->show();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QMdiSubWindow* frame_;
+};
+
 } // namespace
 
 MDIRashi* MDIRashi::current() { return sCurrent; }
@@ -354,6 +380,7 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     window->show();
     sub->show();
+    new FrameFollower(window, sub);
     mdi_->setActiveSubWindow(sub);
 }
 

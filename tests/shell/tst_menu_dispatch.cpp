@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
+#include "masterdata/frmDeleteLkh.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -322,6 +324,24 @@ TEST_F(MenuDispatch, AWindowLeftWithNothingInFrontGivesTheMainMenuBack) {
         EXPECT_TRUE(mainMenuShown()) << locked;
         EXPECT_TRUE(w.Rashi(1)->isEnabled()) << locked;
     }
+}
+
+TEST_F(MenuDispatch, DeletingCustomersClosesTheWindowAndLeavesNoEmptyFrame) {
+    PutLkh({3, 600, 950});
+    click("MehikatShoorotLkh");
+    frmDeleteLkh* del = w.mdiArea()->findChild<frmDeleteLkh*>();
+    ASSERT_NE(del, nullptr);
+    del->grid()->setCell(CellProp::Checked, 2, 6, int(CellCheck::Checked));
+    ui.answer(kMsgYes);
+    del->findChild<QPushButton*>(QStringLiteral("cmdIshoor"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OpenFileLkh(), 2);
+    int frames = 0;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (sub->isVisible() && sub->widget() != w.picRashi()) ++frames;
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(mainMenuShown());
 }
 
 // ---- Window layouts ------------------------------------------------------------------------
