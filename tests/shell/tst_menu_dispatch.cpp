@@ -328,6 +328,7 @@ TEST_F(MenuDispatch, AWindowLeftWithNothingInFrontGivesTheMainMenuBack) {
 
 TEST_F(MenuDispatch, DeletingCustomersClosesTheWindowAndLeavesNoEmptyFrame) {
     PutLkh({3, 600, 950});
+    w.show();
     click("MehikatShoorotLkh");
     frmDeleteLkh* del = w.mdiArea()->findChild<frmDeleteLkh*>();
     ASSERT_NE(del, nullptr);
@@ -341,6 +342,7 @@ TEST_F(MenuDispatch, DeletingCustomersClosesTheWindowAndLeavesNoEmptyFrame) {
     for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
         if (sub->isVisible() && sub->widget() != w.picRashi()) ++frames;
     EXPECT_EQ(frames, 0);
+    EXPECT_FALSE(w.windowInFront());
     EXPECT_TRUE(mainMenuShown());
 }
 
