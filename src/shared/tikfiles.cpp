@@ -1,6 +1,7 @@
 #include "shared/tikfiles.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
@@ -119,6 +120,9 @@ void OpenTikFiles() {
     // A business file or year that could not be loaded has handed over to the
     // file chooser; nothing of it is opened.
     if (!LoadTikSettings()) return;
+    // The rate in force is the one of the year entered (a first run has no
+    // year at start-up, a change of year another one).
+    SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : QDate::currentDate().month());
     // This station works in the business file until it leaves it.
     HoldTikWorkLock(gTikNumber);
     OpenFileKll();

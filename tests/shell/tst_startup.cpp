@@ -108,6 +108,9 @@ TEST_F(Startup, NewUserCreatesTheFirstBusinessFile) {
     const QList<HevrotRow> list = ReadHevrotList();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].number, 1);
+    // The rate in force is the new year's, not the one of no year at start-up.
+    EXPECT_EQ(gVatRate[0], 18.0);
+    EXPECT_EQ(gVatRate[1], 18.0);
 }
 
 TEST_F(Startup, WorkstationSettingsOfTheFirstRunAreThoseOfTheNext) {
