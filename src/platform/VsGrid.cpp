@@ -1110,7 +1110,11 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (!self) return;
     const bool sameCell = mouseRow_ == pressRow_ && mouseCol_ == pressCol_ && mouseRow_ == row_ && mouseCol_ == col_;
     if (!sameCell || editable_ != GridEditable::KeyboardMouse || editing_) return;
-    if (toggleCheck(row_, col_)) return;
+    // A check cell is toggled once a click, whether its handler lets it or not.
+    if (const CellStyle* st = m_->style(row_, col_); st && st->check != CellCheck::None) {
+        toggleCheck(row_, col_);
+        return;
+    }
     if (pressWasCurrent_) beginEdit(3);
 }
 

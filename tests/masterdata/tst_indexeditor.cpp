@@ -9,6 +9,7 @@
 
 #include "IndexFixture.h"
 #include "masterdata/frmKlitaIndex.h"
+#include "platform/GridTestUtil.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -282,6 +283,20 @@ TEST_F(IndexEditor, TheAdvancesMarkBelongsToTypesOneAndFive) {
     ASSERT_EQ(grid()->Col(), kIndColType);
     grid()->Select(income, kIndColCode);
     EXPECT_FALSE(Checked(grid(), income, kIndColAdvances));
+}
+
+TEST_F(IndexEditor, AClickOnARefusedAdvancesBoxSaysSoOnce) {
+    writeIndex({IndAccount("3", "רכוש")});
+    open();
+    w->show();
+    QApplication::processEvents();
+    const int row = kIndFixedRows;
+    for (int click = 1; click <= 2; ++click) { // the second on the current cell
+        test::click(*grid(), row, kIndColAdvances);
+        EXPECT_EQ(ui.shown.size(), qsizetype(click)) << click;
+    }
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("סימון אם ההכנסה חייבת במקדמות\n")));
+    EXPECT_EQ(ui.beeps, 2);
 }
 
 TEST_F(IndexEditor, TheForm6111PickerRefusesCodesOfTheWrongGroup) {
