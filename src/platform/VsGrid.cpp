@@ -737,7 +737,10 @@ bool VsGrid::beginEdit(int cause, QChar firstChar) {
         if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
     }
     const QModelIndex idx = m_->index(r, c);
-    initText_ = cause == 2 ? QString() : m_->text(r, c);
+    // A typed character starts a text box afresh; a list keeps the cell's
+    // entry (the character then searches the list from there).
+    const bool list = !m_->col(c).comboText.isEmpty();
+    initText_ = cause == 2 && !list ? QString() : m_->text(r, c);
     editIndex_ = idx;
     editing_ = true;
     initEditor_ = allowQtEdit_ = true;

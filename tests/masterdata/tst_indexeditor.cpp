@@ -299,6 +299,30 @@ TEST_F(IndexEditor, AClickOnARefusedAdvancesBoxSaysSoOnce) {
     EXPECT_EQ(ui.beeps, 2);
 }
 
+TEST_F(IndexEditor, TheTypeListOpensAtTheRowsTypeAndItsPromptIsNoType) {
+    writeIndex({IndAccount("2", "הוצ")});
+    open();
+    w->show();
+    QApplication::processEvents();
+    const int row = kIndFixedRows;
+    grid()->Select(row, kIndColType);
+    grid()->setFocus();
+    test::press(*grid(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(grid()->IsEditing());
+    EXPECT_EQ(grid()->EditText(), QStringLiteral("2-הוצאות"));
+    test::press(*grid(), Qt::Key_Down); // the next entry, chosen
+    QApplication::processEvents();
+    EXPECT_EQ(grid()->TextMatrix(row, kIndColType), QStringLiteral("3"));
+
+    // The prompt chosen leaves the row its type, and no type 0 is written.
+    TypeInto(grid(), row, kIndColType, QStringLiteral("בחר סוג פעולה"));
+    EXPECT_EQ(grid()->TextMatrix(row, kIndColType), QStringLiteral("3"));
+    grid()->Select(row, kIndColName);
+    TypeInto(grid(), row, kIndColName, QStringLiteral("ציוד"));
+    w->close();
+    EXPECT_EQ(account(1).type.str(), QStringLiteral("3"));
+}
+
 TEST_F(IndexEditor, TheForm6111PickerRefusesCodesOfTheWrongGroup) {
     writeIndex({IndAccount("2", "הוצ"), IndAccount("1", "")});
     int picks = 0;
