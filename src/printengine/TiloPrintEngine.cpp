@@ -125,6 +125,7 @@ void TiloPrintEngine::WriteItem(std::int32_t n, const RecPrintItem& rec) {
 void TiloPrintEngine::ResetJobState() {
     ItemCount = LastItemNo = PageCount = 0;
     PageEndCount = 0;
+    ItemsOnPage = 0;
     ItemPageEnd.assign(1, 0);
     PageLastItem.assign(1, 0);
     PageOfPagesItem.assign(1, 0);
