@@ -290,6 +290,12 @@ TEST_F(EngineTest, ClickableRowsAreMarkedByBand) {
     EXPECT_EQ(e->HotRows.code(1, 1, 2999), 0);
     EXPECT_EQ(e->HotRows.code(1, 2, 3000), 0);
     EXPECT_EQ(e->HotRows.code(2, 1, 3000), 0);
+    // A text that ends its line: the row marker after it is passed over.
+    e->sCurrentY(5000);
+    e->printText(QStringLiteral("9,876.00"), 2);
+    ASSERT_EQ(items().back().Kind, KindSheetRow);
+    e->stCurYmousemove(19, 1);
+    EXPECT_EQ(e->HotRows.code(1, 1, 5000), 19);
     // An item at Y 0 marks nothing.
     e->sCurrentY(0);
     e->printText(QStringLiteral("top"), 1);
