@@ -83,6 +83,11 @@ void CloseIfOpen(RecordFile& f) { f.close(); }
 
 } // namespace
 
+void TellToChooseTik() {
+    Beep();
+    ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
+}
+
 bool IsTikNumber(const QString& number) {
     const double v = Val(number);
     return v > 0 && v < 10000;
@@ -168,8 +173,7 @@ int OpenCurrentTik() {
         gTikNumber = gRecNumfl.stem.str().left(4);
         if (!IsNumflStem(gRecNumfl.stem.str())) {
             gTikNumber.clear(); // nothing of a stem that is not a file's names a path
-            Beep();
-            ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
+            TellToChooseTik();
             ShowMavar();
             gMustChooseTik = true;
             return 0;
