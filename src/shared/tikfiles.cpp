@@ -10,6 +10,7 @@
 #include "shared/globals.h"
 #include "shared/hkm.h"
 #include "shared/kltfiles.h"
+#include "shared/map6111.h"
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
@@ -130,6 +131,8 @@ void OpenTikFiles() {
     SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : QDate::currentDate().month());
     // This station works in the business file until it leaves it.
     HoldTikWorkLock(gTikNumber);
+    // A deletion of index accounts broken off: index and form-6111 map agree.
+    FinishTik6111Rekey();
     OpenFileKll();
     OpenFileHagdarot();
     OpenFilePshooma();
