@@ -309,8 +309,12 @@ void CloseAllFiles() {
         &gKtlFile,      &gKltFile,         &gMamFile,         &gIndFile,        &gTnaFile,
         &gKllFile,      &gMismachHeadFile, &gKabalaHeadFile,  &gMismachLineFile, &gKabalaLineFile,
         &gHirFile,      &gHimFile,         &gKdrFile,         &gKdmFile,        &gRhnFile,
+        // Files of the year that readers open on their own handles: a switch
+        // of business file or year must not write through them.
+        &gMakorFile,    &gFile1024,        &gMamPrevFile,
     };
     for (RecordFile* f : files) CloseIfOpen(*f);
+    gFile1024Count = 0;
 }
 
 void CloseTikFilesKeepingLock() {
