@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -230,6 +232,12 @@ bool FocusNextField(QWidget* from) {
         w = w->nextInFocusChain();
     }
     return false;
+}
+
+void SetDigitsOnly(QLineEdit* box, int maxDigits) {
+    const QRegularExpression digits(QStringLiteral("[0-9]{0,%1}").arg(std::max(maxDigits, 0)));
+    box->setValidator(new QRegularExpressionValidator(digits, box));
+    box->setMaxLength(std::max(maxDigits, 1));
 }
 
 } // namespace kem

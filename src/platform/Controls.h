@@ -118,4 +118,9 @@ void InstallEnterMovesNext(QWidget* field);
 // the focus; false when there is none.
 bool FocusNextField(QWidget* from);
 
+// The box takes ASCII digits only (identity, dealer and file numbers), at
+// most maxDigits of them; other characters, Hebrew letters among them, are
+// not typed or pasted.
+void SetDigitsOnly(QLineEdit* box, int maxDigits);
+
 } // namespace kem

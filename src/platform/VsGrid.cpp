@@ -760,7 +760,10 @@ bool VsGrid::beginEdit(int cause, QChar firstChar) {
         if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
     }
     const QModelIndex idx = m_->index(r, c);
-    initText_ = cause == 2 ? QString() : m_->text(r, c);
+    // A typed character starts a text box afresh; a list keeps the cell's
+    // entry (the character then searches the list from there).
+    const bool list = !m_->col(c).comboText.isEmpty();
+    initText_ = cause == 2 && !list ? QString() : m_->text(r, c);
     editIndex_ = idx;
     editing_ = true;
     initEditor_ = allowQtEdit_ = true;
@@ -1133,7 +1136,11 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (!self) return;
     const bool sameCell = mouseRow_ == pressRow_ && mouseCol_ == pressCol_ && mouseRow_ == row_ && mouseCol_ == col_;
     if (!sameCell || editable_ != GridEditable::KeyboardMouse || editing_) return;
-    if (toggleCheck(row_, col_)) return;
+    // A check cell is toggled once a click, whether its handler lets it or not.
+    if (const CellStyle* st = m_->style(row_, col_); st && st->check != CellCheck::None) {
+        toggleCheck(row_, col_);
+        return;
+    }
     if (pressWasCurrent_) beginEdit(3);
 }
 
