@@ -1,8 +1,12 @@
 #include "cards/CardsWindows.h"
 
 #include "cards/frmHdpKartisLK.h"
+#include "cards/frmHadpasatTakTash.h"
 #include "cards/frmHdpKartisLK_All.h"
+#include "cards/frmHdpKartisRVEX.h"
+#include "cards/frmShowKartis_RVEX.h"
 #include "cards/frmShowKartis_LK.h"
+#include "shared/prevyear.h"
 #include "shared/windowregistry.h"
 
 namespace kem {
@@ -11,6 +15,10 @@ void RegisterCardsWindows() {
     RegisterWindow(QStringLiteral("frmShowKartis_LK"), [] { frmShowKartis_LK::ShowKartis(); });
     RegisterWindow(QStringLiteral("frmHdpKartisLK"), [] { frmHdpKartisLK::ShowWindow(); });
     RegisterWindow(QStringLiteral("frmHdpKartisLK_All"), [] { frmHdpKartisLK_All::ShowWindow(); });
+    RegisterWindow(QStringLiteral("frmHadpasatTakTash"), [] { frmHadpasatTakTash::ShowWindow(); });
+    RegisterWindow(QStringLiteral("frmHdpKartisRVEX"), [] { frmHdpKartisRVEX::ShowWindow(); });
+    RegisterWindow(QStringLiteral("frmShowKartis_RVEX"), [] { frmShowKartis_RVEX::ShowCard(); });
+    GetKartisPreviewHooks().ShowKartisRvex = [] { frmShowKartis_RVEX::ShowCard(); };
 }
 
 } // namespace kem

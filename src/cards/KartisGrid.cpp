@@ -526,14 +526,7 @@ QStringList KartisToDates(const QString& year) {
 
 int KartisRowDocumentKind(const VsGrid* grid, int row) {
     if (row < kKartisFixedRows || row >= grid->Rows()) return 0;
-    const int v = int(Val(grid->TextMatrix(row, kKcKind)));
-    switch (v) {
-    case 10: return 2;
-    case 11: return 10;
-    case 111: return 11;
-    case 20: return 12;
-    default: return v >= 1 && v <= 12 ? v : 0;
-    }
+    return DocumentKindOfSource(int(Val(grid->TextMatrix(row, kKcKind))));
 }
 
 void ClearKartisRows(VsGrid* grid) { grid->setRows(kKartisFixedRows); }

@@ -118,11 +118,7 @@ QStringList KartisFromDates(const QString& year);
 QStringList KartisToDates(const QString& year);
 
 // The document behind a row (MismachKind 1..12) by the row's document kind
-// (column 13, the TnaSourceKind of the movement): the receipt part of a tax
-// invoice/receipt (10) is the tax invoice/receipt, a deposit voucher's
-// movement (11) the deposit voucher, a delivery note's (111) the delivery
-// note, a payment voucher's payment (20) the payment voucher; 0 for a row of
-// no document.
+// (column 13): DocumentKindOfSource; 0 for a row of no document.
 int KartisRowDocumentKind(const VsGrid* grid, int row);
 
 // Removes every row below the fixed rows.

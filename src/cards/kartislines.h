@@ -37,6 +37,10 @@ struct KartisRules {
     std::int32_t hiuvHk = 0;
     std::int32_t pikadon = 0;
     std::int32_t hotzLakoach = 0;
+    std::int32_t ypSchar = 0;      // the further built-in balance accounts of the account cards
+    std::int32_t yPtiha = 0;
+    std::int32_t shHaavara = 0;
+    std::int32_t maavar = 0;
     std::vector<std::int32_t> kodIndex; // income code 1..97 → index account, 0 none
     std::vector<QString> codes;         // index account 1..count → its code, trimmed
 
@@ -87,6 +91,13 @@ bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& 
 // its amount and leaves the balance as it is.
 int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& rules, bool cardCompany,
                      std::array<KartisLine, 2>& lines);
+
+// The document (MismachKind 1..12) behind a movement of source kind `kind`
+// (a TnaSourceKind, as the journal records it): the receipt part of a tax
+// invoice/receipt (10) is the tax invoice/receipt, a deposit voucher's
+// movement (11) the deposit voucher, a delivery note's (111) the delivery
+// note, a payment voucher's payment (20) the payment voucher; 0 for none.
+int DocumentKindOfSource(int kind);
 
 // Adds the line to the card's running totals (shared/prevyear.h) through
 // AddToKartisTotals, or AddToKartisTotalsPikadon in the trust layout.

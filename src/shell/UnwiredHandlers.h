@@ -9,9 +9,11 @@
 // enables txtAvur1 for the next document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and
-// the customer ledger card frmShowKartis_LK, which other windows open by
-// name for gChosenLakoach.
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, the
+// customer ledger card frmShowKartis_LK, which other windows open by name
+// for gChosenLakoach, the income and expense book frmHadpasatTakTash, the
+// account card chooser frmHdpKartisRVEX and the account card
+// frmShowKartis_RVEX (gKartisRvexAccount, also the preview's ShowKartisRvex).
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
@@ -59,8 +61,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatiMotam",
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
+    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska",
+    "frmHdpKartisRVEX_All", "frmHdpItrot",
     "frmHdpMB",
     // fixed assets
     "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
