@@ -1,5 +1,6 @@
 #include "journal/JournalWindows.h"
 
+#include "journal/frmRishumHakzaa.h"
 #include "journal/frmTakTash.h"
 #include "shared/windowregistry.h"
 
@@ -7,6 +8,7 @@ namespace kem {
 
 void RegisterJournalWindows() {
     RegisterWindow(QStringLiteral("frmTakTash"), [] { frmTakTash::Open(); });
+    RegisterWindow(QStringLiteral("frmRishumHakzaa"), [] { frmRishumHakzaa::Open(); });
 }
 
 } // namespace kem

@@ -20,7 +20,7 @@
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. The journal (RegisterJournalWindows)
-// registers frmTakTash.
+// registers frmTakTash and frmRishumHakzaa.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -29,11 +29,17 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
+// The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
+// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
+// frmHdpCustH and frmHdpMB.
+//
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
-// (RegisterBackupWindows). Not registered yet, and what the handlers do
-// without them: OpenFileRnp, OpenFileRkp, OpenPhatFiles, PrintPerutRvHon (the
-// depreciation and capital-gains items are not available).
+// (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
+// fixed assets (RegisterAssetsWindows, which also registers frmMadad,
+// frmKlitaPhat and frmIdkunKvuzotPhat). Not
+// registered yet, and what the handler does without it: PrintPerutRvHon (the
+// capital-gains item is not available).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -51,10 +57,9 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
-    "frmMadad", "frmOpenFormat", "frmMimshak1", "frmTnuotKfula",
+    "frmIshoorNL", "Frm857", "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
@@ -63,9 +68,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska",
     "frmHdpKartisRVEX_All", "frmHdpItrot",
-    "frmHdpMB",
     // fixed assets
-    "frmKlitaPhat", "frmHdpPhat", "frmIdkunKvuzotPhat", "frmHatamatRechev",
+    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
     "BdkRezifoot", "BdkKfilutHozaot",
 };

@@ -1,0 +1,124 @@
+// Fixed-asset benchmark, run by hand: a register of 30,000 assets with its
+// yearly depreciation file on a temporary drive.
+//   (a) the book-mode openers: the book register and yearly file copied
+//       from the tax files, then topped up by 10,000 further assets;
+//   (b) the year's depreciation (CalcPhatShnati) of every asset;
+//   (c) the asset register window loaded on the register (rows and totals),
+//       and the save of one edited row.
+// Prints each time; exit status 2 when a stage takes a second or more.
+// Usage: bench_assets [assets]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+#include "assets/PhatCalc.h"
+#include "assets/PhatFiles.h"
+#include "assets/frmKlitaPhat.h"
+#include "assets/globals.h"
+#include "platform/VsGrid.h"
+#include "genbook.h"
+#include "platform/FileSystem.h"
+#include "printengine/TiloPrintEngine.h"
+#include "shared/globals.h"
+#include "shell/globals.h"
+
+using namespace kem;
+
+namespace {
+
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void WriteAssets(std::int32_t first, std::int32_t last) {
+    RecordFile rnp, pht;
+    rnp.open(RnpPath(0), 1024);
+    pht.open(PhtPath(0, gShnatMasNum), 512);
+    std::vector<RecRnp> rs;
+    std::vector<RecPht> ps;
+    for (std::int32_t n = first; n <= last; ++n) {
+        RecRnp r = NewRecRnp();
+        r.shamneches.set(QStringLiteral("נכס מספר %1").arg(n));
+        r.daterechisha.set(QStringLiteral("%1%2%3").arg(1 + n % 28, 2, 10, QChar('0')).arg(1 + n % 12, 2, 10, QChar('0')).arg(2010 + n % 15));
+        r.mehirmekori = 1000 + n % 50000;
+        r.ahoozphat = float(5 + n % 20);
+        r.kodkvuza = std::int16_t(1 + n % 40);
+        if (n % 97 == 0) r.datemechira.set(QStringLiteral("15062024"));
+        rs.push_back(r);
+        RecPht p = NewRecPht();
+        p.ahoozphat = r.ahoozphat;
+        p.phatnizbarkodem = (n % 3) * 100;
+        ps.push_back(p);
+    }
+    rnp.writeRecords(first, rs.data(), std::int32_t(rs.size()));
+    pht.writeRecords(first, ps.data(), std::int32_t(ps.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
+    QTemporaryDir dir;
+    bench::UseHostFolder(dir.path());
+    bench::SelectBook(QStringLiteral("0001"), 2024);
+    gHelpRoot = gRoot;
+    CreateFolder(gRoot + QStringLiteral("0001"));
+    const std::int32_t assets = argc > 1 ? std::atoi(argv[1]) : 30000;
+    int status = 0;
+    const auto report = [&status](const char* what, double ms) {
+        std::printf("%-58s %9.1f ms\n", what, ms);
+        if (ms >= 1000) status = 2;
+    };
+
+    WriteAssets(1, assets - 10000);
+    QElapsedTimer t;
+    gPhatMode = 1;
+    t.start();
+    OpenFileRnp();
+    OpenPhatFiles();
+    report("(a) book files copied from the tax files", Ms(t));
+    WriteAssets(assets - 9999, assets);
+    t.restart();
+    const std::int32_t n = OpenFileRnp();
+    OpenPhatFiles();
+    report("(a) book files topped up by 10,000 assets", Ms(t));
+    std::printf("    book register: %d assets\n", int(n));
+
+    t.restart();
+    std::int64_t total = 0;
+    {
+        RecordScanner rnp(gRnpFile), pht(gPhtFile);
+        while (const RecRnp* r = rnp.nextAs<RecRnp>()) {
+            const RecPht* p = pht.nextAs<RecPht>();
+            gRecRnp = *r;
+            gRecPht = p ? *p : NewRecPht();
+            std::int32_t amount = 0;
+            CalcPhatShnati(amount);
+            total += amount;
+        }
+    }
+    report("(b) the year's depreciation of every asset", Ms(t));
+    std::printf("    depreciation of the year: %lld\n", static_cast<long long>(total));
+
+    gPhatMode = 0;
+    OpenFileRnp();
+    OpenPhatFiles();
+    t.restart();
+    auto* w = new frmKlitaPhat;
+    report("(c) the register window loaded", Ms(t));
+    std::printf("    rows: %d, opening cost %d, additions %d\n", w->grid()->Rows(), int(w->totals().openingCost),
+                int(w->totals().additions));
+    VsGrid* g = w->grid();
+    g->Select(5, kPcMehir);
+    g->EditCell();
+    g->setEditText(QStringLiteral("4321"));
+    g->FinishEditing();
+    t.restart();
+    g->Select(6, kPcMehir);
+    report("(c) one edited row saved on leaving it", Ms(t));
+    delete w;
+    return status;
+}

@@ -1,0 +1,52 @@
+#include "assets/MechiraRecord.h"
+
+#include <cstring>
+
+#include "assets/globals.h"
+#include "platform/RecordFile.h"
+
+namespace kem {
+
+RecGra BlankRecGra() {
+    RecGra r;
+    std::memset(static_cast<void*>(&r), 0, sizeof r);
+    const QString nines = QStringLiteral("99999999");
+    const QString zero = QStringLiteral("0");
+    r.reserved1.set(nines);
+    r.dateMechira.set(nines);
+    r.reserved1797.set(nines);
+    for (auto& t : r.reserved937) t.set(nines);
+    for (auto& t : r.reserved1177) t.set(nines);
+    for (auto& t : r.reserved1337) t.set(nines);
+    for (auto* f : {&r.hafkaa, &r.reserved1805, &r.prisa, &r.prisaYears, &r.zadKashoor, &r.mekomHaneches, &r.baaloot,
+                    &r.baalootBefore, &r.bmMahooti, &r.flag1853, &r.menayot102, &r.olehHadash, &r.toshavHozer})
+        f->set(zero);
+    for (auto& t : r.remark) t.clear();
+    for (auto& t : r.reserved333) t.clear();
+    r.koneName.clear();
+    r.line22Text.clear();
+    r.line23Text.clear();
+    for (auto& t : r.kizuzText) t.clear();
+    r.filler.clear();
+    return r;
+}
+
+void ResetMechiraRecord() { gRecGra = BlankRecGra(); }
+
+std::int32_t FindSaleRecord(const RecordFile& file, std::int32_t asset) {
+    if (!file.isOpen() || asset < 1) return 0;
+    RecordScanner scan(file);
+    while (const RecGra* r = scan.nextAs<RecGra>())
+        if (r->misparNeches == asset) return scan.number();
+    return 0;
+}
+
+bool FreeSaleRecord(const QString& path, std::int32_t asset) {
+    RecordFile f;
+    f.open(path, int(sizeof(RecGra)));
+    const std::int32_t n = FindSaleRecord(f, asset);
+    if (n > 0) f.write(n, BlankRecGra());
+    return n > 0;
+}
+
+} // namespace kem

@@ -1,0 +1,138 @@
+#include "assets/PhatCalc.h"
+
+#include <cmath>
+
+#include <QDate>
+
+#include "assets/MadadTable.h"
+#include "assets/globals.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+
+namespace kem {
+
+namespace {
+
+// "ddmmyyyy" → "dd/mm/yyyy", character by character (also for a blank field).
+QString Slashed(const QString& d) { return d.mid(0, 2) + QChar('/') + d.mid(2, 2) + QChar('/') + d.mid(4, 4); }
+
+QDate ScreenDate(const QString& s) {
+    return QDate(int(Val(s.mid(6, 4))), int(Val(s.mid(3, 2))), int(Val(s.mid(0, 2))));
+}
+
+double RoundAway(double v) { return std::round(v); }
+
+} // namespace
+
+PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
+    PhatYear r;
+    r.rate = pht.ahoozphat;
+    const QString year = QString::number(taxYear);
+
+    // End of the period.
+    bool partial = false;
+    const QString sale = rnp.datemechira.str();
+    const QString endOfUse = rnp.datesiyum.str();
+    if (YearOfDate(sale) == taxYear) {
+        r.endDate = Slashed(sale);
+        partial = true;
+    } else if (YearOfDate(endOfUse) == taxYear) {
+        r.endDate = Slashed(endOfUse);
+        partial = true;
+    } else {
+        r.endDate = QStringLiteral("31/12/") + year;
+    }
+
+    // Start of the period.
+    QString start;
+    if (!rnp.datehafala.isBlank()) {
+        start = Slashed(rnp.datehafala.str());
+        r.origStartDate = start;
+        if (YearOfDate(rnp.datehafala.str()) > taxYear) return r;
+    } else {
+        start = Slashed(rnp.daterechisha.str());
+        r.origStartDate = start;
+    }
+    if (YearOfDate(start) < taxYear) start = QStringLiteral("01/01/") + year;
+    r.startDate = start;
+
+    const std::int32_t cost = rnp.mehirmekori;
+    const std::int32_t accum = pht.phatnizbarkodem;
+    if (cost == accum) return r;
+
+    const bool fromNewYear = start.left(5) == QLatin1String("01/01");
+    if (partial || (YearOfDate(start) == taxYear && !fromNewYear)) {
+        const QDate s = ScreenDate(start), e = ScreenDate(r.endDate);
+        qint64 days = 0;
+        if (s.isValid() && e.isValid()) days = s.daysTo(e) + (fromNewYear ? 1 : 0);
+        const int yearDays = QDate(taxYear, 1, 1).daysInYear();
+        r.rate = float(double(pht.ahoozphat) * double(days) / double(yearDays));
+    }
+
+    double amount = RoundHalfEven(double(r.rate) * double(cost) / 100.0);
+    if (pht.iluzphat > 0 && double(pht.iluzphat) <= double(cost) + double(accum)) amount = pht.iluzphat;
+    if (amount >= 0 && cost > 0 && double(accum) + amount > double(cost))
+        amount = double(cost) - double(accum);
+    else if (amount < 0 && cost < 0 && double(accum) + amount < double(cost))
+        amount = double(cost) - double(accum);
+    r.amount = CLngRoundOr0(amount);
+    return r;
+}
+
+void CalcPhatShnati(std::int32_t& amount) {
+    const PhatYear r = CalcPhat(gRecRnp, gRecPht, gShnatMasNum);
+    amount = r.amount;
+    gPhatRate = r.rate;
+    gPhatStartDate = r.startDate;
+    gPhatEndDate = r.endDate;
+    gPhatOrigStartDate = r.origStartDate;
+}
+
+QString MadadNotUpdatedMessage() {
+    return QStringLiteral("טבלת המדדים לא מעודכנת") + QChar('\n') + QStringLiteral("נא עדכן את טבלת המדדים");
+}
+
+double GetMadadYadua(const QString& ddmmyyyy) {
+    const int day = int(Val(ddmmyyyy.mid(0, 2)));
+    int month = int(Val(ddmmyyyy.mid(2, 2)));
+    int year = int(Val(ddmmyyyy.mid(4, 4)));
+    gRecMadad = RecMadad{};
+    if (month < 1 || month > 12) return 0;
+    month -= day >= 15 ? 1 : 2;
+    if (month < 1) {
+        month += 12;
+        --year;
+    }
+    if (!ReadMadadYear(year, gRecMadad)) return 0;
+    return RoundAway(gRecMadad.month[month - 1]);
+}
+
+double GetMadadPrevMonth(const QString& ddmmyyyy) {
+    gCancelAction = false;
+    int month = int(Val(ddmmyyyy.mid(2, 2)));
+    int year = int(Val(ddmmyyyy.mid(4, 4)));
+    gRecMadad = RecMadad{};
+    double value = 0;
+    if (month >= 1 && month <= 12) {
+        if (--month < 1) {
+            month = 12;
+            --year;
+        }
+        if (ReadMadadYear(year, gRecMadad)) value = gRecMadad.month[month - 1];
+    }
+    if (value >= 1) return RoundAway(value);
+    ShowMessage(MadadNotUpdatedMessage(), QString(), true);
+    gCancelAction = true;
+    return 0;
+}
+
+int CheckMadadNotZero(double value) {
+    if (value > -0.009 && value < 0.009) {
+        ShowMessage(MadadNotUpdatedMessage(), QString(), true);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace kem

@@ -1,0 +1,111 @@
+#pragma once
+// The asset register window frmKlitaPhat: one grid row per asset of the
+// register of gPhatMode (tax or books) with its yearly depreciation record,
+// the year's totals, and the register commands of the grid's keys (sale,
+// cancelling sales, main asset, split, unlocking the accumulated
+// depreciation). A changed row is written to both files when the cursor
+// leaves it, and when the window closes.
+#include <array>
+#include <cstdint>
+
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include "assets/PhatRegister.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kem {
+
+class VsGrid;
+
+class frmKlitaPhat : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmKlitaPhat(QWidget* parent = nullptr);
+    ~frmKlitaPhat() override;
+
+    // Shows the loaded window again, or loads a new one as a child window of
+    // the main window. The caller has opened the files (OpenFileRnp,
+    // OpenPhatFiles).
+    static frmKlitaPhat* Open();
+    // The loaded window, nullptr when none.
+    static frmKlitaPhat* Instance();
+
+    VsGrid* grid() const { return VsP; }
+    const AssetTotals& totals() const { return totals_; }
+    bool rowChanged(int row) const { return changedRows_.contains(row); }
+    QFrame* splitFrame() const { return FraPizul; }
+
+    // Operations and handlers, public for callers that act as the user would.
+    void LoadAssetGrid();
+    void AddEmptyAssetRow();
+    void MoveToNextCell();
+    void cmdPrint_Click();
+    void YearMark();            // right button in the cost column
+    void PickFromTable();       // double click
+    // Register commands (the grid's keys).
+    void SellAsset();           // F7
+    void CancelSale();          // F5
+    void CancelAllSalesOfYear();// Ctrl+F7
+    void AllowMainAsset();      // F2 in misparnechesrashi
+    void StartSplit();          // F3 in datepizul
+    void UnlockAccum();         // F6 in phatnizbarkodem
+    void cmdIshur_Click();
+    void cmdBitul_Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build();
+    void placeSplitFrame();
+    void setTotals();
+    AssetRowCells rowCells(int row) const;
+    // The save of a row left: false when it was refused.
+    bool saveRow(int row);
+    void SaveAssetRow(int oldRow, int oldCol, int newRow, int newCol);
+    void onBeforeEdit(int row, int col, bool& cancel);
+    void onAfterEdit(int row, int col);
+    void onKeyDown(int& key, int shift);
+    void onKeyPress(int& key);
+    void onKeyPressEdit(int row, int col, int& key);
+    void onMouseMove();
+    void onMouseDown(int button, int shift);
+    void updateSplitSum();
+    int lastRow() const;
+    void setCell(int row, int col, const QString& text);
+
+    VsGrid* VsP;
+    std::array<QLabel*, 3> Lbl2{};
+    std::array<QLabel*, 4> LBL1{};
+    std::array<QLabel*, 4> lblSchoom{};
+    QPushButton* cmdPrint;
+    QFrame* FraPizul;
+    std::array<QLineEdit*, 10> TxtK{};
+    std::array<QLineEdit*, 10> TxtA{};
+    std::array<QLabel*, 4> LblP{};
+    QLabel* LblSachP;
+    QPushButton* cmdIshur;
+    QPushButton* cmdBitul;
+
+    AssetTotals totals_;
+    QSet<int> changedRows_;        // rows edited since their last save
+    QSet<int> captionRows_;        // rows whose name cell shows the cancelled-row caption
+    QSet<int> yearMarkRows_;       // rows whose next save writes the tax year as their first year
+    bool escapeMark_ = false;
+    int lastRecRow_ = -1, lastRecCol_ = -1;
+    bool mainAssetAllowed_ = false;
+    int splitRow_ = -1;
+    std::int32_t splitCost_ = 0, splitAccum_ = 0;
+    int tipRow_ = -1, tipCol_ = -1;
+    bool closed_ = false;
+};
+
+} // namespace kem

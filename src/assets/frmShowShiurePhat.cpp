@@ -1,0 +1,193 @@
+#include "assets/frmShowShiurePhat.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "assets/globals.h"
+#include "masterdata/FormSupport.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "shared/mdlFunctions.h"
+#include "shared/sourcedata.h"
+#include "shell/globals.h"
+
+namespace kem {
+
+QList<RateEntry> ReadRatesTable(const QString& hostPath) {
+    QList<RateEntry> out;
+    QFile f(hostPath);
+    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QChar('#'))) continue;
+        RateEntry e;
+        const int tab = int(line.lastIndexOf(QChar('\t')));
+        e.description = (tab < 0 ? line : line.left(tab)).trimmed();
+        if (tab >= 0) {
+            bool ok = false;
+            const QString rate = line.mid(tab + 1).trimmed();
+            rate.toDouble(&ok);
+            if (ok) e.rate = rate;
+            else e.description = line.trimmed();
+        }
+        out.append(e);
+    }
+    return out;
+}
+
+QString RatesTablePath() {
+    const QString path = QStringLiteral("\\") + gProgramFolder + QStringLiteral("\\help\\GridPhat.tlq");
+    if (!FileExists(path)) {
+        const QString folder = ShippedDataFolder(QStringLiteral("assets"));
+        const QString shipped = folder + QStringLiteral("/GridPhat.tlq");
+        if (!folder.isEmpty() && QFile::exists(shipped)) {
+            CreateFolder(QStringLiteral("\\") + gProgramFolder + QStringLiteral("\\help"));
+            CopyFileTo(shipped, path, false);
+        }
+    }
+    return path;
+}
+
+frmShowShiurePhat::frmShowShiurePhat(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmShowShiurePhat"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                     Qt::WindowContextHelpButtonHint));
+    setWindowTitle(QStringLiteral("טבלת שיעורי פחת לפי תקנות מס הכנסה"));
+    setFixedSize(TwipsToPixels(9360), TwipsToPixels(7050));
+
+    vsPhat = new VsGrid(this);
+    vsPhat->setObjectName(QStringLiteral("vsPhat"));
+    cmdHipus = new QPushButton(QStringLiteral("חיפוש"), this);
+    cmdHipus->setObjectName(QStringLiteral("cmdHipus"));
+    txtHipus = new QLineEdit(this);
+    txtHipus->setObjectName(QStringLiteral("txtHipus"));
+    lblHipus = new QLabel(QStringLiteral("רשום טקסט לחיפוש והקש אנטר"), this);
+    lblHipus->setObjectName(QStringLiteral("lblHipus"));
+    cmdHemshechHipus = new QPushButton(QStringLiteral("המשך חיפוש"), this);
+    cmdHemshechHipus->setObjectName(QStringLiteral("cmdHemshechHipus"));
+    txtHipus->hide();
+    lblHipus->hide();
+    cmdHemshechHipus->hide();
+    txtHipus->installEventFilter(this);
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(cmdHipus);
+    search->addStretch();
+    search->addWidget(lblHipus);
+    search->addWidget(txtHipus, 1);
+    search->addWidget(cmdHemshechHipus);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(vsPhat);
+    layout->addLayout(search);
+
+    // The load.
+    vsPhat->setCols(2);
+    vsPhat->setRows(1);
+    vsPhat->setFixedRows(1);
+    vsPhat->setFixedCols(0);
+    vsPhat->setTextMatrix(0, 0, QStringLiteral("תאור הנכסים"));
+    vsPhat->setTextMatrix(0, 1, QStringLiteral("% הפחת"));
+    vsPhat->setColWidth(0, 7500);
+    // Wider than 705 twips, so that the heading in 12 points bold shows whole.
+    vsPhat->setColWidth(1, 1200);
+    vsPhat->setColAlignment(0, CellAlign::RightCenter);
+    vsPhat->setColAlignment(1, CellAlign::CenterCenter);
+    vsPhat->setFixedAlignment(0, CellAlign::CenterCenter);
+    vsPhat->setFixedAlignment(1, CellAlign::CenterCenter);
+    vsPhat->setCell(CellProp::FontSize, 0, 0, 0, 1, 12.0);
+    vsPhat->setCell(CellProp::FontBold, 0, 0, 0, 1, true);
+    vsPhat->setRowHeight(0, 400);
+    gPickedShiurPhat = 0;
+    const QList<RateEntry> entries = ReadRatesTable(HostPath(RatesTablePath()));
+    vsPhat->setRedraw(false);
+    for (const RateEntry& e : entries) vsPhat->AddItem(e.description + QChar('\t') + e.rate);
+    vsPhat->setRedraw(true);
+
+    connect(cmdHipus, &QPushButton::clicked, this, [this] { cmdHipus_Click(); });
+    connect(cmdHemshechHipus, &QPushButton::clicked, this, [this] { cmdHemshechHipus_Click(); });
+    connect(vsPhat, &VsGrid::DblClick, this, [this] {
+        const int r = vsPhat->Row();
+        if (r < 1 || vsPhat->Col() != 1) return;
+        gPickedShiurPhat = float(vsPhat->ValueMatrix(r, 1));
+        if (gPickedShiurPhat > 0) close();
+    });
+}
+
+void frmShowShiurePhat::ShowModal() {
+    frmShowShiurePhat w;
+    RunModal(&w);
+}
+
+void frmShowShiurePhat::cmdHipus_Click() {
+    txtHipus->clear();
+    txtHipus->show();
+    lblHipus->show();
+    cmdHemshechHipus->show();
+    startRow_ = 1;
+    startPos_ = 1;
+    txtHipus->setFocus();
+}
+
+void frmShowShiurePhat::cmdHemshechHipus_Click() { FindNextInRates(); }
+
+void frmShowShiurePhat::txtHipus_Enter() {
+    if (txtHipus->text().isEmpty()) {
+        txtHipus->hide();
+        lblHipus->hide();
+        cmdHemshechHipus->hide();
+        ShowMessage(QStringLiteral("לא רשמת כל טקסט לחיפוש"), QString(), true);
+        return;
+    }
+    txtHipus->hide();
+    lblHipus->hide();
+    cmdHemshechHipus->show();
+    searchText_ = txtHipus->text();
+    searchLength_ = int(searchText_.size());
+    FindNextInRates();
+}
+
+void frmShowShiurePhat::FindNextInRates() {
+    for (int r = startRow_; r < vsPhat->Rows(); ++r) {
+        const QString text = vsPhat->TextMatrix(r, 0);
+        if (text.size() - (startPos_ - 1) < searchLength_) continue;
+        for (int pos = startPos_; pos - 1 + searchLength_ <= text.size(); ++pos) {
+            if (QStringView(text).mid(pos - 1, searchLength_) != searchText_) continue;
+            cmdHemshechHipus->show();
+            vsPhat->setTopRow(r);
+            vsPhat->Select(r, 0);
+            startPos_ = 1;
+            startRow_ = r + 1;
+            return;
+        }
+    }
+    ShowMessage(QStringLiteral("לא נמצא יותר הטקסט שביקשת"), QString(), true);
+    startRow_ = 1;
+    startPos_ = 1;
+    cmdHemshechHipus->hide();
+}
+
+bool frmShowShiurePhat::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == txtHipus) {
+        if (e->type() == QEvent::FocusIn) SetKeyboardHebrew();
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                txtHipus_Enter();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+} // namespace kem

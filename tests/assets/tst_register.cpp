@@ -1,0 +1,327 @@
+// The asset register window: the rows and totals it loads, the save of a
+// row left or of the window closed, the purchase-date check, the year mark,
+// cancelled rows, the accumulated-depreciation lock and the tables it picks
+// from.
+#include <QDialog>
+
+#include "RegisterFixture.h"
+#include "assets/frmIdkunKvuzotPhat.h"
+#include "assets/frmShowShiurePhat.h"
+#include "platform/VbKeys.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class Register : public RegisterTest {};
+
+Asset Bought(const char* date, std::int32_t cost, std::int32_t accum = 0) {
+    Asset a;
+    a.bought = QString::fromLatin1(date);
+    a.cost = cost;
+    a.accum = accum;
+    return a;
+}
+
+TEST(AssetRows, CellsOfAnAsset) {
+    Asset a = Bought("15032020", 1500, 300);
+    a.name = QStringLiteral("  מחשב  ");
+    a.sold = QStringLiteral("01062024");
+    a.mainAsset = 9;                      // beyond the register: not shown
+    a.forced = 0;
+    a.vehicle = QStringLiteral("4");
+    RecRnp r = ToRnp(a);
+    r.misparNechesKizuz = 2;
+    const auto c = AssetCellTexts(r, ToPht(a), 3, 5);
+    EXPECT_EQ(c[kPcNeches], QStringLiteral("3"));
+    EXPECT_EQ(c[kPcShem], QStringLiteral("מחשב"));
+    EXPECT_EQ(c[kPcRechisha], QStringLiteral("15/03/2020"));
+    EXPECT_EQ(c[kPcMehir], QStringLiteral("1500"));
+    EXPECT_EQ(c[kPcAhooz], QStringLiteral("10"));
+    EXPECT_EQ(c[kPcNizbar], QStringLiteral("300"));
+    EXPECT_EQ(c[kPcMechira], QStringLiteral("01/06/2024"));
+    EXPECT_EQ(c[kPcPizul], QString());
+    EXPECT_EQ(c[kPcRashi], QString());
+    EXPECT_EQ(c[kPcIluz], QString());
+    EXPECT_EQ(c[kPcRechev], QStringLiteral("4"));
+    EXPECT_EQ(c[kPcHafala], QString());
+    EXPECT_EQ(c[kPcKizuz], QStringLiteral("2"));
+    r.kodkvuza = 0;
+    EXPECT_EQ(AssetCellTexts(r, ToPht(a), 3, 5)[kPcShem], CancelledRowCaption());
+}
+
+TEST_F(Register, EmptyRegisterShowsOnlyTheNewRow) {
+    open();
+    EXPECT_EQ(g->Rows(), kPhatFixedRows + 1);
+    EXPECT_EQ(g->TextMatrix(rowOf(1), kPcNeches), QStringLiteral("1"));
+    EXPECT_EQ(g->Row(), rowOf(1));
+    EXPECT_EQ(g->Col(), int(kPcKvuza));
+    EXPECT_EQ(label("lblSchoom_0"), QStringLiteral("0"));
+    EXPECT_EQ(label("lblSchoom_3"), QStringLiteral("0"));
+    EXPECT_EQ(g->TextMatrix(1, kPcNizbar), QStringLiteral("לסוף 2023"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("קליטת נכסים לטופס פחת י\"א"));
+}
+
+TEST_F(Register, TotalsOfTheYear) {
+    Asset soldEarlier = Bought("01012015", 700, 50);
+    soldEarlier.sold = QStringLiteral("01062023");
+    Asset split = Bought("01012015", 900, 90);
+    split.split = QStringLiteral("01012023");
+    Asset soldNow = Bought("01012016", 300, 30);
+    soldNow.sold = QStringLiteral("01062024");
+    writeRegister({Bought("10102020", 10000, 2000), Bought("05052024", 4000), Bought("01012025", 800), soldEarlier,
+                   split, soldNow});
+    open();
+    EXPECT_EQ(w->totals().openingCost, 10300);
+    EXPECT_EQ(w->totals().additions, 4000);
+    EXPECT_EQ(w->totals().accumPrior, 2030);
+    EXPECT_EQ(label("lblSchoom_0"), QStringLiteral("10,300"));
+    EXPECT_EQ(label("lblSchoom_1"), QStringLiteral("4,000"));
+    EXPECT_EQ(label("lblSchoom_2"), QStringLiteral("2,030"));
+    EXPECT_EQ(label("lblSchoom_3"), QStringLiteral("12,270"));
+    EXPECT_EQ(g->Rows(), kPhatFixedRows + 7);
+}
+
+TEST_F(Register, LeavingAChangedRowWritesBothFiles) {
+    writeRegister({Bought("01012020", 1000)});
+    open();
+    const int r = rowOf(2);
+    edit(r, kPcKvuza, QStringLiteral("3"));
+    edit(r, kPcShem, QStringLiteral("מכונה"));
+    edit(r, kPcRechisha, QStringLiteral("15/03/2024"));
+    edit(r, kPcMehir, QStringLiteral("2500"));
+    edit(r, kPcAhooz, QStringLiteral("7.5"));
+    edit(r, kPcIluz, QStringLiteral("100"));
+    edit(r, kPcHafala, QStringLiteral("01/04/2024"));
+    EXPECT_EQ(gRnpFile.count(), 1);
+    g->Select(rowOf(1), kPcKvuza);
+    ASSERT_EQ(gRnpFile.count(), 2);
+    const RecRnp saved = rnp(2);
+    EXPECT_EQ(saved.kodkvuza, 3);
+    EXPECT_EQ(saved.shamneches.trimmed(), QStringLiteral("מכונה"));
+    EXPECT_EQ(saved.daterechisha.str(), QStringLiteral("15032024"));
+    EXPECT_EQ(saved.datehafala.str(), QStringLiteral("01042024"));
+    EXPECT_EQ(saved.datemechira.str(), QString(8, QChar(' ')));
+    EXPECT_EQ(saved.mehirmekori, 2500);
+    EXPECT_FLOAT_EQ(saved.ahoozphat, 7.5f);
+    EXPECT_EQ(saved.shanathatchala, 0);
+    EXPECT_EQ(saved.reserved115[0], 0);
+    EXPECT_EQ(saved.filler.str(), QString(825, QChar(' ')));
+    EXPECT_FLOAT_EQ(pht(2).ahoozphat, 7.5f);
+    EXPECT_EQ(pht(2).iluzphat, 100);
+    EXPECT_FALSE(w->rowChanged(r));
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(Register, RowWithoutCostAndNameIsNotSavedAndAnUneditedRowIsNotRewritten) {
+    writeRegister({Bought("01012020", 1000), Bought("01012021", 2000)});
+    open();
+    edit(rowOf(3), kPcKvuza, QStringLiteral("1"));
+    g->Select(rowOf(1), kPcKvuza);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("שורה מספר 3 לא תישמר\nכי אין סכום עלות וגם אין שם לנכס"));
+    EXPECT_EQ(gRnpFile.count(), 2);
+    EXPECT_TRUE(w->rowChanged(rowOf(3)));
+
+    // Row 1 was not edited: leaving it writes nothing and asks nothing.
+    const QByteArray before = bytes(RnpPath(0));
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(bytes(RnpPath(0)), before);
+}
+
+TEST_F(Register, PurchaseDateIsCheckedAndAMissingOneRefused) {
+    writeRegister({Bought("01012020", 1000)});
+    open();
+    const int r = rowOf(2);
+    edit(r, kPcShem, QStringLiteral("מדפסת"));
+    edit(r, kPcMehir, QStringLiteral("900"));
+    g->Select(rowOf(1), kPcKvuza);   // no purchase date typed
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("תאריך הרכישה אינו חוקי"));
+    EXPECT_EQ(gRnpFile.count(), 1);
+    EXPECT_EQ(g->Row(), r);
+    EXPECT_EQ(g->Col(), int(kPcRechisha));
+
+    edit(r, kPcRechisha, QStringLiteral("31/02/2024"));
+    EXPECT_EQ(ui.shown.size(), 2);
+    EXPECT_TRUE(gDateError);
+    w->close();
+    EXPECT_TRUE(w->isVisible());   // the window stays while the date is wrong
+
+    edit(r, kPcRechisha, QStringLiteral("28/02/2024"));
+    EXPECT_FALSE(gDateError);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(rnp(2).daterechisha.str(), QStringLiteral("28022024"));
+    EXPECT_EQ(menus.back, 1);
+}
+
+TEST_F(Register, ClosingRightAfterTypingSavesTheRow) {
+    writeRegister({Bought("01012020", 1000)});
+    open();
+    edit(rowOf(1), kPcMehir, QStringLiteral("1234"));
+    w->close();
+    EXPECT_EQ(rnp(1).mehirmekori, 1234);
+}
+
+TEST_F(Register, YearMarkIsKeptByLaterSavesAndByANewAsset) {
+    writeRegister({Bought("01012020", 1000), Bought("01012021", 2000)});
+    open();
+    g->Select(rowOf(2), kPcMehir);
+    ui.answer(kMsgYes);
+    w->YearMark();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("האם לקבוע שהנכס הנוכחי יוצג בטפסי פחת\nרק החל משנת מס 2024?"));
+    EXPECT_EQ(g->Row(), rowOf(1));
+    EXPECT_EQ(rnp(2).shanathatchala, 2024);
+
+    // A later edit of the row keeps the mark.
+    edit(rowOf(2), kPcShem, QStringLiteral("שם חדש"));
+    g->Select(rowOf(1), kPcKvuza);
+    EXPECT_EQ(rnp(2).shanathatchala, 2024);
+
+    // A new asset keeps the mark it was given.
+    const int r = rowOf(3);
+    edit(r, kPcShem, QStringLiteral("חדש"));
+    edit(r, kPcRechisha, QStringLiteral("01/05/2024"));
+    edit(r, kPcMehir, QStringLiteral("500"));
+    ui.answer(kMsgYes);
+    w->YearMark();
+    EXPECT_EQ(rnp(3).shanathatchala, 2024);
+}
+
+TEST_F(Register, CancelledRowKeepsItsStoredName) {
+    Asset a = Bought("01012020", 1000);
+    a.name = QStringLiteral("ישן");
+    a.group = 0;
+    writeRegister({a, Bought("01012020", 10)});
+    open();
+    EXPECT_EQ(g->TextMatrix(rowOf(1), kPcShem), CancelledRowCaption());
+    EXPECT_EQ(g->Cell(CellProp::ForeColor, rowOf(1), kPcShem).value<QColor>(), QColor(255, 0, 255));
+    edit(rowOf(1), kPcMehir, QStringLiteral("1100"));
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(rnp(1).mehirmekori, 1100);
+    EXPECT_EQ(rnp(1).shamneches.trimmed(), QStringLiteral("ישן"));
+
+    // A name typed over the caption is stored.
+    edit(rowOf(1), kPcShem, QStringLiteral("חדש"));
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(rnp(1).shamneches.trimmed(), QStringLiteral("חדש"));
+}
+
+TEST_F(Register, EnterMovesAlongTheRowAndAddsTheNextRow) {
+    writeRegister({Bought("01012020", 1000)});
+    open();
+    g->Select(rowOf(1), kPcAhooz);
+    w->MoveToNextCell();
+    EXPECT_EQ(g->Row(), rowOf(2));
+    EXPECT_EQ(g->Col(), int(kPcKvuza));
+    w->MoveToNextCell();
+    EXPECT_EQ(g->Col(), int(kPcShem));
+
+    // On the last row Enter from the rate adds the next empty row.
+    g->Select(rowOf(2), kPcIluz);
+    w->MoveToNextCell();
+    EXPECT_EQ(g->Rows(), kPhatFixedRows + 3);
+    EXPECT_EQ(g->TextMatrix(rowOf(3), kPcNeches), QStringLiteral("3"));
+    EXPECT_EQ(g->Row(), rowOf(3));
+
+    // Enter from the purchase date checks it.
+    g->Select(rowOf(1), kPcRechisha);
+    g->setTextMatrix(rowOf(1), kPcRechisha, QStringLiteral("  /  /    "));
+    w->MoveToNextCell();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("תאריך הרכישה אינו חוקי"));
+    EXPECT_EQ(g->Col(), int(kPcRechisha));
+}
+
+TEST_F(Register, EditingRulesOfTheColumns) {
+    file.drive().writeFile(PhtPath(0, 2023), QByteArray(512, ' '));
+    writeRegister({Bought("01012020", 1000, 100)});
+    open();
+    ASSERT_TRUE(gAccumFromLastYear);
+    for (int c : {int(kPcNeches), int(kPcMechira), int(kPcPizul), int(kPcNizbar), int(kPcRashi)}) {
+        g->Select(rowOf(1), c);
+        g->EditCell();
+        EXPECT_FALSE(g->IsEditing()) << c;
+    }
+    // F6 in the accumulated column lifts the lock until the cursor moves.
+    g->Select(rowOf(1), kPcNizbar);
+    key(117);
+    EXPECT_FALSE(gAccumLockOn);
+    edit(rowOf(1), kPcNizbar, QStringLiteral("150"));
+    g->Select(rowOf(1), kPcMehir);
+    EXPECT_TRUE(gAccumLockOn);
+    g->Select(rowOf(1), kPcNizbar);
+    g->EditCell();
+    EXPECT_FALSE(g->IsEditing());
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(pht(1).phatnizbarkodem, 150);
+
+    // The initial entry (no last-year data) leaves the column open.
+    gAccumFromLastYear = false;
+    g->Select(rowOf(1), kPcNizbar);
+    g->EditCell();
+    EXPECT_TRUE(g->IsEditing());
+    g->FinishEditing(true);
+}
+
+TEST_F(Register, MainAssetNumberNeedsF2AndIsCheckedAgainstTheRegister) {
+    writeRegister({Bought("01012020", 1000), Bought("01012020", 200)});
+    open();
+    g->Select(rowOf(2), kPcRashi);
+    key(kKeyF2);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("כעת באפשרותך לרשום את מספר הנכס הראשי"));
+    edit(rowOf(2), kPcRashi, QStringLiteral("7"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("רשמת מספר נכס ראשי גדול מהמותר\nמספר הנכס המקסימלי המותר הינו 2"));
+    EXPECT_EQ(g->TextMatrix(rowOf(2), kPcRashi), QStringLiteral("7"));
+    // The permission ended with the edit.
+    g->EditCell();
+    EXPECT_FALSE(g->IsEditing());
+    g->Select(rowOf(1), kPcKvuza);
+    EXPECT_EQ(rnp(2).misparnechesrashi, 7);
+}
+
+TEST_F(Register, GroupAndRatePickedFromTheirTables) {
+    OpenFileRkp();
+    file.drive().writeFile(QStringLiteral("C:\\kem_win\\help\\GridPhat.tlq"),
+                           QStringLiteral("מחשבים\t33\nריהוט\t7\n").toUtf8());
+    writeRegister({Bought("01012020", 1000)});
+    open();
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmShowShiurePhat"), [](QDialog* d) {
+        auto* grid = d->findChild<VsGrid*>(QStringLiteral("vsPhat"));
+        grid->Select(2, 1);
+        emit grid->DblClick();
+    });
+    g->Select(rowOf(1), kPcAhooz);
+    w->PickFromTable();
+    EXPECT_EQ(g->TextMatrix(rowOf(1), kPcAhooz), QStringLiteral("7"));
+    EXPECT_TRUE(w->rowChanged(rowOf(1)));
+
+    modals.expect(QStringLiteral("frmIdkunKvuzotPhat"), [](QDialog* d) {
+        EXPECT_TRUE(gKvuzaPickMode);
+        auto* grid = d->findChild<VsGrid*>(QStringLiteral("vsK"));
+        grid->Select(2 + 4, 1);
+        emit grid->DblClick();
+    });
+    g->Select(rowOf(1), kPcKvuza);
+    w->PickFromTable();
+    EXPECT_EQ(g->TextMatrix(rowOf(1), kPcKvuza), QStringLiteral("5"));
+    EXPECT_FALSE(gKvuzaPickMode);
+    EXPECT_EQ(gPickedKvuza, 0);
+    EXPECT_EQ(menus.back, 0);   // the picker does not return to the main menu
+}
+
+TEST_F(Register, BookModeWorksOnTheBookFiles) {
+    writeRegister({Bought("01012020", 1000)});
+    open(1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("קליטת נכסים לטופס פחת חשבונאי"));
+    edit(rowOf(1), kPcMehir, QStringLiteral("1500"));
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(rnp(1, 1).mehirmekori, 1500);
+    EXPECT_EQ(rnp(1, 0).mehirmekori, 1000);
+}
+
+} // namespace
