@@ -30,12 +30,18 @@ bool IncomeSide(int t) { return t == 1 || t == 4 || t == 5; }
 
 QByteArray Cp(const char16_t* text) { return ToCp1255(QString::fromUtf16(text)); }
 
-void Begin(UniformRun& run, const char* code, std::int32_t number) {
+} // namespace
+
+void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number) {
     UniformWriter& w = *run.data;
     w.raw(code);
     w.digits(number, 9);
     w.raw(run.vatNumber);
 }
+
+namespace {
+
+void Begin(UniformRun& run, const char* code, std::int32_t number) { BeginUniformRecord(run, code, number); }
 
 // The business's company registrar number: a company's number is its VAT
 // (dealer) number; other kinds of business have none.
@@ -358,11 +364,6 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
     w.endRecord();
 }
 
-UniformDocumentSections& GetUniformDocumentSections() {
-    static UniformDocumentSections sections;
-    return sections;
-}
-
 void WriteJournalSection(UniformRun& run, const ExportTotals& totals) {
     RecordScanner scan(gKltFile, 1, gKltCount);
     while (const RecKlt* r = scan.nextAs<RecKlt>()) {
@@ -400,7 +401,7 @@ void WriteAccountSection(UniformRun& run, const ExportTotals& totals) {
     }
 }
 
-QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown) {
+QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly) {
     UniformWriter w;
     const UniformIdentity id = ReadUniformIdentity();
     const QDateTime now = QDateTime::currentDateTime();
@@ -410,7 +411,7 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown) {
     w.raw(run.vatNumber);
     w.digits(run.primaryId, 15);
     w.raw("&OF1.31&");
-    w.text(id.softwareRegistrationNumber.rightJustified(8, u'0'), 8);
+    w.text(balancesOnly ? QStringLiteral("99999999") : id.softwareRegistrationNumber.rightJustified(8, u'0'), 8);
     w.text(QStringLiteral("תבלית"), 20);
     w.text(QStringLiteral("2.00"), 20);
     w.text(id.manufacturerVatNumber.rightJustified(9, u'0'), 9);
@@ -437,6 +438,7 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown) {
     w.text(QByteArrayView("ZIP"), 20);
     w.raw("ILS");
     w.raw("0");
+    if (balancesOnly) w.raw(QByteArray(46, '0'));
     w.endRecord();
     const struct {
         const char* code;
@@ -483,14 +485,13 @@ UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const Q
         WriteAccountSection(run, totals);
         run.countB110 = run.sectionCounter;
         run.sectionCounter = 0;
-        UniformDocumentSections& docs = GetUniformDocumentSections();
-        if (docs.headers) docs.headers(run);
+        ExportDocumentHeaders(run);
         run.countC100 = run.sectionCounter;
         run.sectionCounter = 0;
-        if (docs.lines) docs.lines(run);
+        ExportDocumentLines(run);
         run.countD110 = run.sectionCounter;
         run.sectionCounter = 0;
-        if (docs.paymentLines) docs.paymentLines(run);
+        ExportPaymentLines(run);
         run.countD120 = run.sectionCounter;
         run.sectionCounter = 0;
         WriteZ900(run);

@@ -52,8 +52,14 @@ struct UniformRun {
     int referenceSuffix = 0;
     // The business's VAT number, its 9 stored bytes.
     QByteArray vatNumber;
+    // The document being written (C100, D110, D120).
+    int docType = 0;
+    std::int32_t docNumber = 0;
+    int lineNo = 0;
 };
 
+// The three fields every record of the data file begins with.
+void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number);
 // The record writers; each adds its counters and appends one record.
 void WriteA100(UniformRun& run);
 void WriteZ900(UniformRun& run);
@@ -61,16 +67,15 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& moveme
                B100LineKind kind);
 void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
                const RecLkh* lkh, std::int32_t number);
-// INI.TXT: record A000 and the six count lines.
-QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown);
+// INI.TXT: record A000 and the six count lines (the balances-only run's
+// A000 is 466 characters).
+QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly = false);
 
-// The sections of the data file after B110, written by the document passes.
-struct UniformDocumentSections {
-    std::function<void(UniformRun&)> headers;       // C100
-    std::function<void(UniformRun&)> lines;         // D110
-    std::function<void(UniformRun&)> paymentLines;  // D120
-};
-UniformDocumentSections& GetUniformDocumentSections();
+// The document passes of the full run, after B110: C100 headers, D110 lines
+// of the lines documents, D120 payment lines of the receipt-type documents.
+void ExportDocumentHeaders(UniformRun& run);
+void ExportDocumentLines(UniformRun& run);
+void ExportPaymentLines(UniformRun& run);
 
 // The B100 and B110 sections of the full run.
 void WriteJournalSection(UniformRun& run, const ExportTotals& totals);
@@ -88,5 +93,10 @@ struct UniformResult {
 // The full export into the folder of `now`: both files whole, or neither
 // (a failure removes what was written).
 UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);
+// The balances-only export: the journal movements and one account record
+// per account line of the trial balance of gFromMonth..gToMonth.
+UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);
+// The three reports of a full run, in one print job shown in the preview.
+void PrintUniformReports(const UniformRun& run, const UniformResult& result);
 
 } // namespace kem

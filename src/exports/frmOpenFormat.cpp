@@ -38,11 +38,6 @@ void Tell(const QString& text, bool beep) {
 
 } // namespace
 
-UniformExportHooks& GetUniformExportHooks() {
-    static UniformExportHooks hooks;
-    return hooks;
-}
-
 frmOpenFormat::frmOpenFormat(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmOpenFormat"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -125,13 +120,8 @@ bool frmOpenFormat::CheckCodes6111() {
 
 void frmOpenFormat::cmdPrint_Click() {
     if (!CheckIdentifiers() || !CheckCodes6111()) return;
-    UniformExportHooks& hooks = GetUniformExportHooks();
     if (chkBalancesOnly->isChecked()) {
-        if (!hooks.RunBalancesOnly) {
-            Tell(QStringLiteral("הפקת יתרות בלבד עדיין אינה זמינה בגירסה זו של התוכנה"), true);
-            return;
-        }
-        result_ = hooks.RunBalancesOnly(totals_, run_);
+        result_ = RunBalancesOnlyExport(totals_, run_, QDateTime::currentDateTime());
     } else {
         result_ = RunFullExport(totals_, run_, QDateTime::currentDateTime());
     }
@@ -139,17 +129,17 @@ void frmOpenFormat::cmdPrint_Click() {
         Tell(QStringLiteral("לא נוצרו הקבצים במבנה אחיד") + kCrLf + result_.error, true);
         return;
     }
-    if (!chkBalancesOnly->isChecked()) {
-        Tell(QStringLiteral("נסתיימה הפקת קבצים במבנה אחיד") + kCrLf + QStringLiteral("לצרכי מס הכנסה.") + kCrLf +
+    Tell(QStringLiteral("נסתיימה הפקת קבצים במבנה אחיד") + kCrLf + QStringLiteral("לצרכי מס הכנסה.") + kCrLf +
                  QStringLiteral("נוצרו על ידי התוכנה 2 קבצים") + kCrLf + QStringLiteral("קובץ בשם ") +
                  QStringLiteral("INI.TXT") + QStringLiteral(" ") + QStringLiteral("והקובץ השני בשם ") +
                  QStringLiteral("BKMVDATA.TXT") + kCrLf + QStringLiteral("2 הקבצים נמצאים בספריה ") + result_.folder +
                  kCrLf,
              true);
+    if (!chkBalancesOnly->isChecked()) {
         Tell(QStringLiteral("התוכנה תפיק כעת 2 דוחות בהתאם לדרישות מס הכנסה") + kCrLf +
                  QStringLiteral("בקשר להוראות להפקת קבצים במבנה אחיד"),
              false);
-        if (hooks.PrintReports) hooks.PrintReports(run_, result_);
+        PrintUniformReports(run_, result_);
     }
     close();
 }

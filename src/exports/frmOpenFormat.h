@@ -40,12 +40,4 @@ private:
     UniformResult result_;
 };
 
-// The reports printed after a full export, and the balances-only export:
-// supplied by the parts of the export that write them.
-struct UniformExportHooks {
-    std::function<void(const UniformRun&, const UniformResult&)> PrintReports;
-    std::function<UniformResult(const ExportTotals&, UniformRun&)> RunBalancesOnly;
-};
-UniformExportHooks& GetUniformExportHooks();
-
 } // namespace kem

@@ -11,6 +11,7 @@
 
 #include "issuing/mdlMismachim.h"
 #include "journal/JournalChains.h"
+#include "journal/JournalChecks.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalMessages.h"
 #include "journal/globals.h"
@@ -214,6 +215,13 @@ void frmTakTash::build() {
     cmdLakuaHadash = MakeButton(this, QStringLiteral("cmdLakuaHadash"), QStringLiteral("פתיחת לקוח חדש"));
     cmdSapakHadash = MakeButton(this, QStringLiteral("cmdSapakHadash"), QStringLiteral("פתיחת ספק/ ק. משנה חדש"));
     cmdZevaReka = MakeButton(this, QStringLiteral("cmdZevaReka"), QStringLiteral("צבעי הרקע "));
+    cmdHiuvHodshi = MakeButton(this, QStringLiteral("cmdHiuvHodshi"), QStringLiteral("ח"));
+    cmdHiuvHodshi->setToolTip(QStringLiteral("חיובים אוטומטי חודשי ללקוחות לפי תעריף"));
+    cmdBdikatKfilutAshozaot =
+        MakeButton(this, QStringLiteral("cmdBdikatKfilutAshozaot"), QStringLiteral("בדיקת כפילות אס' הוצאות"));
+    Fra1 = MakeFrame(this, QStringLiteral("Fra1"), QString());
+    Fra2 = MakeFrame(this, QStringLiteral("Fra2"), QString());
+    buildFrames();
 
     placeControls();
 
@@ -235,6 +243,8 @@ void frmTakTash::build() {
     connect(cmdLakuaHadash, &QPushButton::clicked, this, [this] { cmdLakuaHadashClick(); });
     connect(cmdSapakHadash, &QPushButton::clicked, this, [this] { cmdSapakHadashClick(); });
     connect(cmdZevaReka, &QPushButton::clicked, this, [this] { cmdZevaRekaClick(); });
+    connect(cmdHiuvHodshi, &QPushButton::clicked, this, [this] { cmdHiuvHodshiClick(); });
+    connect(cmdBdikatKfilutAshozaot, &QPushButton::clicked, this, [this] { cmdBdikatKfilutAshozaotClick(); });
     txtTnua->installEventFilter(this);
 
     connect(VsT, &VsGrid::BeforeEdit, this, &frmTakTash::onBeforeEdit);
@@ -290,10 +300,12 @@ void frmTakTash::placeControls() {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             buttonAt[r][c]->setGeometry(Tw(colLeft[c], top + r * (bh + gap), colWidth[c], bh));
-    const int below = top + 4 * (bh + gap) + 30;
-    Label16->setGeometry(Tw(60 + narrow + gap, below, wide + narrow + gap, 315));
-    txtTnua->setGeometry(Tw(60, below, narrow, 315));
-    Prg1->setGeometry(Tw(60, kFormHeight - 400 - 420, 3600, 300));
+    const int below = top + 4 * (bh + gap);
+    cmdBdikatKfilutAshozaot->setGeometry(Tw(colLeft[1], below, wide, bh));
+    cmdHiuvHodshi->setGeometry(Tw(colLeft[0] + narrow - 450, below, 450, bh));
+    Label16->setGeometry(Tw(60 + narrow + gap, below + bh + gap, wide + narrow + gap, 315));
+    txtTnua->setGeometry(Tw(60, below + bh + gap, narrow, 315));
+    Prg1->setGeometry(Tw(mamLeft, top + 8 * line + 60, inner + 60 - mamLeft, 240));
 
     Fra4->setGeometry(Tw(60, 60, inner - 10, 3600));
 }
@@ -523,7 +535,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
         if (gRetzifutFromRecord >= 1 && gRetzifutFromRecord <= gKltCount) {
             // The continuity check of the previous month's income invoices.
             gResultOk = false;
-            if (const auto& check = GetJournalHooks().CheckRetzifutHeshboniot) check(2);
+            CheckRetzifutHeshboniot(2, Prg1);
             if (gResultOk) {
                 MsgBoxRequest q;
                 q.text = QStringLiteral("נתגלו אי רציפויות בחודש הקודם ") + MonthName(gToMonth) + kCrLf +
@@ -553,7 +565,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
     gKlitaMonth = gToMonth;
     FillingGrid = true;
 
-    if (const auto& dup = GetJournalHooks().CheckKfilutAsmachtaot) dup();
+    cmdBdikatKfilutAshozaotClick();
     showReminders(gKlitaMonth);
 
     // Every movement so far becomes permanent.
@@ -723,6 +735,14 @@ bool frmTakTash::eventFilter(QObject* watched, QEvent* e) {
     if (key == kKeyF10) {
         close();
         return true;
+    }
+    if (watched == txtSchoom && !k->text().isEmpty()) {
+        const QChar ch = k->text().at(0);
+        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('.') && k->key() != Qt::Key_Backspace) {
+            Beep();
+            return true;
+        }
+        return false;
     }
     if (watched == txtTnua && !k->text().isEmpty()) {
         int ascii = KeyAsciiOf(k->text().at(0));

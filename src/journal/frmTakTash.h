@@ -16,7 +16,9 @@
 #include <QWidget>
 
 #include "journal/JournalLine.h"
+#include "journal/SideEntries.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -121,6 +123,25 @@ public:
     void cmdIshoorStornoClick();
     void cmdIBitulStornoClick();
 
+    // The double entry between balance accounts (Fra1).
+    QGroupBox* doubleEntryFrame() const { return Fra1; }
+    void OpenDoubleEntry();
+    void cboSoogIndexClick(int side, int index);
+    void cmdIshoorClick();
+    void cmdBitulClick();
+    // The salary voucher (Fra2).
+    QGroupBox* salaryFrame() const { return Fra2; }
+    VsGrid* salaryGrid() const { return vsMs; }
+    void OpenSalaryVoucher();
+    void cmdIshoor1Click();
+    void cmdBitul1Click();
+    // The salary voucher's own lines: edited in place while on.
+    void cmdShurotMsClick();
+    void cmdShoraHadashaClick();
+    // The monthly tariff charges.
+    void cmdHiuvHodshiClick();
+    void cmdBdikatKfilutAshozaotClick();
+
     // The buttons beside the grid.
     void cmdIndexCustClick();
     void cmdIndexS_KMClick();
@@ -156,6 +177,21 @@ private:
     void dropUnfinishedRow(int row);
     bool activationCheck();
     void transferIfAny();
+    // A filled line into the grid's last row, saved as leaving the row
+    // saves it, and the next new row after it (the cursor stays).
+    void appendSavedLine(JournalLine line);
+    // The line check of every line of a side entry; false at the first
+    // refusal (told to the user).
+    bool checkEntryLines(std::vector<JournalLine>& lines, bool askDates);
+    // Checks and then writes all the lines of a side entry, or none.
+    bool postEntryLines(std::vector<JournalLine> lines, bool askDates);
+    void centreFrame(QGroupBox* frame, int widthTwips, int heightTwips);
+    void buildFrames();
+    void showSalaryLines();
+    void readSalaryLines();
+    void salaryTotals();
+    void onSalaryBeforeEdit(int row, int col, bool& cancel);
+    void onSalaryAfterEdit(int row, int col);
 
     // Grid events.
     void onBeforeEdit(int row, int col, bool& cancel);
@@ -203,6 +239,29 @@ private:
     QPushButton* cmdLakuaHadash = nullptr;
     QPushButton* cmdSapakHadash = nullptr;
     QPushButton* cmdZevaReka = nullptr;
+    QPushButton* cmdHiuvHodshi = nullptr;
+    QPushButton* cmdBdikatKfilutAshozaot = nullptr;
+    QGroupBox* Fra1 = nullptr;
+    QLineEdit* txtYom = nullptr;
+    QLineEdit* txtHodesh = nullptr;
+    QLineEdit* txtShana = nullptr;
+    QLineEdit* txtPratim = nullptr;
+    QLineEdit* txtAsmachta = nullptr;
+    QLineEdit* txtSchoom = nullptr;
+    QComboBox* cboSoogIndex[2] = {};
+    QLabel* lblMisparHeshbon[2] = {};
+    QLabel* lblShamHeshbon[2] = {};
+    QPushButton* cmdIshoor = nullptr;
+    QPushButton* cmdBitul = nullptr;
+    QGroupBox* Fra2 = nullptr;
+    VsGrid* vsMs = nullptr;
+    QLabel* lblHova = nullptr;
+    QLabel* lblZchoot = nullptr;
+    QPushButton* cmdIshoor1 = nullptr;
+    QPushButton* cmdBitul1 = nullptr;
+    QPushButton* cmdShurotMs = nullptr;
+    QPushButton* cmdShoraHadasha = nullptr;
+    bool salaryEditing_ = false;
 
     std::int32_t cols_[kJournalCols] = {};
 
@@ -221,6 +280,7 @@ private:
     RecKlt pendingRec_{};    // the record whose allocation number is asked
     // The unfinished new row refused once: leaving it again drops its text.
     int unfinishedRow_ = -1;
+    std::vector<SalaryLine> salaryLines_;  // the voucher's lines as kept
     // An after-edit rule moved the cursor on itself.
     bool afterEditMoved_ = false;
     double monthTotalsKollel_[8] = {};

@@ -236,7 +236,11 @@ void frmTakTash::KeyPressJournalGrid(int& keyAscii) {
     }
 }
 
-void frmTakTash::KeyUpJournalGrid(int& keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
+void frmTakTash::KeyUpJournalGrid(int& keyCode, int shift) {
+    if (shift != kCtrlMask) return;
+    if (keyCode == 'V') OpenDoubleEntry();
+    else if (keyCode == 'A') OpenSalaryVoucher();
+}
 
 void frmTakTash::MouseDownJournalGrid(int button, int shift, int row, int c) {
     gGridCol = float(c);

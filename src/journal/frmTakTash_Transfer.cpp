@@ -53,15 +53,10 @@ void frmTakTash::TransferTnaToJournal() {
         if (!TnaSelected(m, gShnatMas, entryMonth, RetransferMonth)) continue;
         const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
         if (lines.empty()) continue;
-        for (JournalLine line : lines) {
-            const int row = lastRow();
-            line[kJcRecord] = VsT->TextMatrix(row, 0);
-            putLine(row, line);
-            // Saved as leaving the row would save it; the cursor goes to the
-            // new row once, at the end.
-            gDirty = true;
-            SaveKltRow(row, 0, row + 1, 0);
-            AddNewGridRow(false);
+        // Each saved as leaving its row would save it; the cursor goes to
+        // the new row once, at the end.
+        for (const JournalLine& line : lines) {
+            appendSavedLine(line);
             FillingGrid = true;
         }
         // Marked once its lines are in the journal, so that a failure on

@@ -20,7 +20,8 @@
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. The journal (RegisterJournalWindows)
-// registers frmTakTash and frmRishumHakzaa.
+// registers frmTakTash, frmRishumHakzaa and the service checks BdkRezifoot
+// and BdkKfilutHozaot.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -59,7 +60,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmIshoorNL", "Frm857", "frmKlitaMotam",
+    "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
@@ -71,7 +72,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     // fixed assets
     "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
-    "BdkRezifoot", "BdkKfilutHozaot",
 };
 
 struct ShellHandlers {

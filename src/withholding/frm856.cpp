@@ -87,6 +87,15 @@ QStringList ReadFileLines(const QString& path) {
 
 } // namespace
 
+bool StopWithoutTaxOffice(QWidget* window) {
+    if (gRecHkm.Pshooma != 0) return false;
+    Tell(QStringLiteral("לא קבעת פקיד שומה לתיק הנוכחי") + kCrLf +
+         QStringLiteral("יש להגדיר בעדכון פרטי התיק שבהגדרות רב שנתיות"));
+    window->close();
+    frmHKM::ShowHKM();
+    return true;
+}
+
 frm856::frm856(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frm856"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -268,13 +277,7 @@ void frm856::cmdOK_Click() {
         return;
     }
     gHkmFile.read(1, gRecHkm);
-    if (gRecHkm.Pshooma == 0) {
-        Tell(QStringLiteral("לא קבעת פקיד שומה לתיק הנוכחי") + kCrLf +
-             QStringLiteral("יש להגדיר בעדכון פרטי התיק שבהגדרות רב שנתיות"));
-        close();
-        frmHKM::ShowHKM();
-        return;
-    }
+    if (StopWithoutTaxOffice(this)) return;
     QString deductions = gRecHkm.TikNikoiim.trimmed();
     if (CheckIdNumber(deductions, QStringLiteral("מספר תיק ניכויים של התיק במערכת"), 1) != 0) {
         gCancelAction = true;
