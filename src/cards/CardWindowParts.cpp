@@ -11,6 +11,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "shared/mdlFunctions.h"
 #include "shell/MDIRashi.h"
 
 namespace kem {
@@ -77,6 +78,17 @@ QPushButton* MakeCopyButton(QWidget* parent) {
         QStringLiteral("ביצוע פעולת 'העתק' של הטבלה לצורך הדבקה בגיליון אקסל או וורד או כל אוביקט אחר "), parent);
     b->setObjectName(QStringLiteral("cmdToExcel"));
     return b;
+}
+
+void ShowGridCopiedMessage() {
+    ShowMessage(QStringLiteral("התוכנה ביצעה פעולת 'העתק' לשמירה בזכרון\r\n"
+                               "כל מה שנותר לך זה לפתוח מסמך חדש\r\n"
+                               "בתוכנת Excel או Word או כל תוכנת חלונות אחרת\r\n"
+                               "ללחוץ על המסמך החדש לחיצה ימנית עם העכבר\r\n"
+                               "ואח'כ ללחוץ על 'הדבק'\r\n"
+                               "אם הינך מעביר לאקסל אזי לאחר ההדבקה\r\n"
+                               "לחץ על 'עיצוב עמודות' ואח'כ 'התאם אוטומטית לבחירה'"),
+                QString(), true);
 }
 
 void BringChildForward(QWidget* window) {

@@ -36,6 +36,10 @@ QPushButton* MakeShowSubtotalsButton(QWidget* parent);
 QPushButton* MakeClearSubtotalsButton(QWidget* parent);
 QPushButton* MakeCopyButton(QWidget* parent);
 
+// Tells the user, with a beep, that the table is on the clipboard and how to
+// paste it into a spreadsheet or a document.
+void ShowGridCopiedMessage();
+
 // Makes the child window the main window's active one (or raises it).
 void BringChildForward(QWidget* window);
 // The main window's top menus enabled and shown again with its picture.

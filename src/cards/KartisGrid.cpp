@@ -8,6 +8,7 @@
 #include "cards/kartislines.h"
 #include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
+#include "issuing/mdlMismachim.h"
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
 #include "shared/globals.h"
@@ -545,7 +546,7 @@ QStringList KartisToDates(const QString& year) {
 
 int KartisRowDocumentKind(const VsGrid* grid, int row) {
     if (row < kKartisFixedRows || row >= grid->Rows()) return 0;
-    return DocumentKindOfSource(int(Val(grid->TextMatrix(row, kKcKind))));
+    return MismachKindOfMovement(int(Val(grid->TextMatrix(row, kKcKind))));
 }
 
 void ClearKartisRows(VsGrid* grid) { grid->setRows(kKartisFixedRows); }

@@ -139,7 +139,7 @@ QStringList KartisFromDates(const QString& year);
 QStringList KartisToDates(const QString& year);
 
 // The document behind a row (MismachKind 1..12) by the row's document kind
-// (column 13): DocumentKindOfSource; 0 for a row of no document.
+// (column 13): MismachKindOfMovement; 0 for a row of no document.
 int KartisRowDocumentKind(const VsGrid* grid, int row);
 
 // Removes every row below the fixed rows.

@@ -166,7 +166,7 @@ void frmHadpasatTakTash::GridClick(int row, int col) {
         gChosenLakoach = value(kBcMisparlk);
         if (gChosenLakoach >= 1 && gChosenLakoach <= gLkhCount) frmShowKartis_LK::ShowKartis();
     } else if (col == kBcAs) {
-        const int kind = DocumentKindOfSource(value(kBcSoogmismach));
+        const int kind = MismachKindOfMovement(value(kBcSoogmismach));
         if (kind > 0 && book_->isMovement(row))
             if (const auto& reprint = GetKartisHooks().ReprintMismach) reprint(kind, book_->text(row, kBcAs));
     }
@@ -178,7 +178,7 @@ void frmHadpasatTakTash::GridMouseMove(int row, int col) {
         const auto value = [&](int c) { return std::int32_t(Val(book_->text(row, c))); };
         if (col == kBcKod) link = value(kBcMisparkod) >= 1 && value(kBcMisparkod) <= gIndCount;
         else if (col == kBcMisparlk) link = value(kBcMisparlk) >= 1 && value(kBcMisparlk) <= gLkhCount;
-        else if (col == kBcAs) link = DocumentKindOfSource(value(kBcSoogmismach)) > 0;
+        else if (col == kBcAs) link = MismachKindOfMovement(value(kBcSoogmismach)) > 0;
     }
     VsT->body()->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }

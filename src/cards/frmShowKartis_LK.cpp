@@ -316,14 +316,7 @@ void frmShowKartis_LK::cmdToExcelClick() {
     for (int c = 6; c <= 10; ++c) vsC->setTextMatrix(1, c, QString());
     vsC->Select(0, 0, vsC->Rows() - 1, gKartisPikadon ? kKcSide : kKcCredit);
     vsC->CopySelection();
-    ShowMessage(QStringLiteral("התוכנה ביצעה פעולת 'העתק' לשמירה בזכרון\r\n"
-                               "כל מה שנותר לך זה לפתוח מסמך חדש\r\n"
-                               "בתוכנת Excel או Word או כל תוכנת חלונות אחרת\r\n"
-                               "ללחוץ על המסמך החדש לחיצה ימנית עם העכבר\r\n"
-                               "ואח'כ ללחוץ על 'הדבק'\r\n"
-                               "אם הינך מעביר לאקסל אזי לאחר ההדבקה\r\n"
-                               "לחץ על 'עיצוב עמודות' ואח'כ 'התאם אוטומטית לבחירה'"),
-                QString(), true);
+    ShowGridCopiedMessage();
     vsC->LoadGrid(QStringLiteral("grid.gkr"));
 }
 

@@ -55,6 +55,20 @@ public:
     QComboBox* toDates() const { return cboToDate; }
     QComboBox* years() const { return cboChoosDate; }
     QRadioButton* sortOption(int i) const { return optMiun[std::size_t(i)]; }
+    bool showsOtherYear() const { return year_ && !year_->isCurrent(); }
+
+    // The handlers of the window's controls and of its grid.
+    void OptMiunClick();
+    void cmdShowSTClick();
+    void cmdBitulSTClick();
+    void cmdIshurClick();
+    void cmdBitulClick();
+    void cboChoosDateClick();
+    void cmdShanaMekoritClick();
+    void cmdPrintClick();
+    void cmdToExcelClick();
+    void GridClick();
+    void GridMouseMove();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -66,6 +80,11 @@ private:
     void RecalcKartisRvexBalance();
     void FillKartisRvexDates();
     void setUpGrid();
+    void writeAmountHeadings();
+    void rebuildRows();
+    void restoreCard();
+    void sortRows();
+    int sortOptionOn() const;
 
     VsGrid* vsK;
     QGroupBox* Frame2;
@@ -88,7 +107,11 @@ private:
     std::unique_ptr<KartisYear> year_;
     RvexGroup group_ = RvexGroup::Ordinary;
     int lastDataRow_ = kRvexFixedRows - 1;
+    int builtLastRow_ = kRvexFixedRows - 1; // the last movement row of the card of year_ as built
+    int savedYear_ = 0;                     // the year whose card kartisrv.gkr holds
+    int savedLastRow_ = kRvexFixedRows - 1;
     bool cutApplied_ = false;
+    bool cutShown_ = false;
     bool unloaded_ = false;
 };
 

@@ -154,16 +154,6 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
     return n;
 }
 
-int DocumentKindOfSource(int kind) {
-    switch (kind) {
-    case kTnaHeshKabPayment: return 2;
-    case kTnaHafkada: return 10;
-    case kTnaTM: return 11;
-    case kTnaShovarPayment: return 12;
-    default: return kind >= 1 && kind <= 12 ? kind : 0;
-    }
-}
-
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules) {
     gKartisLineMark = QString(line.side);
     gKartisLineAmount = line.amount;

@@ -92,13 +92,6 @@ bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& 
 int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& rules, bool cardCompany,
                      std::array<KartisLine, 2>& lines);
 
-// The document (MismachKind 1..12) behind a movement of source kind `kind`
-// (a TnaSourceKind, as the journal records it): the receipt part of a tax
-// invoice/receipt (10) is the tax invoice/receipt, a deposit voucher's
-// movement (11) the deposit voucher, a delivery note's (111) the delivery
-// note, a payment voucher's payment (20) the payment voucher; 0 for none.
-int DocumentKindOfSource(int kind);
-
 // Adds the line to the card's running totals (shared/prevyear.h) through
 // AddToKartisTotals, or AddToKartisTotalsPikadon in the trust layout.
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules);
