@@ -4,6 +4,7 @@
 #include "cards/frmHadpasatTakTash.h"
 #include "cards/frmHdpKartisLK_All.h"
 #include "cards/frmHdpKartisRVEX.h"
+#include "cards/frmHdpKartisRVEX_All.h"
 #include "cards/frmShowKartis_RVEX.h"
 #include "cards/frmShowKartis_LK.h"
 #include "shared/prevyear.h"
@@ -18,6 +19,7 @@ void RegisterCardsWindows() {
     RegisterWindow(QStringLiteral("frmHadpasatTakTash"), [] { frmHadpasatTakTash::ShowWindow(); });
     RegisterWindow(QStringLiteral("frmHdpKartisRVEX"), [] { frmHdpKartisRVEX::ShowWindow(); });
     RegisterWindow(QStringLiteral("frmShowKartis_RVEX"), [] { frmShowKartis_RVEX::ShowCard(); });
+    RegisterWindow(QStringLiteral("frmHdpKartisRVEX_All"), [] { frmHdpKartisRVEX_All::ShowWindow(); });
     GetKartisPreviewHooks().ShowKartisRvex = [] { frmShowKartis_RVEX::ShowCard(); };
 }
 

@@ -13,7 +13,8 @@
 // customer ledger card frmShowKartis_LK, which other windows open by name
 // for gChosenLakoach, the income and expense book frmHadpasatTakTash, the
 // account card chooser frmHdpKartisRVEX and the account card
-// frmShowKartis_RVEX (gKartisRvexAccount, also the preview's ShowKartisRvex).
+// frmShowKartis_RVEX (gKartisRvexAccount, also the preview's ShowKartisRvex)
+// and the printed cards of all accounts frmHdpKartisRVEX_All.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
@@ -66,9 +67,9 @@ inline constexpr const char* kUnwiredWindows[] = {
     // settings
     "frmHagdarotShnatiMotam",
     "frmHagdarotShnatMas",
-    // open amounts, book and cards, balances, VAT and advances, trial balance
+    // open amounts, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska",
-    "frmHdpKartisRVEX_All", "frmHdpItrot",
+    "frmHdpItrot",
     // fixed assets
     "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
