@@ -9,9 +9,12 @@
 // enables txtAvur1 for the next document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and
-// the customer ledger card frmShowKartis_LK, which other windows open by
-// name for gChosenLakoach.
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, the
+// customer ledger card frmShowKartis_LK, which other windows open by name
+// for gChosenLakoach, the income and expense book frmHadpasatTakTash, the
+// account card chooser frmHdpKartisRVEX and the account card
+// frmShowKartis_RVEX (gKartisRvexAccount, also the preview's ShowKartisRvex)
+// and the printed cards of all accounts frmHdpKartisRVEX_All.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
@@ -68,8 +71,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatiMotam",
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX",
     // fixed assets
     "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
