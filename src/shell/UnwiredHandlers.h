@@ -30,7 +30,7 @@
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
 // (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
 // fixed assets (RegisterAssetsWindows, which also registers frmMadad,
-// frmKlitaPhat and frmIdkunKvuzotPhat). Not
+// frmKlitaPhat, frmIdkunKvuzotPhat, frmHdpPhat and frmHatamatRechev). Not
 // registered yet, and what the handler does without it: PrintPerutRvHon (the
 // capital-gains item is not available).
 //
@@ -63,8 +63,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
     "frmHdpMB",
-    // fixed assets
-    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
     "BdkRezifoot", "BdkKfilutHozaot",
 };
