@@ -15,6 +15,7 @@ PACKAGES=(
   culmus fonts-liberation fontconfig
   xvfb xauth
   poppler-utils imagemagick unzip
+  python3-openpyxl
 )
 
 missing=()

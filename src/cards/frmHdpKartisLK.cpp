@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "cards/frmShowKartis_LK.h"
+#include "issuing/globals.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/frmChooseCust.h"
@@ -103,6 +104,7 @@ void frmHdpKartisLK::cmdChooseClick() {
     gChoosePickMode = 1;
     frmChooseCust::ShowChooser(this);
     if (gChosenLakoach < 1 || gChosenLakoach > gLkhCount) return;
+    gDocLakoach = gChosenLakoach;
     Prg1->setVisible(true);
     frmShowKartis_LK::ShowKartis();
 }

@@ -49,8 +49,11 @@ void SelectMismachKind(int kind) {
                                            OpenMismachHesh,  OpenMismachKbz,     OpenMismachThIska,
                                            OpenMismachTzIska, OpenMismachThMas,  OpenMismachTzMas,
                                            OpenMismachHafkada, OpenMismachTM,   OpenMismachShovarPkHz};
+    // The layout family of each kind: 1 documents with lines, 2 receipts, 3 deposit vouchers.
+    static const int layouts[12] = {1, 1, 2, 1, 2, 1, 1, 1, 1, 3, 1, 1};
     if (kind < 1 || kind > 12) return;
     gMismachKind = kind;
+    gMismachLayout = layouts[kind - 1];
     selectors[kind - 1]();
 }
 

@@ -119,6 +119,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
             c.details = QStringLiteral("חיוב מחש'/קבלה");
             c.docKind = kTnaHeshKab;
             c.side = amount > 0 ? kKartisDebit : kKartisCredit;
+            c.charge = true;
         }
     }
 

@@ -60,6 +60,7 @@ struct KartisLine {
     int docKind = 0;           // TnaSourceKind the line came from (0: a line made otherwise)
     QChar side;                // "ח" debit, "ז" credit, " " neither (a delivery note)
     double amount = 0;         // absolute amount including VAT
+    bool charge = false;       // the automatic charge line of a tax invoice/receipt line
 
     bool debit() const { return side == QChar(u'ח'); }
     bool credit() const { return side == QChar(u'ז'); }

@@ -1,6 +1,7 @@
 #include "exports/ExportsWindows.h"
 
 #include "exports/frmMimshak1.h"
+#include "exports/frmOpenFormat.h"
 #include "exports/frmTnuotKfula.h"
 #include "masterdata/FormSupport.h"
 #include "shared/windowregistry.h"
@@ -13,6 +14,7 @@ void RegisterExportsWindows() {
         frmTnuotKfula w(MDIRashi::current());
         RunModal(&w);
     });
+    RegisterWindow(QStringLiteral("frmOpenFormat"), [] { frmOpenFormat::Show(); });
     RegisterWindow(QStringLiteral("frmMimshak1"), [] {
         frmMimshak1 w(MDIRashi::current());
         RunModal(&w);

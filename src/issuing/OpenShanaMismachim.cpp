@@ -46,8 +46,23 @@ void SetMenusByModules() {
     if (MainWindowLink* w = GetMainWindowLink()) w->SetMenusByModules();
 }
 
+// Without the year-opening window the year is entered as it stands: the
+// user is told, the files open as for any entry and the main menu stays.
+bool YearOpeningAvailable() {
+    if (HasPtihatShanaH()) return true;
+    gNewTaxYear = false;
+    Beep();
+    ShowBox({QStringLiteral("פתיחת שנה בהפקת חש/קבלות לשנת מס ") + gShnatMas,
+             QStringLiteral("אינה זמינה עדיין בגירסה זו של התוכנה."),
+             QStringLiteral("השנה תיפתח ללא העברת הנתונים מהשנה הקודמת.")},
+            MsgButtons::Ok);
+    SetMenusByModules();
+    return false;
+}
+
 void StartYearOpening() {
-    CloseTikFiles();
+    if (!YearOpeningAvailable()) return;
+    CloseTikFilesKeepingLock();
     gShanaOpening = true;
     if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
     ShowPtihatShanaH();

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "issuing/frmAvur.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
@@ -273,7 +274,9 @@ void frmHafaka::build() {
     InstallEnterMovesNext(txtTikHozlap);
 
     buildLinesGrid();
+    connectLinesGrid();
     buildPaymentsGrid();
+    connectPaymentsGrid();
 
     const QString letters = QStringLiteral("נתקבל");
     for (int i = 0; i < 5; ++i) {
@@ -305,6 +308,7 @@ void frmHafaka::build() {
     cmdBitul = Button(this, "cmdBitul", QStringLiteral("נקה את כל הפרטים ללא שמירה"));
     cmdLakuaHadash = Button(this, "cmdLakuaHadash", QStringLiteral("פתיחת לקוח חדש"));
     cmdChooseMismach = Button(this, "cmdChooseMismach", QStringLiteral("בחר סוג מסמך אחר"));
+    connect(cmdShmor, &QPushButton::clicked, this, [this] { cmdShmor_Click(); });
     connect(cmdBitul, &QPushButton::clicked, this, [this] { cmdBitul_Click(); });
     connect(cmdLakuaHadash, &QPushButton::clicked, this, [this] { cmdLakuaHadash_Click(); });
     connect(cmdChooseMismach, &QPushButton::clicked, this, [this] { cmdChooseMismach_Click(); });
@@ -811,6 +815,7 @@ void frmHafaka::closeEvent(QCloseEvent* e) {
 
 void RegisterIssuingWindows() {
     RegisterWindow(QStringLiteral("frmHafaka"), [] { frmHafaka::Open(); });
+    RegisterWindow(QStringLiteral("frmAvur"), frmAvur::ShowAvur);
 }
 
 } // namespace kem

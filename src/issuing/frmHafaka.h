@@ -9,7 +9,9 @@
 // The rules that need no window are in mdlHafaka.h.
 #include <array>
 #include <cstdint>
+#include <functional>
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +25,9 @@ namespace kem {
 
 class ProgressBar;
 class VsGrid;
+struct DocumentHead;
+struct DocumentLine;
+struct ReceiptDocument;
 
 class frmHafaka : public QWidget {
     Q_OBJECT
@@ -51,6 +56,8 @@ public:
     void AfterPrintReturn();
     // Hides or shows the window with the sub-window that holds it.
     void setVisible(bool visible) override;
+    // A fixed 'for' text picked in frmAvur.
+    void setForText1(const QString& text);
     // The window keeps the size its kind gives it.
     QSize sizeHint() const override { return size(); }
 
@@ -68,6 +75,9 @@ public:
     void lblAvur1_Click();
     void lblItraCust_Click();
     void lblItraCust_MouseMove();
+    // The save button: the checks, the saver of the kind, the print and what
+    // follows.
+    void cmdShmor_Click();
 
     // ---- What the window holds ---------------------------------------------
     int kind() const { return kind_; }
@@ -85,6 +95,7 @@ public:
     const PaymentDetails& paymentToStore() const { return storePayment_; }
     double paymentsTotal() const { return paymentsTotal_; }
     bool suppressAvurCopy() const { return suppress_; }
+    std::int32_t savedNumber() const { return savedNumber_; }
     // Today as yyyymmdd, for the due dates of the payments grid.
     int todayNumber() const { return todayNumber_; }
     VsGrid* linesGrid() const { return vsHafaka; }
@@ -116,6 +127,55 @@ private:
     void ComputeCustomerBalance();
     void PrintItraCust();
     void showCustomer();
+
+    // The lines grid.
+    void connectLinesGrid();
+    void linesAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void linesStep2(int row);
+    void NextCellHafaka();
+    void AddRowHafaka();
+    int firstInputCol() const;
+    void linesBeforeEdit(int row, int col, bool& cancel);
+    void linesEnterCell();
+    void linesKeyPressEdit(int row, int col, int& keyAscii);
+    void linesKeyDown(int& keyCode, int shift);
+    void linesKeyDownEdit(int row, int col, int& keyCode, int shift);
+    void linesMouseDown(int button, int shift);
+    void linesLostFocus();
+    double rate() const;
+
+    // The payments grid.
+    void connectPaymentsGrid();
+    int paymentTypeOf(int row) const;
+    void paysEnterCell();
+    void paysBeforeEdit(int row, int col, bool& cancel);
+    void paysKeyPressEdit(int row, int col, int& keyAscii);
+    void paysKeyUp(int& keyCode, int shift);
+    void paysDblClick();
+    void paysAfterEdit(int row, int col);
+    void paysBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
+    void paysAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
+    void PayGridEnter();
+    void AddPaymentRow();
+    void OfferLastPayment();
+    void chooseOwnBankAccount();
+    void copyFromRowAbove(int row, int col);
+    QString documentDate() const;
+
+    // Saving.
+    bool checkDocument();
+    bool checkLinesGrid();
+    bool checkPaymentsGrid();
+    void reselectKind();
+    void addRepaymentRemarks();
+    bool ShmorHeshbonit();
+    bool ShmorKabala();
+    void printSaved();
+    void afterSave();
+    QList<DocumentLine> documentLines() const;
+    ReceiptDocument receiptDocument();
+    DocumentHead documentHead() const;
+    bool runSaver(const std::function<std::int32_t()>& save);
 
     // Header controls.
     void DisableDocumentEntry();
@@ -218,12 +278,17 @@ private:
     bool closed_ = false;
     bool suppress_ = false;         // leaving txtAvur1 copies nothing
     bool payGridBusy_ = false;      // the payments grid is being filled by the window
+    int gridRow_ = 3;               // the payments-grid row the key handlers work on
     int todayNumber_ = 0;
     QString cardHint1_, cardHint2_;
     std::int32_t customer_ = 0;     // the window's copy of gDocLakoach
     PaymentDetails lastPayment_;
     PaymentDetails storePayment_;
     double balance_ = 0;
+    std::int32_t savedNumber_ = 0;  // number of the document saved last
+    bool printed_ = false;          // the document saved last was printed
+    bool linesPassed_ = false;      // the lines grid passed the checks
+    double vatPercent_ = 0;         // the VAT percentage of the line checked last
     double paymentsTotal_ = 0;
     double sumNet_ = 0, sumVat_ = 0, sumGross_ = 0;
 };

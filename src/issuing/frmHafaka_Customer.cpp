@@ -146,20 +146,14 @@ bool frmHafaka::identityCheck() {
     if (IdNumberCounts(gMisparOsek)) return check(gMisparOsek, QStringLiteral("מספר עוסק מורשה"));
     if (IdNumberCounts(gMisparZehut)) return check(gMisparZehut, QStringLiteral("מספר ת.ז."));
 
-    Beep();
-    MsgBoxRequest q;
-    q.text = QStringList{QStringLiteral("לא קבעת מספר עוסק מורשה וגם לא ת.ז."),
+    HafakaQuestion(QStringList{QStringLiteral("לא קבעת מספר עוסק מורשה וגם לא ת.ז."),
                          QStringLiteral("נא קבע מספר עוסק מורשה ללקוח אם הינו עוסק מורשה"),
                          QStringLiteral("אם אינו עוסק מורשה נא קבע לפחות מספר זהות"),
                          QStringLiteral("האם לעדכן מספר עוסק מורשה או ת.ז. ללקוח?"),
                          QStringLiteral("אם לא תעדכן אזי התוכנה תמשיך בהפקת המסמך ללא מספר ע.מ. או ת.ז. על אחריותך"),
                          QStringLiteral("האם להמשיך?")}
-                 .join(kCrLf);
-    q.title = ProgramTitle();
-    q.buttons = MsgButtons::YesNo;
-    q.defaultButton = 0;
-    q.icon = MsgIcon::Question;
-    gMsgAnswer = ShowMsgBox(q);
+                       .join(kCrLf),
+                   0);
     stopChoice();
     if (gMsgAnswer == kMsgYes) return openCustomerCard();
     return true;

@@ -28,18 +28,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void MessageRight(const QString& text) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = text;
-    r.title = ProgramTitle();
-    r.icon = MsgIcon::Exclamation;
-    ShowMsgBox(r);
-}
-
-// The number a text holds, its thousands separators skipped ("1,000.00" is 1000).
-double AmountOfText(QString text) { return Val(text.remove(QLatin1Char(','))); }
-
 } // namespace
 
 void frmHafaka::DisableDocumentEntry() {
@@ -150,15 +138,8 @@ void frmHafaka::setStructure(int index) {
 // ---- Clearing -----------------------------------------------------------------------
 
 void frmHafaka::cmdBitul_Click() {
-    Beep();
-    MsgBoxRequest q;
-    q.text = QString(QChar(kLrm)) + QStringLiteral("?") + QStringLiteral("האם לנקות את כל הנתונים שנרשמו");
-    q.title = ProgramTitle();
-    q.buttons = MsgButtons::YesNo;
-    q.defaultButton = 1;
-    q.icon = MsgIcon::Question;
-    gMsgAnswer = ShowMsgBox(q);
-    if (gMsgAnswer != kMsgYes) return;
+    if (!HafakaQuestion(QString(QChar(kLrm)) + QStringLiteral("?") + QStringLiteral("האם לנקות את כל הנתונים שנרשמו"), 1))
+        return;
     ClearCustomerLabels();
     ClearDocumentFields();
     gVatRate[0] = gVatRate[1];
@@ -208,12 +189,14 @@ void frmHafaka::cmdLakuaHadash_Click() {
 
 void frmHafaka::lblAvur1_Click() {
     if (!hasCustomer()) {
-        MessageRight(QStringLiteral("נא בחר קודם לקוח"));
+        HafakaMessage(QStringLiteral("נא בחר קודם לקוח"));
         return;
     }
     gAvurFromHafaka = -1;
     if (!OpenRegisteredWindow(QStringLiteral("frmAvur"))) gAvurFromHafaka = 0;
 }
+
+void frmHafaka::setForText1(const QString& text) { txtAvur1->setText(text); }
 
 void frmHafaka::txtAvur1_GotFocus() {
     if (txtAvur1->text().trimmed().isEmpty() && lblKod->text() == QStringLiteral("שונים"))

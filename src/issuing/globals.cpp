@@ -50,6 +50,24 @@ QString gMisparZehut;
 std::array<int, 2> gPeraonFound{};
 std::int32_t gPeraonFirstRecord = 0;
 int gKupaMode = 0;
+int gCurPaymentType = 0;
+int gChosenBankCode = 0;
+
+QString gTnuaMisparCheck;
+int gTnuaMisparBank = 0;
+int gTnuaMisparSnif = 0;
+QString gTnuaMisparHeshbon;
+QString gTnuaPeraon;
+QString gTnuaText;
+int gTnuaSoogTashlum = 0;
+double gSchoomLeloMam = 0;
+double gSchoomKollelMam = 0;
+double gSchoomMam = 0;
+int gTnuaMisparLk = 0;
+QString gTnuaKoteretPm;
+QString gTnuaMismachNifra;
+RecMismachLine gRecMismachLine{};
+RecKabalaLine gRecKabalaLine{};
 
 bool gMismachPrinted = false;
 bool& gPrintedAfterSave = gMismachPrinted;

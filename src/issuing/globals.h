@@ -66,6 +66,25 @@ extern QString gMisparZehut;                  // trimmed identity number of the 
 extern std::array<int, 2> gPeraonFound;
 extern std::int32_t gPeraonFirstRecord;       // hir record of the first open transaction account
 extern int gKupaMode;                         // frmPeraonKupa: 1 from issuing, 2 entering a file, 3/4 menus
+extern int gCurPaymentType;                   // PaymentType of the payments-grid row handled last
+extern int gChosenBankCode;                   // the bank list frmKodBank: the code chosen, 0 none
+
+// ---- The movement AddTnuaMismach appends next (set by its callers) ------------
+extern QString gTnuaMisparCheck;              // cheque number, "@" and five blanks on withholding
+extern int gTnuaMisparBank;                   // bank, or the card company
+extern int gTnuaMisparSnif;                   // branch, or the kind of card deal
+extern QString gTnuaMisparHeshbon;            // bank account, "מזומנים" on cash
+extern QString gTnuaPeraon;                   // due date "ddmmyyyy"
+extern QString gTnuaText;                     // details
+extern int gTnuaSoogTashlum;                  // PaymentType, 0 on lines and withholding
+extern double gSchoomLeloMam;                 // amount without VAT (lines)
+extern double gSchoomKollelMam;               // amount with VAT, paid or withheld
+extern double gSchoomMam;                     // the VAT of such an amount
+extern int gTnuaMisparLk;                     // customer-index account of the payment row
+extern QString gTnuaKoteretPm;                // short-details title of the line
+extern QString gTnuaMismachNifra;             // number of the transaction account or temporary receipt paid
+extern RecMismachLine gRecMismachLine;        // the document line being saved
+extern RecKabalaLine gRecKabalaLine;          // the payment line being saved
 
 // ---- Printing a saved document ----------------------------------------------
 extern bool gMismachPrinted;                  // a document saved in the issuing window was printed

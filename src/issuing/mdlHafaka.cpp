@@ -1,9 +1,13 @@
 #include "issuing/mdlHafaka.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "issuing/records.h"
+#include "platform/Interaction.h"
 #include "platform/RecordFile.h"
+#include "shared/mdlFunctions.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/referencetables.h"
@@ -11,6 +15,27 @@
 #include "shared/sysaccounts.h"
 
 namespace kem {
+
+void HafakaMessage(const QString& text) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = text;
+    r.title = ProgramTitle();
+    r.icon = MsgIcon::Exclamation;
+    ShowMsgBox(r);
+}
+
+bool HafakaQuestion(const QString& text, int defaultButton) {
+    Beep();
+    MsgBoxRequest q;
+    q.text = text;
+    q.title = ProgramTitle();
+    q.buttons = MsgButtons::YesNo;
+    q.defaultButton = defaultButton;
+    q.icon = MsgIcon::Question;
+    gMsgAnswer = ShowMsgBox(q);
+    return gMsgAnswer == kMsgYes;
+}
 
 bool KindHasLinesGrid(int kind) {
     switch (kind) {
@@ -72,11 +97,30 @@ int PaymentTypeOfText(const QString& text) {
     return text.at(0).digitValue();
 }
 
+QString NextMonthDueDate(const QString& due) {
+    const int month = due.mid(3, 2).toInt();
+    if (month == 12) return due.left(3) + QStringLiteral("01/") + QString::number(due.right(4).toInt() + 1);
+    return due.left(3) + PadZeros(QString::number(month + 1), 2) + QStringLiteral("/") + due.right(4);
+}
+
+QString KbzCardDueDate(const QDate& today, int taxYear) {
+    if (today.month() == 12) return QStringLiteral("10/01/") + QString::number(taxYear + 1);
+    return QStringLiteral("10/") + PadZeros(QString::number(today.month() + 1), 2) + QStringLiteral("/") +
+           QString::number(today.year());
+}
+
+bool KbzCardDueNextMonth() { return gRecKll.filler.at(0) == QLatin1Char('1'); }
+
 QString CardCompanyHint() {
     return QStringLiteral("קוד חברה סולקת: 1-ישראכרט,   2-כאל,   3-דיינרס,   4-אמריקן אקספרס,  6-לאומי כרד");
 }
 
 QString CreditDealHint() { return QStringLiteral("סוג עסקת אשראי: 1-רגיל,   2-תשלומים,   3-קרדיט"); }
+
+double AmountOfText(const QString& text) {
+    QString t = text;
+    return Val(t.remove(QLatin1Char(',')));
+}
 
 QString CentredIn(const QString& text, int width) {
     const int pad = std::max(0, width - int(text.size()));
@@ -105,6 +149,45 @@ const std::array<KindChoice, kKindChoiceCount>& KindChooserRows() {
         {u"חזרה ללא מעבר לסוג מסמך אחר", ""},
     }};
     return rows;
+}
+
+// ---- Lines: VAT and remarks ----------------------------------------------------
+
+VatSplit SplitFromNet(double net, double rate, bool liable) {
+    const QString mask = QStringLiteral("##0.#0");
+    if (!liable) return {Format(net, mask), QStringLiteral("0"), QString()};
+    const QString gross = Format(net * (rate + 100) / 100, mask);
+    return {gross, Format(Val(gross) - net, mask), QString()};
+}
+
+VatSplit SplitFromGross(double gross, double rate, bool liable) {
+    const QString mask = QStringLiteral("##0.#0");
+    if (!liable) return {QString(), QStringLiteral("0"), NumberText(gross)};
+    const QString vat = Format(gross * rate / (rate + 100), mask);
+    return {QString(), vat, Format(gross - Val(vat), mask)};
+}
+
+double VatPercentOf(double incl, double excl) {
+    if (excl == 0) return 0;
+    return RoundDecimals(std::fabs(100 * (incl - excl) / excl), 3);
+}
+
+bool IsKnownBankCode(int code) {
+    static const int codes[] = {4, 7, 9, 10, 11, 12, 13, 14, 17, 20, 22, 23, 25, 26, 31, 34, 39, 46, 52, 54};
+    return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+}
+
+QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation) {
+    QStringList out;
+    for (const QString& n : numbers) {
+        if (out.isEmpty())
+            out << opening + n;
+        else if (out.last().size() + 2 + n.size() > 40)
+            out << continuation + n;
+        else
+            out.last() += QStringLiteral("  ") + n;
+    }
+    return out;
 }
 
 // ---- The customer of a document ----------------------------------------------

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,12 @@ namespace kem {
 
 class RecordFile;
 struct RecLkh;
+
+// ---- Messages of the window --------------------------------------------------
+// A right-aligned message box after a beep, with the program's title.
+void HafakaMessage(const QString& text);
+// The same as a Yes/No question; true on Yes (the answer is in gMsgAnswer).
+bool HafakaQuestion(const QString& text, int defaultButton);
 
 // ---- Kind groups -----------------------------------------------------------
 // Kinds with the lines grid: 1, 2, 4, 6..9, 11, 12.
@@ -42,9 +49,23 @@ QStringList PaymentMeansItems();
 QString PaymentMeansText(int paymentType);
 // The PaymentType a first-column text names: its first digit, 0 for none.
 int PaymentTypeOfText(const QString& text);
+// A due date "dd/mm/yyyy" one month later, the day kept (15/12/2024 →
+// 15/01/2025, 31/01/2024 → 31/02/2024).
+QString NextMonthDueDate(const QString& due);
+// The due date the first card payment of a temporary receipt takes when the
+// business file asks for the 10th of the next month: "10/" and the month after
+// `today`, in December "10/01/" and the tax year + 1.
+QString KbzCardDueDate(const QDate& today, int taxYear);
+// The business file's option for that (the character after the fixed 'for'
+// texts of <tik>.kll record 1, "1" on); off by default.
+bool KbzCardDueNextMonth();
 // The two hints the payments grid shows under the save button.
 QString CardCompanyHint();
 QString CreditDealHint();
+
+// The amount a box holds as the window shows amounts, its thousands
+// separators skipped ("1,000.00" is 1000).
+double AmountOfText(const QString& text);
 
 // A text in the middle of a field of `width` characters, blanks before and
 // after (the extra blank after).
@@ -58,6 +79,30 @@ struct KindChoice {
 };
 inline constexpr int kKindChoiceCount = 17;
 const std::array<KindChoice, kKindChoiceCount>& KindChooserRows();
+
+// ---- Lines: VAT and remarks ---------------------------------------------------
+// A line's sums as the grid shows them after a sum was typed, at VAT rate
+// `rate` in percent; each computed amount is rounded to two decimals
+// ("##0.#0", halves away from zero) before the next is derived from it.
+struct VatSplit {
+    QString gross, vat, net;
+};
+// From the sum without VAT: with VAT N × (r + 100) / 100, VAT the difference
+// of the rounded sum and N; a code without VAT: the sum itself and VAT "0".
+VatSplit SplitFromNet(double net, double rate, bool liable);
+// From the sum with VAT: VAT G × r / (r + 100), without VAT G less the
+// rounded VAT; a code without VAT: VAT "0" and G as a plain number.
+VatSplit SplitFromGross(double gross, double rate, bool liable);
+// The VAT percentage a line's two sums imply, |100 × (incl − excl) / excl|,
+// rounded to three decimals.
+double VatPercentOf(double incl, double excl);
+// The bank codes a cheque is accepted with without a question.
+bool IsKnownBankCode(int code);
+// The remark lines (at most 40 characters) that list the documents a tax
+// invoice/receipt repays: the first begins with `opening`, a number that no
+// longer fits starts a line of `continuation`, the others follow with two
+// blanks before them.
+QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation);
 
 // ---- The customer of a document --------------------------------------------
 // A VAT-dealer or identity number stands for a number: nine characters,

@@ -80,6 +80,25 @@ std::function<void()>& PtihatShanaHandler() {
 
 } // namespace
 
+void OpenMismachKind(int kind) {
+    if (kind >= 1 && kind <= 12) SelectKind(kind);
+}
+
+int MismachLayoutOf(int kind) {
+    if (kind == kMismachKabala || kind == kMismachKbz) return 2;
+    return kind == kMismachHafkada ? 3 : 1;
+}
+
+void RecountMismachFiles() {
+    if (IsReceiptKind(gMismachKind)) {
+        gKabalaHeadCount = gMismachCount = gKabalaHeadFile.count();
+        gKabalaLineCount = gKabalaLineFile.count();
+    } else {
+        gMismachHeadCount = gMismachCount = gMismachHeadFile.count();
+        gMismachLineCount = gMismachLineFile.count();
+    }
+}
+
 void OpenMismachIska() { SelectKind(kMismachIska); }
 void OpenMismachHeshKab() { SelectKind(kMismachHeshKab); }
 void OpenMismachHesh() { SelectKind(kMismachHesh); }
@@ -191,11 +210,10 @@ void OpenFileKtl() {
 
 void SetPtihatShanaHandler(std::function<void()> show) { PtihatShanaHandler() = std::move(show); }
 
+bool HasPtihatShanaH() { return bool(PtihatShanaHandler()); }
+
 void ShowPtihatShanaH() {
-    if (PtihatShanaHandler())
-        PtihatShanaHandler()();
-    else
-        qWarning("frmPtihatShanaH is not available: the document year is left to open");
+    if (PtihatShanaHandler()) PtihatShanaHandler()();
 }
 
 void RegisterIssuingHooks() {

@@ -26,6 +26,17 @@ void OpenMismachThMas();
 void OpenMismachTzMas();
 void OpenMismachTM();
 
+// The selector of a kind 1..12 (nothing for any other kind).
+void OpenMismachKind(int kind);
+// gMismachLayout of a kind: 1 documents with lines, 2 receipts (3, 5),
+// 3 deposit vouchers (10).
+int MismachLayoutOf(int kind);
+
+// Counts the open files of the current kind again: gMismachCount with the
+// header and line counts of its main pair (of its receipt pair for kinds 3,
+// 5 and 10), as the printing window's range check reads them.
+void RecountMismachFiles();
+
 // Closes the four files of the current kind.
 void CloseMismachFiles();
 // Opens the pair named by the header and line extensions ("hhr", "hhm") and
@@ -59,9 +70,23 @@ void OpenShanaMismachim();
 // the income and expense journal.
 void WarnUntransferredDocs();
 
+// Prints one saved document again through the document printing window:
+// `kind` is the MismachKind (1..12; any other does nothing), `number` the
+// document number as text. The kind is selected with its files, one copy.
+void ReprintMismach(int kind, const QString& number);
+// The document a customer movement comes from, by its TnaSourceKind: a
+// receipt-part payment (10) is the tax invoice/receipt, a deposit voucher's
+// movement (11) the voucher, a delivery note's (111) the delivery note, a
+// payment-part payment (20) the payment voucher; 0 for none.
+int MismachKindOfMovement(int sourceKind);
+// ReprintMismach for the lists that show movements (journal, book, cards).
+void ReprintMismachOfMovement(int sourceKind, const QString& number);
+
 // The year-opening window of documents, frmPtihatShanaH: the registered
-// handler shows it without waiting.
+// handler shows it without waiting. Without one, the opening of the year says
+// so and the year is entered as it stands (OpenShanaMismachim).
 void SetPtihatShanaHandler(std::function<void()> show);
+bool HasPtihatShanaH();
 void ShowPtihatShanaH();
 
 // Makes the routines above the ones that opening a business file calls, and

@@ -226,6 +226,18 @@ struct RecHkz {
 };
 static_assert(sizeof(RecHkz) == 384);
 
+// One catalogue item, record n of <gIndPath>ktl = catalogue number n (1..999).
+struct RecKtl {
+    std::int16_t incomeCode;          // 0   RecKdd record, 1..97
+    std::int16_t pratimCode;          // 2   short-details code, 1..99
+    FixedText<40> details;            // 4   printed on the document line
+    double amount;                    // 44  including VAT
+    FixedText<1> unused52;            // 52
+    FixedText<1> unused53;            // 53
+    FixedText<202> unused54;          // 54
+};
+static_assert(sizeof(RecKtl) == 256);
+
 #pragma pack(pop)
 
 } // namespace kem

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "issuing/records.h"
+#include "shared/globals.h"
+#include "shared/settingsfiles.h"
+
 namespace kem {
 namespace {
 
@@ -30,6 +34,30 @@ std::optional<double> HakzaaThreshold(const QDate& date) {
 bool HakzaaNeeded(const QDate& date, double amountBeforeVat) {
     const std::optional<double> t = HakzaaThreshold(date);
     return t && std::fabs(amountBeforeVat) > *t;
+}
+
+std::int32_t FindHkzRecord(const QString& invoiceNumber) {
+    OpenFileHkz();
+    const QString wanted = invoiceNumber.trimmed();
+    RecordScanner scan(gHkzFile, 1, gHkzCount);
+    while (const RecHkz* r = scan.nextAs<RecHkz>())
+        if (r->invoiceNumber.trimmed() == wanted) return scan.number();
+    return 0;
+}
+
+std::int32_t SaveHkzEntry(const QString& invoiceNumber, const QString& totalText, const QString& vatText,
+                          const QString& allocation) {
+    std::int32_t n = FindHkzRecord(invoiceNumber);
+    if (n == 0) n = gHkzCount + 1;
+    RecHkz r{};
+    r.invoiceNumber.set(invoiceNumber.trimmed());
+    r.totalText.set(totalText);
+    r.vatText.set(vatText);
+    r.allocation.set(allocation.trimmed());
+    r.blank58.clear();
+    gHkzFile.write(n, r);
+    gHkzCount = gHkzFile.count();
+    return n;
 }
 
 } // namespace kem

@@ -10,6 +10,8 @@
 #include <QPushButton>
 
 #include "issuing/mdlMismachim.h"
+#include "journal/JournalChains.h"
+#include "journal/JournalChecks.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalMessages.h"
 #include "journal/globals.h"
@@ -22,6 +24,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -54,9 +57,39 @@ int PxToTw(int px) { return PixelsToTwips(px); }
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     return l;
 }
+
+// A frame over the grid, drawn as a raised panel with its caption on top.
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& caption) {
+    auto* f = new QGroupBox(caption, parent);
+    f->setObjectName(name);
+    f->setAutoFillBackground(true);
+    f->setStyleSheet(QStringLiteral("QGroupBox#%1 { border: 2px outset #a0a0a0; margin-top: 0; padding-top: 1.6em;"
+                                    " background-color: palette(window); }"
+                                    "QGroupBox#%1::title { subcontrol-origin: padding; subcontrol-position: top center;"
+                                    " padding: 4px 6px; font-weight: bold; }")
+                         .arg(name));
+    f->hide();
+    return f;
+}
+
+// The window's progress bar for the chain builder.
+class WindowChainProgress : public ChainProgress {
+public:
+    explicit WindowChainProgress(ProgressBar* bar) : bar_(bar) {}
+    void setVisible(bool visible) override { bar_->setVisible(visible); }
+    void setRange(int, std::int32_t minimum, std::int32_t maximum, std::int32_t value) override {
+        bar_->setMin(minimum);
+        bar_->setMax(maximum);
+        bar_->setValue(value);
+    }
+    void setValue(int, std::int32_t value) override { bar_->setValue(value); }
+
+private:
+    ProgressBar* bar_;
+};
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
     auto* b = new QPushButton(text, parent);
@@ -149,9 +182,7 @@ void frmTakTash::build() {
     Prg1->setObjectName(QStringLiteral("Prg1"));
     Prg1->hide();
 
-    Fra4 = new QGroupBox(QStringLiteral("רישום מספר הקצאה שהתקבל ממס הכנסה (רשום על המסמך)"), this);
-    Fra4->setObjectName(QStringLiteral("Fra4"));
-    Fra4->setAutoFillBackground(true);
+    Fra4 = MakeFrame(this, QStringLiteral("Fra4"), QStringLiteral("רישום מספר הקצאה שהתקבל ממס הכנסה (רשום על המסמך)"));
     lblHakzaa = new QLabel(QStringLiteral("נא רשום בתיבת הטקסט את מספר ההקצאה של החשבונית שהתקבל ממס הכנסה"), Fra4);
     lblHakzaa->setObjectName(QStringLiteral("lblHakzaa"));
     lblHakzaa->setWordWrap(true);
@@ -163,6 +194,35 @@ void frmTakTash::build() {
     cmdBitulMisparHakzaa = MakeButton(Fra4, QStringLiteral("cmdBitulMisparHakzaa"), QStringLiteral("ביטול"));
     Fra4->hide();
 
+    Fra3 = MakeFrame(this, QStringLiteral("Fra3"), QStringLiteral("קבלת שורת סטורנו אוטומטית"));
+    lblStorno = new QLabel(QStringLiteral("נא רשום בתיבת הטקסט את מספר השורה בקליטת הכנסות והוצאות שברצונך לתקן ולחץ "
+                                          "על 'אישור' כדי לקבל שורת סטורנו"),
+                           Fra3);
+    lblStorno->setObjectName(QStringLiteral("lblStorno"));
+    lblStorno->setWordWrap(true);
+    lblStorno->setAlignment(Qt::AlignCenter);
+    txtShooratStorno = new QLineEdit(Fra3);
+    txtShooratStorno->setObjectName(QStringLiteral("txtShooratStorno"));
+    cmdIshoorStorno = MakeButton(Fra3, QStringLiteral("cmdIshoorStorno"), QStringLiteral("אישור"));
+    cmdIBitulStorno = MakeButton(Fra3, QStringLiteral("cmdIBitulStorno"), QStringLiteral("ביטול"));
+    Fra3->hide();
+
+    cmdIndexCust = MakeButton(this, QStringLiteral("cmdIndexCust"), QStringLiteral("אינדכס לקוחות"));
+    cmdIndexS_KM = MakeButton(this, QStringLiteral("cmdIndexS_KM"), QStringLiteral("אינדכס ספקים וק.מ."));
+    cmdIndexBank = MakeButton(this, QStringLiteral("cmdIndexBank"), QStringLiteral("אינדכס בנקים"));
+    cmdAshrai = MakeButton(this, QStringLiteral("cmdAshrai"), QStringLiteral("אינדכס חברות כרטיסי  אשראי"));
+    cmdIndexRV = MakeButton(this, QStringLiteral("cmdIndexRV"), QStringLiteral("אינדכס תק ותשלומים"));
+    cmdLakuaHadash = MakeButton(this, QStringLiteral("cmdLakuaHadash"), QStringLiteral("פתיחת לקוח חדש"));
+    cmdSapakHadash = MakeButton(this, QStringLiteral("cmdSapakHadash"), QStringLiteral("פתיחת ספק/ ק. משנה חדש"));
+    cmdZevaReka = MakeButton(this, QStringLiteral("cmdZevaReka"), QStringLiteral("צבעי הרקע "));
+    cmdHiuvHodshi = MakeButton(this, QStringLiteral("cmdHiuvHodshi"), QStringLiteral("ח"));
+    cmdHiuvHodshi->setToolTip(QStringLiteral("חיובים אוטומטי חודשי ללקוחות לפי תעריף"));
+    cmdBdikatKfilutAshozaot =
+        MakeButton(this, QStringLiteral("cmdBdikatKfilutAshozaot"), QStringLiteral("בדיקת כפילות אס' הוצאות"));
+    Fra1 = MakeFrame(this, QStringLiteral("Fra1"), QString());
+    Fra2 = MakeFrame(this, QStringLiteral("Fra2"), QString());
+    buildFrames();
+
     placeControls();
 
     connect(lstHodeshKlita, &QListWidget::itemClicked, this,
@@ -173,12 +233,37 @@ void frmTakTash::build() {
     connect(cmdSofHodesh, &QPushButton::clicked, this, [this] { cmdSofHodeshClick(); });
     connect(cmdIshoorMisparHakzaa, &QPushButton::clicked, this, [this] { cmdIshoorMisparHakzaaClick(); });
     connect(cmdBitulMisparHakzaa, &QPushButton::clicked, this, [this] { cmdBitulMisparHakzaaClick(); });
+    connect(cmdIshoorStorno, &QPushButton::clicked, this, [this] { cmdIshoorStornoClick(); });
+    connect(cmdIBitulStorno, &QPushButton::clicked, this, [this] { cmdIBitulStornoClick(); });
+    connect(cmdIndexCust, &QPushButton::clicked, this, [this] { cmdIndexCustClick(); });
+    connect(cmdIndexS_KM, &QPushButton::clicked, this, [this] { cmdIndexS_KMClick(); });
+    connect(cmdIndexBank, &QPushButton::clicked, this, [this] { cmdIndexBankClick(); });
+    connect(cmdAshrai, &QPushButton::clicked, this, [this] { cmdAshraiClick(); });
+    connect(cmdIndexRV, &QPushButton::clicked, this, [this] { cmdIndexRVClick(); });
+    connect(cmdLakuaHadash, &QPushButton::clicked, this, [this] { cmdLakuaHadashClick(); });
+    connect(cmdSapakHadash, &QPushButton::clicked, this, [this] { cmdSapakHadashClick(); });
+    connect(cmdZevaReka, &QPushButton::clicked, this, [this] { cmdZevaRekaClick(); });
+    connect(cmdHiuvHodshi, &QPushButton::clicked, this, [this] { cmdHiuvHodshiClick(); });
+    connect(cmdBdikatKfilutAshozaot, &QPushButton::clicked, this, [this] { cmdBdikatKfilutAshozaotClick(); });
     txtTnua->installEventFilter(this);
 
     connect(VsT, &VsGrid::BeforeEdit, this, &frmTakTash::onBeforeEdit);
     connect(VsT, &VsGrid::BeforeRowColChange, this, &frmTakTash::onBeforeRowColChange);
     connect(VsT, &VsGrid::AfterRowColChange, this, &frmTakTash::onAfterRowColChange);
-    connect(VsT, &VsGrid::AfterEdit, this, &frmTakTash::onAfterEdit);
+    connect(VsT, &VsGrid::AfterEdit, this, &frmTakTash::AfterEditJournalCell);
+    connect(VsT, &VsGrid::Click, this, [this] { ClickJournalGrid(); });
+    connect(VsT, &VsGrid::DblClick, this, [this] { DblClickJournalGrid(); });
+    connect(VsT, &VsGrid::KeyDown, this, &frmTakTash::KeyDownJournalGrid);
+    connect(VsT, &VsGrid::KeyPress, this, &frmTakTash::KeyPressJournalGrid);
+    connect(VsT, &VsGrid::KeyUp, this, &frmTakTash::KeyUpJournalGrid);
+    connect(VsT, &VsGrid::KeyDownEdit, this, &frmTakTash::KeyDownEditJournal);
+    connect(VsT, &VsGrid::KeyPressEdit, this,
+            [this](int, int c, int& key) { KeyPressEditJournal(c, key); });
+    connect(VsT, &VsGrid::MouseDown, this, [this](int button, int shift, double, double) {
+        MouseDownJournalGrid(button, shift, VsT->MouseRow(), VsT->MouseCol());
+    });
+    connect(VsT, &VsGrid::MouseMove, this,
+            [this](int, int, double, double) { MouseMoveJournalGrid(VsT->MouseRow(), VsT->MouseCol()); });
 }
 
 void frmTakTash::placeControls() {
@@ -190,7 +275,7 @@ void frmTakTash::placeControls() {
     // The month's totals, the captions on the right.
     const int top = 4080, line = 255;
     const int capLeft = 8700, capWidth = inner + 60 - capLeft;
-    const int kollelLeft = 7140, mamLeft = 5580, amountWidth = 1500;
+    const int kollelLeft = 7400, mamLeft = 6090, amountWidth = 1290;
     lblSachHodesh[0]->setGeometry(Tw(capLeft - 3000, top, capWidth + 3000, line));
     Label1->setGeometry(Tw(kollelLeft, top + line, amountWidth, line));
     Label2->setGeometry(Tw(mamLeft, top + line, amountWidth, line));
@@ -201,15 +286,26 @@ void frmTakTash::placeControls() {
         if (i <= 4) lblSchoomMam[i]->setGeometry(Tw(mamLeft, y, amountWidth, line - 15));
     }
 
-    // Moving through the grid, on the left.
-    const int bw = 1650, bh = 360;
-    cmdSofHodesh->setGeometry(Tw(60, top, bw, bh));
-    cmdStartHodesh->setGeometry(Tw(60 + bw + 60, top, bw, bh));
-    cmdLineOne->setGeometry(Tw(60, top + bh + 60, bw, bh));
-    cmdFindTnua->setGeometry(Tw(60 + bw + 60, top + bh + 60, bw, bh));
-    Label16->setGeometry(Tw(60, top + 2 * (bh + 60), 2 * bw + 60, 285));
-    txtTnua->setGeometry(Tw(60 + bw + 60 + bw - 900, top + 2 * (bh + 60) + 300, 900, 315));
-    Prg1->setGeometry(Tw(60, kFormHeight - 400 - 420, 3600, 300));
+    // The buttons, on the left, read from the right; the long captions in
+    // the wide middle column.
+    const int bh = 360, gap = 30, narrow = 1680, wide = 2570;
+    QPushButton* const buttonAt[4][3] = {
+        {cmdSofHodesh, cmdIndexS_KM, cmdStartHodesh},
+        {cmdLineOne, cmdAshrai, cmdFindTnua},
+        {cmdIndexCust, cmdIndexRV, cmdIndexBank},
+        {cmdLakuaHadash, cmdSapakHadash, cmdZevaReka},
+    };
+    const int colLeft[3] = {60 + narrow + wide + 2 * gap, 60 + narrow + gap, 60};
+    const int colWidth[3] = {narrow, wide, narrow};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            buttonAt[r][c]->setGeometry(Tw(colLeft[c], top + r * (bh + gap), colWidth[c], bh));
+    const int below = top + 4 * (bh + gap);
+    cmdBdikatKfilutAshozaot->setGeometry(Tw(colLeft[1], below, wide, bh));
+    cmdHiuvHodshi->setGeometry(Tw(colLeft[0] + narrow - 450, below, 450, bh));
+    Label16->setGeometry(Tw(60 + narrow + gap, below + bh + gap, wide + narrow + gap, 315));
+    txtTnua->setGeometry(Tw(60, below + bh + gap, narrow, 315));
+    Prg1->setGeometry(Tw(mamLeft, top + 8 * line + 60, inner + 60 - mamLeft, 240));
 
     Fra4->setGeometry(Tw(60, 60, inner - 10, 3600));
 }
@@ -400,6 +496,7 @@ void frmTakTash::Load() {
         scrollToMonthEnd();
         lblSachHodesh[0]->setText(QStringLiteral("סה") + QStringLiteral("\"") + QStringLiteral("כ לחודש ") +
                                   gKlitaMonthName + QStringLiteral(" ") + gShnatMas);
+        transferIfAny();
         if (!NewMonthPending) ShowMonthTotals();
         Prg1->hide();
         FillingGrid = false;
@@ -410,6 +507,13 @@ void frmTakTash::Load() {
         LoadingForm = false;
         FillingGrid = false;
     }
+}
+
+void frmTakTash::transferIfAny() {
+    const int month = int(Val(gKlitaMonthText));
+    if (month < 1 || month > 12 || !gTnaFile.isOpen() || gTnaFile.length() < 1) return;
+    OpenFileTna();
+    TransferTnaToJournal();
 }
 
 // ---- Entry months -------------------------------------------------------------
@@ -431,7 +535,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
         if (gRetzifutFromRecord >= 1 && gRetzifutFromRecord <= gKltCount) {
             // The continuity check of the previous month's income invoices.
             gResultOk = false;
-            if (const auto& check = GetJournalHooks().CheckRetzifutHeshboniot) check(2);
+            CheckRetzifutHeshboniot(2, Prg1);
             if (gResultOk) {
                 MsgBoxRequest q;
                 q.text = QStringLiteral("נתגלו אי רציפויות בחודש הקודם ") + MonthName(gToMonth) + kCrLf +
@@ -449,7 +553,8 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
         }
         if (FileHasData(gIndPath + QStringLiteral("lkh"))) {
             OpenFileLkh();
-            if (const auto& rechain = GetJournalHooks().RechainLkhPermanent) rechain();
+            WindowChainProgress progress(Prg1);
+            RechainLkhPermanent(&progress);
         }
     }
 
@@ -460,7 +565,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
     gKlitaMonth = gToMonth;
     FillingGrid = true;
 
-    if (const auto& dup = GetJournalHooks().CheckKfilutAsmachtaot) dup();
+    cmdBdikatKfilutAshozaotClick();
     showReminders(gKlitaMonth);
 
     // Every movement so far becomes permanent.
@@ -493,6 +598,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
 
     lblSachHodesh[0]->setText(QStringLiteral("סה") + QStringLiteral("\"") + QStringLiteral("כ לחודש ") + gKlitaMonthName +
                               QStringLiteral(" ") + gShnatMas);
+    transferIfAny();
     ShowMonthTotals();
     SetKeyboardHebrew();
     Prg1->hide();
@@ -629,6 +735,14 @@ bool frmTakTash::eventFilter(QObject* watched, QEvent* e) {
     if (key == kKeyF10) {
         close();
         return true;
+    }
+    if (watched == txtSchoom && !k->text().isEmpty()) {
+        const QChar ch = k->text().at(0);
+        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('.') && k->key() != Qt::Key_Backspace) {
+            Beep();
+            return true;
+        }
+        return false;
     }
     if (watched == txtTnua && !k->text().isEmpty()) {
         int ascii = KeyAsciiOf(k->text().at(0));

@@ -16,7 +16,9 @@
 #include <QWidget>
 
 #include "journal/JournalLine.h"
+#include "journal/SideEntries.h"
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -73,12 +75,19 @@ public:
     void LoadMonthFirstRecord();
     void MarkMonthStartRow();
     void LoadKltIntoGrid();
-    void AddNewGridRow();
+    // Appends the blank new row; the cursor moves onto it (which saves the
+    // row it leaves) unless moveCursor is false.
+    void AddNewGridRow(bool moveCursor = true);
     void ShowMonthTotals();
     // The row save after a completed move of the cursor.
     void SaveKltRow(int oldRow, int oldCol, int newRow, int newCol);
     // The line check of row RowToCheck; sets RowCheckFailed.
     void CheckKltRow(int rowToCheck);
+    // The untransferred movements of issued documents up to the entry
+    // month (with RetransferMonth every movement of the entry month) become
+    // journal lines, each saved as the cursor moves on, and are marked
+    // transferred once their lines are written.
+    void TransferTnaToJournal();
 
     // Navigation buttons and the row-number box.
     void cmdFindTnuaClick();
@@ -90,6 +99,58 @@ public:
     // The allocation-number frame.
     void cmdIshoorMisparHakzaaClick();
     void cmdBitulMisparHakzaaClick();
+
+    // Editing the grid: the Enter step and the handlers of the grid's
+    // events, public for the callers that act as the user would.
+    void JournalEnterKey();
+    void ClickJournalGrid();
+    void DblClickJournalGrid();
+    void KeyDownJournalGrid(int& keyCode, int shift);
+    void KeyPressJournalGrid(int& keyAscii);
+    void KeyUpJournalGrid(int& keyCode, int shift);
+    void MouseDownJournalGrid(int button, int shift, int row, int col);
+    void MouseMoveJournalGrid(int row, int col);
+    void KeyPressEditJournal(int col, int& keyAscii);
+    void KeyDownEditJournal(int row, int col, int& keyCode, int shift);
+    void AfterEditJournalCell(int row, int col);
+    // The VAT inside gSchoomKollelMam for gChosenIndAccount on `row`:
+    // gSchoomMam.
+    void ComputeRowVat(int row);
+
+    // The reversal frame.
+    QGroupBox* stornoFrame() const { return Fra3; }
+    QLineEdit* stornoBox() const { return txtShooratStorno; }
+    void cmdIshoorStornoClick();
+    void cmdIBitulStornoClick();
+
+    // The double entry between balance accounts (Fra1).
+    QGroupBox* doubleEntryFrame() const { return Fra1; }
+    void OpenDoubleEntry();
+    void cboSoogIndexClick(int side, int index);
+    void cmdIshoorClick();
+    void cmdBitulClick();
+    // The salary voucher (Fra2).
+    QGroupBox* salaryFrame() const { return Fra2; }
+    VsGrid* salaryGrid() const { return vsMs; }
+    void OpenSalaryVoucher();
+    void cmdIshoor1Click();
+    void cmdBitul1Click();
+    // The salary voucher's own lines: edited in place while on.
+    void cmdShurotMsClick();
+    void cmdShoraHadashaClick();
+    // The monthly tariff charges.
+    void cmdHiuvHodshiClick();
+    void cmdBdikatKfilutAshozaotClick();
+
+    // The buttons beside the grid.
+    void cmdIndexCustClick();
+    void cmdIndexS_KMClick();
+    void cmdIndexBankClick();
+    void cmdAshraiClick();
+    void cmdIndexRVClick();
+    void cmdLakuaHadashClick();
+    void cmdSapakHadashClick();
+    void cmdZevaRekaClick();
 
 protected:
     bool event(QEvent* e) override;
@@ -115,12 +176,35 @@ private:
     void finishHakzaa(bool store);
     void dropUnfinishedRow(int row);
     bool activationCheck();
+    void transferIfAny();
+    // A filled line into the grid's last row, saved as leaving the row
+    // saves it, and the next new row after it (the cursor stays).
+    void appendSavedLine(JournalLine line);
+    // The line check of every line of a side entry; false at the first
+    // refusal (told to the user).
+    bool checkEntryLines(std::vector<JournalLine>& lines, bool askDates);
+    // Checks and then writes all the lines of a side entry, or none.
+    bool postEntryLines(std::vector<JournalLine> lines, bool askDates);
+    void centreFrame(QGroupBox* frame, int widthTwips, int heightTwips);
+    void buildFrames();
+    void showSalaryLines();
+    void readSalaryLines();
+    void salaryTotals();
+    void onSalaryBeforeEdit(int row, int col, bool& cancel);
+    void onSalaryAfterEdit(int row, int col);
 
     // Grid events.
     void onBeforeEdit(int row, int col, bool& cancel);
     void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
-    void onAfterEdit(int row, int col);
+    void enterFromEditor();
+    void setMarkFromAccount(int row);
+    int chooserKindOfRow(int row) const;
+    void chooseCustomer(int row, int firstLetter);
+    void fillFromAccount(int row, std::int32_t account, bool nameIfEmpty);
+    void moveToNextRow(int row);
+    void openNewCustomerCard(int kind, const QString& kindText);
+    QString aboveText(int row, JournalCol c) const;
 
     // Controls.
     VsGrid* VsT = nullptr;
@@ -142,6 +226,42 @@ private:
     QLineEdit* txtMisparHakzaa = nullptr;
     QPushButton* cmdIshoorMisparHakzaa = nullptr;
     QPushButton* cmdBitulMisparHakzaa = nullptr;
+    QGroupBox* Fra3 = nullptr;
+    QLabel* lblStorno = nullptr;
+    QLineEdit* txtShooratStorno = nullptr;
+    QPushButton* cmdIshoorStorno = nullptr;
+    QPushButton* cmdIBitulStorno = nullptr;
+    QPushButton* cmdIndexCust = nullptr;
+    QPushButton* cmdIndexS_KM = nullptr;
+    QPushButton* cmdIndexBank = nullptr;
+    QPushButton* cmdAshrai = nullptr;
+    QPushButton* cmdIndexRV = nullptr;
+    QPushButton* cmdLakuaHadash = nullptr;
+    QPushButton* cmdSapakHadash = nullptr;
+    QPushButton* cmdZevaReka = nullptr;
+    QPushButton* cmdHiuvHodshi = nullptr;
+    QPushButton* cmdBdikatKfilutAshozaot = nullptr;
+    QGroupBox* Fra1 = nullptr;
+    QLineEdit* txtYom = nullptr;
+    QLineEdit* txtHodesh = nullptr;
+    QLineEdit* txtShana = nullptr;
+    QLineEdit* txtPratim = nullptr;
+    QLineEdit* txtAsmachta = nullptr;
+    QLineEdit* txtSchoom = nullptr;
+    QComboBox* cboSoogIndex[2] = {};
+    QLabel* lblMisparHeshbon[2] = {};
+    QLabel* lblShamHeshbon[2] = {};
+    QPushButton* cmdIshoor = nullptr;
+    QPushButton* cmdBitul = nullptr;
+    QGroupBox* Fra2 = nullptr;
+    VsGrid* vsMs = nullptr;
+    QLabel* lblHova = nullptr;
+    QLabel* lblZchoot = nullptr;
+    QPushButton* cmdIshoor1 = nullptr;
+    QPushButton* cmdBitul1 = nullptr;
+    QPushButton* cmdShurotMs = nullptr;
+    QPushButton* cmdShoraHadasha = nullptr;
+    bool salaryEditing_ = false;
 
     std::int32_t cols_[kJournalCols] = {};
 
@@ -160,6 +280,9 @@ private:
     RecKlt pendingRec_{};    // the record whose allocation number is asked
     // The unfinished new row refused once: leaving it again drops its text.
     int unfinishedRow_ = -1;
+    std::vector<SalaryLine> salaryLines_;  // the voucher's lines as kept
+    // An after-edit rule moved the cursor on itself.
+    bool afterEditMoved_ = false;
     double monthTotalsKollel_[8] = {};
     double monthTotalsMam_[5] = {};
     bool closed_ = false;

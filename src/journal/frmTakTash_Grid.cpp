@@ -13,6 +13,7 @@
 #include "journal/Hakzaa.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalLineCheck.h"
+#include "journal/TnaTransfer.h"
 #include "journal/frmTakTash.h"
 #include "journal/JournalMessages.h"
 #include "journal/globals.h"
@@ -98,7 +99,7 @@ void frmTakTash::paintRows(int row1, int row2, const QColor& colour) {
     row1 = std::max(row1, 1);
     row2 = std::min(row2, lastRow());
     if (row1 > row2) return;
-    VsT->setCell(CellProp::BackColor, row1, 0, row2, VsT->Cols() - 1, colour);
+    for (int r = row1; r <= row2; ++r) VsT->setRowBackColor(r, colour);
 }
 
 void frmTakTash::paintDraftRows() {
@@ -220,7 +221,7 @@ void frmTakTash::LoadKltIntoGrid() {
     VsT->setRedraw(true);
 }
 
-void frmTakTash::AddNewGridRow() {
+void frmTakTash::AddNewGridRow(bool moveCursor) {
     RowCheckFailed = false;
     const int dataRows = VsT->Rows() - 1;
     if (dataRows > 1 && dataRows - gKltFile.count() > 1) return;
@@ -229,26 +230,21 @@ void frmTakTash::AddNewGridRow() {
     const std::int32_t record = gridStartsAtMonth() ? rowCount + gMonthFirstRecord - 1 : rowCount;
     VsT->setRows(rowCount + 1);
     const int r = rowCount;
-    JournalLine l;
+    JournalLine l = BlankJournalLine();
     l[kJcRecord] = QString::number(record);
     l[kJcShana] = gShnatMas;
     l[kJcHodesh] = gKlitaMonthText;
     l[kJcYom] = QStringLiteral("01");
-    l[kJcSoogmam] = QStringLiteral("0");
-    l[kJcSchoomKollelMam] = QStringLiteral(" ");
-    l[kJcSchoomMam] = QStringLiteral("0");
-    l[kJcMisparIndex] = QStringLiteral("0");
-    l[kJcMisparSoogPeula] = QStringLiteral("0");
     if (!(VsT->Rows() == gMonthFirstRecord + 1 || gMonthFirstRecord == 0) && r > 1) {
         l[kJcShana] = VsT->TextMatrix(r - 1, col(kJcShana));
         l[kJcHodesh] = VsT->TextMatrix(r - 1, col(kJcHodesh));
         l[kJcYom] = VsT->TextMatrix(r - 1, col(kJcYom));
     }
     putLine(r, l);
-    VsT->setTopRow(VsT->TopRow() + 1);
+    if (VsT->Redraw()) VsT->setTopRow(VsT->TopRow() + 1);
     paintRows(r, r, kDraftColour);
     gChosenIndAccount = 0;
-    placeCursor(r, kJcYom);
+    if (moveCursor) placeCursor(r, kJcYom);
     if (!LoadingForm) FillingGrid = false;
 }
 
@@ -304,15 +300,8 @@ void frmTakTash::dropUnfinishedRow(int row) {
     unfinishedRow_ = -1;
     if (row < 1 || row >= VsT->Rows() || row != lastRow()) return;
     if (std::int32_t(Val(VsT->TextMatrix(row, 0))) <= gKltFile.count()) return;
-    JournalLine blank = lineAt(row);
-    for (JournalCol c : {kJcKod, kJcPratim, kJcAsmachta, kJcMisparlk, kJcDbcr, kJcSoogMismach, kJcBruto874,
-                         kJcSoogReshooma})
-        blank[c].clear();
-    blank[kJcSoogmam] = QStringLiteral("0");
-    blank[kJcSchoomKollelMam] = QStringLiteral(" ");
-    blank[kJcSchoomMam] = QStringLiteral("0");
-    blank[kJcMisparIndex] = QStringLiteral("0");
-    blank[kJcMisparSoogPeula] = QStringLiteral("0");
+    JournalLine blank = BlankJournalLine();
+    for (JournalCol c : {kJcRecord, kJcShana, kJcHodesh, kJcYom}) blank[c] = VsT->TextMatrix(row, col(c));
     putLine(row, blank);
 }
 
@@ -462,9 +451,5 @@ void frmTakTash::onAfterRowColChange(int oldRow, int oldCol, int newRow, int new
     if (oldRow != newRow && oldRow == unfinishedRow_ && !gDirty) dropUnfinishedRow(oldRow);
 }
 
-void frmTakTash::onAfterEdit(int, int) {
-    gDirty = true;
-    unfinishedRow_ = -1;
-}
 
 } // namespace kem

@@ -10,15 +10,12 @@ std::int32_t gMaxTakTashRows = 9999;
 std::vector<double> gIndVatRates;
 std::int32_t gRetzifutFromRecord = 1;
 
-double gSchoomKollelMam = 0;
-double gSchoomMam = 0;
 float gGridRow = 0;
 float gGridCol = 0;
 bool gPikadonRuleFailed = false;
 
 int gFromHatach = 0;
 int gToHatach = 0;
-QString gTnuaText;
 int gYomHiuv = 0;
 bool gHiuvHodshiOk = false;
 

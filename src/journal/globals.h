@@ -22,8 +22,9 @@ extern std::vector<double> gIndVatRates;  // VAT rate of each index account, 1..
 extern std::int32_t gRetzifutFromRecord;  // first record of the continuity check
 
 // ---- Grid handlers -----------------------------------------------------------
-extern double gSchoomKollelMam;           // amount including VAT handed to ComputeRowVat
-extern double gSchoomMam;                 // the VAT it computes
+// gSchoomKollelMam (the amount with VAT handed to ComputeRowVat), gSchoomMam
+// (the VAT it computes) and gTnuaText are document issuing's movement
+// variables (issuing/globals.h).
 extern float gGridRow;                    // the cell a grid handler recorded last
 extern float gGridCol;
 // gHotRow, gHotCol (the grid cell last handled by the mouse): issuing/globals.h
@@ -32,7 +33,6 @@ extern bool gPikadonRuleFailed;           // CheckPikadonRow reported a fault
 // ---- Monthly tariff charges (frmHiuvHodshi) ------------------------------------
 extern int gFromHatach;
 extern int gToHatach;
-extern QString gTnuaText;
 extern int gYomHiuv;
 extern bool gHiuvHodshiOk;
 

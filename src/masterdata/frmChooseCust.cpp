@@ -117,7 +117,11 @@ frmChooseCust::frmChooseCust(QWidget* parent) : QDialog(parent) {
         if (k == kKeyReturn) key = 0;
         KeyPressInGrid(k);
     });
-    connect(vsCc, &VsGrid::Click, this, &frmChooseCust::GridClick);
+    // A click on the header only sorts; only a click on a data row picks
+    // or opens its account.
+    connect(vsCc, &VsGrid::Click, this, [this] {
+        if (vsCc->MouseRow() >= vsCc->FixedRows()) GridClick();
+    });
     connect(vsCc, &VsGrid::BeforeSort, this, [this](int col, GridSort&) { onBeforeSort(col); });
     connect(vsCc, &VsGrid::AfterSort, this, [this](int col, GridSort) { onAfterSort(col); });
     connect(vsCc, &VsGrid::BeforeEdit, this, [this](int, int col, bool& cancel) {

@@ -39,6 +39,15 @@ struct FixedText {
         std::memcpy(bytes, b.constData(), n);
         std::memset(bytes + n, ' ', N - n);
     }
+    // The stored code page 1255 bytes without leading and trailing blanks
+    // (NUL bytes stay), for writers of code page 1255 files.
+    QByteArrayView trimmedBytes() const {
+        std::size_t b = 0, e = N;
+        while (b < e && bytes[b] == ' ') ++b;
+        while (e > b && bytes[e - 1] == ' ') --e;
+        return QByteArrayView(bytes + b, qsizetype(e - b));
+    }
+    QByteArrayView rawBytes() const { return QByteArrayView(bytes, qsizetype(N)); }
     void fill(char c) { std::memset(bytes, c, N); }
     void clear() { fill(' '); }
     bool isBlank() const { return trimmed().isEmpty(); }

@@ -239,6 +239,12 @@ void RecordFile::unlock() noexcept {
     lockHeld_ = false;
 }
 
+void RecordFile::truncate(std::int32_t records) {
+    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    if (records < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
+    if (::ftruncate(fd_, off_t(std::int64_t(records) * recLen_)) != 0) throw FileError(FileErrorFromErrno(errno), path_);
+}
+
 void RecordFile::sync() {
     if (fd_ >= 0) ::fsync(fd_);
 }

@@ -72,6 +72,10 @@ public:
     // Writes at count + 1, counted under the file's lock; returns the record
     // number written.
     std::int32_t append(const void* buf);
+    // Cuts the file after its first `records` records: the appends of a step
+    // that failed are taken back. The caller holds the lock that kept other
+    // writers from appending after them. Throws FileError.
+    void truncate(std::int32_t records);
 
     // The file's lock (see above). lock() waits while another opener holds it
     // and throws FileError (kErrPermissionDenied) when it stays held for

@@ -160,6 +160,9 @@ public:
     bool MergeRow(int row) const { return validRow(row) && m_->row(row).merge; }
     void setMergeRow(int row, bool on) { m_->setRowMerge(row, on); }
     bool IsSubtotal(int row) const { return validRow(row) && m_->row(row).subtotal; }
+    // The background of a whole row (under the cells' own); invalid removes it.
+    QColor RowBackColor(int row) const { return m_->rowBackColor(row); }
+    void setRowBackColor(int row, const QColor& c) { m_->setRowBackColor(row, c); }
 
     // The whole grid.
     MergeMode MergeCells() const { return m_->props().merge; }

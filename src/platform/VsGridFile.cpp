@@ -15,7 +15,8 @@
 //                                        merge, sort (only those that are set)
 //   R<TAB>row<TAB>name=value ...         a row with settings of its own:
 //                                        height, hidden, merge, subtotal (the
-//                                        group column of a subtotal row), data
+//                                        group column of a subtotal row), back
+//                                        (the row's background), data
 //   T<TAB>row<TAB>text0<TAB>...<TAB>textN  the texts of one row, one field per
 //                                        column (rows without text left out)
 //   S<TAB>row<TAB>col<TAB>name=value ... a cell's own style: font, size, bold,
@@ -225,13 +226,14 @@ QByteArray VsGridModel::serialize() const {
     for (int r = 0; r < rows(); ++r) {
         const GridRowInfo& ri = rowInfo_[r];
         const auto data = rowData_.constFind(ri.id);
-        if (ri.height >= 0 || ri.hidden || ri.merge || ri.subtotal || data != rowData_.constEnd()) {
+        if (ri.height >= 0 || ri.hidden || ri.merge || ri.subtotal || ri.hasBack || data != rowData_.constEnd()) {
             o.begin("R");
             o.num(r);
             if (ri.height >= 0) o.pair("height", ri.height);
             if (ri.hidden) o.pair("hidden", 1);
             if (ri.merge) o.pair("merge", 1);
             if (ri.subtotal) o.pair("subtotal", ri.subtotalGroup);
+            if (ri.hasBack) o.pair("back", colorText(QColor::fromRgb(ri.back)));
             if (data != rowData_.constEnd()) o.pair("data", variantText(*data));
             o.end();
         }
@@ -423,6 +425,13 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
                 if (k == QLatin1String("merge")) return toBool(v, b) && (ri.merge = b, true);
                 if (k == QLatin1String("subtotal"))
                     return toInt(v, -1, nCols - 1, n) && (ri.subtotal = true, ri.subtotalGroup = qint16(n), true);
+                if (k == QLatin1String("back")) {
+                    QColor c;
+                    if (!parseColor(v, c)) return false;
+                    ri.hasBack = true;
+                    ri.back = c.rgb();
+                    return true;
+                }
                 if (k == QLatin1String("data")) {
                     QVariant d;
                     if (!parseVariant(v.toString(), d)) return false;

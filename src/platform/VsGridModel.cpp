@@ -60,7 +60,7 @@ void VsGridModel::setRows(int n) {
     flushChanges();
     if (n > old) {
         beginInsertRows({}, old, n - 1);
-        rowInfo_.reserve(n);
+        if (size_t(n) > rowInfo_.capacity()) rowInfo_.reserve(std::max(size_t(n), rowInfo_.capacity() * 2));
         for (int r = old; r < n; ++r) rowInfo_.push_back(newRow());
         text_.resize(size_t(n) * cols_);
         endInsertRows();
@@ -129,6 +129,22 @@ void VsGridModel::setFixedCols(int n) {
     fixedCols_ = n;
     emit layoutSettingsChanged();
     if (rows() && cols_) emit dataChanged(index(0, 0), index(rows() - 1, cols_ - 1));
+}
+
+void VsGridModel::setRowBackColor(int r, const QColor& c) {
+    if (r < 0 || r >= rows()) return;
+    GridRowInfo& ri = rowInfo_[r];
+    const bool has = c.isValid();
+    const QRgb v = has ? c.rgb() : 0;
+    if (ri.hasBack == has && ri.back == v) return;
+    ri.hasBack = has;
+    ri.back = v;
+    noteChanged(r, 0, r, cols_ - 1);
+}
+
+QColor VsGridModel::rowBackColor(int r) const {
+    if (r < 0 || r >= rows() || !rowInfo_[r].hasBack) return QColor();
+    return QColor::fromRgb(rowInfo_[r].back);
 }
 
 void VsGridModel::reserveRows(int n) {
@@ -264,7 +280,9 @@ QColor VsGridModel::cellFore(int r, int c) const {
 QColor VsGridModel::cellBack(int r, int c) const {
     const CellStyle* s = style(r, c);
     if (s && s->back.isValid()) return s->back;
-    return isFixed(r, c) ? props_.backFixed : props_.back;
+    if (isFixed(r, c)) return props_.backFixed;
+    if (validCell(r, c) && rowInfo_[r].hasBack) return QColor::fromRgb(rowInfo_[r].back);
+    return props_.back;
 }
 
 CellAlign VsGridModel::cellAlign(int r, int c) const {

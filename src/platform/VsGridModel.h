@@ -104,7 +104,9 @@ struct GridRowInfo {
     bool merge = false;
     bool hasStyles = false;
     bool subtotal = false;
+    bool hasBack = false;      // the row has a background of its own
     qint16 subtotalGroup = -1; // group column of a subtotal row
+    QRgb back = 0;
 };
 
 struct GridProps {
@@ -196,6 +198,10 @@ public:
     void setColMerge(int c, bool on);
     void setColSort(int c, GridSort s);
     void setRowHeight(int r, int twips);
+    // A background for the whole row, under the cells' own backgrounds; an
+    // invalid colour takes it away. One value per row, however many columns.
+    void setRowBackColor(int r, const QColor& c);
+    QColor rowBackColor(int r) const;
     void setRowHidden(int r, bool hidden);
     void setRowMerge(int r, bool on);
     bool anyRowHidden() const { return hiddenRows_ > 0; }

@@ -116,13 +116,11 @@ bool PnlReport::printPartners() {
         last = p;
     }
     const auto refuse = [](const QString& line) {
-        MsgBoxRequest r;
-        r.text = QString(QChar(Cp1255ToUnicode(253))) + QStringLiteral("!") + QStringLiteral("נא שים לב") +
-                 QStringLiteral("\r\n") + QStringLiteral("התיק הנוכחי מוגדר כשותפות") + QStringLiteral("\r\n") + line +
-                 QStringLiteral("\r\n") + QStringLiteral("להגדרת שותפים נא עבור להגדרות שנתיות") +
-                 QStringLiteral("\r\n") + QStringLiteral("ומשם להגדרות שותפים בשותפות");
-        r.title = ProgramTitle();
-        ShowMsgBox(r);
+        ShowMessage(QString(QChar(Cp1255ToUnicode(253))) + QStringLiteral("!") + QStringLiteral("נא שים לב") +
+                        QStringLiteral("\r\n") + QStringLiteral("התיק הנוכחי מוגדר כשותפות") + QStringLiteral("\r\n") +
+                        line + QStringLiteral("\r\n") + QStringLiteral("להגדרת שותפים נא עבור להגדרות שנתיות") +
+                        QStringLiteral("\r\n") + QStringLiteral("ומשם להגדרות שותפים בשותפות"),
+                    ProgramTitle(), false);
     };
     if (last < 0) {
         refuse(QStringLiteral("אולם לא מוגדרים כלל שותפים"));

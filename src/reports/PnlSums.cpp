@@ -94,16 +94,13 @@ void PnlReport::load(PnlLayout layout) {
     if (commercial()) AccountGroup.assign(std::size_t(IndCount) + 1, 0);
     SumJournalByMonth();
     if (commercial() && !HasPurchasesGroup) {
-        MsgBoxRequest r;
-        r.text = QStringList{QStringLiteral("נא שים לב!"), QStringLiteral("ביקשת דוח רווח והפסד במבנה של עסק מסחרי"),
-                             QStringLiteral("אולם תבלית לא זיהתה לפחות שורה אחת באינדכס הכנסות והוצאות"),
-                             QStringLiteral("המסווגת בקבוצת קניות."),
-                             QStringLiteral("לקביעת הסיווג המתאים לכל שורה באינדכס"),
-                             QStringLiteral("נא עבור לקליטת האינדכס וקבע בטור האחרון את הקבוצה המתאימה."),
-                             QStringLiteral("בשלב זה התוכנה תפיק דוח רווח והפסד במבנה רגיל")}
-                     .join(QStringLiteral("\r\n"));
-        r.title = ProgramTitle();
-        ShowMsgBox(r);
+        const QStringList lines{QStringLiteral("נא שים לב!"), QStringLiteral("ביקשת דוח רווח והפסד במבנה של עסק מסחרי"),
+                                QStringLiteral("אולם תבלית לא זיהתה לפחות שורה אחת באינדכס הכנסות והוצאות"),
+                                QStringLiteral("המסווגת בקבוצת קניות."),
+                                QStringLiteral("לקביעת הסיווג המתאים לכל שורה באינדכס"),
+                                QStringLiteral("נא עבור לקליטת האינדכס וקבע בטור האחרון את הקבוצה המתאימה."),
+                                QStringLiteral("בשלב זה התוכנה תפיק דוח רווח והפסד במבנה רגיל")};
+        ShowMessage(lines.join(QStringLiteral("\r\n")), ProgramTitle(), false);
         gRvStructure = 0;
         layout_ = PnlLayout::Regular;
     }
@@ -307,11 +304,7 @@ PnlRunResult PnlReport::print(const PnlPrintOptions& o) {
     HourglassScope busy;
     ResetPnlTotals();
     if (o.toIndex < o.fromIndex) {
-        Beep();
-        MsgBoxRequest r;
-        r.text = QStringLiteral("אסור ש 'עד חודש' יהיה נמוך מ 'מחודש'");
-        r.title = ProgramTitle();
-        ShowMsgBox(r);
+        ShowMessage(QStringLiteral("אסור ש 'עד חודש' יהיה נמוך מ 'מחודש'"), ProgramTitle(), true);
         return PnlRunResult::MonthsRefused;
     }
     SetColumns(o.compare, o.changeColumn);

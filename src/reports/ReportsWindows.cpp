@@ -2,6 +2,7 @@
 
 #include "reports/frmHagdarotShnatiRV.h"
 #include "reports/frmHdpCustH.h"
+#include "reports/frmHdpMB.h"
 #include "reports/frmHdpRV.h"
 #include "reports/frmHdpRvH.h"
 #include "reports/frmKltRemark.h"
@@ -15,6 +16,7 @@ void RegisterReportsWindows() {
     RegisterWindow(QStringLiteral("frmKltRemark"), [] { frmKltRemark::ShowRemarks(); });
     RegisterWindow(QStringLiteral("frmHdpRvH"), [] { frmHdpRvH::Open(); });
     RegisterWindow(QStringLiteral("frmHdpCustH"), [] { frmHdpCustH::Open(); });
+    RegisterWindow(QStringLiteral("frmHdpMB"), [] { frmHdpMB::Open(); });
 }
 
 } // namespace kem

@@ -117,12 +117,9 @@ bool frmHagdarotShnatiRV::store() {
     if (!RvYearEndValid(b.mskDateSiumRV, gShnatMasNum)) {
         // The program is ending: the rest is kept, the year end stays as stored.
         if (!gClosing) {
-            Beep();
-            MsgBoxRequest r;
-            r.text = QStringLiteral("תאריך סיום דוח רווח והפסד אינו תאריך חוקי") + QStringLiteral("\r\n") +
-                     QStringLiteral("נא רשום יום וחודש קיימים");
-            r.title = ProgramTitle();
-            ShowMsgBox(r);
+            ShowMessage(QStringLiteral("תאריך סיום דוח רווח והפסד אינו תאריך חוקי") + QStringLiteral("\r\n") +
+                            QStringLiteral("נא רשום יום וחודש קיימים"),
+                        ProgramTitle(), true);
             mskDateSiumRV->setFocus();
             return false;
         }

@@ -1,5 +1,7 @@
 #include "shared/mdlFunctions.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QRegularExpression>
 #include <QWidget>
@@ -148,7 +150,9 @@ int CheckIdNumber(QString& number, const QString& fieldName, int mode) {
         ShowOk(text, ProgramTitle());
         return -1;
     };
-    if (number.size() != 9) {
+    // Nine digits: the number also names files (the form-856 file).
+    const bool digits = std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (number.size() != 9 || !digits) {
         if (mode == 1)
             return refuse(fieldName + QStringLiteral(" צ.ל. בן 9 ספרות\nאם אין ") + fieldName +
                           QStringLiteral(" נא רשום 9 אפסים"));

@@ -302,12 +302,16 @@ void CloseAllFiles() {
     for (RecordFile* f : files) CloseIfOpen(*f);
 }
 
-void CloseTikFiles() {
+void CloseTikFilesKeepingLock() {
     CloseAllFiles();
-    ReleaseTikWorkLock();
-    CloseIfOpen(gNumflFile);
     CloseIfOpen(gHkmFile);
     CloseIfOpen(gKlaliHevrotFile);
+}
+
+void CloseTikFiles() {
+    CloseTikFilesKeepingLock();
+    ReleaseTikWorkLock();
+    CloseIfOpen(gNumflFile);
 }
 
 void DoNothing() {}

@@ -34,6 +34,10 @@ void OpenFileHevrot();
 void CloseAllFiles();
 // CloseAllFiles, then numfl, <tik>.hkm and KlaliHevrot.hvr.
 void CloseTikFiles();
+// The same, but the station keeps its locks (numfl of the working folder and
+// its hold on the business file): for work that closes the files and opens
+// them again without leaving the folder (the opening of a document year).
+void CloseTikFilesKeepingLock();
 void DoNothing();
 
 // A file number from 1 to 9999: the numeric value of the text (blanks

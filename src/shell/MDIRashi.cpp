@@ -1,5 +1,4 @@
 #include "shell/MDIRashi.h"
-#include "shell/mdlResize.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "masterdata/FormSupport.h"
 #include "masterdata/frmHKM.h"
@@ -32,6 +32,7 @@
 #include "shell/frmMavar.h"
 #include "shell/frmPicRashi.h"
 #include "shell/globals.h"
+#include "shell/mdlResize.h"
 
 namespace kem {
 namespace {
@@ -72,6 +73,45 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
     GetKartisPreviewHooks().DisableMainMenus = [] {
         if (MDIRashi* w = MDIRashi::current()) w->DisableMainMenus();
     };
+    // Windows closing anywhere in the program: see EnsureMainMenuOrWindow.
+    qApp->installEventFilter(this);
+}
+
+bool MDIRashi::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if ((t == QEvent::Hide || t == QEvent::Close) && watched != this && !frontCheckPending_) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))) {
+            frontCheckPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                frontCheckPending_ = false;
+                EnsureMainMenuOrWindow();
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool MDIRashi::windowInFront() const {
+    if (QApplication::activeModalWidget()) return true;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub != picSub_ && sub->isVisible()) return true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || qobject_cast<QMenu*>(w)) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog) return true;
+    }
+    return false;
+}
+
+void MDIRashi::EnsureMainMenuOrWindow() {
+    if (gClosing || unloading_ || ended_) return;
+    if (windowInFront()) return;
+    const bool menusThere = rashi_[0]->isVisible() && rashi_[0]->isEnabled();
+    if (menusThere) return;
+    EnableMainMenus();
+    BackToMainMenu();
+    ShowPicRashi();
 }
 
 MDIRashi::~MDIRashi() {

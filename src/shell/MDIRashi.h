@@ -146,7 +146,15 @@ public:
     // The file chooser shown without waiting, nullptr when none is open.
     frmMavar* mavar() const { return mavar_; }
 
+    // Whatever way a window was left, the user is never left with neither a
+    // window nor the main menu: when no window of the program is shown and
+    // the main menus are hidden or locked, they come back with the picture.
+    // Runs by itself soon after any window closes or hides.
+    void EnsureMainMenuOrWindow();
+    bool windowInFront() const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -208,6 +216,7 @@ private:
     quint32 colour_ = 0;
     bool ended_ = false;
     bool unloading_ = false;
+    bool frontCheckPending_ = false;
 };
 
 } // namespace kem

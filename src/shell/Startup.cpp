@@ -104,7 +104,6 @@ void MDIRashi::MDIForm_Load() {
         }
 
         if (CurrentDrive() != gDrive[0].toUpper()) SetCurrentDrive(gDrive[0]);
-        OpenFileHagdarotKll();
         gHebrew = true;
         gProductVariant = 2;
         gProductFolder = QStringLiteral("kem_win");
@@ -118,14 +117,6 @@ void MDIRashi::MDIForm_Load() {
         InstallHelpBook();
         OpenFilePshooma();
 
-        // The window colour of the workstation.
-        gHagdarotKllFile.read(1, gRecHagdarotKll);
-        if (gRecHagdarotKll.backColor < 1 || gRecHagdarotKll.backColor > 0xFFFFFF) {
-            gRecHagdarotKll.backColor = kDefaultWindowColour;
-            SaveHagdarotKllRecord();
-        }
-        setWindowColour(quint32(gRecHagdarotKll.backColor));
-
         gStartDir = CurrentFolderShown();
         if (!UnderKemWin(CurrentFolder())) {
             SetCurrentFolder(QStringLiteral("\\kem_win"));
@@ -133,6 +124,16 @@ void MDIRashi::MDIForm_Load() {
             // The caption names the folder the workstation works in.
             gCaptionFolder = gStartDir;
         }
+
+        // The workstation's general settings, in its working folder, the
+        // same file from the first run on; then its window colour.
+        CreateFolder(CurrentFolder());
+        OpenFileHagdarotKll();
+        if (gRecHagdarotKll.backColor < 1 || gRecHagdarotKll.backColor > 0xFFFFFF) {
+            gRecHagdarotKll.backColor = kDefaultWindowColour;
+            SaveHagdarotKllRecord();
+        }
+        setWindowColour(quint32(gRecHagdarotKll.backColor));
 
         // Without a letterhead the program does not run.
         gLogoCheckFile.open(QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\lgokem.lgo"), kLgoLength);

@@ -9,15 +9,17 @@
 // enables txtAvur1 for the next document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, and the customer ledger card frmShowKartis_LK,
-// which other windows open by name for gChosenLakoach.
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and
+// the customer ledger card frmShowKartis_LK, which other windows open by
+// name for gChosenLakoach.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
 // its menu item says that it is not available yet and the main menu comes
 // back. kUnwiredWindows is the list of those names no folder registers yet;
 // a folder that registers one removes it here. The journal (RegisterJournalWindows)
-// registers frmTakTash.
+// registers frmTakTash, frmRishumHakzaa and the service checks BdkRezifoot
+// and BdkKfilutHozaot.
 //
 // The document settings (RegisterSettingsHooks, settings/documentsettings.h)
 // register frmMisparRishon, frmHagdarotHachnasot, frmHagdarotPratimMekuzarim,
@@ -25,6 +27,10 @@
 // frmHagdarotKlaliotMismach, frmHagdarotShnatiKlali, frmHagdaratMadbekot,
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
+//
+// The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
+// register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
+// frmHdpCustH and frmHdpMB.
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
@@ -50,10 +56,9 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach", "frmAvur", "frmRishumHakzaa",
+    "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmKltMakor", "frmHdpRikuzMakor", "frmIshoorNL", "Frm857", "frm856", "frmKlitaMotam",
-    "frmOpenFormat",
+    "frmIshoorNL", "Frm857", "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
@@ -61,10 +66,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot", "frmHdpKartisLK_All",
-    "frmHdpMB",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
-    "BdkRezifoot", "BdkKfilutHozaot",
 };
 
 struct ShellHandlers {

@@ -1,10 +1,16 @@
 #include "withholding/WithholdingWindows.h"
 
 #include "shared/windowregistry.h"
+#include "withholding/frm856.h"
+#include "withholding/frmHdpRikuzMakor.h"
+#include "withholding/frmKltMakor.h"
 
 namespace kem {
 
 void RegisterWithholdingWindows() {
+    RegisterWindow(QStringLiteral("frmKltMakor"), [] { frmKltMakor::ShowKltMakor(); });
+    RegisterWindow(QStringLiteral("frmHdpRikuzMakor"), [] { frmHdpRikuzMakor::ShowHdpRikuzMakor(); });
+    RegisterWindow(QStringLiteral("frm856"), [] { frm856::Show856(); });
 }
 
 } // namespace kem

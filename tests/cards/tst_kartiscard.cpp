@@ -319,6 +319,7 @@ TEST_F(KartisCard, ClosingGivesBackTheAccountAndTheKindOfTheIssuingWindow) {
     w->close();
     EXPECT_EQ(gChosenLakoach, 0);
     EXPECT_EQ(gMismachKind, 11);
+    EXPECT_EQ(gMismachLayout, 1);
     EXPECT_TRUE(gMismachHeadFile.isOpen());
     EXPECT_EQ(frmShowKartis_LK::current(), nullptr);
     CloseMismachFiles();

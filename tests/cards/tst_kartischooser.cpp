@@ -7,6 +7,7 @@
 
 #include "CardFixture.h"
 #include "cards/frmHdpKartisLK.h"
+#include "issuing/globals.h"
 #include "masterdata/FormSupport.h"
 #include "platform/Controls.h"
 #include "shell/ChildProgress.h"
@@ -72,6 +73,7 @@ TEST_F(KartisChooser, APickOpensTheCardOverTheWindowAndNoPickOpensNothing) {
     EXPECT_EQ(window->progress()->Max(), 1);
     ASSERT_NE(frmShowKartis_LK::current(), nullptr);
     EXPECT_EQ(frmShowKartis_LK::current()->account(), c1);
+    EXPECT_EQ(gDocLakoach, c1);
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -432,9 +432,40 @@ TEST_F(Mismachim, NewTaxYearOpensTheYearWindowAtOnce) {
     EXPECT_EQ(yearWindowShown, 1);
     EXPECT_TRUE(gShanaOpening);
     EXPECT_EQ(main.menusHidden, 1);
-    EXPECT_FALSE(gNumflFile.isOpen());
+    EXPECT_TRUE(gNumflFile.isOpen()); // the station keeps its working folder
     EXPECT_FALSE(gKddFile.isOpen());
     EXPECT_FALSE(gCancelAction);
+}
+
+TEST_F(Mismachim, WithoutTheYearWindowTheYearIsEnteredAsItStands) {
+    SetPtihatShanaHandler(nullptr);
+    file.drive().writeFile(gMismachPath + QStringLiteral("kdd"), QByteArray(1024, ' '));
+    gNumflFile.open(QStringLiteral("C:\\kem_win\\numfl"), 128, RecordFile::Access::Exclusive);
+    gNewTaxYear = true;
+    OpenShanaMismachim();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].text, QStringLiteral("פתיחת שנה בהפקת חש/קבלות לשנת מס 2024\r\n"
+                                               "אינה זמינה עדיין בגירסה זו של התוכנה.\r\n"
+                                               "השנה תיפתח ללא העברת הנתונים מהשנה הקודמת."));
+    EXPECT_FALSE(gShanaOpening);
+    EXPECT_FALSE(gNewTaxYear);
+    EXPECT_EQ(main.menusHidden, 0);
+    EXPECT_EQ(main.menusSet, 1);
+    EXPECT_TRUE(gNumflFile.isOpen());
+    EXPECT_TRUE(gKddFile.isOpen());
+    EXPECT_FALSE(gCancelAction);
+
+    // A new document year confirmed goes the same way.
+    ui.shown.clear();
+    gKddFile.close();
+    file.drive().writeFile(gMismachPath + QStringLiteral("kdd"), QByteArray());
+    PutLastYearKdd();
+    ui.answer(kMsgYes);
+    OpenShanaMismachim();
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_TRUE(ui.shown[1].text.startsWith(QStringLiteral("פתיחת שנה בהפקת חש/קבלות")));
+    EXPECT_FALSE(gShanaOpening);
+    EXPECT_TRUE(gKddFile.isOpen());
 }
 
 TEST_F(Mismachim, NewDocumentYearIsAskedFor) {

@@ -107,6 +107,42 @@ TEST(ChooseCustWindow, PickingTheSecondRowReturnsItsAccount) {
     EXPECT_EQ(f.link.back, 0);
 }
 
+// A click on a header cell of the grid, as a person gives it.
+void ClickHeader(VsGrid* grid, int col) {
+    for (QTableView* v : grid->findChildren<QTableView*>()) {
+        if (v == grid || !v->isVisible()) continue;
+        const QPoint p = v->visualRect(v->model()->index(0, col)).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, p, v->viewport()->mapToGlobal(p), Qt::LeftButton,
+                          t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &e);
+        }
+        return;
+    }
+    ADD_FAILURE() << "no header view";
+}
+
+TEST(ChooseCustWindow, AHeaderClickOnlySorts) {
+    for (const int pick : {1, 0}) {
+        WindowFixture f;
+        SeventeenAccounts(f);
+        gChoosePickMode = pick;
+        gChosenLakoach = 0;
+        frmChooseCust w;
+        w.show();
+        QApplication::processEvents();
+        VsGrid* grid = Child<VsGrid>(&w, QStringLiteral("vsCc"));
+        grid->setRow(2);
+        gChooseSortCol = 0;
+        ClickHeader(grid, kColTown);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.isVisible()) << pick; // neither picked nor sent to the card
+        EXPECT_EQ(gChosenLakoach, 0) << pick;
+        EXPECT_EQ(gChooseSortCol, int(kColTown)) << pick; // sorted by the column
+        w.close();
+    }
+}
+
 TEST(ChooseCustWindow, ClosedWithoutAPick) {
     for (bool byUser : {true, false}) {
         WindowFixture f;

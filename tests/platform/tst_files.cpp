@@ -73,6 +73,11 @@ TEST(RecordFile, ReadWriteAppendAndPastTheEnd) {
     EXPECT_EQ(f.count(), 5);
     ASSERT_TRUE(f.read(6, r));
     EXPECT_EQ(QByteArray(r, 8), QByteArray("zzz\0\0\0\0\0", 8));
+
+    // Appends taken back: the file ends after its first records again.
+    f.truncate(2);
+    EXPECT_EQ(g.count(), 2);
+    EXPECT_EQ(f.append(a), 3);
 }
 
 TEST(RecordFile, ScannerReadsEveryRecordAcrossBlocks) {

@@ -36,6 +36,8 @@ void build(VsGrid& g) {
     g.setRowHidden(3, true);
     g.setRowData(4, 17);
     g.setCell(CellProp::BackColor, 1, 0, 1, 4, QColor(255, 0, 0));
+    g.setRowBackColor(1, QColor(0, 128, 0)); // under the cells' own red
+    g.setRowBackColor(2, QColor(255, 255, 192));
     g.setCell(CellProp::ForeColor, 1, 1, QColor(0, 0, 255));
     g.setCell(CellProp::FontName, 2, 0, QStringLiteral("david"));
     g.setCell(CellProp::FontSize, 2, 0, 12.0);
@@ -78,6 +80,7 @@ void expectSame(const VsGrid& a, const VsGrid& b) {
         EXPECT_EQ(a.MergeRow(r), b.MergeRow(r)) << r;
         EXPECT_EQ(a.IsSubtotal(r), b.IsSubtotal(r)) << r;
         EXPECT_EQ(a.RowData(r), b.RowData(r)) << r;
+        EXPECT_EQ(a.RowBackColor(r), b.RowBackColor(r)) << r;
         for (int c = 0; c < a.Cols(); ++c)
             for (CellProp p : props) EXPECT_EQ(a.Cell(p, r, c), b.Cell(p, r, c)) << r << "," << c << " " << int(p);
     }
@@ -176,4 +179,19 @@ TEST(GridFile, LargeGridWithEmptyRowsLoads) {
     ASSERT_TRUE(g.LoadGrid(QStringLiteral("big.gkr")));
     EXPECT_EQ(g.Rows(), 300000);
     EXPECT_EQ(g.TextMatrix(299999, 2), QStringLiteral("last"));
+}
+
+TEST(GridFile, ARowBackgroundLiesUnderTheCellsOwn) {
+    VsGrid g;
+    test::fillGrid(g, 4, 3, 1);
+    g.setCell(CellProp::BackColor, 2, 1, QColor(255, 0, 0));
+    for (int r = 0; r < 4; ++r) g.setRowBackColor(r, QColor(255, 255, 192));
+    EXPECT_EQ(g.Cell(CellProp::BackColor, 2, 0).value<QColor>(), QColor(255, 255, 192));
+    EXPECT_EQ(g.Cell(CellProp::BackColor, 2, 1).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(g.Cell(CellProp::BackColor, 0, 0).value<QColor>(), g.BackColorFixed()); // a fixed row keeps its colour
+    g.setRowBackColor(2, QColor());
+    EXPECT_EQ(g.Cell(CellProp::BackColor, 2, 0).value<QColor>(), g.BackColor());
+    g.RemoveItem(1); // the colours go with their rows
+    EXPECT_EQ(g.Cell(CellProp::BackColor, 1, 0).value<QColor>(), g.BackColor());
+    EXPECT_EQ(g.RowBackColor(2), QColor(255, 255, 192));
 }

@@ -1,8 +1,12 @@
 #include "ShellFixture.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "issuing/mdlMismachim.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "settings/documentsettings.h"
 #include "shared/settingsfiles.h"
 #include "shell/MDIRashi.h"
 #include "shell/TaxYear.h"
@@ -182,6 +186,39 @@ TEST_F(Mavar, RefusedOrCancelledNewYearChangesNothing) {
     EXPECT_EQ(gShnatMasNum, 2020);
     EXPECT_FALSE(gNumflFile.isOpen());
     EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\numfl")));
+}
+
+// The year opening of documents is a window of a later version: entering a
+// year through "שנה חדשה" says so, opens the year and gives the main menu back.
+TEST_F(Mavar, ANewYearWithoutItsOpeningWindowIsEnteredAndTheMenuComesBack) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    SetPtihatShanaHandler({});
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+    PutJournal(QStringLiteral("0001"), 2026, 1);
+    MDIRashi main;
+    main.show();
+    frmMavar w(&main);
+    w.show();
+    w.clickRow(RowOf(w, 1));
+    ASSERT_EQ(Years(w).last(), QStringLiteral("שנה חדשה"));
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmPtihatShana"), [](QDialog* d) {
+        Type(d, "txtShnatMas", QStringLiteral("25"));
+        Click(d, "cmdIshurMazanHadash");
+    });
+    w.lstTarichMazan_Click(w.yearList()->count() - 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownTexts().join('\n').contains(QStringLiteral("אינה זמינה עדיין בגירסה זו של התוכנה")));
+    EXPECT_EQ(gShnatMas, QStringLiteral("2025"));
+    EXPECT_FALSE(gShanaOpening);
+    EXPECT_TRUE(gKltFile.isOpen());
+    EXPECT_TRUE(gIndFile.isOpen());
+    EXPECT_TRUE(gNumflFile.isOpen());
+    EXPECT_TRUE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000125.klt"))));
+    EXPECT_TRUE(main.Rashi(1)->isVisible());
+    EXPECT_FALSE(main.Rashi(gSizeMenuIndex)->isVisible());
 }
 
 TEST_F(Mavar, NewFileBoxRules) {

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -288,6 +289,37 @@ TEST_F(MenuDispatch, DoubleEntryInterfaceOpensTheFiveChoosersInKeyMode) {
     EXPECT_EQ(kinds, (QList<int>{0, 1, 2, 3, 5}));
     EXPECT_FALSE(gKfulaAutoKeys);
     EXPECT_TRUE(mainMenuShown());
+}
+
+// ---- Every way out leaves the main menu or a window --------------------------------------
+
+TEST_F(MenuDispatch, F10InTheWholeIndexChooserBringsBackTheMainMenu) {
+    PutLkh({3, 600, 950});
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmChooseCust"), [](QDialog* d) {
+        QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+        QApplication::sendEvent(d, &f10);
+    });
+    click("mnuChooseIndexKollel");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mainMenuShown());
+}
+
+TEST_F(MenuDispatch, AWindowLeftWithNothingInFrontGivesTheMainMenuBack) {
+    // Whatever hid or locked the menus, the last window closing brings them back.
+    for (const bool locked : {false, true}) {
+        auto* child = new QWidget;
+        child->setObjectName(QStringLiteral("frmWork"));
+        w.ShowChildWindow(child);
+        if (locked) w.DisableMainMenus();
+        else w.HideMenusForForm();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(mainMenuShown() && w.Rashi(1)->isEnabled()) << locked; // the window is in front
+        child->parentWidget()->close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(mainMenuShown()) << locked;
+        EXPECT_TRUE(w.Rashi(1)->isEnabled()) << locked;
+    }
 }
 
 // ---- Colour --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,6 +18,7 @@
 #include "shell/mdlMavar.h"
 #include "shell/frmMavar.h"
 #include "shell/frmPicRashi.h"
+#include "support/ScriptedDialogs.h"
 #include "shell/frmSisma.h"
 #include "shell/frmTahanot.h"
 
@@ -106,6 +108,41 @@ TEST_F(Startup, NewUserCreatesTheFirstBusinessFile) {
     const QList<HevrotRow> list = ReadHevrotList();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].number, 1);
+}
+
+TEST_F(Startup, WorkstationSettingsOfTheFirstRunAreThoseOfTheNext) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    QDir(drive.host(QStringLiteral("C:\\kem_win"))).removeRecursively();
+    SetCurrentFolder(QStringLiteral("C:\\"));
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmChooseKonan"), [](QDialog* d) { Click(d, "cmdKonan(1)"); });
+        MDIRashi w;
+        w.MDIForm_Load();
+        ASSERT_FALSE(w.ended());
+        ScriptedDialogs dialogs;
+        dialogs.answerColor(0x007FFFAAu);
+        w.menuItem(QStringLiteral("ChooseColor"))->trigger();
+        ASSERT_NE(w.mavar(), nullptr);
+        w.mavar()->optMiun_Click(0); // the chooser sorted by number
+        w.mavar()->close();
+    }
+    CloseSharedFiles();
+    gHagdarotKllFile.close();
+    EXPECT_FALSE(QFileInfo::exists(drive.root() + QStringLiteral("/hagdarot.kll")));
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\hagdarot.kll")));
+
+    // The next run starts in the working folder.
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    gClosing = false;
+    MDIRashi again;
+    again.MDIForm_Load();
+    ASSERT_FALSE(again.ended());
+    EXPECT_EQ(again.windowColour(), 0x007FFFAAu);
+    EXPECT_EQ(gRecHagdarotKll.flags.at(49), QLatin1Char('0'));
+    EXPECT_EQ(StoredWindowColour(), 0x007FFFAA);
 }
 
 // Run only as the child of SecondInstanceInTheFolderIsRefused.

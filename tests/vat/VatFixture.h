@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -62,6 +63,36 @@ struct Line {
     QString date;                 // ddmmyyyy; empty: the 10th of the month
     QString allocation;           // allocation number
 };
+
+// A window the test owns: deleted at the end unless it closed itself.
+template <class W> struct Owned {
+    explicit Owned(W* p) : w(p) {}
+    ~Owned() {
+        if (w) {
+            gDirty = false;
+            delete w.data();
+        }
+    }
+    W* operator->() const { return w.data(); }
+    QPointer<W> w;
+};
+
+// Appends a record to the open withholding file (gMakorFile) and reopens it.
+inline void AppendKlk(int month, int lakoach, double gross, double tax,
+                      const QString& date = QStringLiteral("10032024")) {
+    RecKlk k{};
+    std::memset(&k, ' ', sizeof k);
+    k.lakoach = std::int16_t(lakoach);
+    k.bank = k.branch = 0;
+    k.month = std::int16_t(month);
+    k.gross = gross;
+    k.tax = tax;
+    k.vat = 0;
+    k.deductionDate.set(date);
+    k.ownNumber = std::int16_t(gMakorFile.count() + 1);
+    gMakorFile.append(k);
+    OpenFileNikooiMakor();
+}
 
 class VatFixture {
 public:

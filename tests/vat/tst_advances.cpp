@@ -24,18 +24,6 @@ namespace {
 
 enum Account { Income = 1, Expense = 2 };
 
-template <class W> struct Owned {
-    explicit Owned(W* p) : w(p) {}
-    ~Owned() {
-        if (w) {
-            gDirty = false;
-            delete w.data();
-        }
-    }
-    W* operator->() const { return w.data(); }
-    QPointer<W> w;
-};
-
 class AdvancesTest : public ::testing::Test, public VatFixture {
 protected:
     AdvancesTest() {
@@ -52,19 +40,7 @@ protected:
     void withheld(const std::vector<std::pair<int, double>>& entries) {
         gMakorKind = 1;
         OpenFileNikooiMakor();
-        for (const auto& [month, tax] : entries) {
-            RecKlk k{};
-            std::memset(&k, ' ', sizeof k);
-            k.lakoach = 1;
-            k.bank = k.branch = 0;
-            k.month = std::int16_t(month);
-            k.gross = tax * 10;
-            k.tax = tax;
-            k.vat = 0;
-            k.ownNumber = std::int16_t(gMakorFile.count() + 1);
-            gMakorFile.append(k);
-        }
-        OpenFileNikooiMakor();
+        for (const auto& [month, tax] : entries) AppendKlk(month, 1, tax * 10, tax);
     }
     void partner(int n, const QString& name, const QString& share, const QString& advance, const QString& period) {
         gRecHgdrWin.partnerName[n - 1].set(name);

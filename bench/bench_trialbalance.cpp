@@ -1,0 +1,143 @@
+// bench_trialbalance [host folder]
+//
+// The trial balance of genbook's year (1,000,000 movements) with the journal
+// in the page cache, best of five runs, against a plain sequential read of
+// the same .klt file in 1 MiB blocks in the same run. It must take under
+// 0.1 s and within five times the plain read (PASS / FAIL, exit status 0 /
+// 1). When the program `ledger` (Debian package ledger) is installed, the
+// same movements are written in ledger's journal format and the time of
+// `ledger balance` over them is given as a ratio.
+// Without a folder the year is generated into a temporary folder.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "genbook.h"
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
+#include "reports/TrialBalance.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
+
+using namespace kem;
+
+namespace {
+
+double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+
+double PlainRead(const QString& hostPath) {
+    std::vector<char> buf(1 << 20);
+    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    QElapsedTimer t;
+    t.start();
+    double sum = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buf.data(), buf.size());
+        if (got <= 0) break;
+        sum += buf[std::size_t(got) - 1];
+    }
+    ::close(fd);
+    const double s = Seconds(t);
+    return sum == -1 ? -1 : s;
+}
+
+// The journal as ledger transactions: one posting on the movement's index
+// account (and on its customer when it has one), balanced by an equity
+// account.
+bool WriteLedgerFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    QTextStream out(&f);
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        const QString d = rec->date.str();
+        out << d.mid(4, 4) << '/' << d.mid(2, 2) << '/' << d.left(2) << " m" << scan.number() << '\n';
+        const double amount = rec->net();
+        out << "    I" << rec->misparindex << "  " << QString::number(amount, 'f', 2) << '\n';
+        if (rec->misparlk > 0) out << "    L" << rec->misparlk << "  " << QString::number(-amount, 'f', 2) << '\n';
+        out << "    Equity\n";
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        QTemporaryDir temp;
+        const QString host = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temp.path();
+        bench::UseHostFolder(host);
+        bench::SelectBook(QStringLiteral("0001"), 2024);
+        if (!FileExists(gIndPath + QStringLiteral("klt"))) bench::GenerateBook(bench::BookSize{});
+        OpenFileHagdarot();
+        OpenFileInd();
+        OpenFileKlt();
+        OpenFileLkh();
+        LoadIndexTypes();
+        FindSystemIndexAccounts();
+        const QString klt = HostPath(gIndPath + QStringLiteral("klt"));
+
+        double best = 1e300, plain = 1e300;
+        std::size_t rows = 0;
+        bool difference = false;
+        for (int run = 0; run < 5; ++run) {
+            plain = std::min(plain, PlainRead(klt));
+            QElapsedTimer t;
+            t.start();
+            TrialBalanceOptions o;
+            const TrialBalance tb = ComputeTrialBalance(o);
+            best = std::min(best, Seconds(t));
+            rows = tb.rows.size();
+            difference = tb.HasDifference;
+        }
+        const double ratio = best / plain;
+        std::printf("journal of %d movements, %d accounts, %d customers\n", int(gKltCount), int(gIndCount),
+                    int(gLkhCount));
+        std::printf("plain read of the journal: %.3f s\n", plain);
+        std::printf("trial balance: %zu rows%s in %.3f s, %.2f times the plain read\n", rows,
+                    difference ? " (with a difference row)" : "", best, ratio);
+        const bool pass = best < 0.1 && ratio <= 5.0;
+        std::printf("limit 0.1 s and 5 times the read: %s\n", pass ? "PASS" : "FAIL");
+
+        const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
+        if (ledger.isEmpty()) {
+            std::printf("ledger is not installed (Debian package ledger): no comparison\n");
+        } else {
+            const QString file = temp.path() + QStringLiteral("/journal.ledger");
+            WriteLedgerFile(file);
+            QElapsedTimer t;
+            t.start();
+            QProcess p;
+            p.start(ledger, {QStringLiteral("-f"), file, QStringLiteral("balance")});
+            p.waitForFinished(-1);
+            const double ledgerSeconds = Seconds(t);
+            std::printf("ledger balance over the same movements: %.3f s; the trial balance takes %.4f of it\n",
+                        ledgerSeconds, best / ledgerSeconds);
+        }
+        CloseAllFiles();
+        return pass ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_trialbalance: %s\n", e.what());
+        return 2;
+    }
+}

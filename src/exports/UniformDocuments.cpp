@@ -1,0 +1,661 @@
+// The document sections of the uniform-structure export (C100, D110, D120),
+// its printed reports, and the balances-only run.
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include <QDate>
+#include <QTime>
+
+#include "exports/UniformExport.h"
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "issuing/records.h"
+#include "masterdata/mdlCountries.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
+#include "platform/cp1255.h"
+#include "printengine/ReportAdapters.h"
+#include "printengine/TiloPrintEngine.h"
+#include "reports/TrialBalance.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/reclkh.h"
+#include "shared/records.h"
+#include "shared/runtime.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+namespace {
+
+struct Kind {
+    int position;
+    void (*select)();
+    int docType;
+    bool receiptFiles;  // RecKabalaHead / RecKabalaLine
+    int layout;         // 1 lines document or voucher, 2 receipt
+};
+
+const Kind kHeaderKinds[] = {
+    {1, OpenMismachIska, 300, false, 1}, {2, OpenMismachHeshKab, 320, false, 1}, {3, OpenMismachKbz, 400, true, 2},
+    {4, OpenMismachHesh, 305, false, 1}, {5, OpenMismachKabala, 400, true, 2},  {7, OpenMismachHafkada, 420, true, 1},
+};
+
+bool OfTaxYear(const FixedText<8>& date) { return date.str().right(4) == gShnatMas; }
+
+QByteArray Ymd(const FixedText<8>& date) { return UniformDate(date.rawBytes()); }
+
+// The country of a customer: its entry of the list, or Israel.
+void Country(UniformRun& run, const RecLkh& c, QString& name, QString& code) {
+    const int i = c.country;
+    if (i >= 1 && i <= kCountryCount) {
+        run.countryName = name = CountryName(i).trimmed();
+        run.countryCode = code = CountryCode(i);
+    } else {
+        name = QStringLiteral("ישראל");
+        code = QStringLiteral("IL");
+    }
+}
+
+// The payment line that holds the tax withheld of a receipt.
+bool IsWithholding(const RecKabalaLine& l) { return l.Cheque.str().startsWith(u'@'); }
+
+void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const RecLkh& customer, double total,
+               double net, float withheld) {
+    ++run.sectionCounter;
+    ++run.recordNumber;
+    UniformWriter& w = *run.data;
+    w.setOwner(QStringLiteral("מסמך ") + QString::number(run.docNumber));
+    BeginUniformRecord(run, "C100", run.recordNumber);
+    w.digits(k.docType, 3);
+    w.digits(run.docNumber, 20);
+    const QByteArray ymd = Ymd(date);
+    w.raw(ymd);
+    w.raw("0000");
+    w.text(customer.name.trimmedBytes(), 50);
+    w.text(customer.street.trimmedBytes(), 50);
+    w.text(customer.houseNumber.trimmedBytes(), 10);
+    w.text(customer.town.trimmedBytes(), 30);
+    w.text(customer.zip.trimmedBytes(), 8);
+    QString countryName, countryCode;
+    Country(run, customer, countryName, countryCode);
+    w.text(countryName, 30);
+    w.text(countryCode, 2);
+    w.text(customer.phone.trimmedBytes(), 15);
+    w.text(customer.dealerNumber.rawBytes(), 9);
+    w.raw(ymd);
+    w.raw("+00000000000000");
+    w.raw("USD");
+    if (k.layout == 1) {
+        const char sign = net >= 0 ? '+' : '-';
+        w.amount(net, sign);
+        w.raw("+00000000000000");
+        w.amount(net, sign);
+        w.amount(total - net, sign);
+        w.amount(total, sign);
+    } else {
+        const double a = total - withheld;
+        const char sign = total >= 0 ? '-' : '+';
+        w.amount(a, sign);
+        w.raw("+00000000000000");
+        w.amount(a, sign);
+        w.amount(0, sign);
+        w.amount(a, sign);
+    }
+    if (gMismachKind == kMismachKabala || gMismachKind == kMismachKbz) {
+        const double cents = std::floor(std::fabs(double(withheld)) * 100.0 + 0.5 + 1e-7);
+        w.raw(withheld >= 0 ? "-" : "+");
+        w.digits(qint64(cents), 11);
+    } else {
+        w.raw("+00000000000");
+    }
+    w.text(customer.code.trimmedBytes(), 15);
+    w.fill(10);
+    w.fill(1);
+    w.raw(ymd);
+    w.fill(7);
+    w.fill(9);
+    w.digits(run.docNumber, 7);
+    w.fill(13);
+    w.endRecord();
+}
+
+RecLkh Customer(int number) {
+    RecLkh c{};
+    gLkhFile.read(number, c);
+    return c;
+}
+
+// A header of the year and its document number through its first line;
+// false when the header is passed over.
+template <class Head, class Line>
+bool TakeHeader(const Head& h, RecordFile& lines, std::int32_t lineCount, std::int32_t& previous, bool receipt,
+                Line& first) {
+    if (!OfTaxYear(h.Date)) return false;
+    if (h.FirstLine < 1 || h.FirstLine > lineCount) return false;
+    lines.read(h.FirstLine, first);
+    const std::int32_t number = first.Number;
+    // A header that repeats the number before it is the same document.
+    if (number == previous || (receipt && number == 0)) return false;
+    previous = number;
+    return h.Customer >= 1 && h.Customer <= gLkhCount;
+}
+
+} // namespace
+
+void ExportDocumentHeaders(UniformRun& run) {
+    OpenFileLkh();
+    for (const Kind& k : kHeaderKinds) {
+        k.select();
+        std::int32_t previous = 0;
+        if (!k.receiptFiles) {
+            const std::int32_t heads = gMismachHeadFile.count(), lines = gMismachLineFile.count();
+            RecordScanner scan(gMismachHeadFile, 1, heads);
+            while (const RecMismachHead* h = scan.nextAs<RecMismachHead>()) {
+                RecMismachLine l{};
+                if (!TakeHeader(*h, gMismachLineFile, lines, previous, false, l)) continue;
+                run.docNumber = l.Number;
+                double total = 0, net = 0;
+                for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
+                    gMismachLineFile.read(j, l);
+                    if (l.Number != run.docNumber) break;
+                    total += l.SumGross;
+                    net += l.SumNet;
+                }
+                ++run.posCounts[std::size_t(k.position)];
+                WriteC100(run, k, h->Date, Customer(h->Customer), total, net, 0);
+            }
+        } else {
+            const std::int32_t heads = gKabalaHeadFile.count(), lines = gKabalaLineFile.count();
+            RecordScanner scan(gKabalaHeadFile, 1, heads);
+            while (const RecKabalaHead* h = scan.nextAs<RecKabalaHead>()) {
+                RecKabalaLine l{};
+                if (!TakeHeader(*h, gKabalaLineFile, lines, previous, true, l)) continue;
+                run.docNumber = l.Number;
+                // Every payment line counts, a cash line as any other: the
+                // header's total is the sum of its payment lines.
+                double total = 0;
+                for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
+                    gKabalaLineFile.read(j, l);
+                    if (l.Number != run.docNumber) break;
+                    if (std::fabs(l.Amount) >= 0.009) total += l.Amount;
+                }
+                ++run.posCounts[std::size_t(k.position)];
+                WriteC100(run, k, h->Date, Customer(h->Customer), total, total, h->TaxWithheld);
+            }
+        }
+    }
+}
+
+void ExportDocumentLines(UniformRun& run) {
+    OpenFileLkh();
+    const Kind* kinds[] = {&kHeaderKinds[0], &kHeaderKinds[1], &kHeaderKinds[3]};
+    const QByteArray unit = ToCp1255(QStringLiteral("יחידה"));
+    const QByteArray base = ToCp1255(QStringLiteral("חשבונית עסקה"));
+    for (const Kind* k : kinds) {
+        k->select();
+        const std::int32_t heads = gMismachHeadFile.count(), lines = gMismachLineFile.count();
+        std::int32_t previous = 0;
+        RecordScanner scan(gMismachHeadFile, 1, heads);
+        while (const RecMismachHead* h = scan.nextAs<RecMismachHead>()) {
+            RecMismachLine l{};
+            if (!TakeHeader(*h, gMismachLineFile, lines, previous, false, l)) continue;
+            run.docNumber = l.Number;
+            run.lineNo = 0;
+            QByteArray type = h->TransactionType.rawBytes().toByteArray();
+            if (type == " " || type.isEmpty() || type == QByteArray(1, '\0')) type = "1";
+            const QByteArray ymd = Ymd(h->Date);
+            for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
+                gMismachLineFile.read(j, l);
+                if (l.Number != run.docNumber) break;
+                ++run.lineNo;
+                run.posTotals[std::size_t(k->position)] += l.SumGross;
+                ++run.sectionCounter;
+                ++run.recordNumber;
+                UniformWriter& w = *run.data;
+                w.setOwner(QStringLiteral("שורה ") + QString::number(run.lineNo) + QStringLiteral(" של מסמך ") +
+                           QString::number(run.docNumber));
+                BeginUniformRecord(run, "D110", run.recordNumber);
+                w.digits(k->docType, 3);
+                w.digits(run.docNumber, 20);
+                w.digits(run.lineNo, 4);
+                const bool linked = gMismachKind == kMismachIska && l.PaidIskaLine > 0;
+                if (linked) {
+                    w.raw("300");
+                    w.text(base, 20);
+                } else {
+                    w.raw("000");
+                    w.fill(20);
+                }
+                w.raw(type);
+                w.fill(20);
+                const QByteArrayView details = l.Details.trimmedBytes();
+                w.text(details.first(std::min<qsizetype>(details.size(), 30)), 30);
+                w.fill(50);
+                w.fill(30);
+                w.text(unit, 20);
+                w.raw("+0000000000010000");
+                const double n = l.SumNet;
+                w.amount(n, n >= 0 ? '+' : '-');
+                w.raw(n >= 0 ? "-00000000000000" : "+00000000000000");
+                w.amount(n, n >= 0 ? '+' : '-');
+                // The VAT rate of the line; a line without a net amount has none.
+                const double t = std::fabs(l.SumGross), an = std::fabs(n);
+                if (t - an < 0.09 || an < 0.005) {
+                    w.raw("0000");
+                } else {
+                    const float rate = float((t - an) / an * 100.0);
+                    w.digits(qint64(std::floor(double(rate) * 100.0 + 0.5)), 4);
+                }
+                w.fill(7);
+                w.raw(ymd);
+                w.digits(run.docNumber, 7);
+                w.fill(7);
+                w.fill(21);
+                w.endRecord();
+            }
+        }
+    }
+}
+
+void ExportPaymentLines(UniformRun& run) {
+    OpenFileLkh();
+    const Kind paymentKinds[] = {{2, OpenMismachHeshKab, 320, true, 2},
+                                 {3, OpenMismachKbz, 400, true, 2},
+                                 {5, OpenMismachKabala, 400, true, 2},
+                                 {7, OpenMismachHafkada, 420, true, 1}};
+    const char16_t* const cards[] = {u"", u"ישראכרט", u"כאל", u"דיינרס", u"אמריקן אקספרס", u"", u"לאומי כרד"};
+    for (const Kind& k : paymentKinds) {
+        k.select();
+        const std::int32_t heads = gKabalaHeadFile.count(), lines = gKabalaLineFile.count();
+        std::int32_t previous = 0;
+        RecordScanner scan(gKabalaHeadFile, 1, heads);
+        while (const RecKabalaHead* h = scan.nextAs<RecKabalaHead>()) {
+            RecKabalaLine l{};
+            if (!TakeHeader(*h, gKabalaLineFile, lines, previous, false, l)) continue;
+            run.docNumber = l.Number;
+            run.lineNo = 0;
+            const QByteArray ymd = Ymd(h->Date);
+            for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
+                gKabalaLineFile.read(j, l);
+                if (l.Number != run.docNumber) break;
+                // The tax withheld is no means of payment: the header's
+                // amounts leave it out, so do its payment lines.
+                if (std::fabs(l.Amount) < 0.009 || IsWithholding(l)) continue;
+                ++run.lineNo;
+                if (k.position != 2) run.posTotals[std::size_t(k.position)] += l.Amount;
+                ++run.sectionCounter;
+                ++run.recordNumber;
+                UniformWriter& w = *run.data;
+                w.setOwner(QStringLiteral("תקבול ") + QString::number(run.lineNo) + QStringLiteral(" של מסמך ") +
+                           QString::number(run.docNumber));
+                w.raw("D120");
+                w.digits(run.recordNumber, 9);
+                w.text(QString::fromLatin1(run.vatNumber).trimmed().rightJustified(9, u'0'), 9);
+                w.digits(k.docType, 3);
+                w.digits(run.docNumber, 20);
+                w.digits(run.lineNo, 4);
+                int p = l.PaymentType;
+                if (p == 1 || l.Cheque.str().startsWith(u'*'))
+                    p = 1;
+                else if (p < 1 || p > 7)
+                    p = 2;
+                w.digits(p, 1);
+                if (p == 2) {
+                    w.digits(l.Bank == 0 ? 99 : l.Bank, 10);
+                    w.digits(l.Branch, 10);
+                    w.digits(qint64(std::max(0.0, Val(l.Account.str()))), 15);
+                    w.text(l.Cheque.trimmed().rightJustified(10, u'0'), 10);
+                } else {
+                    w.raw("0000000000" "0000000000" "000000000000000" "0000000000");
+                }
+                if (p == 2 || p == 3)
+                    w.raw(Ymd(l.DueDate));
+                else
+                    w.raw("00000000");
+                const bool voucher = gMismachKind == kMismachHafkada;
+                w.amount(l.Amount, voucher ? (l.Amount >= 0 ? '+' : '-') : (l.Amount >= 0 ? '-' : '+'));
+                if (p == 3) {
+                    const int c = (l.Bank >= 1 && l.Bank <= 4) || l.Bank == 6 ? l.Bank : 1;
+                    w.digits(c, 1);
+                    w.text(QString::fromUtf16(cards[c]), 20);
+                    w.digits(l.Branch >= 1 && l.Branch <= 3 ? l.Branch : 1, 1);
+                } else {
+                    w.raw("0");
+                    w.fill(20);
+                    w.raw("0");
+                }
+                w.fill(7);
+                w.raw(ymd);
+                w.digits(run.docNumber, 7);
+                w.fill(60);
+                w.endRecord();
+            }
+        }
+    }
+}
+
+// ---- The balances-only export ------------------------------------------------
+
+namespace {
+
+QString BalanceSectionName(int code) {
+    static const char16_t* const names[] = {u"המחאות לגביה",       u"מוסדות",          u"המחאות לפרעון",      u"עובדים",
+                                            u"בעלי מניות",         u"מס ערך מוסף חו'ז", u"חייבים וזכאים שונים",
+                                            u"עתודה לפיצויי פרישה", u"ייעודה לפיצויי פרישה", u"הון מניות",
+                                            u"י.פ. רווח והפסד",    u"הוצאות מראש",      u"קופה ובנקים",
+                                            u"עלות רכוש קבוע",     u"פחת נצבר ר.ק.",    u"מס הכנסה חברה"};
+    return code >= 1001 && code <= 1016 ? QString::fromUtf16(names[code - 1001]) : QString();
+}
+
+// "1234.50" → "+00000000123450".
+void BalanceTotal(UniformWriter& w, const QString& text) {
+    const QString digits = text.left(text.size() - 3) + text.right(2);
+    w.raw("+");
+    w.text(digits.rightJustified(14, u'0'), 14);
+}
+
+} // namespace
+
+UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
+    UniformResult result;
+    run.startTime = now.toString(QStringLiteral("hhmm"));
+    std::mt19937 random(std::random_device{}() ^ std::uint32_t(now.toMSecsSinceEpoch()));
+    run.primaryId = qint64(std::uniform_int_distribution<std::int64_t>(1, 2100000000)(random));
+    run.vatNumber = gRecHkm.OsekMorshe.rawBytes().toByteArray();
+    result.folder = UniformFolder(now);
+    if (!CreateFolder(result.folder)) {
+        result.error = QStringLiteral("לא ניתן ליצור את הספריה ") + result.folder;
+        return result;
+    }
+    run.sectionCounter = run.recordNumber = 0;
+    run.countB100 = run.countB110 = run.countC100 = run.countD110 = run.countD120 = run.countM100 = 0;
+    TrialBalanceOptions options;
+    options.fromMonth = gFromMonth;
+    options.toMonth = gToMonth;
+    options.exportFormat = true;
+    LoadIndexTypes();
+    FindSystemIndexAccounts();
+    const TrialBalance tb = ComputeTrialBalance(options);
+    try {
+        FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
+        UniformWriter w(&dataFile);
+        run.data = &w;
+        run.sectionCounter = run.recordNumber = 1;
+        WriteA100(run);
+        run.lastReference.clear();
+        run.referenceSuffix = 0;
+        RecordScanner scan(gKltFile, 1, gKltCount);
+        while (const RecKlt* r = scan.nextAs<RecKlt>()) {
+            const int a = r->misparindex;
+            if (a < 1 || a >= int(totals.indTypes.size())) continue;
+            const int t = totals.indTypes[std::size_t(a)];
+            const QString mark = r->dbcr.str();
+            const bool taken = t == 1 || t == 2 || t == 5 ||
+                               (a != gSysAccIska && (mark == QStringLiteral("ח") || mark == QStringLiteral("ז")) &&
+                                r->misparlk >= 1 && r->misparlk <= gLkhCount);
+            if (!taken) continue;
+            gLoop = scan.number();
+            if (std::fabs(r->schoomkollelmam - r->schoommam) >= 0.009)
+                WriteB100(run, totals, *r, scan.number(), B100LineKind::NetLine);
+            if (std::fabs(r->schoommam) >= 0.009) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
+        }
+        for (const TbRow* row : tb.accountRows()) {
+            if (row->serial <= 0 || row->code.trimmed().isEmpty()) continue;
+            const QString debit = row->debitText(true), credit = row->creditText(true);
+            const double d = Val(debit), c = Val(credit);
+            if (d == 0 && c == 0) continue;
+            ++run.sectionCounter;
+            ++run.recordNumber;
+            ++run.countB110;
+            w.setOwner(QStringLiteral("חשבון ") + row->code.trimmed() + QStringLiteral(" במאזן הבוחן"));
+            BeginUniformRecord(run, "B110", run.sectionCounter);
+            w.text(row->code.trimmed(), 15);
+            w.text(row->name.trimmed(), 50);
+            const QString cls = row->classText.isEmpty() ? QString::number(row->cls) : row->classText;
+            w.text(cls.trimmed().rightJustified(15, u'0'), 15);
+            w.text(BalanceSectionName(int(Val(cls))), 30);
+            w.blanks(160);
+            if (d > 0) {
+                BalanceTotal(w, debit);
+                w.raw("-00000000000000");
+            } else {
+                w.raw("+00000000000000");
+                BalanceTotal(w, credit);
+            }
+            w.raw("!!!!");
+            w.raw("000000000");
+            w.blanks(7);
+            w.raw("000000000000000");
+            w.blanks(3);
+            w.blanks(16);
+            w.endRecord();
+        }
+        WriteZ900(run);
+        w.flush();
+        run.data = nullptr;
+        const QByteArray ini = UniformIniFile(run, result.folder, true);
+        dataFile.commit();
+        WriteFileAtomically(result.folder + QStringLiteral("\\ini.txt"), ini);
+    } catch (const UniformFieldError& e) {
+        run.data = nullptr;
+        result.error = e.text;
+        return result;
+    } catch (const FileError&) {
+        run.data = nullptr;
+        result.error = QStringLiteral("ארעה שגיאה בכתיבת הקבצים בספריה ") + result.folder;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+// ---- The reports --------------------------------------------------------------
+
+namespace {
+
+void PrintUniformPageHeader(int mode) {
+    TiloPrintEngine& e = ReportEngine();
+    SetPrintStyle(1);
+    e.centerIT(gTikName, 2);
+    QString title;
+    if (mode == 1) {
+        e.centerIT(QStringLiteral("פרטים לפי סעיף 6.2 א' להוראות להפקת קבצים במבנה אחיד"), 2);
+        title = QStringLiteral("פרוט יתרות תוצאתיות בתוכנת תבלית חד צדדית");
+    } else if (mode == 2) {
+        e.centerIT(QStringLiteral("פרטים לפי סעיף 6.2 ב' להוראות להפקת קבצים במבנה אחיד"), 2);
+        title = QStringLiteral("כמות המסמכים והסך הכספי שלהם");
+    } else {
+        title = QStringLiteral("נספח 4 לפי סעיף 5.4 להוראות להפקת קבצים במבנה אחיד");
+    }
+    e.centerIT(title, 2);
+    e.centerIT(QStringLiteral("לשנת המס ") + gShnatMas, 2);
+    if (mode == 1) {
+        SetPrintStyle(32);
+        e.centerIT(QStringLiteral("(לא כולל מע\"מ)"), 2);
+        SetPrintStyle(2);
+        e.sCurrentX(7098);
+        e.printText(gShekelSign, 1);
+        e.sFontbold(false);
+        e.sFontunderline(false);
+        e.sForeColor(0);
+        e.JumpToNextLine();
+    } else if (mode == 2) {
+        e.JumpToNextLine();
+        e.sFontunderline(true);
+        e.sFontSize(12);
+        const struct {
+            float x;
+            const char16_t* text;
+        } heads[] = {{2000, u"מספר המסמך"}, {3700, u"סוג המסמך"}, {6500, u"סה'כ כמותי"}, {7700, u"סה'כ כספי (בש'ח)"}};
+        for (const auto& h : heads) {
+            e.sCurrentX(h.x);
+            e.printText(QString::fromUtf16(h.text), 1);
+        }
+        e.JumpToNextLine();
+        e.JumpToNextLine();
+    }
+}
+
+void At(float x, const QString& text) {
+    TiloPrintEngine& e = ReportEngine();
+    e.sCurrentX(x);
+    e.printText(text, 1);
+}
+
+} // namespace
+
+void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
+    OpenPrintPreview();
+    TiloPrintEngine& e = ReportEngine();
+    e.sDontPrintNumberPage(true);
+
+    // Page 1: the income and expense balances.
+    std::vector<double> balance(std::size_t(std::max(gIndCount, 0)) + 1, 0.0);
+    {
+        RecordScanner scan(gKltFile, 1, gKltCount);
+        while (const RecKlt* r = scan.nextAs<RecKlt>())
+            if (r->misparindex >= 1 && r->misparindex <= gIndCount)
+                balance[std::size_t(r->misparindex)] += r->schoomkollelmam - r->schoommam;
+    }
+    PrintUniformPageHeader(1);
+    e.sFontSize(12);
+    e.sFontbold(false);
+    e.sForeColor(0);
+    for (std::int32_t a = 1; a <= gIndCount; ++a) {
+        const double b = balance[std::size_t(a)];
+        const int t = a < int(gIndTypes.size()) ? gIndTypes[std::size_t(a)] : 0;
+        if (std::fabs(b) < 0.09 || !(t == 1 || t == 2 || t == 4 || t == 5)) continue;
+        NewPageIfNeeded(0.0f);
+        RecInd ind{};
+        gIndFile.read(a, ind);
+        At(1484, ind.name.trimmed());
+        e.sCurrentX(7098);
+        if (t == 2) {
+            BackByParen();
+            e.printText(Format(b, QStringLiteral("(#,##0.#0)")), 1);
+        } else {
+            e.printText(Format(b, QStringLiteral("#,##0.#0")), 1);
+        }
+        e.JumpToNextLine();
+    }
+    e.printPage();
+
+    // Page 2: the documents of each type.
+    PrintUniformPageHeader(2);
+    e.sFontSize(11);
+    e.sFontbold(false);
+    e.sFontunderline(false);
+    e.sForeColor(0);
+    const struct {
+        const char* code;
+        const char16_t* name;
+        int position;
+    } rows[] = {{"300", u"חשבונית עסקה", 1}, {"320", u"חשבונית מס / קבלה", 2}, {"400", u"קבלה לממסרים דחויים", 3},
+                {"400", u"קבלה", 5},         {"305", u"חשבונית-מס", 4},        {"420", u"הפקדת בנק", 7}};
+    for (const auto& r : rows) {
+        const int count = run.posCounts[std::size_t(r.position)];
+        At(2000, QString::fromLatin1(r.code));
+        At(3700, QString::fromUtf16(r.name));
+        At(6500, QString::number(count));
+        At(7700, count == 0 ? QStringLiteral("0") : Format(RoundHalfEven(run.posTotals[std::size_t(r.position)]),
+                                                             QStringLiteral("#,##0")));
+        e.JumpToNextLine();
+        e.JumpToNextLine();
+    }
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    e.sFontbold(true);
+    At(2000, QStringLiteral("הערות:"));
+    e.JumpToNextLine();
+    e.sFontbold(false);
+    e.JumpToNextLine();
+    At(2000, QStringLiteral("1. "));
+    At(2200, QStringLiteral("במסמכים שבהם כמות 0 התוכנה אומנם מאפשרת הפקת מסמכים כאלו אך לא הופקו בפועל."));
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    At(2000, QStringLiteral("2. "));
+    At(2200, QStringLiteral("כל סוגי המסמכים לפי נספח 1 שאינם מופיעים לעיל אינם מנוהלים על ידי התוכנה."));
+    e.JumpToNextLine();
+    e.printPage();
+
+    // Page 3: the summary of the run.
+    PrintUniformPageHeader(3);
+    e.sForeColor(0);
+    e.sFontSize(11);
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    e.sFontunderline(true);
+    At(850, QStringLiteral("הפקת קבצים במבנה אחיד עבור"));
+    e.sFontunderline(false);
+    e.sFontbold(false);
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    const auto pair = [&](const QString& label, const QString& value) {
+        At(1000, label);
+        if (!value.isNull()) At(4000, value);
+        e.JumpToNextLine();
+        e.JumpToNextLine();
+    };
+    pair(QStringLiteral("מספר עוסק מורשה:"), gRecHkm.OsekMorshe.str());
+    pair(QStringLiteral("שם בית העסק:"), gRecHkm.ShamHevra.trimmed());
+    pair(QStringLiteral("ביצוע מימשק פתוח הסתיים בהצלחה."), QString());
+    pair(QStringLiteral("הנתונים נשמרו בנתיב הבא:"), result.folder);
+    pair(QStringLiteral("שנת המס בגינה הופקו הנתונים:"), gShnatMas);
+    e.JumpToNextLine();
+    e.sFontunderline(true);
+    e.sFontbold(true);
+    At(850, QStringLiteral("פירוט סך סוגי הרשומות שנוצרו בקובץ ") + QStringLiteral("BKMVDATA.TXT"));
+    e.sFontunderline(false);
+    e.sFontbold(false);
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    e.sFontSize(12);
+    e.sFontunderline(true);
+    At(2268, QStringLiteral("קוד רשומה"));
+    At(3685, QStringLiteral("תיאור רשומה"));
+    At(6800, QStringLiteral("סך רשומות"));
+    e.sFontunderline(false);
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    e.sFontSize(11);
+    const auto typeRow = [&](const char* code, const char16_t* text, const QString& count) {
+        At(2268, QString::fromLatin1(code));
+        At(3685, QString::fromUtf16(text));
+        At(6800, count);
+        e.JumpToNextLine();
+        e.JumpToNextLine();
+    };
+    typeRow("A100", u"רשומת פתיחה", QStringLiteral("1"));
+    const struct {
+        const char* code;
+        const char16_t* text;
+        std::int32_t count;
+    } types[] = {{"B100", u"תנועות בהנהלת חשבונות", run.countB100}, {"B110", u"חשבון בהנהלת חשבונות", run.countB110},
+                 {"C100", u"כותרת מסמך", run.countC100},              {"D110", u"פרטי מסמך", run.countD110},
+                 {"D120", u"פרטי קבלות", run.countD120}};
+    for (const auto& t : types)
+        if (t.count > 0) typeRow(t.code, t.text, Format(t.count, QStringLiteral("#,###")));
+    typeRow("Z900", u"רשומת סיום", QStringLiteral("1"));
+    e.JumpToNextLine();
+    e.sFontunderline(true);
+    e.sFontbold(true);
+    At(850, QStringLiteral("פירוט תוכנה ותאריך הפקה:"));
+    e.sFontunderline(false);
+    e.sFontbold(false);
+    e.JumpToNextLine();
+    e.JumpToNextLine();
+    At(850, QStringLiteral("הנתונים הופקו באמצעות תוכנת: תבלית להנה'ח חד צדדית והפקת חש/קבלות"));
+    e.JumpToNextLine();
+    At(850, QStringLiteral("מספר תעודת הרישום: ") + ReadUniformIdentity().registrationCertificateNumber);
+    e.JumpToNextLine();
+    At(850, QStringLiteral("הופק בתאריך: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral("    ") + QStringLiteral("בשעה: ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    e.JumpToNextLine();
+    e.printLastPage();
+}
+
+} // namespace kem

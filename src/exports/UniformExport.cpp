@@ -1,0 +1,517 @@
+#include "exports/UniformExport.h"
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include "masterdata/mdlCountries.h"
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
+#include "platform/cp1255.h"
+#include "shared/globals.h"
+#include "shared/reclkh.h"
+#include "shared/records.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+namespace {
+
+const QByteArray kSalesVatKey = ToCp1255(QStringLiteral("         מעמ עס"));
+const QByteArray kInputVatKey = ToCp1255(QStringLiteral("         מעמ תש"));
+
+bool IncomeSide(int t) { return t == 1 || t == 4 || t == 5; }
+
+QByteArray Cp(const char16_t* text) { return ToCp1255(QString::fromUtf16(text)); }
+
+} // namespace
+
+void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number) {
+    UniformWriter& w = *run.data;
+    w.raw(code);
+    w.digits(number, 9);
+    w.raw(run.vatNumber);
+}
+
+namespace {
+
+void Begin(UniformRun& run, const char* code, std::int32_t number) { BeginUniformRecord(run, code, number); }
+
+// The business's company registrar number: a company's number is its VAT
+// (dealer) number; other kinds of business have none.
+QByteArray RegistrarNumber() {
+    const QString kind = gRecHkm.KodSoogEsek.str();
+    if (kind == QStringLiteral("0") || kind == QStringLiteral("5")) return gRecHkm.OsekMorshe.rawBytes().toByteArray();
+    return QByteArray(9, '0');
+}
+
+} // namespace
+
+ExportTotals LoadExportTotals() {
+    ExportTotals t;
+    const std::size_t ind = std::size_t(std::max(gIndCount, 0)) + 1;
+    t.indTypes.assign(ind, 0);
+    t.indCodes.assign(ind, QByteArray(8, ' '));
+    t.indDebit.assign(ind, 0);
+    t.indCredit.assign(ind, 0);
+    if (gLkhCount > 0) {
+        t.lkhDebit.assign(std::size_t(gLkhCount) + 1, 0);
+        t.lkhCredit.assign(std::size_t(gLkhCount) + 1, 0);
+    }
+    {
+        RecordScanner scan(gIndFile, 1, gIndCount);
+        while (const RecInd* r = scan.nextAs<RecInd>()) {
+            const char c = r->type.bytes[0];
+            t.indTypes[std::size_t(scan.number())] = (c >= '0' && c <= '9') ? c - '0' : 0;
+            t.indCodes[std::size_t(scan.number())] = r->key.rawBytes().toByteArray();
+        }
+    }
+    gIndTypes = t.indTypes;
+    const QByteArray debit = Cp(u"ח"), credit = Cp(u"ז");
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* r = scan.nextAs<RecKlt>()) {
+        const std::int32_t n = scan.number();
+        if (n == 1)
+            gKltFirstMonth = r->chodesh;
+        else if (n == gKltCount)
+            gKltLastMonth = r->chodesh;
+        const int a = r->misparindex;
+        if (a < 1 || a > gIndCount) continue;
+        const double amount = r->schoomkollelmam, vat = r->schoommam, net = amount - vat;
+        if (IncomeSide(t.indTypes[std::size_t(a)])) {
+            if (amount >= 0)
+                t.indCredit[std::size_t(a)] += net;
+            else
+                t.indDebit[std::size_t(a)] += std::fabs(net);
+            t.salesVatSum += vat;
+        } else {
+            if (amount >= 0)
+                t.indDebit[std::size_t(a)] += net;
+            else
+                t.indCredit[std::size_t(a)] += std::fabs(net);
+            t.inputVatSum += vat;
+        }
+        const int c = r->misparlk;
+        if (gLkhCount > 0 && c >= 1 && c <= gLkhCount && a != gSysAccIska) {
+            const QByteArrayView mark = r->dbcr.rawBytes();
+            if (mark == debit) t.lkhDebit[std::size_t(c)] += std::fabs(amount);
+            if (mark == credit) t.lkhCredit[std::size_t(c)] += std::fabs(amount);
+        }
+    }
+    if (t.salesVatSum > 0) t.salesVatCredit = t.salesVatSum;
+    if (t.salesVatSum < 0) t.salesVatDebit = std::fabs(t.salesVatSum);
+    if (t.inputVatSum > 0) t.inputVatDebit = t.inputVatSum;
+    if (t.inputVatSum < 0) t.inputVatCredit = std::fabs(t.inputVatSum);
+    return t;
+}
+
+void WriteA100(UniformRun& run) {
+    Begin(run, "A100", 1);
+    UniformWriter& w = *run.data;
+    w.digits(run.primaryId, 15);
+    w.raw("&OF1.31&");
+    w.fill(50);
+    w.endRecord();
+}
+
+void WriteZ900(UniformRun& run) {
+    ++run.recordNumber;
+    Begin(run, "Z900", run.recordNumber);
+    UniformWriter& w = *run.data;
+    w.digits(run.primaryId, 15);
+    w.raw("&OF1.31&");
+    w.digits(run.recordNumber, 15);
+    w.fill(50);
+    w.endRecord();
+}
+
+void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std::int32_t movementNumber,
+               B100LineKind kind) {
+    ++run.sectionCounter;
+    ++run.recordNumber;
+    ++run.countB100;
+    UniformWriter& w = *run.data;
+    w.setMovement(movementNumber);
+    Begin(run, "B100", run.sectionCounter);
+    w.digits(movementNumber, 10);
+    w.raw("00001");
+    w.raw("00000000");
+    w.fill(15);
+    // Reference: a run of equal references gets "-1", "-2", ...; a blank
+    // reference has no data.
+    const QByteArray ref = m.asmachta.trimmedBytes().toByteArray();
+    if (ref.isEmpty()) {
+        w.fill(20);
+    } else {
+        QByteArray shown = ref;
+        if (ref == run.lastReference) {
+            ++run.referenceSuffix;
+            shown += '-' + QByteArray::number(run.referenceSuffix);
+        } else {
+            run.lastReference = ref;
+            run.referenceSuffix = 0;
+        }
+        w.text(QByteArrayView(shown), 20);
+    }
+    const int code = m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0;
+    w.digits(code, 3);
+    w.fill(20);
+    w.raw("000");
+    w.text(m.pratim.trimmedBytes(), 50);
+    w.raw(gShnatMas.toLatin1());
+    w.raw(MonthEnd(gShnatMasNum, m.chodesh));
+    w.raw(UniformDate(m.date.rawBytes()));
+    const int a = m.misparindex;
+    const int t = a >= 1 && a < int(totals.indTypes.size()) ? totals.indTypes[std::size_t(a)] : 0;
+    const bool regular = t == 1 || t == 2 || t == 5;
+    if (kind == B100LineKind::NetLine) {
+        if (regular) {
+            w.text(QByteArrayView(totals.indCodes[std::size_t(a)]).trimmed(), 15);
+        } else {
+            RecLkh c{};
+            if (m.misparlk >= 1 && m.misparlk <= gLkhCount) gLkhFile.read(m.misparlk, c);
+            w.text(c.code.trimmedBytes(), 15);
+        }
+    } else {
+        w.raw(t == 1 || t == 5 ? kSalesVatKey : kInputVatKey);
+    }
+    w.fill(15);
+    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.rawBytes() == QByteArrayView(Cp(u"ז")));
+    w.raw(creditSide ? "2" : "1");
+    w.raw("USD");
+    const double amount = m.schoomkollelmam, vat = m.schoommam;
+    if (kind == B100LineKind::NetLine) {
+        char sign;
+        if (std::fabs(amount) - std::fabs(vat) >= 0)
+            sign = regular ? (amount > 0 ? '+' : '-') : '+';
+        else
+            sign = regular ? (t == 2 ? '-' : '+') : '-';
+        w.amount(std::fabs(amount - vat), sign);
+    } else {
+        w.amount(std::fabs(vat), vat >= 0 ? '+' : '-');
+    }
+    w.raw("+00000000000000");
+    w.raw("+00000000000");
+    w.fill(10);
+    w.fill(10);
+    w.fill(7);
+    const QByteArrayView entry = m.writtenDate.trimmedBytes();
+    if (entry.size() == 8) {
+        w.raw(QByteArrayView(m.date.rawBytes().data() + 4, 4));
+        w.raw(QByteArrayView(m.date.rawBytes().data() + 2, 2));
+        w.raw(QByteArrayView(m.date.rawBytes().data(), 2));
+    } else {
+        const QDate tenth = QDate(gShnatMasNum, std::clamp(int(m.chodesh), 1, 12), 10).addMonths(1);
+        w.raw(tenth.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    }
+    w.blanks(9);
+    w.fill(25);
+    w.endRecord();
+}
+
+void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
+               const RecLkh* lkh, std::int32_t number) {
+    ++run.sectionCounter;
+    ++run.recordNumber;
+    ++run.countB110;
+    UniformWriter& w = *run.data;
+    Begin(run, "B110", run.recordNumber);
+    const int t = form == B110AccountForm::IndexAccountForm && ind ? (ind->type.bytes[0] >= '0' && ind->type.bytes[0] <= '9'
+                                                                           ? ind->type.bytes[0] - '0'
+                                                                           : 0)
+                                                                   : 0;
+    const int group = lkh ? lkh->group : 0;
+    // Account key and name.
+    switch (form) {
+    case B110AccountForm::IndexAccountForm: {
+        w.setOwner(QStringLiteral("חשבון ") + QString::number(number) + QStringLiteral(" באינדכס הכנסות והוצאות"));
+        w.text(ind->key.trimmedBytes(), 15);
+        const QByteArrayView name = ind->name.trimmedBytes();
+        if (QByteArrayView(ind->name.rawBytes()).contains('\0'))
+            w.blanks(50);
+        else
+            w.text(name, 50);
+        break;
+    }
+    case B110AccountForm::SalesVatForm:
+        w.raw(kSalesVatKey);
+        w.text(Cp(u"מעמ עסקאות"), 50);
+        break;
+    case B110AccountForm::InputVatForm:
+        w.raw(kInputVatKey);
+        w.text(Cp(u"מעמ תשומות"), 50);
+        break;
+    case B110AccountForm::LkhAccountForm:
+        w.setOwner(QStringLiteral("חשבון ") + QString::number(number) + QStringLiteral(" באינדכס לקוחות,ספקים,בנקים"));
+        w.text(lkh->code.trimmedBytes(), 15);
+        w.text(lkh->name.trimmedBytes(), 50);
+        break;
+    case B110AccountForm::CashAccountForm:
+        w.text(Cp(u"קופה"), 15);
+        w.text(Cp(u"קופה"), 50);
+        break;
+    }
+    // Trial-balance code and description.
+    const char16_t* code = u"";
+    const char16_t* desc = u"";
+    switch (form) {
+    case B110AccountForm::IndexAccountForm:
+        switch (t) {
+        case 1:
+        case 5: code = u"הכנסות", desc = u"הכנסות רגילות"; break;
+        case 2: code = u"הוצאות", desc = u"הוצאות רגילות"; break;
+        case 3: code = u"ר.קבוע", desc = u"רכישות רכוש קבוע"; break;
+        case 4: code = desc = u"הכנסות שונות"; break;
+        case 6: code = desc = u"הכנסות פרטיות"; break;
+        case 7: code = desc = u"הוצאות פרטיות"; break;
+        default: break;
+        }
+        break;
+    case B110AccountForm::SalesVatForm: code = u"מעמ עסקאות", desc = u"מעמ על עסקאות"; break;
+    case B110AccountForm::InputVatForm: code = u"מעמ תשומות", desc = u"מעמ על תשומות"; break;
+    case B110AccountForm::LkhAccountForm:
+        if (group >= 0 && group <= 500) code = desc = u"לקוחות";
+        else if (group <= 900) code = u"ספקים וק. משנה", desc = u"ספקים וקבלני משנה";
+        else if (group <= 950) code = desc = u"בנקים";
+        else if (group <= 999) code = u"חברות כ.א.", desc = u"חברות כרטיסי אשראי";
+        break;
+    case B110AccountForm::CashAccountForm: code = desc = u"קופה"; break;
+    }
+    w.text(Cp(code), 15);
+    w.text(Cp(desc), 30);
+    if (form == B110AccountForm::LkhAccountForm) {
+        w.text(lkh->street.trimmedBytes(), 50);
+        w.text(lkh->houseNumber.trimmedBytes(), 10);
+        w.text(lkh->town.trimmedBytes(), 30);
+        w.text(lkh->zip.trimmedBytes(), 8);
+        const int i = lkh->country;
+        if (i >= 1 && i <= kCountryCount) {
+            run.countryName = CountryName(i).trimmed();
+            run.countryCode = CountryCode(i);
+        } else {
+            run.countryName = QStringLiteral("ישראל");
+            run.countryCode = QStringLiteral("IL");
+        }
+        w.text(run.countryName, 30);
+        w.text(run.countryCode, 2);
+    } else {
+        w.fill(50);
+        w.fill(10);
+        w.fill(30);
+        w.fill(8);
+        w.fill(30);
+        w.fill(2);
+    }
+    w.fill(15);
+    w.raw("+00000000000000");
+    double debitTotal = 0, creditTotal = 0;
+    switch (form) {
+    case B110AccountForm::IndexAccountForm:
+        debitTotal = totals.indDebit[std::size_t(number)];
+        creditTotal = totals.indCredit[std::size_t(number)];
+        break;
+    case B110AccountForm::SalesVatForm:
+        debitTotal = totals.salesVatDebit > 0 ? totals.salesVatDebit : 0;
+        creditTotal = totals.salesVatDebit > 0 ? 0 : totals.salesVatCredit;
+        break;
+    case B110AccountForm::InputVatForm:
+        debitTotal = totals.inputVatDebit > 0 ? totals.inputVatDebit : 0;
+        creditTotal = totals.inputVatDebit > 0 ? 0 : totals.inputVatCredit;
+        break;
+    case B110AccountForm::LkhAccountForm:
+        debitTotal = totals.lkhDebit[std::size_t(number)];
+        creditTotal = totals.lkhCredit[std::size_t(number)];
+        break;
+    case B110AccountForm::CashAccountForm:
+        if (gSysAccKupa >= 1 && gSysAccKupa < int(totals.indDebit.size()))
+            debitTotal = totals.indDebit[std::size_t(gSysAccKupa)] - totals.indCredit[std::size_t(gSysAccKupa)];
+        break;
+    }
+    // A total below zero keeps its minus inside the field's sign.
+    w.amount(debitTotal, debitTotal < 0 ? '-' : '+');
+    w.amount(creditTotal, creditTotal < 0 ? '-' : '+');
+    int cls = 0;
+    switch (form) {
+    case B110AccountForm::IndexAccountForm:
+        cls = t == 3 ? 8090 : (t == 5 && ind->code6111 == 0) ? 5290 : ind->code6111;
+        break;
+    case B110AccountForm::LkhAccountForm: {
+        const bool il = run.countryCode == QStringLiteral("IL");
+        if (group >= 0 && group <= 500) cls = il ? 7310 : 7320;
+        else if (group <= 900) cls = il ? 9210 : 9220;
+        else if (group <= 950) cls = il ? 7110 : 7120;
+        else if (group <= 999) cls = 7360;
+        break;
+    }
+    case B110AccountForm::CashAccountForm: cls = 7110; break;
+    default: break;
+    }
+    w.digits(cls, 4);
+    if (form == B110AccountForm::LkhAccountForm)
+        w.text(lkh->dealerNumber.rawBytes(), 9);
+    else
+        w.raw("000000000");
+    w.fill(7);
+    w.raw("+00000000000000");
+    w.raw("USD");
+    w.fill(16);
+    w.endRecord();
+}
+
+void WriteJournalSection(UniformRun& run, const ExportTotals& totals) {
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* r = scan.nextAs<RecKlt>()) {
+        const int a = r->misparindex;
+        if (a < 1 || a >= int(totals.indTypes.size())) continue;
+        const int t = totals.indTypes[std::size_t(a)];
+        if (t != 1 && t != 2 && t != 5) continue;
+        gLoop = scan.number();
+        if (std::fabs(r->schoomkollelmam - r->schoommam) >= 0.009)
+            WriteB100(run, totals, *r, scan.number(), B100LineKind::NetLine);
+        if (std::fabs(r->schoommam) >= 0.009) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
+    }
+}
+
+void WriteAccountSection(UniformRun& run, const ExportTotals& totals) {
+    RecordScanner scan(gIndFile, 1, gIndCount);
+    while (const RecInd* r = scan.nextAs<RecInd>()) {
+        const std::int32_t n = scan.number();
+        gLoop = n;
+        if (n == gSysAccKupa) {
+            WriteB110(run, totals, B110AccountForm::CashAccountForm, r, nullptr, n);
+            continue;
+        }
+        const char t = r->type.bytes[0];
+        const bool kind = t == '1' || t == '2' || t == '3' || t == '5' || n == gSysAccKzmanit;
+        if (kind && (totals.indDebit[std::size_t(n)] != 0 || totals.indCredit[std::size_t(n)] != 0))
+            WriteB110(run, totals, B110AccountForm::IndexAccountForm, r, nullptr, n);
+    }
+    WriteB110(run, totals, B110AccountForm::SalesVatForm, nullptr, nullptr, 0);
+    WriteB110(run, totals, B110AccountForm::InputVatForm, nullptr, nullptr, 0);
+    RecordScanner accounts(gLkhFile, 1, gLkhCount);
+    while (const RecLkh* r = accounts.nextAs<RecLkh>()) {
+        gLoop = accounts.number();
+        if (r->group <= 999) WriteB110(run, totals, B110AccountForm::LkhAccountForm, nullptr, r, accounts.number());
+    }
+}
+
+QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly) {
+    UniformWriter w;
+    const UniformIdentity id = ReadUniformIdentity();
+    const QDateTime now = QDateTime::currentDateTime();
+    w.raw("A000");
+    w.fill(5);
+    w.digits(run.recordNumber, 15);
+    w.raw(run.vatNumber);
+    w.digits(run.primaryId, 15);
+    w.raw("&OF1.31&");
+    w.text(balancesOnly ? QStringLiteral("99999999") : id.softwareRegistrationNumber.rightJustified(8, u'0'), 8);
+    w.text(QStringLiteral("תבלית"), 20);
+    w.text(QStringLiteral("2.00"), 20);
+    w.text(id.manufacturerVatNumber.rightJustified(9, u'0'), 9);
+    w.text(id.manufacturerName, 20);
+    w.raw("1");
+    w.text(folderShown, 50);
+    w.raw("1");
+    w.raw("0");
+    w.raw(RegistrarNumber());
+    w.digits(qint64(gRecHkm.TikNikoiim.trimmed().toLongLong()), 9);
+    w.fill(10);
+    w.text(gRecHkm.ShamHevra.trimmedBytes().first(std::min<qsizetype>(50, gRecHkm.ShamHevra.trimmedBytes().size())), 50);
+    w.text(gRecHkm.Street.trimmedBytes(), 50);
+    w.text(gRecHkm.MisparBait.trimmedBytes(), 10);
+    w.text(gRecHkm.Town.trimmedBytes(), 30);
+    w.text(gRecHkm.Mikood.trimmedBytes(), 8);
+    w.raw(gShnatMas.toLatin1());
+    w.raw("00000000");
+    w.raw("00000000");
+    w.raw(now.date().toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    w.raw(run.startTime.toLatin1());
+    w.raw("0");
+    w.raw("1");
+    w.text(QByteArrayView("ZIP"), 20);
+    w.raw("ILS");
+    w.raw("0");
+    if (balancesOnly) w.raw(QByteArray(46, '0'));
+    w.endRecord();
+    const struct {
+        const char* code;
+        std::int32_t count;
+    } counts[] = {{"B100", run.countB100}, {"B110", run.countB110}, {"C100", run.countC100},
+                  {"D110", run.countD110}, {"D120", run.countD120}, {"M100", 0}};
+    for (const auto& c : counts) {
+        w.raw(c.code);
+        w.digits(c.count, 15);
+        w.endRecord();
+    }
+    return w.pending();
+}
+
+QString UniformFolder(const QDateTime& now) {
+    const QString vat = gRecHkm.OsekMorshe.str().left(8);
+    return QString(gDrive.left(1)) + QStringLiteral(":\\OPENFRMT\\") + vat + u'.' +
+           now.date().toString(QStringLiteral("yy")) + u'\\' + now.toString(QStringLiteral("MMddhhmm"));
+}
+
+UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
+    UniformResult result;
+    run.posTotals.fill(0);
+    run.posCounts.fill(0);
+    run.startTime = now.toString(QStringLiteral("hhmm"));
+    std::mt19937 random(std::random_device{}() ^ std::uint32_t(now.toMSecsSinceEpoch()));
+    run.primaryId = qint64(std::uniform_int_distribution<std::int64_t>(1, 2100000000)(random));
+    run.vatNumber = gRecHkm.OsekMorshe.rawBytes().toByteArray();
+    result.folder = UniformFolder(now);
+    if (!CreateFolder(result.folder)) {
+        result.error = QStringLiteral("לא ניתן ליצור את הספריה ") + result.folder;
+        return result;
+    }
+    run.sectionCounter = run.recordNumber = 0;
+    run.countB100 = run.countB110 = run.countC100 = run.countD110 = run.countD120 = run.countM100 = 0;
+    try {
+        FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
+        UniformWriter w(&dataFile);
+        run.data = &w;
+        run.recordNumber = run.sectionCounter = 1;
+        WriteA100(run);
+        WriteJournalSection(run, totals);
+        run.sectionCounter = 0;
+        WriteAccountSection(run, totals);
+        run.countB110 = run.sectionCounter;
+        run.sectionCounter = 0;
+        ExportDocumentHeaders(run);
+        run.countC100 = run.sectionCounter;
+        run.sectionCounter = 0;
+        ExportDocumentLines(run);
+        run.countD110 = run.sectionCounter;
+        run.sectionCounter = 0;
+        ExportPaymentLines(run);
+        run.countD120 = run.sectionCounter;
+        run.sectionCounter = 0;
+        WriteZ900(run);
+        w.flush();
+        run.data = nullptr;
+        const QByteArray ini = UniformIniFile(run, result.folder);
+        dataFile.commit();
+        WriteFileAtomically(result.folder + QStringLiteral("\\INI.TXT"), ini);
+    } catch (const UniformFieldError& e) {
+        run.data = nullptr;
+        result.error = e.text;
+        return result;
+    } catch (const FileError& e) {
+        run.data = nullptr;
+        DeleteFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"));
+        result.error = QStringLiteral("ארעה שגיאה בכתיבת הקבצים בספריה ") + result.folder;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace kem

@@ -1,0 +1,102 @@
+#pragma once
+// The uniform-structure export: the account totals prepared when the export
+// window opens, the state of one run, the records of its sections and the
+// full run that writes BKMVDATA.TXT and INI.TXT.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include "exports/UniformFormat.h"
+
+namespace kem {
+
+struct RecInd;
+struct RecKlt;
+struct RecLkh;
+
+// What the export window computes once, when it opens.
+struct ExportTotals {
+    std::vector<int> indTypes;              // 1..gIndCount (element 0 unused); also gIndTypes
+    std::vector<QByteArray> indCodes;       // the 8 stored bytes
+    std::vector<double> indDebit, indCredit;
+    std::vector<double> lkhDebit, lkhCredit;  // 1..gLkhCount, empty without accounts
+    double salesVatSum = 0, inputVatSum = 0;
+    double salesVatDebit = 0, salesVatCredit = 0;
+    double inputVatDebit = 0, inputVatCredit = 0;
+};
+// One pass over the index and one over the journal (both open). Also sets
+// gIndTypes, gKltFirstMonth and gKltLastMonth.
+ExportTotals LoadExportTotals();
+
+enum class B100LineKind { NetLine = 1, VatLine = 2 };
+enum class B110AccountForm { IndexAccountForm = 0, SalesVatForm, InputVatForm, LkhAccountForm, CashAccountForm };
+
+// The state of one export run.
+struct UniformRun {
+    UniformWriter* data = nullptr;
+    QString startTime;                      // "HHMM"
+    qint64 primaryId = 0;
+    std::int32_t recordNumber = 0;
+    std::int32_t sectionCounter = 0;
+    std::int32_t countB100 = 0, countB110 = 0, countC100 = 0, countD110 = 0, countD120 = 0, countM100 = 0;
+    std::array<double, 8> posTotals{};      // document positions 1..7
+    std::array<std::int16_t, 8> posCounts{};
+    QString countryName, countryCode;
+    // The reference of the B100 records: runs of equal references get "-1", "-2".
+    QByteArray lastReference;
+    int referenceSuffix = 0;
+    // The business's VAT number, its 9 stored bytes.
+    QByteArray vatNumber;
+    // The document being written (C100, D110, D120).
+    int docType = 0;
+    std::int32_t docNumber = 0;
+    int lineNo = 0;
+};
+
+// The three fields every record of the data file begins with.
+void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number);
+// The record writers; each adds its counters and appends one record.
+void WriteA100(UniformRun& run);
+void WriteZ900(UniformRun& run);
+void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& movement, std::int32_t movementNumber,
+               B100LineKind kind);
+void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
+               const RecLkh* lkh, std::int32_t number);
+// INI.TXT: record A000 and the six count lines (the balances-only run's
+// A000 is 466 characters).
+QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly = false);
+
+// The document passes of the full run, after B110: C100 headers, D110 lines
+// of the lines documents, D120 payment lines of the receipt-type documents.
+void ExportDocumentHeaders(UniformRun& run);
+void ExportDocumentLines(UniformRun& run);
+void ExportPaymentLines(UniformRun& run);
+
+// The B100 and B110 sections of the full run.
+void WriteJournalSection(UniformRun& run, const ExportTotals& totals);
+void WriteAccountSection(UniformRun& run, const ExportTotals& totals);
+
+// The folder of a run: "\OPENFRMT\<first 8 of the VAT number>.<yy>\<MMDDhhmm>"
+// on the data drive, for the moment given.
+QString UniformFolder(const QDateTime& now);
+
+struct UniformResult {
+    bool ok = false;
+    QString folder;     // Windows path of the run's folder
+    QString error;      // why it failed, in Hebrew
+};
+// The full export into the folder of `now`: both files whole, or neither
+// (a failure removes what was written).
+UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);
+// The balances-only export: the journal movements and one account record
+// per account line of the trial balance of gFromMonth..gToMonth.
+UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);
+// The three reports of a full run, in one print job shown in the preview.
+void PrintUniformReports(const UniformRun& run, const UniformResult& result);
+
+} // namespace kem

@@ -1,0 +1,113 @@
+#include "exports/UniformFormat.h"
+
+#include <cmath>
+
+#include <QDate>
+#include <QSettings>
+
+#include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
+#include "platform/cp1255.h"
+#include "shared/globals.h"
+
+namespace kem {
+
+UniformWriter::~UniformWriter() = default;
+
+void UniformWriter::tooLong(int width, qsizetype size) {
+    if (movement_ > 0) owner_ = QStringLiteral("תנועה ") + QString::number(movement_) + QStringLiteral(" בקליטת הכנסות והוצאות");
+    throw UniformFieldError(QStringLiteral("ערך של ") + QString::number(size) + QStringLiteral(" תווים אינו נכנס בשדה של ") +
+                            QString::number(width) + QStringLiteral(" תווים") +
+                            (owner_.isEmpty() ? QString() : QStringLiteral(" (") + owner_ + QStringLiteral(")")));
+}
+
+void UniformWriter::text(QByteArrayView cp1255, int width) {
+    if (cp1255.size() > width) tooLong(width, cp1255.size());
+    block_.append(cp1255.data(), cp1255.size());
+    block_.append(width - cp1255.size(), ' ');
+}
+
+void UniformWriter::text(const QString& value, int width) { text(ToCp1255(value), width); }
+
+void UniformWriter::digits(qint64 value, int width) {
+    char buf[32];
+    int n = 0;
+    const bool negative = value < 0;
+    quint64 v = negative ? quint64(-value) : quint64(value);
+    do {
+        buf[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative) buf[n++] = '-';
+    if (n > width) tooLong(width, n);
+    block_.append(width - n, '0');
+    while (n) block_.append(buf[--n]);
+}
+
+void UniformWriter::fill(int width) { block_.append(width, '!'); }
+void UniformWriter::blanks(int width) { block_.append(width, ' '); }
+void UniformWriter::raw(QByteArrayView bytes) { block_.append(bytes.data(), bytes.size()); }
+
+void UniformWriter::amount(double value, char sign) {
+    const double cents = std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7);
+    if (cents >= 1e14) tooLong(14, 15);
+    block_.append(sign);
+    digits(qint64(cents), 14);
+}
+
+void UniformWriter::endRecord() {
+    block_.append("\r\n", 2);
+    if (block_.size() >= (1 << 20)) flush();
+}
+
+void UniformWriter::flush() {
+    if (out_ && !block_.isEmpty()) {
+        out_->write(block_);
+        block_.clear();
+    }
+}
+
+int UniformDocTypeCode(int kind) {
+    switch (kind) {
+    case 1: return 300;   // transaction account
+    case 2: return 320;   // tax invoice/receipt
+    case 3: return 400;   // receipt
+    case 4: return 305;   // tax invoice
+    case 5: return 400;   // temporary receipt
+    case 6: return 300;   // transaction debit note
+    case 7: return 330;   // transaction credit note
+    case 8: return 305;   // tax debit note
+    case 9: return 330;   // tax credit note
+    case 10: return 420;  // deposit voucher
+    default: return 0;
+    }
+}
+
+UniformIdentity ReadUniformIdentity() {
+    UniformIdentity id;
+    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
+    if (host.isEmpty()) return id;
+    QSettings s(host, QSettings::IniFormat);
+    id.softwareRegistrationNumber = s.value(QStringLiteral("SoftwareRegistrationNumber")).toString().trimmed();
+    id.manufacturerVatNumber = s.value(QStringLiteral("ManufacturerVatNumber")).toString().trimmed();
+    id.manufacturerName = s.value(QStringLiteral("ManufacturerName")).toString().trimmed();
+    id.registrationCertificateNumber = s.value(QStringLiteral("RegistrationCertificateNumber")).toString().trimmed();
+    return id;
+}
+
+QByteArray UniformDate(QByteArrayView d) {
+    if (d.size() < 8) return QByteArray(8, '0');
+    QByteArray out = QByteArray(d.data() + 4, 4) + QByteArray(d.data() + 2, 2) + QByteArray(d.data(), 2);
+    if (out.mid(4, 4) == "0229") {
+        const int year = out.left(4).toInt();
+        if (!QDate::isLeapYear(year)) out[7] = '8';
+    }
+    return out;
+}
+
+QByteArray MonthEnd(int year, int month) {
+    const int day = QDate(year, std::clamp(month, 1, 12), 1).daysInMonth();
+    return QByteArray::number(100 + std::clamp(month, 1, 12)).right(2) + QByteArray::number(100 + day).right(2);
+}
+
+} // namespace kem

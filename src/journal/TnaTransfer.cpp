@@ -1,0 +1,290 @@
+#include "journal/TnaTransfer.h"
+
+#include <cmath>
+
+#include "shared/globals.h"
+#include "shared/runtime.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+namespace {
+
+// Day, month and year cells from a "ddmmyyyy" date.
+void SetDate(JournalLine& l, const QString& ddmmyyyy) {
+    l[kJcShana] = ddmmyyyy.mid(4, 4);
+    l[kJcHodesh] = ddmmyyyy.mid(2, 2);
+    l[kJcYom] = ddmmyyyy.left(2);
+}
+
+QString CardCompany(int code) {
+    switch (code) {
+    case kCardCal: return QStringLiteral("כאל");
+    case kCardDiners: return QStringLiteral("דיינרס");
+    case kCardAmex: return QStringLiteral("א. אקספרס");
+    case kCardLeumiCard: return QStringLiteral("לאומי כרד");
+    default: return QStringLiteral("ישראכרט");
+    }
+}
+
+enum class TextKind { Takbul, Hafkada, Kupa };
+
+QString PaymentText(const RecTna& m, TextKind kind) {
+    if (TnaIsWithholding(m)) return QStringLiteral("מס במקור שנוכה");
+    if (kind == TextKind::Kupa && TnaIsCash(m)) return QStringLiteral("תקבול מזומן");
+    const bool deposit = kind == TextKind::Hafkada;
+    switch (m.PaymentType) {
+    case kPaymentCreditCard:
+        return (deposit ? QStringLiteral("הפקדה ל") : QStringLiteral("תקבול ב")) + CardCompany(m.Bank);
+    case kPaymentBankTransfer: return deposit ? QStringLiteral("העברה בנקאית") : QStringLiteral("תקבול בהעברה בנקאית");
+    case kPaymentPurchaseVouchers: return deposit ? QStringLiteral("הפקדת תווי קניה") : QStringLiteral("תקבול בתווי קניה");
+    case kPaymentExchangeCoupon: return deposit ? QStringLiteral("הפקדת תלוש החלפה") : QStringLiteral("תקבול בתלוש החלפה");
+    case kPaymentPromissoryNote: return deposit ? QStringLiteral("הפקדת שטר") : QStringLiteral("תקבול בשטר");
+    default:
+        return (deposit ? QStringLiteral("הפקדת שיק ") : QStringLiteral("תקבול בשיק ")) + m.Cheque.trimmed();
+    }
+}
+
+QString SideOfSign(double amount, const QString& above, const QString& below) { return amount > 0 ? above : below; }
+
+// A row of one of the built-in accounts.
+JournalLine AccountRow(const TransferAccounts& a, std::int32_t account, const QString& typeText) {
+    JournalLine l = BlankJournalLine();
+    l[kJcMisparIndex] = QString::number(account);
+    l[kJcKod] = a.codeOf(account);
+    l[kJcMisparSoogPeula] = typeText;
+    return l;
+}
+
+// The cash-box line of a payment received, without a customer side.
+JournalLine KupaRow(const RecTna& m, const TransferAccounts& a) {
+    const bool withholding = TnaIsWithholding(m);
+    JournalLine l = BlankJournalLine();
+    l[kJcMisparIndex] = QString::number(withholding ? a.masMakor : a.kupa);
+    l[kJcKod] = withholding ? QStringLiteral("מסמקור") : QStringLiteral("קופה");
+    l[kJcSoogmam] = QStringLiteral("0");
+    l[kJcPratim] = PratimKupa(m);
+    SetDate(l, m.DueDate.str());
+    l[kJcAsmachta] = m.DocNumber.trimmed();
+    l[kJcMisparlk] = QString::number(m.Customer);
+    l[kJcDbcr] = QStringLiteral(" ");
+    l[kJcSchoomKollelMam] = CellNumber(m.Amount);
+    l[kJcSchoomMam] = QStringLiteral("0");
+    l[kJcMisparSoogPeula] = QStringLiteral("6");
+    return l;
+}
+
+// The line of a movement of any kind handed to the general rule.
+JournalLine OwnRow(const RecTna& m, const TransferAccounts& a) {
+    const int k = m.SourceKind;
+    const bool withholding = TnaIsWithholding(m);
+    JournalLine l = BlankJournalLine();
+    switch (k) {
+    case kTnaIska:
+        l[kJcMisparIndex] = QString::number(a.iska);
+        l[kJcKod] = QStringLiteral("עסקה");
+        l[kJcPratim] = m.PratimTitle.str();
+        l[kJcMisparSoogPeula] = QStringLiteral("6");
+        break;
+    case kTnaKabala:
+        l[kJcMisparIndex] = QString::number(withholding ? a.masMakor : a.kupa);
+        l[kJcKod] = withholding ? QStringLiteral("מסמקור") : QStringLiteral("קופה");
+        l[kJcPratim] = !withholding && TnaIsCash(m) ? QStringLiteral("תקבול במזומן") : PratimTakbul(m);
+        l[kJcMisparSoogPeula] = QStringLiteral("6");
+        break;
+    case kTnaKbz:
+        // Saved to the temporary-receipts account, whatever the key shown.
+        l[kJcMisparIndex] = QString::number(a.kzmanit);
+        l[kJcKod] = withholding ? QStringLiteral("מסמקור") : QStringLiteral("קזמנית");
+        l[kJcPratim] = PratimTakbul(m);
+        l[kJcMisparSoogPeula] = QStringLiteral("6");
+        break;
+    case kTnaHafkada:
+        l[kJcMisparIndex] = QString::number(a.kupa);
+        l[kJcKod] = QStringLiteral("קופה");
+        l[kJcPratim] = !withholding && TnaIsCash(m) ? QStringLiteral("הפקדת מזומן") : PratimHafkada(m);
+        l[kJcMisparSoogPeula] = QStringLiteral("6");
+        break;
+    default: {
+        const int code = m.IncomeCode;
+        if (code > 0) {
+            const std::int32_t account =
+                code < std::int32_t(a.kodToIndex.size()) ? a.kodToIndex[std::size_t(code)] : 0;
+            l[kJcMisparIndex] = QString::number(account);
+            if (code < std::int32_t(a.kodHasKey.size()) && a.kodHasKey[std::size_t(code)]) {
+                l[kJcKod] = a.codeOf(account);
+                l[kJcMisparSoogPeula] = a.typeOf(account);
+            }
+        }
+        l[kJcPratim] = m.PratimTitle.str();
+        break;
+    }
+    }
+    l[kJcDbcr] = TnaJournalMark(k, m.Amount, m.Customer);
+    const bool noVat = k == kTnaIska || k == kTnaKabala || k == kTnaKbz || k == kTnaHafkada || k == kTnaShovar;
+    l[kJcSchoomMam] = noVat ? QStringLiteral("0") : CellNumber(m.Amount - m.AmountNet);
+    const bool byDueDate = k == kTnaKabala || k == kTnaKbz || k == kTnaHafkada;
+    SetDate(l, byDueDate ? m.DueDate.str() : m.Date.str());
+    l[kJcSoogmam] = QStringLiteral("0");
+    l[kJcAsmachta] = m.DocNumber.trimmed();
+    l[kJcMisparlk] = QString::number(m.Customer);
+    l[kJcSchoomKollelMam] = CellNumber(k == kTnaHafkada || k == kTnaShovar ? -m.Amount : m.Amount);
+    l[kJcSoogMismach] = QString::number(k);
+    return l;
+}
+
+} // namespace
+
+// ---- Accounts --------------------------------------------------------------------
+
+TransferAccounts TransferAccounts::FromOpenFiles() {
+    TransferAccounts a;
+    const std::size_t n = std::size_t(std::max(gIndCount, 0)) + 1;
+    a.codes.assign(n, QString());
+    a.types.assign(n, QString());
+    if (gIndFile.isOpen()) {
+        RecordScanner scan(gIndFile, 1, gIndCount);
+        while (const RecInd* rec = scan.nextAs<RecInd>()) {
+            a.codes[std::size_t(scan.number())] = rec->key.trimmed();
+            a.types[std::size_t(scan.number())] = rec->type.str().left(1);
+        }
+    }
+    a.kodToIndex = gKddToInd;
+    a.kodToIndex.resize(kIncomeCodeCount + 1, 0);
+    a.kodHasKey.assign(kIncomeCodeCount + 1, false);
+    if (gKddFile.isOpen()) {
+        RecordScanner scan(gKddFile, 1, kIncomeCodeCount);
+        while (const RecKdd* rec = scan.nextAs<RecKdd>())
+            a.kodHasKey[std::size_t(scan.number())] = IncomeKeyQualifies(rec->indKey.str());
+    }
+    a.iska = gSysAccIska;
+    a.kzmanit = gSysAccKzmanit;
+    a.hiuvHk = gSysAccHiuvHk;
+    a.masMakor = gSysAccMasMakor;
+    a.kupa = gSysAccKupa;
+    a.tashlumShek = gSysAccTashlumShek;
+    a.pikadon = gSysAccPikadon;
+    a.hotzLakoach = gSysAccHotzLakoach;
+    a.lkhCount = gLkhCount;
+    a.noChargeRow = gRecHgdrWin.flag(26);
+    return a;
+}
+
+QString TransferAccounts::codeOf(std::int32_t account) const {
+    return account >= 1 && account < std::int32_t(codes.size()) ? codes[std::size_t(account)] : QString();
+}
+
+QString TransferAccounts::typeOf(std::int32_t account) const {
+    return account >= 1 && account < std::int32_t(types.size()) ? types[std::size_t(account)] : QStringLiteral("0");
+}
+
+// ---- Payments --------------------------------------------------------------------
+
+bool TnaIsWithholding(const RecTna& m) { return m.Cheque.str() == QStringLiteral("@     "); }
+
+bool TnaIsCash(const RecTna& m) {
+    return m.PaymentType == kPaymentCash || m.Cheque.at(0) == QLatin1Char('*');
+}
+
+QString PratimTakbul(const RecTna& m) { return PaymentText(m, TextKind::Takbul); }
+QString PratimHafkada(const RecTna& m) { return PaymentText(m, TextKind::Hafkada); }
+QString PratimKupa(const RecTna& m) { return PaymentText(m, TextKind::Kupa); }
+
+QString TnaJournalMark(int sourceKind, double amount, int customer) {
+    switch (sourceKind) {
+    case kTnaIska:
+    case kTnaHesh:
+    case kTnaThIska:
+    case kTnaThMas:
+    case kTnaShovar: return SideOfSign(amount, kMarkHova, kMarkZchoot);
+    case kTnaHafkada:
+        return customer != 0 ? SideOfSign(amount, kMarkHova, kMarkZchoot) : QStringLiteral(" ");
+    default: return SideOfSign(amount, kMarkZchoot, kMarkHova);
+    }
+}
+
+// ---- Selection ---------------------------------------------------------------------
+
+bool TnaIsZero(const RecTna& m) { return m.Amount > -0.0009 && m.Amount < 0.0009; }
+
+bool TnaSelected(const RecTna& m, const QString& taxYear, int entryMonth, bool again) {
+    if (m.Transferred.at(0) == QLatin1Char('1') && !again) return false;
+    const QString date = m.Date.str();
+    if (date.right(4) != taxYear) return false;
+    const int month = int(Val(date.mid(2, 2)));
+    if (again ? month != entryMonth : month > entryMonth) return false;
+    return m.IncomeCode < 100;
+}
+
+// ---- Lines -------------------------------------------------------------------------
+
+JournalLine BlankJournalLine() {
+    JournalLine l;
+    l[kJcSoogmam] = QStringLiteral("0");
+    l[kJcSchoomKollelMam] = QStringLiteral(" ");
+    l[kJcSchoomMam] = QStringLiteral("0");
+    l[kJcMisparIndex] = QStringLiteral("0");
+    l[kJcMisparSoogPeula] = QStringLiteral("0");
+    return l;
+}
+
+std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts& a) {
+    const int k = m.SourceKind;
+    const bool closesIska = m.PaysIska.at(0) == QLatin1Char('1');
+    std::vector<JournalLine> lines;
+    if (k == kTnaHeshKab && !closesIska) {
+        const int code = m.IncomeCode;
+        if (code < 1 || code > kIncomeCodeCount) return lines;
+        const std::int32_t account = a.kodToIndex[std::size_t(code)];
+        if (account != a.pikadon && account != a.hotzLakoach && !a.noChargeRow) {
+            // The charge of the customer for the invoice part.
+            JournalLine l = AccountRow(a, a.hiuvHk, QStringLiteral("6"));
+            SetDate(l, m.Date.str());
+            l[kJcPratim] = QStringLiteral("חיוב מחש'/קבלה");
+            l[kJcAsmachta] = m.DocNumber.trimmed();
+            l[kJcMisparlk] = QString::number(m.Customer);
+            l[kJcDbcr] = SideOfSign(m.Amount, kMarkHova, kMarkZchoot);
+            l[kJcSchoomKollelMam] = CellNumber(m.Amount);
+            lines.push_back(l);
+        }
+        lines.push_back(OwnRow(m, a));
+        return lines;
+    }
+    if (k == kTnaHeshKabPayment) {
+        if (m.RedeemsKbz.at(0) == QLatin1Char('1')) {
+            JournalLine l = AccountRow(a, a.kzmanit, QStringLiteral("6"));
+            SetDate(l, m.DueDate.str());
+            l[kJcPratim] = QStringLiteral("חש/קב שנפרעה מקב' זמנית ") + m.RefNumber.trimmed();
+            l[kJcAsmachta] = m.DocNumber.trimmed();
+            l[kJcMisparlk] = QString::number(m.Customer);
+            l[kJcDbcr] = SideOfSign(m.Amount, kMarkHova, kMarkZchoot);
+            l[kJcSchoomKollelMam] = CellNumber(-m.Amount);
+            lines.push_back(l);
+        } else {
+            lines.push_back(KupaRow(m, a));
+        }
+        return lines;
+    }
+    if (k == kTnaShovarPayment) {
+        const bool cheque = m.BankAccount >= 1 && m.BankAccount <= a.lkhCount;
+        JournalLine l = AccountRow(a, cheque ? a.tashlumShek : a.kupa, cheque ? QStringLiteral("7") : QStringLiteral("6"));
+        SetDate(l, m.DueDate.str());
+        const QString prefix = m.ShovarKind.at(0) == QLatin1Char('1') ? QStringLiteral("ש.ת.פ.-") : QStringLiteral("ש.ת.ה.-");
+        l[kJcPratim] = prefix + m.Details.str().left(30).trimmed();
+        l[kJcAsmachta] = m.DocNumber.trimmed();
+        if (cheque) {
+            l[kJcMisparlk] = QString::number(m.BankAccount);
+            l[kJcDbcr] = SideOfSign(m.Amount, kMarkZchoot, kMarkHova);
+            l[kJcSchoomKollelMam] = CellNumber(m.Amount);
+        } else {
+            l[kJcDbcr] = QStringLiteral(" ");
+            l[kJcSchoomKollelMam] = CellNumber(-m.Amount);
+        }
+        lines.push_back(l);
+        return lines;
+    }
+    lines.push_back(OwnRow(m, a));
+    if (k == kTnaKbz) lines.push_back(KupaRow(m, a));
+    return lines;
+}
+
+} // namespace kem

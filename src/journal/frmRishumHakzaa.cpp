@@ -1,0 +1,160 @@
+#include "journal/frmRishumHakzaa.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+
+#include "issuing/records.h"
+#include "journal/Hakzaa.h"
+#include "masterdata/MasterDataLink.h"
+#include "platform/Twips.h"
+#include "platform/VbKeys.h"
+#include "shared/globals.h"
+#include "shared/settingsfiles.h"
+#include "shell/mdlResize.h"
+
+namespace kem {
+namespace {
+
+QLabel* Caption(QWidget* parent, const QString& name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit* Box(QWidget* parent, const QString& name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+} // namespace
+
+frmRishumHakzaa::frmRishumHakzaa(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmRishumHakzaa"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("רישום מספר הקצאה שנתקבל ממס הכנסה לחשבונית"));
+
+    Label5 = Caption(this, QStringLiteral("Label5"), QStringLiteral("נא רשום את מספר החשבונית והקש אנטר"));
+    txtMismach = Box(this, QStringLiteral("txtMismach"));
+    Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("מס' החשבונית"));
+    lblMisparHeshbonit = Caption(this, QStringLiteral("lblMisparHeshbonit"), QString());
+    lblMisparHeshbonit->setFrameShape(QFrame::Panel);
+    lblMisparHeshbonit->setFrameShadow(QFrame::Sunken);
+    lblMisparHeshbonit->setFixedHeight(TwipsToPixels(315));
+    Label2 = Caption(this, QStringLiteral("Label2"), QStringLiteral("סכום כולל מע\"מ"));
+    txtSchoomKollelMam = Box(this, QStringLiteral("txtSchoomKollelMam"));
+    Label3 = Caption(this, QStringLiteral("Label3"), QStringLiteral("סכום המע\"מ"));
+    txtSchoomMam = Box(this, QStringLiteral("txtSchoomMam"));
+    Label4 = Caption(this, QStringLiteral("Label4"), QStringLiteral("מספר הקצאה ממס הכנסה"));
+    txtMisparHakzaa = Box(this, QStringLiteral("txtMisparHakzaa"));
+    txtMisparHakzaa->setMaxLength(30);
+    txtMisparHakzaa->setToolTip(QStringLiteral("אם ברצונך לבטל או לתקן את מספר ההקצאה נא רוקן את המספר או תקנו "));
+    cmdIshur = new QPushButton(QStringLiteral("אישור"), this);
+    cmdIshur->setObjectName(QStringLiteral("cmdIshur"));
+    Command1 = new QPushButton(QStringLiteral("ביטול"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Label5, 0, 0, 1, 2);
+    grid->addWidget(txtMismach, 1, 1);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(lblMisparHeshbonit, 2, 1);
+    grid->addWidget(Label2, 3, 0);
+    grid->addWidget(txtSchoomKollelMam, 3, 1);
+    grid->addWidget(Label3, 4, 0);
+    grid->addWidget(txtSchoomMam, 4, 1);
+    grid->addWidget(Label4, 5, 0);
+    grid->addWidget(txtMisparHakzaa, 5, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdIshur);
+    buttons->addWidget(Command1);
+    buttons->addStretch();
+    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(7, 1);
+    setFixedSize(TwipsToPixels(6600), TwipsToPixels(3900));
+
+    txtMismach->installEventFilter(this);
+    connect(cmdIshur, &QPushButton::clicked, this, [this] { cmdIshurClick(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+
+    OpenFileHkz();
+    HkzRecNo = gHkzCount + 1;
+}
+
+frmRishumHakzaa* frmRishumHakzaa::Open() {
+    auto* w = new frmRishumHakzaa;
+    ShellShowChildWindow(w);
+    // Centred across the main window, 400 twips from its top.
+    QWidget* frame = FormFrame(w);
+    if (frame->parentWidget())
+        frame->move((frame->parentWidget()->width() - frame->width()) / 2, TwipsToPixels(400));
+    w->txtMismach->setFocus();
+    return w;
+}
+
+void frmRishumHakzaa::lookUp() {
+    OpenFileHkz();
+    const QString typed = txtMismach->text().trimmed();
+    HkzRecNo = FindHkzRecord(typed);
+    if (HkzRecNo == 0) HkzRecNo = gHkzCount + 1;
+    RecHkz r{};
+    gHkzFile.read(HkzRecNo, r);
+    lblMisparHeshbonit->setText(typed);
+    txtSchoomKollelMam->setText(r.totalText.str());
+    txtSchoomMam->setText(r.vatText.str());
+    txtMisparHakzaa->setText(r.allocation.trimmed());
+}
+
+void frmRishumHakzaa::txtMismachKeyPress(int& keyAscii) {
+    HkzRecNo = gHkzCount + 1;
+    if (keyAscii != kKeyReturn) return;
+    keyAscii = 0;
+    lookUp();
+}
+
+void frmRishumHakzaa::cmdIshurClick() {
+    // The entry goes into the record of its invoice number, whether or not
+    // it was looked up first.
+    HkzRecNo = SaveHkzEntry(txtMismach->text(), txtSchoomKollelMam->text(), txtSchoomMam->text(),
+                            txtMisparHakzaa->text());
+    close();
+}
+
+void frmRishumHakzaa::Command1Click() { close(); }
+
+bool frmRishumHakzaa::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !closed_) ShellHideMenusForForm();
+    return QWidget::event(e);
+}
+
+bool frmRishumHakzaa::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != txtMismach || e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    int key = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ? kKeyReturn
+              : k->text().isEmpty()                                     ? -1
+                                                                        : KeyAsciiOf(k->text().at(0));
+    if (key < 0) return false;
+    txtMismachKeyPress(key);
+    return key == 0;
+}
+
+void frmRishumHakzaa::closeEvent(QCloseEvent* e) {
+    if (!closed_) {
+        closed_ = true;
+        ShellBackToMainMenu();
+    }
+    e->accept();
+}
+
+} // namespace kem

@@ -1,0 +1,54 @@
+#pragma once
+// The register of the tax authority's allocation numbers of invoices,
+// frmRishumHakzaa: the number received for one invoice, with its amount and
+// VAT as typed, kept in <gIndPath>hkz (Hakzaa.h); document printing prints it
+// on the invoice. A child window of the main window.
+#include <cstdint>
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kem {
+
+class frmRishumHakzaa : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmRishumHakzaa(QWidget* parent = nullptr);
+
+    // Shows the window as a child window of the main window.
+    static frmRishumHakzaa* Open();
+
+    // Handlers, public for the callers that act as the user would.
+    void txtMismachKeyPress(int& keyAscii);
+    void cmdIshurClick();
+    void Command1Click();
+    std::int32_t recordNumber() const { return HkzRecNo; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void lookUp();
+
+    QLabel* Label5;
+    QLineEdit* txtMismach;
+    QLabel* Label1;
+    QLabel* lblMisparHeshbonit;
+    QLabel* Label2;
+    QLineEdit* txtSchoomKollelMam;
+    QLabel* Label3;
+    QLineEdit* txtSchoomMam;
+    QLabel* Label4;
+    QLineEdit* txtMisparHakzaa;
+    QPushButton* cmdIshur;
+    QPushButton* Command1;
+    std::int32_t HkzRecNo = 0;
+    bool closed_ = false;
+};
+
+} // namespace kem

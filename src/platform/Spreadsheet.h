@@ -1,0 +1,67 @@
+#pragma once
+// The spreadsheet in place of the spreadsheet application's automation: a
+// workbook of one sheet filled as a paste of tab-separated text would fill
+// it, formatted, written as an .xlsx file (libxlsxwriter) and opened with
+// the desktop's program for spreadsheets. Rows and columns count from 1, as
+// the application's cells do.
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <QColor>
+#include <QString>
+
+namespace kem {
+
+class SpreadsheetBook {
+public:
+    // Text as the clipboard holds it: rows separated by CR, CR LF or LF,
+    // cells by tabs, put from A1. A cell that reads as a number becomes a
+    // number ("1,234.50" keeps its two decimals and thousands separators);
+    // texts such as "03" or "05/01/2024" stay texts.
+    void PasteText(const QString& text);
+    void setRightToLeft(bool on) { rightToLeft_ = on; }
+    // Widths of the columns from their texts, as they stand now (merged cells
+    // take no part); a column without text keeps the default width.
+    void AutoFitColumns();
+    // Width in characters.
+    void setColumnWidth(int col, double chars) { widths_[col] = chars; }
+    void setValue(int row, int col, const QString& value);
+    void setFont(int row, int col, bool bold, bool underline, const QColor& colour);
+    void merge(int row1, int col1, int row2, int col2);
+    void setCentred(int row1, int col1, int row2, int col2);
+
+    QString text(int row, int col) const;
+    int rowCount() const;
+    int columnCount() const;
+
+    // Writes the workbook; false with the library's reason in `error`.
+    bool save(const QString& hostPath, QString* error = nullptr) const;
+
+private:
+    struct Cell {
+        QString text;
+        bool bold = false, underline = false, centred = false;
+        QColor colour;
+    };
+    struct Range {
+        int r1, c1, r2, c2;
+    };
+    Cell& cell(int row, int col) { return cells_[{row, col}]; }
+    bool merged(int row, int col) const;
+
+    std::map<std::pair<int, int>, Cell> cells_;
+    std::map<int, double> widths_;
+    std::vector<Range> merges_;
+    bool rightToLeft_ = false;
+};
+
+// Saves the book as <folder><name>.xlsx (or, when that file cannot be
+// written, for instance because it is open, <name>-2.xlsx and so on) and
+// opens it with the desktop's program. Returns the Windows-style path
+// written, empty when none could be; `opened` says whether the desktop took
+// it.
+QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFolder, const QString& name,
+                               bool* opened);
+
+} // namespace kem

@@ -1,0 +1,328 @@
+// The uniform-structure export 1.31: the account totals, the B100 and B110
+// records, the frame of both files and the checks before a run.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "exports/UniformExport.h"
+#include "exports/UniformFormat.h"
+#include "exports/frmOpenFormat.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/mdlCountries.h"
+
+#include <QDialog>
+#include "platform/FileSystem.h"
+#include "platform/cp1255.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/reclkh.h"
+#include "shared/records.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+#include "support/BusinessFile.h"
+#include "support/TikTestSupport.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+template <class R> QByteArray Bytes(const std::vector<R>& recs) {
+    return QByteArray(reinterpret_cast<const char*>(recs.data()), qsizetype(recs.size() * sizeof(R)));
+}
+
+struct Mv {
+    int account;
+    double amount, vat;
+    const char* reference = "";
+    int customer = 0;
+    const char16_t* mark = u" ";
+    int month = 3;
+    const char* date = "15032024";
+    int kind = 0;
+};
+
+class Uniform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTikState();
+        gDrive = QStringLiteral("C");
+        gRecHkm = RecHkm{};
+        std::memset(&gRecHkm, ' ', sizeof gRecHkm);
+        gRecHkm.ShamHevra.set(QStringLiteral("עסק לדוגמה"));
+        gRecHkm.OsekMorshe.set(QStringLiteral("514713288"));
+        gRecHkm.TikMasHachnasa.set(QStringLiteral("000000000"));
+        gRecHkm.TeudatZehoot.set(QStringLiteral("000000000"));
+        gRecHkm.TikNikoiim.set(QStringLiteral("000000000"));
+        gRecHkm.KodSoogEsek.set(QStringLiteral("0"));
+        gRecHkm.Mikood.set(QStringLiteral("6100000"));
+        gRecHkm.Mikood5.set(QStringLiteral("99999"));
+    }
+    void index(std::vector<std::tuple<char, const char*, int>> accounts) {
+        std::vector<RecInd> ind(accounts.size());
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            ind[i].type.set(QString(QChar(std::get<0>(accounts[i]))));
+            ind[i].key.set(QString::fromUtf8(std::get<1>(accounts[i])));
+            ind[i].name.set(QStringLiteral("חשבון %1").arg(i + 1));
+            ind[i].code6111 = std::int16_t(std::get<2>(accounts[i]));
+        }
+        book.write(QStringLiteral("ind"), Bytes(ind));
+    }
+    void journal(const std::vector<Mv>& moves) {
+        std::vector<RecKlt> klt(moves.size());
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            RecKlt& r = klt[i];
+            std::memset(&r, ' ', sizeof r);
+            r.date.set(QString::fromLatin1(moves[i].date));
+            r.pratim.set(QStringLiteral("  פרטים  "));
+            r.misparindex = std::int16_t(moves[i].account);
+            r.schoomkollelmam = moves[i].amount;
+            r.schoommam = moves[i].vat;
+            r.asmachta.set(QString::fromLatin1(moves[i].reference));
+            r.misparlk = std::int16_t(moves[i].customer);
+            r.dbcr.set(QString::fromUtf16(moves[i].mark));
+            r.chodesh = std::int16_t(moves[i].month);
+            r.soogmismach = std::int16_t(moves[i].kind);
+        }
+        book.write(QStringLiteral("klt"), Bytes(klt));
+    }
+    void customers(std::vector<std::tuple<const char*, int, int>> accounts) {
+        std::vector<RecLkh> lkh(accounts.size());
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            std::memset(&lkh[i], ' ', sizeof(RecLkh));
+            lkh[i].code.set(QString::fromLatin1(std::get<0>(accounts[i])));
+            lkh[i].name.set(QStringLiteral("לקוח"));
+            lkh[i].group = std::int16_t(std::get<1>(accounts[i]));
+            lkh[i].country = std::int16_t(std::get<2>(accounts[i]));
+            lkh[i].zip.set(QStringLiteral("1234567"));
+        }
+        book.write(QStringLiteral("lkh"), Bytes(lkh));
+    }
+    void open() {
+        CloseSharedFiles();
+        OpenFileKlt();
+        OpenFileInd();
+        OpenFileLkh();
+        FindSystemIndexAccounts();
+    }
+    // The records of one run of the writers, as text lines.
+    QStringList lines(const QByteArray& data) {
+        QStringList out = FromCp1255(data).split(QStringLiteral("\r\n"));
+        if (!out.isEmpty() && out.back().isEmpty()) out.pop_back();
+        return out;
+    }
+
+    BusinessFile book{QStringLiteral("0001"), 2024};
+    ScriptedInteraction ui;
+};
+
+TEST_F(Uniform, TotalsTakeTheSideFromTheSignOfTheAmount) {
+    index({{'1', "40", 1010}, {'2', "50", 2010}, {'4', "60", 0}});
+    customers({{"C1", 10, 0}});
+    journal({{1, 1170, 170, "", 1, u"ז"}, {1, -234, -34}, {2, -117, -17}, {3, 50, 5}, {9, 10, 0}});
+    open();
+    const ExportTotals t = LoadExportTotals();
+    EXPECT_DOUBLE_EQ(t.indCredit[1], 1000);
+    EXPECT_DOUBLE_EQ(t.indDebit[1], 200);
+    EXPECT_DOUBLE_EQ(t.indCredit[2], 100);
+    EXPECT_DOUBLE_EQ(t.indCredit[3], 45);
+    EXPECT_DOUBLE_EQ(t.salesVatSum, 141);
+    EXPECT_DOUBLE_EQ(t.salesVatCredit, 141);
+    EXPECT_DOUBLE_EQ(t.inputVatCredit, 17);
+    EXPECT_DOUBLE_EQ(t.lkhCredit[1], 1170);
+    EXPECT_EQ(gKltFirstMonth, 3);
+}
+
+TEST_F(Uniform, AnIncomeMovementGivesItsNetAndItsVatLine) {
+    index({{'1', "40", 1010}, {'2', "50", 2010}});
+    journal({{1, 1170, 170, "A12"}, {2, -117, -17, "", 0, u" ", 2, "10022024"}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    UniformWriter w;
+    UniformRun run;
+    run.data = &w;
+    run.vatNumber = "514713288";
+    WriteJournalSection(run, totals);
+    const QStringList l = lines(w.pending());
+    ASSERT_EQ(l.size(), 4);
+    for (const QString& r : l) EXPECT_EQ(r.size(), 317);
+    const QString net = l[0], vat = l[1];
+    EXPECT_EQ(net.mid(0, 4), QStringLiteral("B100"));
+    EXPECT_EQ(net.mid(4, 9), QStringLiteral("000000001"));
+    EXPECT_EQ(net.mid(22, 10), QStringLiteral("0000000001"));
+    EXPECT_EQ(net.mid(60, 20).trimmed(), QStringLiteral("A12"));
+    EXPECT_EQ(net.mid(106, 50).trimmed(), QStringLiteral("פרטים"));
+    EXPECT_EQ(net.mid(156, 8), QStringLiteral("20240331"));
+    EXPECT_EQ(net.mid(164, 8), QStringLiteral("20240315"));
+    EXPECT_EQ(net.mid(172, 15).trimmed(), QStringLiteral("40"));
+    EXPECT_EQ(net.mid(202, 1), QStringLiteral("2"));
+    EXPECT_EQ(net.mid(203, 3), QStringLiteral("USD"));
+    EXPECT_EQ(net.mid(206, 15), QStringLiteral("+00000000100000"));
+    EXPECT_EQ(net.mid(275, 8), QStringLiteral("20240410"));  // no entry date: the 10th of the next month
+    EXPECT_EQ(vat.mid(60, 20).trimmed(), QStringLiteral("A12-1"));
+    EXPECT_EQ(vat.mid(172, 15), QStringLiteral("         מעמ עס"));
+    EXPECT_EQ(vat.mid(206, 15), QStringLiteral("+00000000017000"));
+    // The expense refund: debit side, minus, the input-VAT key; a blank reference has no data.
+    EXPECT_EQ(l[2].mid(60, 20), QString(20, u'!'));
+    EXPECT_EQ(l[2].mid(156, 8), QStringLiteral("20240229"));
+    EXPECT_EQ(l[2].mid(202, 1), QStringLiteral("1"));
+    EXPECT_EQ(l[2].mid(206, 15), QStringLiteral("-00000000010000"));
+    EXPECT_EQ(l[3].mid(172, 15), QStringLiteral("         מעמ תש"));
+    EXPECT_EQ(l[3].mid(206, 15), QStringLiteral("-00000000001700"));
+}
+
+TEST_F(Uniform, RepeatedReferencesAreNumberedAndTheDocumentTypeFollowsTheHeaders) {
+    index({{'1', "40", 1010}});
+    journal({{1, 100, 0, "7", 0, u" ", 3, "15032024", 2},
+             {1, 100, 0, "7"},
+             {1, 100, 0, "7"},
+             {1, 100, 0, "8", 0, u" ", 3, "15032024", 5},
+             {1, 100, 0, "", 0, u" ", 3, "15032024", 12}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    UniformWriter w;
+    UniformRun run;
+    run.data = &w;
+    run.vatNumber = "514713288";
+    WriteJournalSection(run, totals);
+    const QStringList l = lines(w.pending());
+    ASSERT_EQ(l.size(), 5);
+    const char* refs[] = {"7", "7-1", "7-2", "8"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(l[i].mid(60, 20).trimmed(), QString::fromLatin1(refs[i])) << i;
+    EXPECT_EQ(l[0].mid(80, 3), QStringLiteral("320"));
+    EXPECT_EQ(l[0].mid(80, 3).toInt(), UniformDocTypeCode(2));
+    EXPECT_EQ(l[3].mid(80, 3), QStringLiteral("400"));
+    EXPECT_EQ(l[4].mid(80, 3), QStringLiteral("000"));
+}
+
+TEST_F(Uniform, AccountRecordsCarryTheirClassAndCountry) {
+    index({{'1', "40", 1010}, {'3', "70", 0}, {'5', "80", 0}, {'1', "90", 1030}});
+    customers({{"C1", 12, 0}, {"S1", 600, 113}, {"K1", 960, 113}, {"B1", 910, kCountryIsrael}, {"M1", 1500, 0}});
+    journal({{1, 100, 0}, {2, 200, 0}, {3, 300, 0}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    UniformWriter w;
+    UniformRun run;
+    run.data = &w;
+    run.vatNumber = "514713288";
+    WriteAccountSection(run, totals);
+    QStringList l = lines(w.pending());
+    for (const QString& r : l) EXPECT_EQ(r.size(), 376) << r.toStdString();
+    // Accounts 1..3 with totals (4 has none), the cash account, the two VAT
+    // accounts, and the four accounts of the customer index up to group 999.
+    const QString cash = gSysAccKupa > 0 ? QStringLiteral("קופה") : QString();
+    QStringList keys;
+    for (const QString& r : l) keys << r.mid(22, 15).trimmed();
+    EXPECT_TRUE(keys.contains(QStringLiteral("40")));
+    EXPECT_FALSE(keys.contains(QStringLiteral("90")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("מעמ עס")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("מעמ תש")));
+    EXPECT_FALSE(keys.contains(QStringLiteral("M1")));
+    auto record = [&](const QString& key) {
+        for (const QString& r : l)
+            if (r.mid(22, 15).trimmed() == key) return r;
+        return QString();
+    };
+    EXPECT_EQ(record(QStringLiteral("70")).mid(322, 4), QStringLiteral("8090"));
+    EXPECT_EQ(record(QStringLiteral("80")).mid(322, 4), QStringLiteral("5290"));
+    EXPECT_EQ(record(QStringLiteral("40")).mid(322, 4), QStringLiteral("1010"));
+    EXPECT_EQ(record(QStringLiteral("40")).mid(307, 15), QStringLiteral("+00000000010000"));
+    const QString c1 = record(QStringLiteral("C1"));
+    EXPECT_EQ(c1.mid(230, 30).trimmed(), QStringLiteral("ישראל"));
+    EXPECT_EQ(c1.mid(260, 2), QStringLiteral("IL"));
+    EXPECT_EQ(c1.mid(322, 4), QStringLiteral("7310"));
+    EXPECT_EQ(c1.mid(222, 8).trimmed(), QStringLiteral("1234567"));
+    EXPECT_EQ(record(QStringLiteral("S1")).mid(260, 2), QStringLiteral("GR"));
+    EXPECT_EQ(record(QStringLiteral("S1")).mid(322, 4), QStringLiteral("9220"));
+    EXPECT_EQ(record(QStringLiteral("K1")).mid(322, 4), QStringLiteral("7360"));
+    EXPECT_EQ(record(QStringLiteral("B1")).mid(87, 15).trimmed(), QStringLiteral("בנקים"));
+    EXPECT_EQ(record(QStringLiteral("B1")).mid(322, 4), QStringLiteral("7110"));
+    EXPECT_EQ(record(QStringLiteral("מעמ עס")).mid(292, 30), QStringLiteral("+00000000000000+00000000000000"));
+    if (!cash.isEmpty()) EXPECT_EQ(record(cash).mid(322, 4), QStringLiteral("7110"));
+}
+
+TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
+    index({{'1', "40", 1010}});
+    customers({{"C1", 12, 0}});
+    journal({{1, 1170, 170, "A12", 1, u"ז"}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    UniformRun run;
+    const QDateTime now(QDate(2025, 1, 7), QTime(9, 5));
+    const UniformResult r = RunFullExport(totals, run, now);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.folder, QStringLiteral("C:\\OPENFRMT\\51471328.25\\01070905"));
+    const QStringList data = lines(book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
+    const QStringList ini = lines(book.drive().readFile(r.folder + QStringLiteral("\\INI.TXT")));
+    ASSERT_GE(data.size(), 4);
+    EXPECT_EQ(data.front().size(), 95);
+    EXPECT_TRUE(data.front().startsWith(QStringLiteral("A100000000001514713288")));
+    EXPECT_EQ(data.front().mid(37, 8), QStringLiteral("&OF1.31&"));
+    EXPECT_EQ(data.back().size(), 110);
+    EXPECT_EQ(data.back().mid(45, 15).toInt(), data.size());
+    EXPECT_EQ(data.back().mid(4, 9).toInt(), data.size());
+    for (int i = 0; i < data.size(); ++i) EXPECT_EQ(data[i].mid(4, 9).toInt(), i + 1) << i;
+    ASSERT_EQ(ini.size(), 7);
+    EXPECT_EQ(ini[0].size(), 420);
+    EXPECT_EQ(ini[0].mid(9, 15).toInt(), data.size());
+    EXPECT_EQ(ini[0].mid(22 + 11, 15), data.front().mid(22, 15));  // the primary identifier
+    EXPECT_EQ(ini[0].mid(134, 50).trimmed(), r.folder);
+    EXPECT_EQ(ini[0].mid(186, 9), QStringLiteral("514713288"));  // a company: its own registrar number
+    EXPECT_EQ(ini[0].mid(354, 8).trimmed(), QStringLiteral("6100000"));
+    EXPECT_EQ(ini[0].mid(362, 4), QStringLiteral("2024"));
+    EXPECT_EQ(ini[1], QStringLiteral("B100000000000000002"));
+    EXPECT_EQ(ini[2].left(4), QStringLiteral("B110"));
+    EXPECT_EQ(ini[6], QStringLiteral("M100000000000000000"));
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(ini[i].size(), 19);
+}
+
+TEST_F(Uniform, TheStartIsRefusedBeforeAnyFolderIsMade) {
+    index({{'1', "40", 1010}, {'2', "50", 0}});
+    journal({{1, 100, 0}});
+    open();
+    gRecHkm.TikNikoiim.set(QString());
+    QStringList modal;
+    SetModalRunner([&](QDialog* d) {
+        modal << d->objectName();
+        return 0;
+    });
+    frmOpenFormat* w = new frmOpenFormat;
+    EXPECT_FALSE(w->CheckIdentifiers());
+    EXPECT_EQ(modal, QStringList{QStringLiteral("frmHKM")});  // the business details open to correct it
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("מספר תיק ניכויים צ.ל. בן 9 ספרות")));
+    SetUp();  // the details as corrected
+    EXPECT_TRUE(w->CheckIdentifiers());
+    w->cmdPrint_Click();  // account 2 has no form-6111 code
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לקוד מספר 2 באינדכס הכנסות והוצאות")));
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
+    SetModalRunner({});
+}
+
+TEST(UniformFormat, FieldsAreFilledAndNeverCut) {
+    UniformWriter w;
+    w.digits(42, 5);
+    w.text(QStringLiteral("אב"), 4);
+    w.fill(3);
+    w.amount(0.5, '+');
+    w.amount(1234.5, '-');
+    EXPECT_EQ(FromCp1255(w.pending()), QStringLiteral("00042אב  !!!+00000000000050-00000000123450"));
+    w.setOwner(QStringLiteral("חשבון 7"));
+    try {
+        w.text(QStringLiteral("ארוך מדי"), 4);
+        ADD_FAILURE() << "a long value was written";
+    } catch (const UniformFieldError& e) {
+        EXPECT_TRUE(e.text.contains(QStringLiteral("חשבון 7")));
+    }
+    EXPECT_THROW(w.digits(123456, 5), UniformFieldError);
+    EXPECT_EQ(MonthEnd(2024, 2), QByteArray("0229"));
+    EXPECT_EQ(MonthEnd(2100, 2), QByteArray("0228"));
+    EXPECT_EQ(MonthEnd(2040, 2), QByteArray("0229"));
+    EXPECT_EQ(UniformDate("29022007"), QByteArray("20070228"));
+    EXPECT_EQ(UniformDate("29022008"), QByteArray("20080229"));
+}
+
+} // namespace

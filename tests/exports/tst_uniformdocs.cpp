@@ -1,0 +1,309 @@
+// The document records of the uniform-structure export (C100, D110, D120)
+// and the balances-only export.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include "exports/UniformExport.h"
+#include "platform/RecordFile.h"
+#include "printengine/PrintRecords.h"
+
+#include "issuing/mdlMismachim.h"
+#include "issuing/records.h"
+#include "platform/cp1255.h"
+#include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
+#include "shared/reclkh.h"
+#include "shared/records.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
+#include "support/BusinessFile.h"
+#include "support/TikTestSupport.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+template <class R> QByteArray Bytes(const std::vector<R>& recs) {
+    return QByteArray(reinterpret_cast<const char*>(recs.data()), qsizetype(recs.size() * sizeof(R)));
+}
+
+class UniformDocs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTikState();
+        gDrive = QStringLiteral("C");
+        std::memset(&gRecHkm, ' ', sizeof gRecHkm);
+        gRecHkm.OsekMorshe.set(QStringLiteral("514713288"));
+        gRecHkm.TikNikoiim.set(QStringLiteral("000000000"));
+        std::vector<RecLkh> lkh(2);
+        for (RecLkh& c : lkh) std::memset(&c, ' ', sizeof c);
+        lkh[0].code.set(QStringLiteral("C1"));
+        lkh[0].name.set(QStringLiteral("לקוח ראשון"));
+        lkh[0].country = 113;
+        lkh[1].code.set(QStringLiteral("B1"));
+        lkh[1].group = 910;
+        book.write(QStringLiteral("lkh"), Bytes(lkh));
+        CloseSharedFiles();
+        OpenFileLkh();
+        run.data = &w;
+        run.vatNumber = "514713288";
+    }
+    void write(const char* ext, const QByteArray& bytes) {
+        book.drive().writeFile(gMismachPath + QLatin1String(ext), bytes);
+    }
+    static RecMismachHead Head(int number, int firstLine, const char* date = "10032024", int customer = 1) {
+        RecMismachHead h{};
+        std::memset(&h, ' ', sizeof h);
+        h.Customer = std::int16_t(customer);
+        h.Number = number;
+        h.Date.set(QString::fromLatin1(date));
+        h.FirstLine = firstLine;
+        return h;
+    }
+    static RecMismachLine Line(int number, double net, double gross) {
+        RecMismachLine l{};
+        std::memset(&l, ' ', sizeof l);
+        l.Number = number;
+        l.IncomeCode = 1;
+        l.SumNet = net;
+        l.SumGross = gross;
+        l.PaidIskaLine = 0;
+        l.Details.set(QStringLiteral("שירות"));
+        return l;
+    }
+    static RecKabalaHead Receipt(int firstLine, float withheld = 0, const char* date = "20032024", int customer = 1) {
+        RecKabalaHead h{};
+        std::memset(&h, ' ', sizeof h);
+        h.Customer = std::int16_t(customer);
+        h.Date.set(QString::fromLatin1(date));
+        h.FirstLine = firstLine;
+        h.TaxWithheld = withheld;
+        return h;
+    }
+    static RecKabalaLine Pay(int number, double amount, int type, const char* cheque, int bank = 0, int branch = 0) {
+        RecKabalaLine l{};
+        std::memset(&l, ' ', sizeof l);
+        l.Number = number;
+        l.Amount = amount;
+        l.PaymentType = std::int16_t(type);
+        l.Cheque.set(QString::fromLatin1(cheque));
+        l.Bank = std::int16_t(bank);
+        l.Branch = std::int16_t(branch);
+        l.Account.set(QStringLiteral("123456"));
+        l.DueDate.set(QStringLiteral("15032024"));
+        return l;
+    }
+    QStringList records(const char* code) {
+        QStringList out;
+        for (const QString& r : FromCp1255(w.pending()).split(QStringLiteral("\r\n")))
+            if (r.startsWith(QLatin1String(code))) out << r;
+        return out;
+    }
+
+    BusinessFile book{QStringLiteral("0001"), 2024};
+    ScriptedInteraction ui;
+    UniformWriter w;
+    UniformRun run;
+};
+
+TEST_F(UniformDocs, AnInvoiceHeaderAndItsLines) {
+    write("mr1", Bytes(std::vector<RecMismachHead>{Head(7, 1), Head(7, 1), Head(8, 3, "10032023"), Head(9, 4)}));
+    write("mm1", Bytes(std::vector<RecMismachLine>{Line(7, 100, 117), Line(7, 50, 58.5), Line(8, 10, 11.7),
+                                                   Line(9, -100, -117)}));
+    ExportDocumentHeaders(run);
+    const QStringList c = records("C100");
+    ASSERT_EQ(c.size(), 2);  // the repeated header is one document; 2023's is not of the year
+    for (const QString& r : c) EXPECT_EQ(r.size(), 444);
+    EXPECT_EQ(c[0].mid(22, 3), QStringLiteral("305"));
+    EXPECT_EQ(c[0].mid(25, 20), QStringLiteral("00000000000000000007"));
+    EXPECT_EQ(c[0].mid(45, 8), QStringLiteral("20240310"));
+    EXPECT_EQ(c[0].mid(205, 30).trimmed(), QStringLiteral("יוון"));
+    EXPECT_EQ(c[0].mid(235, 2), QStringLiteral("GR"));
+    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("+00000000015000+00000000000000+00000000015000+00000000002550"
+                                                 "+00000000017550"));
+    EXPECT_EQ(c[0].mid(362, 12), QStringLiteral("+00000000000"));
+    EXPECT_EQ(c[0].mid(424, 7), QStringLiteral("0000007"));
+    EXPECT_EQ(c[1].mid(287, 75), QStringLiteral("-00000000010000+00000000000000-00000000010000-00000000001700"
+                                                 "-00000000011700"));
+    EXPECT_EQ(run.posCounts[4], 2);
+
+    w.pending();  // the lines
+    const qsizetype before = w.pending().size();
+    ExportDocumentLines(run);
+    const QStringList d = FromCp1255(w.pending().mid(before)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(d.size(), 3);  // each document's lines once
+    for (const QString& r : d) EXPECT_EQ(r.size(), 339);
+    EXPECT_EQ(d[0].mid(45, 4), QStringLiteral("0001"));
+    EXPECT_EQ(d[1].mid(45, 4), QStringLiteral("0002"));
+    EXPECT_EQ(d[0].mid(49, 3), QStringLiteral("000"));
+    EXPECT_EQ(d[0].mid(72, 1), QStringLiteral("1"));
+    EXPECT_EQ(d[0].mid(240, 45), QStringLiteral("+00000000010000-00000000000000+00000000010000"));
+    EXPECT_EQ(d[0].mid(285, 4), QStringLiteral("1700"));
+    EXPECT_EQ(d[2].mid(240, 45), QStringLiteral("-00000000010000+00000000000000-00000000010000"));
+    EXPECT_EQ(d[2].mid(285, 4), QStringLiteral("1700"));
+    EXPECT_DOUBLE_EQ(run.posTotals[4], 117 + 58.5 - 117);
+}
+
+TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
+    write("kbr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 100)}));
+    write("kbm", Bytes(std::vector<RecKabalaLine>{Pay(5, 100, 0, "@"), Pay(5, 600, 2, "1234", 0, 345),
+                                                  Pay(5, 300, 3, "", 2, 2), Pay(5, 0, 1, "")}));
+    ExportDocumentHeaders(run);
+    const QStringList c = records("C100");
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].mid(22, 3), QStringLiteral("400"));
+    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("-00000000090000+00000000000000-00000000090000-00000000000000"
+                                                 "-00000000090000"));
+    EXPECT_EQ(c[0].mid(362, 12), QStringLiteral("-00000010000"));
+    ExportPaymentLines(run);
+    const QStringList d = records("D120");
+    // The withholding line is no means of payment: the cheque and the card.
+    ASSERT_EQ(d.size(), 2);
+    for (const QString& r : d) EXPECT_EQ(r.size(), 222);
+    EXPECT_EQ(d[0].mid(45, 4), QStringLiteral("0001"));
+    EXPECT_EQ(d[0].mid(49, 1), QStringLiteral("2"));
+    EXPECT_EQ(d[0].mid(50, 10), QStringLiteral("0000000099"));
+    EXPECT_EQ(d[0].mid(60, 10), QStringLiteral("0000000345"));
+    EXPECT_EQ(d[0].mid(70, 15), QStringLiteral("000000000123456"));
+    EXPECT_EQ(d[0].mid(85, 10), QStringLiteral("0000001234"));
+    EXPECT_EQ(d[0].mid(95, 8), QStringLiteral("20240315"));
+    EXPECT_EQ(d[0].mid(103, 15), QStringLiteral("-00000000060000"));
+    EXPECT_EQ(d[1].mid(49, 1), QStringLiteral("3"));
+    EXPECT_EQ(d[1].mid(118, 1), QStringLiteral("2"));
+    EXPECT_EQ(d[1].mid(119, 20).trimmed(), QStringLiteral("כאל"));
+    EXPECT_EQ(d[1].mid(139, 1), QStringLiteral("2"));
+    // The header's payments and its payment lines agree.
+    EXPECT_DOUBLE_EQ(run.posTotals[5], 900);
+}
+
+TEST_F(UniformDocs, AVoucherSumsEveryPaymentLineCashIncluded) {
+    write("hfr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "20032024", 2), Receipt(3, 0, "21032024", 2)}));
+    write("hfm", Bytes(std::vector<RecKabalaLine>{Pay(1, 500, 2, "11"), Pay(1, 200, 1, "*"), Pay(2, 200, 1, "*"),
+                                                  Pay(2, 500, 2, "12")}));
+    ExportDocumentHeaders(run);
+    const QStringList c = records("C100");
+    ASSERT_EQ(c.size(), 2);
+    for (const QString& r : c) {
+        EXPECT_EQ(r.mid(22, 3), QStringLiteral("420"));
+        EXPECT_EQ(r.mid(347, 15), QStringLiteral("+00000000070000"));
+        EXPECT_EQ(r.mid(332, 15), QStringLiteral("+00000000000000"));
+    }
+    ExportPaymentLines(run);
+    const QStringList d = records("D120");
+    ASSERT_EQ(d.size(), 4);
+    EXPECT_EQ(d[1].mid(49, 1), QStringLiteral("1"));
+    EXPECT_EQ(d[1].mid(103, 15), QStringLiteral("+00000000020000"));
+}
+
+TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
+    std::vector<RecInd> ind(2);
+    for (RecInd& i : ind) std::memset(&i, ' ', sizeof(RecInd));
+    ind[0].type.set(QStringLiteral("1"));
+    ind[0].key.set(QStringLiteral("40"));
+    ind[0].code6111 = 1010;
+    ind[1].type.set(QStringLiteral("2"));
+    ind[1].key.set(QStringLiteral("50"));
+    ind[1].code6111 = 2010;
+    book.write(QStringLiteral("ind"), Bytes(ind));
+    std::vector<RecKlt> klt(2);
+    for (RecKlt& r : klt) std::memset(&r, ' ', sizeof r);
+    klt[0].date.set(QStringLiteral("15032024"));
+    klt[0].misparindex = 1;
+    klt[0].schoomkollelmam = 800;
+    klt[0].chodesh = 3;
+    klt[1] = klt[0];
+    klt[1].schoomkollelmam = 1234.5;
+    klt[1].misparindex = 2;
+    book.write(QStringLiteral("klt"), Bytes(klt));
+    CloseSharedFiles();
+    OpenFileKlt();
+    OpenFileInd();
+    OpenFileLkh();
+    OpenFileMam();
+    FindSystemIndexAccounts();
+    gFromMonth = 3;
+    gToMonth = 3;
+    const ExportTotals totals = LoadExportTotals();
+    UniformRun r;
+    const UniformResult res = RunBalancesOnlyExport(totals, r, QDateTime(QDate(2025, 2, 1), QTime(10, 0)));
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    const QStringList ini =
+        FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\ini.txt"))).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(ini[0].size(), 466);
+    EXPECT_EQ(ini[0].mid(56, 8), QStringLiteral("99999999"));
+    EXPECT_EQ(ini[0].right(46), QString(46, u'0'));
+    const QStringList data =
+        FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\BKMVDATA.TXT"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList b110;
+    for (const QString& rec : data)
+        if (rec.startsWith(QLatin1String("B110"))) b110 << rec;
+    ASSERT_FALSE(b110.isEmpty());
+    bool found = false;
+    for (const QString& rec : b110) {
+        EXPECT_EQ(rec.size(), 376);
+        if (rec.mid(22, 15).trimmed() == QStringLiteral("50")) {
+            found = true;
+            EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000123450-00000000000000"));
+            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("!!!!"));
+        }
+        if (rec.mid(22, 15).trimmed() == QStringLiteral("40"))
+            EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000000000+00000000080000"));
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(data.back().mid(45, 15).toInt(), data.size());
+    EXPECT_EQ(ini[2].left(4), QStringLiteral("B110"));
+    EXPECT_EQ(ini[2].mid(4).toInt(), b110.size());
+}
+
+TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
+    write("mr1", Bytes(std::vector<RecMismachHead>{Head(7, 1)}));
+    write("mm1", Bytes(std::vector<RecMismachLine>{Line(7, 100, 117)}));
+    std::vector<RecInd> ind(1);
+    std::memset(&ind[0], ' ', sizeof(RecInd));
+    ind[0].type.set(QStringLiteral("2"));
+    ind[0].name.set(QStringLiteral("הוצאות משרד"));
+    book.write(QStringLiteral("ind"), Bytes(ind));
+    std::vector<RecKlt> klt(1);
+    std::memset(&klt[0], ' ', sizeof(RecKlt));
+    klt[0].misparindex = 1;
+    klt[0].schoomkollelmam = 117;
+    klt[0].schoommam = 17;
+    klt[0].chodesh = 3;
+    book.write(QStringLiteral("klt"), Bytes(klt));
+    CloseSharedFiles();
+    OpenFileKlt();
+    OpenFileInd();
+    OpenFileLkh();
+    LoadIndexTypes();
+    ExportDocumentHeaders(run);
+    run.countC100 = run.sectionCounter;
+    ExportDocumentLines(run);
+    UniformResult result;
+    result.ok = true;
+    result.folder = QStringLiteral("C:\\OPENFRMT\\51471328.25\\01070905");
+    PrintUniformReports(run, result);
+    RecordFile f;
+    f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
+    QStringList texts;
+    int pages = 0;
+    for (std::int32_t i = 1; i <= f.count(); ++i) {
+        RecPrintItem r;
+        f.read(i, r);
+        if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) texts << r.Text.trimmed();
+        if (r.Kind != KindNone && r.Kind < KindSheetSkip) pages = std::max<int>(pages, r.Page);
+    }
+    EXPECT_EQ(pages, 3);
+    EXPECT_TRUE(texts.contains(QStringLiteral("הוצאות משרד")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("(100.00)")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("קבלה לממסרים דחויים")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("117")));  // the tax invoices' total
+    EXPECT_TRUE(texts.contains(QStringLiteral("C100")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("D120")));  // no payment lines
+}
+
+} // namespace

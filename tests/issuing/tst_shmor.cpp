@@ -1,0 +1,793 @@
+// The lines grid, the checks before saving, the saving of a lines document,
+// the numbering under the kind's lock, the print after saving and the showing
+// of a saved document again.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include "HafakaFixture.h"
+#include "docprint/DocPrintLink.h"
+#include "issuing/DocumentSave.h"
+#include "issuing/mdlHafaka.h"
+#include "issuing/mdlShmor.h"
+#include "issuing/mdlTnua.h"
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/cp1255.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+// The year's income codes: code 5 liable to VAT, code 7 free of it, both with
+// an account key; code 9 without a key.
+void WriteKdd() {
+    gKddFile.open(gMismachPath + "kdd", 1024);
+    const auto put = [](int code, const QString& name, const QString& key, const char* vat, const QString& pratim) {
+        RecKdd r;
+        std::memset(static_cast<void*>(&r), ' ', sizeof r);
+        r.name.set(name);
+        r.indKey.set(key);
+        r.vatFlag.set(QString::fromLatin1(vat));
+        r.shortDetails.set(pratim);
+        gKddFile.write(code, r);
+    };
+    for (int c = 1; c <= 97; ++c) put(c, QString(), QString(), "0", QString());
+    put(1, QString(), QString(), "0", QStringLiteral("שירותים"));
+    put(5, QStringLiteral("הכנסות"), QStringLiteral("הכנס1"), "1", QStringLiteral("שיעורים"));
+    put(7, QStringLiteral("פטור"), QStringLiteral("פטור1"), "0", QString());
+    put(9, QStringLiteral("ללא מפתח"), QString(), "1", QString());
+}
+
+struct Shmor : HafakaFixture {
+    Shmor() {
+        WriteKdd();
+        SetMismachPrintHandler([this](const MismachPrintRequest& r) {
+            printed << r.txtFromNumber + "-" + r.txtToNumber + "/" + r.txtOtek;
+            printedKind << gMismachKind;
+            justIssued << gJustIssued;
+        });
+    }
+    ~Shmor() override { SetMismachPrintHandler({}); }
+
+    VsGrid* lines() const { return window->linesGrid(); }
+    int col(const char* key) const { return lines()->ColIndex(QString::fromLatin1(key)); }
+    void setRow(int row, const QString& code, const QString& pm, const QString& title, const QString& details,
+                const QString& net, const QString& gross) {
+        VsGrid* g = lines();
+        g->setTextMatrix(row, col("kodhachnasa"), code);
+        g->setTextMatrix(row, col("kodpm"), pm);
+        g->setTextMatrix(row, col("koteretpm"), title);
+        g->setTextMatrix(row, col("pratim"), details);
+        g->setTextMatrix(row, col("schoomlelomam"), net);
+        g->setTextMatrix(row, col("schoomkollelmam"), gross);
+    }
+    // A tax invoice with a chosen customer and its 'for' line.
+    std::int32_t invoice() {
+        const std::int32_t n = addCustomer();
+        open(4);
+        choose(n);
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("ייעוץ"));
+        return n;
+    }
+
+    QStringList printed;
+    QList<int> printedKind;
+    QList<bool> justIssued;
+};
+
+QList<DocumentLine> documentLinesOf117() {
+    DocumentLine a;
+    a.incomeCode = 5;
+    a.sumNet = 100;
+    a.sumGross = 117;
+    return {a};
+}
+
+void SendKey(QWidget* w, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// ---- VAT of a line ---------------------------------------------------------------
+
+TEST(LineVat, SplitsRoundEachAmountBeforeTheNext) {
+    const VatSplit fromNet = SplitFromNet(100, 17, true);
+    EXPECT_EQ(fromNet.gross, "117.00");
+    EXPECT_EQ(fromNet.vat, "17.00");
+    const VatSplit fromGross = SplitFromGross(100, 17, true);
+    EXPECT_EQ(fromGross.vat, "14.53");
+    EXPECT_EQ(fromGross.net, "85.47");
+    EXPECT_EQ(SplitFromGross(-100, 17, true).vat, "-14.53") << "halves and rounding away from zero";
+    EXPECT_EQ(SplitFromGross(50, 17, false).vat, "0");
+    EXPECT_EQ(SplitFromGross(50, 17, false).net, "50");
+    EXPECT_EQ(SplitFromNet(50.5, 17, false).gross, "50.50");
+    EXPECT_DOUBLE_EQ(VatPercentOf(117.4, 100), 17.4);
+    EXPECT_DOUBLE_EQ(VatPercentOf(-117, -100), 17);
+    EXPECT_EQ(RepaymentRemarks({"15", "16"}, QStringLiteral("פרעון עסקה "), QString(13, ' ')),
+              QStringList{QStringLiteral("פרעון עסקה 15  16")});
+}
+
+// ---- The lines grid --------------------------------------------------------------
+
+TEST_F(Shmor, ASumWithoutVatIsSplitAndTheCursorGoesOn) {
+    invoice();
+    VsGrid* g = lines();
+    g->Select(2, col("kodhachnasa"));
+    g->setTextMatrix(2, col("kodhachnasa"), "5");
+    g->Select(2, col("kodpm"));
+    EXPECT_EQ(g->TextMatrix(2, col("shamheshbonh")), QStringLiteral("הכנסות"));
+    g->setTextMatrix(2, col("kodpm"), "5");
+    g->Select(2, col("koteretpm"));
+    EXPECT_EQ(g->TextMatrix(2, col("koteretpm")), QStringLiteral("שיעורים"));
+    g->Select(2, col("schoomlelomam"));
+    g->setTextMatrix(2, col("schoomlelomam"), "100");
+    g->Select(2, col("schoomkollelmam"));
+    EXPECT_EQ(g->TextMatrix(2, col("schoomkollelmam")), "117.00");
+    EXPECT_EQ(g->TextMatrix(2, col("schoommam")), "17.00");
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), col("katalogi"));
+    EXPECT_EQ(text("lblSchoomLelo"), "100.00");
+    EXPECT_EQ(text("lblMam"), "17.00");
+    EXPECT_EQ(text("lblSchoomKollel"), "117.00");
+
+    // A sum with VAT on a code free of VAT: VAT 0, the sum as typed. (An
+    // empty catalogue number left within its row sends the cursor to the
+    // income code first.)
+    g->Select(3, col("pratim"));
+    EXPECT_EQ(g->Col(), col("kodhachnasa"));
+    g->setTextMatrix(3, col("kodhachnasa"), "7");
+    g->Select(3, col("schoomkollelmam"));
+    g->setTextMatrix(3, col("schoomkollelmam"), "50");
+    g->Select(3, col("pratim"));
+    EXPECT_EQ(g->TextMatrix(3, col("schoommam")), "0");
+    EXPECT_EQ(g->TextMatrix(3, col("schoomlelomam")), "50");
+    EXPECT_EQ(g->Row(), 4);
+    EXPECT_EQ(text("lblSchoomKollel"), "167.00");
+}
+
+TEST_F(Shmor, RemarkCodesEmptyTheSumsAndEnterAddsARowAfterTheLast) {
+    SetOption(27, true);
+    invoice();
+    VsGrid* g = lines();
+    g->Select(2, col("kodhachnasa"));
+    g->setTextMatrix(2, col("kodhachnasa"), "888");
+    g->Select(2, col("kodpm"));
+    EXPECT_EQ(g->Col(), col("pratim")) << "a remark line goes to its details";
+    g->setTextMatrix(2, col("schoomkollelmam"), "12");
+    g->Select(2, col("schoomlelomam"));
+    EXPECT_TRUE(g->TextMatrix(2, col("schoomkollelmam")).isEmpty());
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), col("kodhachnasa")) << "option 27: the row starts at the income code";
+
+    const int rows = g->Rows();
+    g->Select(rows - 1, col("schoomlelomam"));
+    SendKey(g, Qt::Key_Return, "\r");
+    EXPECT_EQ(g->Rows(), rows + 1);
+    EXPECT_EQ(g->TextMatrix(rows, 0), QString::number(rows - 1));
+    EXPECT_EQ(g->Row(), rows);
+
+    // An empty catalogue number left within the row goes to the income code.
+    SetOption(27, false);
+    g->Select(3, col("katalogi"));
+    g->Select(3, col("pratim"));
+    EXPECT_EQ(g->Col(), col("kodhachnasa"));
+}
+
+TEST_F(Shmor, ACatalogueNumberFillsTheRow) {
+    OpenFileKtl();
+    RecKtl item{};
+    item.incomeCode = 5;
+    item.pratimCode = 1;
+    item.details.set(QStringLiteral("שיעור פרטי"));
+    item.amount = 234;
+    gKtlFile.write(12, item);
+    invoice();
+    VsGrid* g = lines();
+    g->Select(2, col("katalogi"));
+    g->setTextMatrix(2, col("katalogi"), "12");
+    g->Select(2, col("kodhachnasa"));
+    EXPECT_EQ(g->TextMatrix(2, col("kodhachnasa")), "5");
+    EXPECT_EQ(g->TextMatrix(2, col("koteretpm")), QStringLiteral("שירותים"));
+    EXPECT_EQ(g->TextMatrix(2, col("pratim")), QStringLiteral("שיעור פרטי"));
+    EXPECT_EQ(g->TextMatrix(2, col("schoomkollelmam")), "234.00");
+    EXPECT_EQ(g->Col(), col("schoomkollelmam"));
+}
+
+TEST_F(Shmor, CtrlYDeletesARowAfterTheQuestion) {
+    invoice();
+    VsGrid* g = lines();
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    g->Select(2, col("pratim"));
+    int key = 89;
+    ui.answer(kMsgNo);
+    emit g->KeyDown(key, 2);
+    EXPECT_EQ(g->TextMatrix(2, col("pratim")), "d");
+    key = 89;
+    ui.answer(kMsgYes);
+    emit g->KeyDown(key, 2);
+    EXPECT_EQ(g->TextMatrix(2, col("pratim")), "");
+    EXPECT_EQ(text("lblSchoomKollel"), "0.00");
+}
+
+// ---- Checks before saving ----------------------------------------------------------
+
+TEST_F(Shmor, TheVatOfALineMustFitTheRate) {
+    invoice();
+    setRow(2, "5", "1", "t", "d", "100", "117.60");
+    window->cmdShmor_Click();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("17.600%"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("17.000%")));
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+    EXPECT_TRUE(child<QPushButton>("cmdShmor")->isEnabled());
+
+    setRow(2, "5", "1", "t", "d", "100", "117.40");
+    ui.answer(kMsgNo);  // no print
+    window->cmdShmor_Click();
+    EXPECT_EQ(gMismachHeadFile.count(), 1) << "17.4% lies within half a point";
+}
+
+struct RefusedLine {
+    const char *code, *pm, *title, *details, *net, *gross;
+    const char16_t* message;
+};
+
+TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
+    const RefusedLine cases[] = {
+        {"0", "", "", "x", "", "10", u"חסר קוד הכנסות"},
+        {"9", "1", "t", "x", "100", "117", u"שלא מוגדר לו מפתח חשבון"},
+        {"5", "1", "t", "x", "", "", u"לא רשום סכום כולל מע'מ"},
+        {"5", "1", "t", "x", "", "117", u"לא רשום סכום ללא מע'מ"},
+        {"5", "", "t", "x", "100", "117", u"חסר קוד פרטים מקוצרים"},
+        {"5", "1", "", "x", "100", "117", u"חסרה כותרת של פרטים מקוצרים"},
+        {"98", "", "", "", "", "", u"חסרים פרטים בשורת המסמך"},
+        {"", "", "", "", "", "", u"לא קיימים נתונים בטבלת החשבונית"},
+    };
+    invoice();
+    for (const RefusedLine& c : cases) {
+        SCOPED_TRACE(c.code);
+        setRow(2, c.code, c.pm, c.title, c.details, c.net, c.gross);
+        ui.shown.clear();
+        window->cmdShmor_Click();
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_TRUE(ui.lastText().contains(QString::fromUtf16(c.message))) << ui.lastText().toStdString();
+        EXPECT_EQ(gMismachHeadFile.count(), 0);
+    }
+}
+
+TEST_F(Shmor, EqualSumsOnAVatCodeAskFirst) {
+    invoice();
+    setRow(2, "5", "1", "t", "d", "100", "100");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+    EXPECT_EQ(ui.shown.back().defaultButton, 0);
+    ui.answer(kMsgYes);
+    ui.answer(kMsgNo);  // no print
+    window->cmdShmor_Click();
+    EXPECT_EQ(gMismachHeadFile.count(), 1);
+}
+
+TEST_F(Shmor, APaymentVoucherRowWithAnAmountNeedsAnIncomeCode) {
+    gKodHotzLakoach = 7;
+    gKodHotzLakoachName = QStringLiteral("פטור");
+    gKddToInd.assign(98, 0);
+    gKddToInd[7] = 40;
+    gSysAccHotzLakoach = 40;
+    const std::int32_t n = addCustomer();
+    open(12, 2);
+    choose(n);
+    child<QLineEdit>("txtAvur1")->setText("x");
+    lines()->setTextMatrix(2, col("kodhachnasa"), "0");
+    lines()->setTextMatrix(2, col("schoomkollelmam"), "50");
+    VsGrid* pays = window->paymentsGrid();
+    pays->setTextMatrix(3, pays->ColIndex("schoomtakbul"), "50");
+    window->cmdShmor_Click();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסר קוד הכנסות"))) << ui.lastText().toStdString();
+}
+
+TEST_F(Shmor, PaymentRowsAreChecked) {
+    const std::int32_t n = addCustomer();
+    open(3);
+    choose(n);
+    child<QLineEdit>("txtAvur1")->setText("x");
+    VsGrid* pays = window->paymentsGrid();
+    const auto row = [&](const char* means, const char* cheque, const char* bank, const char* branch,
+                         const char* account, const char* due, const char* amount) {
+        pays->setTextMatrix(3, 0, QString::fromUtf8(means));
+        pays->setTextMatrix(3, pays->ColIndex("misparcheck"), cheque);
+        pays->setTextMatrix(3, pays->ColIndex("misparbank"), bank);
+        pays->setTextMatrix(3, pays->ColIndex("misparsnif"), branch);
+        pays->setTextMatrix(3, pays->ColIndex("misparheshbon"), account);
+        pays->setTextMatrix(3, pays->ColIndex("peraon"), due);
+        pays->setTextMatrix(3, pays->ColIndex("pratim"), "p");
+        pays->setTextMatrix(3, pays->ColIndex("schoomtakbul"), amount);
+    };
+    row("3-כרטיס אשראי", "", "5", "1", "", "15/07/2024", "100");
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קוד החברה הסולקת")));
+    row("3-כרטיס אשראי", "", "6", "4", "", "15/07/2024", "100");
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("סוג עסקת האשראי")));
+
+    row("2-המחאה", "123", "99", "1", "55", "15/07/2024", "100");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("רשמת מספר בנק שהתוכנה לא מזהה")));
+    EXPECT_EQ(ui.shown.back().defaultButton, 1);
+    EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+
+    row("2-המחאה", "123", "12", "", "55", "15/07/2024", "100");
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קיים סכום אך חסרים פרטים")));
+    row("2-המחאה", "123", "12", "1", "55", "15/07/2024", "");
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("נא רשום סכום בשורה 1")));
+    row("1-מזומן", "", "", "", "", "", "100");
+    window->cmdShmor_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בשורה 1 בטבלת התקבול ז.פ. הסכום אינו חוקי"));
+}
+
+TEST_F(Shmor, TheYearCheckedIsTheYearOfTheDateSaved) {
+    gToday = QStringLiteral("31122024");
+    invoice();
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    EXPECT_EQ(text("lblDate"), "31/12/2024");
+    gToday = QStringLiteral("01012025");  // midnight passed with the window open
+    window->cmdShmor_Click();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אולם השנה של תאריך המסמך היא 2025")));
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+    EXPECT_EQ(frmHafaka::current(), nullptr) << "the window closes";
+}
+
+// ---- Saving --------------------------------------------------------------------------
+
+// Expected bytes of a record, written field by field at the layout's offsets.
+struct Bytes {
+    explicit Bytes(int n) : b(n, '\0') {}
+    Bytes& text(int at, int width, const QString& t) {
+        QByteArray c = ToCp1255(t).left(width);
+        c += QByteArray(width - c.size(), ' ');
+        b.replace(at, width, c);
+        return *this;
+    }
+    template <class T> Bytes& num(int at, T v) {
+        b.replace(at, int(sizeof v), QByteArray(reinterpret_cast<const char*>(&v), sizeof v));
+        return *this;
+    }
+    QByteArray b;
+};
+
+TEST_F(Shmor, ATaxInvoiceWritesItsHeaderLinesAndMovementByte) {
+    gToday = QStringLiteral("15072024");
+    OpenMismachHesh();
+    gFirstNumbers[3] = 1000;
+    DocumentHead head;
+    head.customer = 3;
+    head.forText1 = QStringLiteral("ייעוץ");
+    head.transactionType = 2;
+    DocumentLine a;
+    a.incomeCode = 5;
+    a.pratimCode = 1;
+    a.pratimTitle = QStringLiteral("שיעורים");
+    a.details = QStringLiteral("שיעור");
+    a.sumNet = 100;
+    a.sumGross = 117;
+    DocumentLine remark;
+    remark.incomeCode = 888;
+    remark.details = QStringLiteral("הערה");
+    DocumentLine empty;
+    empty.incomeCode = 7;
+    const std::int32_t number = SaveLinesDocument(head, {a, remark, empty});
+    EXPECT_EQ(number, 1000);
+    EXPECT_EQ(gNextMismachNumber, 1000);
+    ASSERT_EQ(gMismachHeadFile.count(), 1);
+    ASSERT_EQ(gMismachLineFile.count(), 2);
+    ASSERT_EQ(gTnaFile.count(), 1);
+
+    Bytes h(1024);
+    h.num<std::int16_t>(0, 3).num<std::int32_t>(2, 1000).text(6, 8, "15072024").num<std::int32_t>(14, 1);
+    h.text(18, 40, QStringLiteral("ייעוץ")).text(58, 40, "").text(98, 5, "").text(103, 1, "").text(104, 1, "");
+    h.text(105, 1, "0").text(106, 1, "0").text(107, 1, "0").text(108, 1, "0").text(109, 17, "").text(126, 2, "0");
+    h.num<float>(128, 0).num<double>(132, 0).text(140, 1, "0").text(141, 1, "2").text(142, 882, "");
+    QByteArray got(1024, '\0');
+    gMismachHeadFile.read(1, got.data());
+    EXPECT_EQ(got.toHex(), h.b.toHex());
+
+    Bytes l1(1024);
+    l1.num<std::int16_t>(0, 3).num<std::int32_t>(2, 1000).num<std::int16_t>(6, 5).num<std::int16_t>(8, 1);
+    l1.text(10, 15, QStringLiteral("שיעורים")).num<double>(25, 100).num<double>(33, 117).text(41, 40, QStringLiteral("שיעור"));
+    l1.text(121, 1, "0").text(122, 902, "");
+    gMismachLineFile.read(1, got.data());
+    EXPECT_EQ(got.toHex(), l1.b.toHex());
+    Bytes l2(1024);
+    l2.num<std::int16_t>(0, 3).num<std::int32_t>(2, 1000).num<std::int16_t>(6, 888).text(10, 15, "");
+    l2.text(41, 40, QStringLiteral("הערה")).text(121, 1, "0").text(122, 902, "");
+    gMismachLineFile.read(2, got.data());
+    EXPECT_EQ(got.toHex(), l2.b.toHex());
+
+    Bytes t(512);
+    t.num<std::int16_t>(0, 4).text(2, 8, "15072024").num<std::int16_t>(10, 3).num<std::int16_t>(12, 1);
+    t.num<std::int16_t>(14, 5).text(16, 6, "").text(26, 10, "").text(36, 8, "15072024").text(44, 40, QStringLiteral("שיעור"));
+    t.text(86, 1, "0").text(87, 1, "0").num<double>(88, 100).num<double>(96, 117).text(104, 1, QStringLiteral("ח"));
+    t.text(113, 1, "1").text(121, 6, "1000").text(127, 15, QStringLiteral("שיעורים")).text(144, 6, "").text(150, 362, "");
+    QByteArray movement(512, '\0');
+    gTnaFile.read(1, movement.data());
+    EXPECT_EQ(movement.toHex(), t.b.toHex());
+
+    // The next document takes the next number and starts after these lines.
+    EXPECT_EQ(SaveLinesDocument(head, {a}), 1001);
+    RecMismachHead second;
+    gMismachHeadFile.read(2, second);
+    EXPECT_EQ(second.FirstLine, 3);
+}
+
+TEST_F(Shmor, ATransactionAccountBecomesTheCustomersFirstOpenOne) {
+    const std::int32_t n = addCustomer();
+    OpenMismachIska();
+    DocumentHead head;
+    head.customer = n;
+    DocumentLine a;
+    a.incomeCode = 5;
+    a.sumGross = 117;
+    a.sumNet = 100;
+    SaveLinesDocument(head, {a});
+    EXPECT_EQ(record(n).openIska, 1);
+    SaveLinesDocument(head, {a});
+    EXPECT_EQ(record(n).openIska, 1);
+}
+
+TEST_F(Shmor, RepayingATransactionAccountMarksItsLinesAndHeader) {
+    // Transaction account 100 with one line of 117.
+    RecMismachHead iska{};
+    iska.Number = 100;
+    iska.Closed.set("0");
+    RecMismachLine line{};
+    line.Number = 100;
+    line.SumGross = 117;
+    line.Paid.set("0");
+    {
+        RecordFile hir, him;
+        hir.open(gMismachPath + "hir", 1024);
+        him.open(gMismachPath + "him", 1024);
+        hir.append(iska);
+        him.append(line);
+    }
+    OpenMismachHeshKab();
+    DocumentHead head;
+    head.customer = 1;
+    DocumentLine pay;
+    pay.incomeCode = 5;
+    pay.sumGross = 50;
+    pay.sumNet = 42.74;
+    pay.iskaNumber = "100";
+    pay.iskaLine = 1;
+    pay.paidNow = 50;
+    SaveLinesDocument(head, {pay});
+    RecMismachLine after;
+    gHimFile.read(1, after);
+    EXPECT_DOUBLE_EQ(after.PaidSoFar, 50);
+    EXPECT_EQ(after.Paid.str(), "0");
+    RecTna t;
+    gTnaFile.read(1, t);
+    EXPECT_EQ(t.PaysIska.str(), "1");
+    EXPECT_EQ(t.RefNumber.str(), "100   ");
+
+    // The rest, as the amounts round it: paid in full; the header closed.
+    pay.sumGross = pay.paidNow = 66.995;
+    pay.iskaHeader = 1;
+    SaveLinesDocument(head, {pay});
+    gHimFile.read(1, after);
+    EXPECT_EQ(after.Paid.str(), "1");
+    RecMismachHead closed;
+    gHirFile.read(1, closed);
+    EXPECT_EQ(closed.Closed.str(), "1");
+}
+
+TEST_F(Shmor, AFailedSaveLeavesNothingOfTheDocument) {
+    OpenMismachHesh();
+    gFirstNumbers[3] = 1000;
+    DocumentLine a;
+    a.incomeCode = 5;
+    a.sumGross = 117;
+    a.sumNet = 100;
+    SaveLinesDocument(DocumentHead{}, {a});
+    // The movements file cannot be written any more.
+    gTnaFile.close();
+    QFile::remove(file.drive().host(gMismachPath + "tna"));
+    QDir().mkpath(file.drive().host(gMismachPath + "tna"));
+    EXPECT_THROW(SaveLinesDocument(DocumentHead{}, {a, a}), FileError);
+    EXPECT_EQ(gMismachHeadFile.count(), 1);
+    EXPECT_EQ(gMismachLineFile.count(), 1) << "the lines written before the failure are taken back";
+    EXPECT_EQ(DocumentSave::active(), nullptr);
+    EXPECT_FALSE(gMismachHeadFile.isLocked());
+}
+
+TEST_F(Shmor, MovementsOfAFailedSaveAreTakenBack) {
+    OpenMismachHesh();
+    RecTna other{};
+    other.Amount = 5;
+    {
+        DocumentSave save(gMismachHeadFile, 1);
+        gSchoomKollelMam = 117;
+        gMismachKind = 4;
+        AddTnuaMismach();
+        AddTnuaMismach();
+        EXPECT_EQ(gTnaFile.count(), 2);
+    }
+    EXPECT_EQ(gTnaFile.count(), 0) << "cut off when nothing came after them";
+    {
+        DocumentSave save(gMismachHeadFile, 1);
+        AddTnuaMismach();
+        RecordFile station;  // another station appends meanwhile
+        station.open(gMismachPath + "tna", 512);
+        station.append(other);
+    }
+    ASSERT_EQ(gTnaFile.count(), 2);
+    RecTna t;
+    gTnaFile.read(1, t);
+    EXPECT_EQ(t.Amount, 0);
+    EXPECT_EQ(t.Transferred.str(), "1");
+    gTnaFile.read(2, t);
+    EXPECT_EQ(t.Amount, 5);
+}
+
+TEST_F(Shmor, TheWindowReportsAFailedSaveAndPrintsNothing) {
+    invoice();
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    gTnaFile.close();
+    QDir().mkpath(file.drive().host(gMismachPath + "tna"));
+    QFile::remove(file.drive().host(gMismachPath + "tna"));
+    QDir().mkpath(file.drive().host(gMismachPath + "tna"));
+    window->cmdShmor_Click();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("ארעה שגיאה בשמירת המסמך ולכן המסמך לא נשמר")));
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+    EXPECT_EQ(gMismachLineFile.count(), 0);
+    EXPECT_NE(frmHafaka::current(), nullptr) << "the document stays on screen";
+    EXPECT_TRUE(child<QPushButton>("cmdShmor")->isEnabled());
+}
+
+// ---- After the save ----------------------------------------------------------------
+
+TEST_F(Shmor, TheSavedDocumentIsPrintedByItsOwnNumber) {
+    OpenFileHms();
+    RecHms hms{};
+    hms.firstNumber = 400;
+    hms.copies.set("2");
+    gHmsFile.write(4, hms);
+    gFirstNumbers[3] = 400;
+    invoice();
+    EXPECT_EQ(text("lblMisparMismach"), QStringLiteral("מספר 400"));
+    // Another station saves a tax invoice while this one is on screen.
+    SaveLinesDocument(DocumentHead{}, documentLinesOf117());
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    ui.answer(kMsgYes);
+    window->cmdShmor_Click();
+    EXPECT_EQ(printed, QStringList{"401-401/2"}) << "the number saved, not the one shown at opening";
+    EXPECT_EQ(printedKind, QList<int>{4});
+    EXPECT_EQ(gFirstMismachNumber, 400);
+    EXPECT_EQ(gMismachCount, 2);
+    EXPECT_TRUE(gMismachPrinted);
+    EXPECT_EQ(justIssued, QList<bool>{true});
+    EXPECT_FALSE(gJustIssued);
+    EXPECT_EQ(frmHafaka::current(), nullptr) << "option 24 off: the window closes";
+}
+
+TEST_F(Shmor, WithOptionTwentyFourTheWindowStaysForTheNextDocument) {
+    SetOption(24, true);
+    gToday = QStringLiteral("15072025");
+    gShnatMasNum = 2025;
+    gShnatMas = "2025";
+    const std::int32_t n = invoice();
+    gVatRate[0] = 17;  // Ctrl+F7 for this document
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    EXPECT_TRUE(printed.isEmpty());
+    ASSERT_NE(frmHafaka::current(), nullptr);
+    EXPECT_EQ(text("lblMisparMismach"), QStringLiteral("מספר 401"));
+    EXPECT_EQ(gVatRate[0], 18);
+    EXPECT_EQ(text("lblAhoozMam"), QStringLiteral("מע\"מ 18%"));
+    EXPECT_TRUE(lines()->TextMatrix(2, col("pratim")).isEmpty());
+    EXPECT_TRUE(text("lblKod").isEmpty());
+    EXPECT_EQ(gDocLakoach, 0);
+    (void)n;
+
+    // Option 25 keeps the customer.
+    SetOption(25, true);
+    choose(n);
+    child<QLineEdit>("txtAvur1")->setText("x");
+    setRow(2, "5", "1", "t", "d", "100", "118");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    EXPECT_EQ(text("lblKod"), QStringLiteral("K1"));
+    EXPECT_EQ(gDocLakoach, n);
+    EXPECT_EQ(text("lblItraCust"), QStringLiteral("235.00")) << "the balance takes in both documents";
+}
+
+TEST_F(Shmor, ComputerisedDocumentsPrintWithoutAQuestionOnlyForReceiptKinds) {
+    gMismachMemuhshav = 1;
+    invoice();
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("האם להדפיס את המסמך")));
+    EXPECT_TRUE(printed.isEmpty());
+    gMismachMemuhshav = 0;
+}
+
+TEST_F(Shmor, RepaymentRemarksAreAddedOnceAndTakenBackWhenTheSaveStops) {
+    const std::int32_t n = addCustomer();
+    open(2);
+    choose(n);
+    child<QLineEdit>("txtAvur1")->setText("x");
+    VsGrid* g = lines();
+    setRow(2, "5", "1", "t", "d", "100", "117");
+    g->setTextMatrix(2, col("mispariskanifra"), "15");
+    g->setTextMatrix(3, col("mispariskanifra"), "15");
+    g->setTextMatrix(4, col("mispariskanifra"), "16");
+    VsGrid* pays = window->paymentsGrid();
+    pays->setTextMatrix(3, 0, QStringLiteral("1-מזומן"));
+    pays->setTextMatrix(3, pays->ColIndex("peraon"), "15/07/2024");
+    pays->setTextMatrix(3, pays->ColIndex("schoomtakbul"), "117");
+    const int rows = g->Rows();
+    // A save that fails: the remark rows go again.
+    gTnaFile.close();
+    QFile::remove(file.drive().host(gMismachPath + "tna"));
+    QDir().mkpath(file.drive().host(gMismachPath + "tna"));
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("ארעה שגיאה בשמירת המסמך")));
+    EXPECT_EQ(g->Rows(), rows);
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+    EXPECT_EQ(gKabalaHeadFile.count(), 0) << "nor its receipt part";
+
+    QDir().rmdir(file.drive().host(gMismachPath + "tna"));
+    OpenFileTna();
+    ui.answer(kMsgNo);  // no print
+    window->cmdShmor_Click();
+    ASSERT_EQ(gMismachHeadFile.count(), 1);
+    EXPECT_EQ(gKabalaHeadFile.count(), 1);
+    ASSERT_EQ(gMismachLineFile.count(), 2);
+    RecMismachLine remark;
+    gMismachLineFile.read(2, remark);
+    EXPECT_EQ(remark.IncomeCode, 98);
+    EXPECT_EQ(remark.Details.trimmed(), QStringLiteral("פרעון עסקה 15  16"));
+}
+
+// ---- Numbering between stations -------------------------------------------------------
+
+constexpr const char* kRootVar = "KEM_ISSUING_CHILD_ROOT";
+constexpr const char* kTagVar = "KEM_ISSUING_CHILD_TAG";
+constexpr int kPerChild = 500;
+
+TEST(IssuingChild, SavesInvoices) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString tag = QString::fromLocal8Bit(qgetenv(kTagVar));
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    gToday = QStringLiteral("15072024");
+    gFirstNumbers.fill(0);
+    gFirstNumbers[3] = 1000;
+    OpenMismachHesh();
+    OpenFileTna();
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
+    QByteArray numbers;
+    for (int i = 1; i <= kPerChild; ++i) {
+        DocumentHead head;
+        head.forText1 = tag + QString::number(i);
+        DocumentLine a;
+        a.incomeCode = 5;
+        a.details = head.forText1;
+        a.sumGross = 117;
+        a.sumNet = 100;
+        const std::int32_t n = SaveLinesDocument(head, {a});
+        // What the window then asks the printing window for.
+        MismachPrintRequest request;
+        request.txtFromNumber = request.txtToNumber = QString::number(n);
+        numbers += request.txtFromNumber.toLatin1() + ' ' + head.forText1.toLatin1() + '\n';
+    }
+    QFile out(root + "/numbers." + tag);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(numbers);
+}
+
+TEST(IssuingStations, TwoStationsSavingOneKindGetDistinctConsecutiveNumbers) {
+    BusinessFile file;
+    QProcess children[2];
+    const QString tags[2] = {"A", "B"};
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRootVar, file.drive().root());
+        env.insert(kTagVar, tags[c]);
+        children[c].setProcessEnvironment(env);
+        children[c].start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IssuingChild.SavesInvoices"});
+        ASSERT_TRUE(children[c].waitForStarted());
+    }
+    QThread::msleep(300);
+    QFile(file.drive().root() + "/go").open(QIODevice::WriteOnly);
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+    RecordFile head, lines, tna;
+    head.open(gMismachPath + "mr1", 1024);
+    lines.open(gMismachPath + "mm1", 1024);
+    tna.open(gMismachPath + "tna", 512);
+    ASSERT_EQ(head.count(), 2 * kPerChild);
+    ASSERT_EQ(lines.count(), 2 * kPerChild);
+    ASSERT_EQ(tna.count(), 2 * kPerChild);
+    QSet<int> seen;
+    for (const QString& tag : tags) {
+        QFile in(file.drive().root() + "/numbers." + tag);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        for (const QByteArray& row : in.readAll().split('\n')) {
+            if (row.isEmpty()) continue;
+            const QList<QByteArray> parts = row.split(' ');
+            const int n = parts[0].toInt();
+            const QString forText = QString::fromLatin1(parts[1]);
+            EXPECT_FALSE(seen.contains(n)) << n;
+            seen.insert(n);
+            // The number printed is the document with this station's text.
+            RecMismachHead h;
+            ASSERT_TRUE(head.read(n - 1000 + 1, h));
+            EXPECT_EQ(h.Number, n);
+            EXPECT_EQ(h.ForText1.trimmed(), forText);
+            RecMismachLine l;
+            lines.read(h.FirstLine, l);
+            EXPECT_EQ(l.Number, n);
+            EXPECT_EQ(l.Details.trimmed(), forText);
+        }
+    }
+    EXPECT_EQ(seen.size(), 2 * kPerChild);
+    for (int n = 1000; n < 1000 + 2 * kPerChild; ++n) EXPECT_TRUE(seen.contains(n)) << n;
+}
+
+// ---- Showing a saved document again ----------------------------------------------------
+
+TEST_F(Shmor, ReprintShowsEachKindsOwnDocument) {
+    OpenFileHms();
+    RecHms hms{};
+    hms.firstNumber = 50;
+    gHmsFile.write(11, hms);
+    gHmsFile.write(10, hms);
+    ReprintMismach(11, "52");
+    EXPECT_EQ(printed, QStringList{"52-52/1"});
+    EXPECT_EQ(printedKind, QList<int>{11});
+    EXPECT_EQ(gMismachPrintKind, 6) << "the delivery note";
+    EXPECT_EQ(gFirstMismachNumber, 50);
+    EXPECT_EQ(gMismachLayout, 1);
+    ReprintMismach(10, "51");
+    EXPECT_EQ(gMismachPrintKind, 7);
+    EXPECT_EQ(gMismachLayout, 3);
+    ReprintMismach(0, "1");
+    ReprintMismach(13, "1");
+    EXPECT_EQ(printed.size(), 2);
+
+    EXPECT_EQ(MismachKindOfMovement(10), 2) << "a receipt-part payment shows its tax invoice/receipt";
+    EXPECT_EQ(MismachKindOfMovement(11), 10);
+    EXPECT_EQ(MismachKindOfMovement(111), 11);
+    EXPECT_EQ(MismachKindOfMovement(20), 12);
+    EXPECT_EQ(MismachKindOfMovement(4), 4);
+    ReprintMismachOfMovement(111, "53");
+    EXPECT_EQ(printedKind.last(), 11);
+}
+
+} // namespace

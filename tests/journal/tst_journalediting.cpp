@@ -1,0 +1,461 @@
+// Editing the journal grid: the look-ups, the rules after an edit and the
+// VAT, the Enter step, F3 and F4, the buttons and the register of
+// allocation numbers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include "JournalFixture.h"
+#include "issuing/records.h"
+#include "journal/Hakzaa.h"
+#include "journal/JournalVat.h"
+#include "journal/frmRishumHakzaa.h"
+#include "masterdata/frmChooseCust.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/Interaction.h"
+#include "platform/VbKeys.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+#include "shared/prevyear.h"
+#include "shared/windowregistry.h"
+#include "support/ScriptedModals.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+QString Cell(frmTakTash& w, int row, JournalCol c) { return w.grid()->TextMatrix(row, w.col(c)); }
+
+// The window on a new entry month (3) of an empty journal with customers
+// 1..5, shown, the cursor on the new row.
+struct EditFixture : JournalFixture {
+    explicit EditFixture(int year = 2024, int month = 3) : JournalFixture(year) {
+        addCustomers(5);
+        w = new frmTakTash;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Load();
+        w->lstHodeshKlitaClick(month - 1);
+        w->show();
+        ui.shown.clear();
+    }
+    ~EditFixture() {
+        gDirty = false;
+        delete w;
+    }
+    VsGrid* grid() const { return w->grid(); }
+    int row() const { return w->lastRow(); }
+    void type(JournalCol c, const QString& text) { TypeInto(grid(), row(), w->col(c), text); }
+    void enter() {
+        int key = kKeyReturn;
+        w->KeyPressJournalGrid(key);
+    }
+    frmTakTash* w = nullptr;
+};
+
+} // namespace
+
+TEST(JournalEditing, TheCodeTakesAnAccountByItsNumberOrTheStartOfItsCode) {
+    EditFixture f;
+    f.type(kJcKod, QStringLiteral("3"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("3"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcKod), QStringLiteral("300"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparSoogPeula), QStringLiteral("3"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcPratim), QStringLiteral("חשבון 300"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcPratim));
+    EXPECT_TRUE(gDirty);
+
+    // "10" lies beyond the eight accounts: the first code in record order
+    // that begins so ("100"), though account 7's code is "10" itself.
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcPratim), QStringLiteral("כבר כתוב"));
+    f.type(kJcKod, QStringLiteral("10"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("1"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcKod), QStringLiteral("100"));
+    f.type(kJcKod, QStringLiteral("105"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("4"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcPratim), QStringLiteral("כבר כתוב"));
+
+    // A code that no account begins with changes nothing.
+    f.type(kJcKod, QStringLiteral("99"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcKod), QStringLiteral("99"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("4"));
+}
+
+TEST(JournalEditing, ACodeFoundByItsStartComputesTheVat) {
+    EditFixture f(2014);
+    gVatRate[0] = 18;
+    gIndVatRates[1] = 18;
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSchoomKollelMam), QStringLiteral("1180"));
+    f.type(kJcKod, QStringLiteral("100"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("180.00"));
+    // Typed as an account number the VAT is left as it is.
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSchoomMam), QStringLiteral("7"));
+    f.type(kJcKod, QStringLiteral("1"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("7"));
+}
+
+TEST(JournalVat, TheRatesOfTheYearsAndOfTheMovementsDate) {
+    struct Case {
+        const char* name;
+        RowVatInput in;
+        const char* vat;
+    } cases[] = {
+        {"2014 at 18%", {1180, 18, 2014, 3, 2014, 3, 18}, "180.00"},
+        {"2013, entry month 7, row of month 7", {1180, 17, 2013, 7, 2013, 7, 18}, "180.00"},
+        {"2013, entry month 7, row of month 5", {1180, 17, 2013, 7, 2013, 5, 18}, "171.45"},
+        {"2013, entry month 5", {1180, 17, 2013, 5, 2013, 5, 17}, "171.45"},
+        {"2015, entry month 10", {1170, 18, 2015, 10, 2015, 10, 17}, "170.00"},
+        {"2009, entry month 7, row of month 3", {1155, 15.5, 2009, 7, 2009, 3, 16.5}, "155.00"},
+        {"2012, entry month 9, row of month 9", {1170, 16, 2012, 9, 2012, 9, 17}, "170.00"},
+        {"2025 at 18%", {1180, 18, 2025, 3, 2025, 3, 18}, "180.00"},
+        {"2025, an account still at 17%", {1180, 17, 2025, 3, 2025, 3, 17}, "180.00"},
+        {"2025, a row of 2025 in a year whose rate is 17", {1180, 18, 2024, 12, 2025, 1, 17}, "180.00"},
+        {"2025, no VAT", {1180, 0, 2025, 3, 2025, 3, 18}, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Format(RowVat(c.in), QStringLiteral("##0.#0")), QString::fromLatin1(c.vat)) << c.name;
+}
+
+TEST(JournalEditing, TheAmountTakesTheAccountsShareAndItsVat) {
+    EditFixture f(2025);
+    gVatRate[0] = 18;
+    RecInd share = IndAccount("2", "200");
+    share.percent.set(QStringLiteral("0.5"));
+    gIndFile.write(2, share);
+    f.type(kJcKod, QStringLiteral("2"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("1000"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomKollelMam), QStringLiteral("500"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("76.27")); // 500 * 18 / 118, the 17% taken as 18%
+    EXPECT_EQ(f.grid()->Row(), f.row()); // the last row: the cursor stays
+
+    // A forced VAT is left as typed and the cursor comes back to the amount.
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSoogmam), QStringLiteral("1"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSchoomMam), QStringLiteral("3"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("1000"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("3"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcSchoomKollelMam));
+}
+
+TEST(JournalEditing, TheTrustRuleSendsTheCursorToTheSide) {
+    EditFixture f;
+    f.type(kJcKod, QStringLiteral("6")); // פקדון
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcMisparlk), QStringLiteral("3"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcDbcr), QStringLiteral("ח"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("100"));
+    EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("צריך לסמן ח וסכום במינוס")));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcDbcr));
+}
+
+TEST(JournalEditing, TheVatOfAnAutomaticRowIsNotTypedByHand) {
+    EditFixture f;
+    bool cancel = false;
+    emit f.grid()->BeforeEdit(f.row(), f.w->col(kJcSchoomMam), cancel);
+    EXPECT_TRUE(cancel);
+    ASSERT_EQ(f.ui.shown.size(), 1);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("כדי לשנות את סכום המע\"מ באופן ידני\r\nיש צורך לסמן בסוג מע\"מ 'אילוץ'"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcSoogmam));
+}
+
+TEST(JournalEnter, EnterEndsAnAutomaticLineAtItsAmount) {
+    EditFixture f;
+    f.type(kJcKod, QStringLiteral("1"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("117"));
+    f.grid()->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    ASSERT_EQ(gKltFile.count(), 1);
+    EXPECT_EQ(f.klt(1).schoomkollelmam, 117);
+    EXPECT_EQ(f.klt(1).schoommam, 17);
+    EXPECT_EQ(f.grid()->Rows(), 3); // the next new row
+    EXPECT_EQ(f.grid()->Row(), 2);
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcYom));
+
+    // On an earlier row Enter goes on to the next row's day.
+    TypeInto(f.grid(), 1, f.w->col(kJcPratim), QStringLiteral("מתוקן"));
+    f.grid()->Select(1, f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    EXPECT_EQ(f.klt(1).pratim.trimmed(), QStringLiteral("מתוקן"));
+    EXPECT_EQ(f.grid()->Row(), 2);
+}
+
+TEST(JournalEnter, AForcedLineEndsAtItsVat) {
+    EditFixture f;
+    f.type(kJcKod, QStringLiteral("1"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSoogmam), QStringLiteral("1"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSchoomKollelMam), QStringLiteral("100"));
+    f.grid()->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcSchoomMam));
+    EXPECT_EQ(gKltFile.count(), 0);
+    f.enter();
+    EXPECT_EQ(gKltFile.count(), 1);
+}
+
+TEST(JournalEnter, ARefusedLineKeepsTheCursorWhereEnterWasPressedButOnTheSide) {
+    EditFixture f;
+    f.type(kJcKod, QStringLiteral("1"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("100"));
+    f.grid()->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    ASSERT_EQ(gKltFile.count(), 1);
+    // Row 1, saved: its details emptied.
+    TypeInto(f.grid(), 1, f.w->col(kJcPratim), QString());
+    f.grid()->Select(1, f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("נא רשום פרטים בשורה"));
+    EXPECT_EQ(f.grid()->Row(), 1);
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcSchoomKollelMam));
+    // A customer without a side: the cursor stays on the side.
+    TypeInto(f.grid(), 1, f.w->col(kJcPratim), QStringLiteral("פרטים"));
+    TypeInto(f.grid(), 1, f.w->col(kJcMisparlk), QStringLiteral("2"));
+    f.grid()->Select(1, f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcDbcr));
+    EXPECT_EQ(f.klt(1).misparlk, 0);
+}
+
+TEST(JournalEnter, TheSkipMarkSettingFillsTheSide) {
+    EditFixture f;
+    gRecHgdrWin.flags.setAt(50, QChar('1'));
+    f.type(kJcKod, QStringLiteral("2")); // an expense
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcMisparlk), QStringLiteral("3"));
+    f.grid()->Select(f.row(), f.w->col(kJcMisparlk));
+    f.enter();
+    EXPECT_EQ(f.grid()->TextDisplay(f.row(), f.w->col(kJcDbcr)), QStringLiteral("ז"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcSchoomKollelMam));
+}
+
+TEST(JournalKeys, F3CopiesTheCellAboveAndCountsIncomeReferences) {
+    EditFixture f;
+    f.grid()->Select(1, 1);
+    int key = kKeyF3;
+    f.w->KeyDownJournalGrid(key, 0);
+    EXPECT_EQ(key, kKeyF3); // row 1: nothing above it
+
+    f.type(kJcKod, QStringLiteral("1"));
+    f.type(kJcAsmachta, QStringLiteral("1041"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("117"));
+    f.grid()->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    f.enter();
+    ASSERT_EQ(f.row(), 2);
+    for (const char* type : {"1", "2"}) {
+        f.grid()->setTextMatrix(2, f.w->col(kJcMisparSoogPeula), QString::fromLatin1(type));
+        f.grid()->Select(2, f.w->col(kJcAsmachta));
+        key = kKeyF3;
+        f.w->KeyDownJournalGrid(key, 0);
+        EXPECT_EQ(key, 0);
+        f.grid()->FinishEditing();
+        EXPECT_EQ(Cell(*f.w, 2, kJcAsmachta), QString::fromLatin1(type) == QStringLiteral("1") ? QStringLiteral("1042")
+                                                                                              : QStringLiteral("1041"));
+    }
+}
+
+TEST(JournalKeys, AHebrewLetterInTheCustomerCellOpensTheChooserAtIt) {
+    EditFixture f;
+    gLakoachKind = kKindWholeIndex;
+    BuildChooseGrids();
+    gLakoachKind = kKindCustomers;
+    f.type(kJcKod, QStringLiteral("2"));
+    f.grid()->Select(f.row(), f.w->col(kJcMisparlk));
+    ScriptedModals modals;
+    int letterSeen = 0;
+    modals.expect(QStringLiteral("frmChooseCust"), [&](QDialog* d) {
+        letterSeen = gChooseFirstKey;
+        EXPECT_EQ(gLakoachKind, kKindSuppliers); // an expense line looks among the suppliers
+        gChosenLakoach = 4;
+        static_cast<frmChooseCust*>(d)->closeByProgram();
+    });
+    int key = 0xF9; // ש
+    f.w->KeyPressJournalGrid(key);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(letterSeen, 0xF9);
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparlk), QStringLiteral("4"));
+    EXPECT_EQ(f.grid()->TextDisplay(f.row(), f.w->col(kJcDbcr)), QStringLiteral("ז"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcSchoomKollelMam));
+}
+
+TEST(JournalKeys, F4ReversesASavedMovement) {
+    JournalFixture f;
+    f.addCustomers(5);
+    std::vector<RecKlt> recs;
+    for (int i = 1; i <= 11; ++i) recs.push_back(Klt(QStringLiteral("05032024"), 3, 2, i));
+    RecKlt twelve = Klt(QStringLiteral("07022024"), 3, 1, 1170, 170, 5, QStringLiteral("ח"), QStringLiteral("R12"));
+    recs.push_back(twelve);
+    f.addMovements(recs);
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+    f.ui.answer(kMsgYes);
+    frmTakTash w;
+    w.Load();
+    w.show();
+    int key = kKeyF4;
+    w.KeyDownJournalGrid(key, 0);
+    ASSERT_FALSE(w.stornoFrame()->isHidden());
+    EXPECT_FALSE(w.grid()->isEnabled());
+    f.ui.shown.clear();
+    w.stornoBox()->setText(QStringLiteral("13"));
+    w.cmdIshoorStornoClick();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("נא תקן את המספר בתיבת הטקסט"));
+    EXPECT_FALSE(w.stornoFrame()->isHidden());
+
+    w.stornoBox()->setText(QStringLiteral("12"));
+    w.cmdIshoorStornoClick();
+    EXPECT_TRUE(w.stornoFrame()->isHidden());
+    EXPECT_TRUE(w.skipDateChecks());
+    ASSERT_EQ(gKltFile.count(), 13);
+    const RecKlt r = f.klt(13);
+    EXPECT_EQ(r.date.str(), QStringLiteral("07022024"));
+    EXPECT_EQ(r.soogmam.str(), QStringLiteral("1"));
+    EXPECT_EQ(r.misparindex, 1);
+    EXPECT_EQ(r.pratim.trimmed(), QStringLiteral("ביטול תנועה מספר 12"));
+    EXPECT_EQ(r.asmachta.trimmed(), QStringLiteral("R12"));
+    EXPECT_EQ(r.dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(r.misparlk, 5);
+    EXPECT_EQ(r.schoomkollelmam, -1170);
+    EXPECT_EQ(r.schoommam, -170);
+    EXPECT_EQ(r.chodesh, 3);
+    EXPECT_EQ(w.totalKollelText(1), QStringLiteral("0.00")); // 1170 and its reversal
+}
+
+TEST(JournalSpecialEntry, NineNineNineNineAsksToTransferTheMonthAgain) {
+    EditFixture f;
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcShana), QStringLiteral("9999"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcHodesh), QStringLiteral("99"));
+    f.ui.answer(kMsgNo);
+    f.type(kJcYom, QStringLiteral("99"));
+    ASSERT_EQ(f.ui.shown.size(), 1);
+    EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("האם הינך מעונין להעביר את כל תנועות מסמכי חשבוניות/קבלות")));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcShana), QStringLiteral("2024"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcHodesh), QStringLiteral("03"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcYom), QStringLiteral("01"));
+}
+
+TEST(JournalMouse, TooltipsNameTheAccountAndTheCustomer) {
+    EditFixture f;
+    f.type(kJcKod, QStringLiteral("1"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcMisparlk), QStringLiteral("3"));
+    f.w->MouseMoveJournalGrid(f.row(), f.w->col(kJcKod));
+    EXPECT_TRUE(f.grid()->ToolTipText().startsWith(QStringLiteral("קוד מספר 1 - חשבון 100. ")));
+    f.w->MouseMoveJournalGrid(f.row(), f.w->col(kJcMisparlk));
+    EXPECT_TRUE(f.grid()->ToolTipText().startsWith(QStringLiteral(".שם הלקוח: לקוח 3. ")));
+    f.w->MouseMoveJournalGrid(0, f.w->col(kJcKod));
+    EXPECT_TRUE(f.grid()->ToolTipText().isEmpty());
+}
+
+TEST(JournalMouse, ARightClickOpensTheLedgerCardsAndAReferenceItsDocument) {
+    EditFixture f;
+    QStringList opened;
+    RegisterWindow(QStringLiteral("frmShowKartis_LK"), [&] { opened << QStringLiteral("LK %1").arg(gChosenLakoach); });
+    GetKartisPreviewHooks().ShowKartisRvex = [&] { opened << QStringLiteral("RVEX %1").arg(gKartisRvexAccount); };
+    std::pair<int, int> reprinted{0, 0};
+    GetJournalHooks().ReprintMismach = [&](int kind, std::int32_t number) { reprinted = {kind, number}; };
+    f.type(kJcKod, QStringLiteral("1"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcMisparlk), QStringLiteral("3"));
+    f.w->MouseDownJournalGrid(2, 0, f.row(), f.w->col(kJcMisparlk));
+    f.w->MouseDownJournalGrid(2, 0, f.row(), f.w->col(kJcKod));
+    f.w->MouseDownJournalGrid(1, 0, f.row(), f.w->col(kJcKod)); // left button: nothing
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcSoogMismach), QStringLiteral("4"));
+    f.grid()->setTextMatrix(f.row(), f.w->col(kJcAsmachta), QStringLiteral("77"));
+    f.grid()->Select(f.row(), f.w->col(kJcAsmachta));
+    f.w->ClickJournalGrid();
+    ClearWindowRegistry();
+    GetKartisPreviewHooks().ShowKartisRvex = nullptr;
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("LK 3"), QStringLiteral("RVEX 1")}));
+    EXPECT_EQ(reprinted, (std::pair<int, int>{4, 77}));
+}
+
+TEST(JournalButtons, TheButtonsOpenTheIndexesAndANewCustomer) {
+    EditFixture f;
+    QStringList items;
+    SetMenuItemRunner([&](const QString& item) {
+        items << item;
+        return true;
+    });
+    f.w->cmdIndexCustClick();
+    f.w->cmdIndexS_KMClick();
+    f.w->cmdIndexBankClick();
+    f.w->cmdAshraiClick();
+    SetMenuItemRunner({});
+    EXPECT_EQ(items, (QStringList{QStringLiteral("mnuChooseCust"), QStringLiteral("mnuChooseSapak"),
+                                  QStringLiteral("mnuChooseBank"), QStringLiteral("mnuChooseAshrai")}));
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmIL"), [](QDialog*) {
+        EXPECT_EQ(gLkhRecNo, 6);
+        EXPECT_EQ(gLakoachKind, kKindSuppliers);
+        EXPECT_FALSE(gAddNewMode);
+    });
+    f.w->cmdSapakHadashClick();
+    modals.expect(QStringLiteral("frmTezoogatIndex"), [](QDialog*) { EXPECT_EQ(gIndFormMode, 1); });
+    f.w->cmdIndexRVClick();
+    EXPECT_EQ(f.link.calls.last(), QStringLiteral("HideMenusForForm"));
+}
+
+// ---- The register of allocation numbers ------------------------------------------
+
+TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
+    JournalFixture f;
+    {
+        frmRishumHakzaa w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.findChild<QLineEdit*>(QStringLiteral("txtMismach"))->setText(QStringLiteral(" 1001 "));
+        w.findChild<QLineEdit*>(QStringLiteral("txtSchoomKollelMam"))->setText(QStringLiteral("117000"));
+        w.findChild<QLineEdit*>(QStringLiteral("txtSchoomMam"))->setText(QStringLiteral("17000"));
+        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral("AAA"));
+        w.cmdIshurClick();
+        EXPECT_EQ(w.recordNumber(), 1);
+    }
+    {
+        // Confirmed without Enter: the same invoice's record is corrected.
+        frmRishumHakzaa w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.findChild<QLineEdit*>(QStringLiteral("txtMismach"))->setText(QStringLiteral("1001"));
+        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral(" BBB "));
+        w.cmdIshurClick();
+    }
+    ASSERT_EQ(gHkzCount, 1);
+    RecHkz r;
+    gHkzFile.read(1, r);
+    EXPECT_EQ(r.invoiceNumber.trimmed(), QStringLiteral("1001"));
+    EXPECT_EQ(r.allocation.str(), QStringLiteral("BBB") + QString(27, QChar(' ')));
+    {
+        // Enter shows what is recorded; a new number appends.
+        frmRishumHakzaa w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* box = w.findChild<QLineEdit*>(QStringLiteral("txtMismach"));
+        box->setText(QStringLiteral("1001"));
+        int key = kKeyReturn;
+        w.txtMismachKeyPress(key);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->text(), QStringLiteral("BBB"));
+        box->setText(QStringLiteral("1002"));
+        w.cmdIshurClick();
+    }
+    EXPECT_EQ(gHkzCount, 2);
+    EXPECT_EQ(FindHkzRecord(QStringLiteral("1002")), 2);
+}
+
+TEST(JournalEnter, EnterInsideAnEditorFinishesTheCellFirst) {
+    EditFixture f;
+    const auto typeAndEnter = [&](JournalCol c, const QString& text) {
+        f.grid()->Select(f.row(), f.w->col(c));
+        f.grid()->EditCell();
+        f.grid()->setEditText(text);
+        int key = kKeyReturn;
+        f.w->KeyPressEditJournal(f.w->col(c), key);
+        EXPECT_EQ(key, 0);
+    };
+    typeAndEnter(kJcKod, QStringLiteral("1"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcPratim)); // the code's rule moved on, Enter adds nothing
+    typeAndEnter(kJcPratim, QStringLiteral("מכירה"));
+    EXPECT_EQ(f.grid()->Col(), f.w->col(kJcAsmachta));
+    typeAndEnter(kJcSchoomKollelMam, QStringLiteral("234"));
+    ASSERT_EQ(gKltFile.count(), 1);
+    EXPECT_EQ(f.klt(1).schoommam, 34);
+    EXPECT_EQ(f.klt(1).pratim.trimmed(), QStringLiteral("מכירה"));
+    EXPECT_EQ(f.grid()->Row(), 2);
+    // The amount cell refuses letters.
+    int letter = 'x';
+    f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), letter);
+    EXPECT_EQ(letter, 0);
+}

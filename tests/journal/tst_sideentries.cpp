@@ -1,0 +1,457 @@
+// The side entries of the journal (double entry, salary voucher, monthly
+// charges) and the checks of invoice continuity and duplicate references.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "JournalFixture.h"
+#include "journal/JournalChecks.h"
+#include "journal/SideEntries.h"
+#include "journal/frmHiuvHodshi.h"
+#include "masterdata/frmChooseCust.h"
+#include "platform/Interaction.h"
+#include "platform/VbKeys.h"
+#include "shared/mdlFunctions.h"
+#include "platform/VsGridModel.h"
+#include "printengine/PrintRecords.h"
+#include "printengine/TiloPrintEngine.h"
+#include "support/ScriptedModals.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+template <class T> T* Child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// The window on entry month 3 of an empty journal; customers 1..5, account
+// 4 a bank (group 905); the index has the transfer account "מעבר" (9) when
+// asked.
+struct EntryFixture : JournalFixture {
+    explicit EntryFixture(bool maavar = true, int year = 2024, int month = 3) : JournalFixture(year) {
+        addCustomers(5);
+        RecLkh bank;
+        gLkhFile.read(4, bank);
+        bank.group = 905;
+        gLkhFile.write(4, bank);
+        if (maavar) gIndFile.write(9, IndAccount("7", "מעבר", 0));
+        OpenFileInd();
+        w = std::make_unique<frmTakTash>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Load();
+        w->lstHodeshKlitaClick(month - 1);
+        w->show();
+        ui.shown.clear();
+    }
+    ~EntryFixture() { gDirty = false; }
+    void pick(ScriptedModals& modals, std::int32_t account) {
+        modals.expect(QStringLiteral("frmChooseCust"), [account](QDialog* d) {
+            gChosenLakoach = account;
+            static_cast<frmChooseCust*>(d)->closeByProgram();
+        });
+    }
+    std::unique_ptr<frmTakTash> w;
+};
+
+} // namespace
+
+// ---- Double entry ----------------------------------------------------------------------
+
+TEST(DoubleEntry, TwoLinesOnTheTransferAccount) {
+    EntryFixture f;
+    f.w->OpenDoubleEntry();
+    ASSERT_FALSE(f.w->doubleEntryFrame()->isHidden());
+    EXPECT_FALSE(f.w->grid()->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(f.w.get(), "txtHodesh")->text(), QStringLiteral("03"));
+    EXPECT_EQ(Child<QLineEdit>(f.w.get(), "txtYom")->text(), QStringLiteral("01"));
+    {
+        ScriptedModals modals;
+        f.pick(modals, 3);
+        f.pick(modals, 4);
+        f.w->cboSoogIndexClick(0, 1);
+        f.w->cboSoogIndexClick(1, 3);
+    }
+    Child<QComboBox>(f.w.get(), "cboSoogIndex_0")->setCurrentIndex(1);
+    Child<QComboBox>(f.w.get(), "cboSoogIndex_1")->setCurrentIndex(3);
+    EXPECT_EQ(Child<QLabel>(f.w.get(), "lblShamHeshbon_1")->text(), QStringLiteral("לקוח 4"));
+    Child<QLineEdit>(f.w.get(), "txtPratim")->setText(QStringLiteral("הפקדה לבנק"));
+    Child<QLineEdit>(f.w.get(), "txtAsmachta")->setText(QStringLiteral("77"));
+    f.w->cmdIshoorClick();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("נא רשום סכום"));
+    EXPECT_EQ(gKltFile.count(), 0);
+    Child<QLineEdit>(f.w.get(), "txtSchoom")->setText(QStringLiteral("100"));
+    f.w->cmdIshoorClick();
+    EXPECT_TRUE(f.w->doubleEntryFrame()->isHidden());
+    EXPECT_TRUE(f.w->grid()->isEnabled());
+    ASSERT_EQ(gKltFile.count(), 2);
+    for (int n : {1, 2}) {
+        const RecKlt r = f.klt(n);
+        EXPECT_EQ(r.misparindex, 9);
+        EXPECT_EQ(r.schoomkollelmam, 100);
+        EXPECT_EQ(r.pratim.trimmed(), QStringLiteral("הפקדה לבנק"));
+        EXPECT_EQ(r.asmachta.trimmed(), QStringLiteral("77"));
+        EXPECT_EQ(r.date.str(), QStringLiteral("01032024"));
+    }
+    EXPECT_EQ(f.klt(1).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(1).misparlk, 3);
+    EXPECT_EQ(f.klt(2).dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(f.klt(2).misparlk, 4);
+    EXPECT_EQ(f.w->grid()->Rows(), 4);
+    // Opened again: the reference is kept, the rest starts afresh.
+    f.w->OpenDoubleEntry();
+    EXPECT_EQ(Child<QLineEdit>(f.w.get(), "txtAsmachta")->text(), QStringLiteral("77"));
+    EXPECT_TRUE(Child<QLineEdit>(f.w.get(), "txtSchoom")->text().isEmpty());
+    EXPECT_EQ(Child<QComboBox>(f.w.get(), "cboSoogIndex_0")->currentIndex(), 0);
+    f.w->cmdBitulClick();
+    EXPECT_TRUE(f.w->doubleEntryFrame()->isHidden());
+}
+
+TEST(DoubleEntry, WithoutTheTransferAccountNothingIsWritten) {
+    EntryFixture f(false);
+    f.w->OpenDoubleEntry();
+    {
+        ScriptedModals modals;
+        f.pick(modals, 3);
+        f.pick(modals, 4);
+        f.w->cboSoogIndexClick(0, 1);
+        f.w->cboSoogIndexClick(1, 3);
+    }
+    Child<QComboBox>(f.w.get(), "cboSoogIndex_0")->setCurrentIndex(1);
+    Child<QComboBox>(f.w.get(), "cboSoogIndex_1")->setCurrentIndex(3);
+    Child<QLineEdit>(f.w.get(), "txtPratim")->setText(QStringLiteral("העברה"));
+    Child<QLineEdit>(f.w.get(), "txtSchoom")->setText(QStringLiteral("100"));
+    f.w->cmdIshoorClick();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("רשמת קוד שאינו נכון"));
+    EXPECT_EQ(gKltFile.count(), 0);
+    EXPECT_FALSE(f.w->doubleEntryFrame()->isHidden()); // the frame stays for a correction or cancel
+    EXPECT_EQ(f.w->grid()->Rows(), 2);                  // and no half-entry in the grid
+}
+
+TEST(DoubleEntry, TheAmountTakesOnlyDigitsAndAPoint) {
+    EntryFixture f;
+    f.w->OpenDoubleEntry();
+    auto* box = Child<QLineEdit>(f.w.get(), "txtSchoom");
+    f.ui.beeps = 0;
+    for (QChar ch : QStringLiteral("1a2.5-")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(box->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(f.ui.beeps, 2);
+}
+
+// ---- Salary voucher -------------------------------------------------------------------
+
+namespace {
+
+void SalaryLines(const std::vector<SalaryLine>& lines) {
+    VsGridModel m;
+    m.setCols(4);
+    m.setRows(int(lines.size()) + 1);
+    m.setFixedRows(1);
+    for (int r = 0; r < int(lines.size()); ++r) {
+        m.setText(r + 1, 0, QString::number(lines[std::size_t(r)].kind));
+        m.setText(r + 1, 1, QString::number(lines[std::size_t(r)].account));
+        m.setText(r + 1, 2, lines[std::size_t(r)].key);
+        m.setText(r + 1, 3, lines[std::size_t(r)].details);
+    }
+    ASSERT_TRUE(m.saveFile(TikFolder() + gTikNumber + QStringLiteral(".msk")));
+}
+
+void Type(VsGrid* g, int row, int col, const QString& text) { TypeInto(g, row, col, text); }
+
+} // namespace
+
+TEST(SalaryVoucher, AnUnbalancedVoucherWritesNothing) {
+    EntryFixture f;
+    SalaryLines({{1, 2, QStringLiteral("200"), QStringLiteral("משכורת")},
+                 {1, 7, QStringLiteral("10"), QStringLiteral("ניכויים")},
+                 {1, 2, QStringLiteral("200"), QStringLiteral("חלק עובד בק.ה.")},
+                 {1, 2, QStringLiteral("200"), QStringLiteral("הבראה")},
+                 {2, 4, QStringLiteral("4"), QStringLiteral("נטו לתשלום")}});
+    int key = 'A';
+    f.w->KeyUpJournalGrid(key, kCtrlMask);
+    ASSERT_FALSE(f.w->salaryFrame()->isHidden());
+    VsGrid* ms = f.w->salaryGrid();
+    ASSERT_EQ(ms->Rows(), 6);
+    EXPECT_EQ(ms->TextMatrix(1, 3), QStringLiteral("משכורת 3/2024"));
+    EXPECT_EQ(ms->TextMatrix(3, 3), QStringLiteral("חלק עובד בק.ה. 2024"));
+
+    // A kind-1 line takes its debit only.
+    bool cancel = false;
+    emit ms->BeforeEdit(1, 5, cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(ms->Col(), 4);
+    Type(ms, 1, 4, QStringLiteral("1000"));
+    Type(ms, 5, 5, QStringLiteral("999"));
+    EXPECT_EQ(Child<QLabel>(f.w.get(), "lblHova")->text(), QStringLiteral("1,000"));
+    f.w->cmdIshoor1Click();
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("הפקודה לא מאוזנת"));
+    EXPECT_EQ(gKltFile.count(), 0);
+
+    Type(ms, 5, 5, QStringLiteral("1000"));
+    f.w->cmdIshoor1Click();
+    EXPECT_TRUE(f.w->salaryFrame()->isHidden());
+    ASSERT_EQ(gKltFile.count(), 2);
+    const RecKlt a = f.klt(1), b = f.klt(2);
+    EXPECT_EQ(a.misparindex, 2);
+    EXPECT_EQ(a.schoomkollelmam, 1000);
+    EXPECT_EQ(a.dbcr.str(), QStringLiteral(" "));
+    EXPECT_EQ(a.date.str(), QStringLiteral("31032024"));
+    EXPECT_EQ(a.pratim.trimmed(), QStringLiteral("משכורת 3/2024"));
+    EXPECT_EQ(b.misparindex, 9);
+    EXPECT_EQ(b.misparlk, 4);
+    EXPECT_EQ(b.dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(b.schoomkollelmam, 1000);
+}
+
+TEST(SalaryVoucher, ItsLinesAreKeptWithTheBusinessFile) {
+    EntryFixture f;
+    int key = 'A';
+    f.w->KeyUpJournalGrid(key, kCtrlMask);
+    f.w->cmdShurotMsClick();
+    f.w->cmdShoraHadashaClick();
+    VsGrid* ms = f.w->salaryGrid();
+    Type(ms, 1, 1, QStringLiteral("2"));
+    EXPECT_EQ(ms->TextMatrix(1, 2), QStringLiteral("200"));
+    EXPECT_EQ(ms->TextMatrix(1, 3), QStringLiteral("חשבון 200"));
+    f.w->cmdShurotMsClick();
+    EXPECT_EQ(ms->TextMatrix(1, 3), QStringLiteral("חשבון 200 3/2024"));
+    f.w->cmdBitul1Click();
+    f.w->KeyUpJournalGrid(key, kCtrlMask);
+    ASSERT_EQ(f.w->salaryGrid()->Rows(), 2);
+    EXPECT_EQ(f.w->salaryGrid()->TextMatrix(1, 1), QStringLiteral("2"));
+}
+
+TEST(SalaryVoucher, TheLastDayOfTheMonthByTheCalendar) {
+    EXPECT_EQ(LastDayOfMonth(2024, 2), 29);
+    EXPECT_EQ(LastDayOfMonth(2025, 2), 28);
+    EXPECT_EQ(LastDayOfMonth(2028, 2), 29);
+    EXPECT_EQ(LastDayOfMonth(2100, 2), 28);
+    EXPECT_EQ(LastDayOfMonth(2024, 4), 30);
+    EXPECT_EQ(LastDayOfMonth(2024, 12), 31);
+}
+
+// ---- Monthly charges -----------------------------------------------------------------------
+
+TEST(MonthlyCharges, TheDialogRefusesABadRangeDetailsOrDay) {
+    JournalFixture f;
+    struct Case {
+        int year, month;
+        const char *from, *to, *day, *details;
+        const char16_t* refusal; // empty: accepted
+    } cases[] = {
+        {2024, 3, "10", "5", "1", "חיוב", u"החתך יכול להיות מ 0 עד וכולל 99\r\nוהחתך בשדה השני יכול להיות שווה או גדול מהראשון"},
+        {2024, 3, "0", "99", "1", "", u"נא הגדר פרטים"},
+        {2025, 2, "0", "99", "29", "חיוב", u"יום חוקי הינו מ 1 עד 28"},
+        {2028, 2, "0", "99", "29", "חיוב", u""},
+        {2024, 2, "0", "99", "29", "חיוב", u""},
+        {2024, 4, "0", "99", "31", "חיוב", u"יום חוקי הינו מ 1 עד 30"},
+        {2024, 0, "0", "99", "45", "חיוב", u""},
+    };
+    for (const Case& c : cases) {
+        gShnatMasNum = c.year;
+        gKlitaMonth = c.month;
+        frmHiuvHodshi d;
+        Child<QLineEdit>(&d, "txtFromhatach")->setText(QString::fromLatin1(c.from));
+        Child<QLineEdit>(&d, "txtTohatach")->setText(QString::fromLatin1(c.to));
+        Child<QLineEdit>(&d, "txtYomHiuv")->setText(QString::fromLatin1(c.day));
+        Child<QLineEdit>(&d, "txtPratim")->setText(QString::fromUtf8(c.details));
+        f.ui.shown.clear();
+        d.cmdIshoorClick();
+        const QString refusal = QString::fromUtf16(c.refusal);
+        EXPECT_EQ(gHiuvHodshiOk, refusal.isEmpty()) << c.year << " " << c.day;
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(f.ui.lastText(), refusal);
+        }
+    }
+}
+
+TEST(MonthlyCharges, EveryAccountWithATariffInTheRangeIsCharged) {
+    EntryFixture f;
+    for (int n : {1, 2, 5}) {
+        RecLkh c;
+        gLkhFile.read(n, c);
+        c.tariff = 100 * n;
+        c.cut = n == 5 ? 99 : std::int16_t(n);
+        gLkhFile.write(n, c);
+    }
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmHiuvHodshi"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("txtFromhatach"))->setText(QStringLiteral("2"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtPratim"))->setText(QStringLiteral("דמי ניהול"));
+        d->findChild<QLineEdit*>(QStringLiteral("txtYomHiuv"))->setText(QStringLiteral("5"));
+        static_cast<frmHiuvHodshi*>(d)->cmdIshoorClick();
+    });
+    f.w->cmdHiuvHodshiClick();
+    ASSERT_GT(gSysAccHiuvHd, 0);
+    RecInd acc;
+    gIndFile.read(gSysAccHiuvHd, acc);
+    EXPECT_EQ(acc.key.trimmed(), QStringLiteral("חיובחד"));
+    EXPECT_EQ(acc.name.trimmed(), QStringLiteral("חיובים חודשיים"));
+    EXPECT_EQ(acc.type.str(), QStringLiteral("6"));
+    ASSERT_EQ(gKltFile.count(), 2); // accounts 2 and 5 (cross-section 99); 1 lies below the range
+    EXPECT_EQ(f.klt(1).misparlk, 2);
+    EXPECT_EQ(f.klt(1).schoomkollelmam, 200);
+    EXPECT_EQ(f.klt(1).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(1).date.str(), QStringLiteral("05032024"));
+    EXPECT_EQ(f.klt(2).misparlk, 5);
+    EXPECT_EQ(f.klt(2).misparindex, gSysAccHiuvHd);
+    EXPECT_EQ(f.w->grid()->Row(), f.w->lastRow());
+    EXPECT_EQ(f.w->totalKollelText(6), QStringLiteral("700.00"));
+}
+
+// ---- Continuity and duplicates ------------------------------------------------------------
+
+namespace {
+
+// Reads back the print job of the last check.
+struct Spool {
+    std::vector<RecPrintItem> items;
+    Spool() {
+        RecordFile f;
+        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
+        for (std::int32_t i = 1; i <= f.count(); ++i) {
+            RecPrintItem r;
+            f.read(i, r);
+            if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) items.push_back(r);
+        }
+    }
+    int pageOf(const QString& text) const {
+        for (const RecPrintItem& r : items)
+            if (r.Text.trimmed() == text) return r.Page;
+        return 0;
+    }
+    bool has(const QString& text) const { return pageOf(text) > 0; }
+    bool onPage(const QString& text, int page) const {
+        for (const RecPrintItem& r : items)
+            if (r.Text.trimmed() == text && r.Page == page) return true;
+        return false;
+    }
+};
+
+struct PrintFixture : JournalFixture {
+    PrintFixture() {
+        SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
+        TiloPrintEngine::ResetRunWarnings();
+        gRecHgdrWin.flags.clear();
+    }
+    ~PrintFixture() {
+        PrintEngine().Unload();
+        SetDefaultPrinterProbe({});
+    }
+};
+
+} // namespace
+
+TEST(Continuity, AGapIsReportedAndPrinted) {
+    PrintFixture f;
+    std::vector<RecKlt> recs;
+    for (const char* ref : {"105", "101", "106", "102"}) recs.push_back(Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QString::fromLatin1(ref)));
+    recs.push_back(Klt(QStringLiteral("01032024"), 3, 2, 1, 0, 0, " ", QStringLiteral("103"))); // an expense
+    f.addMovements(recs);
+    f.ui.answer(kMsgYes);
+    CheckRetzifutHeshboniot(1, nullptr);
+    EXPECT_TRUE(gResultOk);
+    ASSERT_EQ(f.ui.shown.size(), 1);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("בוצעה בדיקת רציפות חשבוניות של הכנסות כדלקמן:\r\n"
+                                              "מספר חשבונית ראשונה שזוהתה 101\r\n"
+                                              "מספר חשבונית אחרונה שזוהתה 106\r\n"
+                                              "להלן אי הרציפויות שנתגלו:\r\n"
+                                              "ממספר 103 עד מספר 104\r\n"
+                                              "האם ברצונך להדפיס מידע זה?"));
+    const Spool s;
+    EXPECT_TRUE(s.has(QStringLiteral("ממספר 103 עד מספר 104")));
+    EXPECT_TRUE(s.has(QStringLiteral("מספר חשבונית ראשונה שזוהתה 101")));
+}
+
+TEST(Continuity, NoGapAndTheTrustAccounts) {
+    {
+        JournalFixture f;
+        f.addMovements({Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QStringLiteral("103")),
+                        Klt(QStringLiteral("01032024"), 3, 6, 1, 0, 0, " ", QStringLiteral("104")), // פקדון
+                        Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QStringLiteral("105"))});
+        CheckRetzifutHeshboniot(1, nullptr);
+        EXPECT_FALSE(gResultOk);
+        EXPECT_EQ(f.ui.lastText(), QStringLiteral("לא נתגלו אי רציפויות בחשבוניות של ההכנסות"));
+    }
+    {
+        JournalFixture f;
+        f.addMovements({Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QStringLiteral("101")),
+                        Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QStringLiteral("103"))});
+        gToMonth = 3;
+        gRetzifutFromRecord = 1;
+        CheckRetzifutHeshboniot(2, nullptr);
+        EXPECT_TRUE(gResultOk);
+        EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("בוצעה בדיקת רציפות חשבוניות של הכנסות לחודש ") +
+                                               MonthName(3)));
+        EXPECT_TRUE(f.ui.lastText().endsWith(QStringLiteral("ממספר 102 עד מספר 102")));
+    }
+}
+
+TEST(Duplicates, AreFoundAmongExpensesAndPrintedOverPages) {
+    PrintFixture f;
+    std::vector<RecKlt> recs;
+    recs.push_back(Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QStringLiteral("500"))); // income: not taken
+    for (int i = 0; i < 3; ++i) recs.push_back(Klt(QStringLiteral("01032024"), 3, 2, 1, 0, 0, " ", QStringLiteral("500")));
+    recs.push_back(Klt(QStringLiteral("01032024"), 3, 3, 1, 0, 0, " ", QStringLiteral("77")));
+    for (int i = 0; i < 40; ++i)
+        recs.push_back(Klt(QStringLiteral("01032024"), 3, 2, 1, 0, 0, " ", QStringLiteral("D%1").arg(i / 2)));
+    f.addMovements(recs);
+    const std::vector<DuplicateReference> dups = FindDuplicateReferences();
+    ASSERT_EQ(dups.size(), 43u);
+    EXPECT_EQ(dups.front().reference, QStringLiteral("500")); // by reference as text: "500" before "77" and "D0"
+    EXPECT_EQ(dups.front().record, 2);
+    EXPECT_EQ(dups[2].record, 4);
+    EXPECT_EQ(dups[3].reference, QStringLiteral("D0"));
+
+    f.ui.answer(kMsgYes);
+    CheckKfilutAsmachtaot(1);
+    EXPECT_TRUE(gResultOk);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("נמצאו כפילויות באסמכתאות של הוצאות\r\nהאם ברצונך להדפיס מידע זה?"));
+    const Spool s;
+    EXPECT_EQ(s.pageOf(QStringLiteral("להלן הכפילויות שנתגלו באסמכתאות של הוצאות:")), 1);
+    EXPECT_EQ(s.pageOf(QStringLiteral("המשך כפילויות שנתגלו באסמכתאות של הוצאות:")), 2);
+    EXPECT_TRUE(s.onPage(QStringLiteral("שנת המס: 2024"), 2));
+    EXPECT_TRUE(s.onPage(QStringLiteral("מס' תיק במערכת: 0001"), 2));
+    EXPECT_TRUE(s.has(QStringLiteral("מספר תנועה  00002\t\t    מספר אסמכתה \t\t500")));
+}
+
+TEST(Duplicates, NoneFound) {
+    JournalFixture f;
+    f.addMovements({Klt(QStringLiteral("01032024"), 3, 2, 1, 0, 0, " ", QStringLiteral("1")),
+                    Klt(QStringLiteral("01032024"), 3, 2, 1, 0, 0, " ", QStringLiteral("01"))});
+    CheckKfilutAsmachtaot(1);
+    EXPECT_FALSE(gResultOk);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("לא נתגלו כפילויות באסמכתאות של הוצאות"));
+}
+
+TEST(Continuity, GapsOfTheMonthLeftAreAskedAboutBeforeANewMonth) {
+    JournalFixture f;
+    f.addMovements({Klt(QStringLiteral("01022024"), 2, 1, 1, 0, 0, " ", QStringLiteral("101")),
+                    Klt(QStringLiteral("01022024"), 2, 1, 1, 0, 0, " ", QStringLiteral("104"))});
+    f.setMonthFirst(2, 1);
+    f.ui.answer(kMsgNo);  // not month 2 again
+    f.ui.answer(kMsgYes); // a new month
+    auto w = std::make_unique<frmTakTash>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->Load();
+    w->show();
+    f.ui.answer(kMsgOk);  // the gaps
+    f.ui.answer(kMsgNo);  // do not go on
+    w->lstHodeshKlitaClick(0);
+    ASSERT_GE(f.ui.shown.size(), 4);
+    EXPECT_TRUE(f.ui.shown[2].text.contains(QStringLiteral("ממספר 102 עד מספר 103")));
+    EXPECT_TRUE(f.ui.shown[3].text.startsWith(QStringLiteral("נתגלו אי רציפויות בחודש הקודם ") + MonthName(2)));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(f.mam(3).monthFirstRecord(), 0); // nothing locked
+}

@@ -1,0 +1,383 @@
+// The transfer of the movements of issued documents into the journal, the
+// lines each movement gives, the details texts of payments, and the
+// customers' chains of the permanent movements.
+#include <gtest/gtest.h>
+
+#include "JournalFixture.h"
+#include "issuing/mdlMismachim.h"
+#include "issuing/records.h"
+#include "journal/JournalChains.h"
+#include "journal/TnaTransfer.h"
+#include "platform/Interaction.h"
+#include "shared/chains.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+RecTna Tna(int kind, double amount, const QString& date = QStringLiteral("10032024"), int customer = 3, int code = 5) {
+    RecTna m{};
+    m.SourceKind = std::int16_t(kind);
+    m.Date.set(date);
+    m.Customer = std::int16_t(customer);
+    m.IncomeCode = std::int16_t(code);
+    m.Cheque.clear();
+    m.Account.clear();
+    m.DueDate.set(QStringLiteral("15042024"));
+    m.Details.set(QStringLiteral("פרטי התנועה"));
+    m.Transferred.set(QStringLiteral("0"));
+    m.zero87.set(QStringLiteral("0"));
+    m.AmountNet = amount;
+    m.Amount = amount;
+    m.KupaClosed.set(QStringLiteral("0"));
+    m.ShovarKind.clear();
+    m.DocNumber.set(QStringLiteral("1001"));
+    m.PratimTitle.set(QStringLiteral("מכירת סחורה"));
+    m.PaysIska.set(QStringLiteral("0"));
+    m.RedeemsKbz.set(QStringLiteral("0"));
+    m.RefNumber.clear();
+    m.blank150.clear();
+    return m;
+}
+
+// A business file with five customers, the income codes 5 (account "100")
+// and 6 ("פקדון") and the movements file of the document year.
+struct TransferFixture : JournalFixture {
+    TransferFixture() {
+        addCustomers(5);
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+        for (int c = 1; c <= kIncomeCodeCount; ++c) {
+            RecKdd k{};
+            k.name.set(QStringLiteral("קוד %1").arg(c));
+            k.indKey.clear();
+            if (c == 5) k.indKey.set(QStringLiteral("100"));
+            if (c == 6) k.indKey.set(QStringLiteral("פקדון"));
+            k.vatFlag.set(QStringLiteral("1"));
+            gKddFile.write(c, k);
+        }
+        OpenFileTna();
+    }
+    ~TransferFixture() { gKddFile.close(); }
+    void add(const std::vector<RecTna>& ms) {
+        for (const RecTna& m : ms) gTnaFile.write(gTnaFile.count() + 1, m);
+    }
+    RecTna tna(int n) const {
+        RecTna m;
+        gTnaFile.read(n, m);
+        return m;
+    }
+    // The window on entry month `month` of the empty journal: the transfer
+    // runs as the month is chosen.
+    void openMonth(int month) {
+        w = std::make_unique<frmTakTash>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Load();
+        w->lstHodeshKlitaClick(month - 1);
+    }
+    std::unique_ptr<frmTakTash> w;
+};
+
+} // namespace
+
+TEST(TransferLines, TheSideOfEveryKindAndSign) {
+    struct Case {
+        int kind, customer;
+        const char *above, *below;
+    } cases[] = {
+        {kTnaIska, 3, "ח", "ז"},     {kTnaHeshKab, 3, "ז", "ח"}, {kTnaKabala, 3, "ז", "ח"},
+        {kTnaHesh, 3, "ח", "ז"},     {kTnaKbz, 3, "ז", "ח"},     {kTnaThIska, 3, "ח", "ז"},
+        {kTnaTzIska, 3, "ז", "ח"},   {kTnaThMas, 3, "ח", "ז"},   {kTnaTzMas, 3, "ז", "ח"},
+        {kTnaHafkada, 3, "ח", "ז"},  {kTnaHafkada, 0, " ", " "}, {kTnaShovar, 3, "ח", "ז"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TnaJournalMark(c.kind, 500, c.customer), QString::fromUtf8(c.above)) << c.kind;
+        EXPECT_EQ(TnaJournalMark(c.kind, -500, c.customer), QString::fromUtf8(c.below)) << c.kind;
+        EXPECT_EQ(TnaJournalMark(c.kind, 0, c.customer), QString::fromUtf8(c.below)) << c.kind;
+    }
+}
+
+TEST(TransferLines, TheDetailsOfPayments) {
+    struct Case {
+        int type;
+        const char* cheque;
+        int bank;
+        const char16_t *takbul, *hafkada, *kupa;
+    } cases[] = {
+        {0, "@     ", 0, u"מס במקור שנוכה", u"מס במקור שנוכה", u"מס במקור שנוכה"},
+        {1, "", 0, u"תקבול בשיק ", u"הפקדת שיק ", u"תקבול מזומן"},
+        {2, "*12", 0, u"תקבול בשיק *12", u"הפקדת שיק *12", u"תקבול מזומן"},
+        {2, "1234  ", 0, u"תקבול בשיק 1234", u"הפקדת שיק 1234", u"תקבול בשיק 1234"},
+        {3, "", 4, u"תקבול בא. אקספרס", u"הפקדה לא. אקספרס", u"תקבול בא. אקספרס"},
+        {3, "", 5, u"תקבול בישראכרט", u"הפקדה לישראכרט", u"תקבול בישראכרט"},
+        {3, "", 6, u"תקבול בלאומי כרד", u"הפקדה ללאומי כרד", u"תקבול בלאומי כרד"},
+        {4, "", 0, u"תקבול בהעברה בנקאית", u"העברה בנקאית", u"תקבול בהעברה בנקאית"},
+        {5, "", 0, u"תקבול בתווי קניה", u"הפקדת תווי קניה", u"תקבול בתווי קניה"},
+        {6, "", 0, u"תקבול בתלוש החלפה", u"הפקדת תלוש החלפה", u"תקבול בתלוש החלפה"},
+        {7, "", 0, u"תקבול בשטר", u"הפקדת שטר", u"תקבול בשטר"},
+        {0, "77", 0, u"תקבול בשיק 77", u"הפקדת שיק 77", u"תקבול בשיק 77"},
+    };
+    for (const Case& c : cases) {
+        RecTna m = Tna(kTnaKabala, 100);
+        m.PaymentType = std::int16_t(c.type);
+        m.Cheque.set(QString::fromLatin1(c.cheque));
+        m.Bank = std::int16_t(c.bank);
+        EXPECT_EQ(PratimTakbul(m), QString::fromUtf16(c.takbul)) << c.type << c.cheque;
+        EXPECT_EQ(PratimHafkada(m), QString::fromUtf16(c.hafkada)) << c.type << c.cheque;
+        EXPECT_EQ(PratimKupa(m), QString::fromUtf16(c.kupa)) << c.type << c.cheque;
+    }
+}
+
+TEST(Transfer, ATaxInvoiceReceiptLineGivesTheChargeAndTheIncome) {
+    for (bool noCharge : {false, true}) {
+        TransferFixture f;
+        if (noCharge) gRecHgdrWin.flags.setAt(25, QChar('1'));
+        RecTna m = Tna(kTnaHeshKab, 1170);
+        m.AmountNet = 1000;
+        f.add({m});
+        f.openMonth(3);
+        ASSERT_EQ(gKltFile.count(), noCharge ? 1 : 2);
+        if (!noCharge) {
+            const RecKlt c = f.klt(1);
+            EXPECT_EQ(c.misparindex, gSysAccHiuvHk);
+            EXPECT_EQ(c.pratim.trimmed(), QStringLiteral("חיוב מחש'/קבלה"));
+            EXPECT_EQ(c.dbcr.str(), QStringLiteral("ח"));
+            EXPECT_EQ(c.schoomkollelmam, 1170);
+            EXPECT_EQ(c.schoommam, 0);
+            EXPECT_EQ(c.misparlk, 3);
+            EXPECT_EQ(c.soogmismach, 0);
+            EXPECT_EQ(c.date.str(), QStringLiteral("10032024"));
+        }
+        const RecKlt l = f.klt(noCharge ? 1 : 2);
+        EXPECT_EQ(l.misparindex, 1);
+        EXPECT_EQ(l.dbcr.str(), QStringLiteral("ז"));
+        EXPECT_EQ(l.schoomkollelmam, 1170);
+        EXPECT_EQ(l.schoommam, 170);
+        EXPECT_EQ(l.soogmismach, kTnaHeshKab);
+        EXPECT_EQ(l.pratim.trimmed(), QStringLiteral("מכירת סחורה"));
+        EXPECT_EQ(l.asmachta.trimmed(), QStringLiteral("1001"));
+        EXPECT_EQ(l.chodesh, 3);
+        EXPECT_EQ(f.tna(1).Transferred.str(), QStringLiteral("1"));
+        // The grid shows both lines and the next new row.
+        EXPECT_EQ(f.w->grid()->Rows(), noCharge ? 3 : 4);
+        EXPECT_EQ(f.w->totalKollelText(1), QStringLiteral("1,170.00"));
+    }
+}
+
+TEST(Transfer, LinesOfTrustAccountsAndOfBadCodesGetNoChargeRow) {
+    TransferFixture f;
+    f.add({Tna(kTnaHeshKab, 500, QStringLiteral("10032024"), 3, 6), Tna(kTnaHeshKab, 300, QStringLiteral("10032024"), 3, 0),
+           Tna(kTnaHeshKab, -200)});
+    f.openMonth(3);
+    ASSERT_EQ(gKltFile.count(), 3);
+    EXPECT_EQ(f.klt(1).misparindex, gSysAccPikadon); // the trust line alone
+    EXPECT_EQ(f.klt(2).misparindex, gSysAccHiuvHk);  // the refund's charge
+    EXPECT_EQ(f.klt(2).dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(f.klt(2).schoomkollelmam, -200);
+    EXPECT_EQ(f.tna(2).Transferred.str(), QStringLiteral("0")); // code 0: left for later, unmarked
+}
+
+TEST(Transfer, AReceiptsChequeAndWithholding) {
+    for (int kind : {int(kTnaKabala), int(kTnaKbz)}) {
+        TransferFixture f;
+        RecTna cheque = Tna(kind, 1000);
+        cheque.PaymentType = kPaymentCheque;
+        cheque.Cheque.set(QStringLiteral("1234"));
+        RecTna withheld = Tna(kind, 50);
+        withheld.Cheque.set(QStringLiteral("@     "));
+        f.add({cheque, withheld});
+        f.openMonth(4);
+        const bool temporary = kind == kTnaKbz;
+        ASSERT_EQ(gKltCount, temporary ? 4 : 2);
+        const RecKlt c = f.klt(1);
+        EXPECT_EQ(c.pratim.trimmed(), QStringLiteral("תקבול בשיק 1234"));
+        EXPECT_EQ(c.misparindex, temporary ? gSysAccKzmanit : gSysAccKupa);
+        EXPECT_EQ(c.dbcr.str(), QStringLiteral("ז"));
+        EXPECT_EQ(c.date.str(), QStringLiteral("15042024"));
+        EXPECT_EQ(c.schoommam, 0);
+        if (temporary) {
+            const RecKlt k = f.klt(2);
+            EXPECT_EQ(k.misparindex, gSysAccKupa);
+            EXPECT_EQ(k.pratim.trimmed(), QStringLiteral("תקבול בשיק 1234"));
+            EXPECT_EQ(k.dbcr.str(), QStringLiteral(" "));
+            EXPECT_EQ(k.soogmismach, 0);
+        }
+        const RecKlt w = f.klt(temporary ? 3 : 2);
+        EXPECT_EQ(w.pratim.trimmed(), QStringLiteral("מס במקור שנוכה"));
+        EXPECT_EQ(w.misparindex, temporary ? gSysAccKzmanit : gSysAccMasMakor);
+        EXPECT_EQ(f.w->grid()->TextMatrix(temporary ? 3 : 2, f.w->col(kJcKod)), QStringLiteral("מסמקור"));
+        if (temporary) {
+            EXPECT_EQ(f.klt(4).misparindex, gSysAccMasMakor);
+        }
+    }
+}
+
+TEST(Transfer, ATransactionDebitNoteDebitsTheCustomer) {
+    TransferFixture f;
+    f.add({Tna(kTnaThIska, 500), Tna(kTnaThMas, 200)});
+    f.openMonth(3);
+    ASSERT_EQ(gKltCount, 2);
+    EXPECT_EQ(f.klt(1).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(2).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(1).misparlk, 3);
+}
+
+TEST(Transfer, PaymentsOfVouchersAndRedeemedReceipts) {
+    TransferFixture f;
+    RecTna redeemed = Tna(kTnaHeshKabPayment, 500);
+    redeemed.RedeemsKbz.set(QStringLiteral("1"));
+    redeemed.RefNumber.set(QStringLiteral("1234"));
+    RecTna cash = Tna(kTnaShovarPayment, 300);
+    cash.ShovarKind.set(QStringLiteral("2"));
+    cash.BankAccount = 0;
+    RecTna bank = cash;
+    bank.BankAccount = 4;
+    RecTna deposit = Tna(kTnaHafkada, 500);
+    RecTna voucher = Tna(kTnaShovar, 300);
+    f.add({redeemed, cash, bank, deposit, voucher});
+    f.openMonth(4);
+    ASSERT_EQ(gKltCount, 5);
+    EXPECT_EQ(f.klt(1).misparindex, gSysAccKzmanit);
+    EXPECT_EQ(f.klt(1).pratim.trimmed(), QStringLiteral("חש/קב שנפרעה מקב' זמנית 1234"));
+    EXPECT_EQ(f.klt(1).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(1).schoomkollelmam, -500);
+    EXPECT_EQ(f.klt(1).date.str(), QStringLiteral("15042024"));
+    EXPECT_EQ(f.klt(2).misparindex, gSysAccKupa);
+    EXPECT_EQ(f.klt(2).pratim.trimmed(), QStringLiteral("ש.ת.ה.-פרטי התנועה"));
+    EXPECT_EQ(f.klt(2).dbcr.str(), QStringLiteral(" "));
+    EXPECT_EQ(f.klt(2).misparlk, 0);
+    EXPECT_EQ(f.klt(2).schoomkollelmam, -300);
+    EXPECT_EQ(f.klt(3).misparindex, gSysAccTashlumShek);
+    EXPECT_EQ(f.klt(3).dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(f.klt(3).misparlk, 4);
+    EXPECT_EQ(f.klt(3).schoomkollelmam, 300);
+    EXPECT_EQ(f.klt(4).misparindex, gSysAccKupa); // a deposit voucher's payment
+    EXPECT_EQ(f.klt(4).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(4).schoomkollelmam, -500);
+    EXPECT_EQ(f.klt(5).misparindex, 1); // a payment voucher's line, on its income code
+    EXPECT_EQ(f.klt(5).dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(f.klt(5).schoomkollelmam, -300);
+    EXPECT_EQ(f.klt(5).schoommam, 0);
+}
+
+TEST(Transfer, WhichMovementsAreTakenAndMarked) {
+    TransferFixture f;
+    f.addMovements({Klt(QStringLiteral("01052024"), 5, 1, 1)});
+    f.setMonthFirst(5, 1);
+    RecTna tiny = Tna(kTnaHesh, 0.0005, QStringLiteral("10122023"));
+    RecTna otherYear = Tna(kTnaHesh, 100, QStringLiteral("10122023"));
+    RecTna march = Tna(kTnaHesh, 100, QStringLiteral("10032024"));
+    RecTna june = Tna(kTnaHesh, 100, QStringLiteral("10062024"));
+    RecTna mayDone = Tna(kTnaHesh, 100, QStringLiteral("10052024"));
+    mayDone.Transferred.set(QStringLiteral("1"));
+    RecTna special = Tna(kTnaHesh, 100, QStringLiteral("10032024"), 3, 888);
+    f.add({tiny, otherYear, march, june, mayDone, special});
+    f.ui.answer(kMsgYes); // continue month 5
+    frmTakTash w;
+    w.Load();
+    EXPECT_EQ(f.tna(1).Transferred.str(), QStringLiteral("1"));
+    EXPECT_EQ(f.tna(2).Transferred.str(), QStringLiteral("0"));
+    EXPECT_EQ(f.tna(3).Transferred.str(), QStringLiteral("1"));
+    EXPECT_EQ(f.tna(4).Transferred.str(), QStringLiteral("0"));
+    EXPECT_EQ(f.tna(6).Transferred.str(), QStringLiteral("0"));
+    ASSERT_EQ(gKltCount, 2); // the record of month 5, then March's line
+    EXPECT_EQ(f.klt(2).date.str(), QStringLiteral("10032024"));
+
+    // Again for the month: the marked May movement, not March's nor June's.
+    const int last = w.lastRow();
+    w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+    w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+    w.show();
+    TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+    ASSERT_EQ(gKltCount, 3);
+    EXPECT_EQ(f.klt(3).date.str(), QStringLiteral("10052024"));
+    EXPECT_EQ(f.klt(3).schoomkollelmam, 100);
+}
+
+// ---- Chains ------------------------------------------------------------------------
+
+namespace {
+
+RecLkh Customer(int n) {
+    RecLkh r;
+    gLkhFile.read(n, r);
+    return r;
+}
+
+} // namespace
+
+TEST(Chains, TheMonthChoiceChainsThePermanentMovementsOfEachCustomer) {
+    JournalFixture f;
+    f.addCustomers(5);
+    f.addMovements({Klt(QStringLiteral("01022024"), 2, 1, 100, 0, 5, QStringLiteral("ח")),
+                    Klt(QStringLiteral("02022024"), 2, 1, 40, 0, 5, QStringLiteral("ז")),
+                    Klt(QStringLiteral("03022024"), 2, 1, -10, 0, 5, QStringLiteral("ח")),
+                    Klt(QStringLiteral("04022024"), 2, 1, 70, 0, 0, QStringLiteral("ח")),
+                    Klt(QStringLiteral("05022024"), 2, 1, 80, 0, 4, QStringLiteral(" "))});
+    f.setMonthFirst(2, 1);
+    // Made permanent before (by the income and expense book): the month
+    // choice chains them before it locks the month.
+    f.setFirstDraft(6);
+    f.ui.answer(kMsgNo);
+    f.ui.answer(kMsgYes);
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(0);
+    const RecLkh c = Customer(5);
+    EXPECT_EQ(c.chainHead, 1);
+    EXPECT_EQ(c.chainTail, 3);
+    EXPECT_EQ(c.balance, 70);
+    EXPECT_EQ(f.klt(1).nextLkh, 2);
+    EXPECT_EQ(f.klt(2).nextLkh, 3);
+    EXPECT_EQ(f.klt(3).nextLkh, 0);
+    EXPECT_EQ(Customer(4).chainHead, 0); // no side: not chained
+    EXPECT_EQ(f.mam(3).special44(), 5);
+}
+
+TEST(Chains, DraftsAreNeverChainedEvenWhenAllAreDrafts) {
+    JournalFixture f;
+    f.addCustomers(5);
+    RecLkh stale = Customer(5);
+    stale.balance = 999;
+    stale.chainHead = stale.chainTail = 1;
+    gLkhFile.write(5, stale);
+    f.addMovements({Klt(QStringLiteral("01022024"), 2, 1, 100, 0, 5, QStringLiteral("ח"))});
+    f.setMonthFirst(2, 1);
+    f.setFirstDraft(1);
+    RechainLkhPermanent(nullptr);
+    EXPECT_EQ(Customer(5).chainHead, 0);
+    EXPECT_EQ(Customer(5).balance, 0);
+    EXPECT_EQ(f.mam(3).special44(), 0);
+}
+
+TEST(Chains, TheClientExpenseBalanceInTheLawyerFormat) {
+    for (bool lawyerOff : {false, true}) {
+        JournalFixture f;
+        f.addCustomers(5);
+        f.writeIndex({IndAccount("1", "100"), IndAccount("6", "ה.לקוח", 0)});
+        FindSystemIndexAccounts();
+        if (lawyerOff) gRecHgdrWin.flags.setAt(49, QChar('1'));
+        f.addMovements({Klt(QStringLiteral("01022024"), 2, 2, 200, 0, 5, QStringLiteral("ח"))});
+        f.setFirstDraft(2);
+        RechainLkhPermanent(nullptr);
+        EXPECT_EQ(Customer(5).balance, 200);
+        EXPECT_EQ(Customer(5).clientExpenseBalance, lawyerOff ? 0 : 200);
+    }
+}
+
+TEST(Transfer, AMovementIsMarkedOnlyAfterItsLinesAreWritten) {
+    TransferFixture f;
+    f.add({Tna(kTnaHesh, 117)});
+    f.w = std::make_unique<frmTakTash>();
+    f.w->setAttribute(Qt::WA_DeleteOnClose, false);
+    f.w->Load();
+    // The journal cannot be written: the line is not saved, and so the
+    // movement stays untransferred for the next time.
+    gKltFile.open(gIndPath + QStringLiteral("klt"), 256, RecordFile::Access::ReadOnly);
+    EXPECT_THROW(f.w->lstHodeshKlitaClick(2), FileError);
+    EXPECT_EQ(f.tna(1).Transferred.str(), QStringLiteral("0"));
+    EXPECT_FALSE(f.w->fillingGrid());
+    EXPECT_TRUE(f.w->grid()->Redraw());
+    gKltFile.open(gIndPath + QStringLiteral("klt"), 256);
+}

@@ -1,0 +1,408 @@
+// The trial balance: the journal pass, the rows and totals, the sections,
+// the window and the export file for the balance-sheet program.
+#include <QDate>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QComboBox>
+
+#include "ReportFixture.h"
+#include "masterdata/globals.h"
+#include "masterdata/indexglobals.h"
+#include "platform/Controls.h"
+#include "platform/VsGrid.h"
+#include "platform/cp1255.h"
+#include "reports/TrialBalance.h"
+#include "reports/frmHdpMB.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+using K = TbRowKind;
+
+class TrialBalanceTest : public ReportTest {
+protected:
+    TrialBalance compute(int from = 1, int to = 12, bool byValueDate = false, bool composition = false,
+                         bool exportFormat = false) {
+        LoadIndexTypes();
+        FindSystemIndexAccounts();
+        TrialBalanceOptions o;
+        o.fromMonth = from;
+        o.toMonth = to;
+        o.byValueDate = byValueDate;
+        o.composition = composition;
+        o.exportFormat = exportFormat;
+        return ComputeTrialBalance(o);
+    }
+    static const TbRow* row(const TrialBalance& tb, const QString& code) {
+        for (const TbRow& r : tb.rows)
+            if (r.kind == K::Account && r.code == code) return &r;
+        return nullptr;
+    }
+    static std::vector<K> kinds(const TrialBalance& tb) {
+        std::vector<K> v;
+        for (const TbRow& r : tb.rows) v.push_back(r.kind);
+        return v;
+    }
+    // An income of 117 with VAT 17, paid into the cash box.
+    void balancedYear() {
+        sales = addInd(QStringLiteral("1"), QStringLiteral("4001"), QStringLiteral("מכירות"));
+        kupa = addInd(QStringLiteral("6"), QStringLiteral("קופה"), QStringLiteral("חשבון קופה"));
+        addKlt({1, sales, 117, 17, kCreditMark});
+        addKlt({1, kupa, 117, 0, kDebitMark});
+    }
+    std::int32_t sales = 0, kupa = 0;
+};
+
+} // namespace
+
+TEST_F(TrialBalanceTest, AnIncomeLineMovesItsAccountAndSalesVatInTheSections) {
+    balancedYear();
+    const TrialBalance tb = compute();
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(sales)], -100);
+    EXPECT_DOUBLE_EQ(tb.VatOnSales, -17);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(kupa)], 117);
+    EXPECT_EQ(kinds(tb), (std::vector<K>{K::Caption, K::Account, K::Rule, K::SectionTotal, K::Rule, K::Balance,
+                                         K::Caption, K::Account, K::Rule, K::SectionTotal, K::Rule, K::Balance,
+                                         K::Caption, K::Account, K::Rule, K::SectionTotal, K::Rule, K::Balance,
+                                         K::Blank, K::Rule, K::GrandTotal, K::Rule}));
+    EXPECT_EQ(tb.rows[0].code, QStringLiteral("הכנסות"));
+    EXPECT_EQ(tb.rows[1].code, QStringLiteral("4001"));
+    EXPECT_EQ(tb.rows[1].creditText(), QStringLiteral("100"));
+    EXPECT_EQ(tb.rows[1].classText, QStringLiteral("1"));
+    EXPECT_EQ(tb.rows[6].code, QStringLiteral("מס ערך מוסף"));
+    EXPECT_EQ(tb.rows[7].code, QStringLiteral("מעמ עס"));
+    EXPECT_EQ(tb.rows[7].name, QStringLiteral("מע\"מ עסקאות"));
+    EXPECT_EQ(tb.rows[7].creditText(), QStringLiteral("17"));
+    EXPECT_EQ(tb.rows[12].code, QStringLiteral("בנקים ומזומנים"));   // the cash box, though of type 6
+    EXPECT_EQ(tb.rows[13].debitText(), QStringLiteral("117"));
+    EXPECT_EQ(tb.rows[5].label, QStringLiteral("יתרה"));
+    EXPECT_EQ(tb.rows[5].creditText(), QStringLiteral("100"));
+    EXPECT_EQ(tb.rows[20].label, QStringLiteral("סה\"כ"));
+    EXPECT_EQ(tb.rows[20].debitText(), QStringLiteral("117"));
+    EXPECT_EQ(tb.rows[20].creditText(), QStringLiteral("117"));
+    EXPECT_FALSE(tb.HasDifference);
+    // Serial numbers follow the order the rows were added in.
+    EXPECT_EQ(tb.rows[1].serial, 1);
+    EXPECT_EQ(tb.rows[13].serial, 2);
+    EXPECT_EQ(tb.rows[7].serial, 3);
+
+    const std::int32_t rent = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("שכר דירה"));
+    addKlt({2, rent, 25.5, 0});
+    const TrialBalance off = compute();
+    ASSERT_TRUE(off.HasDifference);
+    EXPECT_EQ(off.rows.back().kind, K::Difference);
+    EXPECT_EQ(off.rows.back().label, QStringLiteral("הפרש"));
+    EXPECT_EQ(off.rows.back().debitText(), QStringLiteral("25.5"));
+}
+
+TEST_F(TrialBalanceTest, TotalsAreComparedToTheAgora) {
+    const std::int32_t a = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
+    kupa = addInd(QStringLiteral("6"), QStringLiteral("קופה"), QStringLiteral("חשבון קופה"));
+    // Ten expenses of 0.1 against one payment of 1: sums with binary residue.
+    for (int i = 0; i < 10; ++i) addKlt({1, a, 0.1, 0});
+    addKlt({1, kupa, -1, 0, kCreditMark});
+    const TrialBalance tb = compute();
+    EXPECT_NE(tb.TotalDebit, tb.TotalCredit);
+    EXPECT_FALSE(tb.HasDifference);
+    for (const TbRow& r : tb.rows) {
+        EXPECT_NE(r.kind, K::Difference);
+        if (r.kind == K::Balance) {
+            EXPECT_FALSE(r.debitText().contains(QChar('E'))) << r.debitText().toStdString();
+        }
+    }
+}
+
+TEST_F(TrialBalanceTest, TheOpeningBalanceAccountOfTypeSixBalancesItsCustomers) {
+    const std::int32_t c = addLkh(LkhRecord(QStringLiteral("L1"), QStringLiteral("לקוח"), 0));
+    const std::int32_t s = addLkh(LkhRecord(QStringLiteral("S1"), QStringLiteral("ספק"), 600));
+    LoadIndexTypes();
+    FindSystemIndexAccounts();   // creates "י פתיחה" with type 6
+    ASSERT_GT(gSysAccYPtiha, 0);
+    RecInd opening{};
+    gIndFile.read(gSysAccYPtiha, opening);
+    ASSERT_EQ(opening.type.str(), QStringLiteral("6"));
+    addKlt({1, gSysAccYPtiha, 500, 0, kDebitMark, c});
+    addKlt({1, gSysAccYPtiha, 300, 0, kCreditMark, s});
+    const TrialBalance tb = compute();
+    EXPECT_DOUBLE_EQ(tb.LkhBalance[std::size_t(c)], 500);
+    EXPECT_DOUBLE_EQ(tb.LkhBalance[std::size_t(s)], -300);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(gSysAccYPtiha)], -200);
+    EXPECT_FALSE(tb.HasDifference);
+}
+
+TEST_F(TrialBalanceTest, PostingRulesOfTheJournalPass) {
+    const std::int32_t income4 = addInd(QStringLiteral("4"), QStringLiteral("4100"), QStringLiteral("תקבול"));
+    const std::int32_t expense = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
+    const std::int32_t card = addInd(QStringLiteral("2"), QStringLiteral("ע אשראי"), QStringLiteral("עמלת אשראי"));
+    const std::int32_t card6 = addInd(QStringLiteral("6"), QStringLiteral("ע אשראי"), QStringLiteral("אשראי פרטי"));
+    const std::int32_t deposit = addInd(QStringLiteral("6"), QStringLiteral("פקדון"), QStringLiteral("פקדונות"));
+    kupa = addInd(QStringLiteral("6"), QStringLiteral("קופה"), QStringLiteral("חשבון קופה"));
+    const std::int32_t kzmanit = addInd(QStringLiteral("6"), QStringLiteral("קזמנית"), QStringLiteral("זמניות"));
+    const std::int32_t iska = addInd(QStringLiteral("6"), QStringLiteral("עסקה"), QStringLiteral("עסקה"));
+    const std::int32_t c = addLkh(LkhRecord(QStringLiteral("L1"), QStringLiteral("לקוח"), 0));
+    Movement m{1, income4, 117, 17, kCreditMark};
+    RecKlt typeM = KltRecord(m, 2024);
+    typeM.soogreshooma.set(QStringLiteral("M"));
+    gKltFile.append(typeM);
+    addKlt({1, expense, 0.009, 0, kDebitMark, c});    // too small for the account; the customer moves
+    addKlt({1, kupa, -50, 0, kDebitMark, c});
+    addKlt({1, kzmanit, 70, 0, kCreditMark, c});
+    addKlt({1, deposit, 40, 0, kCreditMark, c});
+    addKlt({1, card6, 30, 0, kDebitMark, c});
+    addKlt({1, card, 20, 0, kDebitMark, c});
+    addKlt({1, iska, 1000, 0, kDebitMark, c});
+    const TrialBalance tb = compute();
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(income4)], 0);
+    EXPECT_DOUBLE_EQ(tb.VatOnSales, -17);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(expense)], 0);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(kupa)], -50);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(kzmanit)], 0);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(deposit)], 0);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(card6)], 0);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(card)], 20);
+    EXPECT_DOUBLE_EQ(tb.IndBalance[std::size_t(iska)], 0);
+    // 0.009 + 50 (cash box, "ח") - 70 (temporary receipt) - 40 (deposit) + 20
+    EXPECT_NEAR(tb.LkhBalance[std::size_t(c)], 0.009 + 50 - 70 - 40 + 20, 1e-9);
+}
+
+TEST_F(TrialBalanceTest, MonthsByEntryOrByValueDate) {
+    const std::int32_t a = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
+    addKlt({5, a, 100, 0, kDebitMark, 0, QStringLiteral("10032024")});
+    EXPECT_DOUBLE_EQ(compute(3, 3, true).IndBalance[std::size_t(a)], 100);
+    EXPECT_DOUBLE_EQ(compute(5, 5, true).IndBalance[std::size_t(a)], 0);
+    EXPECT_DOUBLE_EQ(compute(3, 3, false).IndBalance[std::size_t(a)], 0);
+    EXPECT_DOUBLE_EQ(compute(5, 5, false).IndBalance[std::size_t(a)], 100);
+}
+
+TEST_F(TrialBalanceTest, TitlesAndAmountFormats) {
+    const std::int32_t a = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
+    addKlt({1, a, 1234.5, 0});
+    addKlt({3, a, 1, 0});
+    const QString printed = QString(11, QChar(' ')) + QStringLiteral("תאריך הדפסה: ") +
+                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(compute(1, 1).title, QStringLiteral("מאזן בוחן לחודש ינואר 2024") + printed);
+    EXPECT_EQ(compute(1, 3).title, QStringLiteral("מאזן בוחן מחודש ינואר עד חודש מרץ לשנת 2024") + printed);
+    EXPECT_EQ(row(compute(1, 1), QStringLiteral("5001"))->debitText(), QStringLiteral("1234.5"));
+    EXPECT_EQ(row(compute(1, 1, false, false, true), QStringLiteral("5001"))->debitText(true), QStringLiteral("1234.50"));
+}
+
+TEST_F(TrialBalanceTest, ClassesOfTheCustomerIndexAndASectionForTheUnclassed) {
+    struct Case { const char* code; int group; int cls; };
+    for (const Case c : {Case{"X", 5, 500}, Case{"X", 600, 501}, Case{"X", 920, 901}, Case{"X", 960, 951},
+                         Case{"X", 1003, 901}, Case{"X", 1002, 1002}, Case{"X", 1006, 8}, Case{"X", 1012, 1007},
+                         Case{"X", 1009, 1008}, Case{"X", 1011, 1010}, Case{"X", 1014, 3}, Case{"X", 1016, 1016},
+                         Case{"X", 1000, 1007}, Case{"X", 1020, 1007}, Case{"מעמ חוז", 5, 8}}) {
+        int cls = 0;
+        ASSERT_TRUE(LkhTrialBalanceClass(QString::fromUtf8(c.code), c.group, cls)) << c.group;
+        EXPECT_EQ(cls, c.cls) << c.group;
+    }
+    int cls = 0;
+    EXPECT_FALSE(LkhTrialBalanceClass(QStringLiteral("X"), -1, cls));
+
+    balancedYear();
+    const std::int32_t lost = addLkh(LkhRecord(QStringLiteral("N1"), QStringLiteral("ללא קבוצה"), -1));
+    const std::int32_t asset = addLkh(LkhRecord(QStringLiteral("R1"), QStringLiteral("מחשבים"), 1014));
+    const std::int32_t machine = addInd(QStringLiteral("3"), QStringLiteral("3001"), QStringLiteral("ציוד"));
+    addKlt({1, kupa, 10, 0, kDebitMark, lost});
+    addKlt({1, kupa, 20, 0, kDebitMark, asset});
+    addKlt({1, machine, 40, 0});
+    const TrialBalance tb = compute();
+    // The unclassed account stands in a section of its own and nowhere else.
+    EXPECT_EQ(tb.rows[0].code, QStringLiteral("חשבונות ללא סיווג"));
+    EXPECT_EQ(tb.rows[1].lkhAccount, lost);
+    EXPECT_EQ(tb.rows[1].classText, QString());
+    EXPECT_EQ(tb.rows[3].kind, K::SectionTotal);
+    EXPECT_EQ(tb.rows[3].debitText(), QStringLiteral("10"));
+    EXPECT_EQ(tb.rows[3].creditText(), QStringLiteral("0"));
+    EXPECT_EQ(tb.rows[6].code, QStringLiteral("הכנסות"));
+    // The balance item of group 1014 stands with the fixed assets.
+    bool inAssets = false;
+    QString section;
+    for (const TbRow& r : tb.rows) {
+        if (r.kind == K::Caption) section = r.code;
+        if (r.kind == K::Account && r.lkhAccount == asset) inAssets = section == QStringLiteral("רכוש קבוע");
+    }
+    EXPECT_TRUE(inAssets);
+}
+
+TEST_F(TrialBalanceTest, CompositionRowsOfAnExpenseWithVatAndACustomer) {
+    const std::int32_t expense = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
+    const std::int32_t s = addLkh(LkhRecord(QStringLiteral("S1"), QStringLiteral("ספק אחד"), 600));
+    addKlt({2, expense, 117, 17, kCreditMark, s, QStringLiteral("03022024"), QStringLiteral(" 77 ")});
+    const TrialBalance none = compute();
+    EXPECT_TRUE(none.composition.empty());
+    const TrialBalance tb = compute(1, 12, false, true);
+    ASSERT_EQ(tb.composition.size(), 3u);
+    EXPECT_EQ(tb.composition[0][0], QStringLiteral("מעמ תש"));
+    EXPECT_EQ(tb.composition[0][1], QStringLiteral("5001"));
+    EXPECT_EQ(tb.composition[0][8], QStringLiteral("17"));
+    EXPECT_EQ(tb.composition[1][0], QStringLiteral("5001"));
+    EXPECT_EQ(tb.composition[1][1], QString::number(s));
+    EXPECT_EQ(tb.composition[1][3], QStringLiteral("03/02/2024"));
+    EXPECT_EQ(tb.composition[1][5], QStringLiteral("77"));
+    EXPECT_EQ(tb.composition[1][9], QStringLiteral("100"));
+    EXPECT_EQ(tb.composition[2][0], QString::number(s));
+    EXPECT_EQ(tb.composition[2][2], QStringLiteral("ספק אחד"));
+    EXPECT_EQ(tb.composition[2][7], QStringLiteral("-117"));
+}
+
+TEST_F(TrialBalanceTest, ExportLinesAreSeventyNineCharacters) {
+    TrialBalance tb;
+    TbRow debit;
+    debit.kind = K::Account;
+    debit.code = QStringLiteral("4001");
+    debit.name = QStringLiteral("קניות");
+    debit.debit = 1234.5;
+    TbRow credit = debit;
+    credit.code = QStringLiteral("4002");
+    credit.name = QString(31, QChar(u'א'));
+    credit.debit = 0;
+    credit.credit = 0.5;
+    TbRow noCode = debit;
+    noCode.code = QStringLiteral("  ");
+    TbRow caption;
+    caption.kind = K::Caption;
+    caption.code = QStringLiteral("הכנסות");
+    tb.rows = {caption, debit, credit, noCode};
+    const QStringList lines = TrialBalanceExportLines(tb);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("000") + QString(25, QChar(' ')) + QStringLiteral("קניות") + QString(6, QChar(' ')) +
+                            QStringLiteral("4001") + QStringLiteral("ח") + QString(9, QChar(' ')) +
+                            QStringLiteral("123450") + QString(16, QChar(' ')) + QStringLiteral("0000"));
+    EXPECT_EQ(lines[1].mid(3, 30), QString(30, QChar(u'א')));
+    EXPECT_EQ(lines[1].mid(43, 16), QStringLiteral("ז") + QString(12, QChar(' ')) + QStringLiteral("050"));
+    for (const QString& l : lines) EXPECT_EQ(l.size(), 79);
+    const QByteArray bytes = TrialBalanceExportBytes(tb);
+    EXPECT_EQ(bytes.size(), 2 * 81);
+    EXPECT_TRUE(bytes.endsWith("0000\r\n"));
+    EXPECT_EQ(FromCp1255(bytes.left(79)), lines[0]);
+}
+
+TEST_F(TrialBalanceTest, TheWindowComputesPrintsReturnsAndDrillsDown) {
+    balancedYear();
+    const std::int32_t supplier = addLkh(LkhRecord(QStringLiteral("S1"), QStringLiteral("ספק החשמל"), 600));
+    const std::int32_t holder = addLkh(LkhRecord(QStringLiteral("B1"), QStringLiteral("בעל מניות"), 1005));
+    const std::int32_t nothing = addLkh(LkhRecord(QStringLiteral("Z1"), QStringLiteral("ריק"), 1000));
+    for (std::int32_t c : {supplier, holder, nothing}) addKlt({3, kupa, 10, 0, kCreditMark, c});
+    std::vector<QString> opened;
+    RegisterWindow(QStringLiteral("frmShowKartis_LK"), [&] { opened.push_back(QStringLiteral("LK%1").arg(gChosenLakoach)); });
+    RegisterWindow(QStringLiteral("frmShowKartis_RVEX"),
+                   [&] { opened.push_back(QStringLiteral("RV%1").arg(gKartisRvexAccount)); });
+    QPointer<frmHdpMB> w = new frmHdpMB;
+    w->Form_Activate();
+    EXPECT_EQ(w->cboFromMonth->currentText(), QStringLiteral("01 - ינואר"));
+    EXPECT_EQ(w->cboToMonth->currentIndex(), 2);
+
+    w->cboFromMonth->setCurrentIndex(2);
+    w->cboToMonth->setCurrentIndex(1);
+    w->cmdIshur_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("אסור ש 'עד חודש קליטה' יהיה נמוך מחודש קליטה קודם"));
+    EXPECT_TRUE(w->Fra1->isVisibleTo(w));
+
+    w->Form_Activate();
+    w->chkHerkevMb->setChecked(true);
+    w->cmdIshur_Click();
+    VsGrid* g = w->VsMb;
+    EXPECT_FALSE(w->Fra1->isVisibleTo(w));
+    EXPECT_TRUE(w->cmdToVqrvk->isVisibleTo(w));
+    EXPECT_TRUE(w->cmdHerkevMb->isVisibleTo(w));
+    EXPECT_FALSE(w->Prg1->isVisibleTo(w));
+    EXPECT_TRUE(g->TextMatrix(1, 3).startsWith(QStringLiteral("מאזן בוחן מחודש ינואר עד חודש מרץ לשנת 2024")));
+    EXPECT_EQ(g->TextMatrix(3, 2), QStringLiteral("הכנסות"));
+    EXPECT_EQ(g->TextMatrix(4, kMbColCode), QStringLiteral("4001"));
+    EXPECT_EQ(g->TextDisplay(4, kMbColCredit), QStringLiteral("100.00"));
+    EXPECT_EQ(g->Rows(), kMbFixedRows + int(w->result().rows.size()));
+
+    // Pointing and clicking.
+    int supplierRow = -1, holderRow = -1, nothingRow = -1;
+    for (int r = kMbFixedRows; r < g->Rows(); ++r) {
+        const int lkh = int(g->ValueMatrix(r, kMbColLkh));
+        if (lkh == supplier) supplierRow = r;
+        if (lkh == holder) holderRow = r;
+        if (lkh == nothing) nothingRow = r;
+    }
+    ASSERT_GT(supplierRow, 0);
+    w->VsMb_MouseMove(supplierRow, kMbColLkh);
+    EXPECT_EQ(g->ToolTipText(), QStringLiteral("שם הספק: ספק החשמל"));
+    EXPECT_EQ(g->MousePointer(), GridPointer::Hand);
+    g->Select(supplierRow, kMbColLkh);
+    w->VsMb_Click();
+    w->VsMb_MouseMove(holderRow, kMbColLkh);
+    EXPECT_EQ(g->ToolTipText(), QStringLiteral("שם הכרטיס: בעל מניות"));
+    w->VsMb_MouseMove(nothingRow, kMbColLkh);
+    EXPECT_EQ(g->ToolTipText(), QString());
+    g->Select(nothingRow, kMbColLkh);
+    w->VsMb_Click();
+    w->VsMb_MouseMove(4, kMbColInd);
+    EXPECT_EQ(g->ToolTipText(), QStringLiteral("מכירות"));
+    g->Select(4, kMbColInd);
+    w->VsMb_Click();
+    EXPECT_EQ(opened, (std::vector<QString>{QStringLiteral("LK%1").arg(supplier), QStringLiteral("RV%1").arg(sales)}));
+
+    ScriptedDialogs dialogs;
+    dialogs.answerPrinter(book.drive().host(QStringLiteral("C:\\kem_win\\mb.pdf")));
+    w->cmdPrint_Click();
+    EXPECT_EQ(dialogs.printerRequests.value(0), QPageLayout::Portrait);
+    EXPECT_GE(gGridPrintCount, 1);
+    EXPECT_EQ(g->TextMatrix(0, 7), QString());
+    EXPECT_EQ(g->BackColor(), QColor(192, 255, 255));
+
+    // The composition window sorts its rows and adds a sum row per account key.
+    frmHerkevMB* h = frmHerkevMB::Instance();
+    const int plain = h->VsHmb->Rows();
+    h->Form_Activate();
+    h->Form_Activate();
+    EXPECT_GT(h->VsHmb->Rows(), plain);
+    int sums = 0;
+    for (int r = 2; r < h->VsHmb->Rows(); ++r)
+        if (h->VsHmb->IsSubtotal(r)) ++sums;
+    EXPECT_EQ(sums, h->VsHmb->Rows() - plain);
+    delete h;
+
+    w->cmdHazor_Click();
+    EXPECT_EQ(g->Rows(), kMbFixedRows);
+    EXPECT_TRUE(w->Fra1->isVisibleTo(w));
+    EXPECT_FALSE(g->isVisibleTo(w));
+    EXPECT_TRUE(w->cmdToVqrvk->isVisibleTo(w));
+    delete w;
+}
+
+TEST_F(TrialBalanceTest, TheExportFileIsWrittenAndCopiedButNeverOntoItself) {
+    balancedYear();
+    QPointer<frmHdpMB> w = new frmHdpMB;
+    w->Form_Activate();
+    w->cmdIshur_Click();
+    ui.answer(kMsgNo);
+    w->cmdToVqrvk_Click();
+    const QByteArray bytes = book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk"));
+    ASSERT_EQ(bytes.size(), 3 * 81);   // sales, sales VAT, cash box
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קובץ tilo2024.rvk נוצר בספריה C:\\kem_win")));
+    EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+
+    ScriptedDialogs dialogs;
+    dialogs.answerSave(QStringLiteral("C:\\kem_win\\tilo2024.rvk"));
+    ui.answer(kMsgYes);
+    w->cmdToVqrvk_Click();
+    EXPECT_EQ(dialogs.saveRequests.value(0).fileName, QStringLiteral("C:\\kem_win\\tilo2024.rvk"));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הקובץ כבר נמצא בספריה שבחרת")));
+    EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk")), bytes);
+
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\copy\\keep.txt"), "x");
+    dialogs.answerSave(QStringLiteral("C:\\kem_win\\copy\\other.txt"));
+    ui.answer(kMsgYes);
+    w->cmdToVqrvk_Click();
+    EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\copy\\tilo2024.rvk")), bytes);
+    EXPECT_EQ(ui.lastText(), QString(QChar(kLrm)) + QStringLiteral("C:\\kem_win\\copy\\ הועתק לספריה tilo2024.rvk הקובץ "));
+
+    // Back to the month choice: the button writes an empty file.
+    w->cmdHazor_Click();
+    ui.answer(kMsgNo);
+    w->cmdToVqrvk_Click();
+    EXPECT_TRUE(book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk")).isEmpty());
+    delete w;
+}
