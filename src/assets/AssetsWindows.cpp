@@ -5,7 +5,9 @@
 #include "assets/frmHdpPhat.h"
 #include "assets/frmIdkunKvuzotPhat.h"
 #include "assets/frmKlitaPhat.h"
+#include "assets/TaxYearSettings.h"
 #include "assets/frmMadad.h"
+#include "assets/frmMechiratNeches.h"
 #include "shared/windowregistry.h"
 
 namespace kem {
@@ -16,6 +18,8 @@ void RegisterAssetsWindows() {
     RegisterWindow(QStringLiteral("frmIdkunKvuzotPhat"), [] { frmIdkunKvuzotPhat::ShowModal(); });
     RegisterWindow(QStringLiteral("frmHdpPhat"), [] { frmHdpPhat::Open(); });
     RegisterWindow(QStringLiteral("frmHatamatRechev"), [] { frmHatamatRechev::Open(); });
+    RegisterWindow(QStringLiteral("frmMechiratNeches"), [] { frmMechiratNeches::Open(); });
+    RegisterWindow(QStringLiteral("frmHagdarotShnatMas"), [] { frmHagdarotShnatMas::Open(); });
     RegisterPhatFileServices();
 }
 

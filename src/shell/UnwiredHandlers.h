@@ -36,7 +36,8 @@
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
 // (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
 // fixed assets (RegisterAssetsWindows, which also registers frmMadad,
-// frmKlitaPhat, frmIdkunKvuzotPhat, frmHdpPhat and frmHatamatRechev). Not
+// frmKlitaPhat, frmIdkunKvuzotPhat, frmHdpPhat, frmHatamatRechev, the sale
+// wizard frmMechiratNeches and the tax-year settings frmHagdarotShnatMas). Not
 // registered yet, and what the handler does without it: PrintPerutRvHon (the
 // capital-gains item is not available).
 //
@@ -63,7 +64,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
     "frmHagdarotShnatiMotam",
-    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
