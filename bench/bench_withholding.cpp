@@ -2,7 +2,8 @@
 // a withholding file of 32,000 records (the most its 16-bit record numbers
 // allow, nearly), on a temporary drive. Times the save of one entry month of
 // 2,700 rows (read, rewrite in place, free the rest), the month tables of the
-// summary, the summary's sums of the year, and the sums and file of form 856,
+// summary, the summary's sums of the year, the year sums per account of form
+// 857 and the confirmation on offsetting, and the sums and file of form 856,
 // best of three runs.
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/kltfiles.h"
 #include "withholding/Form856.h"
+#include "withholding/Form857.h"
 #include "withholding/MakorFile.h"
 #include "withholding/MakorSummary.h"
 
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
         r.tax = 50;
         rows.push_back(r);
     }
-    double bestSave = 1e9, bestTables = 1e9, bestSums = 1e9;
+    double bestSave = 1e9, bestTables = 1e9, bestSums = 1e9, bestYear = 1e9;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
         for (std::int32_t c = 1; c <= gLkhCount; ++c) total += SumMakorMonths(tables, c, 1, 12).tax;
         bestSums = std::min(bestSums, double(t.nsecsElapsed()) / 1e6);
         if (total <= 0) return 1;
+        t.restart();
+        const YearWithholding year = SumYearWithholding();
+        bestYear = std::min(bestYear, double(t.nsecsElapsed()) / 1e6);
+        if (year.tax.size() != std::size_t(gLkhCount) + 1) return 1;
     }
     // Form 856 over a suppliers' file of the same size: every account a
     // supplier with an assessing office, a withholding type and a foreign
@@ -121,5 +127,6 @@ int main(int argc, char** argv) {
     std::printf("withholding file of %d records, %d accounts\n", gMakorCount, gLkhCount);
     std::printf("save a month of %zu rows: %.0f ms\n", rows.size(), bestSave);
     std::printf("summary month tables: %.0f ms; sums of the year: %.0f ms\n", bestTables, bestSums);
+    std::printf("form 857 year sums per account: %.0f ms\n", bestYear);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/VsGrid.h"
 
 #include <map>
+#include <unordered_map>
 
 #include <QApplication>
 #include <QClipboard>
@@ -491,55 +492,16 @@ private:
 
 } // namespace
 
-void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
+void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2) {
     if (col1 > col2) std::swap(col1, col2);
     col1 = std::max(col1, 0);
     col2 = std::min(col2, Cols() - 1);
     if (col1 > col2) return;
-    // Cells merged across columns take no part in the widths.
-    QSet<quint64> spanning;
-    for (const CellRange& m : m_->merges())
-        if (m.col1 != m.col2)
-            for (int r = m.row1; r <= m.row2; ++r)
-                for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
-    std::vector<char> spanRow(size_t(Rows()), 0);
-    for (quint64 k : spanning) spanRow[size_t(k >> 32)] = 1;
     TextWidths widths(m_);
     const int pad = 8;
-    if (mode == GridAutoSize::ColWidth) {
-        for (int c = col1; c <= col2; ++c) {
-            int widest = 0;
-            // Numbers of a column with a number mask in the grid's own font:
-            // the widest is the one of most digits, so only the largest and
-            // the most negative are shown and measured.
-            const bool mask = m_->col(c).numberMask;
-            double high = 0, low = 0;
-            int highRow = -1, lowRow = -1;
-            for (int r = 0; r < Rows(); ++r) {
-                if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
-                    continue;
-                const CellStyle* s = m_->style(r, c);
-                if (mask && r >= FixedRows() && !s) {
-                    const QString& raw = m_->text(r, c);
-                    double v;
-                    if (raw.isEmpty()) continue;
-                    if (VsGridModel::parseNumber(raw, &v)) {
-                        if (highRow < 0 || v > high) high = v, highRow = r;
-                        if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
-                        continue;
-                    }
-                }
-                const QString t = m_->displayText(r, c);
-                const int box = s && s->check != CellCheck::None ? 18 : 0;
-                if (t.isEmpty() && !box) continue;
-                widest = std::max(widest, widths.width(r, c, t) + pad + box);
-            }
-            for (int r : {highRow, lowRow})
-                if (r >= 0) widest = std::max(widest, widths.width(r, c, m_->displayText(r, c)) + pad);
-            if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
-        }
-    } else {
-        for (int r = 0; r < Rows(); ++r) {
+    if (mode == GridAutoSize::RowHeight) {
+        const int last = row2 < 0 ? Rows() - 1 : std::min(row2, Rows() - 1);
+        for (int r = std::max(row1, 0); r <= last; ++r) {
             int tallest = 0;
             for (int c = col1; c <= col2; ++c) {
                 const QString t = m_->displayText(r, c);
@@ -549,6 +511,46 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
             }
             if (tallest > 0) m_->setRowHeight(r, PixelsToTwips(tallest));
         }
+        return;
+    }
+    // Cells merged across columns take no part in the widths.
+    QSet<quint64> spanning;
+    for (const CellRange& m : m_->merges())
+        if (m.col1 != m.col2)
+            for (int r = m.row1; r <= m.row2; ++r)
+                for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
+    std::vector<char> spanRow(size_t(Rows()), 0);
+    for (quint64 k : spanning) spanRow[size_t(k >> 32)] = 1;
+    for (int c = col1; c <= col2; ++c) {
+        int widest = 0;
+        // Numbers of a column with a number mask in the grid's own font:
+        // the widest is the one of most digits, so only the largest and
+        // the most negative are shown and measured.
+        const bool mask = m_->col(c).numberMask;
+        double high = 0, low = 0;
+        int highRow = -1, lowRow = -1;
+        for (int r = 0; r < Rows(); ++r) {
+            if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
+                continue;
+            const CellStyle* s = m_->style(r, c);
+            if (mask && r >= FixedRows() && !s) {
+                const QString& raw = m_->text(r, c);
+                double v;
+                if (raw.isEmpty()) continue;
+                if (VsGridModel::parseNumber(raw, &v)) {
+                    if (highRow < 0 || v > high) high = v, highRow = r;
+                    if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
+                    continue;
+                }
+            }
+            const QString t = m_->displayText(r, c);
+            const int box = s && s->check != CellCheck::None ? 18 : 0;
+            if (t.isEmpty() && !box) continue;
+            widest = std::max(widest, widths.width(r, c, t) + pad + box);
+        }
+        for (int r : {highRow, lowRow})
+            if (r >= 0) widest = std::max(widest, widths.width(r, c, m_->displayText(r, c)) + pad);
+        if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
     }
 }
 
@@ -1337,7 +1339,21 @@ void VsGrid::syncAll() {
         viewHidden_ = m_->anyRowHidden();
     }
     if (m_->anyRowHeight() || viewSized_) {
-        for (int r = f; r < Rows(); ++r) verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
+        // The most common height becomes the default size of every section
+        // in one step, the other rows are resized one by one: resizing each
+        // section of a long grid on its own costs time by the square of its
+        // rows.
+        std::unordered_map<int, int> counts;
+        int common = verticalHeader()->defaultSectionSize(), most = 0;
+        for (int r = f; r < Rows(); ++r) {
+            const int px = TwipsToPixels(m_->rowHeight(r));
+            if (++counts[px] > most) most = counts[px], common = px;
+        }
+        verticalHeader()->setDefaultSectionSize(common);
+        for (int r = f; r < Rows(); ++r) {
+            const int px = TwipsToPixels(m_->rowHeight(r));
+            if (px != common || verticalHeader()->sectionSize(r) != px) verticalHeader()->resizeSection(r, px);
+        }
         viewSized_ = m_->anyRowHeight();
     }
     syncFixedRows();

@@ -215,9 +215,10 @@ public:
     void Subtotal(SubtotalFunc func, int groupOn = -1, int totalOn = -1, const QString& format = QString(),
                   const QColor& backColor = QColor(), const QColor& foreColor = QColor(), bool fontBold = false,
                   const QString& caption = QString());
-    // Fits the widths of columns col1..col2 (or the heights of all rows, from
-    // the texts of those columns) to the texts.
-    void AutoSize(int col1, int col2, GridAutoSize mode = GridAutoSize::ColWidth);
+    // Fits the widths of columns col1..col2 (or the heights of rows
+    // row1..row2, all rows by default, from the texts of those columns) to
+    // the texts.
+    void AutoSize(int col1, int col2, GridAutoSize mode = GridAutoSize::ColWidth, int row1 = 0, int row2 = -1);
 
     // The current cell and the selection (Row, Col to RowSel, ColSel).
     int Row() const { return row_; }

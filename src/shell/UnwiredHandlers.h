@@ -30,7 +30,7 @@
 //
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
-// frmHdpCustH and frmHdpMB.
+// frmHdpCustH, frmHdpMB and frmHdpItrot.
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
@@ -59,14 +59,14 @@ inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmIshoorNL", "Frm857", "frmKlitaMotam",
+    "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
     "frmHagdarotShnatiMotam",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
 };
 

@@ -35,12 +35,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QChar Q(u'"');
 
-void Tell(const QString& text) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = text;
-    gMsgAnswer = ShowMsgBox(r);
-}
+void Tell(const QString& text) { ShowMessage(text, QString(), true); }
 
 QLabel* NumberLabel(const char* name, QWidget* parent) {
     auto* l = new QLabel(QStringLiteral("0"), parent);

@@ -127,12 +127,12 @@ bool SenderDetailsComplete() {
     return !f.name.isBlank() && !f.street.isBlank() && !f.house.isBlank() && !f.town.isBlank() && !f.contact.isBlank();
 }
 
-QString SupplierIdMessage(std::int32_t account) {
+QString SupplierIdMessage(std::int32_t account, const QString& form) {
     return QStringLiteral("בתיק ספק מספר ") + QString::number(account) + kCrLf +
            QStringLiteral("לא זוהה מספר תיק מס הכנסה או מספר עוסק מורשה") + kCrLf + QStringLiteral("או שהמספר אינו תקין") +
            kCrLf + QStringLiteral("יש לרשום מספר תיק מס הכנסה במקרה של יחיד או חברה") + kCrLf +
            QStringLiteral("או לרשום מספר עוסק מורשה במקרה של שותפות") + kCrLf +
-           QStringLiteral("רצוי לוודא בכל תיקי הספקים/ק. משנה שיופיעו בטופס 856") + kCrLf +
+           QStringLiteral("רצוי לוודא בכל תיקי הספקים/ק. משנה שיופיעו בטופס ") + form + kCrLf +
            QStringLiteral("שמוגדר להם לפחות מספר תיק מס הכנסה או מספר עוסק מורשה");
 }
 

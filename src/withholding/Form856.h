@@ -64,7 +64,8 @@ void WriteForm856File(const Form856File& file);
 // Fixed fields of the lines.
 QString Form856Text(const QString& text, int width);
 
-// The message after a supplier's identity number failed its check.
-QString SupplierIdMessage(std::int32_t account);
+// The message after a supplier's identity number failed its check, naming the
+// form ("856" or "857") the suppliers appear in.
+QString SupplierIdMessage(std::int32_t account, const QString& form = QStringLiteral("856"));
 
 } // namespace kem

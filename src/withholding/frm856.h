@@ -15,6 +15,10 @@ namespace kem {
 
 class VsGrid;
 
+// When the file has no tax office (gRecHkm.Pshooma 0): says where it is set,
+// closes window and opens the file details; true then. Forms 856 and 857.
+bool StopWithoutTaxOffice(QWidget* window);
+
 class frm856 : public QWidget {
     Q_OBJECT
 public:

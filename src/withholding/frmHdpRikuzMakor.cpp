@@ -29,13 +29,7 @@ const QChar kEnDash(0x2013);
 QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 QString PartnerAmount(double v) { return Format(v, QStringLiteral("#,###.#0")); }
 
-void Tell(const QString& text) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = text;
-    r.title = ProgramTitle();
-    gMsgAnswer = ShowMsgBox(r);
-}
+void Tell(const QString& text) { ShowMessage(text, ProgramTitle(), true); }
 
 } // namespace
 

@@ -217,6 +217,19 @@ public:
         gKltCount = gKltFile.count();
     }
 
+    RecLkh lkh(int n) {
+        RecLkh r;
+        gLkhFile.read(n, r);
+        return r;
+    }
+    // Reads customer n, lets change alter it and writes it back.
+    template <class Change>
+    void changeLkh(int n, Change change) {
+        RecLkh r = lkh(n);
+        change(r);
+        gLkhFile.write(n, r);
+    }
+
     RecMam mam(int month) {
         RecMam r;
         gMamFile.read(month, r);

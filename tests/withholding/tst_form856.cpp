@@ -54,16 +54,15 @@ protected:
     }
     int supplier(const QString& name, const QString& resident, const QString& status, const QString& dealer) {
         const int n = customer(600, dealer, resident, status, name);
-        RecLkh r;
-        gLkhFile.read(n, r);
-        r.pshooma.set(QStringLiteral("1"));
-        r.withholdingType.set(QStringLiteral("02"));
-        r.approvedWithholding.set(QStringLiteral("5"));
-        r.street.set(QStringLiteral("הרצל"));
-        r.houseNumber.set(QStringLiteral("12"));
-        r.town.set(QStringLiteral("חיפה"));
-        r.occupation.set(QStringLiteral("בנאי"));
-        gLkhFile.write(n, r);
+        changeLkh(n, [](RecLkh& r) {
+            r.pshooma.set(QStringLiteral("1"));
+            r.withholdingType.set(QStringLiteral("02"));
+            r.approvedWithholding.set(QStringLiteral("5"));
+            r.street.set(QStringLiteral("הרצל"));
+            r.houseNumber.set(QStringLiteral("12"));
+            r.town.set(QStringLiteral("חיפה"));
+            r.occupation.set(QStringLiteral("בנאי"));
+        });
         return n;
     }
     // Journal line n becomes a credit ("ז") of its supplier.
@@ -181,10 +180,7 @@ TEST_F(Form856Test, ASavedSenderWithItsRequiredDetailsIsAskedForAtEveryPress) {
 TEST_F(Form856Test, ASupplierThatCannotBeReportedStopsTheRunBeforeAnyFileOrLetter) {
     fillSender();
     book.drive().writeFile(path(), QByteArray("the file of the last run\r\n"));
-    RecLkh r;
-    gLkhFile.read(a, r);
-    r.pshooma.set(QStringLiteral("0"));
-    gLkhFile.write(a, r);
+    changeLkh(a, [](RecLkh& r) { r.pshooma.set(QStringLiteral("0")); });
     {
         Owned w(frm856::Show856());
         w->cmdOK_Click();
@@ -194,8 +190,7 @@ TEST_F(Form856Test, ASupplierThatCannotBeReportedStopsTheRunBeforeAnyFileOrLette
     EXPECT_TRUE(printed().isEmpty());
 
     // A negative tax sum does not fit its field: refused, naming the supplier.
-    r.pshooma.set(QStringLiteral("1"));
-    gLkhFile.write(a, r);
+    changeLkh(a, [](RecLkh& r) { r.pshooma.set(QStringLiteral("1")); });
     AppendKlk(4, a, 10, -100);
     Owned w(frm856::Show856());
     w->cmdOK_Click();

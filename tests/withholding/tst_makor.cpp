@@ -171,10 +171,7 @@ TEST_F(MakorTest, TypedNumbersAndCodesFillTheAccountAndTheSaveAsksBeforeDropping
     g->setTextMatrix(r, w->col("kodlk"), QStringLiteral("לא קיים"));
     emit g->AfterEdit(r, w->col("kodlk"));
     EXPECT_EQ(g->TextMatrix(r, w->col("kodlk")), QString());
-    RecLkh c;
-    gLkhFile.read(customers[2], c);
-    c.code.set(QStringLiteral("C3"));
-    gLkhFile.write(customers[2], c);
+    changeLkh(customers[2], [](RecLkh& c) { c.code.set(QStringLiteral("C3")); });
     g->setTextMatrix(r, w->col("kodlk"), QStringLiteral(" C3 "));
     emit g->AfterEdit(r, w->col("kodlk"));
     EXPECT_EQ(g->TextMatrix(r, w->col("misparlk")), QString::number(customers[2]));
