@@ -243,7 +243,19 @@ VsGrid::VsGrid(QWidget* parent) : QTableView(parent), m_(new VsGridModel(this)) 
         fixCurrent();
     });
     connect(m_, &QAbstractItemModel::rowsRemoved, this, [this] { fixCurrent(); });
-    connect(m_, &QAbstractItemModel::layoutChanged, this, [this] { scheduleSpans(); });
+    // A sort moves hidden rows: the header hides them again at their new
+    // places, and while it is not drawn it places none of them one by one
+    // (each would walk every row before it).
+    connect(m_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        if (!headerFrozen_) headerUpdates_ = verticalHeader()->updatesEnabled();
+        headerFrozen_ = true;
+        verticalHeader()->setUpdatesEnabled(false);
+    });
+    connect(m_, &QAbstractItemModel::layoutChanged, this, [this] {
+        headerFrozen_ = false;
+        verticalHeader()->setUpdatesEnabled(headerUpdates_);
+        scheduleSpans();
+    });
     connect(m_, &QAbstractItemModel::columnsInserted, this, [this] { syncAll(); });
     connect(m_, &QAbstractItemModel::columnsRemoved, this, [this] { syncAll(); });
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -287,6 +299,15 @@ void VsGrid::setFixedCols(int n) {
 void VsGrid::AddItem(const QString& tabbedText, int row) { m_->addItem(tabbedText, row); }
 
 void VsGrid::RemoveItem(int row) { m_->removeRow(row); }
+
+int VsGrid::RemoveHiddenRows(int row) {
+    const int removed = m_->removeHiddenRows(row);
+    if (removed) {
+        syncAll();
+        fixCurrent();
+    }
+    return removed;
+}
 
 // ---------------------------------------------------------------- cells
 
@@ -1289,8 +1310,11 @@ void VsGrid::syncRow(int r) {
         syncFixedRows();
         return;
     }
+    // While the grid is not drawn the rows wait for the redraw, which syncs
+    // them all at once (one row at a time costs the view a pass each).
+    if (!redraw_) return;
     QTableView::setRowHidden(r, m_->row(r).hidden);
-    verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
+    if (m_->row(r).height >= 0 || viewSized_) verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
     viewHidden_ = viewHidden_ || m_->row(r).hidden;
     viewSized_ = viewSized_ || m_->row(r).height >= 0;
 }
@@ -1335,7 +1359,7 @@ void VsGrid::syncAll() {
     for (int c = 0; c < Cols(); ++c) fixed_->setColumnWidth(c, horizontalHeader()->sectionSize(c));
     const int f = FixedRows();
     if (m_->anyRowHidden() || viewHidden_) {
-        for (int r = f; r < Rows(); ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+        syncHiddenRows();
         viewHidden_ = m_->anyRowHidden();
     }
     if (m_->anyRowHeight() || viewSized_) {
@@ -1359,6 +1383,17 @@ void VsGrid::syncAll() {
     syncFixedRows();
     scheduleSpans();
     fixCurrent();
+}
+
+void VsGrid::syncHiddenRows() {
+    // While the header is not drawn it places no section it hides or shows
+    // (placing one walks every section before it); the view lays the rows
+    // out once afterwards.
+    QHeaderView* vh = verticalHeader();
+    const bool updates = vh->updatesEnabled();
+    vh->setUpdatesEnabled(false);
+    for (int r = FixedRows(); r < Rows(); ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+    vh->setUpdatesEnabled(updates);
 }
 
 void VsGrid::scheduleSpans() {

@@ -105,6 +105,8 @@ public:
     // A row of tab-separated texts (from column 0), at the end or before row.
     void AddItem(const QString& tabbedText, int row = -1);
     void RemoveItem(int row);
+    // Removes every hidden data row from `row` on, in one pass; how many.
+    int RemoveHiddenRows(int row);
 
     // Cells.
     QString TextMatrix(int row, int col) const { return m_->text(row, col); }
@@ -368,6 +370,7 @@ private:
     void syncColumn(int c);
     void syncRow(int r);
     void syncFixedRows();
+    void syncHiddenRows();
     void scheduleSpans();
     void syncSpans();
     void applyPalette();
@@ -410,6 +413,7 @@ private:
     QString toolTip_;
 
     bool spansPending_ = false;
+    bool headerFrozen_ = false, headerUpdates_ = true;
     bool viewHidden_ = false, viewSized_ = false;
     int fixedHeight_ = 0;
     int viewFixed_ = 0; // rows the main view hides as fixed

@@ -28,6 +28,10 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
+// The lists of open amounts (RegisterCollectionsWindows,
+// collections/CollectionsWindows.h) register frmPeraonKupa, frmBdkKBZ and
+// frmBdkIska.
+//
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
 // frmHdpCustH, frmHdpMB and frmHdpItrot.
@@ -65,7 +69,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // settings
     "frmHagdarotShnatiMotam",
     // open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
+    "frmHadpasatTakTash",
     "frmHdpKartisRVEX_All", "frmHdpKartisRVEX",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
 };
