@@ -244,6 +244,9 @@ void MDIRashi::HidePicRashi() {
 
 void MDIRashi::AfterPrintPreview() {
     setSizeMenuEnabled(false);
+    // A depreciation form printed from the asset register returns to it.
+    if (gCallerFormName == QLatin1String("frmKlitaPhat") && OpenRegisteredWindow(QStringLiteral("frmKlitaPhat")))
+        return;
     if (gRv6111Mode) {
         gRv6111Mode = false;
         setEnabled(true);

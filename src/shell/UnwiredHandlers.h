@@ -43,7 +43,8 @@
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
 // (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
 // fixed assets (RegisterAssetsWindows, which also registers frmMadad,
-// frmKlitaPhat and frmIdkunKvuzotPhat). Not
+// frmKlitaPhat, frmIdkunKvuzotPhat, frmHdpPhat, frmHatamatRechev, the sale
+// wizard frmMechiratNeches and the tax-year settings frmHagdarotShnatMas). Not
 // registered yet, and what the handler does without it: PrintPerutRvHon (the
 // capital-gains item is not available).
 //
@@ -69,10 +70,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
     // settings
     "frmHagdarotShnatiMotam",
-    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     // fixed assets
-    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
 };
 
