@@ -44,6 +44,11 @@
 // window frmHadpasatMismach, the print of saved documents through it
 // (docprint/DocPrintLink.h) and the colour option of SetPrintStyle.
 //
+// Registered by RegisterCollectionsWindows (collections/CollectionsWindows.h):
+// the pickers that the issuing window opens for a tax invoice/receipt,
+// frmPeraonIska and frmPeraonKbz, and the bank list frmKodBank of its
+// payments grid.
+//
 // No window sets the program password or a file's password yet; the store
 // (PasswordStore.h) offers setProgram and setTik for it.
 #include <functional>
