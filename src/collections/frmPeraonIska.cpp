@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include "collections/CollectionsForm.h"
 #include "collections/frmPeraonKbz.h"
 #include "collections/openitempick.h"
 #include "collections/pickersupport.h"
@@ -19,7 +20,6 @@
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
-#include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 
 namespace kem {
@@ -41,9 +41,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
     return b;
 }
 
-void Tell(const QString& line1, const QString& line2) {
-    ShowMessage(line1 + QStringLiteral("\r\n") + line2, ProgramTitle(), true);
-}
+void Tell(const QString& line1, const QString& line2) { TellUser(line1 + QStringLiteral("\r\n") + line2); }
 
 struct Column {
     const char* key;

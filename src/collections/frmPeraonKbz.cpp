@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "collections/CollectionsForm.h"
+#include "collections/kupa.h"
 #include "collections/openitempick.h"
 #include "collections/pickersupport.h"
 #include "issuing/frmHafaka.h"
@@ -205,7 +207,7 @@ void frmPeraonKbz::vsSK_MouseMove(int r, int c) {
         tip = QStringLiteral("פרטי התקבול: ") + vsSK->TextMatrix(r, col("pratim"));
     } else if (c == col("misparbank") || c == col("soogtashlum")) {
         if (vsSK->TextMatrix(r, col("soogtashlum")).trimmed() == QLatin1String("3"))
-            tip = CardCompanyName(vsSK->TextMatrix(r, col("misparbank")));
+            tip = CardFullName(vsSK->TextMatrix(r, col("misparbank")));
     }
     vsSK->setToolTipText(tip);
 }
@@ -243,7 +245,7 @@ void frmPeraonKbz::closeEvent(QCloseEvent* e) {
     e->accept();
     if (gOpenPicker == this) gOpenPicker = nullptr;
     if (gClosing) return;
-    ShellEnableMainMenus();
+    EnableMainMenus();
     ShellBackToMainMenu();
     if (frmHafaka* h = ShowHafakaAgain(); h && handedOver_) h->PrintSikumTakbul();
 }

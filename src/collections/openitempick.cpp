@@ -165,16 +165,6 @@ std::vector<KbzPickRow> ReadOpenKbzRows(std::int32_t customer) {
     return rows;
 }
 
-QString CardCompanyName(const QString& code) {
-    const QString c = code.trimmed();
-    if (c == QLatin1String("1")) return QStringLiteral("ישראכרט");
-    if (c == QLatin1String("2")) return QStringLiteral("ויזה כאל");
-    if (c == QLatin1String("3")) return QStringLiteral("דיינרס");
-    if (c == QLatin1String("4")) return QStringLiteral("אמריקאן אקספרס");
-    if (c == QLatin1String("6")) return QStringLiteral("לאומי כרד");
-    return {};
-}
-
 // ---- Banks ----------------------------------------------------------------------------
 
 const std::vector<BankRow>& BankList() {

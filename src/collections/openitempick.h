@@ -2,8 +2,8 @@
 // What the pickers of a tax invoice/receipt read and compute apart from their
 // windows: the customer's open transaction accounts (hir, him) and open
 // temporary-receipt payment lines (kdr, kdm) as the rows of their lists, the
-// VAT split of an amount repaid, the terms filter, the card companies' names
-// and the fixed list of banks.
+// VAT split of an amount repaid, the terms filter and the fixed list of
+// banks.
 #include <cstdint>
 #include <vector>
 
@@ -98,11 +98,6 @@ struct KbzPickRow {
 // its open payment lines (amount not 0, closed mark not "1"). Opens kdr and
 // kdm when they are closed.
 std::vector<KbzPickRow> ReadOpenKbzRows(std::int32_t customer);
-
-// The card company of a card payment by its code, for the mouse-over help:
-// "ישראכרט", "ויזה כאל", "דיינרס", "אמריקאן אקספרס", "לאומי כרד"; empty for
-// any other code.
-QString CardCompanyName(const QString& code);
 
 // ---- Banks ----------------------------------------------------------------------------
 

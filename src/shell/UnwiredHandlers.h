@@ -28,9 +28,15 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
+// The lists of open amounts (RegisterCollectionsWindows,
+// collections/CollectionsWindows.h) register frmPeraonKupa, frmBdkKBZ and
+// frmBdkIska, and the pickers that the issuing window opens for a tax
+// invoice/receipt, frmPeraonIska and frmPeraonKbz, with the bank list
+// frmKodBank of its payments grid.
+//
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
-// frmHdpCustH and frmHdpMB.
+// frmHdpCustH, frmHdpMB and frmHdpItrot.
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
@@ -43,11 +49,6 @@
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
 // (docprint/DocPrintLink.h) and the colour option of SetPrintStyle.
-//
-// Registered by RegisterCollectionsWindows (collections/CollectionsWindows.h):
-// the pickers that the issuing window opens for a tax invoice/receipt,
-// frmPeraonIska and frmPeraonKbz, and the bank list frmKodBank of its
-// payments grid.
 //
 // No window sets the program password or a file's password yet; the store
 // (PasswordStore.h) offers setProgram and setTik for it.
@@ -70,8 +71,8 @@ inline constexpr const char* kUnwiredWindows[] = {
     "frmHagdarotShnatiMotam",
     "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
+    "frmHadpasatTakTash",
+    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX",
     // fixed assets
     "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
