@@ -30,6 +30,22 @@ void WrapButton::paintEvent(QPaintEvent*) {
     p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
+// ---------------------------------------------------------------- WrapRadioButton
+
+WrapRadioButton::WrapRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+void WrapRadioButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    p.drawControl(QStyle::CE_RadioButton, option);
+    const QRect r = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(r, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft)) | Qt::AlignVCenter | Qt::TextWordWrap,
+               text());
+}
+
 // ---------------------------------------------------------------- DateBox
 
 DateBox::DateBox(QWidget* parent, const QString& mask) : QLineEdit(parent), mask_(mask) {

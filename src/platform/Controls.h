@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,6 +89,17 @@ class WrapButton : public QPushButton {
     Q_OBJECT
 public:
     explicit WrapButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// An option button whose caption breaks over several lines beside its
+// indicator, as the forms' option buttons show long captions.
+class WrapRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit WrapRadioButton(const QString& text, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -33,7 +33,9 @@
 //
 // The lists of open amounts (RegisterCollectionsWindows,
 // collections/CollectionsWindows.h) register frmPeraonKupa, frmBdkKBZ and
-// frmBdkIska.
+// frmBdkIska, and the pickers that the issuing window opens for a tax
+// invoice/receipt, frmPeraonIska and frmPeraonKbz, with the bank list
+// frmKodBank of its payments grid.
 //
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
