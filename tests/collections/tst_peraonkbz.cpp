@@ -216,6 +216,17 @@ TEST_F(PeraonKbz, ClosingWithoutConfirmingLeavesThePaymentsAsTheyWere) {
     EXPECT_TRUE(cell(pays(), 3, "misparkbznifra").isEmpty());
 }
 
+TEST_F(PeraonKbz, ACustomerOutsideTheIndexReadsNoRecord) {
+    addCustomer();
+    gDocLakoach = 99;
+    gRecLkh.name.set(QStringLiteral("לפני"));
+    frmPeraonKbz::Open();
+    ASSERT_NE(picker(), nullptr);
+    EXPECT_EQ(picker()->windowTitle(), QStringLiteral("פרוט שיקים דחויים לפרעון ללקוח מספר 99-"));
+    EXPECT_EQ(gRecLkh.name.trimmed(), QStringLiteral("לפני")) << "the record buffer is left as it was";
+    EXPECT_EQ(list()->Rows(), 3);
+}
+
 // ---- The bank list ----------------------------------------------------------------------
 
 struct KodBank : PickerFixture {
