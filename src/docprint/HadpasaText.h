@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QString>
 
+#include "settings/documentoptions.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -16,10 +17,10 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // Amounts of printed documents and of the intake report.
 inline QString AmountText(double value) { return Format(value, QStringLiteral("#,##0.#0")); }
 
-// Option flag n (1..99) of the year settings, and its number value (a blank
-// or a character that is no digit counts 0).
+// Option flag n (1..99) of the year settings, and its number value: a digit
+// its value, ":" 10 (a blank-line count of ten), anything else 0.
 inline QChar FlagChar(int n) { return gRecHgdrWin.flags.at(std::size_t(n - 1)); }
-inline int FlagValue(int n) { return int(Val(QString(FlagChar(n)))); }
+inline int FlagValue(int n) { return FlagCount(FlagChar(n)); }
 
 // An amount that lies strictly between -0.009 and 0.009 counts as zero.
 inline bool IsZeroAmount(double v) { return v > -0.009 && v < 0.009; }

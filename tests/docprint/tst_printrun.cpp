@@ -115,6 +115,21 @@ TEST_F(PrintRun, ColourOptionTurnsCopiesBlack) {
     }
 }
 
+TEST_F(PrintRun, TenBlankLinesAfterTheDealerLineAreKeptAsTheCharacterAfterNine) {
+    invoices(1);
+    const QString title = QStringLiteral("חשבונית מס מספר 1001");
+    auto titleY = [&](char flag) {
+        gRecHgdrWin.flags.setAt(12, QChar(flag));  // blank lines after the dealer line
+        print(4, 1001, 1001);
+        const auto t = itemsWith(title);
+        return t.empty() ? -1.0f : t.front().Y;
+    };
+    const float none = titleY('0'), nine = titleY('9'), ten = titleY(':');
+    ASSERT_GE(none, 0.0f);
+    EXPECT_GT(nine, none);
+    EXPECT_NEAR(ten - nine, (nine - none) / 9, 0.5f);
+}
+
 TEST_F(PrintRun, TitleMarkingPrintsTheChosenCharacter) {
     invoices(1);
     const struct {
