@@ -7,10 +7,13 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
 
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "masterdata/indexglobals.h"
 #include "shared/mdlFunctions.h"
 #include "shell/MDIRashi.h"
 
@@ -78,6 +81,25 @@ QPushButton* MakeCopyButton(QWidget* parent) {
         QStringLiteral("ביצוע פעולת 'העתק' של הטבלה לצורך הדבקה בגיליון אקסל או וורד או כל אוביקט אחר "), parent);
     b->setObjectName(QStringLiteral("cmdToExcel"));
     return b;
+}
+
+void NumberCardGridPages(VsGrid* grid, int pageCol) {
+    QObject::connect(grid, &VsGrid::BeforePageBreak, grid, [](int, bool& ok) { ok = true; });
+    QObject::connect(grid, &VsGrid::StartPage, grid, [grid, pageCol](int, bool&) {
+        ++gGridPrintCount;
+        grid->setTextMatrix(0, pageCol, QStringLiteral("דף ") + QString::number(gGridPrintCount));
+    });
+    QObject::connect(grid, &VsGrid::GetHeaderRow, grid, [](int, int& headerRow) { headerRow = -1; });
+}
+
+void PrintCardGrid(VsGrid* grid, int pageCol, int margins) {
+    gGridPrintCount = 0;
+    grid->setBackColor(QColor(255, 255, 255));
+    grid->setRedraw(false);
+    grid->PrintGrid(QString(), true, kPrintLandscape, margins, margins);
+    grid->setRedraw(true);
+    grid->setTextMatrix(0, pageCol, QString());
+    grid->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
 }
 
 void ShowGridCopiedMessage() {

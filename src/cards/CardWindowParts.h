@@ -13,6 +13,8 @@ class QWidget;
 
 namespace kem {
 
+class VsGrid;
+
 // The frame "אפשרויות מיון לפי" with eight options (`captions`), two
 // columns of four, the first on.
 QGroupBox* MakeKartisSortFrame(QWidget* parent, const char16_t* const (&captions)[8],
@@ -35,6 +37,15 @@ KartisCutFrame MakeKartisCutFrame(QWidget* parent);
 QPushButton* MakeShowSubtotalsButton(QWidget* parent);
 QPushButton* MakeClearSubtotalsButton(QWidget* parent);
 QPushButton* MakeCopyButton(QWidget* parent);
+
+// While a card grid prints: "דף n" in row 0 of `pageCol` as each page starts
+// (gGridPrintCount counts them), a page may break before any row, and no
+// extra header row.
+void NumberCardGridPages(VsGrid* grid, int pageCol);
+// Prints a card grid as it is shown through the print dialog, landscape,
+// with these margins on white; afterwards the page cell is empty and the
+// grid has its screen colour back (also when the dialog is cancelled).
+void PrintCardGrid(VsGrid* grid, int pageCol, int margins);
 
 // Tells the user, with a beep, that the table is on the clipboard and how to
 // paste it into a spreadsheet or a document.

@@ -21,19 +21,11 @@ namespace kem {
 
 namespace {
 
-struct ColSpec {
-    int width;
-    CellAlign align;
-    CellAlign fixedAlign;
-    const char16_t* heading2;
-    const char16_t* heading3;
-};
-
 constexpr CellAlign G = CellAlign::General;
 constexpr CellAlign C = CellAlign::CenterCenter;
 constexpr CellAlign R = CellAlign::RightCenter;
 
-const ColSpec kCols[kKartisCols] = {
+const CardColumn kCols[kKartisCols] = {
     {240, G, C, u"", u""},
     {705, G, C, u"מספר", u"תנועה"},
     {930, R, C, u"חשבון", u"נגדי"},
@@ -81,20 +73,24 @@ void SpanText(VsGrid* grid, int row, int col1, int col2, const QString& text) {
 
 } // namespace
 
-void SetUpKartisGrid(VsGrid* grid, bool trust) {
+void SetUpCardColumns(VsGrid* grid, const CardColumn* columns, int count, int firstHidden) {
     grid->setRows(kKartisFixedRows);
-    grid->setCols(kKartisCols);
+    grid->setCols(count);
     grid->setFixedRows(kKartisFixedRows);
     grid->setFixedCols(0);
-    for (int c = 0; c < kKartisCols; ++c) {
-        const ColSpec& s = kCols[c];
+    for (int c = 0; c < count; ++c) {
+        const CardColumn& s = columns[c];
         grid->setColWidth(c, s.width);
         grid->setColAlignment(c, s.align);
         grid->setFixedAlignment(c, s.fixedAlign);
-        grid->setColHidden(c, c >= kKcAccountNo);
+        grid->setColHidden(c, c >= firstHidden);
         if (s.heading2) grid->setTextMatrix(2, c, Str(s.heading2));
         if (s.heading3) grid->setTextMatrix(3, c, Str(s.heading3));
     }
+}
+
+void SetUpKartisGrid(VsGrid* grid, bool trust) {
+    SetUpCardColumns(grid, kCols, kKartisCols, kKcAccountNo);
     grid->setColDataType(kKcMonth, CellType::Number);
     grid->setColDataType(kKcDate, CellType::Date);
     for (int c = kKcDebit; c <= kKcBalance; ++c) grid->setColFormat(c, kAmountFormat);

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/VsGridModel.h"
+
 namespace kem {
 
 class KartisYear;
@@ -47,6 +49,20 @@ enum KartisCol : int {
 inline constexpr int kKartisCols = 17;
 inline constexpr int kKartisFixedRows = 4;
 inline constexpr int kKartisPageCol = 10; // row 0: "דף n" while printing
+
+// A column of a card grid: its width in twips, the alignment of its cells
+// and of its heading cells, and its two heading lines (rows 2 and 3).
+struct CardColumn {
+    int width;
+    CellAlign align;
+    CellAlign fixedAlign;
+    const char16_t* heading2;
+    const char16_t* heading3;
+};
+// A card grid of `count` columns with four fixed rows and no fixed columns,
+// the columns from `firstHidden` on hidden; the grid keeps only its fixed
+// rows.
+void SetUpCardColumns(VsGrid* grid, const CardColumn* columns, int count, int firstHidden);
 
 // Columns, widths, alignments, formats, keys and the heading rows 2 and 3;
 // the grid keeps only its fixed rows. `trust` writes the trust headings of

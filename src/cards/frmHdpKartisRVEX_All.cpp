@@ -39,7 +39,7 @@ frmHdpKartisRVEX_All::frmHdpKartisRVEX_All(QWidget* parent) : QWidget(parent) {
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setWindowTitle(QStringLiteral("הדפסת כרטסת הכנסות והוצאות"));
-    setFixedSize(TwipsToPixels(7800), TwipsToPixels(6300));
+    setFixedSize(TwipsToPixels(7800), TwipsToPixels(5800));
 
     const auto label = [this](const char* name, const QString& text, QRect r) {
         auto* l = new QLabel(text, this);
@@ -99,7 +99,7 @@ frmHdpKartisRVEX_All::frmHdpKartisRVEX_All(QWidget* parent) : QWidget(parent) {
     connect(cmdBitul, &QPushButton::clicked, this, &QWidget::close);
     Prg1 = new ProgressBar(this);
     Prg1->setObjectName(QStringLiteral("Prg1"));
-    Prg1->setGeometry(Tw(200, 5400, 7400, 330));
+    Prg1->setGeometry(Tw(200, 5250, 7400, 330));
     Prg1->setVisible(false);
 
     // The choices as the window opens: every account, the journal's months,

@@ -15,7 +15,6 @@
 #include "cards/globals.h"
 #include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
-#include "masterdata/indexglobals.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "masterdata/FormSupport.h"
@@ -96,12 +95,7 @@ frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
     vsC->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
     vsC->setMouseIcon(QCursor(Qt::PointingHandCursor));
     connect(vsC, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
-    connect(vsC, &VsGrid::BeforePageBreak, this, [](int, bool& ok) { ok = true; });
-    connect(vsC, &VsGrid::StartPage, this, [this](int, bool&) {
-        ++gGridPrintCount;
-        vsC->setTextMatrix(0, kKartisPageCol, QStringLiteral("דף ") + QString::number(gGridPrintCount));
-    });
-    connect(vsC, &VsGrid::GetHeaderRow, this, [](int, int& headerRow) { headerRow = -1; });
+    NumberCardGridPages(vsC, kKartisPageCol);
     connect(vsC, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
     connect(vsC, &VsGrid::DblClick, this, &frmShowKartis_LK::GridDblClick);
     for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_LK::OptMiunClick);
@@ -297,16 +291,7 @@ void frmShowKartis_LK::cmdBitulClick() { restoreCard(); }
 
 // ---- Print and copy -----------------------------------------------------------------
 
-void frmShowKartis_LK::cmdPrintClick() {
-    gGridPrintCount = 0;
-    const QColor back = vsC->BackColor();
-    vsC->setBackColor(QColor(255, 255, 255));
-    vsC->setRedraw(false);
-    vsC->PrintGrid(QString(), true, kPrintLandscape, 300, 300);
-    vsC->setRedraw(true);
-    vsC->setTextMatrix(0, kKartisPageCol, QString());
-    vsC->setBackColor(back);
-}
+void frmShowKartis_LK::cmdPrintClick() { PrintCardGrid(vsC, kKartisPageCol, 300); }
 
 void frmShowKartis_LK::cmdToExcelClick() {
     vsC->SaveGrid(QStringLiteral("grid.gkr"));

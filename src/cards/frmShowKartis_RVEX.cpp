@@ -15,7 +15,6 @@
 #include "cards/globals.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
-#include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -39,21 +38,13 @@ QRect Tw(int x, int y, int w, int h) {
     return QRect(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(w), TwipsToPixels(h));
 }
 
-struct RvexColSpec {
-    int width;
-    CellAlign align;
-    CellAlign fixedAlign;
-    const char16_t* heading2;
-    const char16_t* heading3;
-};
-
 constexpr CellAlign G = CellAlign::General;
 constexpr CellAlign C = CellAlign::CenterCenter;
 constexpr CellAlign R = CellAlign::RightCenter;
 
-const RvexColSpec kRvexColumns[kRvexCols] = {
+const CardColumn kRvexColumns[kRvexCols] = {
     {240, G, C, u"", u"ט"},          {840, C, C, u"מספר", u"תנועה"}, {930, C, C, u"חודש", u"קליטה"},
-    {990, G, C, u"תאריך", u"ערך"},    {870, G, C, u"מס'", u"אסמכתא"}, {2625, R, C, u"", u"פרטים"},
+    {990, G, C, u"תאריך", u"ערך"},    {870, G, C, u"מס'", u"אסמכתא"}, {2400, R, C, u"", u"פרטים"},
     {960, C, C, u"מס לקוח/", u"ספק"}, {510, C, C, u"", u"ח/ז"},       {1305, R, R, u"סכום", u"כולל מע\"מ"},
     {1095, R, R, u"סכום", u"המע\"מ"}, {1305, R, R, u"סכום", u"ללא מע\"מ"}, {255, G, G, u"", u""},
     {1440, G, G, u"", u""},           {1110, G, G, u"", u""},          {960, G, G, u"", u""},
@@ -151,12 +142,7 @@ frmShowKartis_RVEX::frmShowKartis_RVEX(QWidget* parent) : QWidget(parent) {
     cmdToExcel = MakeCopyButton(this);
     cmdToExcel->setGeometry(Tw(120, 5950, 3600, 1080));
 
-    connect(vsK, &VsGrid::BeforePageBreak, this, [](int, bool& ok) { ok = true; });
-    connect(vsK, &VsGrid::StartPage, this, [this](int, bool&) {
-        ++gGridPrintCount;
-        vsK->setTextMatrix(0, kRvexPageCol, QStringLiteral("דף ") + QString::number(gGridPrintCount));
-    });
-    connect(vsK, &VsGrid::GetHeaderRow, this, [](int, int& headerRow) { headerRow = -1; });
+    NumberCardGridPages(vsK, kRvexPageCol);
     connect(vsK, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
     connect(vsK, &VsGrid::Click, this, &frmShowKartis_RVEX::GridClick);
     for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_RVEX::OptMiunClick);
@@ -198,19 +184,7 @@ frmShowKartis_RVEX* frmShowKartis_RVEX::ShowCard(QWidget* parent) {
 }
 
 void frmShowKartis_RVEX::setUpGrid() {
-    vsK->setRows(kRvexFixedRows);
-    vsK->setCols(kRvexCols);
-    vsK->setFixedRows(kRvexFixedRows);
-    vsK->setFixedCols(0);
-    for (int c = 0; c < kRvexCols; ++c) {
-        const RvexColSpec& s = kRvexColumns[c];
-        vsK->setColWidth(c, s.width);
-        vsK->setColAlignment(c, s.align);
-        vsK->setFixedAlignment(c, s.fixedAlign);
-        vsK->setColHidden(c, c > kRcThird);
-        vsK->setTextMatrix(2, c, QString::fromUtf16(s.heading2));
-        vsK->setTextMatrix(3, c, QString::fromUtf16(s.heading3));
-    }
+    SetUpCardColumns(vsK, kRvexColumns, kRvexCols, kRcThird + 1);
     vsK->setColFormat(kRcNumber, QStringLiteral("#####"));
     vsK->setColDataType(kRcMonth, CellType::Number);
     vsK->setColDataType(kRcDate, CellType::Date);
@@ -340,8 +314,10 @@ void frmShowKartis_RVEX::BuildKartisRvexRows() {
     }
     lastDataRow_ = vsK->Rows() - 1;
     const QString dashes(12, QChar(0x2013)), rule(12, QChar('='));
+    // The two rules in a smaller font, so that they fit the VAT column.
     vsK->AddItem(QString());
     for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setTextMatrix(vsK->Rows() - 1, c, dashes);
+    vsK->setCell(CellProp::FontSize, vsK->Rows() - 1, kRcFirst, vsK->Rows() - 1, kRcThird, 7.0);
     vsK->AddItem(QString());
     const int t = vsK->Rows() - 1;
     vsK->setTextMatrix(t, kRcDetails, QStringLiteral("סה'כ תנועות"));
@@ -350,6 +326,7 @@ void frmShowKartis_RVEX::BuildKartisRvexRows() {
     vsK->setTextMatrix(t, kRcThird, NumberText(card.first - card.second));
     vsK->AddItem(QString());
     for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setTextMatrix(vsK->Rows() - 1, c, rule);
+    vsK->setCell(CellProp::FontSize, vsK->Rows() - 1, kRcFirst, vsK->Rows() - 1, kRcThird, 7.0);
 }
 
 void frmShowKartis_RVEX::RecalcKartisRvexBalance() {
@@ -474,13 +451,7 @@ void frmShowKartis_RVEX::cmdShanaMekoritClick() {
 
 // ---- Print and copy -------------------------------------------------------------------
 
-void frmShowKartis_RVEX::cmdPrintClick() {
-    gGridPrintCount = 0;
-    vsK->setBackColor(QColor(255, 255, 255));
-    vsK->PrintGrid(QString(), true, kPrintLandscape, 850, 850);
-    vsK->setTextMatrix(0, kRvexPageCol, QString());
-    vsK->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
-}
+void frmShowKartis_RVEX::cmdPrintClick() { PrintCardGrid(vsK, kRvexPageCol, 850); }
 
 void frmShowKartis_RVEX::cmdToExcelClick() {
     vsK->setTextMatrix(0, 1, QString());

@@ -1,6 +1,5 @@
 #include "cards/globals.h"
 
-#include "issuing/mdlMismachim.h"
 #include "shared/globals.h"
 #include "shared/sysaccounts.h"
 
@@ -19,7 +18,7 @@ std::int32_t gGridTipRow = 0;
 std::int32_t gGridTipCol = 0;
 
 KartisHooks& GetKartisHooks() {
-    static KartisHooks hooks{[](int kind, const QString& number) { ReprintMismach(kind, number); }};
+    static KartisHooks hooks;
     return hooks;
 }
 
