@@ -298,6 +298,7 @@ void CloseAllFiles() {
         &gKtlFile,      &gKltFile,         &gMamFile,         &gIndFile,        &gTnaFile,
         &gKllFile,      &gMismachHeadFile, &gKabalaHeadFile,  &gMismachLineFile, &gKabalaLineFile,
         &gHirFile,      &gHimFile,         &gKdrFile,         &gKdmFile,        &gRhnFile,
+        &gPzlFile,
     };
     for (RecordFile* f : files) CloseIfOpen(*f);
 }
