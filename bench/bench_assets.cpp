@@ -4,7 +4,8 @@
 //       from the tax files, then topped up by 10,000 further assets;
 //   (b) the year's depreciation (CalcPhatShnati) of every asset;
 //   (c) the asset register window loaded on the register (rows and totals),
-//       and the save of one edited row.
+//       and the save of one edited row;
+//   (d) form 1342 of the whole register, with next year's balances written.
 // Prints each time; exit status 2 when a stage takes a second or more.
 // Usage: bench_assets [assets]
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include "assets/PhatCalc.h"
 #include "assets/PhatFiles.h"
+#include "assets/PhatForms.h"
 #include "assets/frmKlitaPhat.h"
 #include "assets/globals.h"
 #include "platform/VsGrid.h"
@@ -120,5 +122,14 @@ int main(int argc, char** argv) {
     g->Select(6, kPcMehir);
     report("(c) one edited row saved on leaving it", Ms(t));
     delete w;
+
+    OpenFileRkp();
+    gFiscalYearEnd = QStringLiteral("31/12/2024");
+    t.restart();
+    const PhatRunResult result = RunPhatForms(PhatFormOptions{});
+    const double formMs = Ms(t);
+    std::printf("%-58s %9.1f ms\n", "(d) form 1342 of the whole register", formMs);
+    if (formMs >= 10000) status = 2;
+    std::printf("    %s\n", result == PhatRunResult::Printed ? "printed" : "not printed");
     return status;
 }

@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include "genbook.h"
+#include "benchbook.h"
 #include "issuing/mdlMismachim.h"
 #include "platform/FileSystem.h"
 #include "reports/MonthlyComparison.h"
@@ -30,13 +30,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
         QTemporaryDir temp;
-        const QString host = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temp.path();
-        bench::UseHostFolder(host);
-        bench::SelectBook(QStringLiteral("0001"), 2024);
-        if (!FileExists(gIndPath + QStringLiteral("klt"))) bench::GenerateBook(bench::BookSize{});
-        OpenFileInd();
-        OpenFileKlt();
-        OpenFileLkh();
+        bench::OpenBenchBook(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path());
         OpenFileTna();
         LoadIndexTypes();
         gKddToInd.assign(kIncomeCodeCount + 1, 0);

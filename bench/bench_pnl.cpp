@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "benchbook.h"
 #include "genbook.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -30,23 +31,10 @@
 
 using namespace kem;
 
-namespace {
-
-// Message boxes answer at once: the warning about documents is not waited for.
-class Silent : public InteractionHandler {
-public:
-    int messageBox(const MsgBoxRequest&) override { return kMsgOk; }
-    void beep() override {}
-    void keyboardLayout(const QString&) override {}
-    bool shellOpen(const QString&) override { return true; }
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Silent silent;
+    bench::SilentInteraction silent; // the warning about documents is not waited for
     SetInteractionHandler(&silent);
     try {
         QTemporaryDir temp;

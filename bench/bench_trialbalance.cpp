@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "genbook.h"
+#include "benchbook.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
@@ -85,14 +85,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     try {
         QTemporaryDir temp;
-        const QString host = argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).absolutePath() : temp.path();
-        bench::UseHostFolder(host);
-        bench::SelectBook(QStringLiteral("0001"), 2024);
-        if (!FileExists(gIndPath + QStringLiteral("klt"))) bench::GenerateBook(bench::BookSize{});
-        OpenFileHagdarot();
-        OpenFileInd();
-        OpenFileKlt();
-        OpenFileLkh();
+        bench::OpenBenchBook(argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.path());
         LoadIndexTypes();
         FindSystemIndexAccounts();
         const QString klt = HostPath(gIndPath + QStringLiteral("klt"));

@@ -3,12 +3,15 @@
 #include "assets/AssetsWindows.h"
 #include "backup/BackupWindows.h"
 #include "cards/CardsWindows.h"
+#include "cards/globals.h"
 #include "collections/CollectionsWindows.h"
 #include "docprint/DocPrintWindows.h"
 #include "exports/ExportsWindows.h"
 #include "form6111/Form6111Windows.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
+#include "journal/JournalHooks.h"
 #include "journal/JournalWindows.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "reports/ReportsWindows.h"
@@ -27,6 +30,7 @@ void RegisterProgramServices() {
         if (frmHafaka* w = frmHafaka::current()) w->AfterPrintReturn();
     };
     RegisterSettingsHooks();
+    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     RegisterHelpHandlers();
     RegisterJournalWindows();
     RegisterDocPrintWindows();
@@ -39,6 +43,13 @@ void RegisterProgramServices() {
     RegisterAssetsWindows();
     RegisterExportsWindows();
     RegisterBackupWindows();
+
+    // A click on a movement's reference shows its document again: the journal
+    // knows the movement's source kind, the cards the document's kind.
+    GetJournalHooks().ReprintMismach = [](int sourceKind, std::int32_t number) {
+        ReprintMismachOfMovement(sourceKind, QString::number(number));
+    };
+    GetKartisHooks().ReprintMismach = ReprintMismach;
 }
 
 } // namespace kem

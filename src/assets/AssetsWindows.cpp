@@ -1,9 +1,13 @@
 #include "assets/AssetsWindows.h"
 
 #include "assets/PhatFiles.h"
+#include "assets/frmHatamatRechev.h"
+#include "assets/frmHdpPhat.h"
 #include "assets/frmIdkunKvuzotPhat.h"
 #include "assets/frmKlitaPhat.h"
+#include "assets/TaxYearSettings.h"
 #include "assets/frmMadad.h"
+#include "assets/frmMechiratNeches.h"
 #include "shared/windowregistry.h"
 
 namespace kem {
@@ -12,6 +16,10 @@ void RegisterAssetsWindows() {
     RegisterWindow(QStringLiteral("frmMadad"), [] { frmMadad::Open(); });
     RegisterWindow(QStringLiteral("frmKlitaPhat"), [] { frmKlitaPhat::Open(); });
     RegisterWindow(QStringLiteral("frmIdkunKvuzotPhat"), [] { frmIdkunKvuzotPhat::ShowModal(); });
+    RegisterWindow(QStringLiteral("frmHdpPhat"), [] { frmHdpPhat::Open(); });
+    RegisterWindow(QStringLiteral("frmHatamatRechev"), [] { frmHatamatRechev::Open(); });
+    RegisterWindow(QStringLiteral("frmMechiratNeches"), [] { frmMechiratNeches::Open(); });
+    RegisterWindow(QStringLiteral("frmHagdarotShnatMas"), [] { frmHagdarotShnatMas::Open(); });
     RegisterPhatFileServices();
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "assets/MadadTable.h"
+#include "assets/PhatRegister.h"
 #include "assets/globals.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -14,8 +15,6 @@ namespace kem {
 
 namespace {
 
-// "ddmmyyyy" → "dd/mm/yyyy", character by character (also for a blank field).
-QString Slashed(const QString& d) { return d.mid(0, 2) + QChar('/') + d.mid(2, 2) + QChar('/') + d.mid(4, 4); }
 
 QDate ScreenDate(const QString& s) {
     return QDate(int(Val(s.mid(6, 4))), int(Val(s.mid(3, 2))), int(Val(s.mid(0, 2))));
@@ -35,10 +34,10 @@ PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
     const QString sale = rnp.datemechira.str();
     const QString endOfUse = rnp.datesiyum.str();
     if (YearOfDate(sale) == taxYear) {
-        r.endDate = Slashed(sale);
+        r.endDate = CellDate(sale);
         partial = true;
     } else if (YearOfDate(endOfUse) == taxYear) {
-        r.endDate = Slashed(endOfUse);
+        r.endDate = CellDate(endOfUse);
         partial = true;
     } else {
         r.endDate = QStringLiteral("31/12/") + year;
@@ -47,11 +46,11 @@ PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
     // Start of the period.
     QString start;
     if (!rnp.datehafala.isBlank()) {
-        start = Slashed(rnp.datehafala.str());
+        start = CellDate(rnp.datehafala.str());
         r.origStartDate = start;
         if (YearOfDate(rnp.datehafala.str()) > taxYear) return r;
     } else {
-        start = Slashed(rnp.daterechisha.str());
+        start = CellDate(rnp.daterechisha.str());
         r.origStartDate = start;
     }
     if (YearOfDate(start) < taxYear) start = QStringLiteral("01/01/") + year;

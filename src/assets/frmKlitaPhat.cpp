@@ -35,7 +35,6 @@ QPointer<frmKlitaPhat>& TheWindow() {
     return w;
 }
 
-const QChar kRlm(0x200F); // character 254 of code page 1255
 
 struct Heading {
     const char16_t* top;
@@ -53,12 +52,12 @@ const Heading kHeadings[kPhatCols] = {
 QString TipOf(int col) {
     switch (col) {
     case kPcRashi:
-        return QStringLiteral("ואח'כ רשום את מספר הנכס הראשי") + kRlm + QStringLiteral(" F2 ") +
+        return QStringLiteral("ואח'כ רשום את מספר הנכס הראשי") + QChar(kRlm) + QStringLiteral(" F2 ") +
                QStringLiteral("אם נכס זה משמש כהשבחה/נכס מישני לנכס אחר הקש בשדה זה");
     case kPcKvuza: return QStringLiteral("לחץ כאן לחיצה כפולה עם העכבר לשליפת קוד קבוצה מתוך טבלה");
     case kPcAhooz: return QStringLiteral("לחץ כאן לחיצה כפולה עם העכבר לשליפת אחוז פחת מתוך טבלה");
     case kPcPizul:
-        return QStringLiteral("ואח'כ פעל לפי ההוראות על המסך. יש צורך בפיצול כאשר מוכרים חלק מנכס") + kRlm +
+        return QStringLiteral("ואח'כ פעל לפי ההוראות על המסך. יש צורך בפיצול כאשר מוכרים חלק מנכס") + QChar(kRlm) +
                QStringLiteral(" F3 ") + QStringLiteral("לפיצול נכס לחץ בשדה זה");
     case kPcMechira:
         return QStringLiteral("אין אפשרות לרשום כאן תאריך מכירה. תאריך המכירה יישתל כאן אוטומטית לאחר ביצוע מכירת הנכס");
@@ -651,6 +650,8 @@ void frmKlitaPhat::closeEvent(QCloseEvent* e) {
     }
     closed_ = true;
     qApp->removeEventFilter(this);
+    // Printouts no longer return to this window.
+    if (gCallerFormName == QLatin1String("frmKlitaPhat")) gCallerFormName.clear();
     ShellBackToMainMenu();
     e->accept();
 }

@@ -8,6 +8,7 @@
 #include "cards/kartislines.h"
 #include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
+#include "issuing/mdlMismachim.h"
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
 #include "shared/globals.h"
@@ -365,40 +366,38 @@ namespace {
 
 const QString kSubtotalMark = QStringLiteral("subtotal");
 
-// Sums of an amount column by side: debit less credit. In the regular layout
-// the column is the side.
+// Sums of the amount columns of a card. Plain: each column's own values.
+// Trust layout: each column's net by the side its cells keep.
 struct ColumnSums {
+    const CardLayout* layout;
+    int count;
+    double plain[3] = {0, 0, 0};
     double debit[3] = {0, 0, 0};
     double credit[3] = {0, 0, 0};
 
-    void add(const VsGrid* grid, int r, bool trust) {
-        for (int i = 0; i < 3; ++i) {
-            const int c = kKcDebit + i;
+    void add(const VsGrid* grid, int r) {
+        for (int i = 0; i < count; ++i) {
+            const int c = layout->firstAmountCol + i;
             const QString& t = grid->TextMatrix(r, c);
             if (t.isEmpty()) continue;
             const double v = Val(t);
-            if (!trust) {
-                if (c == kKcDebit) debit[0] += v;
-                else if (c == kKcCredit) credit[0] += v;
-                continue;
-            }
+            plain[i] += v;
+            if (!layout->trust) continue;
             const QString side = KartisCellSide(grid, r, c);
             if (side == QStringLiteral("ח")) debit[i] += v;
             else if (side == QStringLiteral("ז")) credit[i] += v;
         }
     }
-    // Regular layout: the debit sum into column 7 and the credit sum into
-    // column 8, as numbers or in a mask; trust layout: each column's net with
-    // its side.
-    void write(VsGrid* grid, int r, bool trust, const QString& mask) const {
-        if (!trust) {
-            grid->setTextMatrix(r, kKcDebit, mask.isEmpty() ? NumberText(debit[0]) : Format(debit[0], mask));
-            grid->setTextMatrix(r, kKcCredit, mask.isEmpty() ? NumberText(credit[0]) : Format(credit[0], mask));
-            return;
-        }
-        for (int i = 0; i < 3; ++i) {
+    // The sums as numbers (or in a mask); trust layout: each net with its side.
+    void write(VsGrid* grid, int r, const QString& mask) const {
+        for (int i = 0; i < count; ++i) {
+            const int c = layout->firstAmountCol + i;
+            if (!layout->trust) {
+                grid->setTextMatrix(r, c, mask.isEmpty() ? NumberText(plain[i]) : Format(plain[i], mask));
+                continue;
+            }
             const double net = debit[i] - credit[i];
-            SetKartisAmount(grid, r, kKcDebit + i, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
+            SetKartisAmount(grid, r, c, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
         }
     }
 };
@@ -415,6 +414,19 @@ int SubtotalKey(int option) {
 }
 
 } // namespace
+
+CardLayout KartisCardLayout(bool trust) {
+    CardLayout l;
+    l.firstRow = kKartisFixedRows;
+    l.firstAmountCol = kKcDebit;
+    l.dateKeyCol = kKcDateKey;
+    l.detailsCol = kKcDetails;
+    l.subtotalCaptionCol = kKcDetails;
+    l.lastVisibleCol = kKcSide;
+    l.trust = trust;
+    l.subtotalCols = l.cutCols = trust ? 3 : 2;
+    return l;
+}
 
 void SortKartisRows(VsGrid* grid, int lastRow, int option) {
     lastRow = std::min(lastRow, grid->Rows() - 1);
@@ -436,9 +448,8 @@ void SortKartisRows(VsGrid* grid, int lastRow, int option) {
 
 bool IsKartisSubtotalRow(const VsGrid* grid, int row) { return grid->RowData(row).toString() == kSubtotalMark; }
 
-int ShowKartisSubtotals(VsGrid* grid, int lastRow, int option, bool trust) {
-    const int key = SubtotalKey(option);
-    if (key < 0) return 0;
+int ShowCardSubtotals(VsGrid* grid, const CardLayout& layout, int lastRow, int keyCol) {
+    if (keyCol < 0) return 0;
     lastRow = std::min(lastRow, grid->Rows() - 1);
     struct Group {
         int after;
@@ -446,32 +457,36 @@ int ShowKartisSubtotals(VsGrid* grid, int lastRow, int option, bool trust) {
     };
     std::vector<Group> groups;
     QString current;
-    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
+    for (int r = layout.firstRow; r <= lastRow; ++r) {
         if (grid->RowHidden(r)) continue;
-        const QString& t = grid->TextMatrix(r, key);
+        const QString& t = grid->TextMatrix(r, keyCol);
         if (groups.empty() || t != current) {
-            groups.push_back({r, {}});
+            groups.push_back({r, {&layout, layout.subtotalCols}});
             current = t;
         }
         groups.back().after = r;
-        groups.back().sums.add(grid, r, trust);
+        groups.back().sums.add(grid, r);
     }
     const QColor red(255, 0, 0), white(255, 255, 255);
     for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
         const int r = g->after + 1;
         grid->AddItem(QString(), r);
         grid->setRowData(r, kSubtotalMark);
-        grid->setCell(CellProp::BackColor, r, 0, r, kKcSide, red);
-        grid->setCell(CellProp::ForeColor, r, 0, r, kKcSide, white);
-        grid->setTextMatrix(r, kKcDetails, kTotalAbbrev);
-        g->sums.write(grid, r, trust, QStringLiteral("#,##0.00"));
+        grid->setCell(CellProp::BackColor, r, 0, r, layout.lastVisibleCol, red);
+        grid->setCell(CellProp::ForeColor, r, 0, r, layout.lastVisibleCol, white);
+        grid->setTextMatrix(r, layout.subtotalCaptionCol, kTotalAbbrev);
+        g->sums.write(grid, r, QStringLiteral("#,##0.00"));
     }
     return int(groups.size());
 }
 
+int ShowKartisSubtotals(VsGrid* grid, int lastRow, int option, bool trust) {
+    return ShowCardSubtotals(grid, KartisCardLayout(trust), lastRow, SubtotalKey(option));
+}
+
 int ClearKartisSubtotals(VsGrid* grid, int lastRow) {
     int within = 0;
-    for (int r = grid->Rows() - 1; r >= kKartisFixedRows; --r) {
+    for (int r = grid->Rows() - 1; r >= 0; --r) {
         if (!IsKartisSubtotalRow(grid, r)) continue;
         if (r <= lastRow) ++within;
         grid->RemoveItem(r);
@@ -481,32 +496,37 @@ int ClearKartisSubtotals(VsGrid* grid, int lastRow) {
 
 qint64 KartisDateKey(const QString& d) { return qint64(Val(d.mid(6, 4) + d.mid(3, 2) + d.mid(0, 2))); }
 
-int CutKartisRows(VsGrid* grid, int lastRow, qint64 from, qint64 to, bool openingRow, bool laterRow, bool trust) {
+int CutCardRows(VsGrid* grid, const CardLayout& layout, int lastRow, qint64 from, qint64 to, bool openingRow,
+                bool laterRow) {
     lastRow = std::min(lastRow, grid->Rows() - 1);
-    ColumnSums earlier, later;
-    for (int r = kKartisFixedRows; r <= lastRow; ++r) {
-        const qint64 d = qint64(Val(grid->TextMatrix(r, kKcDateKey)));
+    ColumnSums earlier{&layout, layout.cutCols}, later{&layout, layout.cutCols};
+    for (int r = layout.firstRow; r <= lastRow; ++r) {
+        const qint64 d = qint64(Val(grid->TextMatrix(r, layout.dateKeyCol)));
         if (d >= from && d <= to) continue;
         grid->setRowHidden(r, true);
-        if (d < from) earlier.add(grid, r, trust);
-        if (d > to) later.add(grid, r, trust);
+        if (d < from) earlier.add(grid, r);
+        if (d > to) later.add(grid, r);
     }
     if (openingRow) {
-        grid->AddItem(QString(), kKartisFixedRows);
-        grid->setTextMatrix(kKartisFixedRows, kKcMark, QStringLiteral(" "));
-        grid->setTextMatrix(kKartisFixedRows, kKcDetails, QStringLiteral("יתרה קודמת"));
-        earlier.write(grid, kKartisFixedRows, trust, QString());
+        grid->AddItem(QString(), layout.firstRow);
+        grid->setTextMatrix(layout.firstRow, 0, QStringLiteral(" "));
+        grid->setTextMatrix(layout.firstRow, layout.detailsCol, QStringLiteral("יתרה קודמת"));
+        earlier.write(grid, layout.firstRow, QString());
         ++lastRow;
     }
     if (laterRow) {
         const int r = lastRow + 1;
         grid->AddItem(QString(), r);
-        grid->setTextMatrix(r, kKcMark, QStringLiteral(" "));
-        grid->setTextMatrix(r, kKcDetails, QStringLiteral("תנועות נוספות"));
-        later.write(grid, r, trust, QString());
+        grid->setTextMatrix(r, 0, QStringLiteral(" "));
+        grid->setTextMatrix(r, layout.detailsCol, QStringLiteral("תנועות נוספות"));
+        later.write(grid, r, QString());
         ++lastRow;
     }
     return lastRow;
+}
+
+int CutKartisRows(VsGrid* grid, int lastRow, qint64 from, qint64 to, bool openingRow, bool laterRow, bool trust) {
+    return CutCardRows(grid, KartisCardLayout(trust), lastRow, from, to, openingRow, laterRow);
 }
 
 QStringList KartisFromDates(const QString& year) {
@@ -526,14 +546,7 @@ QStringList KartisToDates(const QString& year) {
 
 int KartisRowDocumentKind(const VsGrid* grid, int row) {
     if (row < kKartisFixedRows || row >= grid->Rows()) return 0;
-    const int v = int(Val(grid->TextMatrix(row, kKcKind)));
-    switch (v) {
-    case 10: return 2;
-    case 11: return 10;
-    case 111: return 11;
-    case 20: return 12;
-    default: return v >= 1 && v <= 12 ? v : 0;
-    }
+    return MismachKindOfMovement(int(Val(grid->TextMatrix(row, kKcKind))));
 }
 
 void ClearKartisRows(VsGrid* grid) { grid->setRows(kKartisFixedRows); }

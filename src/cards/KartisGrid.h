@@ -83,6 +83,27 @@ void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year);
 void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>& entries);
 
 // ---- Sorting, subtotals and the date cut ----------------------------------
+// The same routines serve the customer ledger card and the income and
+// expense account card, each by the layout of its grid.
+struct CardLayout {
+    int firstRow = 4;            // the first movement row
+    int firstAmountCol = 7;      // the amount columns that subtotals and cuts sum
+    int subtotalCols = 2;        // how many of them subtotals sum
+    int cutCols = 2;             // how many of them the cut's rows sum
+    int dateKeyCol = 16;         // the value date as "yyyymmdd"
+    int detailsCol = 6;          // the captions of the cut's rows
+    int subtotalCaptionCol = 6;  // "סה\"כ" of a subtotal row
+    int lastVisibleCol = 11;     // subtotal rows are red up to it
+    bool trust = false;          // the customer card's trust layout: sums by side
+};
+CardLayout KartisCardLayout(bool trust);
+// Subtotal rows below each run of visible movement rows with the same text in
+// keyCol (none for a negative column); the rows added.
+int ShowCardSubtotals(VsGrid* grid, const CardLayout& layout, int lastRow, int keyCol);
+// The date cut by the layout; the new last movement row.
+int CutCardRows(VsGrid* grid, const CardLayout& layout, int lastRow, qint64 from, qint64 to, bool openingRow,
+                bool laterRow);
+
 // The movement rows are rows 4 to lastRow; the summary rows below them stay
 // where they are.
 
@@ -118,11 +139,7 @@ QStringList KartisFromDates(const QString& year);
 QStringList KartisToDates(const QString& year);
 
 // The document behind a row (MismachKind 1..12) by the row's document kind
-// (column 13, the TnaSourceKind of the movement): the receipt part of a tax
-// invoice/receipt (10) is the tax invoice/receipt, a deposit voucher's
-// movement (11) the deposit voucher, a delivery note's (111) the delivery
-// note, a payment voucher's payment (20) the payment voucher; 0 for a row of
-// no document.
+// (column 13): MismachKindOfMovement; 0 for a row of no document.
 int KartisRowDocumentKind(const VsGrid* grid, int row);
 
 // Removes every row below the fixed rows.

@@ -1,3 +1,4 @@
+#include "cards/CardWindowParts.h"
 #include "cards/frmHdpKartisLK.h"
 
 #include <QCloseEvent>
@@ -117,8 +118,7 @@ bool frmHdpKartisLK::event(QEvent* e) {
 void frmHdpKartisLK::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closed_ = true;
-        if (MDIRashi* main = MDIRashi::current()) main->EnableMainMenus();
-        ShellBackToMainMenu();
+        GiveBackMainMenus();
     }
     QWidget::closeEvent(e);
 }

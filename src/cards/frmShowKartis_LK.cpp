@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QToolTip>
 
+#include "cards/CardWindowParts.h"
 #include "cards/KartisGrid.h"
 #include "cards/globals.h"
 #include "cards/kartisbuild.h"
@@ -70,47 +71,23 @@ frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
     vsC->setObjectName(QStringLiteral("vsC"));
     vsC->setEditable(GridEditable::None);
 
-    fraMiun = new QGroupBox(QStringLiteral("אפשרויות מיון לפי"), this);
+    fraMiun = MakeKartisSortFrame(this, kSortCaptions, optMiun);
     fraMiun->setObjectName(QStringLiteral("fraMiun"));
-    for (int i = 0; i < 8; ++i) {
-        optMiun[std::size_t(i)] = new QRadioButton(QString::fromUtf16(kSortCaptions[i]), fraMiun);
-        optMiun[std::size_t(i)]->setObjectName(QStringLiteral("optMiun_%1").arg(i));
-        optMiun[std::size_t(i)]->setGeometry(TwipsToPixels(i < 4 ? 1950 : 90), TwipsToPixels(270 + (i % 4) * 330),
-                                             TwipsToPixels(1800), TwipsToPixels(300));
-    }
     optMiun[0]->setChecked(true);
-    cmdShowST = new WrapButton(QStringLiteral("הצג סיכומי ביניים לפי המיון"), this);
-    cmdShowST->setObjectName(QStringLiteral("cmdShowST"));
-    cmdBitulST = new WrapButton(QStringLiteral("בטל תצוגת סיכומי הביניים "), this);
-    cmdBitulST->setObjectName(QStringLiteral("cmdBitulST"));
-
-    Fra2 = new QGroupBox(QStringLiteral("בחר חתך אחר"), this);
-    Fra2->setObjectName(QStringLiteral("Fra2"));
-    Label2 = new QLabel(QStringLiteral("מתאריך"), Fra2);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label4 = new QLabel(QStringLiteral("עד תאריך"), Fra2);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    cboFromDate = new QComboBox(Fra2);
-    cboFromDate->setObjectName(QStringLiteral("cboFromDate"));
-    cboToDate = new QComboBox(Fra2);
-    cboToDate->setObjectName(QStringLiteral("cboToDate"));
-    cmdIshur = new QPushButton(QStringLiteral("אשר חתך"), Fra2);
-    cmdIshur->setObjectName(QStringLiteral("cmdIshur"));
-    cmdBitul = new QPushButton(QStringLiteral("שחזר טבלה מקורית"), Fra2);
-    cmdBitul->setObjectName(QStringLiteral("cmdBitul"));
-    Label2->setGeometry(TwipsToPixels(2750), TwipsToPixels(300), TwipsToPixels(950), TwipsToPixels(300));
-    cboFromDate->setGeometry(TwipsToPixels(300), TwipsToPixels(270), TwipsToPixels(2400), TwipsToPixels(330));
-    Label4->setGeometry(TwipsToPixels(2750), TwipsToPixels(720), TwipsToPixels(950), TwipsToPixels(300));
-    cboToDate->setGeometry(TwipsToPixels(300), TwipsToPixels(690), TwipsToPixels(2400), TwipsToPixels(330));
-    cmdIshur->setGeometry(TwipsToPixels(2300), TwipsToPixels(1170), TwipsToPixels(1400), TwipsToPixels(400));
-    cmdBitul->setGeometry(TwipsToPixels(100), TwipsToPixels(1170), TwipsToPixels(2100), TwipsToPixels(400));
+    cmdShowST = MakeShowSubtotalsButton(this);
+    cmdBitulST = MakeClearSubtotalsButton(this);
+    const KartisCutFrame cut = MakeKartisCutFrame(this);
+    Fra2 = cut.Fra2;
+    Label2 = cut.Label2;
+    Label4 = cut.Label4;
+    cboFromDate = cut.cboFromDate;
+    cboToDate = cut.cboToDate;
+    cmdIshur = cut.cmdIshur;
+    cmdBitul = cut.cmdBitul;
 
     cmdPrint = new QPushButton(QStringLiteral("הדפסת הכרטיס"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdToExcel = new WrapButton(QStringLiteral("ביצוע פעולת 'העתק' של הטבלה לצורך הדבקה בגיליון אקסל או וורד או כל "
-                                               "אוביקט אחר "),
-                                this);
-    cmdToExcel->setObjectName(QStringLiteral("cmdToExcel"));
+    cmdToExcel = MakeCopyButton(this);
     cboChoosDate = new QComboBox(this);
     cboChoosDate->setObjectName(QStringLiteral("cboChoosDate"));
     cmdShanaMekorit = new QPushButton(QStringLiteral("חזור לשנה מקורית"), this);
@@ -152,12 +129,7 @@ frmShowKartis_LK* frmShowKartis_LK::ShowKartis(QWidget* parent) {
             gChosenLakoach = account;
             w->load();
         }
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-        } else {
-            w->raise();
-            w->activateWindow();
-        }
+        BringChildForward(w);
         return w;
     }
     auto* w = new frmShowKartis_LK(parent);
@@ -344,14 +316,7 @@ void frmShowKartis_LK::cmdToExcelClick() {
     for (int c = 6; c <= 10; ++c) vsC->setTextMatrix(1, c, QString());
     vsC->Select(0, 0, vsC->Rows() - 1, gKartisPikadon ? kKcSide : kKcCredit);
     vsC->CopySelection();
-    ShowMessage(QStringLiteral("התוכנה ביצעה פעולת 'העתק' לשמירה בזכרון\r\n"
-                               "כל מה שנותר לך זה לפתוח מסמך חדש\r\n"
-                               "בתוכנת Excel או Word או כל תוכנת חלונות אחרת\r\n"
-                               "ללחוץ על המסמך החדש לחיצה ימנית עם העכבר\r\n"
-                               "ואח'כ ללחוץ על 'הדבק'\r\n"
-                               "אם הינך מעביר לאקסל אזי לאחר ההדבקה\r\n"
-                               "לחץ על 'עיצוב עמודות' ואח'כ 'התאם אוטומטית לבחירה'"),
-                QString(), true);
+    ShowGridCopiedMessage();
     vsC->LoadGrid(QStringLiteral("grid.gkr"));
 }
 

@@ -1,5 +1,6 @@
 #include "cards/globals.h"
 
+#include "issuing/mdlMismachim.h"
 #include "shared/globals.h"
 #include "shared/sysaccounts.h"
 
@@ -18,7 +19,7 @@ std::int32_t gGridTipRow = 0;
 std::int32_t gGridTipCol = 0;
 
 KartisHooks& GetKartisHooks() {
-    static KartisHooks hooks;
+    static KartisHooks hooks{[](int kind, const QString& number) { ReprintMismach(kind, number); }};
     return hooks;
 }
 

@@ -27,10 +27,11 @@ extern std::int32_t gTnaFirstUntransferred; // first movement not yet in the jou
 extern std::int32_t gGridTipRow;
 extern std::int32_t gGridTipCol;
 
-// Services of other folders that the cards call.
+// Services of other folders that the cards call; tests put their own in.
 struct KartisHooks {
     // Shows a saved document again through document printing: the kind
-    // (MismachKind 1..12) and its number as the card shows it.
+    // (MismachKind 1..12) and its number as the card shows it; issuing's
+    // ReprintMismach unless replaced.
     std::function<void(int kind, const QString& number)> ReprintMismach;
 };
 KartisHooks& GetKartisHooks();

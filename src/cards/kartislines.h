@@ -37,6 +37,10 @@ struct KartisRules {
     std::int32_t hiuvHk = 0;
     std::int32_t pikadon = 0;
     std::int32_t hotzLakoach = 0;
+    std::int32_t ypSchar = 0;      // the further built-in balance accounts of the account cards
+    std::int32_t yPtiha = 0;
+    std::int32_t shHaavara = 0;
+    std::int32_t maavar = 0;
     std::vector<std::int32_t> kodIndex; // income code 1..97 → index account, 0 none
     std::vector<QString> codes;         // index account 1..count → its code, trimmed
 

@@ -28,6 +28,10 @@ void TakeAccounts(KartisRules& r, const IndexAccountLinks& links) {
     r.hiuvHk = links.hiuvHk;
     r.pikadon = links.pikadon;
     r.hotzLakoach = links.hotzLakoach;
+    r.ypSchar = links.ypSchar;
+    r.yPtiha = links.yPtiha;
+    r.shHaavara = links.shHaavara;
+    r.maavar = links.maavar;
     r.kodIndex = links.kddToInd;
 }
 
@@ -53,6 +57,10 @@ std::unique_ptr<KartisYear> KartisYear::Current(bool trust) {
     links.hiuvHk = gSysAccHiuvHk;
     links.pikadon = gSysAccPikadon;
     links.hotzLakoach = gSysAccHotzLakoach;
+    links.ypSchar = gSysAccYpSchar;
+    links.yPtiha = gSysAccYPtiha;
+    links.shHaavara = gSysAccShHaavara;
+    links.maavar = gSysAccMaavar;
     links.kddToInd = gKddToInd;
     TakeAccounts(r, links);
     return y;

@@ -2,7 +2,6 @@
 // its printed reports, and the balances-only run.
 #include <cmath>
 #include <cstring>
-#include <random>
 
 #include <QDate>
 #include <QTime>
@@ -362,17 +361,7 @@ void BalanceTotal(UniformWriter& w, const QString& text) {
 
 UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
     UniformResult result;
-    run.startTime = now.toString(QStringLiteral("hhmm"));
-    std::mt19937 random(std::random_device{}() ^ std::uint32_t(now.toMSecsSinceEpoch()));
-    run.primaryId = qint64(std::uniform_int_distribution<std::int64_t>(1, 2100000000)(random));
-    run.vatNumber = gRecHkm.OsekMorshe.rawBytes().toByteArray();
-    result.folder = UniformFolder(now);
-    if (!CreateFolder(result.folder)) {
-        result.error = QStringLiteral("לא ניתן ליצור את הספריה ") + result.folder;
-        return result;
-    }
-    run.sectionCounter = run.recordNumber = 0;
-    run.countB100 = run.countB110 = run.countC100 = run.countD110 = run.countD120 = run.countM100 = 0;
+    if (!StartUniformRun(run, now, result)) return result;
     TrialBalanceOptions options;
     options.fromMonth = gFromMonth;
     options.toMonth = gToMonth;

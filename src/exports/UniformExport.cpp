@@ -459,21 +459,24 @@ QString UniformFolder(const QDateTime& now) {
            now.date().toString(QStringLiteral("yy")) + u'\\' + now.toString(QStringLiteral("MMddhhmm"));
 }
 
-UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
-    UniformResult result;
+bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result) {
     run.posTotals.fill(0);
     run.posCounts.fill(0);
     run.startTime = now.toString(QStringLiteral("hhmm"));
     std::mt19937 random(std::random_device{}() ^ std::uint32_t(now.toMSecsSinceEpoch()));
     run.primaryId = qint64(std::uniform_int_distribution<std::int64_t>(1, 2100000000)(random));
     run.vatNumber = gRecHkm.OsekMorshe.rawBytes().toByteArray();
-    result.folder = UniformFolder(now);
-    if (!CreateFolder(result.folder)) {
-        result.error = QStringLiteral("לא ניתן ליצור את הספריה ") + result.folder;
-        return result;
-    }
     run.sectionCounter = run.recordNumber = 0;
     run.countB100 = run.countB110 = run.countC100 = run.countD110 = run.countD120 = run.countM100 = 0;
+    result.folder = UniformFolder(now);
+    if (CreateFolder(result.folder)) return true;
+    result.error = QStringLiteral("לא ניתן ליצור את הספריה ") + result.folder;
+    return false;
+}
+
+UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
+    UniformResult result;
+    if (!StartUniformRun(run, now, result)) return result;
     try {
         FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
         UniformWriter w(&dataFile);

@@ -90,6 +90,10 @@ struct UniformResult {
     QString folder;     // Windows path of the run's folder
     QString error;      // why it failed, in Hebrew
 };
+// The start of a run at `now`: its time, primary identifier and counters,
+// and its folder made; false (with the reason in result) when the folder
+// cannot be made.
+bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result);
 // The full export into the folder of `now`: both files whole, or neither
 // (a failure removes what was written).
 UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);

@@ -19,8 +19,8 @@ void ReprintMismach(int kind, const QString& number) {
     OpenMismachKind(kind);
     RecountMismachFiles();
     MismachPrintRequest request;
-    request.txtFromNumber = number;
-    request.txtToNumber = number;
+    request.txtFromNumber = number.trimmed();
+    request.txtToNumber = number.trimmed();
     request.txtOtek = QStringLiteral("1");
     gHadpasaMode = 1;
     LoadMismachRemarks();

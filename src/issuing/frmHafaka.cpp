@@ -12,7 +12,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "issuing/frmAutoMismach.h"
 #include "issuing/frmAvur.h"
+#include "issuing/frmPtihatShanaH.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
@@ -816,6 +818,8 @@ void frmHafaka::closeEvent(QCloseEvent* e) {
 void RegisterIssuingWindows() {
     RegisterWindow(QStringLiteral("frmHafaka"), [] { frmHafaka::Open(); });
     RegisterWindow(QStringLiteral("frmAvur"), frmAvur::ShowAvur);
+    RegisterWindow(QStringLiteral("frmAutoMismach"), [] { frmAutoMismach::Open(); });
+    SetPtihatShanaHandler([] { frmPtihatShanaH::Open(); });
 }
 
 } // namespace kem

@@ -16,6 +16,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/map6111.h"
 #include "shared/tiklock.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kFixedRows = 3;
 constexpr int kColMark = 8;
-constexpr int kMapRecordLength = 32; // <tik>.6111: a 16-bit code and a 30-character text
 
 void ShowRightAligned(const QString& text) {
     MsgBoxRequest r;
@@ -76,9 +76,9 @@ std::vector<IndexAccountRefs> FindIndexAccountRefs(std::int32_t count) {
         }
     }
 
-    const QString mapPath = TikFolder() + gTikNumber + QStringLiteral(".6111");
+    const QString mapPath = Tik6111MapPath();
     RecordFile map;
-    if (FileExists(mapPath) && map.tryOpen(mapPath, kMapRecordLength, RecordFile::Access::ReadOnly) == 0) {
+    if (FileExists(mapPath) && map.tryOpen(mapPath, kTik6111RecordLength, RecordFile::Access::ReadOnly) == 0) {
         RecordScanner scan(map, 1, std::min(map.count(), count));
         while (const char* rec = scan.next()) {
             std::int16_t code;
@@ -115,6 +115,7 @@ QString TmpIndPath() { return CurrentFolder() + QStringLiteral("tmp.ind"); }
 
 void DeleteIndRecords(const std::vector<bool>& marks) {
     const QString path = gIndPath + QStringLiteral("ind");
+    FinishTik6111Rekey(); // a step broken off earlier first
     {
         FileRewrite out(path, TmpIndPath());
         RecordScanner scan(gIndFile, 1, gIndCount);
@@ -123,14 +124,18 @@ void DeleteIndRecords(const std::vector<bool>& marks) {
             if (n < marks.size() && marks[n]) continue;
             out.write(rec, qsizetype(sizeof(RecInd)));
         }
+        // The form-6111 map follows the new numbers (see shared/map6111.h).
+        PrepareTik6111Rekey(marks, HostPath(path), out.written());
         gIndFile.close();
         try {
             out.commit();
         } catch (...) {
-            OpenFileInd(); // the old index, whole
+            FinishTik6111Rekey(); // the old index: the new map is dropped
+            OpenFileInd();        // the old index, whole
             throw;
         }
     }
+    FinishTik6111Rekey();
     OpenFileInd();
 }
 

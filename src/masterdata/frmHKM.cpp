@@ -12,6 +12,7 @@
 
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/Controls.h"
 #include "shared/globals.h"
 #include "shared/hkm.h"
 #include "shared/mdlFunctions.h"
@@ -93,6 +94,9 @@ void frmHKM::build() {
         auto* e = new QLineEdit(owner);
         e->setObjectName(name);
         if (d.maxLength > 0) e->setMaxLength(d.maxLength);
+        if (name == QStringLiteral("txtOsekMorshe") || name == QStringLiteral("txtTikMasHachnasa") ||
+            name == QStringLiteral("txtTeudatZehoot") || name == QStringLiteral("txtTikNikoiim"))
+            SetDigitsOnly(e, d.maxLength);
         e->setLayoutDirection(Qt::RightToLeft);
         e->installEventFilter(this);
         edits_.insert(name, e);

@@ -133,6 +133,8 @@ void frmIL::build() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setMaxLength(d.maxLength);
+        if (name == QStringLiteral("txtOsekmorshe") || name == QStringLiteral("txtTz") || name == QStringLiteral("txtTikNik"))
+            SetDigitsOnly(edit, d.maxLength);
         edit->setAlignment(Qt::AlignRight);
         label->setBuddy(edit);
         grid->addWidget(label, d.row, d.col * 2);

@@ -424,6 +424,10 @@ void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
     case kIndColVat: VsI->setEditMaxLength(5); break;
     case kIndColCoefficient: VsI->setEditMaxLength(4); break;
     case kIndColKod6111: VsI->setEditMaxLength(4); break;
+    case kIndColType:
+        typeBeforeEdit_ = VsI->TextMatrix(row, col);
+        VsI->setEditMaxLength(0);
+        break;
     case kIndColAdvances:
         if (!TypeTakesAdvances(int(Val(VsI->TextMatrix(row, kIndColType))))) {
             Beep();
@@ -437,6 +441,12 @@ void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
 
 void frmKlitaIndex::onAfterEdit(int row, int col) {
     gDirty = true;
+    // "בחר סוג פעולה" is the list's prompt, not a type: the row keeps its own.
+    if (col == kIndColType && int(Val(VsI->TextMatrix(row, col))) == 0) {
+        const QString kept = typeBeforeEdit_.trimmed();
+        VsI->setTextMatrix(row, col, int(Val(kept)) >= 1 ? kept : QStringLiteral("1"));
+        return;
+    }
     if (col != kIndColVat) return;
     const VatRateCorrection c = CheckTypedVatRate(gShnatMasNum, Val(VsI->TextMatrix(row, col)));
     if (!c.corrected) return;

@@ -130,6 +130,7 @@ private:
     std::int32_t loadCount_ = 0;
     bool rowCheck_ = false;
     bool vatCorrected_ = false;
+    QString typeBeforeEdit_; // the row's type when its type cell was opened
     bool closed_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -26,6 +28,22 @@ void WrapButton::paintEvent(QPaintEvent*) {
     const QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text());
+}
+
+// ---------------------------------------------------------------- WrapRadioButton
+
+WrapRadioButton::WrapRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+void WrapRadioButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    p.drawControl(QStyle::CE_RadioButton, option);
+    const QRect r = style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(r, int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft)) | Qt::AlignVCenter | Qt::TextWordWrap,
+               text());
 }
 
 // ---------------------------------------------------------------- DateBox
@@ -230,6 +248,12 @@ bool FocusNextField(QWidget* from) {
         w = w->nextInFocusChain();
     }
     return false;
+}
+
+void SetDigitsOnly(QLineEdit* box, int maxDigits) {
+    const QRegularExpression digits(QStringLiteral("[0-9]{0,%1}").arg(std::max(maxDigits, 0)));
+    box->setValidator(new QRegularExpressionValidator(digits, box));
+    box->setMaxLength(std::max(maxDigits, 1));
 }
 
 } // namespace kem

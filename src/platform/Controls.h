@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -93,6 +94,17 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
+// An option button whose caption breaks over several lines beside its
+// indicator, as the forms' option buttons show long captions.
+class WrapRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit WrapRadioButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 // The screen's mouse pointer: the hourglass, and back to normal.
 void ShowHourglass();
 void RestorePointer();
@@ -117,5 +129,10 @@ void InstallEnterMovesNext(QWidget* field);
 // Moves the focus to the next field of the window in tab order that takes
 // the focus; false when there is none.
 bool FocusNextField(QWidget* from);
+
+// The box takes ASCII digits only (identity, dealer and file numbers), at
+// most maxDigits of them; other characters, Hebrew letters among them, are
+// not typed or pasted.
+void SetDigitsOnly(QLineEdit* box, int maxDigits);
 
 } // namespace kem

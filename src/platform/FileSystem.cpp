@@ -6,6 +6,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
+#include "platform/cp1255.h"
 
 namespace kem {
 
@@ -65,6 +66,16 @@ QStringList ListFolders(const QString& folder) {
     const QString h = HostPath(folder);
     if (h.isEmpty()) return {};
     return QDir(h).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList ReadCp1255Lines(const QString& path) {
+    QFile f(HostPath(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString text = FromCp1255(f.readAll());
+    text.remove(QChar('\r'));
+    QStringList lines = text.split(QChar('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
 }
 
 } // namespace kem

@@ -20,5 +20,8 @@ bool DeleteFile(const QString& path);
 // Names of the files (not folders) in a folder matching a wildcard pattern.
 QStringList ListFiles(const QString& folder, const QString& pattern = QStringLiteral("*"));
 QStringList ListFolders(const QString& folder);
+// The lines of a text file in code page 1255 (CR LF or LF), without their
+// line ends and without an empty last line; empty when it cannot be read.
+QStringList ReadCp1255Lines(const QString& path);
 
 } // namespace kem

@@ -80,6 +80,51 @@ void SpreadsheetBook::setCentred(int row1, int col1, int row2, int col2) {
         for (int c = col1; c <= col2; ++c) cell(r, c).centred = true;
 }
 
+void SpreadsheetBook::setAlignRight(int row1, int col1, int row2, int col2) {
+    for (int r = row1; r <= row2; ++r)
+        for (int c = col1; c <= col2; ++c) cell(r, c).right = true;
+}
+
+void SpreadsheetBook::setColumnFormat(int col1, int col2, const QString& numberFormat) {
+    for (int c = col1; c <= col2; ++c) columnFormats_[c] = numberFormat;
+}
+
+void SpreadsheetBook::insertRows(int before, int count) {
+    if (count <= 0) return;
+    std::map<std::pair<int, int>, Cell> moved;
+    for (auto& [at, c] : cells_) moved[{at.first >= before ? at.first + count : at.first, at.second}] = std::move(c);
+    cells_ = std::move(moved);
+    for (Range& m : merges_) {
+        if (m.r1 >= before) m.r1 += count;
+        if (m.r2 >= before) m.r2 += count;
+    }
+}
+
+bool SpreadsheetBook::bold(int row, int col) const {
+    const auto it = cells_.find({row, col});
+    return it != cells_.end() && it->second.bold;
+}
+
+bool SpreadsheetBook::alignedRight(int row, int col) const {
+    const auto it = cells_.find({row, col});
+    return it != cells_.end() && it->second.right;
+}
+
+QColor SpreadsheetBook::colour(int row, int col) const {
+    const auto it = cells_.find({row, col});
+    return it == cells_.end() ? QColor() : it->second.colour;
+}
+
+QString SpreadsheetBook::columnFormat(int col) const {
+    const auto it = columnFormats_.find(col);
+    return it == columnFormats_.end() ? QString() : it->second;
+}
+
+double SpreadsheetBook::columnWidth(int col) const {
+    const auto it = widths_.find(col);
+    return it == widths_.end() ? kDefaultWidth : it->second;
+}
+
 QString SpreadsheetBook::text(int row, int col) const {
     const auto it = cells_.find({row, col});
     return it == cells_.end() ? QString() : it->second.text;
@@ -107,23 +152,34 @@ bool SpreadsheetBook::save(const QString& hostPath, QString* error) const {
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     if (rightToLeft_) worksheet_right_to_left(ws);
     for (const auto& [col, w] : widths_) worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), w, nullptr);
+    // Columns with a number format of their own keep it for numbers typed later.
+    for (const auto& [col, f] : columnFormats_) {
+        lxw_format* format = workbook_add_format(wb);
+        format_set_num_format(format, f.toUtf8().constData());
+        const auto w = widths_.find(col);
+        worksheet_set_column(ws, lxw_col_t(col - 1), lxw_col_t(col - 1), w == widths_.end() ? kDefaultWidth : w->second,
+                             format);
+    }
 
     // One format per look met.
     std::map<QString, lxw_format*> formats;
     const auto formatOf = [&](const Cell& c, const QString& numberFormat) -> lxw_format* {
-        if (!c.bold && !c.underline && !c.centred && !c.colour.isValid() && numberFormat.isEmpty()) return nullptr;
-        const QString key = QStringLiteral("%1%2%3|%4|%5")
+        if (!c.bold && !c.underline && !c.centred && !c.right && !c.colour.isValid() && numberFormat.isEmpty())
+            return nullptr;
+        const QString key = QStringLiteral("%1%2%3%6|%4|%5")
                                 .arg(int(c.bold))
                                 .arg(int(c.underline))
                                 .arg(int(c.centred))
                                 .arg(c.colour.isValid() ? c.colour.name() : QString())
-                                .arg(numberFormat);
+                                .arg(numberFormat)
+                                .arg(int(c.right));
         auto it = formats.find(key);
         if (it != formats.end()) return it->second;
         lxw_format* f = workbook_add_format(wb);
         if (c.bold) format_set_bold(f);
         if (c.underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
         if (c.centred) format_set_align(f, LXW_ALIGN_CENTER);
+        if (c.right) format_set_align(f, LXW_ALIGN_RIGHT);
         if (c.colour.isValid()) format_set_font_color(f, lxw_color_t(c.colour.rgb() & 0xFFFFFF));
         if (!numberFormat.isEmpty()) format_set_num_format(f, numberFormat.toUtf8().constData());
         formats.emplace(key, f);
@@ -140,6 +196,8 @@ bool SpreadsheetBook::save(const QString& hostPath, QString* error) const {
             QString mask = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
             if (decimals > 0) mask += QStringLiteral(".") + QString(decimals, QLatin1Char('0'));
             if (!grouped && decimals == 0) mask.clear();
+            const auto column = columnFormats_.find(at.second);
+            if (column != columnFormats_.end()) mask = column->second;
             worksheet_write_number(ws, r, col, v, formatOf(c, mask));
         } else if (!c.text.isEmpty()) {
             worksheet_write_string(ws, r, col, c.text.toUtf8().constData(), formatOf(c, QString()));

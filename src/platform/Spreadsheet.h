@@ -30,8 +30,21 @@ public:
     void setFont(int row, int col, bool bold, bool underline, const QColor& colour);
     void merge(int row1, int col1, int row2, int col2);
     void setCentred(int row1, int col1, int row2, int col2);
+    // Cells aligned right (the rows and columns given, as they stand now).
+    void setAlignRight(int row1, int col1, int row2, int col2);
+    // The number format of the numbers of columns col1..col2 ("#,##0.00",
+    // "0"), in place of the one the pasted text suggests.
+    void setColumnFormat(int col1, int col2, const QString& numberFormat);
+    // Moves row `before` and every row below it down by `count` rows.
+    void insertRows(int before, int count);
 
     QString text(int row, int col) const;
+    bool bold(int row, int col) const;
+    bool alignedRight(int row, int col) const;
+    QColor colour(int row, int col) const;
+    QString columnFormat(int col) const;
+    double columnWidth(int col) const;
+    bool rightToLeft() const { return rightToLeft_; }
     int rowCount() const;
     int columnCount() const;
 
@@ -41,7 +54,7 @@ public:
 private:
     struct Cell {
         QString text;
-        bool bold = false, underline = false, centred = false;
+        bool bold = false, underline = false, centred = false, right = false;
         QColor colour;
     };
     struct Range {
@@ -52,6 +65,7 @@ private:
 
     std::map<std::pair<int, int>, Cell> cells_;
     std::map<int, double> widths_;
+    std::map<int, QString> columnFormats_;
     std::vector<Range> merges_;
     bool rightToLeft_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/VsGrid.h"
 
 #include <map>
+#include <unordered_map>
 
 #include <QApplication>
 #include <QClipboard>
@@ -242,7 +243,19 @@ VsGrid::VsGrid(QWidget* parent) : QTableView(parent), m_(new VsGridModel(this)) 
         fixCurrent();
     });
     connect(m_, &QAbstractItemModel::rowsRemoved, this, [this] { fixCurrent(); });
-    connect(m_, &QAbstractItemModel::layoutChanged, this, [this] { scheduleSpans(); });
+    // A sort moves hidden rows: the header hides them again at their new
+    // places, and while it is not drawn it places none of them one by one
+    // (each would walk every row before it).
+    connect(m_, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+        if (!headerFrozen_) headerUpdates_ = verticalHeader()->updatesEnabled();
+        headerFrozen_ = true;
+        verticalHeader()->setUpdatesEnabled(false);
+    });
+    connect(m_, &QAbstractItemModel::layoutChanged, this, [this] {
+        headerFrozen_ = false;
+        verticalHeader()->setUpdatesEnabled(headerUpdates_);
+        scheduleSpans();
+    });
     connect(m_, &QAbstractItemModel::columnsInserted, this, [this] { syncAll(); });
     connect(m_, &QAbstractItemModel::columnsRemoved, this, [this] { syncAll(); });
     focusConnection_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -286,6 +299,15 @@ void VsGrid::setFixedCols(int n) {
 void VsGrid::AddItem(const QString& tabbedText, int row) { m_->addItem(tabbedText, row); }
 
 void VsGrid::RemoveItem(int row) { m_->removeRow(row); }
+
+int VsGrid::RemoveHiddenRows(int row) {
+    const int removed = m_->removeHiddenRows(row);
+    if (removed) {
+        syncAll();
+        fixCurrent();
+    }
+    return removed;
+}
 
 // ---------------------------------------------------------------- cells
 
@@ -491,55 +513,16 @@ private:
 
 } // namespace
 
-void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
+void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2) {
     if (col1 > col2) std::swap(col1, col2);
     col1 = std::max(col1, 0);
     col2 = std::min(col2, Cols() - 1);
     if (col1 > col2) return;
-    // Cells merged across columns take no part in the widths.
-    QSet<quint64> spanning;
-    for (const CellRange& m : m_->merges())
-        if (m.col1 != m.col2)
-            for (int r = m.row1; r <= m.row2; ++r)
-                for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
-    std::vector<char> spanRow(size_t(Rows()), 0);
-    for (quint64 k : spanning) spanRow[size_t(k >> 32)] = 1;
     TextWidths widths(m_);
     const int pad = 8;
-    if (mode == GridAutoSize::ColWidth) {
-        for (int c = col1; c <= col2; ++c) {
-            int widest = 0;
-            // Numbers of a column with a number mask in the grid's own font:
-            // the widest is the one of most digits, so only the largest and
-            // the most negative are shown and measured.
-            const bool mask = m_->col(c).numberMask;
-            double high = 0, low = 0;
-            int highRow = -1, lowRow = -1;
-            for (int r = 0; r < Rows(); ++r) {
-                if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
-                    continue;
-                const CellStyle* s = m_->style(r, c);
-                if (mask && r >= FixedRows() && !s) {
-                    const QString& raw = m_->text(r, c);
-                    double v;
-                    if (raw.isEmpty()) continue;
-                    if (VsGridModel::parseNumber(raw, &v)) {
-                        if (highRow < 0 || v > high) high = v, highRow = r;
-                        if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
-                        continue;
-                    }
-                }
-                const QString t = m_->displayText(r, c);
-                const int box = s && s->check != CellCheck::None ? 18 : 0;
-                if (t.isEmpty() && !box) continue;
-                widest = std::max(widest, widths.width(r, c, t) + pad + box);
-            }
-            for (int r : {highRow, lowRow})
-                if (r >= 0) widest = std::max(widest, widths.width(r, c, m_->displayText(r, c)) + pad);
-            if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
-        }
-    } else {
-        for (int r = 0; r < Rows(); ++r) {
+    if (mode == GridAutoSize::RowHeight) {
+        const int last = row2 < 0 ? Rows() - 1 : std::min(row2, Rows() - 1);
+        for (int r = std::max(row1, 0); r <= last; ++r) {
             int tallest = 0;
             for (int c = col1; c <= col2; ++c) {
                 const QString t = m_->displayText(r, c);
@@ -549,6 +532,46 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode) {
             }
             if (tallest > 0) m_->setRowHeight(r, PixelsToTwips(tallest));
         }
+        return;
+    }
+    // Cells merged across columns take no part in the widths.
+    QSet<quint64> spanning;
+    for (const CellRange& m : m_->merges())
+        if (m.col1 != m.col2)
+            for (int r = m.row1; r <= m.row2; ++r)
+                for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
+    std::vector<char> spanRow(size_t(Rows()), 0);
+    for (quint64 k : spanning) spanRow[size_t(k >> 32)] = 1;
+    for (int c = col1; c <= col2; ++c) {
+        int widest = 0;
+        // Numbers of a column with a number mask in the grid's own font:
+        // the widest is the one of most digits, so only the largest and
+        // the most negative are shown and measured.
+        const bool mask = m_->col(c).numberMask;
+        double high = 0, low = 0;
+        int highRow = -1, lowRow = -1;
+        for (int r = 0; r < Rows(); ++r) {
+            if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
+                continue;
+            const CellStyle* s = m_->style(r, c);
+            if (mask && r >= FixedRows() && !s) {
+                const QString& raw = m_->text(r, c);
+                double v;
+                if (raw.isEmpty()) continue;
+                if (VsGridModel::parseNumber(raw, &v)) {
+                    if (highRow < 0 || v > high) high = v, highRow = r;
+                    if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
+                    continue;
+                }
+            }
+            const QString t = m_->displayText(r, c);
+            const int box = s && s->check != CellCheck::None ? 18 : 0;
+            if (t.isEmpty() && !box) continue;
+            widest = std::max(widest, widths.width(r, c, t) + pad + box);
+        }
+        for (int r : {highRow, lowRow})
+            if (r >= 0) widest = std::max(widest, widths.width(r, c, m_->displayText(r, c)) + pad);
+        if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
     }
 }
 
@@ -737,7 +760,10 @@ bool VsGrid::beginEdit(int cause, QChar firstChar) {
         if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
     }
     const QModelIndex idx = m_->index(r, c);
-    initText_ = cause == 2 ? QString() : m_->text(r, c);
+    // A typed character starts a text box afresh; a list keeps the cell's
+    // entry (the character then searches the list from there).
+    const bool list = !m_->col(c).comboText.isEmpty();
+    initText_ = cause == 2 && !list ? QString() : m_->text(r, c);
     editIndex_ = idx;
     editing_ = true;
     initEditor_ = allowQtEdit_ = true;
@@ -1110,7 +1136,11 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
     if (!self) return;
     const bool sameCell = mouseRow_ == pressRow_ && mouseCol_ == pressCol_ && mouseRow_ == row_ && mouseCol_ == col_;
     if (!sameCell || editable_ != GridEditable::KeyboardMouse || editing_) return;
-    if (toggleCheck(row_, col_)) return;
+    // A check cell is toggled once a click, whether its handler lets it or not.
+    if (const CellStyle* st = m_->style(row_, col_); st && st->check != CellCheck::None) {
+        toggleCheck(row_, col_);
+        return;
+    }
     if (pressWasCurrent_) beginEdit(3);
 }
 
@@ -1287,8 +1317,11 @@ void VsGrid::syncRow(int r) {
         syncFixedRows();
         return;
     }
+    // While the grid is not drawn the rows wait for the redraw, which syncs
+    // them all at once (one row at a time costs the view a pass each).
+    if (!redraw_) return;
     QTableView::setRowHidden(r, m_->row(r).hidden);
-    verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
+    if (m_->row(r).height >= 0 || viewSized_) verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
     viewHidden_ = viewHidden_ || m_->row(r).hidden;
     viewSized_ = viewSized_ || m_->row(r).height >= 0;
 }
@@ -1333,16 +1366,41 @@ void VsGrid::syncAll() {
     for (int c = 0; c < Cols(); ++c) fixed_->setColumnWidth(c, horizontalHeader()->sectionSize(c));
     const int f = FixedRows();
     if (m_->anyRowHidden() || viewHidden_) {
-        for (int r = f; r < Rows(); ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+        syncHiddenRows();
         viewHidden_ = m_->anyRowHidden();
     }
     if (m_->anyRowHeight() || viewSized_) {
-        for (int r = f; r < Rows(); ++r) verticalHeader()->resizeSection(r, TwipsToPixels(m_->rowHeight(r)));
+        // The most common height becomes the default size of every section
+        // in one step, the other rows are resized one by one: resizing each
+        // section of a long grid on its own costs time by the square of its
+        // rows.
+        std::unordered_map<int, int> counts;
+        int common = verticalHeader()->defaultSectionSize(), most = 0;
+        for (int r = f; r < Rows(); ++r) {
+            const int px = TwipsToPixels(m_->rowHeight(r));
+            if (++counts[px] > most) most = counts[px], common = px;
+        }
+        verticalHeader()->setDefaultSectionSize(common);
+        for (int r = f; r < Rows(); ++r) {
+            const int px = TwipsToPixels(m_->rowHeight(r));
+            if (px != common || verticalHeader()->sectionSize(r) != px) verticalHeader()->resizeSection(r, px);
+        }
         viewSized_ = m_->anyRowHeight();
     }
     syncFixedRows();
     scheduleSpans();
     fixCurrent();
+}
+
+void VsGrid::syncHiddenRows() {
+    // While the header is not drawn it places no section it hides or shows
+    // (placing one walks every section before it); the view lays the rows
+    // out once afterwards.
+    QHeaderView* vh = verticalHeader();
+    const bool updates = vh->updatesEnabled();
+    vh->setUpdatesEnabled(false);
+    for (int r = FixedRows(); r < Rows(); ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+    vh->setUpdatesEnabled(updates);
 }
 
 void VsGrid::scheduleSpans() {

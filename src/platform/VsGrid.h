@@ -105,6 +105,8 @@ public:
     // A row of tab-separated texts (from column 0), at the end or before row.
     void AddItem(const QString& tabbedText, int row = -1);
     void RemoveItem(int row);
+    // Removes every hidden data row from `row` on, in one pass; how many.
+    int RemoveHiddenRows(int row);
 
     // Cells.
     QString TextMatrix(int row, int col) const { return m_->text(row, col); }
@@ -215,9 +217,10 @@ public:
     void Subtotal(SubtotalFunc func, int groupOn = -1, int totalOn = -1, const QString& format = QString(),
                   const QColor& backColor = QColor(), const QColor& foreColor = QColor(), bool fontBold = false,
                   const QString& caption = QString());
-    // Fits the widths of columns col1..col2 (or the heights of all rows, from
-    // the texts of those columns) to the texts.
-    void AutoSize(int col1, int col2, GridAutoSize mode = GridAutoSize::ColWidth);
+    // Fits the widths of columns col1..col2 (or the heights of rows
+    // row1..row2, all rows by default, from the texts of those columns) to
+    // the texts.
+    void AutoSize(int col1, int col2, GridAutoSize mode = GridAutoSize::ColWidth, int row1 = 0, int row2 = -1);
 
     // The current cell and the selection (Row, Col to RowSel, ColSel).
     int Row() const { return row_; }
@@ -367,6 +370,7 @@ private:
     void syncColumn(int c);
     void syncRow(int r);
     void syncFixedRows();
+    void syncHiddenRows();
     void scheduleSpans();
     void syncSpans();
     void applyPalette();
@@ -409,6 +413,7 @@ private:
     QString toolTip_;
 
     bool spansPending_ = false;
+    bool headerFrozen_ = false, headerUpdates_ = true;
     bool viewHidden_ = false, viewSized_ = false;
     int fixedHeight_ = 0;
     int viewFixed_ = 0; // rows the main view hides as fixed

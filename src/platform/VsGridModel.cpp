@@ -182,6 +182,35 @@ void VsGridModel::removeRow(int r) {
     invalidateMerges();
 }
 
+int VsGridModel::removeHiddenRows(int from) {
+    from = std::max(from, fixedRows_);
+    int removed = 0;
+    for (int r = from; r < rows(); ++r) removed += rowInfo_[r].hidden;
+    if (removed == 0) return 0;
+    flushChanges();
+    beginResetModel();
+    int to = from;
+    for (int r = from; r < rows(); ++r) {
+        if (rowInfo_[r].hidden) {
+            dropRowStyles(r);
+            continue;
+        }
+        if (to != r) {
+            rowInfo_[size_t(to)] = rowInfo_[size_t(r)];
+            for (int c = 0; c < cols_; ++c)
+                text_[size_t(to) * cols_ + c] = std::move(text_[size_t(r) * cols_ + c]);
+        }
+        ++to;
+    }
+    rowInfo_.resize(size_t(to));
+    text_.resize(size_t(to) * cols_);
+    recount();
+    invalidateMerges();
+    endResetModel();
+    emit layoutSettingsChanged();
+    return removed;
+}
+
 void VsGridModel::addItem(const QString& tabbedText, int at) {
     const int r = at < 0 || at > rows() ? rows() : at;
     insertRow(r);

@@ -156,6 +156,8 @@ public:
     // Inserts an empty row before row at (at == rows() appends).
     void insertRow(int at);
     void removeRow(int r);
+    // Removes every hidden row from `from` on in one pass; how many.
+    int removeHiddenRows(int from);
     // Fields separated by tabs, from column 0; at -1 appends.
     void addItem(const QString& tabbedText, int at = -1);
 

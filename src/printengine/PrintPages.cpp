@@ -28,6 +28,7 @@ void TiloPrintEngine::printPage() {
     CurX = 0;
     MeasureSurface->CurrentX = 0;
     tfAfterPage = true;
+    ItemsOnPage = 0;
 }
 
 void TiloPrintEngine::ShowFormattingPage() {
@@ -144,8 +145,11 @@ void TiloPrintEngine::PrintFooterLines() {
 void TiloPrintEngine::printLastPage() {
     PrintSurface& s = *MeasureSurface;
     PrintPreviewHost* host = CurrentPrintPreviewHost();
+    // Whether the last page holds anything: its position alone can mislead
+    // (a portrait page after a landscape one starts above its top margin).
+    const bool lastPageUsed = (s.CurrentY > TopMargin && !tfAfterPage) || ItemsOnPage > 0;
     // 2. The last page's footer, also for a job that never broke a page.
-    if ((s.CurrentY > TopMargin && !tfAfterPage) || PageEndCount == 0) {
+    if (lastPageUsed || PageEndCount == 0) {
         LastPageFlag = true;
         FinishPage();
     }
@@ -155,7 +159,7 @@ void TiloPrintEngine::printLastPage() {
     s.setForeColor(0);
     // 5. An empty last page is dropped.
     LastPageIndex = PageCount;
-    if (tfAfterPage || s.CurrentY <= TopMargin) --LastPageIndex;
+    if (!lastPageUsed) --LastPageIndex;
     if (LastPageIndex < 0) LastPageIndex = 0;
     // 6, 7. Page list; page-of-pages texts.
     PageList.clear();

@@ -248,6 +248,7 @@ void TiloPrintEngine::AddPrintItem() {
     r.SavePageMark.set(SavePageFlag ? QStringLiteral("1") : QStringLiteral("0"));
     SavePageFlag = false;
     ItemFile.write(n, r);
+    if (!(kind == KindPicture && BackgroundPicturePending)) ++ItemsOnPage;
     if (kind == KindTextNewLine || kind == KindTextBetweenNewLine) NextLineExcel();
     CurY = s.CurrentY;
     CurX = s.CurrentX;

@@ -125,6 +125,7 @@ void TiloPrintEngine::WriteItem(std::int32_t n, const RecPrintItem& rec) {
 void TiloPrintEngine::ResetJobState() {
     ItemCount = LastItemNo = PageCount = 0;
     PageEndCount = 0;
+    ItemsOnPage = 0;
     ItemPageEnd.assign(1, 0);
     PageLastItem.assign(1, 0);
     PageOfPagesItem.assign(1, 0);
@@ -414,7 +415,13 @@ void TiloPrintEngine::fxCurxTur(std::int16_t NumTur, std::int16_t sStartCurxTur,
 void TiloPrintEngine::stCurYmousemove(std::int16_t code, std::int16_t column) {
     HotRowPages = std::max(HotRowPages, PageCount + 1);
     if (column < 0 || column > HotColumnCount) return;
-    if (!ReadItem(ItemCount)) return;
+    // The row's last drawn item: a text that ends its line (kind 2) is
+    // followed by the spreadsheet's row marker, which is passed over.
+    std::int32_t n = ItemCount;
+    const std::int32_t pageFirst = PageLastItem.empty() ? 1 : PageLastItem.back() + 1;
+    while (n >= pageFirst && ReadItem(n) && (ItemBuffer.Kind == KindSheetRow || ItemBuffer.Kind == KindSheetRowForce))
+        --n;
+    if (n < pageFirst || !ReadItem(n)) return;
     const float y = ItemBuffer.Y;
     if (!(y > 0.0f) || RoundHalfEven(y) > 16384) return;
     const int y0 = int(RoundHalfEven(y));

@@ -479,6 +479,10 @@ public:
     // Page counts and numbers are 32-bit: a ledger card or a year's book can
     // pass 32,767 pages (the items' own page field stays 16-bit on disk).
     std::int32_t PageEndCount = 0;
+    // Items drawn on the page being recorded (not its background picture nor
+    // an orientation marker): a last page with any is never dropped, whatever
+    // its current position.
+    std::int32_t ItemsOnPage = 0;
     bool LastPageFlag = false;
     std::int32_t LastPageIndex = 0;
     std::int32_t ShownPage = 0;

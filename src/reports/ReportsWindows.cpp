@@ -2,6 +2,7 @@
 
 #include "reports/frmHagdarotShnatiRV.h"
 #include "reports/frmHdpCustH.h"
+#include "reports/frmHdpItrot.h"
 #include "reports/frmHdpMB.h"
 #include "reports/frmHdpRV.h"
 #include "reports/frmHdpRvH.h"
@@ -17,6 +18,7 @@ void RegisterReportsWindows() {
     RegisterWindow(QStringLiteral("frmHdpRvH"), [] { frmHdpRvH::Open(); });
     RegisterWindow(QStringLiteral("frmHdpCustH"), [] { frmHdpCustH::Open(); });
     RegisterWindow(QStringLiteral("frmHdpMB"), [] { frmHdpMB::Open(); });
+    RegisterWindow(QStringLiteral("frmHdpItrot"), [] { frmHdpItrot::Open(); });
 }
 
 } // namespace kem

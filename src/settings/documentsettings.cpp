@@ -25,12 +25,12 @@ void CopyFromLastYear(const QString& from, const QString& to) {
     if (!CopyFileTo(from, to, true)) throw FileError(kErrDeviceIo, to);
 }
 
-struct KindChoice {
+struct FirstNumberKind {
     const char* head;  // header file of the kind, nullptr for the prompt
     const char16_t* text;
 };
 
-const KindChoice kKindChoices[kKindChoiceCount] = {
+const FirstNumberKind kKindChoices[kFirstNumberKindCount] = {
     {nullptr, u"נא בחר סוג מסמך"},
     {"hir", u"חשבון עסקה"},
     {"hhr", u"חשבונית מס/קבלה"},
@@ -70,8 +70,8 @@ void StoreFirstNumber(int kind, std::int32_t firstNumber) {
     gFirstNumbers[std::size_t(kind - 1)] = firstNumber;
 }
 
-QString KindChoiceText(int index) {
-    if (index < 0 || index >= kKindChoiceCount) return {};
+QString FirstNumberKindText(int index) {
+    if (index < 0 || index >= kFirstNumberKindCount) return {};
     return QString::fromUtf16(kKindChoices[index].text);
 }
 

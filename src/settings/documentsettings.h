@@ -18,8 +18,8 @@ void StoreFirstNumber(int kind, std::int32_t firstNumber);
 
 // ---- The first-number window's kinds ---------------------------------------
 // The entries of the kind list: 0 the prompt, 1..13 the kinds by MismachKind.
-inline constexpr int kKindChoiceCount = 14;
-QString KindChoiceText(int index);
+inline constexpr int kFirstNumberKindCount = 14;
+QString FirstNumberKindText(int index);
 // gMismachPath + the kind's header file ("hir" .. "shr").
 QString KindHeaderPath(int kind);
 // The kind's header file holds at least one document (1024 bytes or more).

@@ -24,8 +24,8 @@ frmMisparRishon::frmMisparRishon(QWidget* parent) : SettingsDialog(parent) {
 
     cboChoose = new QComboBox(this);
     cboChoose->setObjectName(QStringLiteral("cboChoose"));
-    for (int i = 0; i < kKindChoiceCount; ++i) cboChoose->addItem(KindChoiceText(i));
-    cboChoose->setMaxVisibleItems(kKindChoiceCount);
+    for (int i = 0; i < kFirstNumberKindCount; ++i) cboChoose->addItem(FirstNumberKindText(i));
+    cboChoose->setMaxVisibleItems(kFirstNumberKindCount);
     cboChoose->installEventFilter(this);
 
     lblMisparRishon = new QLabel(QStringLiteral("מספר ראשון של כל מסמך"), this);
@@ -140,6 +140,9 @@ bool frmMisparRishon::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-void frmMisparRishon::unload() { ShellBackToMainMenu(); }
+void frmMisparRishon::unload() {
+    ShellEnableMainMenus();
+    ShellBackToMainMenu();
+}
 
 } // namespace kem

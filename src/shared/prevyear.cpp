@@ -132,15 +132,11 @@ void ShowKartisFromPreview(std::int32_t account, int kind) {
     if (gRvPreviewKind != 1 && gRvPreviewKind != 2) return;
     KartisPreviewHooks& hooks = GetKartisPreviewHooks();
     gKartisRvexAccount = account;
-    if (account >= 1 && account <= gIndCount) {
-        if (kind == 1) {
-            if (hooks.ShowKartisRvex) hooks.ShowKartisRvex();
-        } else if (kind == 2) {
-            if (SwitchToPreviousYear()) {
-                gKartisYearKind = 2;
-                if (hooks.ShowKartisRvex) hooks.ShowKartisRvex();
-            }
-        }
+    if (account >= 1 && account <= gIndCount && (kind == 1 || kind == 2)) {
+        // The card reads the previous year from that year's own files: the
+        // program stays in its year.
+        gKartisYearKind = kind == 2 ? 2 : 0;
+        if (hooks.ShowKartisRvex) hooks.ShowKartisRvex();
     }
     if (hooks.DisableMainMenus) hooks.DisableMainMenus();
 }

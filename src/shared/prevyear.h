@@ -25,7 +25,7 @@ bool YearContextSaved();
 void ClearSavedYearContext();
 
 // ---- Account card from a preview row ---------------------------------------
-extern int gKartisYearKind;           // 2 while the account card shows the previous year
+extern int gKartisYearKind;           // 2: the account card being opened shows the previous year (it sets 0 back)
 extern int gRvPreviewKind;            // 1 or 2 while the rows of the preview can be clicked
 extern std::int32_t gKartisRvexAccount; // index account whose card is shown
 
@@ -50,9 +50,10 @@ bool SwitchToPreviousYear();
 bool ReturnToCurrentYear();
 
 // A clicked row of the preview: nothing unless gRvPreviewKind is 1 or 2.
-// For an account of the index, kind 1 shows this year's card, kind 2 the
-// previous year's; the main menus are disabled in every case that gets past
-// the first test.
+// For an account of the index, kind 1 shows this year's card (gKartisYearKind
+// 0), kind 2 the previous year's (gKartisYearKind 2), which the card reads
+// from that year's own files without switching the program's year; the main
+// menus are disabled in every case that gets past the first test.
 void ShowKartisFromPreview(std::int32_t account, int kind);
 
 // ---- Running totals of a customer ledger card ------------------------------

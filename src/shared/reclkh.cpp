@@ -54,4 +54,16 @@ RecLkh NewLkhRecord() {
     return r;
 }
 
+QString AccountNameCaption(int group) {
+    switch (AccountClassOfGroup(group)) {
+    case AccountClass::Customer: return QStringLiteral("שם הלקוח: ");
+    case AccountClass::Supplier: return QStringLiteral("שם הספק: ");
+    case AccountClass::Bank: return QStringLiteral("שם הבנק: ");
+    case AccountClass::CardCompany: return QStringLiteral("שם חברת כ. אשראי: ");
+    case AccountClass::BalanceSheet: return QStringLiteral("שם הכרטיס: ");
+    case AccountClass::None: break;
+    }
+    return QString();
+}
+
 } // namespace kem

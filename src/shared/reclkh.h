@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QString>
+
 #include "platform/FixedText.h"
 
 namespace kem {
@@ -203,6 +205,11 @@ constexpr int DefaultGroupOfKind(int kind) {
     default: return -1;
     }
 }
+
+// The words before an account's name in a hint by its class: "שם הלקוח: ",
+// "שם הספק: ", "שם הבנק: ", "שם חברת כ. אשראי: ", "שם הכרטיס: "; empty for a
+// group of no class (1000 or negative).
+QString AccountNameCaption(int group);
 
 // The values of a brand-new account, before the card's fields go over them:
 // every number 0, the one-character marks "1" (offset mark), "0" (resident),

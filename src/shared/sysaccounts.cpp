@@ -183,6 +183,10 @@ IndexAccountLinks ReadIndexAccountLinks(const RecordFile& ind, const RecordFile*
     links.hotzLakoach = last(u"ה.לקוח");
     links.kupa = last(u"קופה");
     links.tashlumShek = last(u"תשלוםשק");
+    links.ypSchar = last(u"יפ שכט");
+    links.yPtiha = last(u"י פתיחה");
+    links.shHaavara = last(u"שהעברה");
+    links.maavar = last(u"מעבר");
 
     if (!kdd || !kdd->isOpen()) return links;
     RecKdd rec{};

@@ -78,6 +78,10 @@ struct IndexAccountLinks {
     std::int32_t hotzLakoach = 0;  // "ה.לקוח"
     std::int32_t kupa = 0;         // "קופה"
     std::int32_t tashlumShek = 0;  // "תשלוםשק"
+    std::int32_t ypSchar = 0;      // "יפ שכט"
+    std::int32_t yPtiha = 0;       // "י פתיחה"
+    std::int32_t shHaavara = 0;    // "שהעברה"
+    std::int32_t maavar = 0;       // "מעבר"
     std::vector<std::int32_t> kddToInd; // income code 0..97 → account, element 0 unused
 };
 IndexAccountLinks ReadIndexAccountLinks(const RecordFile& ind, const RecordFile* kdd);

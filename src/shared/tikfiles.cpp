@@ -1,6 +1,7 @@
 #include "shared/tikfiles.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
@@ -9,6 +10,7 @@
 #include "shared/globals.h"
 #include "shared/hkm.h"
 #include "shared/kltfiles.h"
+#include "shared/map6111.h"
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
@@ -82,6 +84,11 @@ void CloseIfOpen(RecordFile& f) { f.close(); }
 
 } // namespace
 
+void TellToChooseTik() {
+    Beep();
+    ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
+}
+
 bool IsTikNumber(const QString& number) {
     const double v = Val(number);
     return v > 0 && v < 10000;
@@ -119,8 +126,13 @@ void OpenTikFiles() {
     // A business file or year that could not be loaded has handed over to the
     // file chooser; nothing of it is opened.
     if (!LoadTikSettings()) return;
+    // The rate in force is the one of the year entered (a first run has no
+    // year at start-up, a change of year another one).
+    SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : QDate::currentDate().month());
     // This station works in the business file until it leaves it.
     HoldTikWorkLock(gTikNumber);
+    // A deletion of index accounts broken off: index and form-6111 map agree.
+    FinishTik6111Rekey();
     OpenFileKll();
     OpenFileHagdarot();
     OpenFilePshooma();
@@ -164,8 +176,7 @@ int OpenCurrentTik() {
         gTikNumber = gRecNumfl.stem.str().left(4);
         if (!IsNumflStem(gRecNumfl.stem.str())) {
             gTikNumber.clear(); // nothing of a stem that is not a file's names a path
-            Beep();
-            ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
+            TellToChooseTik();
             ShowMavar();
             gMustChooseTik = true;
             return 0;
@@ -298,9 +309,12 @@ void CloseAllFiles() {
         &gKtlFile,      &gKltFile,         &gMamFile,         &gIndFile,        &gTnaFile,
         &gKllFile,      &gMismachHeadFile, &gKabalaHeadFile,  &gMismachLineFile, &gKabalaLineFile,
         &gHirFile,      &gHimFile,         &gKdrFile,         &gKdmFile,        &gRhnFile,
-        &gPzlFile,
+        // Files of the year that readers open on their own handles: a switch
+        // of business file or year must not write through them.
+        &gMakorFile,    &gFile1024,        &gMamPrevFile,     &gPzlFile,
     };
     for (RecordFile* f : files) CloseIfOpen(*f);
+    gFile1024Count = 0;
 }
 
 void CloseTikFilesKeepingLock() {

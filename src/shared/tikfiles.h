@@ -40,6 +40,9 @@ void CloseTikFiles();
 void CloseTikFilesKeepingLock();
 void DoNothing();
 
+// Beep and "נא בחר תיק מרשימת התיקים": no file is stored for the folder.
+void TellToChooseTik();
+
 // A file number from 1 to 9999: the numeric value of the text (blanks
 // allowed) is above 0 and below 10000.
 bool IsTikNumber(const QString& number);

@@ -39,6 +39,32 @@ namespace {
 
 MDIRashi* sCurrent = nullptr;
 
+// The frame of a child window follows the window: a window that closes
+// itself takes its frame with it, one that hides itself hides its frame
+// until it is shown again. Without this a closed window would leave an
+// empty frame behind.
+class FrameFollower : public QObject {
+public:
+    FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, frame, [frame] {
+            frame->hide();
+            frame->deleteLater();
+        });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_) return false;
+        if (e->type() == QEvent::Hide && window_->isHidden() && frame_->isVisible()) frame_->hide();
+        else if (e->type() == QEvent::Show && !frame_->isVisible()) frame_->show();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QMdiSubWindow* frame_;
+};
+
 } // namespace
 
 MDIRashi* MDIRashi::current() { return sCurrent; }
@@ -107,6 +133,8 @@ bool MDIRashi::windowInFront() const {
 void MDIRashi::EnsureMainMenuOrWindow() {
     if (gClosing || unloading_ || ended_) return;
     if (windowInFront()) return;
+    // No window that greyed the size menu is open any more.
+    setSizeMenuEnabled(true);
     const bool menusThere = rashi_[0]->isVisible() && rashi_[0]->isEnabled();
     if (menusThere) return;
     EnableMainMenus();
@@ -181,6 +209,7 @@ void MDIRashi::HideMenusForForm() {
 }
 
 void MDIRashi::BackToMainMenu() {
+    if (!windowInFront()) setSizeMenuEnabled(true);
     for (QAction* a : rashi_) a->setVisible(true);
     rashi_[gSizeMenuIndex]->setVisible(false);
     SetMenusByModules();
@@ -215,6 +244,9 @@ void MDIRashi::HidePicRashi() {
 
 void MDIRashi::AfterPrintPreview() {
     setSizeMenuEnabled(false);
+    // A depreciation form printed from the asset register returns to it.
+    if (gCallerFormName == QLatin1String("frmKlitaPhat") && OpenRegisteredWindow(QStringLiteral("frmKlitaPhat")))
+        return;
     if (gRv6111Mode) {
         gRv6111Mode = false;
         setEnabled(true);
@@ -343,11 +375,15 @@ void MDIRashi::SaveFormSize(QWidget* window) {
 }
 
 void MDIRashi::ShowChildWindow(QWidget* window) {
-    // A window that keeps the user's layout names its record of resize.rsz.
-    if (const int record = window->property("kemLayoutRecord").toInt(); record > 0) AttachFormLayout(window, record);
+    // A window that keeps the user's layout names its record of resize.rsz,
+    // or is one of the layout windows by its name.
+    int record = window->property("kemLayoutRecord").toInt();
+    if (record <= 0) record = LayoutRecordNumber(window->objectName());
+    AttachFormLayout(window, record);
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     window->show();
     sub->show();
+    new FrameFollower(window, sub);
     mdi_->setActiveSubWindow(sub);
 }
 

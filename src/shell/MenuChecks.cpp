@@ -221,8 +221,10 @@ void EnsureShovarCodes() {
 
     const QString pikadon = PadRight(PikadonKey(), 8);
     const QString hotzLakoach = PadRight(HotzLakoachKey(), 8);
-    // The year's codes; records past the end of the file are not taken.
-    const std::int32_t last = std::min<std::int32_t>(kIncomeCodeCount, gKddFile.count());
+    // Records 1 to 99 of the year's codes (the file grows to 99 records);
+    // records past the end of the file are not taken.
+    constexpr std::int32_t kShovarCodeRecords = 99;
+    const std::int32_t last = std::min<std::int32_t>(kShovarCodeRecords, gKddFile.count());
     RecKdd rec;
     for (std::int32_t n = 1; n <= last; ++n) {
         gKddFile.read(n, rec);

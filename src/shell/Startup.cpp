@@ -211,8 +211,9 @@ bool MDIRashi::startupPasswords() {
     // before any of its files is opened.
     const QString tik = gRecNumfl.stem.str().left(4);
     if (!IsNumflStem(gRecNumfl.stem.str())) {
-        // The opening itself tells the user to choose a file.
-        gNumflFile.close();
+        // The station keeps its folder; the opening that follows shows the
+        // chooser.
+        TellToChooseTik();
         return true;
     }
     gTikNumber = tik;

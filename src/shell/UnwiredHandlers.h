@@ -9,9 +9,12 @@
 // enables txtAvur1 for the next document on the return from a print preview).
 //
 // Registered by RegisterCardsWindows (cards/CardsWindows.h): the single card
-// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, and
-// the customer ledger card frmShowKartis_LK, which other windows open by
-// name for gChosenLakoach.
+// chooser frmHdpKartisLK, the group ledger cards frmHdpKartisLK_All, the
+// customer ledger card frmShowKartis_LK, which other windows open by name
+// for gChosenLakoach, the income and expense book frmHadpasatTakTash, the
+// account card chooser frmHdpKartisRVEX and the account card
+// frmShowKartis_RVEX (gKartisRvexAccount, also the preview's ShowKartisRvex)
+// and the printed cards of all accounts frmHdpKartisRVEX_All.
 //
 // Windows and actions that the menu handlers open by name through the
 // window registry (shared/windowregistry.h). Until a folder registers one,
@@ -28,15 +31,22 @@
 // frmHadpasatMadbekot and the printed tables MaftehotHachnasot,
 // PratimMekuzarim and Katalogi.
 //
+// The lists of open amounts (RegisterCollectionsWindows,
+// collections/CollectionsWindows.h) register frmPeraonKupa, frmBdkKBZ and
+// frmBdkIska, and the pickers that the issuing window opens for a tax
+// invoice/receipt, frmPeraonIska and frmPeraonKbz, with the bank list
+// frmKodBank of its payments grid.
+//
 // The financial reports (RegisterReportsWindows, reports/ReportsWindows.h)
 // register frmHdpRV, frmHagdarotShnatiRV, frmKltRemark, frmHdpRvH,
-// frmHdpCustH and frmHdpMB.
+// frmHdpCustH, frmHdpMB and frmHdpItrot.
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
 // (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
 // fixed assets (RegisterAssetsWindows, which also registers frmMadad,
-// frmKlitaPhat and frmIdkunKvuzotPhat). Not
+// frmKlitaPhat, frmIdkunKvuzotPhat, frmHdpPhat, frmHatamatRechev, the sale
+// wizard frmMechiratNeches and the tax-year settings frmHagdarotShnatMas). Not
 // registered yet, and what the handler does without it: PrintPerutRvHon (the
 // capital-gains item is not available).
 //
@@ -61,19 +71,14 @@ namespace kem {
 
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
-    "frmAutoMismach",
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111",
     // settings
     "frmHagdarotShnatiMotam",
-    "frmHagdarotShnatMas",
     // open amounts, book and cards, balances, VAT and advances, trial balance
-    "frmPeraonKupa", "frmBdkKBZ", "frmBdkIska", "frmHadpasatTakTash",
-    "frmHdpKartisRVEX_All", "frmHdpKartisRVEX", "frmHdpItrot",
     // fixed assets
-    "frmHdpPhat", "frmHatamatRechev",
     // data maintenance: the journal's checks of invoice continuity and duplicate references
 };
 

@@ -657,8 +657,11 @@ void frmMavar::cmdPrintHevrot_Click() {
         for (int c = 2; c < kCols; ++c) g->setColHidden(c, true);
         quiet_ = false;
     };
-    if (g->Rows() < 4) {
+    // A list of one file prints as well; an empty list says so.
+    if (g->Rows() < 3) {
         restore();
+        Beep();
+        Message(QStringLiteral("אין תיקים ברשימת התיקים ולכן אין מה להדפיס"));
         return;
     }
 

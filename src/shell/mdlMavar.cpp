@@ -170,7 +170,7 @@ bool NewFileNumberOnLeave(QString& text) {
 }
 
 void fxMavarHevra_Shana() {
-    gNumflFile.close();
+    // The workstation's lock (numfl) stays held: nobody enters its folder meanwhile.
     gHkmFile.close();
     CloseAllFiles();
     if (SaveNumfl() != 0) return;
@@ -187,7 +187,6 @@ void CompleteTikEntry() {
     } catch (const FileError&) {
         // A folder without details: the opening below reports it.
     }
-    gNumflFile.close();
     if (SaveNumfl() != 0) return;
     OpenTikFiles();
     if (gClosing) return;

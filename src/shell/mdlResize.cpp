@@ -522,7 +522,12 @@ private:
 } // namespace
 
 void AttachFormLayout(QWidget* window, int recordNo) {
-    if (window) new LayoutFormFilter(window, recordNo);
+    if (!window || recordNo <= 0) return;
+    // Once per window: a window may attach itself and be shown by the main
+    // window, which attaches every layout window it shows.
+    if (window->property("kemLayoutAttached").toBool()) return;
+    window->setProperty("kemLayoutAttached", true);
+    new LayoutFormFilter(window, recordNo);
 }
 
 } // namespace kem

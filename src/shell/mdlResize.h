@@ -114,7 +114,8 @@ void LayoutFormResize(QWidget* window);
 void LayoutFormUnload(QWidget* window);
 // Runs load (at the first show, when the window sits in its frame),
 // activation and resize for the window by itself. Its close handler still
-// calls LayoutFormUnload once it accepts to close.
+// calls LayoutFormUnload once it accepts to close. A second call for the same
+// window does nothing.
 void AttachFormLayout(QWidget* window, int recordNo);
 
 // ---- Geometry in twips ---------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
 #include "platform/FileRewrite.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
@@ -55,15 +56,6 @@ std::optional<std::int64_t> ParseUnsigned(const QString& text) {
     return v;
 }
 
-QStringList ReadLines(const QString& path) {
-    QFile f(HostPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = FromCp1255(f.readAll());
-    text.remove(QChar('\r'));
-    QStringList lines = text.split(QChar('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines;
-}
 
 } // namespace
 
@@ -169,7 +161,7 @@ QString Pcn874Path(const QString& tik) {
 }
 
 std::optional<Pcn874Totals> ReadPcn874OpeningTotals(const QString& path) {
-    const QStringList lines = ReadLines(path);
+    const QStringList lines = ReadCp1255Lines(path);
     if (lines.isEmpty()) return std::nullopt;
     const QString& o = lines.front();
     if (o.size() < 131 || o[0] != QChar('O')) return std::nullopt;
@@ -196,7 +188,7 @@ std::optional<Pcn874Totals> ReadPcn874OpeningTotals(const QString& path) {
 }
 
 QStringList ReadPcn874Records(const QString& path) {
-    QStringList lines = ReadLines(path);
+    QStringList lines = ReadCp1255Lines(path);
     if (!lines.isEmpty()) lines.removeFirst();
     QStringList records;
     for (const QString& l : lines)

@@ -17,6 +17,7 @@
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
 #include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
@@ -75,15 +76,6 @@ void SetSenderText(int i, const QString& text) {
     std::memset(base + n, ' ', std::size_t(kSender[i].width - n));
 }
 
-QStringList ReadFileLines(const QString& path) {
-    QFile f(HostPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = FromCp1255(f.readAll());
-    text.remove(QChar('\r'));
-    QStringList lines = text.split(QChar('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines;
-}
 
 } // namespace
 
@@ -487,7 +479,7 @@ void frm856::printLetterAndRecords(const Form856File& file) {
 
     // The records 60, read back from the file.
     PrintRec60Headings();
-    const QStringList lines = ReadFileLines(file.path);
+    const QStringList lines = ReadCp1255Lines(file.path);
     for (const QString& line : lines) {
         if (line.size() < 216 || line.mid(214, 2) != QLatin1String("60")) continue;
         float reserve = 500;
@@ -544,7 +536,7 @@ void frm856::printLetterAndRecords(const Form856File& file) {
     for (const QString* line : {head1, head2})
         for (int c = 0; c < 5; ++c) at(Rec7080ColX[c], line[c], c == 4 ? 2 : 1);
     rules(5);
-    for (const QString& line : ReadFileLines(file.path)) {
+    for (const QString& line : ReadCp1255Lines(file.path)) {
         if (line.size() < 216 || line.mid(214, 2) != QLatin1String("80")) continue;
         const QString cells[5] = {line.mid(15, 2), line.mid(17, 6), line.mid(23, 12), line.mid(35, 12), line.mid(47, 12)};
         for (int c = 0; c < 5; ++c) at(Rec7080ColX[c], cells[c], c == 4 ? 2 : 1);

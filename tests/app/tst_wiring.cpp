@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ProgramServices.h"
+#include "cards/globals.h"
+#include "journal/JournalHooks.h"
 #include "shared/tikhooks.h"
 #include "shared/windowregistry.h"
 #include "shell/UnwiredHandlers.h"
@@ -27,6 +29,21 @@ TEST(ProgramWiring, DocumentIssuingOpensItsWindowAndTheReturnFromItsPrint) {
     EXPECT_TRUE(bool(GetShellHandlers().HafakaAfterPrint));
     // Without an issuing window the return does nothing.
     GetShellHandlers().HafakaAfterPrint();
+    ClearWindowRegistry();
+    GetTikHooks() = TikHooks{};
+    GetShellHandlers() = ShellHandlers{};
+    SetCurrentMismachKindSource({});
+}
+
+TEST(ProgramWiring, TheServicesOneFolderCallsInAnotherAreConnected) {
+    ClearWindowRegistry();
+    RegisterProgramServices();
+    EXPECT_TRUE(GetJournalHooks().ReprintMismach);
+    EXPECT_TRUE(GetKartisHooks().ReprintMismach);
+    EXPECT_TRUE(GetMenuServices().CreateLkhFromPrevYear);
+    EXPECT_TRUE(GetMenuServices().CreateIndFromPrevYear);
+    EXPECT_TRUE(GetMenuServices().miunLK);
+    EXPECT_TRUE(GetShellHandlers().HafakaAfterPrint);
     ClearWindowRegistry();
     GetTikHooks() = TikHooks{};
     GetShellHandlers() = ShellHandlers{};

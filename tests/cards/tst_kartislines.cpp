@@ -82,7 +82,9 @@ TEST(KartisLines, EachKindOfDocumentTakesItsCounterAccountAndSide) {
             EXPECT_EQ(lines[std::size_t(i)].amount, std::fabs(c.amount));
             EXPECT_EQ(lines[std::size_t(i)].entryMonth, 3);
         }
-        if (n > 0) EXPECT_EQ(lines[std::size_t(n - 1)].account, c.lastAccount);
+        if (n > 0) {
+            EXPECT_EQ(lines[std::size_t(n - 1)].account, c.lastAccount);
+        }
     }
 }
 

@@ -196,6 +196,7 @@ TEST_F(KartisTools, TheGridExplainsItsMarksAndOpensTheDocumentBehindARow) {
     w->show();
 
     QList<std::pair<int, QString>> shown;
+    const KartisHooks saved = GetKartisHooks();
     GetKartisHooks().ReprintMismach = [&](int kind, const QString& number) { shown.append({kind, number}); };
     for (int r = 4; r <= 7; ++r) {
         g->Select(r, kKcReference);
@@ -203,7 +204,7 @@ TEST_F(KartisTools, TheGridExplainsItsMarksAndOpensTheDocumentBehindARow) {
     }
     g->Select(4, kKcDetails);
     w->GridDblClick();
-    GetKartisHooks().ReprintMismach = nullptr;
+    GetKartisHooks() = saved;
     // A tax invoice; the receipt part of a tax invoice/receipt opens that
     // document, not a deposit voucher; a deposit voucher's movement opens it.
     EXPECT_EQ(shown, (QList<std::pair<int, QString>>{{4, "44       "}, {2, "45       "}, {2, "46"}, {10, "47"}}));

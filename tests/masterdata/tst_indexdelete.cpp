@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QPointer>
 
@@ -7,6 +9,7 @@
 #include "masterdata/frmDeleteInd.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "shared/map6111.h"
 #include "shared/sysaccounts.h"
 
 using namespace kem;
@@ -52,6 +55,49 @@ TEST_F(IndexDelete, DeletingRenumbersTheKeptAccountsWithAllTheirFields) {
     EXPECT_EQ(record(now, 4), record(original, 5));
     EXPECT_EQ(account(2).chainFirst, 30);
     EXPECT_FALSE(FileExists(TmpIndPath()));
+}
+
+// The form-6111 map: the code of account n in record n.
+QByteArray Map6111(std::initializer_list<std::int16_t> codes) {
+    QByteArray map;
+    for (std::int16_t c : codes) {
+        QByteArray rec(32, ' ');
+        std::memcpy(rec.data(), &c, 2);
+        map += rec;
+    }
+    return map;
+}
+
+TEST_F(IndexDelete, TheForm6111MapFollowsTheNewAccountNumbers) {
+    book.drive().writeFile(Tik6111MapPath(), Map6111({1010, 0, 0, 5110, 5120}));
+    ui.answer(kMsgYes);
+    ASSERT_EQ(DeleteMarkedIndexAccounts(marks({2, 3})), DeleteIndResult::Deleted);
+    EXPECT_EQ(book.drive().readFile(Tik6111MapPath()), Map6111({1010, 5110, 5120}));
+    EXPECT_FALSE(FileExists(Tik6111MapPath() + QStringLiteral(".new")));
+}
+
+TEST_F(IndexDelete, ADeletionBrokenOffLeavesIndexAndMapBothOldOrBothNew) {
+    const QByteArray map = Map6111({1010, 0, 0, 5110, 5120});
+    book.drive().writeFile(Tik6111MapPath(), map);
+    const QString index = book.drive().host(gIndPath + QStringLiteral("ind"));
+    const qint64 newLength = 3 * 1024;
+
+    // Stopped before the index was replaced: both stay old.
+    PrepareTik6111Rekey(marks({2, 3}), index, newLength);
+    ASSERT_TRUE(FileExists(Tik6111MapPath() + QStringLiteral(".new")));
+    FinishTik6111Rekey();
+    EXPECT_EQ(book.drive().readFile(Tik6111MapPath()), map);
+    EXPECT_EQ(indexBytes(), original);
+    EXPECT_FALSE(FileExists(Tik6111MapPath() + QStringLiteral(".new")));
+
+    // Stopped after the index was replaced, before the map: the next entry
+    // to the year (which runs this) puts the new map in place.
+    PrepareTik6111Rekey(marks({2, 3}), index, newLength);
+    gIndFile.close();
+    book.write(QStringLiteral("ind"), record(original, 1) + record(original, 4) + record(original, 5));
+    FinishTik6111Rekey();
+    EXPECT_EQ(book.drive().readFile(Tik6111MapPath()), Map6111({1010, 5110, 5120}));
+    EXPECT_FALSE(FileExists(Tik6111MapPath() + QStringLiteral(".new")));
 }
 
 TEST_F(IndexDelete, NothingMarkedOrNotConfirmedChangesNothing) {

@@ -9,6 +9,7 @@
 
 #include "IndexFixture.h"
 #include "masterdata/frmKlitaIndex.h"
+#include "platform/GridTestUtil.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -282,6 +283,44 @@ TEST_F(IndexEditor, TheAdvancesMarkBelongsToTypesOneAndFive) {
     ASSERT_EQ(grid()->Col(), kIndColType);
     grid()->Select(income, kIndColCode);
     EXPECT_FALSE(Checked(grid(), income, kIndColAdvances));
+}
+
+TEST_F(IndexEditor, AClickOnARefusedAdvancesBoxSaysSoOnce) {
+    writeIndex({IndAccount("3", "רכוש")});
+    open();
+    w->show();
+    QApplication::processEvents();
+    const int row = kIndFixedRows;
+    for (int click = 1; click <= 2; ++click) { // the second on the current cell
+        test::click(*grid(), row, kIndColAdvances);
+        EXPECT_EQ(ui.shown.size(), qsizetype(click)) << click;
+    }
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("סימון אם ההכנסה חייבת במקדמות\n")));
+    EXPECT_EQ(ui.beeps, 2);
+}
+
+TEST_F(IndexEditor, TheTypeListOpensAtTheRowsTypeAndItsPromptIsNoType) {
+    writeIndex({IndAccount("2", "הוצ")});
+    open();
+    w->show();
+    QApplication::processEvents();
+    const int row = kIndFixedRows;
+    grid()->Select(row, kIndColType);
+    grid()->setFocus();
+    test::press(*grid(), Qt::Key_Space, QStringLiteral(" "));
+    ASSERT_TRUE(grid()->IsEditing());
+    EXPECT_EQ(grid()->EditText(), QStringLiteral("2-הוצאות"));
+    test::press(*grid(), Qt::Key_Down); // the next entry, chosen
+    QApplication::processEvents();
+    EXPECT_EQ(grid()->TextMatrix(row, kIndColType), QStringLiteral("3"));
+
+    // The prompt chosen leaves the row its type, and no type 0 is written.
+    TypeInto(grid(), row, kIndColType, QStringLiteral("בחר סוג פעולה"));
+    EXPECT_EQ(grid()->TextMatrix(row, kIndColType), QStringLiteral("3"));
+    grid()->Select(row, kIndColName);
+    TypeInto(grid(), row, kIndColName, QStringLiteral("ציוד"));
+    w->close();
+    EXPECT_EQ(account(1).type.str(), QStringLiteral("3"));
 }
 
 TEST_F(IndexEditor, TheForm6111PickerRefusesCodesOfTheWrongGroup) {

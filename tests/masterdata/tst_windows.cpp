@@ -479,6 +479,38 @@ TEST(HkmWindow, SavesOnCloseAndRefusesABadJoinedFile) {
     EXPECT_EQ(f.link.back, 1);
 }
 
+// Characters as a person types them into a box.
+void TypeKeys(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_unknown,
+                        Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+TEST(IdentityNumberBoxes, TakeDigitsOnly) {
+    WindowFixture f;
+    ReadFileHkm();
+    gLakoachKind = kKindSuppliers;
+    gLkhRecNo = 1;
+    frmHKM details;
+    frmIL card;
+    const QList<QPair<QWidget*, const char*>> boxes = {
+        {&details, "txtTeudatZehoot"}, {&details, "txtOsekMorshe"}, {&details, "txtTikMasHachnasa"},
+        {&details, "txtTikNikoiim"},   {&card, "txtTz"},            {&card, "txtOsekmorshe"},
+        {&card, "txtTikNik"}};
+    for (const auto& [window, name] : boxes) {
+        QLineEdit* box = Child<QLineEdit>(window, QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->clear();
+        TypeKeys(box, QStringLiteral("12אב3x4"));
+        EXPECT_EQ(box->text(), QStringLiteral("1234")) << name;
+        TypeKeys(box, QStringLiteral("567890"));
+        EXPECT_EQ(box->text(), QStringLiteral("123456789")) << name; // nine at most
+    }
+}
+
 TEST(ChooseCustWindow, BrowseOpensTheAccountInTheCard) {
     WindowFixture f;
     SeventeenAccounts(f);

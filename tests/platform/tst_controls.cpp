@@ -176,3 +176,34 @@ TEST(Controls, KeyCodesAndCharacterCodes) {
     }
     EXPECT_EQ(VbShift(Qt::ShiftModifier | Qt::ControlModifier), 3);
 }
+
+// A long caption of an option button breaks over lines inside its place,
+// beside the indicator, instead of running out of it.
+TEST(Controls, WrapRadioButtonBreaksItsCaption) {
+    const QString caption = QStringLiteral("הצג את כל חשבונות העסקה הפתוחים של הלקוח");
+    WrapRadioButton option(caption);
+    option.setLayoutDirection(Qt::RightToLeft);
+    option.resize(105, 65);
+    EXPECT_EQ(option.text(), caption);
+    const QImage blank = [&] {
+        WrapRadioButton empty{QString()};
+        empty.setLayoutDirection(Qt::RightToLeft);
+        empty.resize(105, 65);
+        return empty.grab().toImage();
+    }();
+    const QImage drawn = option.grab().toImage();
+    ASSERT_EQ(drawn.size(), blank.size());
+    // The rows where the caption left ink: more than two lines of text high.
+    int first = -1, last = -1;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) != blank.pixel(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0) << "the caption is drawn";
+    EXPECT_GT(last - first, 2 * option.fontMetrics().height());
+    option.click();
+    EXPECT_TRUE(option.isChecked());
+}

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 
 #include <QClipboard>
+#include <QHeaderView>
 
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -298,4 +299,46 @@ TEST(Grid, AutoSizeMeasuresNumbersAsShownAndEachFontApart) {
     g.AutoSize(0, 0);
     EXPECT_EQ(g.ColWidth(0),
               PixelsToTwips(QFontMetrics(g.gridModel()->cellFont(2, 0)).horizontalAdvance(QStringLiteral("123,456.50")) + 8));
+}
+
+TEST(Grid, HiddenRowsFollowASortAndTheRedrawOfManyRows) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(1 + 2000);
+    g.setFixedRows(1);
+    g.setRedraw(false);
+    for (int r = 1; r <= 2000; ++r) {
+        g.setTextMatrix(r, 0, QString::number(2001 - r));
+        g.setRowHidden(r, r % 3 == 0);
+    }
+    g.setRedraw(true);
+    for (int r = 1; r <= 2000; ++r) ASSERT_EQ(g.isRowHidden(r), r % 3 == 0) << r;
+    g.Sort(GridSort::NumericAscending, 0);
+    for (int r = 1; r <= 2000; ++r) {
+        const int original = 2001 - int(g.ValueMatrix(r, 0));
+        ASSERT_EQ(g.RowHidden(r), original % 3 == 0) << r;
+        ASSERT_EQ(g.isRowHidden(r), g.RowHidden(r)) << r;   // the view shows what the grid holds
+    }
+    EXPECT_TRUE(g.verticalHeader()->updatesEnabled());
+    EXPECT_EQ(g.rowHeight(1), TwipsToPixels(g.RowHeight(1)));
+}
+
+TEST(Grid, HiddenRowsLeaveInOnePass) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(1 + 9);
+    g.setFixedRows(1);
+    for (int r = 1; r <= 9; ++r) {
+        g.setTextMatrix(r, 0, QString::number(r));
+        g.setCell(CellProp::FontBold, r, 1, r == 8);
+        g.setRowHidden(r, r % 3 != 2);   // 2, 5 and 8 stay
+    }
+    EXPECT_EQ(g.RemoveHiddenRows(1), 6);
+    ASSERT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(g.TextMatrix(3, 0), QStringLiteral("8"));
+    EXPECT_TRUE(g.Cell(CellProp::FontBold, 3, 1).toBool());   // styles go with their rows
+    EXPECT_FALSE(g.Cell(CellProp::FontBold, 2, 1).toBool());
+    for (int r = 1; r < 4; ++r) EXPECT_FALSE(g.RowHidden(r));
+    EXPECT_EQ(g.RemoveHiddenRows(1), 0);
 }

@@ -1,5 +1,6 @@
 // Pages of a job, the job end, the page orientation and clickable rows.
 #include "EngineFixture.h"
+#include "printengine/SpoolJob.h"
 #include "printengine/PrintText.h"
 
 using namespace kem;
@@ -108,6 +109,29 @@ TEST_F(EngineTest, EmptyLastPageIsDropped) {
     const std::int32_t n = e->ItemCount;
     e->printPage();
     EXPECT_EQ(e->ItemCount, n);
+}
+
+// A landscape page followed by a portrait one of one line: the portrait
+// page's top margin lies lower than the landscape line it starts at.
+TEST_F(EngineTest, AOneLinePageAfterALandscapePageIsKept) {
+    start();
+    e->stPrinterLandscape(true);
+    for (int i = 0; i < 3; ++i) e->printText(QStringLiteral("רוחב %1").arg(i), 2);
+    e->printPage();
+    e->stPrinterPortrait(true);
+    e->printText(QStringLiteral("שורה אחרונה"), 2);
+    e->printLastPage();
+    EXPECT_EQ(e->LastPageIndex, 1);
+    EXPECT_EQ(e->PageList.size(), 2);
+    SpoolJob job = SpoolJob::FromEngine(*e);
+    ASSERT_EQ(job.pageCount(), 2);
+    bool found = false;
+    for (int n = job.firstItem(2); n <= job.lastItem(2); ++n) {
+        RecPrintItem r;
+        job.readItem(n, r);
+        if (r.Text.str().trimmed() == QStringLiteral("שורה אחרונה")) found = true;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(EngineTest, FirstPageNumberZeroAndSuppressedNumbers) {
@@ -266,6 +290,12 @@ TEST_F(EngineTest, ClickableRowsAreMarkedByBand) {
     EXPECT_EQ(e->HotRows.code(1, 1, 2999), 0);
     EXPECT_EQ(e->HotRows.code(1, 2, 3000), 0);
     EXPECT_EQ(e->HotRows.code(2, 1, 3000), 0);
+    // A text that ends its line: the row marker after it is passed over.
+    e->sCurrentY(5000);
+    e->printText(QStringLiteral("9,876.00"), 2);
+    ASSERT_EQ(items().back().Kind, KindSheetRow);
+    e->stCurYmousemove(19, 1);
+    EXPECT_EQ(e->HotRows.code(1, 1, 5000), 19);
     // An item at Y 0 marks nothing.
     e->sCurrentY(0);
     e->printText(QStringLiteral("top"), 1);

@@ -140,11 +140,11 @@ TEST_F(PreviewTest, FivePageJobOpensOnItsFirstPageAndTurnsPages) {
 }
 
 // Past 32,767 pages the page counters must not wrap.
-TEST_F(PreviewTest, JobOfFortyThousandPagesShowsItsLastPage) {
-    constexpr int kPages = 40000;
-    job(kPages, 1);
+TEST_F(PreviewTest, JobOfMoreThan32767PagesShowsItsLastPage) {
+    constexpr int kPages = 32800;
+    job(kPages, 0);
     EXPECT_EQ(w->cboPage->count(), kPages);
-    EXPECT_EQ(w->cboPage->itemText(kPages - 1), QStringLiteral("דף מספר 40000"));
+    EXPECT_EQ(w->cboPage->itemText(kPages - 1), QStringLiteral("דף מספר 32800"));
     w->findChild<QPushButton*>(QStringLiteral("Cmd(5)"))->click();
     EXPECT_EQ(e->ShownPage, kPages);
     EXPECT_EQ(w->cboPage->currentIndex(), kPages - 1);

@@ -161,8 +161,10 @@ protected:
         return n;
     }
     std::int32_t addTna(const RecTna& r) { return gTnaFile.append(r); }
-    // The first draft record of the journal (RecMam record 1).
+    // The first draft record of the journal (RecMam record 1), with the first
+    // record of every entry month noted as the journal has them.
     void setFirstDraft(std::int32_t record) {
+        FillMonthFirstRecords();
         RecMam m{};
         gMamFile.read(1, m);
         m.special44() = record;

@@ -266,15 +266,16 @@ TEST_F(PnlTest, ARowOfThePreviewOpensTheCardOfItsYear) {
     EXPECT_EQ(e.HotRows.code(row.page, 2, int(row.y) + 10), sales);
 
     std::vector<QString> shown;
-    GetKartisPreviewHooks().ShowKartisRvex = [&] { shown.push_back(gShnatMas + QStringLiteral(":") +
-                                                                   QString::number(gKartisRvexAccount)); };
+    GetKartisPreviewHooks().ShowKartisRvex = [&] {
+        shown.push_back(gShnatMas + QStringLiteral(":") + QString::number(gKartisYearKind) + QStringLiteral(":") +
+                        QString::number(gKartisRvexAccount));
+    };
     ShowKartisFromPreview(e.HotRows.code(row.page, 1, int(row.y) + 10), 1);
     ShowKartisFromPreview(e.HotRows.code(row.page, 2, int(row.y) + 10), 2);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], QStringLiteral("2024:%1").arg(sales));
-    EXPECT_EQ(shown[1], QStringLiteral("2023:%1").arg(sales));
-    EXPECT_EQ(gKartisYearKind, 2);
-    ReturnToCurrentYear();
+    // The previous year's card reads that year's files; the program stays in its year.
+    EXPECT_EQ(shown[0], QStringLiteral("2024:0:%1").arg(sales));
+    EXPECT_EQ(shown[1], QStringLiteral("2024:2:%1").arg(sales));
     EXPECT_EQ(gShnatMas, QStringLiteral("2024"));
 }
 

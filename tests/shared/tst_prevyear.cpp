@@ -134,7 +134,7 @@ TEST_F(PrevYear, APreviewRowOpensTheCardOfItsYear) {
         {1, 5, 1, 0, 1, ""},       // outside the index: menus only
         {2, 0, 1, 0, 1, ""},
         {2, 2, 7, 0, 1, ""},       // unknown kind
-        {2, 3, 2, 1, 1, "001223"}, // last year's card
+        {2, 3, 2, 1, 1, "001224"}, // last year's card, the program staying in its year
     };
     for (const Case& c : cases) {
         shown = disabled = 0;
@@ -147,7 +147,7 @@ TEST_F(PrevYear, APreviewRowOpensTheCardOfItsYear) {
     }
     EXPECT_EQ(gKartisRvexAccount, 3);
     EXPECT_EQ(gKartisYearKind, 2);
-    EXPECT_TRUE(ReturnToCurrentYear());
+    EXPECT_FALSE(YearContextSaved());
 }
 
 TEST_F(PrevYear, CardLinesAddToTheTotalsAndTheBalances) {

@@ -242,6 +242,35 @@ TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
     EXPECT_EQ(runChild().value(0), QStringLiteral("0"));
 }
 
+// Host paths of the descriptors open in this process.
+QStringList OpenHostFiles() {
+    QStringList paths;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+        paths << fd.symLinkTarget();
+    return paths;
+}
+
+TEST_F(TikFiles, ASwitchLeavesNoFileOfThePreviousYearOpen) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    OpenTikFiles();
+    // Files that readers of the year open on their own handles.
+    gMakorFile.open(gIndPath + QStringLiteral("klk"), 512);
+    gFile1024.open(gIndPath + QStringLiteral("pzl"), 1024);
+    gMamPrevFile.open(gIndPathPrev + QStringLiteral("mam"), 1024);
+    auto ofTheYear = [](const QStringList& open) {
+        QStringList found;
+        for (const QString& p : open)
+            if (p.contains(QStringLiteral("/000113")) || p.contains(QStringLiteral("/000112"))) found << p;
+        return found;
+    };
+    ASSERT_GE(ofTheYear(OpenHostFiles()).size(), 3);
+    CloseAllFiles(); // as every switch of business file or year does
+    EXPECT_EQ(ofTheYear(OpenHostFiles()), QStringList());
+    EXPECT_EQ(gFile1024Count, 0);
+}
+
 TEST_F(TikFiles, CloseAllFilesClosesTheYearAndKeepsTheLock) {
     PutNumfl("000113");
     PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));

@@ -339,16 +339,29 @@ TEST_F(Mavar, PrintedListNumbersItsPage) {
     EXPECT_FALSE(w.isVisible());
 }
 
-TEST_F(Mavar, PrintWithOneFileDoesNothing) {
-    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+TEST_F(Mavar, AListOfOneFilePrintsAndAnEmptyOneSaysSo) {
     ScriptedDialogs dialogs;
+    QTemporaryDir out;
+    {
+        frmMavar w; // no business file
+        w.show();
+        w.cmdPrintHevrot_Click();
+        EXPECT_TRUE(dialogs.printerRequests.isEmpty());
+        EXPECT_EQ(ui.lastText(), QStringLiteral("אין תיקים ברשימת התיקים ולכן אין מה להדפיס"));
+        EXPECT_EQ(ui.beeps, 1);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.grid()->Rows(), 1);
+        EXPECT_TRUE(w.grid()->ColHidden(2));
+    }
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+    gShnatMas = QStringLiteral("2026");
+    const QString pdf = out.path() + QStringLiteral("/one.pdf");
+    dialogs.answerPrinter(pdf);
     frmMavar w;
     w.show();
     w.cmdPrintHevrot_Click();
-    EXPECT_TRUE(dialogs.printerRequests.isEmpty());
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.grid()->Rows(), 2);
-    EXPECT_TRUE(w.grid()->ColHidden(2));
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace

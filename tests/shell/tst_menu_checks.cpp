@@ -397,9 +397,9 @@ TEST_F(MenuChecks, VoucherCodesFoundAreKept) {
 }
 
 TEST_F(MenuChecks, VoucherCodesWithoutAFreeRecordStayZero) {
-    // Codes 1..97 all taken; 98 and 99 lie past the year's codes.
+    // The file grown to 99 records, all taken.
     std::vector<RecKdd> codes(99, Blanked<RecKdd>());
-    for (int n = 0; n < 97; ++n) codes[std::size_t(n)] = Code(QStringLiteral("K%1").arg(n + 1), QStringLiteral("קוד"));
+    for (int n = 0; n < 99; ++n) codes[std::size_t(n)] = Code(QStringLiteral("K%1").arg(n + 1), QStringLiteral("קוד"));
     PutKdd(codes);
     const QByteArray before = drive.readFile(gMismachPath + QStringLiteral("kdd"));
     gKodPikadon = 12;
@@ -411,9 +411,20 @@ TEST_F(MenuChecks, VoucherCodesWithoutAFreeRecordStayZero) {
     EXPECT_EQ(drive.readFile(gMismachPath + QStringLiteral("kdd")), before);
     EXPECT_TRUE(FileExists(gIndPath + QStringLiteral("gh")));
 
+    // Records 98 and 99 count: a voucher code there is found, a blank one is taken.
+    CloseSharedFiles();
+    codes[97] = Code(QStringLiteral("פקדון"), QStringLiteral("פקדון"), "0");
+    codes[98] = Blanked<RecKdd>();
+    PutKdd(codes);
+    EnsureShovarCodes();
+    EXPECT_EQ(gKodPikadon, 98);
+    EXPECT_EQ(gKodHotzLakoach, 99);
+    EXPECT_EQ(KddRecord(99).indKey.str(), QStringLiteral("ה.לקוח  "));
+
     // A code never written is free.
     CloseSharedFiles();
     codes.resize(97);
+    for (int n = 0; n < 97; ++n) codes[std::size_t(n)] = Code(QStringLiteral("K%1").arg(n + 1), QStringLiteral("קוד"));
     codes[20] = Zeroed<RecKdd>();
     codes[30] = Code(QStringLiteral("00000000"), QString());
     PutKdd(codes);

@@ -4,21 +4,25 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
-#include "masterdata/mdlChooseGrids.h"
-#include "settings/documentsettings.h"
-#include "shell/UnwiredHandlers.h"
-#include "shell/mdlHelp.h"
 #include "issuing/records.h"
+#include "masterdata/frmDeleteLkh.h"
+#include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/VsGrid.h"
+#include "settings/documentsettings.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/windowregistry.h"
 #include "shell/MDIRashi.h"
 #include "shell/MenuTree.h"
+#include "shell/UnwiredHandlers.h"
 #include "shell/frmPicRashi.h"
+#include "shell/mdlHelp.h"
 #include "shell/mdlResize.h"
 #include "support/ScriptedDialogs.h"
 
@@ -320,6 +324,88 @@ TEST_F(MenuDispatch, AWindowLeftWithNothingInFrontGivesTheMainMenuBack) {
         EXPECT_TRUE(mainMenuShown()) << locked;
         EXPECT_TRUE(w.Rashi(1)->isEnabled()) << locked;
     }
+}
+
+TEST_F(MenuDispatch, DeletingCustomersClosesTheWindowAndLeavesNoEmptyFrame) {
+    PutLkh({3, 600, 950});
+    w.show();
+    click("MehikatShoorotLkh");
+    frmDeleteLkh* del = w.mdiArea()->findChild<frmDeleteLkh*>();
+    ASSERT_NE(del, nullptr);
+    del->grid()->setCell(CellProp::Checked, 2, 6, int(CellCheck::Checked));
+    ui.answer(kMsgYes);
+    del->findChild<QPushButton*>(QStringLiteral("cmdIshoor"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OpenFileLkh(), 2);
+    int frames = 0;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (sub->isVisible() && sub->widget() != w.picRashi()) ++frames;
+    EXPECT_EQ(frames, 0);
+    EXPECT_FALSE(w.windowInFront());
+    EXPECT_TRUE(mainMenuShown());
+}
+
+// ---- Window layouts ------------------------------------------------------------------------
+
+TEST_F(MenuDispatch, TheSizeMenuIsGreyedOnlyWhileTheWindowThatGreysItIsOpen) {
+    RegisterHelpHandlers();
+    putInd({QStringLiteral("1")});
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmHKM"), [this](QDialog* d) {
+            EXPECT_FALSE(w.Rashi(gSizeMenuIndex)->isEnabled()); // greyed while it is open
+            d->close();
+        });
+        click("mnuHKM");
+    }
+    QCoreApplication::processEvents();
+    // The next work window offers it (a hidden menu reads as disabled, so
+    // it is looked at while shown).
+    click("kIndexTakTash");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.Rashi(gSizeMenuIndex)->isVisible());
+    EXPECT_TRUE(w.Rashi(gSizeMenuIndex)->isEnabled());
+    w.mdiArea()->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    GetShellHandlers() = ShellHandlers{};
+}
+
+
+
+TEST_F(MenuDispatch, TheIndexEditorReopensAtTheSizeItWasClosedAt) {
+    RegisterHelpHandlers();
+    putInd({QStringLiteral("1"), QStringLiteral("2")});
+    w.show();
+    auto subOf = [this]() -> QMdiSubWindow* {
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmKlitaIndex")) return sub;
+        return nullptr;
+    };
+    frmKlitaIndex::Open();
+    QCoreApplication::processEvents();
+    QMdiSubWindow* sub = subOf();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(gResizeFormNo, 7);
+    VsGrid* grid = sub->widget()->findChild<VsGrid*>(QStringLiteral("VsI"));
+    ASSERT_NE(grid, nullptr);
+    const QSize designed = sub->size();
+    const int column = grid->ColWidth(2);
+    sub->resize(designed.width() + 150, designed.height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->ColWidth(2), column); // the columns follow the window
+    sub->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\resize.rsz")));
+
+    frmKlitaIndex::Open();
+    QCoreApplication::processEvents();
+    sub = subOf();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->size(), QSize(designed.width() + 150, designed.height() + 60));
+    sub->close();
+    QCoreApplication::processEvents();
+    GetShellHandlers() = ShellHandlers{};
 }
 
 // ---- Colour --------------------------------------------------------------------------------

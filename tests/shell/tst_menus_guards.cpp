@@ -9,6 +9,7 @@
 #include "shared/tikfiles.h"
 #include "shell/Guards.h"
 #include "shell/MDIRashi.h"
+#include "shared/windowregistry.h"
 #include "shell/MenuRules.h"
 #include "shell/TaxYear.h"
 #include "shell/frmAbout_MH.h"
@@ -101,6 +102,22 @@ TEST_F(MainMenus, PreviewClosedWithNoWindowBehindReturnsToTheMainMenu) {
     EXPECT_TRUE(w.Rashi(0)->isVisible());
     EXPECT_FALSE(w.Rashi(11)->isVisible());
     EXPECT_FALSE(w.Rashi(11)->isEnabled());
+}
+
+TEST_F(MainMenus, PreviewOfAFormPrintedFromTheAssetRegisterReturnsToIt) {
+    MDIRashi w;
+    w.HideMenusForForm();
+    int shown = 0;
+    RegisterWindow(QStringLiteral("frmKlitaPhat"), [&shown] { ++shown; });
+    gCallerFormName = QStringLiteral("frmKlitaPhat");
+    w.AfterPrintPreview();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(w.Rashi(0)->isVisible());
+    gCallerFormName.clear();
+    w.AfterPrintPreview();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(w.Rashi(0)->isVisible());
+    ClearWindowRegistry();
 }
 
 TEST_F(MainMenus, IncomeTaxAboutBoxOpensTheApprovalPicture) {

@@ -1,5 +1,8 @@
 #include "ShellFixture.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +21,9 @@
 #include "shell/mdlMavar.h"
 #include "shell/frmMavar.h"
 #include "shell/frmPicRashi.h"
-#include "support/ScriptedDialogs.h"
 #include "shell/frmSisma.h"
 #include "shell/frmTahanot.h"
+#include "support/ScriptedDialogs.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -108,6 +111,9 @@ TEST_F(Startup, NewUserCreatesTheFirstBusinessFile) {
     const QList<HevrotRow> list = ReadHevrotList();
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].number, 1);
+    // The rate in force is the new year's, not the one of no year at start-up.
+    EXPECT_EQ(gVatRate[0], 18.0);
+    EXPECT_EQ(gVatRate[1], 18.0);
 }
 
 TEST_F(Startup, WorkstationSettingsOfTheFirstRunAreThoseOfTheNext) {
@@ -160,28 +166,101 @@ TEST(StartupChild, StartsInTheLockedFolder) {
     out.write(QByteArray(w.ended() ? "ended" : "running") + "\n" + ui.lastText().toUtf8());
 }
 
-TEST_F(Startup, SecondInstanceInTheFolderIsRefused) {
-    Install(QStringLiteral("000126"));
-    ASSERT_EQ(LockNumfl(), 0);
-
-    const QString out = drive.root() + QStringLiteral("/child.txt");
+// Another program started in the same folder now: whether it ended, and the
+// last message it showed.
+QStringList EnterFromAnotherProcess(const QString& root) {
+    const QString out = root + QStringLiteral("/child.txt");
+    QFile::remove(out);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildRootVar), drive.root());
+    env.insert(QString::fromLatin1(kChildRootVar), root);
     env.insert(QString::fromLatin1(kChildOutVar), out);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=StartupChild.StartsInTheLockedFolder")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_TRUE(child.waitForFinished(60000));
     QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("ended"));
-    const QString text = lines.mid(1).join('\n');
-    EXPECT_TRUE(text.startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת"))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("C:\\kem_win")));
+    return {lines.value(0), lines.mid(1).join('\n')};
+}
+
+void ExpectRefusedNamingTheFolder(const QStringList& child) {
+    EXPECT_EQ(child.value(0), QStringLiteral("ended"));
+    EXPECT_TRUE(child.value(1).startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת"))) << child.value(1).toStdString();
+    EXPECT_TRUE(child.value(1).endsWith(QStringLiteral("C:\\kem_win")));
+}
+
+TEST_F(Startup, SecondInstanceInTheFolderIsRefused) {
+    Install(QStringLiteral("000126"));
+    ASSERT_EQ(LockNumfl(), 0);
+    ExpectRefusedNamingTheFolder(EnterFromAnotherProcess(drive.root()));
     // The first user keeps the folder.
+    EXPECT_TRUE(gNumflFile.isOpen());
+}
+
+// Counts the times numfl is closed by anyone while it lives.
+class CloseWatch {
+public:
+    explicit CloseWatch(const QString& host) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, QFile::encodeName(host).constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    }
+    ~CloseWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int closes() {
+        int n = 0;
+        alignas(struct inotify_event) char buf[4096];
+        for (ssize_t got; (got = ::read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + got; p += sizeof(struct inotify_event) + reinterpret_cast<struct inotify_event*>(p)->len)
+                ++n;
+        return n;
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+TEST_F(Startup, AnInvalidStoredFileKeepsTheFolderLockedUntilTheChooserIsLeft) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    Install(QStringLiteral("1/..24"));
+    CloseWatch watch(drive.host(QStringLiteral("C:\\kem_win\\numfl")));
+    ASSERT_TRUE(watch.ok());
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("נא בחר תיק מרשימת התיקים")));
+    ASSERT_NE(w.mavar(), nullptr);
+    EXPECT_EQ(watch.closes(), 0); // never let go of, not even for a moment
+    ExpectRefusedNamingTheFolder(EnterFromAnotherProcess(drive.root()));
+    watch.closes(); // the other program's own attempt
+
+    // Choosing a file from the chooser keeps it too.
+    frmMavar* chooser = w.mavar();
+    chooser->clickRow(1);
+    chooser->lstTarichMazan_Click(0);
+    EXPECT_EQ(gTikStem, QStringLiteral("000126"));
+    EXPECT_EQ(watch.closes(), 0);
+    ExpectRefusedNamingTheFolder(EnterFromAnotherProcess(drive.root()));
+}
+
+TEST_F(Startup, TheDocumentYearOpeningKeepsTheFolderLocked) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    Install(QStringLiteral("000126"));
+    QStringList whileOpen;
+    SetPtihatShanaHandler([&] { whileOpen = EnterFromAnotherProcess(drive.root()); });
+    gNewTaxYear = true;
+    MDIRashi w;
+    w.MDIForm_Load();
+    SetPtihatShanaHandler({});
+    ASSERT_FALSE(whileOpen.isEmpty()); // the year opening ran
+    ExpectRefusedNamingTheFolder(whileOpen);
     EXPECT_TRUE(gNumflFile.isOpen());
 }
 

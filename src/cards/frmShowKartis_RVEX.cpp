@@ -1,0 +1,549 @@
+#include "cards/frmShowKartis_RVEX.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+
+#include "cards/CardWindowParts.h"
+#include "cards/KartisGrid.h"
+#include "cards/globals.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/indexglobals.h"
+#include "platform/Controls.h"
+#include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "printengine/frmTiloPP1RTL.h"
+#include "shared/chains.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/prevyear.h"
+#include "shared/reclkh.h"
+#include "shared/runtime.h"
+#include "shared/sysaccounts.h"
+#include "shell/MDIRashi.h"
+
+namespace kem {
+
+namespace {
+
+frmShowKartis_RVEX* sCurrent = nullptr;
+
+QRect Tw(int x, int y, int w, int h) {
+    return QRect(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(w), TwipsToPixels(h));
+}
+
+struct RvexColSpec {
+    int width;
+    CellAlign align;
+    CellAlign fixedAlign;
+    const char16_t* heading2;
+    const char16_t* heading3;
+};
+
+constexpr CellAlign G = CellAlign::General;
+constexpr CellAlign C = CellAlign::CenterCenter;
+constexpr CellAlign R = CellAlign::RightCenter;
+
+const RvexColSpec kRvexColumns[kRvexCols] = {
+    {240, G, C, u"", u"ט"},          {840, C, C, u"מספר", u"תנועה"}, {930, C, C, u"חודש", u"קליטה"},
+    {990, G, C, u"תאריך", u"ערך"},    {870, G, C, u"מס'", u"אסמכתא"}, {2625, R, C, u"", u"פרטים"},
+    {960, C, C, u"מס לקוח/", u"ספק"}, {510, C, C, u"", u"ח/ז"},       {1305, R, R, u"סכום", u"כולל מע\"מ"},
+    {1095, R, R, u"סכום", u"המע\"מ"}, {1305, R, R, u"סכום", u"ללא מע\"מ"}, {255, G, G, u"", u""},
+    {1440, G, G, u"", u""},           {1110, G, G, u"", u""},          {960, G, G, u"", u""},
+    {960, G, G, u"", u""},            {960, G, G, u"", u""},           {960, G, G, u"", u""},
+};
+
+const QString kMoney = QStringLiteral("#,##0.#0");
+const QString kSavedCard = QStringLiteral("kartisrv.gkr");
+
+// Subtotals sum the first two amount columns, the date cut all three.
+constexpr CardLayout kRvexLayout{.firstRow = kRvexFixedRows,
+                                 .firstAmountCol = kRcFirst,
+                                 .subtotalCols = 2,
+                                 .cutCols = 3,
+                                 .dateKeyCol = kRcDateKey,
+                                 .detailsCol = kRcDetails,
+                                 .subtotalCaptionCol = kRcCustomer,
+                                 .lastVisibleCol = kRcThird,
+                                 .trust = false};
+
+// The sort key of each option: movement number, entry month, value date,
+// reference, details, customer, amount ascending and descending.
+QList<SortKey> RvexSortKeys(int option) {
+    switch (option) {
+    case 0: return {{kRcNumber, GridSort::NumericAscending}};
+    case 1: return {{kRcMonth, GridSort::NumericAscending}};
+    case 2: return {{kRcDateKey, GridSort::NumericAscending}};
+    case 3: return {{kRcReference, GridSort::TextAscending}};
+    case 4: return {{kRcDetails, GridSort::TextAscending}};
+    case 5: return {{kRcCustomer, GridSort::NumericAscending}};
+    case 6: return {{kRcAmountKey, GridSort::NumericAscending}};
+    case 7: return {{kRcAmountKey, GridSort::NumericDescending}};
+    default: return {};
+    }
+}
+
+// The column whose runs of equal values the subtotals of an option close;
+// the movement number has none.
+int RvexSubtotalKey(int option) {
+    static const int keys[8] = {-1, kRcMonth, kRcDateKey, kRcReference, kRcDetails, kRcCustomer, kRcAmountKey,
+                                kRcAmountKey};
+    return option >= 0 && option < 8 ? keys[option] : -1;
+}
+
+} // namespace
+
+frmShowKartis_RVEX::frmShowKartis_RVEX(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmShowKartis_RVEX"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("תצוגת חשבון הכנסה/הוצאה"));
+    setFixedSize(TwipsToPixels(12195), TwipsToPixels(7395));
+
+    vsK = new VsGrid(this);
+    vsK->setObjectName(QStringLiteral("vsK"));
+    vsK->setEditable(GridEditable::None);
+    vsK->setGeometry(Tw(120, 240, 11895, 4455));
+    vsK->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
+    vsK->setMouseIcon(QCursor(Qt::PointingHandCursor));
+    connect(vsK, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
+
+    const char16_t* const sorts[8] = {u"מספר תנועה", u"חודש קליטה", u"תאריך ערך", u"מספר אסמכתא",
+                                      u"פרטים",      u"מספר לקוח/ספק", u"סכום עולה", u"סכום יורד"};
+    Frame2 = MakeKartisSortFrame(this, sorts, optMiun);
+    // The card opens in its first order with no option chosen.
+    optMiun[0]->setAutoExclusive(false);
+    optMiun[0]->setChecked(false);
+    optMiun[0]->setAutoExclusive(true);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(Tw(8115, 4800, 3900, 1650));
+    cmdShowST = MakeShowSubtotalsButton(this);
+    cmdShowST->setGeometry(Tw(8115, 6550, 1900, 480));
+    cmdBitulST = MakeClearSubtotalsButton(this);
+    cmdBitulST->setGeometry(Tw(10115, 6550, 1900, 480));
+    const KartisCutFrame cut = MakeKartisCutFrame(this);
+    Fra2 = cut.Fra2;
+    Label2 = cut.Label2;
+    Label4 = cut.Label4;
+    cboFromDate = cut.cboFromDate;
+    cboToDate = cut.cboToDate;
+    cmdIshur = cut.cmdIshur;
+    cmdBitul = cut.cmdBitul;
+    Fra2->setGeometry(Tw(4165, 4800, 3800, 1650));
+
+    cmdPrint = new QPushButton(QStringLiteral("הדפסת החשבון"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setGeometry(Tw(4165, 6550, 3800, 480));
+    cboChoosDate = new QComboBox(this);
+    cboChoosDate->setObjectName(QStringLiteral("cboChoosDate"));
+    cboChoosDate->setGeometry(Tw(120, 4890, 3600, 360));
+    cmdShanaMekorit = new QPushButton(QStringLiteral("חזור לשנה מקורית"), this);
+    cmdShanaMekorit->setObjectName(QStringLiteral("cmdShanaMekorit"));
+    cmdShanaMekorit->setGeometry(Tw(120, 5350, 3600, 420));
+    cmdToExcel = MakeCopyButton(this);
+    cmdToExcel->setGeometry(Tw(120, 5950, 3600, 1080));
+
+    connect(vsK, &VsGrid::BeforePageBreak, this, [](int, bool& ok) { ok = true; });
+    connect(vsK, &VsGrid::StartPage, this, [this](int, bool&) {
+        ++gGridPrintCount;
+        vsK->setTextMatrix(0, kRvexPageCol, QStringLiteral("דף ") + QString::number(gGridPrintCount));
+    });
+    connect(vsK, &VsGrid::GetHeaderRow, this, [](int, int& headerRow) { headerRow = -1; });
+    connect(vsK, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
+    connect(vsK, &VsGrid::Click, this, &frmShowKartis_RVEX::GridClick);
+    for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_RVEX::OptMiunClick);
+    connect(cmdShowST, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdShowSTClick);
+    connect(cmdBitulST, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdBitulSTClick);
+    connect(cmdIshur, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdIshurClick);
+    connect(cmdBitul, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdBitulClick);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdPrintClick);
+    connect(cmdToExcel, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdToExcelClick);
+    connect(cboChoosDate, qOverload<int>(&QComboBox::activated), this, [this](int) { cboChoosDateClick(); });
+    connect(cmdShanaMekorit, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdShanaMekoritClick);
+}
+
+frmShowKartis_RVEX::~frmShowKartis_RVEX() {
+    if (sCurrent == this) sCurrent = nullptr;
+}
+
+frmShowKartis_RVEX* frmShowKartis_RVEX::current() { return sCurrent; }
+
+frmShowKartis_RVEX* frmShowKartis_RVEX::ShowCard(QWidget* parent) {
+    if (frmShowKartis_RVEX* w = sCurrent) {
+        // Another account or year asked for is shown, not the card the
+        // window holds.
+        const int year = gKartisYearKind == 2 ? gShnatMasNum - 1 : gShnatMasNum;
+        if (gKartisRvexAccount != w->account_ || !w->year_ || year != w->year_->year()) {
+            const std::int32_t account = gKartisRvexAccount;
+            w->unload();
+            gKartisRvexAccount = account;
+            w->load();
+        }
+        BringChildForward(w);
+        return w;
+    }
+    auto* w = new frmShowKartis_RVEX(parent);
+    sCurrent = w;
+    w->load();
+    ShellShowChildWindow(w);
+    return w;
+}
+
+void frmShowKartis_RVEX::setUpGrid() {
+    vsK->setRows(kRvexFixedRows);
+    vsK->setCols(kRvexCols);
+    vsK->setFixedRows(kRvexFixedRows);
+    vsK->setFixedCols(0);
+    for (int c = 0; c < kRvexCols; ++c) {
+        const RvexColSpec& s = kRvexColumns[c];
+        vsK->setColWidth(c, s.width);
+        vsK->setColAlignment(c, s.align);
+        vsK->setFixedAlignment(c, s.fixedAlign);
+        vsK->setColHidden(c, c > kRcThird);
+        vsK->setTextMatrix(2, c, QString::fromUtf16(s.heading2));
+        vsK->setTextMatrix(3, c, QString::fromUtf16(s.heading3));
+    }
+    vsK->setColFormat(kRcNumber, QStringLiteral("#####"));
+    vsK->setColDataType(kRcMonth, CellType::Number);
+    vsK->setColDataType(kRcDate, CellType::Date);
+    vsK->setColFormat(kRcCustomer, QStringLiteral("####"));
+    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setColFormat(c, kMoney);
+    const char16_t* const hidden[5] = {u"מיון תאריך ערך", u"מיון מס לקוח", u"מיון חודש קליטה", u"מיוו אסמכתא",
+                                       u"מיון סכום ב2 טורים"};
+    for (int i = 0; i < 5; ++i) vsK->setTextMatrix(0, 12 + i, QString::fromUtf16(hidden[i]));
+
+    writeAmountHeadings();
+}
+
+// The headings of the amount columns by the kind of account.
+void frmShowKartis_RVEX::writeAmountHeadings() {
+    static const char16_t* const ordinary[2][3] = {{u"סכום", u"סכום", u"סכום"},
+                                                   {u"כולל מע\"מ", u"המע\"מ", u"ללא מע\"מ"}};
+    static const char16_t* const kupa[2][3] = {{u"כניסות", u"יציאות", u"יתרת"}, {u"לקופה", u"מהקופה", u"קופה"}};
+    static const char16_t* const balance[2][3] = {{u"", u"", u""}, {u"חובה", u"זכות", u"יתרה"}};
+    const auto& h = group_ == RvexGroup::Ordinary ? ordinary : group_ == RvexGroup::Kupa ? kupa : balance;
+    for (int i = 0; i < 3; ++i) {
+        vsK->setTextMatrix(2, kRcFirst + i, QString::fromUtf16(h[0][i]));
+        vsK->setTextMatrix(3, kRcFirst + i, QString::fromUtf16(h[1][i]));
+    }
+}
+
+void frmShowKartis_RVEX::load() {
+    unloaded_ = false;
+    HourglassScope hourglass;
+    account_ = gKartisRvexAccount;
+    ChainProgress* progress = ActiveWindowProgress();
+    RecalcItrotRVEX();
+    cutApplied_ = false;
+    FindSystemIndexAccounts();
+    // From a report of the previous year the card shows that year, read from
+    // its own files: the program stays in its year.
+    year_ = gKartisYearKind == 2 ? KartisYear::Other(gShnatMasNum - 1, false) : KartisYear::Current(false);
+    gKartisYearKind = 0;
+    group_ = RvexGroupOf(account_, year_->rules());
+    PlaceFormCentred(this);
+
+    vsK->gridModel()->setNotify(false);
+    setUpGrid();
+    const QColor green(0, 128, 0), blue(0, 0, 255);
+    vsK->setRowHeight(0, 567);
+    vsK->setCell(CellProp::ForeColor, 0, 0, 0, 9, green);
+    vsK->setTextMatrix(0, 1, QStringLiteral("מספר תיק במערכת:"));
+    vsK->setTextMatrix(0, 2, QStringLiteral("מספר תיק במערכת:"));
+    vsK->setTextMatrix(0, 3, gTikNumber);
+    vsK->setTextMatrix(0, 4, QStringLiteral("שם התיק:"));
+    vsK->setTextMatrix(0, 5, gTikName);
+    vsK->setTextMatrix(0, 8, QStringLiteral("שנת מס:"));
+    vsK->setTextMatrix(0, 9, year_->yearText());
+    vsK->setTextMatrix(0, kRvexPageCol, QString());
+    for (int c : {1, 2, 4, 8, kRvexPageCol}) vsK->setCell(CellProp::Alignment, 0, c, int(CellAlign::LeftCenter));
+    for (int c : {3, 5, 9}) {
+        vsK->setCell(CellProp::FontBold, 0, c, true);
+        vsK->setCell(CellProp::Alignment, 0, c, int(CellAlign::RightCenter));
+    }
+    vsK->setCell(CellProp::FontUnderline, 0, 3, true);
+    vsK->setCell(CellProp::FontUnderline, 0, 5, true);
+    vsK->setCell(CellProp::FontSize, 0, 3, 12.0);
+    vsK->setCell(CellProp::FontSize, 0, 9, 0, kRvexPageCol, 12.0);
+    vsK->setCell(CellProp::FontBold, 0, kRvexPageCol, true);
+    vsK->setCell(CellProp::ForeColor, 0, kRvexPageCol, QColor(0, 0, 0));
+
+    RecInd rec{};
+    if (year_->ind().isOpen()) year_->ind().read(account_, rec);
+    vsK->setCell(CellProp::ForeColor, 1, 0, 1, kRcThird, blue);
+    vsK->setCell(CellProp::FontSize, 1, 0, 1, kRcThird, 8.0);
+    vsK->setTextMatrix(1, 1, QStringLiteral("אינדכס"));
+    vsK->setTextMatrix(1, 2, QString::number(account_));
+    vsK->setTextMatrix(1, 3, QStringLiteral("קוד:"));
+    vsK->setTextMatrix(1, 4, rec.key.trimmed());
+    vsK->setTextMatrix(1, 5, QStringLiteral("כותרת: ") + rec.name.trimmed());
+    for (int c : {1, 3}) vsK->setCell(CellProp::Alignment, 1, c, int(CellAlign::LeftCenter));
+    for (int c : {2, 4, 5}) {
+        vsK->setCell(CellProp::FontBold, 1, c, true);
+        vsK->setCell(CellProp::Alignment, 1, c, int(CellAlign::RightCenter));
+    }
+    vsK->setCell(CellProp::FontBold, 2, 0, 3, kRcThird, true);
+    vsK->setCell(CellProp::FontUnderline, 2, 0, 3, kRcThird, true);
+    vsK->setMergeRow(0, true);
+    vsK->setMergeRow(1, true);
+    vsK->setMergeCells(MergeMode::Free);
+
+    BuildKartisRvexRows();
+    if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
+    vsK->gridModel()->setNotify(true);
+    builtLastRow_ = savedLastRow_ = lastDataRow_;
+    FillKartisRvexDates();
+    if (progress) progress->setVisible(false);
+    vsK->SaveGrid(kSavedCard);
+    savedYear_ = year_->year();
+    cboChoosDate->clear();
+    cboChoosDate->addItem(QStringLiteral("הדפס הכרטיס לשנת מס אחרת"));
+    cboChoosDate->setCurrentIndex(0);
+    cboChoosDate->addItems(ListKartisYears(year_->year()));
+}
+
+void frmShowKartis_RVEX::BuildKartisRvexRows() {
+    const RvexCard card = BuildKartisRvexCard(*year_, account_);
+    VsGridModel* m = vsK->gridModel();
+    const int first = vsK->Rows();
+    vsK->setRows(first + int(card.lines.size()));
+    int r = first;
+    for (const RvexLine& l : card.lines) {
+        m->setText(r, kRcMark, l.mark);
+        m->setText(r, kRcNumber, QString::number(l.number));
+        m->setText(r, kRcMonth, PadZeros(qint64(l.month), 2));
+        m->setText(r, kRcDate, l.date.left(2) + QLatin1Char('/') + l.date.mid(2, 2) + QLatin1Char('/') + l.date.mid(4, 4));
+        m->setText(r, kRcReference, l.reference);
+        m->setText(r, kRcDetails, l.details);
+        m->setText(r, kRcCustomer, QString::number(l.customer));
+        m->setText(r, kRcSide, QString(l.side));
+        if (l.has8) m->setText(r, kRcFirst, NumberText(l.col8));
+        if (l.has9) m->setText(r, kRcSecond, NumberText(l.col9));
+        if (group_ == RvexGroup::Ordinary) m->setText(r, kRcThird, NumberText(l.col10));
+        m->setText(r, kRcKind, QString::number(l.docKind));
+        m->setText(r, kRcDateKey, l.date.mid(4, 4) + l.date.mid(2, 2) + l.date.left(2));
+        m->setText(r, kRcAmountKey, m->text(r, group_ == RvexGroup::Ordinary || l.has8 ? kRcFirst : kRcSecond));
+        ++r;
+    }
+    if (!card.lines.empty()) {
+        vsK->Sort(kRvexFixedRows, vsK->Rows() - 1,
+                  {{kRcMonth, GridSort::NumericAscending}, {kRcDate, GridSort::DateAscending}});
+        vsK->Select(0, 0);
+    }
+    lastDataRow_ = vsK->Rows() - 1;
+    const QString dashes(12, QChar(0x2013)), rule(12, QChar('='));
+    vsK->AddItem(QString());
+    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setTextMatrix(vsK->Rows() - 1, c, dashes);
+    vsK->AddItem(QString());
+    const int t = vsK->Rows() - 1;
+    vsK->setTextMatrix(t, kRcDetails, QStringLiteral("סה'כ תנועות"));
+    vsK->setTextMatrix(t, kRcFirst, NumberText(card.first));
+    vsK->setTextMatrix(t, kRcSecond, NumberText(card.second));
+    vsK->setTextMatrix(t, kRcThird, NumberText(card.first - card.second));
+    vsK->AddItem(QString());
+    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setTextMatrix(vsK->Rows() - 1, c, rule);
+}
+
+void frmShowKartis_RVEX::RecalcKartisRvexBalance() {
+    double balance = 0;
+    for (int r = kRvexFixedRows; r <= lastDataRow_ && r < vsK->Rows(); ++r) {
+        if (vsK->RowHidden(r) || IsKartisSubtotalRow(vsK, r)) continue;
+        balance += Val(vsK->TextMatrix(r, kRcFirst)) - Val(vsK->TextMatrix(r, kRcSecond));
+        vsK->setTextMatrix(r, kRcThird, Format(balance, kMoney));
+    }
+}
+
+void frmShowKartis_RVEX::FillKartisRvexDates() {
+    cboFromDate->clear();
+    cboToDate->clear();
+    cboFromDate->addItems(KartisFromDates(year_->yearText()));
+    cboToDate->addItems(KartisToDates(year_->yearText()));
+    cboFromDate->setCurrentIndex(0);
+    cboToDate->setCurrentIndex(11);
+}
+
+void frmShowKartis_RVEX::rebuildRows() {
+    vsK->setRows(kRvexFixedRows);
+    vsK->gridModel()->setNotify(false);
+    BuildKartisRvexRows();
+    if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
+    vsK->gridModel()->setNotify(true);
+    builtLastRow_ = lastDataRow_;
+}
+
+// The card as built: the saved copy for the year it holds, any other year's
+// card built again from that year's journal.
+void frmShowKartis_RVEX::restoreCard() {
+    cutShown_ = false;
+    if (year_->year() == savedYear_ && vsK->LoadGrid(kSavedCard)) {
+        lastDataRow_ = builtLastRow_ = savedLastRow_;
+        return;
+    }
+    rebuildRows();
+}
+
+// ---- Sorting, subtotals and the date cut -----------------------------------------
+
+int frmShowKartis_RVEX::sortOptionOn() const {
+    for (int i = 0; i < 8; ++i)
+        if (optMiun[std::size_t(i)]->isChecked()) return i;
+    return -1;
+}
+
+void frmShowKartis_RVEX::sortRows() {
+    lastDataRow_ -= ClearKartisSubtotals(vsK, lastDataRow_);
+    const int option = sortOptionOn();
+    if (option >= 0) {
+        if (lastDataRow_ > kRvexFixedRows) vsK->Sort(kRvexFixedRows, lastDataRow_, RvexSortKeys(option));
+        vsK->Select(0, 0);
+    }
+    if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
+}
+
+void frmShowKartis_RVEX::OptMiunClick() {
+    if (vsK->Rows() <= kRvexFixedRows) return;
+    // A cut shown is made again in the new order, so that its earlier and
+    // later lines stay first and last.
+    if (cutShown_) {
+        cmdIshurClick();
+        return;
+    }
+    sortRows();
+}
+
+void frmShowKartis_RVEX::cmdShowSTClick() {
+    lastDataRow_ -= ClearKartisSubtotals(vsK, lastDataRow_);
+    lastDataRow_ += ShowCardSubtotals(vsK, kRvexLayout, lastDataRow_, RvexSubtotalKey(sortOptionOn()));
+}
+
+void frmShowKartis_RVEX::cmdBitulSTClick() { lastDataRow_ -= ClearKartisSubtotals(vsK, lastDataRow_); }
+
+void frmShowKartis_RVEX::cmdIshurClick() {
+    if (cutApplied_) restoreCard();
+    const int fromIndex = cboFromDate->currentIndex();
+    const int toIndex = cboToDate->currentIndex();
+    const qint64 from = fromIndex <= 0 ? 20000101 : KartisDateKey(cboFromDate->currentText());
+    const qint64 to = KartisDateKey(cboToDate->currentText());
+    sortRows();
+    lastDataRow_ = CutCardRows(vsK, kRvexLayout, lastDataRow_, from, to, fromIndex > 0,
+                               toIndex < cboToDate->count() - 1);
+    // The earlier line opens the range's balance, the later one closes the year.
+    if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
+    cutApplied_ = true;
+    cutShown_ = true;
+}
+
+void frmShowKartis_RVEX::cmdBitulClick() { restoreCard(); }
+
+// ---- Another tax year ---------------------------------------------------------------
+
+void frmShowKartis_RVEX::cboChoosDateClick() {
+    if (cboChoosDate->currentIndex() <= 0) return;
+    const int year = cboChoosDate->currentText().toInt();
+    cboChoosDate->setCurrentIndex(0);
+    // The other year is read from its own files; the program's year, its
+    // files and the document files stay as they are.
+    year_ = year == gShnatMasNum ? KartisYear::Current(false) : KartisYear::Other(year, false);
+    group_ = RvexGroupOf(account_, year_->rules());
+    writeAmountHeadings();
+    vsK->setTextMatrix(0, 9, year_->yearText());
+    rebuildRows();
+    FillKartisRvexDates();
+    cutApplied_ = false;
+    cutShown_ = false;
+}
+
+void frmShowKartis_RVEX::cmdShanaMekoritClick() {
+    if (!showsOtherYear()) return;
+    year_ = KartisYear::Current(false);
+    group_ = RvexGroupOf(account_, year_->rules());
+    writeAmountHeadings();
+    vsK->setTextMatrix(0, 9, year_->yearText());
+    restoreCard();
+    FillKartisRvexDates();
+    cutApplied_ = false;
+}
+
+// ---- Print and copy -------------------------------------------------------------------
+
+void frmShowKartis_RVEX::cmdPrintClick() {
+    gGridPrintCount = 0;
+    vsK->setBackColor(QColor(255, 255, 255));
+    vsK->PrintGrid(QString(), true, kPrintLandscape, 850, 850);
+    vsK->setTextMatrix(0, kRvexPageCol, QString());
+    vsK->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
+}
+
+void frmShowKartis_RVEX::cmdToExcelClick() {
+    vsK->setTextMatrix(0, 1, QString());
+    vsK->setTextMatrix(0, 2, QStringLiteral("תיק"));
+    vsK->Select(0, 0, vsK->Rows() - 1, kRcThird);
+    vsK->CopySelection();
+    ShowGridCopiedMessage();
+}
+
+// ---- Grid events ------------------------------------------------------------------------
+
+void frmShowKartis_RVEX::GridClick() {
+    if (vsK->Col() != kRcReference) return;
+    const int r = vsK->Row();
+    if (r < kRvexFixedRows || r >= vsK->Rows()) return;
+    const int kind = int(Val(vsK->TextMatrix(r, kRcKind)));
+    if (kind < 1 || kind > 12) return;
+    if (const auto& reprint = GetKartisHooks().ReprintMismach) reprint(kind, vsK->TextMatrix(r, kRcReference));
+}
+
+void frmShowKartis_RVEX::GridMouseMove() {
+    const int r = vsK->MouseRow();
+    const int c = vsK->MouseCol();
+    if (r < kRvexFixedRows || r > lastDataRow_ || c <= 0) {
+        vsK->setMousePointer(GridPointer::Default);
+        vsK->setToolTipText(QString());
+        return;
+    }
+    if (c == kRcReference) {
+        const int kind = int(Val(vsK->TextMatrix(r, kRcKind)));
+        vsK->setMousePointer(kind >= 1 && kind <= 12 ? GridPointer::Custom : GridPointer::Default);
+        return;
+    }
+    vsK->setMousePointer(GridPointer::Default);
+    QString tip;
+    if (c == kRcCustomer) {
+        const std::int32_t n = std::int32_t(Val(vsK->TextMatrix(r, kRcCustomer)));
+        RecLkh rec{};
+        if (n >= 1 && n <= year_->lkhCount() && year_->lkh().read(n, rec)) {
+            const QString caption = AccountNameCaption(rec.group);
+            if (!caption.isEmpty()) tip = caption + rec.name.trimmed();
+        }
+    }
+    vsK->setToolTipText(tip);
+}
+
+// ---- Closing --------------------------------------------------------------------------
+
+void frmShowKartis_RVEX::unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    // Another year was read through the card's own files: the program never
+    // left its year, so dropping them is the way back.
+    year_.reset();
+}
+
+void frmShowKartis_RVEX::closeEvent(QCloseEvent* e) {
+    unload();
+    // The card may have been opened from a row of the print preview.
+    if (frmTiloPP1RTL* preview = PrintPreviewWindow(); preview && preview->isVisible()) BringChildForward(preview);
+    GiveBackMainMenus();
+    if (sCurrent == this) sCurrent = nullptr;
+    QWidget::closeEvent(e);
+}
+
+} // namespace kem

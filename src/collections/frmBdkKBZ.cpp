@@ -1,0 +1,514 @@
+#include "collections/frmBdkKBZ.h"
+
+#include <memory>
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "collections/CollectionsForm.h"
+#include "collections/kbz.h"
+#include "collections/kupa.h"
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "masterdata/MasterDataLink.h"
+#include "platform/Controls.h"
+#include "platform/Twips.h"
+#include "platform/VsGrid.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
+#include "shared/windowregistry.h"
+#include "shell/globals.h"
+
+namespace kem {
+namespace {
+
+constexpr int kFirstRow = 3;
+
+enum Col {
+    cDate, cNum, cLk, cSoog, cBank, cSnif, cHeshbon, cCheck, cPeraon, cPratim, cSham, cSchoom, cSimun,
+    cRashi, cMishni, cMiunPeraon, cMiunDate, c17, c18, c19
+};
+
+const CellAlign C = CellAlign::CenterCenter, R = CellAlign::RightCenter;
+
+const ListColumn kColumns[20] = {
+    {"date", 975, C, C, {u"תאריך", u"קבלה ", u"זמנית"}, false},
+    {"numkbz", 720, R, C, {u"מספר", u"קבלה ", u"זמנית"}, false},
+    {"misparlk", 510, R, R, {u"", u"מס'", u"לקוח"}, false},
+    {"soogtashlum", 780, R, C, {u"סוג", u"אמצעי", u"תשלום"}, false},
+    {"misparbank", 975, R, C, {u"בנק/", u"קוד ח'", u"סולקת"}, false},
+    {"misparsnif", 615, R, C, {u"סניף/", u"סוג", u"אשראי"}, false},
+    {"misparheshbon", 630, R, C, {u"מספר", u"חש'", u"בנק"}, false},
+    {"misparcheck", 600, R, C, {u"", u"מספר", u"המחאה"}, false},
+    {"peraon", 975, C, C, {u"", u"ז.פ.", u"הסכום"}, false},
+    {"pratim", 1740, R, R, {u"", u"", u"פרטי התקבול"}, false},
+    {"shamlakoha", 1830, R, R, {u"", u"", u"שם לקוח"}, false},
+    {"schoomkbz", 1305, R, R, {u"", u"סכום", u"הקבלה"}, false},
+    {"SimunKbz", 600, C, C, {u"סימון", u"פרעון", u" סכום"}, false},
+    {"sidurirashi", 855, R, R, {u"מס' סדורי ", u"ראשי", u""}, true},
+    {"sidurimishni", 960, R, R, {u"מס' סדורי", u"מישני", u""}, true},
+    {"miunperaon", 960, R, R, {u"תאריך פרעון", u"לצורך מיון", u"לפי ז.פ."}, true},
+    {"miundate", 840, R, R, {u"תאריך ק.זמנית", u"לצורך מיון", u"לפי תאריך"}, true},
+    {nullptr, 1485, R, R, {u"מספר שורה ראשונה", u"בהעלאה ראשונית ", u"של הטבלה"}, true},
+    {nullptr, 900, R, R, {u"", u"", u""}, true},
+    {nullptr, 900, R, R, {u"", u"", u""}, true},
+};
+
+struct SortDef {
+    const char16_t* caption;
+    int col;
+    GridSort order;
+    int groupCol;  // -1 no subtotals
+};
+
+const SortDef kSorts[11] = {
+    {u"ז.פ. הסכום", cMiunPeraon, GridSort::NumericAscending, cPeraon},
+    {u"תאריך הקבלה", cMiunDate, GridSort::NumericAscending, cMiunDate},
+    {u"מספר המחאה", cCheck, GridSort::NumericAscending, cCheck},
+    {u"סוג התשלום", cSoog, GridSort::TextAscending, cSoog},
+    {u"מס' בנק", cBank, GridSort::TextAscending, cBank},
+    {u" שם לקוח", cSham, GridSort::TextAscending, cSham},
+    {u"סכום עולה", cSchoom, GridSort::NumericAscending, -1},
+    {u"סכום  יורד", cSchoom, GridSort::NumericDescending, -1},
+    {u"מספר לקוח", cLk, GridSort::NumericAscending, cLk},
+    {u"מספר הקבלה", cNum, GridSort::NumericAscending, -1},
+    {u"מס' חשבון בנק", cHeshbon, GridSort::TextAscending, cHeshbon},
+};
+
+QString TodayScreen() { return QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")); }
+QString ModeWord(int mode) {
+    if (mode == kFollowDetail || mode == kFollowSettle) return QStringLiteral("פתוחים");
+    if (mode == kFollowReopen) return QStringLiteral("סגורים");
+    return {};
+}
+
+} // namespace
+
+frmBdkKBZ::frmBdkKBZ(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmBdkKBZ"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות"));
+    mode_ = gKbzMode;
+    HourglassScope busy;
+    build();
+    DisableMainMenus();
+    const QString today = TodayScreen();
+    const auto markHeadings = [this](std::initializer_list<const char16_t*> texts) {
+        int r = 0;
+        for (const char16_t* t : texts) vsKZ->setTextMatrix(r++, cSimun, QString::fromUtf16(t));
+    };
+    switch (mode_) {
+    case kFollowDetail:
+        setWindowTitle(QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות שזמן פרעונם עד וכולל תאריך ") + today);
+        vsKZ->setColHidden(cSimun, true);
+        cmdIshoor->hide();
+        cmdBitul->hide();
+        break;
+    case kFollowSettle:
+        setWindowTitle(QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות שזמן פרעונם עד וכולל תאריך ") + today);
+        markHeadings({u"סמן", u"סכומים", u"לסגירה"});
+        break;
+    case kFollowReopen:
+        setWindowTitle(QStringLiteral("פרוט סכומים סגורים בקבלות זמניות שזמן פרעונם עד וכולל תאריך ") + today);
+        markHeadings({u"בטל", u"סכומים", u"סגורים"});
+        cmdIshoor->setText(QStringLiteral("אשר סכומים שסימונן בוטל"));
+        cmdBitul->setText(QStringLiteral("סגור ללא שמירת הביטולים"));
+        break;
+    default: break;
+    }
+    todayKey_ = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    FillKbzGrid();
+    vsKZ->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
+    if (vsKZ->Rows() > kFirstRow) vsKZ->Select(kFirstRow, cSimun);
+    mskFromDate->setText(QStringLiteral("01-01-") + gShnatMas);
+    mskToDate->setText(QStringLiteral("31-12-") + gShnatMas);
+    subtotals_ = false;
+    sortOption_ = 0;
+    resize(TwipsToPixels(15400), TwipsToPixels(8600));
+    PlaceListWindow(this);
+}
+
+frmBdkKBZ::~frmBdkKBZ() = default;
+
+frmBdkKBZ* frmBdkKBZ::Open() {
+    auto* w = new frmBdkKBZ;
+    ShellShowChildWindow(w);
+    return w;
+}
+
+int frmBdkKBZ::col(const char* key) const { return vsKZ->ColIndex(QString::fromLatin1(key)); }
+
+bool frmBdkKBZ::isLineRow(int row) const {
+    return row >= kFirstRow && row < vsKZ->Rows() && !vsKZ->IsSubtotal(row);
+}
+
+bool frmBdkKBZ::ticked(int row) const {
+    return vsKZ->Cell(CellProp::Checked, row, cSimun).toInt() == int(CellCheck::Checked);
+}
+
+void frmBdkKBZ::build() {
+    vsKZ = MakeListGrid(this, "vsKZ", kColumns, 20);
+    vsKZ->setColFormat(cSchoom, QStringLiteral("#,##0.#0"));
+    vsKZ->setColDataType(cSchoom, CellType::Number);
+    vsKZ->setColDataType(cSimun, CellType::Boolean);
+
+    const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", u"הצג את כל הסכומים"};
+    QGroupBox* due = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
+    optHafkada[0]->setChecked(true);
+    QGroupBox* cut = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
+                                 QStringLiteral("אשר חתך תאריכים"));
+    const char16_t* sortCaptions[11];
+    for (int i = 0; i < 11; ++i) sortCaptions[i] = kSorts[i].caption;
+    QGroupBox* sorts = MakeOptions(this, QStringLiteral("אפשרויות מיון לפי"), "optMiun", sortCaptions, 11, 4, miunGroup_, optMiun);
+    optMiun[0]->setChecked(true);
+    cmdShowST = ListButton(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
+    cmdBitulST = ListButton(this, "cmdBitulST", QStringLiteral("בטל תצוגת סיכומי הביניים"));
+    cmdPrint = ListButton(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
+    cmdIshoor = ListButton(this, "cmdIshoor", QStringLiteral("אשר סכומים  שסומנו כנפרעים"));
+    cmdBitul = ListButton(this, "cmdBitul", QStringLiteral("סגור ללא שמירת סכומים שסומנו"));
+    lblMiztaber = new QLabel(this);
+    lblMiztaber->setObjectName(QStringLiteral("lblMiztaber"));
+    Prg1 = new ProgressBar(this);
+    Prg1->setObjectName(QStringLiteral("Prg1"));
+    Prg1->hide();
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdIshoor, cmdBitul, cmdPrint}) buttons->addWidget(b);
+    auto* views = new QVBoxLayout;
+    for (QPushButton* b : {cmdShowST, cmdBitulST}) views->addWidget(b);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(due);
+    bottom->addWidget(cut);
+    bottom->addWidget(sorts);
+    bottom->addLayout(views);
+    bottom->addLayout(buttons);
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(new QLabel(QStringLiteral("סה\"כ הסכומים המוצגים"), this));
+    figures->addWidget(lblMiztaber);
+    figures->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(vsKZ, 1);
+    layout->addLayout(figures);
+    layout->addLayout(bottom);
+    layout->addWidget(Prg1);
+
+    connect(hafkadaGroup_, &QButtonGroup::idClicked, this, [this](int i) { optHafkadaClick(i); });
+    connect(miunGroup_, &QButtonGroup::idClicked, this, [this](int i) { OptMiunClick(i); });
+    connect(cmdIshoorDate, &QPushButton::clicked, this, [this] { cmdIshoorDateClick(); });
+    connect(cmdShowST, &QPushButton::clicked, this, [this] { cmdShowSTClick(); });
+    connect(cmdBitulST, &QPushButton::clicked, this, [this] { cmdBitulSTClick(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClick(); });
+    connect(cmdIshoor, &QPushButton::clicked, this, [this] { cmdIshoorClick(); });
+    connect(cmdBitul, &QPushButton::clicked, this, [this] { cmdBitulClick(); });
+    connect(vsKZ, &VsGrid::BeforeEdit, this, [this](int row, int c, bool& cancel) {
+        if (c == cSimun && isLineRow(row)) return;
+        cancel = true;
+        if (c != cSimun && isLineRow(row)) vsKZ->setCol(cSimun);
+    });
+    connect(vsKZ, &VsGrid::Click, this, [this] { GridClick(); });
+    connect(vsKZ, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
+}
+
+// ---- Filling and views ----------------------------------------------------------------
+
+void frmBdkKBZ::FillKbzGrid() {
+    total_ = 0;
+    std::vector<KbzRow> rows;
+    {
+        MainProgress progress(gKdmFile.isOpen() ? gKdmFile.count() : 0);
+        rows = ReadKbzRows(mode_);
+    }
+    VsGrid& g = *vsKZ;
+    g.setRedraw(false);
+    g.Subtotal(SubtotalFunc::Clear);
+    g.setRows(kFirstRow);
+    g.setRows(kFirstRow + int(rows.size()));
+    int r = kFirstRow;
+    for (const KbzRow& k : rows) {
+        g.setTextMatrix(r, cDate, k.date);
+        g.setTextMatrix(r, cNum, QString::number(k.number));
+        g.setTextMatrix(r, cLk, QString::number(k.customer));
+        g.setTextMatrix(r, cSoog, k.payWord);
+        g.setTextMatrix(r, cBank, k.bank);
+        g.setTextMatrix(r, cSnif, k.branch);
+        g.setTextMatrix(r, cHeshbon, k.account);
+        g.setTextMatrix(r, cCheck, k.cheque);
+        g.setTextMatrix(r, cPeraon, k.dueDate);
+        g.setTextMatrix(r, cPratim, k.details);
+        g.setTextMatrix(r, cSham, k.name);
+        g.setTextMatrix(r, cSchoom, NumberText(k.amount));
+        g.setCell(CellProp::Checked, r, cSimun, int(mode_ == kFollowReopen ? CellCheck::Checked : CellCheck::Unchecked));
+        g.setTextMatrix(r, cRashi, QString::number(k.head));
+        g.setTextMatrix(r, cMishni, QString::number(k.line));
+        g.setTextMatrix(r, cMiunPeraon, k.dueKey);
+        g.setTextMatrix(r, cMiunDate, k.dateKey);
+        if (k.dueKey > todayKey_)
+            g.setRowHidden(r, true);
+        else
+            total_ += k.amount;
+        ++r;
+    }
+    if (g.Rows() > kFirstRow + 1) g.Sort(kFirstRow, g.Rows() - 1, {SortKey{cMiunPeraon, GridSort::TextAscending}});
+    g.setRedraw(true);
+    lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
+    if (g.Rows() > kFirstRow) g.setRow(kFirstRow);
+}
+
+void frmBdkKBZ::sumShown() {
+    total_ = 0;
+    for (int r = kFirstRow; r < vsKZ->Rows(); ++r)
+        if (isLineRow(r) && !vsKZ->RowHidden(r)) total_ += vsKZ->ValueMatrix(r, cSchoom);
+    lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
+}
+
+void frmBdkKBZ::optHafkadaClick(int index) {
+    if (index < 0 || index > 1) return;
+    optHafkada[index]->setChecked(true);
+    if (subtotals_) {
+        cmdBitulSTClick();
+        OptMiunClick(sortOption_);
+        subtotals_ = true;
+    }
+    const QString w = ModeWord(mode_);
+    if (index == 0)
+        setWindowTitle(QStringLiteral("פרוט סכומים ") + w + QStringLiteral(" ") +
+                       QStringLiteral("בקבלות זמניות שזמן פרעונם עד וכולל תאריך ") + TodayScreen());
+    else
+        setWindowTitle(QStringLiteral("פרוט כל הסכומים ה") + w + QStringLiteral(" ") + QStringLiteral("בקבלות זמניות"));
+    HourglassScope busy;
+    vsKZ->setRedraw(false);
+    for (int r = kFirstRow; r < vsKZ->Rows(); ++r)
+        vsKZ->setRowHidden(r, index == 0 && isLineRow(r) && vsKZ->TextMatrix(r, cMiunPeraon) > todayKey_);
+    vsKZ->setRedraw(true);
+    sumShown();
+    if (subtotals_) cmdShowSTClick();
+}
+
+void frmBdkKBZ::cmdIshoorDateClick() {
+    CheckDate(mskFromDate->Text(), QStringLiteral("התאריך הראשון אינו חוקי"));
+    if (gDateError) return;
+    CheckDate(mskToDate->Text(), QStringLiteral("התאריך השני אינו חוקי"));
+    if (gDateError) return;
+    if (subtotals_) {
+        cmdBitulSTClick();
+        subtotals_ = true;
+    }
+    const QString from = mskFromDate->Text(), to = mskToDate->Text();
+    if (mode_ == kFollowDetail || mode_ == kFollowSettle)
+        setWindowTitle(QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות מתאריך ") + from + QStringLiteral(" ") +
+                       QStringLiteral("עד תאריך ") + to);
+    else if (mode_ == kFollowReopen)
+        setWindowTitle(QStringLiteral("פרוט סכומים סגורים בקבלות זמניות מתאריך ") + from + QStringLiteral(" ") +
+                       QStringLiteral("עד תאריך ") + to);
+    ClearOptions(hafkadaGroup_);
+    const qint64 first = ScreenDateKey(from), last = ScreenDateKey(to);
+    vsKZ->setRedraw(false);
+    for (int r = kFirstRow; r < vsKZ->Rows(); ++r) {
+        const qint64 v = qint64(Val(vsKZ->TextMatrix(r, cMiunPeraon)));
+        vsKZ->setRowHidden(r, !(v >= first && v <= last));
+    }
+    vsKZ->setRedraw(true);
+    sumShown();
+    if (subtotals_) cmdShowSTClick();
+}
+
+void frmBdkKBZ::sortBy(int option) {
+    if (vsKZ->Rows() <= kFirstRow) return;
+    vsKZ->Sort(kFirstRow, vsKZ->Rows() - 1, {SortKey{kSorts[option].col, kSorts[option].order}});
+}
+
+void frmBdkKBZ::OptMiunClick(int index) {
+    if (index < 0 || index > 10) return;
+    optMiun[index]->setChecked(true);
+    sortOption_ = index;
+    if (vsKZ->Rows() <= kFirstRow) return;
+    bool again = false;
+    if (subtotals_) {
+        again = true;
+        cmdBitulSTClick();
+        if (optHafkada[1]->isChecked()) {
+            optHafkadaClick(0);
+            optHafkadaClick(1);
+        }
+    }
+    sortBy(index);
+    vsKZ->Select(0, 0);
+    cmdShowST->setEnabled(true);
+    if (again) cmdShowSTClick();
+}
+
+void frmBdkKBZ::HeadingClick(int c) {
+    if (vsKZ->Rows() <= kFirstRow + 1 || c == cSimun) return;
+    int key = c;
+    GridSort order = GridSort::NumericAscending;
+    switch (c) {
+    case cDate: key = cMiunDate; break;
+    case cPeraon: key = cMiunPeraon; break;
+    case cNum: case cSoog: case cPratim: case cSham: order = GridSort::TextAscending; break;
+    case cLk: case cBank: case cSnif: case cHeshbon: case cCheck: case cSchoom: break;
+    default: return;
+    }
+    vsKZ->Sort(kFirstRow, vsKZ->Rows() - 1, {SortKey{key, order}});
+}
+
+void frmBdkKBZ::cmdShowSTClick() {
+    if (subtotals_) cmdBitulSTClick();   // one set of subtotals
+    sortBy(sortOption_);
+    subtotals_ = true;
+    if (vsKZ->Rows() <= kFirstRow) return;
+    RemoveHiddenRows(*vsKZ, kFirstRow);
+    const int group = kSorts[sortOption_].groupCol;
+    if (group >= 0)
+        vsKZ->Subtotal(SubtotalFunc::Sum, group, cSchoom, QStringLiteral("#,##0.00"), QColor(255, 0, 0),
+                       QColor(255, 255, 255), false, QStringLiteral("סהכ"));
+}
+
+void frmBdkKBZ::cmdBitulSTClick() {
+    if (!subtotals_) return;
+    subtotals_ = false;
+    FillKbzGrid();
+}
+
+// ---- Clicks, confirm, print, close -----------------------------------------------------
+
+void frmBdkKBZ::GridClick() {
+    const int r = vsKZ->MouseRow(), c = vsKZ->MouseCol();
+    if (r >= 0 && r < kFirstRow) {
+        HeadingClick(c);
+        return;
+    }
+    if (c == cNum && isLineRow(r) && vsKZ->ValueMatrix(r, cNum) > 0)
+        ReprintMismach(kMismachKbz, vsKZ->TextMatrix(r, cNum));
+}
+
+void frmBdkKBZ::GridMouseMove() {
+    const int r = vsKZ->MouseRow(), c = vsKZ->MouseCol();
+    const bool data = isLineRow(r) && c >= 0 && c < vsKZ->Cols();
+    if (data && (c == cBank || c == cSoog)) {
+        vsKZ->setMousePointer(GridPointer::Default);
+        QString tip;
+        if (vsKZ->TextMatrix(r, cSoog) == QStringLiteral("כ. אשראי")) {
+            RecKabalaLine l{};
+            gKdmFile.read(std::int32_t(vsKZ->ValueMatrix(r, cMishni)), l);
+            tip = CardFullName(QString::number(l.Bank));
+        }
+        vsKZ->setToolTipText(tip);
+    } else if (data && c == cNum) {
+        vsKZ->setToolTipText(QString());
+        vsKZ->setMousePointer(vsKZ->ValueMatrix(r, cNum) > 0 ? GridPointer::Hand : GridPointer::Default);
+    } else {
+        vsKZ->setToolTipText(QString());
+        vsKZ->setMousePointer(GridPointer::Default);
+    }
+}
+
+void frmBdkKBZ::cmdIshoorClick() {
+    if (mode_ != kFollowSettle && mode_ != kFollowReopen) {
+        close();
+        return;
+    }
+    vsKZ->FinishEditing();
+    const int rows = vsKZ->Rows();
+    bool handled = false;
+    std::unique_ptr<KbzRedeemers> redeemers;
+    for (int r = kFirstRow; r < rows; ++r) {
+        if (!isLineRow(r) || vsKZ->RowHidden(r)) continue;
+        const std::int32_t line = std::int32_t(vsKZ->ValueMatrix(r, cMishni));
+        const std::int32_t head = std::int32_t(vsKZ->ValueMatrix(r, cRashi));
+        if (line <= 0) continue;
+        if (mode_ == kFollowSettle) {
+            if (!ticked(r)) continue;
+            SettleKbzLine(line, head, std::int32_t(vsKZ->ValueMatrix(r, cNum)));
+            handled = true;
+        } else {
+            if (ticked(r)) continue;
+            // A line that a tax invoice/receipt redeemed would be collected twice.
+            if (!redeemers) redeemers = std::make_unique<KbzRedeemers>();
+            if (const std::int32_t doc = redeemers->of(line); doc != 0) {
+                const QString cheque = vsKZ->TextMatrix(r, cCheck);
+                const QString q = QStringLiteral("הסכום ") + vsKZ->TextMatrix(r, cSchoom) +
+                                  (cheque.isEmpty() ? QString() : QStringLiteral(" (המחאה ") + cheque + QStringLiteral(")")) +
+                                  QStringLiteral(" בקבלה זמנית מספר ") + vsKZ->TextMatrix(r, cNum) + QStringLiteral("\r\n") +
+                                  QStringLiteral("נפרע בחשבונית מס/קבלה") +
+                                  (doc > 0 ? QStringLiteral(" מספר ") + QString::number(doc) : QString()) +
+                                  QStringLiteral("\r\n") + QStringLiteral("פתיחתו תאפשר לגבות אותו פעם נוספת") +
+                                  QStringLiteral("\r\n") + QString(QChar(0x200E)) + QStringLiteral("?") +
+                                  QStringLiteral("האם לפתוח אותו בכל זאת");
+                if (!AskUser(q)) continue;
+            }
+            ReopenKbzLine(line, head);
+            handled = true;
+        }
+    }
+    if (mode_ == kFollowSettle)
+        TellUser(handled ? QStringLiteral("בוצעו הסימונים בקבלות זמניות")
+                         : QStringLiteral("לא סימנת אף שיק ולכן לא בוצע אף סימון בקבלות זמניות"));
+    else
+        TellUser(handled ? QStringLiteral("בוצעו הסימונים בקבלות זמניות")
+                         : QStringLiteral("לא סימנת אף סכום כפתוח ולכן לא בוצע כלל ביטול סימון בקבלות זמניות"));
+    close();
+}
+
+void frmBdkKBZ::cmdBitulClick() { close(); }
+
+void frmBdkKBZ::cmdPrintClick() {
+    ListReportLayout L;
+    L.pageCol = cSchoom;
+    L.preparedLastCol = 9;
+    L.creditLastCol = 9;
+    L.yearRow = 2;
+    L.yearLabelCol = cSham;
+    L.yearCol = cSchoom;
+    L.nameFirstCol = 3;
+    L.nameLastCol = 9;
+    L.nameSize = 12;
+    L.captionLastCol = 10;
+    L.captionSize = 14;
+    L.underlineLastCol = 10;
+    L.hiddenCol = cSimun;
+    L.amountFormat = QStringLiteral("#,##0.#0");
+    L.amountCol = cSchoom;
+    L.totalLabelCol = cSham;
+    L.totalCol = cSchoom;
+    L.totalText = Format(total_, QStringLiteral("###.#0"));
+    L.fitLastCol = cSchoom;
+    L.marginLR = 300;
+    L.marginTB = 800;
+    PrintListReport(*vsKZ, windowTitle(), L);
+    close();
+}
+
+void frmBdkKBZ::closeEvent(QCloseEvent* e) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        unload();
+    }
+    e->accept();
+}
+
+void frmBdkKBZ::unload() {
+    if (gKupaCheckNext) {
+        if (gStartupCheck) ShellBackToMainMenu();
+        gKupaMode = kKupaDetail;
+        EnableMainMenus();
+        if (gStartupCheck) OpenRegisteredWindow(QStringLiteral("frmPeraonKupa"));
+    } else {
+        EnableMainMenus();
+        gStartupCheck = false;
+        ShellBackToMainMenu();
+    }
+    gKupaCheckNext = false;
+}
+
+} // namespace kem

@@ -1,0 +1,267 @@
+#include "issuing/frmAutoMismach.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "issuing/globals.h"
+#include "issuing/mdlAutoMismach.h"
+#include "issuing/mdlHafaka.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "platform/Controls.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "platform/VbKeys.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/referencetables.h"
+#include "shared/runtime.h"
+
+namespace kem {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A message in a plain box (default alignment), after a beep.
+void Plain(const QString& text) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = text;
+    r.title = ProgramTitle();
+    ShowMsgBox(r);
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, int length) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(length);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+} // namespace
+
+frmAutoMismach::frmAutoMismach(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmAutoMismach"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    setWindowTitle(QStringLiteral("הפקת מסמכים אוטומטיים ברצף"));
+    mode_ = gAutoMismachMode == 2 ? 2 : 1;
+
+    static const char16_t* const captions[5] = {u"פרטים לשדה 'עבור' בחשבון העסקה", u"קוד חשבון הכנסה",
+                                                u"קוד פרטים מקוצרים", u"כותרת הפרטים המקוצרים",
+                                                u"פרטים לשורה בחשבון העסקה"};
+    auto* grid = new QGridLayout(this);
+    for (int i = 0; i < 5; ++i) {
+        Label1[i] = new QLabel(QString::fromUtf16(captions[i]), this);
+        Label1[i]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+    }
+    txtAvur = Field(this, "txtAvur", 40);
+    cboHeshbonHachnasa = new QComboBox(this);
+    cboHeshbonHachnasa->setObjectName(QStringLiteral("cboHeshbonHachnasa"));
+    cboPratimMekuzarim = new QComboBox(this);
+    cboPratimMekuzarim->setObjectName(QStringLiteral("cboPratimMekuzarim"));
+    txtPratimMekuzarim = Field(this, "txtPratimMekuzarim", 15);
+    txtShoora = Field(this, "txtShoora", 40);
+    txtFromHatach = Field(this, "txtFromHatach", 2);
+    txtToHatach = Field(this, "txtToHatach", 2);
+    mskDate = new DateBox(this, QStringLiteral("##-##-####"));
+    mskDate->setObjectName(QStringLiteral("mskDate"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setWordWrap(true);
+    auto* lblHatach = new QLabel(QStringLiteral("מחתך"), this);
+    auto* lblToHatach = new QLabel(QStringLiteral("עד חתך"), this);
+    auto* lblDate = new QLabel(QStringLiteral("עד תאריך פרעון"), this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    cmdIshoor = new QPushButton(QStringLiteral("אישור"), this);
+    cmdIshoor->setObjectName(QStringLiteral("cmdIshoor"));
+    cmdBitul = new QPushButton(QStringLiteral("ביטול"), this);
+    cmdBitul->setObjectName(QStringLiteral("cmdBitul"));
+
+    QWidget* fields[5] = {txtAvur, cboHeshbonHachnasa, cboPratimMekuzarim, txtPratimMekuzarim, txtShoora};
+    for (int i = 0; i < 5; ++i) {
+        grid->addWidget(Label1[i], i, 0);
+        grid->addWidget(fields[i], i, 1, 1, 3);
+    }
+    grid->addWidget(lblHatach, 5, 0);
+    grid->addWidget(txtFromHatach, 5, 1);
+    grid->addWidget(lblToHatach, 5, 2);
+    grid->addWidget(txtToHatach, 5, 3);
+    grid->addWidget(Label2, 6, 0, 1, 4);
+    grid->addWidget(lblDate, 7, 0);
+    grid->addWidget(mskDate, 7, 1);
+    grid->addWidget(cmdIshoor, 8, 1);
+    grid->addWidget(cmdBitul, 8, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    txtAvur->setMinimumWidth(TwipsToPixels(4800));
+
+    connect(cmdIshoor, &QPushButton::clicked, this, [this] { cmdIshoor_Click(); });
+    connect(cmdBitul, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{txtAvur, cboHeshbonHachnasa, cboPratimMekuzarim, txtShoora,
+                                                      txtFromHatach, txtToHatach, mskDate})
+        w->installEventFilter(this);
+
+    // Load.
+    cboHeshbonHachnasa->addItems(AutoIncomeCodeItems());
+    cboPratimMekuzarim->addItems(AutoPratimItems());
+    txtFromHatach->setText(QStringLiteral("0"));
+    txtToHatach->setText(QStringLiteral("99"));
+    const bool run2 = mode_ == 2;
+    if (!run2) {
+        setWindowTitle(QStringLiteral("הפקת חשבונות עסקה אוטומטיות לפי תעריף מוגדר ללקוחות שמוגדר להם תעריף"));
+        gMismachPrintKind = 1;
+    } else {
+        setWindowTitle(QStringLiteral("הפקת חשבוניות מס/קבלה אוטומטיות מקבלות זמניות פתוחות"));
+        mskDate->setText(ProgramToday().toString(QStringLiteral("dd-MM-yyyy")));
+        Label1[0]->setText(QStringLiteral("פרטים לשדה 'עבור' בחשבונית מס/קבלה"));
+        Label1[4]->setText(QStringLiteral("פרטים לשורה בחשבונית מס/קבלה"));
+        Label2->setText(QStringLiteral(
+            "התוכנית תפיק חשבונית מס/קבלה אוטומטיות לכל שיק פתוח הקיים בקבלה זמנית וזמן פרעונו עד וכולל התאריך "
+            "שתגדיר להלן. באפשרותך לשנות את התאריך לכל תאריך עד סוף החודש"));
+        gMismachPrintKind = 2;
+    }
+    Label2->setVisible(run2);
+    lblDate->setVisible(run2);
+    mskDate->setVisible(run2);
+    cboHeshbonHachnasa->setCurrentIndex(0);
+    cboPratimMekuzarim->setCurrentIndex(0);
+    SetKeyboardHebrew();
+    adjustSize();
+    PlaceFormCentred(this);
+}
+
+frmAutoMismach* frmAutoMismach::Open() {
+    auto* w = new frmAutoMismach;
+    ShellShowChildWindow(w);
+    return w;
+}
+
+bool frmAutoMismach::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && watched == cboPratimMekuzarim) {
+        cboPratimMekuzarim_LostFocus();
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    if (VbKeyCode(static_cast<QKeyEvent*>(e)) != kKeyReturn) return false;
+    QWidget* next = nullptr;
+    if (watched == txtAvur) next = cboHeshbonHachnasa;
+    else if (watched == cboHeshbonHachnasa) next = cboPratimMekuzarim;
+    else if (watched == cboPratimMekuzarim) next = txtShoora;
+    else if (watched == txtShoora) next = txtFromHatach;
+    else if (watched == txtFromHatach) next = txtToHatach;
+    else if (watched == txtToHatach) next = mode_ == 2 ? static_cast<QWidget*>(mskDate) : cmdIshoor;
+    else if (watched == mskDate) next = cmdIshoor;
+    if (!next) return false;
+    next->setFocus();
+    return true;
+}
+
+// The short-details code chosen, and its text when none was typed.
+bool frmAutoMismach::pratimChosen() {
+    if (cboPratimMekuzarim->currentIndex() <= 0) return false;
+    gPratimCode = AutoItemCode(cboPratimMekuzarim->currentText());
+    if (txtPratimMekuzarim->text().trimmed().isEmpty()) {
+        RecKdd r{};
+        if (gKddFile.isOpen()) gKddFile.read(gPratimCode, r);
+        txtPratimMekuzarim->setText(r.shortDetails.trimmed());
+    }
+    gTnuaKoteretPm = txtPratimMekuzarim->text().trimmed();
+    return true;
+}
+
+void frmAutoMismach::cboPratimMekuzarim_LostFocus() {
+    if (!pratimChosen()) Plain(QStringLiteral("נא בחר קוד פרטים מקוצרים"));
+}
+
+void frmAutoMismach::cmdIshoor_Click() {
+    // Documents are issued only in the tax year of today's date.
+    const QString year = QString::number(ProgramToday().year());
+    if (year != gShnatMas) {
+        HafakaMessage(QString(QChar(kLrm)) + QStringLiteral("!") +
+                      QStringList{QStringLiteral("לתשומת ליבך"), QStringLiteral("הינך נמצא בתיק בשנת מס ") + gShnatMas,
+                                  QStringLiteral("אולם השנה של תאריך המסמך היא ") + year,
+                                  QStringLiteral("ולכן התוכנה לא תפיק את המסמכים"),
+                                  QStringLiteral("השנה בתאריך הפקת מסמך חייבת להיות ") + gShnatMas}
+                          .join(kCrLf));
+        return;
+    }
+    if (txtAvur->text().trimmed().isEmpty()) {
+        HafakaMessage(QString(QChar(kLrm)) + QStringLiteral("נא לרשום פרטי 'עבור'"));
+        return;
+    }
+    AutoRunInput in;
+    in.fromCut = CIntRound(Val(txtFromHatach->text())).value_or(0);
+    in.toCut = CIntRound(Val(txtToHatach->text())).value_or(0);
+    if (in.fromCut > in.toCut) {
+        HafakaMessage(QStringLiteral("נא לרשום חתך הגיוני"));
+        return;
+    }
+    if (cboHeshbonHachnasa->currentIndex() <= 0) {
+        Plain(QStringLiteral("נא בחר קוד הכנסה"));
+        return;
+    }
+    if (!pratimChosen()) {
+        Plain(QStringLiteral("נא בחר קוד פרטים מקוצרים"));
+        return;
+    }
+    if (mode_ == 2) {
+        CheckDate(mskDate->Text(), QString());
+        if (gDateError) return;
+        const QString d = mskDate->Text();
+        in.upTo = QDate(d.mid(6, 4).toInt(), d.mid(3, 2).toInt(), d.left(2).toInt());
+    }
+    const QDate today = ProgramToday();
+    gTodayDate = DdmmyyyyFromDate(today);
+    SetVatRate(today.month());
+    in.incomeCode = AutoItemCode(cboHeshbonHachnasa->currentText());
+    gCurKod = in.incomeCode;
+    in.pratimCode = gPratimCode;
+    in.pratimTitle = gTnuaKoteretPm;
+    in.forText = txtAvur->text();
+    in.details = txtShoora->text();
+
+    HourglassScope hourglass;
+    const AutoRunResult r = mode_ == 1 ? RunIskaByTariff(in) : RunHeshKabFromKbz(in);
+    if (r.outcome == AutoRunResult::EarlierCheques) {
+        HafakaMessage(QString(QChar(kLrm)) + QStringLiteral("!") +
+                      QStringList{QStringLiteral("נא שים לב"), QStringLiteral("קיימים שיקים פתוחים שזמן פרעונם בחודשים קודמים"),
+                                  QStringLiteral("נא הפק קודם חש/קבלה בגין שיקים אלה"),
+                                  QStringLiteral("או לחילופין, סמן אותם, על אחריותך, כנפרעים באמצעות תוכניות שרות"),
+                                  QStringLiteral("ואח'כ תוכל לחזור לתוכנית זאת ולהפיק חש/קבלה כפי שביקשת")}
+                          .join(kCrLf));
+        return;
+    }
+    if (r.outcome == AutoRunResult::NothingFound) {
+        HafakaMessage(mode_ == 1 ? QStringLiteral("לא הופקו חשבונות עסקה אוטומטיות") + kCrLf +
+                                       QStringLiteral("מאחר ולא נמצאו כלל תעריפי לקוחות")
+                                 : QStringLiteral("לא הופקו חשבוניות/מס קבלה אוטומטיות מקבלות זמניות פתוחות") + kCrLf +
+                                       QStringLiteral("מאחר ולא נמצאו שיקים פתוחים עד סוף חודש זה"));
+        return;
+    }
+    const QString words = mode_ == 1 ? QStringLiteral("חשבונות עסקה") : QStringLiteral("חשבוניות מס/קבלה");
+    const QString prompt = mode_ == 1 ? QStringLiteral("לחץ על אישור להדפסת חשבונות העסקה הנ'ל")
+                                      : QStringLiteral("לחץ על אישור להדפסת חשבוניות מס/קבלה הנ'ל");
+    HafakaMessage(QStringLiteral("הופקו ") + QString::number(r.count()) + QStringLiteral(" ") + words + kCrLf +
+                  QStringLiteral("ממספר ") + QString::number(r.first) + QStringLiteral(" עד מספר ") +
+                  QString::number(r.last) + kCrLf + prompt);
+    gMismachKind = mode_;
+    PrintAutoMismachim(r.first, r.last);
+    cmdIshoor->setEnabled(false);
+    cmdBitul->setEnabled(false);
+}
+
+void frmAutoMismach::closeEvent(QCloseEvent* e) {
+    ShellBackToMainMenu();
+    e->accept();
+}
+
+} // namespace kem

@@ -1,0 +1,133 @@
+#include "issuing/frmPtihatShanaH.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "issuing/mdlHafaka.h"
+#include "issuing/mdlPtihatShana.h"
+#include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "platform/Controls.h"
+#include "platform/Twips.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/tikfiles.h"
+
+namespace kem {
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+frmPtihatShanaH::frmPtihatShanaH(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmPtihatShanaH"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    // No close, minimise or maximise button: the run closes the window.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("פתיחת שנה בהפקת חש/קבלות לשנת מס ") + gShnatMas);
+
+    cmdIshoor = new QPushButton(QStringLiteral("התחל בפתיחת שנה חדשה"), this);
+    cmdIshoor->setObjectName(QStringLiteral("cmdIshoor"));
+    cmdIshoor->setStyleSheet(QStringLiteral("background-color: rgb(0, 192, 0); color: black; font-weight: bold;"));
+    cmdIshoor->setMinimumHeight(TwipsToPixels(600));
+    fraAnimation = new QFrame(this);
+    fraAnimation->setObjectName(QStringLiteral("fraAnimation"));
+    fraAnimation->setFrameStyle(QFrame::Box);
+    fraAnimation->setAutoFillBackground(true);
+    QPalette p = fraAnimation->palette();
+    p.setColor(QPalette::Window, QColor(192, 255, 192));
+    p.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    fraAnimation->setPalette(p);
+    lblAnimation = new QLabel(fraAnimation);
+    lblAnimation->setObjectName(QStringLiteral("lblAnimation"));
+    lblAnimation->setAlignment(Qt::AlignCenter);
+    Anm1 = new BusyAnimation(fraAnimation);
+    Anm1->setObjectName(QStringLiteral("Anm1"));
+    auto* inner = new QVBoxLayout(fraAnimation);
+    inner->addWidget(lblAnimation);
+    inner->addWidget(Anm1, 0, Qt::AlignCenter);
+    fraAnimation->setVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(cmdIshoor);
+    layout->addWidget(fraAnimation);
+    layout->addStretch();
+    setMinimumSize(TwipsToPixels(7500), TwipsToPixels(2400));
+    resize(TwipsToPixels(7500), TwipsToPixels(3300));
+    connect(cmdIshoor, &QPushButton::clicked, this, [this] { cmdIshoor_Click(); });
+    PlaceFormCentred(this);
+}
+
+frmPtihatShanaH* frmPtihatShanaH::Open() {
+    auto* w = new frmPtihatShanaH;
+    ShellShowChildWindow(w);
+    // Inside the main window, the frame that holds it has no buttons either.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    return w;
+}
+
+void frmPtihatShanaH::StartCopyAnimation() {
+    const QString clip = gRoot + QStringLiteral("filecopy.avi");
+    if (!FileHasData(clip)) {
+        HafakaMessage(QStringList{QStringLiteral("נא שים לב!"),
+                                  QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") + QStringLiteral("."),
+                                  QStringLiteral("התהליך יימשך ללא הפעלת האנימציה."),
+                                  QStringLiteral("נא פנה לחברת טילו לצורך התקנת קובץ האנימציה.")}
+                          .join(kCrLf));
+        return;
+    }
+    fraAnimation->setVisible(true);
+    QApplication::processEvents();
+    Anm1->Open(clip);
+    Anm1->Play();
+}
+
+void frmPtihatShanaH::showCaption(const QString& caption) {
+    lblAnimation->setText(caption);
+    QApplication::processEvents();
+}
+
+void frmPtihatShanaH::cmdIshoor_Click() {
+    HourglassScope hourglass;
+    cmdIshoor->setEnabled(false);
+    if (YearAlreadyOpened()) {
+        HafakaMessage(QStringLiteral("שנת המס ") + gShnatMas + QStringLiteral(" כבר נפתחה בהפקת מסמכים") + kCrLf +
+                      QStringLiteral("ולכן התוכנה לא תפתח אותה שוב"));
+        done_ = true;
+        close();
+        return;
+    }
+    CloseAllFiles();
+    StartCopyAnimation();
+    const QStringList failed = RunYearOpening([this](const QString& c) { showCaption(c); });
+    Anm1->Stop();
+    if (failed.isEmpty()) {
+        HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בוצעה"));
+    } else {
+        HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא הושלמה") + kCrLf +
+                      QStringLiteral("השלבים הבאים נכשלו:") + kCrLf + failed.join(kCrLf) + kCrLf +
+                      QStringLiteral("נא בדוק את הכונן ואת קבצי שנה קודמת"));
+    }
+    done_ = true;
+    close();
+}
+
+void frmPtihatShanaH::closeEvent(QCloseEvent* e) {
+    if (!done_) {
+        e->ignore();
+        return;
+    }
+    gNewTaxYear = false;
+    gShanaOpening = false;
+    CloseTikFiles();
+    OpenTikFiles();
+    ShellBackToMainMenu();
+    e->accept();
+}
+
+} // namespace kem

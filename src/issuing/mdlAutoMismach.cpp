@@ -1,0 +1,328 @@
+#include "issuing/mdlAutoMismach.h"
+
+#include "docprint/DocPrintLink.h"
+#include "issuing/DocumentSave.h"
+#include "issuing/globals.h"
+#include "issuing/mdlMismachim.h"
+#include "issuing/mdlTnua.h"
+#include "issuing/records.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/reclkh.h"
+#include "shared/runtime.h"
+#include "shared/settingsfiles.h"
+
+namespace kem {
+namespace {
+
+RecKdd Kdd(int n) {
+    RecKdd r{};
+    if (gKddFile.isOpen() && n >= 1 && n <= 99) gKddFile.read(n, r);
+    return r;
+}
+
+RecMismachHead AutoHeader(std::int32_t customer, std::int32_t number, std::int32_t firstLine, const QString& forText,
+                          const QString& today, bool filler) {
+    RecMismachHead h{};
+    h.Customer = std::int16_t(customer);
+    h.Number = number;
+    h.Date.set(today);
+    h.FirstLine = firstLine;
+    h.ForText1.set(forText);
+    h.ForText2.clear();
+    h.blank98.clear();
+    h.blank103.clear();
+    for (auto* f : {&h.blank104, &h.Structure, &h.PrintedOriginal, &h.Closed, &h.zero108}) f->set(QStringLiteral("0"));
+    h.ExecCaseNo.clear();
+    h.ExecOffice.set(QStringLiteral("00"));
+    h.zero140.set(QStringLiteral("0"));
+    h.TransactionType.set(QStringLiteral("1"));
+    if (filler) h.blank142.clear();
+    return h;
+}
+
+// The document line of a run and its movement.
+void WriteLine(DocumentSave& save, const AutoRunInput& in, std::int32_t customer, double amount, double vat,
+               std::int32_t record) {
+    RecMismachLine l{};
+    l.Customer = std::int16_t(customer);
+    l.Number = save.number();
+    l.IncomeCode = std::int16_t(in.incomeCode);
+    l.PratimCode = std::int16_t(in.pratimCode);
+    l.PratimTitle.set(in.pratimTitle);
+    l.SumGross = amount;
+    l.SumNet = amount - vat;
+    l.Details.set(in.details);
+    l.Paid.set(QStringLiteral("0"));
+    l.blank122.clear();
+    save.put(gMismachLineFile, record, &l);
+    gRecMismachLine = l;
+    gDocLakoach = customer;
+    gCurKod = in.incomeCode;
+    gPratimCode = in.pratimCode;
+    gTnuaKoteretPm = in.pratimTitle;
+    gTnuaText = in.details;
+    gSchoomKollelMam = amount;
+    gSchoomMam = vat;
+    gSchoomLeloMam = amount - vat;
+    gTnuaMisparLk = 0;
+    gTnuaMismachNifra = QString(6, QLatin1Char(' '));
+    AddTnuaMismach();
+}
+
+bool InCuts(const RecLkh& r, const AutoRunInput& in) { return r.cut >= in.fromCut && r.cut <= in.toCut; }
+
+// A payment line of a temporary receipt that the run can take, and is open.
+bool UsableKbzLine(const RecKabalaLine& l) {
+    return l.Customer >= 1 && l.Customer <= gLkhCount && l.DueDate.trimmed().size() == 8 && l.Bank >= 0 &&
+           l.Branch >= 0 && l.Amount >= 0;
+}
+bool OpenKbzLine(const RecKabalaLine& l) {
+    return UsableKbzLine(l) && l.Redeemed.str() != QLatin1String("1") && l.Amount >= 0.009;
+}
+
+void Track(AutoRunResult& r, std::int32_t number) {
+    if (r.outcome != AutoRunResult::Made) {
+        r.outcome = AutoRunResult::Made;
+        r.first = number;
+    }
+    r.last = number;
+}
+
+// Marks redeemed every temporary receipt whose lines are all redeemed.
+void MarkRedeemedKbz() {
+    OpenFileKdr();
+    OpenFileKdm();
+    for (std::int32_t h = 1; h <= gKdrCount; ++h) {
+        RecKabalaHead head;
+        gKdrFile.read(h, head);
+        if (head.Closed.str() == QLatin1String("1") || head.FirstLine <= 0) continue;
+        RecKabalaLine line;
+        bool all = true;
+        std::int32_t number = 0;
+        for (std::int32_t m = head.FirstLine; m <= gKdmCount; ++m) {
+            gKdmFile.read(m, line);
+            if (m == head.FirstLine) number = line.Number;
+            else if (line.Number != number) break;
+            if (line.Redeemed.str() != QLatin1String("1")) {
+                all = false;
+                break;
+            }
+        }
+        if (!all) continue;
+        head.Closed.set(QStringLiteral("1"));
+        gKdrFile.write(h, head);
+    }
+}
+
+} // namespace
+
+QStringList AutoIncomeCodeItems() {
+    QStringList items{QStringLiteral("  נא בחר חשבון הכנסה")};
+    for (int c = 1; c <= 97; ++c) {
+        const RecKdd r = Kdd(c);
+        if (!r.indKey.trimmed().isEmpty())
+            items << PadZeros(QString::number(c), 2) + QStringLiteral(" ") + r.name.trimmed();
+    }
+    return items;
+}
+
+QStringList AutoPratimItems() {
+    QStringList items{QStringLiteral("  נא בחר פרטים מקוצרים")};
+    for (int c = 1; c <= 99; ++c) {
+        const RecKdd r = Kdd(c);
+        if (!r.shortDetails.trimmed().isEmpty())
+            items << PadZeros(QString::number(c), 2) + QStringLiteral(" ") + r.shortDetails.trimmed();
+    }
+    return items;
+}
+
+int AutoItemCode(const QString& item) { return int(Val(item.left(2))); }
+
+double AutoLineVat(const RecLkh& customer, int incomeCode, double amount) {
+    if (customer.town.trimmed() == QStringLiteral("אילת")) return 0;
+    if (Kdd(incomeCode).vatFlag.str() == QLatin1String("0")) return 0;
+    const double rate = gVatRate[0];
+    return amount * rate / (rate + 100);
+}
+
+AutoRunResult RunIskaByTariff(const AutoRunInput& in) {
+    AutoRunResult result;
+    OpenMismachIska();
+    const QString today = DdmmyyyyFromDate(ProgramToday());
+    OpenFileLkh();
+    for (std::int32_t r = 1; r <= gLkhCount; ++r) {
+        RecLkh customer;
+        gLkhFile.read(r, customer);
+        if (customer.tariff <= 0 || !InCuts(customer, in)) continue;
+        const double amount = customer.tariff;
+        const double vat = AutoLineVat(customer, in.incomeCode, amount);
+        gMismachKind = kMismachIska;
+        DocumentSave save(gMismachHeadFile, gFirstNumbers[0]);
+        gNextMismachNumber = save.number();
+        const std::int32_t firstLine = gMismachLineFile.count() + 1;
+        WriteLine(save, in, r, amount, vat, firstLine);
+        const RecMismachHead h = AutoHeader(r, save.number(), firstLine, in.forText, today, true);
+        save.commit(&h);
+        Track(result, save.number());
+    }
+    gMismachKind = kMismachIska;
+    RecountMismachFiles();
+    return result;
+}
+
+AutoRunResult RunHeshKabFromKbz(const AutoRunInput& in) {
+    AutoRunResult result;
+    OpenMismachHeshKab();
+    gKdrFile.close();
+    gKdmFile.close();
+    OpenFileKdr();
+    OpenFileKdm();
+    OpenFileLkh();
+    const QDate today = ProgramToday();
+    const QString todayText = DdmmyyyyFromDate(today);
+    const std::int32_t upTo = YyyymmddFromDate(in.upTo).toInt();
+    const auto dueNumber = [](const RecKabalaLine& l) {
+        const QString d = l.DueDate.str();
+        return (d.mid(4, 4) + d.mid(2, 2) + d.left(2)).toInt();
+    };
+
+    // Cheques of earlier months must be taken first; the run goes on only
+    // when a cheque of this month is open.
+    bool found = false;
+    {
+        RecordScanner scan(gKdmFile, 1, gKdmCount);
+        while (const RecKabalaLine* l = scan.nextAs<RecKabalaLine>()) {
+            if (!OpenKbzLine(*l)) continue;
+            const QString due = l->DueDate.str();
+            if (due.mid(2, 2).toInt() != in.upTo.month() && dueNumber(*l) < upTo) {
+                result.outcome = AutoRunResult::EarlierCheques;
+                return result;
+            }
+            if (due.right(6) == todayText.right(6)) found = true;
+        }
+    }
+    if (!found) return result;
+
+    const QString upToMonth = DdmmyyyyFromDate(in.upTo).right(6);
+    for (std::int32_t p = 1; p <= gKdmCount; ++p) {
+        RecKabalaLine cheque;
+        gKdmFile.read(p, cheque);
+        if (!OpenKbzLine(cheque)) continue;
+        const QString due = cheque.DueDate.str();
+        if (due.right(6) != upToMonth || due.left(2).toInt() > in.upTo.day()) continue;
+        RecLkh customer;
+        gLkhFile.read(cheque.Customer, customer);
+        if (!InCuts(customer, in)) continue;
+
+        gMismachKind = kMismachHeshKab;
+        DocumentSave save(gMismachHeadFile, gFirstNumbers[1]);
+        const std::int32_t n = save.number();
+        gNextMismachNumber = n;
+        const std::int32_t c = cheque.Customer;
+        const double amount = cheque.Amount;
+        const std::int32_t firstLine = gMismachLineFile.count() + 1;
+        WriteLine(save, in, c, amount, AutoLineVat(customer, in.incomeCode, amount), firstLine);
+
+        RecMismachLine remark{};
+        remark.Customer = std::int16_t(c);
+        remark.Number = n;
+        remark.IncomeCode = 98;
+        remark.PratimTitle.clear();
+        remark.Details.set(QStringLiteral("פרעון קב' זמנית ") + QString::number(cheque.Number));
+        save.put(gMismachLineFile, firstLine + 1, &remark);
+
+        RecKabalaHead part{};
+        part.Customer = std::int16_t(c);
+        part.Number = n;
+        part.Date.set(todayText);
+        part.FirstLine = gKabalaLineFile.count() + 1;
+        part.ForText1.set(in.forText);
+        part.ForText2.clear();
+        part.blank98.clear();
+        part.blank103.clear();
+        for (auto* f : {&part.blank104, &part.Structure, &part.PrintedOriginal, &part.Closed, &part.zero108})
+            f->set(QStringLiteral("0"));
+        part.ExecCaseNo.clear();
+        part.ExecOffice.set(QStringLiteral("00"));
+        save.put(gKabalaHeadFile, save.headerRecord(), &part);
+
+        RecKabalaLine pay{};
+        pay.Customer = std::int16_t(c);
+        pay.Number = n;
+        pay.Amount = amount;
+        pay.Details = cheque.Details;
+        pay.PaymentType = cheque.PaymentType;
+        pay.Cheque = cheque.Cheque;
+        pay.Bank = cheque.Bank;
+        pay.Branch = cheque.Branch;
+        pay.Account = cheque.Account;
+        pay.DueDate = cheque.DueDate;
+        pay.KbzNumber = cheque.Number;
+        pay.KbzLine = p;
+        pay.blank97.clear();
+        save.put(gKabalaLineFile, part.FirstLine, &pay);
+
+        RecKabalaLine redeemed = cheque;
+        redeemed.Redeemed.set(QStringLiteral("1"));
+        redeemed.KbzNumber = n;
+        redeemed.KbzLine = part.FirstLine;
+        save.put(gKdmFile, p, &redeemed);
+
+        gRecKabalaLine = pay;
+        gTnuaMisparCheck = cheque.Cheque.str();
+        gTnuaMisparBank = cheque.Bank;
+        gTnuaMisparSnif = cheque.Branch;
+        gTnuaMisparHeshbon = cheque.Account.str();
+        gTnuaPeraon = cheque.DueDate.str();
+        gTnuaSoogTashlum = cheque.PaymentType;
+        gTnuaText = cheque.Details.str();
+        gSchoomLeloMam = 0;
+        gSchoomKollelMam = amount;
+        gTnuaMismachNifra = QString::number(cheque.Number);
+        // A payment carries no income code.
+        gCurKod = 0;
+        gPratimCode = 0;
+        gTnuaKoteretPm.clear();
+        gMismachKind = 80;
+        AddTnuaMismach();
+        gMismachKind = kMismachHeshKab;
+
+        const RecMismachHead h = AutoHeader(c, n, firstLine, in.forText, todayText, false);
+        save.commit(&h);
+        Track(result, n);
+    }
+    MarkRedeemedKbz();
+    gMismachKind = kMismachHeshKab;
+    RecountMismachFiles();
+    gKabalaHeadCount = gKabalaHeadFile.count();
+    gKabalaLineCount = gKabalaLineFile.count();
+    return result;
+}
+
+void PrintAutoMismachim(std::int32_t first, std::int32_t last) {
+    gHadpasaMode = 1;
+    OpenFileHms();
+    gHmsFile.read(gMismachKind, gRecHms);
+    gFirstMismachNumber = gRecHms.firstNumber;
+    gMismachCopies = int(Val(gRecHms.copies.str()));
+    RecountMismachFiles();
+    MismachPrintRequest r;
+    r.mskFromDate = QStringLiteral("01/01/") + gShnatMas;
+    r.mskToDate = ScreenFromDate(ProgramToday());
+    r.txtFromNumber = QString::number(first);
+    r.txtToNumber = QString::number(last);
+    r.txtFromNumberCust = QStringLiteral("1");
+    r.txtToNumberCust = QString::number(gLkhCount);
+    r.txtFromHatach = QStringLiteral("0");
+    r.txtToHatach = QStringLiteral("99");
+    r.txtFromKvuza = QStringLiteral("0");
+    r.txtToKvuza = QStringLiteral("500");
+    r.txtOtek = QString::number(gMismachCopies);
+    LoadMismachRemarks();
+    gJustIssued = true;
+    PrintMismachim(r);
+    gJustIssued = false;
+}
+
+} // namespace kem

@@ -1,0 +1,73 @@
+#include "shared/map6111.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "shared/globals.h"
+
+namespace kem {
+namespace {
+
+const QByteArray kMagic("KEM-6111-REKEY\n");
+constexpr qint64 kMaxMapBytes = 64LL << 20;
+
+QString PendingPath() { return Tik6111MapPath() + QStringLiteral(".new"); }
+
+struct Pending {
+    QString indexHost;
+    qint64 indexLength = -1;
+    QByteArray map;
+};
+
+// The prepared map; nothing when there is none or it is not whole.
+bool ReadPending(Pending& p) {
+    QFile f(HostPath(PendingPath()));
+    if (!f.exists() || f.size() > kMaxMapBytes || !f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = f.readAll();
+    if (!all.startsWith(kMagic)) return false;
+    const qsizetype a = all.indexOf('\n', kMagic.size());
+    const qsizetype b = a < 0 ? -1 : all.indexOf('\n', a + 1);
+    if (b < 0) return false;
+    bool ok = false;
+    p.indexHost = QString::fromUtf8(all.mid(kMagic.size(), a - kMagic.size()));
+    p.indexLength = all.mid(a + 1, b - a - 1).toLongLong(&ok);
+    p.map = all.mid(b + 1);
+    return ok && !p.indexHost.isEmpty() && p.map.size() % kTik6111RecordLength == 0;
+}
+
+} // namespace
+
+QString Tik6111MapPath() { return TikFolder() + gTikNumber + QStringLiteral(".6111"); }
+
+void PrepareTik6111Rekey(const std::vector<bool>& marks, const QString& indexHostPath, qint64 newIndexLength) {
+    const QString mapPath = Tik6111MapPath();
+    if (FileSize(mapPath) <= 0) return;
+    QFile f(HostPath(mapPath));
+    if (f.size() > kMaxMapBytes || !f.open(QIODevice::ReadOnly)) throw FileError(kErrPathFileAccess, mapPath);
+    const QByteArray old = f.readAll();
+    QByteArray map;
+    map.reserve(old.size());
+    const qsizetype records = old.size() / kTik6111RecordLength;
+    for (qsizetype i = 0; i < records; ++i) {
+        const std::size_t account = std::size_t(i) + 1;
+        if (account < marks.size() && marks[account]) continue;
+        map += old.mid(i * kTik6111RecordLength, kTik6111RecordLength);
+    }
+    WriteFileAtomically(PendingPath(), kMagic + indexHostPath.toUtf8() + '\n' + QByteArray::number(newIndexLength) +
+                                           '\n' + map);
+}
+
+void FinishTik6111Rekey() {
+    const QString pending = PendingPath();
+    if (!FileExists(pending)) return;
+    Pending p;
+    if (ReadPending(p) && QFileInfo(p.indexHost).size() == p.indexLength && QFileInfo::exists(p.indexHost))
+        WriteFileAtomically(Tik6111MapPath(), p.map);
+    DeleteFile(pending);
+}
+
+} // namespace kem

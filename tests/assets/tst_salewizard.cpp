@@ -1,0 +1,291 @@
+// The asset-sale wizard and the tax-year settings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "RegisterFixture.h"
+#include "assets/MadadTable.h"
+#include "assets/MechiraRecord.h"
+#include "assets/TaxYearSettings.h"
+#include "assets/frmMechiratNeches.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class Wizard : public RegisterTest {
+protected:
+    explicit Wizard(int year = 2024) : RegisterTest() {
+        UseBusinessFile(QStringLiteral("0001"), year);
+        gHelpRoot = gRoot;
+        gBusinessKind = QStringLiteral("2");
+        OpenMadadTable();
+        month(2005, 1, 100);
+        month(year, 5, 110);
+    }
+    ~Wizard() override { delete wiz; }
+    void month(int year, int m, double v) {
+        RecMadad r{};
+        ReadMadadYear(year, r);
+        r.month[m - 1] = v;
+        WriteMadadYear(year, r);
+    }
+    // A register of `count` assets, the last one the asset sold.
+    void assets(int count, std::vector<Asset> parts = {}) {
+        std::vector<Asset> all;
+        for (int i = 1; i <= count; ++i) {
+            Asset a;
+            a.name = QStringLiteral("נכס %1").arg(i);
+            a.bought = QStringLiteral("10032005");
+            a.cost = 100000;
+            a.rate = 0;
+            a.accum = 40000;
+            all.push_back(a);
+        }
+        for (const Asset& p : parts) all.push_back(p);
+        writeRegister(all);
+    }
+    frmMechiratNeches* openWizard(int asset) {
+        if (!gRnpFile.isOpen()) {
+            gPhatMode = 0;
+            OpenFileRnp();
+            OpenPhatFiles();
+        }
+        gMisparNeches = asset;
+        gNechesGridRow = rowOf(asset);
+        wiz = new frmMechiratNeches;
+        wiz->setAttribute(Qt::WA_DeleteOnClose, false);
+        wiz->show();
+        return wiz;
+    }
+    QLineEdit* edit(const char* name) const { return qobject_cast<QLineEdit*>(wiz->control(QString::fromLatin1(name))); }
+    QString text(const char* name) const {
+        if (auto* l = qobject_cast<QLabel*>(wiz->control(QString::fromLatin1(name)))) return l->text();
+        return edit(name)->text();
+    }
+    void frame0() {
+        edit("mskDate")->setText(QStringLiteral("20-06"));
+        edit("TXT_0")->setText(QStringLiteral("90000"));
+        edit("TXT_1")->setText(QStringLiteral("1001"));
+        edit("TXT_2")->setText(QStringLiteral("2000"));
+        edit("TXT_3")->setText(QStringLiteral("קונה"));
+    }
+    frmMechiratNeches* wiz = nullptr;
+};
+
+TEST_F(Wizard, FirstNextWritesTheSaleRecordAndTheRegistersSaleDate) {
+    assets(12);
+    open();   // the register window
+    openWizard(12);
+    EXPECT_EQ(wiz->windowTitle(), QStringLiteral("מכירת נכס מספר 12 - נכס 12"));
+    EXPECT_EQ(text("LBL_3"), QStringLiteral("100000"));
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-40000"));
+    frame0();
+    gMisparNeches = 3;            // the register may go on: the wizard keeps its own asset
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 1);
+    ASSERT_EQ(gGraFile.count(), 1);
+    RecGra r = readRecord<RecGra>(GraPath(0), 4096, 1);
+    EXPECT_EQ(r.misparNeches, 12);
+    EXPECT_EQ(r.dateMechira.str(), QStringLiteral("20062024"));
+    EXPECT_EQ(r.schoomMechira, 90000);
+    EXPECT_EQ(r.holdingExpenses, 1001);
+    EXPECT_EQ(r.saleExpenses, 2000);
+    EXPECT_EQ(r.phatNizbar, 40000);
+    EXPECT_EQ(r.koneName.trimmed(), QStringLiteral("קונה"));
+    EXPECT_DOUBLE_EQ(r.madadMechira, 110);
+    EXPECT_DOUBLE_EQ(r.madadRechisha, 100);
+    const QByteArray raw = bytes(GraPath(0));
+    EXPECT_EQ(raw.mid(1, 8), QByteArray("99999999"));
+    EXPECT_EQ(raw.mid(1826, 2), QByteArray("01"));
+    EXPECT_EQ(raw.mid(2177), QByteArray(1919, ' '));
+    EXPECT_EQ(rnp(12).datemechira.str(), QStringLiteral("20062024"));
+    EXPECT_EQ(g->TextMatrix(rowOf(12), kPcMechira), QString());   // the grid waits for the end
+
+    EXPECT_EQ(text("LblSchoom_9"), QStringLiteral("60500"));
+    EXPECT_EQ(text("LblSchoomRvHon_0"), QStringLiteral("27500"));
+    EXPECT_EQ(text("LblItraMekoriMetoam1_11"), QStringLiteral("66000"));
+    EXPECT_EQ(text("LblSchoomInf_0"), QStringLiteral("5500"));
+}
+
+TEST_F(Wizard, InputsAreCheckedOnEveryNext) {
+    assets(1);
+    openWizard(1);
+    edit("mskDate")->setText(QStringLiteral("31-02"));
+    wiz->cmdNext_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("התאריך לא חוקי"));
+    EXPECT_EQ(wiz->step(), 0);
+    edit("mskDate")->setText(QStringLiteral("20-06"));
+    ui.answer(kMsgNo);
+    wiz->cmdNext_Click();
+    EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("ביקשת לבצע מכירה במחיר 0 האם להמשיך")));
+    EXPECT_EQ(gGraFile.count(), 0);
+    ui.answer(kMsgYes);
+    wiz->cmdNext_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא רשום את שם הרוכש"));
+    EXPECT_EQ(gGraFile.count(), 0);
+}
+
+TEST_F(Wizard, WalkToTheEndMarksTheAssetAndItsPartsSold) {
+    Asset part;
+    part.name = QStringLiteral("שיפור");
+    part.bought = QStringLiteral("10032005");
+    part.cost = 5000;
+    part.rate = 0;
+    part.mainAsset = 1;
+    assets(1, {part});
+    open();
+    openWizard(1);
+    frame0();
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 1);
+    EXPECT_EQ(text("LblSchoom_4"), QStringLiteral("5000"));   // the improvement's balance
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 4);                                   // an individual in 2024
+    EXPECT_EQ(text("LblSchoom21"), QString::number(wiz->components().four21));
+    edit("TxtKizuz22_2")->setText(QStringLiteral("100000000"));
+    wiz->cmdNext_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו קיזוזים מעל לרווח הנתון\r\nנא בדוק את הקיזוזים בטורים ותקן בהתאם"));
+    EXPECT_EQ(wiz->step(), 4);
+    edit("TxtKizuz22_2")->setText(QStringLiteral("10"));
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 3);
+    RecGra r = readRecord<RecGra>(GraPath(0), 4096, 1);
+    EXPECT_EQ(r.kizuzText[1 * 5 + 1].trimmed(), QStringLiteral("10"));
+    EXPECT_EQ(r.line16, wiz->lines().line16);
+    EXPECT_EQ(r.line22Text.trimmed(), QString::number(wiz->components().four22));
+
+    edit("TxtRemark_1")->setText(QStringLiteral("הערה"));
+    ui.answer(kMsgNo);
+    wiz->cmdNext_Click();
+    EXPECT_EQ(wiz->step(), 0);
+    EXPECT_EQ(g->TextMatrix(rowOf(1), kPcMechira), QStringLiteral("20/06/2024"));
+    EXPECT_FALSE(DateIsSet(rnp(2).datemechira));
+    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).remark[0].trimmed(), QStringLiteral("הערה"));
+
+    for (int i = 0; i < 3; ++i) wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 3);
+    ui.answer(kMsgYes);
+    wiz->cmdNext_Click();
+    EXPECT_FALSE(wiz->isVisible());
+    EXPECT_EQ(rnp(2).datemechira.str(), QStringLiteral("20062024"));
+    EXPECT_EQ(g->TextMatrix(rowOf(2), kPcMechira), QStringLiteral("20/06/2024"));
+    EXPECT_EQ(gGraFile.count(), 1);
+}
+
+TEST_F(Wizard, ReopeningShowsTheStoredSaleAndFreesDuplicates) {
+    assets(7);
+    {
+        RecordFile f;
+        f.open(GraPath(0), 4096);
+        RecGra r = BlankRecGra();
+        f.write(1, r);
+        r.misparNeches = 7;
+        r.schoomMechira = 1234;
+        r.dateMechira.set(QStringLiteral("05082024"));
+        r.koneName.set(QStringLiteral("רוכש"));
+        r.values695[1] = 77;
+        r.prisa.set(QStringLiteral("0"));
+        f.write(3, r);
+        r.schoomMechira = 999;
+        f.write(5, r);
+    }
+    openWizard(7);
+    EXPECT_EQ(wiz->saleRecord(), 3);
+    EXPECT_EQ(text("TXT_0"), QStringLiteral("1234"));
+    EXPECT_EQ(text("TXT_4"), QStringLiteral("77"));
+    EXPECT_EQ(text("mskDate"), QStringLiteral("05-08"));
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(wiz->control(QStringLiteral("optPrisa_0")))->isEnabled());
+    EXPECT_TRUE(qobject_cast<QRadioButton*>(wiz->control(QStringLiteral("optMenayot102_1")))->isChecked());
+    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 5).misparNeches, 0);
+}
+
+TEST_F(Wizard, CompanyGoesToTheThreeColumnFrame) {
+    gBusinessKind = QStringLiteral("0");
+    assets(1);
+    openWizard(1);
+    frame0();
+    wiz->cmdNext_Click();
+    wiz->cmdNext_Click();
+    EXPECT_EQ(wiz->step(), 2);
+    EXPECT_EQ(text("LblSchoom_21"), QString::number(wiz->components().line21));
+    EXPECT_TRUE(wiz->control(QStringLiteral("TXTKizuz96_2"))->isHidden());
+    wiz->cmdPrevious_Click();
+    EXPECT_EQ(wiz->step(), 1);
+}
+
+class Settings : public AssetTest {
+protected:
+    explicit Settings(int year) : AssetTest(year) {}
+    ~Settings() override { delete w; }
+    frmHagdarotShnatMas* open() {
+        w = new frmHagdarotShnatMas;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w;
+    }
+    frmHagdarotShnatMas* w = nullptr;
+};
+class Settings2009 : public Settings {
+protected:
+    Settings2009() : Settings(2009) {}
+};
+class Settings2014 : public Settings {
+protected:
+    Settings2014() : Settings(2014) {}
+};
+
+TEST_F(Settings2009, FirstOpeningWritesTheDefaultRate) {
+    gBusinessKind = QStringLiteral("2");
+    open();
+    EXPECT_EQ(size(NshPath()), 8 * 4096);
+    EXPECT_EQ(bytes(NshPath()).left(2), QByteArray("23"));
+    EXPECT_EQ(w->list()->count(), 6);
+    EXPECT_TRUE(w->list()->isEnabled());
+    w->list()->setCurrentIndex(5);
+    w->close();
+    EXPECT_EQ(gMasShuli, 46);
+    EXPECT_EQ(bytes(NshPath()).left(2), QByteArray("46"));
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+TEST_F(Settings2014, LaterYearsBorrowWithAWarningAndCompaniesCannotChoose) {
+    gBusinessKind = QStringLiteral("0");
+    open();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), NoRatesWarning(2014, 2011));
+    EXPECT_FALSE(w->list()->isEnabled());
+    EXPECT_EQ(w->list()->currentText(), QStringLiteral("23"));
+    delete w;
+    w = nullptr;
+    gBusinessKind = QStringLiteral("3");           // a partnership keeps a rate of its own
+    open();
+    EXPECT_TRUE(w->list()->isEnabled());
+
+    // A list added by the user for the year serves it without a warning.
+    file.drive().writeFile(gRoot + QStringLiteral("MadregotMas.txt"), "2014 10 14 21 31 34 48\n");
+    const MarginalRates m = MarginalRatesOf(2014);
+    EXPECT_FALSE(m.borrowed);
+    EXPECT_EQ(m.rates[2], 21);
+    EXPECT_FALSE(MarginalRatesOf(2000).borrowed);
+    EXPECT_EQ(MarginalRatesOf(2000).listYear, 2004);
+}
+
+TEST_F(Settings2014, CompanyTaxRateOfTheYear) {
+    gMasHevra = 0;
+    SetMasHevra();
+    EXPECT_FLOAT_EQ(gMasHevra, 26.5f);
+    for (const auto& [year, rate] : std::initializer_list<std::pair<int, float>>{{2013, 25}, {2030, 23}, {1995, 37}}) {
+        UseBusinessFile(QStringLiteral("0001"), year);
+        SetMasHevra();
+        EXPECT_FLOAT_EQ(gMasHevra, rate) << year;
+    }
+    UseBusinessFile(QStringLiteral("0001"), 1991);
+    SetMasHevra();
+    EXPECT_FLOAT_EQ(gMasHevra, 37);
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// Open transaction accounts: the list of accounts and lines, paying lines,
+// closing and reopening accounts, found by their header record whatever the
+// order of the rows.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "CollectionsFixture.h"
+#include "collections/frmBdkIska.h"
+#include "collections/iska.h"
+#include "collections/kbz.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class Iska : public CollectionsFixture {
+protected:
+    Iska() {
+        addCustomer(QStringLiteral("כהן"));
+        addCustomer(QStringLiteral("לוי"));
+    }
+    ~Iska() override { delete list_.data(); }
+    frmBdkIska* openList(int mode) {
+        gIskaMode = mode;
+        list_ = new frmBdkIska;
+        list_->show();
+        return list_;
+    }
+    VsGrid* g() const { return list_->grid(); }
+    int c(const char* key) const { return list_->col(key); }
+    // The grid row of him record `line`, or of the header of hir record `head`.
+    int lineRow(std::int32_t line) const {
+        for (int r = 3; r < g()->Rows(); ++r)
+            if (!list_->isHeaderRow(r) && int(g()->ValueMatrix(r, c("sidurimishni"))) == line) return r;
+        return -1;
+    }
+    int headRow(std::int32_t head) const {
+        for (int r = 3; r < g()->Rows(); ++r)
+            if (list_->isHeaderRow(r) && int(g()->ValueMatrix(r, c("sidurirashi"))) == head) return r;
+        return -1;
+    }
+    // Ticks or clears a mark as the user's edit does.
+    void mark(int row, bool on) {
+        g()->setCell(CellProp::Checked, row, c("simuniska"), int(on ? CellCheck::Checked : CellCheck::Unchecked));
+        list_->GridAfterEdit(row, c("simuniska"));
+    }
+    void typePaid(int row, const QString& amount) {
+        g()->setTextMatrix(row, c("schoomnifra"), amount);
+        list_->GridAfterEdit(row, c("schoomnifra"));
+    }
+    QPointer<frmBdkIska> list_;
+};
+
+TEST_F(Iska, TheListHoldsOpenAccountsWithTheirOpenLines) {
+    account(10, {{100}, {50, 20}, {70, 70, '1'}});
+    account(11, {{40}}, '1');
+    account(12, {{30}}, '0', 5);   // no such customer
+    account(13, {{60, 60, '1'}});  // every line paid: the header alone
+    openList(kFollowDetail);
+    ASSERT_EQ(g()->Rows(), 3 + 3 + 1);
+    const int h = headRow(1);
+    EXPECT_EQ(g()->TextMatrix(h, c("mispariska")), QStringLiteral("10"));
+    EXPECT_EQ(g()->ValueMatrix(h, c("schoom")), 150);
+    EXPECT_EQ(g()->ValueMatrix(h, c("schoomleperaon")), 130);
+    EXPECT_EQ(g()->ValueMatrix(lineRow(2), c("schoomleperaon")), 30);
+    EXPECT_TRUE(g()->TextMatrix(headRow(4), c("schoomleperaon")).isEmpty());
+    EXPECT_DOUBLE_EQ(list_->openTotal(), 130);
+    EXPECT_TRUE(g()->ColHidden(c("simuniska")));
+}
+
+TEST_F(Iska, APaidLineClosesItsAccountAndAPartPaymentLeavesTheRestOpen) {
+    const std::int32_t whole = account(20, {{100}});
+    const std::int32_t part = account(21, {{100}}, '0', 2);
+    openList(kFollowSettle);
+    mark(lineRow(1), true);
+    EXPECT_EQ(g()->ValueMatrix(lineRow(1), c("schoomnifra")), 100);
+    EXPECT_EQ(g()->ValueMatrix(headRow(whole), c("schoomnifra")), 100);
+    EXPECT_EQ(g()->Cell(CellProp::Checked, headRow(whole), c("simuniska")).toInt(), int(CellCheck::Checked));
+    EXPECT_EQ(Child<QLabel>(list_, "lblMiztaber")->text(), QStringLiteral("100.00"));
+    mark(lineRow(2), true);
+    typePaid(lineRow(2), QStringLiteral("40"));
+    EXPECT_EQ(g()->ValueMatrix(headRow(part), c("schoomnifra")), 40);   // the sum of its lines
+    list_->cmdIshoorClick();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
+    EXPECT_EQ(him(1).PaidSoFar, 100);
+    EXPECT_EQ(him(1).Paid.str(), QStringLiteral("1"));
+    EXPECT_EQ(hir(whole).Closed.str(), QStringLiteral("1"));
+    EXPECT_EQ(him(2).PaidSoFar, 40);
+    EXPECT_EQ(him(2).Paid.str(), QStringLiteral("0"));
+    EXPECT_EQ(hir(part).Closed.str(), QStringLiteral("0"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    openList(kFollowSettle);
+    ASSERT_EQ(g()->Rows(), 3 + 2);
+    EXPECT_EQ(g()->ValueMatrix(lineRow(2), c("schoomleperaon")), 60);
+}
+
+TEST_F(Iska, ARefusedHigherAmountAndAHeaderThatIsNotTyped) {
+    account(30, {{100}});
+    openList(kFollowSettle);
+    const int line = lineRow(1), head = headRow(1);
+    bool cancel = false;
+    emit g()->BeforeEdit(line, c("schoomnifra"), cancel);   // not ticked yet
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(ui.shown.size(), 1);
+    mark(line, true);
+    cancel = false;
+    emit g()->BeforeEdit(head, c("schoomnifra"), cancel);   // the header's sum is not typed
+    EXPECT_TRUE(cancel);
+    g()->setTextMatrix(line, c("schoomnifra"), QStringLiteral("150"));
+    g()->Select(line, c("schoomnifra"));
+    g()->Select(line, c("pratim"));
+    EXPECT_EQ(g()->Col(), c("schoomnifra"));   // the move is refused
+    EXPECT_EQ(g()->ValueMatrix(line, c("schoomnifra")), 100);
+    EXPECT_EQ(ui.shown.size(), 2);
+    int key = 'a';
+    emit g()->KeyPressEdit(line, c("schoomnifra"), key);
+    EXPECT_EQ(key, 0);
+    key = '-';
+    emit g()->KeyPressEdit(line, c("schoomnifra"), key);
+    EXPECT_EQ(key, 0);
+    key = '7';
+    emit g()->KeyPressEdit(line, c("schoomnifra"), key);
+    EXPECT_EQ(key, '7');
+}
+
+TEST_F(Iska, AfterASortByOpenAmountOnlyThePaidAccountChanges) {
+    const std::int32_t a = account(40, {{100}, {5}});
+    const std::int32_t b = account(41, {{50}, {300}}, '0', 2);
+    openList(kFollowSettle);
+    list_->OptMiunClick(5);   // open amount, descending: 350 b, 300, 105 a, 100, 50, 5
+    // The line of 50 (account b) now stands below the header of account a.
+    EXPECT_GT(lineRow(3), headRow(a));
+    EXPECT_GT(headRow(a), headRow(b));
+    mark(lineRow(3), true);
+    mark(lineRow(4), true);
+    EXPECT_EQ(g()->ValueMatrix(headRow(b), c("schoomnifra")), 350);
+    EXPECT_EQ(g()->ValueMatrix(headRow(a), c("schoomnifra")), 0);
+    EXPECT_NE(g()->Cell(CellProp::Checked, headRow(a), c("simuniska")).toInt(), int(CellCheck::Checked));
+    list_->cmdIshoorClick();
+    EXPECT_EQ(hir(b).Closed.str(), QStringLiteral("1"));
+    EXPECT_EQ(him(3).Paid.str(), QStringLiteral("1"));
+    EXPECT_EQ(him(4).Paid.str(), QStringLiteral("1"));
+    EXPECT_EQ(hir(a).Closed.str(), QStringLiteral("0"));
+    EXPECT_EQ(him(1).PaidSoFar, 0);
+    EXPECT_EQ(him(2).PaidSoFar, 0);
+}
+
+TEST_F(Iska, ClearingAHeaderClearsOnlyItsOwnRows) {
+    const std::int32_t a = account(50, {{10}, {20}});
+    const std::int32_t b = account(51, {{30}}, '0', 2);
+    openList(kFollowSettle);
+    list_->cmdAllClick();
+    list_->OptMiunClick(4);
+    mark(headRow(a), false);
+    EXPECT_EQ(g()->TextMatrix(lineRow(1), c("schoomnifra")), QString());
+    EXPECT_EQ(g()->TextMatrix(lineRow(2), c("schoomnifra")), QString());
+    EXPECT_EQ(g()->ValueMatrix(lineRow(3), c("schoomnifra")), 30);
+    EXPECT_EQ(g()->ValueMatrix(headRow(b), c("schoomnifra")), 30);
+    // An account without a payment is never closed.
+    list_->cmdIshoorClick();
+    EXPECT_EQ(hir(a).Closed.str(), QStringLiteral("0"));
+    EXPECT_EQ(hir(b).Closed.str(), QStringLiteral("1"));
+}
+
+TEST_F(Iska, ReopeningAccountsTakenOverByATaxInvoiceReceiptAsksFirst) {
+    const std::int32_t a = account(60, {{100, 100, '1'}}, '1');
+    const std::int32_t b = account(61, {{80, 80, '1'}, {20, 20, '1'}}, '1', 2);
+    // A tax invoice/receipt (hhm) whose line paid the line of account a.
+    {
+        RecordFile hhm;
+        hhm.open(gMismachPath + QStringLiteral("hhm"), 1024);
+        RecMismachLine l{};
+        l.Number = 3131;
+        l.PaidIskaLine = 1;
+        hhm.append(l);
+    }
+    openList(kFollowReopen);
+    // A line's mark cannot be cleared; the message once per line.
+    bool cancel = false;
+    emit g()->BeforeEdit(lineRow(2), c("simuniska"), cancel);
+    emit g()->BeforeEdit(lineRow(2), c("simuniska"), cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(ui.shown.size(), 1);
+    mark(headRow(a), false);
+    mark(headRow(b), false);
+    EXPECT_NE(g()->Cell(CellProp::Checked, lineRow(3), c("simuniska")).toInt(), int(CellCheck::Checked));
+    ui.answer(kMsgNo);
+    list_->cmdIshoorClick();
+    bool asked = false;
+    for (const MsgBoxRequest& q : ui.shown)
+        if (q.buttons == MsgButtons::YesNo) {
+            asked = true;
+            EXPECT_TRUE(q.text.contains(QStringLiteral("3131")));
+            EXPECT_EQ(q.defaultButton, 1);
+        }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(hir(a).Closed.str(), QStringLiteral("1"));   // kept closed
+    EXPECT_EQ(him(1).PaidSoFar, 100);
+    EXPECT_EQ(hir(b).Closed.str(), QStringLiteral("0"));
+    EXPECT_EQ(him(2).PaidSoFar, 0);
+    EXPECT_EQ(him(3).Paid.str(), QStringLiteral("0"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו ביטולי סימונים של חשבוניות עסקה"));
+}
+
+TEST_F(Iska, TheCutByCustomerAndItsRefusals) {
+    account(70, {{100}});
+    account(71, {{200}}, '0', 2);
+    openList(kFollowDetail);
+    list_->optIskaClick(1);
+    Child<QLineEdit>(list_, "txtFromCust")->setText(QStringLiteral("0"));
+    list_->cmdIshoorDateClick();
+    EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("מספר לקוח אפשרי ממספר 1 עד 2")));
+    Child<QLineEdit>(list_, "txtFromCust")->setText(QStringLiteral("2"));
+    Child<QLineEdit>(list_, "txtToCust")->setText(QStringLiteral("1"));
+    list_->cmdIshoorDateClick();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("המספר בתיבת טקסט 'ממספר לקוח'")));
+    Child<QLineEdit>(list_, "txtToCust")->setText(QStringLiteral("2"));
+    list_->cmdIshoorDateClick();
+    EXPECT_TRUE(g()->RowHidden(headRow(1)));
+    EXPECT_TRUE(g()->RowHidden(lineRow(1)));
+    EXPECT_FALSE(g()->RowHidden(headRow(2)));
+    EXPECT_DOUBLE_EQ(list_->openTotal(), 200);
+    list_->optIskaClick(0);
+    EXPECT_DOUBLE_EQ(list_->openTotal(), 300);
+
+    QTemporaryDir dir;
+    dialogs.answerPrinter(dir.filePath(QStringLiteral("iska.pdf")));
+    VsGrid* grid = g();
+    list_->cmdPrintClick();
+    EXPECT_EQ(grid->TextMatrix(1, 5), QStringLiteral("שנת מס:"));
+    EXPECT_EQ(grid->TextMatrix(grid->Rows() - 1, 6), QStringLiteral("300.00"));
+    EXPECT_EQ(grid->TextMatrix(0, 6), QStringLiteral("דף 1"));
+}
+
+} // namespace

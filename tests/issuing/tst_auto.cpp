@@ -1,0 +1,447 @@
+// Automatic document runs and the opening of a new year of documents.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "HafakaFixture.h"
+#include "docprint/DocPrintLink.h"
+#include "issuing/frmAutoMismach.h"
+#include "issuing/frmPtihatShanaH.h"
+#include "issuing/mdlAutoMismach.h"
+#include "issuing/mdlPtihatShana.h"
+#include "settings/documentsettings.h"
+#include "shared/kltfiles.h"
+#include "shared/mdlFunctions.h"
+#include "shared/sysaccounts.h"
+#include "support/TikTestSupport.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+void WriteIncomeCodes(const QString& prefix) {
+    RecordFile kdd;
+    kdd.open(prefix + "kdd", 1024);
+    for (int c = 1; c <= 97; ++c) {
+        RecKdd r;
+        std::memset(static_cast<void*>(&r), ' ', sizeof r);
+        if (c == 5) {
+            r.name.set(QStringLiteral("הכנסות"));
+            r.indKey.set("KEY5");
+            r.vatFlag.set("1");
+        }
+        if (c == 3) r.shortDetails.set(QStringLiteral("דמי ניהול"));
+        kdd.write(c, r);
+    }
+}
+
+struct Auto : HafakaFixture {
+    Auto() {
+        WriteIncomeCodes(gMismachPath);
+        gKddFile.open(gMismachPath + "kdd", 1024);
+        gVatRate[0] = gVatRate[1] = 17;
+        SetMismachPrintHandler([this](const MismachPrintRequest& r) {
+            printed << r.txtFromNumber + "-" + r.txtToNumber;
+            printedKind << gMismachKind;
+        });
+    }
+    ~Auto() override { SetMismachPrintHandler({}); }
+
+    std::int32_t customer(int tariff, const QString& town = QStringLiteral("חיפה"), int cut = 0) {
+        RecLkh r = Account("K", QStringLiteral("לקוח"), 5, cut);
+        r.tariff = tariff;
+        r.town.set(town);
+        return add(r);
+    }
+    AutoRunInput input() const {
+        AutoRunInput in;
+        in.forText = QStringLiteral("דמי ניהול");
+        in.incomeCode = 5;
+        in.pratimCode = 3;
+        in.pratimTitle = QStringLiteral("דמי ניהול");
+        in.details = QStringLiteral("חודש מאי");
+        return in;
+    }
+    QStringList printed;
+    QList<int> printedKind;
+};
+
+// ---- Run 1 -----------------------------------------------------------------------------
+
+TEST_F(Auto, TariffsMakeTransactionAccountsWithTheirVat) {
+    const std::int32_t a = customer(117);
+    customer(0);
+    const std::int32_t eilat = customer(117, QStringLiteral("אילת"));
+    customer(50, QStringLiteral("חיפה"), 5);  // outside the cuts
+    AutoRunInput in = input();
+    in.toCut = 3;
+    const AutoRunResult r = RunIskaByTariff(in);
+    ASSERT_EQ(r.outcome, AutoRunResult::Made);
+    EXPECT_EQ(r.first, 100);
+    EXPECT_EQ(r.last, 101);
+    EXPECT_EQ(r.count(), 2);
+    ASSERT_EQ(gMismachHeadFile.count(), 2);
+    RecMismachHead h;
+    gMismachHeadFile.read(1, h);
+    EXPECT_EQ(h.Customer, a);
+    EXPECT_EQ(h.Number, 100);
+    EXPECT_EQ(h.ForText1.trimmed(), QStringLiteral("דמי ניהול"));
+    EXPECT_EQ(h.ExecOffice.str(), "00");
+    EXPECT_EQ(h.blank104.str(), "0");
+    RecMismachLine l;
+    gMismachLineFile.read(1, l);
+    EXPECT_DOUBLE_EQ(l.SumGross, 117);
+    EXPECT_NEAR(l.SumNet, 100, 1e-9);
+    EXPECT_EQ(l.IncomeCode, 5);
+    EXPECT_EQ(l.PratimTitle.trimmed(), QStringLiteral("דמי ניהול"));
+    gMismachLineFile.read(2, l);
+    EXPECT_DOUBLE_EQ(l.SumNet, 117) << "no VAT in Eilat";
+    RecTna t;
+    gTnaFile.read(2, t);
+    EXPECT_EQ(t.Customer, eilat);
+    EXPECT_EQ(t.SourceKind, 1);
+    EXPECT_DOUBLE_EQ(t.AmountNet, 117);
+    EXPECT_EQ(t.DebitCredit.str(), QStringLiteral("ח"));
+
+    PrintAutoMismachim(r.first, r.last);
+    EXPECT_EQ(printed, QStringList{"100-101"});
+}
+
+TEST_F(Auto, NoTariffMakesNothing) {
+    customer(0);
+    EXPECT_EQ(RunIskaByTariff(input()).outcome, AutoRunResult::NothingFound);
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+}
+
+// ---- Run 2 -----------------------------------------------------------------------------
+
+struct Cheques {
+    // Temporary receipt 50 of customer c with cheques due on the dates given.
+    static void receipt(std::int32_t c, std::int32_t number, const QStringList& dues) {
+        RecordFile kdr, kdm;
+        kdr.open(gMismachPath + "kdr", 1024);
+        kdm.open(gMismachPath + "kdm", 1024);
+        RecKabalaHead h{};
+        h.Customer = std::int16_t(c);
+        h.Number = number;
+        h.FirstLine = kdm.count() + 1;
+        h.Closed.set("0");
+        kdr.append(h);
+        for (const QString& due : dues) {
+            RecKabalaLine l{};
+            l.Customer = std::int16_t(c);
+            l.Number = number;
+            l.Amount = 200;
+            l.PaymentType = 2;
+            l.Cheque.set("123");
+            l.Bank = 12;
+            l.Branch = 345;
+            l.DueDate.set(due);
+            kdm.append(l);
+        }
+    }
+};
+
+TEST_F(Auto, OpenChequesOfTheMonthBecomeTaxInvoiceReceipts) {
+    gToday = QStringLiteral("20052024");
+    const std::int32_t c = customer(0);
+    AutoRunInput in = input();
+    in.upTo = QDate(2024, 5, 15);
+
+    Cheques::receipt(c, 50, {"30042024"});
+    EXPECT_EQ(RunHeshKabFromKbz(in).outcome, AutoRunResult::EarlierCheques);
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+
+    // The earlier cheque taken: the run goes on.
+    RecordFile kdm;
+    kdm.open(gMismachPath + "kdm", 1024);
+    RecKabalaLine first;
+    kdm.read(1, first);
+    first.Redeemed.set("1");
+    kdm.write(1, first);
+    Cheques::receipt(c, 51, {"10052024", "18052024"});
+    Cheques::receipt(c, 52, {"10062024"});
+    const AutoRunResult r = RunHeshKabFromKbz(in);
+    ASSERT_EQ(r.outcome, AutoRunResult::Made);
+    EXPECT_EQ(r.count(), 1);
+    EXPECT_EQ(r.first, 1000);
+    RecKabalaLine redeemed, later, june;
+    kdm.read(2, redeemed);
+    kdm.read(3, later);
+    kdm.read(4, june);
+    EXPECT_EQ(redeemed.Redeemed.str(), "1");
+    EXPECT_EQ(redeemed.KbzNumber, 1000);
+    EXPECT_EQ(redeemed.KbzLine, 1);
+    EXPECT_NE(later.Redeemed.str(), "1") << "due after the chosen day";
+    EXPECT_NE(june.Redeemed.str(), "1");
+
+    ASSERT_EQ(gMismachLineFile.count(), 2);
+    RecMismachLine remark;
+    gMismachLineFile.read(2, remark);
+    EXPECT_EQ(remark.IncomeCode, 98);
+    EXPECT_EQ(remark.Details.trimmed(), QStringLiteral("פרעון קב' זמנית 51"));
+    RecKabalaHead part;
+    gKabalaHeadFile.read(1, part);
+    EXPECT_EQ(part.Number, 1000);
+    RecKabalaLine pay;
+    gKabalaLineFile.read(1, pay);
+    EXPECT_EQ(pay.KbzNumber, 51);
+    EXPECT_EQ(pay.KbzLine, 2);
+    EXPECT_EQ(pay.DueDate.str(), "10052024");
+    ASSERT_EQ(gTnaFile.count(), 2);
+    RecTna line, payment;
+    gTnaFile.read(1, line);
+    gTnaFile.read(2, payment);
+    EXPECT_EQ(line.SourceKind, 2);
+    EXPECT_EQ(payment.SourceKind, 10);
+    EXPECT_EQ(payment.RedeemsKbz.str(), "1");
+    EXPECT_EQ(payment.IncomeCode, 0);
+
+    RecordFile kdr;
+    kdr.open(gMismachPath + "kdr", 1024);
+    RecKabalaHead h;
+    kdr.read(1, h);
+    EXPECT_EQ(h.Closed.str(), "1") << "its only cheque was redeemed before";
+    kdr.read(2, h);
+    EXPECT_EQ(h.Closed.str(), "0") << "one cheque still open";
+}
+
+// ---- The window -------------------------------------------------------------------------
+
+TEST_F(Auto, TheRunWindowChecksItsFieldsAndTheYear) {
+    gAutoMismachMode = 1;
+    auto* w = new frmAutoMismach;
+    const auto field = [w](const char* name) { return w->findChild<QLineEdit*>(name); };
+    field("txtAvur")->setText(QStringLiteral("דמי ניהול"));
+    field("txtFromHatach")->setText("5");
+    field("txtToHatach")->setText("3");
+    w->cmdIshoor_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא לרשום חתך הגיוני"));
+    field("txtFromHatach")->setText("0");
+    w->cmdIshoor_Click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא בחר קוד הכנסה"));
+    auto* income = w->findChild<QComboBox*>("cboHeshbonHachnasa");
+    ASSERT_EQ(income->count(), 2);
+    EXPECT_EQ(income->itemText(1), QStringLiteral("05 הכנסות"));
+    income->setCurrentIndex(1);
+    w->findChild<QComboBox*>("cboPratimMekuzarim")->setCurrentIndex(1);
+    customer(117);
+    gToday = QStringLiteral("15072025");
+    w->cmdIshoor_Click();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אולם השנה של תאריך המסמך היא 2025")));
+    EXPECT_EQ(gMismachHeadFile.count(), 0);
+    gToday = QStringLiteral("15072024");
+    w->cmdIshoor_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הופקו 1 חשבונות עסקה")));
+    EXPECT_EQ(field("txtPratimMekuzarim")->text(), QStringLiteral("דמי ניהול"));
+    EXPECT_EQ(printed, QStringList{"100-100"});
+    EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled());
+    w->close();
+}
+
+// ---- The year opening --------------------------------------------------------------------
+
+TEST(VatConversion, YearsOfAChange) {
+    const auto conv = [](int year, float r) {
+        ConvertVatRate(year, r);
+        return r;
+    };
+    EXPECT_FLOAT_EQ(conv(2014, 17), 18);
+    EXPECT_FLOAT_EQ(conv(2014, 11.33f), 12);
+    EXPECT_FLOAT_EQ(conv(2014, 8.5f), 9);
+    EXPECT_FLOAT_EQ(conv(2014, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(conv(2025, 17), 18) << "the change of 2025";
+    EXPECT_FLOAT_EQ(conv(2025, 8.5f), 9);
+    EXPECT_FLOAT_EQ(conv(2013, 10.665f), 11.33f);
+    EXPECT_FLOAT_EQ(conv(2013, 15), 15);
+    EXPECT_FLOAT_EQ(conv(2016, 12), 11.33f);
+    EXPECT_FLOAT_EQ(conv(2010, 15.5f), 16);
+    EXPECT_FLOAT_EQ(conv(2024, 17), 17);
+    EXPECT_TRUE(VatConversionMessage(2025).contains(QStringLiteral("משנת 2024 לשנת 2025")));
+    EXPECT_TRUE(VatConversionMessage(2024).isEmpty());
+}
+
+class YearOpening : public ::testing::Test {
+protected:
+    YearOpening() : file(QStringLiteral("0001"), 2025) {
+        SetInteractionHandler(&ui);
+        gShnatMasNum = 2025;
+        gShnatMas = "2025";
+        gShnatMasPrev = "2024";
+        BuildPathPrefixes();
+        GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
+        gHafakaOn = true;
+        gFirstNumbers.fill(0);
+        gRecKll = RecKll{};
+    }
+    ~YearOpening() override {
+        GetYearOpeningHooks() = {};
+        SetInteractionHandler(nullptr);
+    }
+
+    // Last year: 60 transaction accounts numbered from 1, two lines each,
+    // closed but for number 40 and later ones; an index with VAT rates;
+    // a customer with debits of 1,000 and credits of 400.
+    void lastYear() {
+        WriteIncomeCodes(gMismachPathPrev);
+        RecordFile hms;
+        hms.open(gMismachPathPrev + "hms", 1024);
+        RecHms one{};
+        one.firstNumber = 1;
+        hms.write(1, one);
+        RecordFile hir, him;
+        hir.open(gMismachPathPrev + "hir", 1024);
+        him.open(gMismachPathPrev + "him", 1024);
+        for (int n = 1; n <= 60; ++n) {
+            RecMismachHead h{};
+            h.Customer = 1;
+            h.Number = n;
+            h.FirstLine = him.count() + 1;
+            h.Closed.set(n == 40 || n > 45 ? "0" : "1");
+            hir.append(h);
+            for (int i = 0; i < 2; ++i) {
+                RecMismachLine l{};
+                l.Number = n;
+                l.SumGross = n;
+                him.append(l);
+            }
+        }
+        RecordFile ind;
+        ind.open(gIndPathPrev + "ind", int(sizeof(RecInd)));
+        for (float rate : {17.0f, 11.33f, 8.5f}) {
+            RecInd r{};
+            r.type.set("1");
+            r.key.set(QString::number(rate));
+            r.vatRate = rate;
+            ind.append(r);
+        }
+        RecordFile lkh;
+        lkh.open(gIndPathPrev + "lkh", int(sizeof(RecLkh)));
+        RecLkh c = Account("K1", QStringLiteral("כהן"), 5);
+        c.chainHead = 7;
+        c.balance = 55;
+        lkh.append(c);
+        RecordFile klt;
+        klt.open(gIndPathPrev + "klt", int(sizeof(RecKlt)));
+        for (auto [mark, amount] : {std::pair{"ח", 1000.0}, {"ז", 400.0}}) {
+            RecKlt k{};
+            k.misparlk = 1;
+            k.dbcr.set(QString::fromUtf8(mark));
+            k.schoomkollelmam = amount;
+            k.misparindex = 1;
+            k.date.set("01062024");
+            klt.append(k);
+        }
+        RecordFile tna;
+        tna.open(gMismachPathPrev + "tna", 512);
+        RecTna open{};
+        open.Amount = 30;
+        open.KupaClosed.set("0");
+        tna.append(open);
+        RecTna closed = open;
+        closed.KupaClosed.set("1");
+        tna.append(closed);
+    }
+
+    BusinessFile file;
+    ScriptedInteraction ui;
+};
+
+TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
+    lastYear();
+    const QStringList failed = RunYearOpening();
+    EXPECT_TRUE(failed.isEmpty()) << failed.join(", ").toStdString();
+
+    RecordFile hir, him;
+    hir.open(gMismachPath + "hir", 1024);
+    him.open(gMismachPath + "him", 1024);
+    ASSERT_EQ(hir.count(), 21) << "headers 40 to 60";
+    ASSERT_EQ(him.count(), 42);
+    RecMismachHead h;
+    hir.read(1, h);
+    EXPECT_EQ(h.Number, 40);
+    EXPECT_EQ(h.FirstLine, 1);
+    hir.read(21, h);
+    EXPECT_EQ(h.Number, 60);
+    EXPECT_EQ(h.FirstLine, 41);
+    RecMismachLine l;
+    him.read(42, l);
+    EXPECT_EQ(l.Number, 60);
+    OpenFileHms();
+    EXPECT_EQ(gFirstNumbers[0], 40) << "the next transaction account is 61";
+
+    OpenFileInd();
+    ASSERT_GE(gIndCount, 3);
+    const float expected[] = {18, 12, 9};
+    for (int n = 1; n <= 3; ++n) {
+        gIndFile.read(n, gRecInd);
+        EXPECT_FLOAT_EQ(gRecInd.vatRate, expected[n - 1]);
+    }
+    EXPECT_TRUE(ui.shown.front().text.contains(QStringLiteral("לשנת 2025")));
+
+    OpenFileKlt();
+    bool found = false;
+    for (std::int32_t n = 1; n <= gKltCount; ++n) {
+        gKltFile.read(n, gRecKlt);
+        if (gRecKlt.misparlk != 1) continue;
+        found = true;
+        EXPECT_EQ(gRecKlt.dbcr.str(), QStringLiteral("ח"));
+        EXPECT_DOUBLE_EQ(gRecKlt.schoomkollelmam, 600);
+        EXPECT_EQ(gRecKlt.misparindex, gSysAccYpSchar);
+        EXPECT_EQ(gRecKlt.pratim.trimmed(), QStringLiteral("י.פ. שכט 01/01/25"));
+        EXPECT_EQ(gRecKlt.date.str(), "01012025");
+        EXPECT_EQ(gRecKlt.chodesh, 1);
+    }
+    EXPECT_TRUE(found);
+    OpenFileTna();
+    EXPECT_EQ(gTnaFile.count(), 1) << "the open cash-box amount only";
+    OpenFileLkh();
+    RecLkh c;
+    gLkhFile.read(1, c);
+    EXPECT_EQ(c.chainHead, 0);
+    EXPECT_DOUBLE_EQ(c.balance, 0);
+
+    // The year holds its opening now: a second one is refused.
+    EXPECT_TRUE(YearAlreadyOpened());
+}
+
+TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {
+    EXPECT_FALSE(YearAlreadyOpened());
+    GetYearOpeningHooks().CarryDocumentSettings = {};
+    const QStringList failed = RunYearOpening();
+    EXPECT_EQ(failed, QStringList{QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת")});
+    EXPECT_FALSE(FileHasData(gMismachPath + "hir"));
+    EXPECT_FALSE(YearAlreadyOpened());
+}
+
+TEST_F(YearOpening, TheWindowRefusesASecondOpeningAndReportsTheResult) {
+    RecordingMainWindow main;
+    lastYear();
+    gShanaOpening = true;
+    auto* w = new frmPtihatShanaH;
+    w->cmdIshoor_Click();
+    const auto told = [this](const QString& text) {
+        for (const MsgBoxRequest& r : ui.shown)
+            if (r.text.contains(text)) return true;
+        return false;
+    };
+    EXPECT_TRUE(told(QStringLiteral("פתיחת שנת 2025 בוצעה")));
+    EXPECT_FALSE(gShanaOpening);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    CloseSharedFiles();
+    gShanaOpening = true;
+    auto* again = new frmPtihatShanaH;
+    again->cmdIshoor_Click();
+    EXPECT_TRUE(told(QStringLiteral("שנת המס 2025 כבר נפתחה בהפקת מסמכים")));
+    RecordFile hir;
+    hir.open(gMismachPath + "hir", 1024);
+    EXPECT_EQ(hir.count(), 21) << "nothing carried twice";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
