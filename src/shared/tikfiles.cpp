@@ -311,7 +311,7 @@ void CloseAllFiles() {
         &gHirFile,      &gHimFile,         &gKdrFile,         &gKdmFile,        &gRhnFile,
         // Files of the year that readers open on their own handles: a switch
         // of business file or year must not write through them.
-        &gMakorFile,    &gFile1024,        &gMamPrevFile,
+        &gMakorFile,    &gFile1024,        &gMamPrevFile,     &gPzlFile,
     };
     for (RecordFile* f : files) CloseIfOpen(*f);
     gFile1024Count = 0;

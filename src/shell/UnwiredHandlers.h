@@ -50,6 +50,11 @@
 // registered yet, and what the handler does without it: PrintPerutRvHon (the
 // capital-gains item is not available).
 //
+// Registered by RegisterForm6111Windows (form6111/Form6111Windows.h): the
+// coding window frmKodForTofes6111, the code chooser frmShowTofes6111 (also
+// the index window's form-6111 picker), the capital-gain and stock amounts
+// frmRH and the printout of splits PrintPizul.
+//
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
 // (docprint/DocPrintLink.h) and the colour option of SetPrintStyle.
@@ -69,7 +74,7 @@ inline constexpr const char* kUnwiredWindows[] = {
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKlitaMotam",
     // form 6111 and profit and loss
-    "frmIdkunKlali6111", "frmRH", "PrintPizul", "frmKodForTofes6111",
+    "frmIdkunKlali6111",
     // settings
     "frmHagdarotShnatiMotam",
     // open amounts, book and cards, balances, VAT and advances, trial balance
