@@ -5,16 +5,24 @@
 //   (b) the year's depreciation (CalcPhatShnati) of every asset;
 //   (c) the asset register window loaded on the register (rows and totals),
 //       and the save of one edited row;
-//   (d) form 1342 of the whole register, with next year's balances written.
-// Prints each time; exit status 2 when a stage takes a second or more.
+//   (d) form 1342 of the whole register, with next year's balances written;
+//   (e) form 1399 of every asset sold (one in 97), two picture pages each,
+//       and the yearly summary.
+// Prints each time; exit status 2 when a stage takes a second or more (the
+// forms: ten seconds).
 // Usage: bench_assets [assets]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <vector>
 
+#include "assets/Form1399Pages.h"
+#include "assets/MechiraRecord.h"
+#include "assets/PerutRvHon.h"
 #include "assets/PhatCalc.h"
 #include "assets/PhatFiles.h"
 #include "assets/PhatForms.h"
@@ -22,6 +30,7 @@
 #include "assets/globals.h"
 #include "platform/VsGrid.h"
 #include "genbook.h"
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
@@ -131,5 +140,42 @@ int main(int argc, char** argv) {
     std::printf("%-58s %9.1f ms\n", "(d) form 1342 of the whole register", formMs);
     if (formMs >= 10000) status = 2;
     std::printf("    %s\n", result == PhatRunResult::Printed ? "printed" : "not printed");
+
+    // Form 1399: white pictures and a layout naming every cell.
+    gBusinessKind = QStringLiteral("1");
+    CreateFolder(gHelpRoot + QStringLiteral("help"));
+    for (int page = 1; page <= 2; ++page) {
+        QImage white(1240, 1754, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        white.save(HostPath(Form1399Path(Picture1399Name(true, page, 2024))));
+        QFile f(HostPath(gHelpRoot + QStringLiteral("help\\") + Layout1399Name(true, page, 2024)));
+        f.open(QIODevice::WriteOnly);
+        for (int row = 1; row <= 22; ++row)
+            for (int cell = 1; cell <= 22; ++cell)
+                f.write(QStringLiteral("%1 %2  %3  %4\r\n").arg(row, 3).arg(cell, 2).arg(300 + cell * 450, 9).arg(300 + row * 650, 9).toLatin1());
+    }
+    {
+        RecordFile gra;
+        gra.open(GraPath(0), 4096);
+        std::int32_t slot = 0;
+        for (std::int32_t a = 97; a <= assets; a += 97) {
+            RecGra s = BlankRecGra();
+            s.misparNeches = std::int16_t(a);
+            s.dateMechira.set(QStringLiteral("15062024"));
+            s.schoomMechira = 5000 + a;
+            s.madadMechira = 120;
+            s.madadRechisha = 100;
+            s.line16 = a % 2 ? 1000 : -500;
+            gra.write(++slot, s);
+        }
+        std::printf("    sales: %d\n", int(slot));
+    }
+    OpenFileRnp();
+    t.restart();
+    PrintPerutRvHon();
+    const double rvMs = Ms(t);
+    std::printf("%-58s %9.1f ms\n", "(e) form 1399 of every sale and the summary", rvMs);
+    if (rvMs >= 10000) status = 2;
+    std::printf("    pages: %d\n", int(PrintEngine().gtPageNumber()));
     return status;
 }

@@ -8,6 +8,7 @@
 
 #include "masterdata/MasterDataLink.h"
 #include "platform/Twips.h"
+#include "printengine/frmTiloPP1RTL.h"
 #include "platform/VbKeys.h"
 #include "shared/mdlFunctions.h"
 
@@ -32,6 +33,10 @@ bool AssetWindowKey(QWidget* window, int vbKey, bool mayClose) {
         return true;
     }
     return false;
+}
+
+void CloseAssetPreview() {
+    if (frmTiloPP1RTL* preview = PrintPreviewWindow()) preview->ClosePrintpreview();
 }
 
 void AssetMessage(const QString& text, const QString& title) { ShowMessage(text, title, true); }

@@ -14,6 +14,9 @@ void PlaceAssetForm(QWidget* window);
 // allowed); true when the key was one of them and is taken.
 bool AssetWindowKey(QWidget* window, int vbKey, bool mayClose = true);
 
+// Closes the print preview of the job being built, when there is one.
+void CloseAssetPreview();
+
 // A right-aligned OK box after a beep; the answer goes to gMsgAnswer.
 void AssetMessage(const QString& text, const QString& title = QString());
 

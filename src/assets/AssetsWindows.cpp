@@ -1,5 +1,6 @@
 #include "assets/AssetsWindows.h"
 
+#include "assets/PerutRvHon.h"
 #include "assets/PhatFiles.h"
 #include "assets/frmHatamatRechev.h"
 #include "assets/frmHdpPhat.h"
@@ -21,6 +22,7 @@ void RegisterAssetsWindows() {
     RegisterWindow(QStringLiteral("frmMechiratNeches"), [] { frmMechiratNeches::Open(); });
     RegisterWindow(QStringLiteral("frmHagdarotShnatMas"), [] { frmHagdarotShnatMas::Open(); });
     RegisterPhatFileServices();
+    GetMenuServices().PrintPerutRvHon = [] { PrintPerutRvHon(); };
 }
 
 } // namespace kem

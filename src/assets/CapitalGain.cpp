@@ -36,11 +36,27 @@ bool Pre1994(const QString& ddmmyyyy) {
     return YearOfDate(ddmmyyyy) <= 1993 && ddmmyyyy != QLatin1String("31121993");
 }
 
-std::vector<Improvement> ImprovementsOf(std::int32_t asset) {
+ImprovementIndex IndexImprovements() {
+    ImprovementIndex index;
+    if (!gRnpFile.isOpen()) return index;
+    RecordScanner scan(gRnpFile);
+    while (const RecRnp* r = scan.nextAs<RecRnp>())
+        if (r->misparnechesrashi > 0 && r->kodkvuza > 0) index[r->misparnechesrashi].push_back(scan.number());
+    return index;
+}
+
+std::vector<Improvement> ImprovementsOf(std::int32_t asset, const ImprovementIndex* index) {
     std::vector<Improvement> out;
     if (!gRnpFile.isOpen() || asset < 1) return out;
     std::vector<std::pair<std::int32_t, RecRnp>> parts;
-    {
+    if (index) {
+        const auto it = index->find(asset);
+        if (it != index->end())
+            for (std::int32_t n : it->second) {
+                RecRnp r{};
+                if (gRnpFile.read(n, r)) parts.emplace_back(n, r);
+            }
+    } else {
         RecordScanner scan(gRnpFile);
         while (const RecRnp* r = scan.nextAs<RecRnp>())
             if (r->misparnechesrashi == asset && r->kodkvuza > 0) parts.emplace_back(scan.number(), *r);

@@ -8,6 +8,7 @@
 // nearest whole shekel, halves to the even neighbour.
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -29,9 +30,14 @@ struct Improvement {
     std::int32_t depreciation = 0;   // accumulated + this year's
     QString purchase;                // "ddmmyyyy"
 };
+// The improvements of every main asset in one pass over the register:
+// main asset -> register numbers in register order.
+using ImprovementIndex = std::unordered_map<std::int32_t, std::vector<std::int32_t>>;
+ImprovementIndex IndexImprovements();
 // The improvements of an asset: register records whose main asset is it and
-// whose group is above 0, in register order, with their depreciation.
-std::vector<Improvement> ImprovementsOf(std::int32_t asset);
+// whose group is above 0, in register order, with their depreciation; from
+// the index when one is given, else by a pass over the register.
+std::vector<Improvement> ImprovementsOf(std::int32_t asset, const ImprovementIndex* index = nullptr);
 
 // One row of lines 2 to 6.
 struct CostLine {

@@ -45,10 +45,6 @@ struct PhatTotals {
     }
 };
 
-void ClosePreview() {
-    if (frmTiloPP1RTL* preview = PrintPreviewWindow()) preview->ClosePrintpreview();
-}
-
 class PhatRun {
 public:
     PhatRun(const PhatFormOptions& o) : opt_(o), mode_(gPhatMode), year_(gShnatMasNum), pages_(gPhatMode) {}
@@ -83,7 +79,7 @@ private:
     float X(int k) const { return pages_.PhatColX[std::size_t(k)]; }
     PhatRunResult stop(const QString& message) {
         if (!message.isEmpty()) AssetMessage(message);
-        ClosePreview();
+        CloseAssetPreview();
         ShellBackToMainMenu();
         return PhatRunResult::Stopped;
     }

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextOption>
 
 #include "platform/DriveMap.h"
@@ -55,6 +56,11 @@ bool PictureCanvas::loadPicture(const QString& path) {
     return true;
 }
 
+void PictureCanvas::setPicture(const QImage& picture) {
+    image_ = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
+    ScreenResolution(image_);
+}
+
 float PictureCanvas::textWidth(const QString& text) const {
     const QFontMetricsF fm(CanvasFont(*this), &image_);
     return float(fm.horizontalAdvance(text) * unitsPerPixelX());
@@ -71,9 +77,13 @@ void PictureCanvas::printText(const QString& text) {
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setFont(font);
         p.setPen(RgbColor(ForeColor));
-        p.setLayoutDirection(Qt::RightToLeft);
+        // A negative amount keeps its minus sign on the left.
+        static const QRegularExpression negative(QStringLiteral("^\\s*-[0-9][0-9,.]*\\s*$"));
+        const Qt::LayoutDirection direction =
+            negative.match(text).hasMatch() ? Qt::LeftToRight : Qt::RightToLeft;
+        p.setLayoutDirection(direction);
         QTextOption option(Qt::AlignRight | Qt::AlignTop);
-        option.setTextDirection(Qt::RightToLeft);
+        option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(QRectF(right - width, top, width + 1, fm.height() + 1), text, option);
     }

@@ -30,6 +30,8 @@ public:
     // Loads a page picture (a Windows-style path); false when it cannot be
     // read, the surface then stays as it was.
     bool loadPicture(const QString& path);
+    // Takes a picture already read (a page printed again).
+    void setPicture(const QImage& picture);
 
     float ScaleWidth() const { return 11150.0f; }
     float ScaleHeight() const { return 16171.0f; }

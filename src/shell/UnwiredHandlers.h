@@ -43,12 +43,11 @@
 //
 // Menu services (GetMenuServices): CreateLkhFromPrevYear,
 // CreateIndFromPrevYear and miunLK are registered by data maintenance
-// (RegisterBackupWindows); OpenFileRnp, OpenFileRkp and OpenPhatFiles by the
-// fixed assets (RegisterAssetsWindows, which also registers frmMadad,
-// frmKlitaPhat, frmIdkunKvuzotPhat, frmHdpPhat, frmHatamatRechev, the sale
-// wizard frmMechiratNeches and the tax-year settings frmHagdarotShnatMas). Not
-// registered yet, and what the handler does without it: PrintPerutRvHon (the
-// capital-gains item is not available).
+// (RegisterBackupWindows); OpenFileRnp, OpenFileRkp, OpenPhatFiles and the
+// capital-gains print PrintPerutRvHon by the fixed assets
+// (RegisterAssetsWindows, which also registers frmMadad, frmKlitaPhat,
+// frmIdkunKvuzotPhat, frmHdpPhat, frmHatamatRechev, the sale wizard
+// frmMechiratNeches and the tax-year settings frmHagdarotShnatMas).
 //
 // Registered by RegisterForm6111Windows (form6111/Form6111Windows.h): the
 // coding window frmKodForTofes6111, the code chooser frmShowTofes6111 (also
