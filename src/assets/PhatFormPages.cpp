@@ -48,8 +48,8 @@ void PictureIfThere(const QString& file, std::int32_t alh, std::int32_t alv) {
 QString TaxAuthorityPicture() { return gHelpRoot + QStringLiteral("help\\RashootMisim.gif"); }
 
 QString PhatBackgroundPicture(int mode) {
-    if (mode == 0) return QStringLiteral("\\kem_win\\help\\1342_anach2017.jpg");
-    if (mode == 2) return QStringLiteral("\\kem_win\\help\\1343_anach2019.jpg");
+    if (mode == 0) return gHelpRoot + QStringLiteral("help\\1342_anach2017.jpg");
+    if (mode == 2) return gHelpRoot + QStringLiteral("help\\1343_anach2019.jpg");
     return {};
 }
 

@@ -45,12 +45,12 @@ QList<RateEntry> ReadRatesTable(const QString& hostPath) {
 }
 
 QString RatesTablePath() {
-    const QString path = QStringLiteral("\\") + gProgramFolder + QStringLiteral("\\help\\GridPhat.tlq");
+    const QString path = gHelpRoot + QStringLiteral("help\\GridPhat.tlq");
     if (!FileExists(path)) {
         const QString folder = ShippedDataFolder(QStringLiteral("assets"));
         const QString shipped = folder + QStringLiteral("/GridPhat.tlq");
         if (!folder.isEmpty() && QFile::exists(shipped)) {
-            CreateFolder(QStringLiteral("\\") + gProgramFolder + QStringLiteral("\\help"));
+            CreateFolder(gHelpRoot + QStringLiteral("help"));
             CopyFileTo(shipped, path, false);
         }
     }

@@ -2,8 +2,8 @@
 // The table of depreciation rates by the income-tax regulations: searched
 // by text, a double click on a rate picks it into gPickedShiurPhat. Modal.
 //
-// The table is the list file \<gProgramFolder>\help\GridPhat.tlq on the
-// current drive, copied there from the program's data folder "assets" when
+// The table is the list file help\GridPhat.tlq under the data root,
+// copied there from the program's data folder "assets" when
 // missing; a user may add lines to it. One entry a line, UTF-8:
 //
 //   # a comment; blank lines are skipped

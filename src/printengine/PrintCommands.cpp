@@ -227,7 +227,10 @@ void TiloPrintEngine::WritePrintCommands() {
         CommandFile->write(ToCp1255(out));
         CommandFile->commit();
     } catch (const FileError&) {
-        // The saved file stays as it was.
+        // The saved file stays as it was; the user is told it was not replaced.
+        Beep();
+        ShowWarningBox(QStringLiteral("שמירת ההדפסה בקובץ נכשלה:") + kCrLf + CommandFileName + kCrLf +
+                       QStringLiteral("הקובץ נשאר כפי שהיה."));
     }
     CommandFile.reset();
 }

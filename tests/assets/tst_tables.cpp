@@ -66,8 +66,14 @@ TEST_F(Tables, DoubleClickPicksOnlyInPickerMode) {
 }
 
 TEST_F(Tables, RatesTableIsCopiedToTheHelpFolderAndRead) {
+    // The help folder follows the data root, wherever it is.
+    const QString root = gRoot;
+    gRoot = QStringLiteral("C:\\books\\");
+    EXPECT_EQ(RatesTablePath(), QStringLiteral("C:\\books\\help\\GridPhat.tlq"));
+    EXPECT_TRUE(QFile::exists(HostPath(QStringLiteral("C:\\books\\help\\GridPhat.tlq"))));
+    gRoot = root;
     const QString path = RatesTablePath();
-    EXPECT_EQ(path, QStringLiteral("\\kem_win\\help\\GridPhat.tlq"));
+    EXPECT_EQ(path, gRoot + QStringLiteral("help\\GridPhat.tlq"));
     EXPECT_FALSE(HostPath(path).isEmpty());
     EXPECT_TRUE(QFile::exists(HostPath(path)));
     file.drive().writeFile(path, QStringLiteral("# comment\n\nמבנים\nמבנה תעשייתי\t8\nמחשב\tx\n").toUtf8());

@@ -76,6 +76,24 @@ TEST_F(EngineTest, OneTextItemIsWrittenAsItsCommandLines) {
                            "29f", QStringLiteral("2 שורה אחת"), "93"}));
 }
 
+TEST_F(EngineTest, ACommandFileThatCannotBeReplacedSaysSo) {
+    start();
+    bool cancel = true;
+    e->SavePrint(kSaved, cancel);
+    ASSERT_FALSE(cancel);
+    e->printText(QStringLiteral("א"), 2);
+    e->printLastPage();
+    // The saved file's place is taken by a folder before the job ends.
+    const QString host = drive.host(kSaved);
+    ASSERT_TRUE(QFile::remove(host));
+    ASSERT_TRUE(QDir().mkpath(host + QStringLiteral("/inner")));
+    ui.shown.clear();
+    e->Unload();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("שמירת ההדפסה בקובץ נכשלה")));
+    EXPECT_TRUE(QFileInfo(host).isDir());
+}
+
 TEST_F(EngineTest, SecondSavePrintWithEmptyNameDropsTheEmptyFile) {
     start();
     bool cancel = false;
