@@ -9,6 +9,7 @@
 
 #include "IndexFixture.h"
 #include "masterdata/frmKlitaIndex.h"
+#include "shared/referencetables.h"
 #include "platform/GridTestUtil.h"
 #include "support/ScriptedDialogs.h"
 
@@ -136,6 +137,13 @@ protected:
     VsGrid* grid() { return w->grid(); }
     QPointer<frmKlitaIndex> w;
 };
+
+TEST_F(IndexEditor, ANewAccountOf2026TakesTheRateInForce) {
+    gShnatMasNum = 2026;
+    SetVatRate(3);
+    open();
+    EXPECT_EQ(grid()->TextMatrix(kIndFixedRows, kIndColVat), QStringLiteral("18.00"));
+}
 
 TEST_F(IndexEditor, AnEmptyIndexStartsWithOneRowThatIsWrittenWhenLeft) {
     open();

@@ -9,6 +9,8 @@
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
+#include "masterdata/frmDeleteInd.h"
+#include "shared/kltfiles.h"
 #include "masterdata/frmDeleteLkh.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
@@ -343,6 +345,26 @@ TEST_F(MenuDispatch, DeletingCustomersClosesTheWindowAndLeavesNoEmptyFrame) {
         if (sub->isVisible() && sub->widget() != w.picRashi()) ++frames;
     EXPECT_EQ(frames, 0);
     EXPECT_FALSE(w.windowInFront());
+    EXPECT_TRUE(mainMenuShown());
+}
+
+TEST_F(MenuDispatch, DeletingIndexAccountsClosesTheWindowAndLeavesNoEmptyFrame) {
+    putInd({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")});
+    OpenFileInd();
+    w.show();
+    click("MehikatShoorotInd");
+    frmDeleteInd* del = w.mdiArea()->findChild<frmDeleteInd*>();
+    ASSERT_NE(del, nullptr);
+    del->grid()->setCell(CellProp::Checked, 4, 8, int(CellCheck::Checked)); // the second account
+    ui.answer(kMsgYes);
+    del->findChild<QPushButton*>(QStringLiteral("cmdIshoor"))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drive.readFile(gIndPath + QStringLiteral("ind")).size(), 2 * int(sizeof(RecInd)));
+    int frames = 0;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (sub->isVisible() && sub->widget() != w.picRashi()) ++frames;
+    EXPECT_EQ(frames, 0);
     EXPECT_TRUE(mainMenuShown());
 }
 
