@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "form6111/MotamSettings.h"
 #include "form6111/Tofes6111Table.h"
 #include "form6111/globals.h"
 #include "masterdata/globals.h"
@@ -23,14 +24,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kCfgName = QStringLiteral("motam.cfg");
 const QString kCfgTextName = QStringLiteral("motam.txt");
 const QString kCarriedHeading = QStringLiteral("הפסד מועבר משנה קודמת");
-constexpr int kCarriedAmountSlot = 4;   // motamSettings[4]: entry 5
-constexpr int kCarriedHeadingSlot = 5;  // motamTexts[5]: entry 6
-
-QString RightTrimmed(const QString& s) {
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == QChar(' ')) --e;
-    return s.left(e);
-}
 
 std::int32_t ShekelsOf(double v) { return CLngRoundOr0(v); }
 
@@ -173,8 +166,7 @@ void CreateMtnFromCfg() {
         ZeroAmounts(r);
         if (n >= 13 && n <= kMtnSecondRecords) r.SecondText[2].clear();
     });
-    gRecHgdrWin.motamTexts[kCarriedHeadingSlot].set(kCarriedHeading);
-    gRecHgdrWin.motamSettings[kCarriedAmountSlot] = 0;
+    SetMotamCarried(gRecHgdrWin, kCarriedHeading, 0);
     SaveHagdarotRecord();
 }
 
@@ -223,6 +215,12 @@ void ChooseMtnFile() {
 
 // ---- Writing the grid back ----------------------------------------------------------
 
+QString MotamRightTrimmed(const QString& s) {
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1] == QChar(' ')) --e;
+    return s.left(e);
+}
+
 double MotamCellValue(const QString& text) {
     QString t = text.trimmed();
     t.remove(QChar(','));
@@ -252,9 +250,9 @@ void WriteRow(int gridRow, const MotamRow& row, RecMtn& r) {
         r.Code6111 = CodeOf(row.text[5]);
         return;
     }
-    const QString text0 = RightTrimmed(row.text[0]);
+    const QString text0 = MotamRightTrimmed(row.text[0]);
     if (gridRow <= 139) {
-        if (text0.size() > 70) SetSecondTexts(r, text0.left(70), RightTrimmed(text0.mid(70)));
+        if (text0.size() > 70) SetSecondTexts(r, text0.left(70), MotamRightTrimmed(text0.mid(70)));
         else SetSecondTexts(r, text0, QString());
         r.SecondAmount[0] = SignedAmount(row);
         r.PrintAlways[1].setAt(0, CheckDigit(row.check));
@@ -267,7 +265,7 @@ void WriteRow(int gridRow, const MotamRow& row, RecMtn& r) {
     }
     // A note: a first text longer than 70 characters goes on into the second,
     // ahead of column 1, so that nothing typed is lost.
-    const QString text1 = RightTrimmed(row.text[1]);
+    const QString text1 = MotamRightTrimmed(row.text[1]);
     if (text0.size() > 70) SetSecondTexts(r, text0.left(70), text0.mid(70) + text1);
     else SetSecondTexts(r, text0, text1);
     const double add = MotamCellValue(row.text[2]);
@@ -301,8 +299,7 @@ void SaveMotamGrid(const std::vector<MotamRow>& rows, const QString& carriedHead
     }
     gMtnFile.close();
     gMtnFile.open(gMtnPath, int(sizeof(RecMtn)));
-    gRecHgdrWin.motamTexts[kCarriedHeadingSlot].set(carriedHeading.trimmed().left(50));
-    gRecHgdrWin.motamSettings[kCarriedAmountSlot] = ShekelsOf(MotamCellValue(carriedAmount));
+    SetMotamCarried(gRecHgdrWin, carriedHeading.trimmed(), ShekelsOf(MotamCellValue(carriedAmount)));
     SaveHagdarotRecord();
     gDirty = false;
 }

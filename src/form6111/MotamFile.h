@@ -86,6 +86,8 @@ struct MotamRow {
 };
 // The numeric value of a cell's text (blank or no number: 0).
 double MotamCellValue(const QString& text);
+// The text without its trailing blanks.
+QString MotamRightTrimmed(const QString& s);
 
 // Writes grid rows 1..n (rows[0] is grid row 1) into the file, reading each
 // record first, then closes and reopens the file; stores the carried-loss

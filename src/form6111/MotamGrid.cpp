@@ -7,12 +7,6 @@
 namespace kem {
 namespace {
 
-QString RightTrimmed(const QString& s) {
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == QChar(' ')) --e;
-    return s.left(e);
-}
-
 QString PositiveText(std::int32_t v) { return v > 0 ? QString::number(v) : QString(); }
 QString NegativeText(std::int32_t v) { return v < 0 ? QString::number(-qint64(v)) : QString(); }
 QString CodeText(std::int16_t c) { return c != 0 ? QString::number(c) : QString(); }
@@ -47,8 +41,8 @@ MotamGridData ReadMotamGridRows() {
     for (int n = 1; n <= 12; ++n) {
         gMtnFile.read(n, gRecMtn);
         MotamRow& row = d.rows[std::size_t(kMtnRecords + n - 1)];
-        row.text[0] = n == 12 ? RightTrimmed(gRecMtn.SecondText[0].str())
-                              : RightTrimmed(gRecMtn.SecondText[0].str()) + RightTrimmed(gRecMtn.SecondText[1].str());
+        row.text[0] = n == 12 ? MotamRightTrimmed(gRecMtn.SecondText[0].str())
+                              : MotamRightTrimmed(gRecMtn.SecondText[0].str()) + MotamRightTrimmed(gRecMtn.SecondText[1].str());
         if (n == 1) row.text[0] = kMotamHeadingAfterLaw;
         row.text[1] = QStringLiteral(" ");
         row.text[2] = PositiveText(gRecMtn.SecondAmount[0]);
@@ -59,8 +53,8 @@ MotamGridData ReadMotamGridRows() {
     for (int n = 13; n <= kMtnSecondRecords; ++n) {
         gMtnFile.read(n, gRecMtn);
         MotamRow& row = d.rows[std::size_t(kMtnRecords + n - 1)];
-        row.text[0] = n == 13 ? kMotamHeadingNotes : RightTrimmed(gRecMtn.SecondText[0].str());
-        row.text[1] = RightTrimmed(gRecMtn.SecondText[1].str());
+        row.text[0] = n == 13 ? kMotamHeadingNotes : MotamRightTrimmed(gRecMtn.SecondText[0].str());
+        row.text[1] = MotamRightTrimmed(gRecMtn.SecondText[1].str());
         row.text[2] = row.text[3] = QStringLiteral(" ");
         const std::int32_t a = gRecMtn.SecondAmount[0];
         if (a < 0) row.text[3] = NegativeText(a);

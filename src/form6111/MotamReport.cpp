@@ -6,6 +6,7 @@
 
 #include "form6111/MotamFile.h"
 #include "form6111/MotamGrid.h"
+#include "form6111/MotamSettings.h"
 #include "form6111/globals.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
@@ -28,12 +29,6 @@ constexpr float kTextX = 350, kCaptionX = 1000, kLineX = 6500, kTotalX = 8200;
 const QString kCrLf = QStringLiteral("\r\n");
 
 TiloPrintEngine& E() { return ReportEngine(); }
-
-QString RightTrimmed(const QString& s) {
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == QChar(' ')) --e;
-    return s.left(e);
-}
 
 // ---- Engine shorthands ----------------------------------------------------------
 void Column(int col) { E().sTurExcel(col, false, 0, 0, 0); }
@@ -100,11 +95,8 @@ public:
     void go();
 
 private:
-    QChar flag(int n) const { return gRecHgdrWin.flags2.at(std::size_t(n - 1)); }
-    int flagValue(int n) const {
-        const QChar c = flag(n);
-        return c.isDigit() ? c.digitValue() : 0;
-    }
+    QChar flag(int n) const { return MotamFlag(gRecHgdrWin, n); }
+    int flagValue(int n) const { return MotamFlagValue(gRecHgdrWin, n); }
     void emptyLines(int n) { PrintEmptyLines(std::int16_t(flagValue(n)), 0); }
     const RecMtn& rec(int n) const { return recs_[std::size_t(n - 1)]; }
     bool printAlways(int n) const { return rec(n).PrintAlways[0].at(0) == QChar('1'); }
@@ -161,7 +153,7 @@ void Run::scan() {
     if (gHagdarotFile.isOpen()) gHagdarotFile.read(1, gRecHgdrWin);
     book_ = gRecHgdrWin.netProfit;
     gMotamBookProfit = book_;
-    carried_ = gRecHgdrWin.motamSettings[4];
+    carried_ = MotamCarriedAmount(gRecHgdrWin);
     for (int n = 1; n <= kMtnRecords; ++n) {
         const RecMtn& r = rec(n);
         if (!printAlways(n) && r.Amount == 0) continue;
@@ -356,7 +348,7 @@ void Run::blocks() {
         if (!rec(2).Details.isBlank()) {
             At(kTextX);
             Column(1);
-            Text(RightTrimmed(rec(2).Details.str()), 2);
+            Text(MotamRightTrimmed(rec(2).Details.str()), 2);
         }
         for (int n = 3; n <= 40; ++n) {
             if (!printAlways(n) && rec(n).Amount <= 0) continue;
@@ -430,7 +422,7 @@ void Run::blocks() {
         for (int n : {81, 82}) {
             At(kTextX);
             Column(1);
-            Text(RightTrimmed(rec(n).Details.str()), 2);
+            Text(MotamRightTrimmed(rec(n).Details.str()), 2);
         }
         for (int n = 83; n <= 110; ++n) {
             if (!printAlways(n) && rec(n).Amount == 0) continue;
@@ -459,7 +451,7 @@ void Run::blocks() {
         At(kTextX);
         SetPrintStyle(104);
         Column(1);
-        Text(gRecHgdrWin.motamTexts[5].trimmed(), 1);
+        Text(MotamCarriedHeading(gRecHgdrWin), 1);
         At(kTotalX);
         Column(3);
         Paren(carried_, 2);
@@ -491,7 +483,7 @@ void Run::blocks() {
             gMotamAdjusted += r.SecondAmount[0];
             At(kTextX);
             Column(1);
-            Text(RightTrimmed(r.SecondText[0].str()) + RightTrimmed(r.SecondText[1].str()), 1);
+            Text(MotamRightTrimmed(r.SecondText[0].str()) + MotamRightTrimmed(r.SecondText[1].str()), 1);
             At(kTotalX);
             if (r.SecondAmount[0] == 0) {
                 E().JumpToNextLine();
@@ -579,7 +571,7 @@ void Run::notes() {
                 SetPrintStyle(130);
                 At(kTextX);
                 Column(1);
-                Text(RightTrimmed(r.SecondText[0].str()) + RightTrimmed(r.SecondText[1].str()), 1);
+                Text(MotamRightTrimmed(r.SecondText[0].str()) + MotamRightTrimmed(r.SecondText[1].str()), 1);
             }
             At(kTotalX);
             if (r.SecondAmount[0] != 0) {

@@ -28,6 +28,10 @@ int MotamFlagValue(const RecHgdrWin& w, int flag) {
 
 QString MotamCarriedHeading(const RecHgdrWin& w) { return w.motamTexts[kHeadingSlot].trimmed(); }
 std::int32_t MotamCarriedAmount(const RecHgdrWin& w) { return w.motamSettings[kAmountSlot]; }
+void SetMotamCarried(RecHgdrWin& w, const QString& heading, std::int32_t amount) {
+    w.motamTexts[kHeadingSlot].set(heading.left(50));
+    w.motamSettings[kAmountSlot] = amount;
+}
 
 MotamSettingsBoxes MotamSettingsFromRecord(RecHgdrWin& w) {
     MotamSettingsBoxes b;

@@ -28,6 +28,7 @@ int MotamFlagValue(const RecHgdrWin& w, int flag);
 // The carried losses of earlier years.
 QString MotamCarriedHeading(const RecHgdrWin& w);
 std::int32_t MotamCarriedAmount(const RecHgdrWin& w);
+void SetMotamCarried(RecHgdrWin& w, const QString& heading, std::int32_t amount);
 
 // What the annual settings dialog shows: list positions counted from 0.
 struct MotamSettingsBoxes {

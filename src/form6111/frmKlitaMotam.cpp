@@ -174,11 +174,11 @@ void frmKlitaMotam::build() {
     connect(cmdHagdarot, &QPushButton::clicked, this, &frmKlitaMotam::cmdHagdarot_Click);
     connect(cmdShihzur6111, &QPushButton::clicked, this, &frmKlitaMotam::cmdShihzur6111_Click);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(fraHefsedim);
-    bottom->addWidget(display);
-    bottom->addLayout(pages);
-    bottom->addLayout(totals);
+    auto* bottom = new QGridLayout;
+    bottom->addWidget(fraHefsedim, 0, 0);
+    bottom->addWidget(display, 0, 1);
+    bottom->addLayout(pages, 1, 0);
+    bottom->addLayout(totals, 1, 1);
     main->addLayout(bottom);
 
     const auto changed = [this] {
@@ -202,6 +202,7 @@ void frmKlitaMotam::buildGrid() {
     vsMT->setEditable(GridEditable::KeyboardMouse);
     vsMT->setFontName(QStringLiteral("MS Sans Serif"));
     vsMT->setFontSize(8.25);
+    vsMT->setExtendLastCol(true);
     const char* headings[6] = {"פרטים", "המשך פרטים", "נוסף", "פחות", "הדפס תמיד", "6111"};
     const int widths[6] = {3495, 1995, 1395, 1395, 1095, 960};
     const CellAlign aligns[6] = {CellAlign::RightCenter, CellAlign::RightCenter, CellAlign::RightCenter,
@@ -660,6 +661,13 @@ bool frmKlitaMotam::eventFilter(QObject* watched, QEvent* e) {
         }
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool frmKlitaMotam::event(QEvent* e) {
+    // Activation hides the main window's menus again (a settings dialog or
+    // the preview may have brought them back).
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) ShellHideMenusForForm();
+    return QWidget::event(e);
 }
 
 void frmKlitaMotam::closeEvent(QCloseEvent* e) {
