@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "form6111/MotamFile.h"
 #include "form6111/globals.h"
 #include "form6111/records.h"
 #include "masterdata/MasterDataLink.h"
@@ -25,7 +26,6 @@ CodingData gCodingData;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr std::int64_t kMtnFullLength = 65536;
 
 std::int32_t Clamp32(double v) {
     const double r = RoundHalfEven(v);
@@ -71,9 +71,7 @@ CodingLoadEnd AddMtnAmounts() {
     gMtnPath = path;
     gMtnFile.open(path, int(sizeof(RecMtn)));
     if (gMtnFile.length() > kMtnFullLength) {
-        Tell(QStringLiteral("חל שיבוש בקובץ התנועות של דוח התאמה") + kCrLf +
-             QStringLiteral("יש צורך במחיקת תנועות לדוח התאמה באמצעות תוכניות שרות") + kCrLf +
-             QStringLiteral("וקליטה מחדש של התנועות"));
+        ShowMtnDamagedMessage();
         ShellBackToMainMenu();
         return CodingLoadEnd::MtnDamaged;
     }

@@ -21,7 +21,9 @@ const QString kTableName = QStringLiteral("tofes.6111");
 const QString kTextName = QStringLiteral("tofes6111.txt");
 const QString kYearsName = QStringLiteral("years6111.txt");
 
-QStringList ReadLines(const QString& hostPath) {
+} // namespace
+
+QStringList ReadForm6111TextLines(const QString& hostPath) {
     QStringList out;
     QFile f(hostPath);
     if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
@@ -35,12 +37,23 @@ QStringList ReadLines(const QString& hostPath) {
     return out;
 }
 
-QString ShippedFile(const QString& name) {
+QString ShippedForm6111File(const QString& name) {
     const QString folder = ShippedDataFolder(QStringLiteral("form6111"));
     if (folder.isEmpty()) return {};
     const QString path = folder + QChar('/') + name;
     return QFile::exists(path) ? path : QString();
 }
+
+QString Form6111TableSource(const QString& table, const QString& textName) {
+    const QString userText = gRoot + textName;
+    const bool haveTable = FileExists(table) && FileSize(table) > 0;
+    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
+        return HostPath(userText);
+    if (!haveTable) return ShippedForm6111File(textName);
+    return {};
+}
+
+namespace {
 
 void WriteTable(const std::vector<Tofes6111Line>& lines, const QString& target) {
     QByteArray bytes;
@@ -73,7 +86,7 @@ struct YearRule {
 std::vector<YearRule> ParseRules(const QString& hostPath) {
     std::vector<YearRule> out;
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    for (const QString& line : ReadLines(hostPath)) {
+    for (const QString& line : ReadForm6111TextLines(hostPath)) {
         const QStringList parts = line.split(separators, Qt::SkipEmptyParts);
         if (parts.size() < 4) continue;
         YearRule rule;
@@ -107,7 +120,7 @@ struct YearRules {
 YearRules& Rules() {
     static YearRules r;
     if (!r.loaded || r.root != gRoot) {
-        r.rules = ParseRules(ShippedFile(kYearsName));
+        r.rules = ParseRules(ShippedForm6111File(kYearsName));
         std::vector<YearRule> user = ParseRules(HostPath(gRoot + kYearsName));
         r.rules.insert(r.rules.end(), user.begin(), user.end());
         r.root = gRoot;
@@ -126,7 +139,7 @@ bool RuleHolds(YearRule::List list, int code) {
 
 std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath) {
     std::vector<Tofes6111Line> out;
-    for (const QString& line : ReadLines(hostPath)) {
+    for (const QString& line : ReadForm6111TextLines(hostPath)) {
         const QStringList parts = line.split(QChar('|'));
         if (parts.size() < 2) continue;
         bool okCode = false, okKind = false;
@@ -145,13 +158,7 @@ std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath) {
 void InstallTofes6111Table() {
     if (gTofes6111File.isOpen()) return;
     const QString table = gRoot + kTableName;
-    const QString userText = gRoot + kTextName;
-    const bool haveTable = FileExists(table) && FileSize(table) > 0;
-    QString source;
-    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
-        source = HostPath(userText);
-    else if (!haveTable)
-        source = ShippedFile(kTextName);
+    const QString source = Form6111TableSource(table, kTextName);
     if (source.isEmpty()) return;
     const std::vector<Tofes6111Line> lines = ReadTofes6111Text(source);
     if (lines.empty()) return;

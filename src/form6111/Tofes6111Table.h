@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "form6111/records.h"
 
@@ -22,6 +23,18 @@ struct Tofes6111Line {
 // The lines of a text source ("code | kind | title"); lines that do not
 // follow the layout are skipped.
 std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath);
+
+// The lines of a text source of this folder's tables (UTF-8), trimmed,
+// without blank lines and lines starting with "#".
+QStringList ReadForm6111TextLines(const QString& hostPath);
+// The host path of a shipped text source of this folder (data/form6111/...);
+// empty when it is not there.
+QString ShippedForm6111File(const QString& name);
+// The text a table of the data root is to be built from: the user's text of
+// that name in the data root when it is newer than the table (or there is no
+// table), else the shipped text when there is no table; empty when the table
+// stays as it is.
+QString Form6111TableSource(const QString& table, const QString& textName);
 
 // Makes sure <gRoot>tofes.6111 exists: built from the user's tofes6111.txt
 // of the data root when that is newer than the table, else from the shipped

@@ -52,7 +52,8 @@
 // Registered by RegisterForm6111Windows (form6111/Form6111Windows.h): the
 // coding window frmKodForTofes6111, the code chooser frmShowTofes6111 (also
 // the index window's form-6111 picker), the capital-gain and stock amounts
-// frmRH and the printout of splits PrintPizul.
+// frmRH and the printout of splits PrintPizul; the reconciliation entry
+// window frmKlitaMotam and its annual settings frmHagdarotShnatiMotam.
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -71,11 +72,9 @@ namespace kem {
 inline constexpr const char* kUnwiredWindows[] = {
     // document issuing
     // journal, withholding, reconciliation, indices, uniform structure, double entry
-    "frmKlitaMotam",
     // form 6111 and profit and loss
     "frmIdkunKlali6111",
     // settings
-    "frmHagdarotShnatiMotam",
     // open amounts, book and cards, balances, VAT and advances, trial balance
     // fixed assets
     // data maintenance: the journal's checks of invoice continuity and duplicate references
