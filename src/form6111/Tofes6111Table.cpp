@@ -21,27 +21,6 @@ const QString kTableName = QStringLiteral("tofes.6111");
 const QString kTextName = QStringLiteral("tofes6111.txt");
 const QString kYearsName = QStringLiteral("years6111.txt");
 
-QStringList ReadLines(const QString& hostPath) {
-    QStringList out;
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QChar('#'))) continue;
-        out << line;
-    }
-    return out;
-}
-
-QString ShippedFile(const QString& name) {
-    const QString folder = ShippedDataFolder(QStringLiteral("form6111"));
-    if (folder.isEmpty()) return {};
-    const QString path = folder + QChar('/') + name;
-    return QFile::exists(path) ? path : QString();
-}
-
 void WriteTable(const std::vector<Tofes6111Line>& lines, const QString& target) {
     QByteArray bytes;
     bytes.reserve(qsizetype(lines.size() * sizeof(RecTofes6111)));
@@ -73,7 +52,7 @@ struct YearRule {
 std::vector<YearRule> ParseRules(const QString& hostPath) {
     std::vector<YearRule> out;
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    for (const QString& line : ReadLines(hostPath)) {
+    for (const QString& line : ReadForm6111DataLines(hostPath)) {
         const QStringList parts = line.split(separators, Qt::SkipEmptyParts);
         if (parts.size() < 4) continue;
         YearRule rule;
@@ -107,7 +86,7 @@ struct YearRules {
 YearRules& Rules() {
     static YearRules r;
     if (!r.loaded || r.root != gRoot) {
-        r.rules = ParseRules(ShippedFile(kYearsName));
+        r.rules = ParseRules(ShippedForm6111File(kYearsName));
         std::vector<YearRule> user = ParseRules(HostPath(gRoot + kYearsName));
         r.rules.insert(r.rules.end(), user.begin(), user.end());
         r.root = gRoot;
@@ -124,9 +103,38 @@ bool RuleHolds(YearRule::List list, int code) {
 
 } // namespace
 
+QStringList ReadForm6111DataLines(const QString& hostPath) {
+    QStringList out;
+    QFile f(hostPath);
+    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QChar('#'))) continue;
+        out << line;
+    }
+    return out;
+}
+
+QString ShippedForm6111File(const QString& name) {
+    const QString folder = ShippedDataFolder(QStringLiteral("form6111"));
+    if (folder.isEmpty()) return {};
+    const QString path = folder + QChar('/') + name;
+    return QFile::exists(path) ? path : QString();
+}
+
+QString Form6111TableSource(const QString& table, const QString& textName) {
+    const QString userText = gRoot + textName;
+    const bool haveTable = FileExists(table) && FileSize(table) > 0;
+    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
+        return HostPath(userText);
+    return haveTable ? QString() : ShippedForm6111File(textName);
+}
+
 std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath) {
     std::vector<Tofes6111Line> out;
-    for (const QString& line : ReadLines(hostPath)) {
+    for (const QString& line : ReadForm6111DataLines(hostPath)) {
         const QStringList parts = line.split(QChar('|'));
         if (parts.size() < 2) continue;
         bool okCode = false, okKind = false;
@@ -145,13 +153,7 @@ std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath) {
 void InstallTofes6111Table() {
     if (gTofes6111File.isOpen()) return;
     const QString table = gRoot + kTableName;
-    const QString userText = gRoot + kTextName;
-    const bool haveTable = FileExists(table) && FileSize(table) > 0;
-    QString source;
-    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
-        source = HostPath(userText);
-    else if (!haveTable)
-        source = ShippedFile(kTextName);
+    const QString source = Form6111TableSource(table, kTextName);
     if (source.isEmpty()) return;
     const std::vector<Tofes6111Line> lines = ReadTofes6111Text(source);
     if (lines.empty()) return;

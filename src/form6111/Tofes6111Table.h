@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "form6111/records.h"
 
@@ -31,6 +32,17 @@ void InstallTofes6111Table();
 void OpenTofes6111();
 // Every record of the open table, record n at [n - 1].
 std::vector<Tofes6111Line> ReadTofes6111Lines();
+
+// The lines of a data text of this folder, without blank lines and lines
+// starting with "#" (UTF-8).
+QStringList ReadForm6111DataLines(const QString& hostPath);
+// Host path of a data file shipped with the program (data/form6111), or empty.
+QString ShippedForm6111File(const QString& name);
+// The text a table of the data root is to be built from: the user's text of
+// that name in the data root when it is newer than the table (or there is no
+// table), else the shipped text when there is no table; empty when the table
+// stands as it is.
+QString Form6111TableSource(const QString& table, const QString& textName);
 
 // Heading lines of the chooser: kinds 1, 2, 3, 5 and 33.
 bool IsTofes6111Heading(std::int16_t kind);

@@ -52,7 +52,9 @@
 // Registered by RegisterForm6111Windows (form6111/Form6111Windows.h): the
 // coding window frmKodForTofes6111, the code chooser frmShowTofes6111 (also
 // the index window's form-6111 picker), the capital-gain and stock amounts
-// frmRH and the printout of splits PrintPizul.
+// frmRH, the printout of splits PrintPizul, the general details
+// frmIdkunKlali6111 with the branch chooser frmAnaf, and the coding window's
+// outputs (the form's printout and file, the profit and loss by codes).
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -73,7 +75,6 @@ inline constexpr const char* kUnwiredWindows[] = {
     // journal, withholding, reconciliation, indices, uniform structure, double entry
     "frmKlitaMotam",
     // form 6111 and profit and loss
-    "frmIdkunKlali6111",
     // settings
     "frmHagdarotShnatiMotam",
     // open amounts, book and cards, balances, VAT and advances, trial balance
