@@ -2,6 +2,7 @@
 // for the tax authority, the profit and loss by codes, the general details
 // and the economic branch chooser.
 #include <cstring>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -234,8 +235,12 @@ TEST_F(OutputTest, AnInvalidIdentifierSendsToTheGeneralDetailsAndWritesNothing) 
     simpleYear();
     Details6111().MisparTik.set(QStringLiteral("123456789"));
     modals.expect(QStringLiteral("frmIdkunKlali6111"), [](QDialog* d) {
+        // Nine zeros read as no number: the window offers the business details' numbers.
+        for (const char* box : {"txtMisparZehoot", "txtTikMam", "txtTikNikooiim"})
+            d->findChild<QLineEdit*>(QString::fromLatin1(box))->setText(QStringLiteral("000000000"));
         d->findChild<QLineEdit*>(QStringLiteral("txtMisparTik"))->setText(QStringLiteral("123456782"));
         d->reject();
+        EXPECT_FALSE(d->isVisible());
     });
     WriteForm6111File();
     EXPECT_TRUE(gCancelAction);
@@ -270,12 +275,20 @@ TEST_F(OutputTest, TheComputationSignsTotalsAndPrintsFivePages) {
     EXPECT_EQ(sum(6666), -1000 - 70 + 400 - 300 - 50);
     EXPECT_EQ(sum(100), sum(6666));
     const QStringList items = printed();
-    for (int page = 2; page <= 5; ++page)
-        EXPECT_TRUE(items.contains(QStringLiteral("דף %1 מתוך 5 - 6111").arg(page))) << page;
-    EXPECT_EQ(pageOf(QStringLiteral("דף 5 מתוך 5 - 6111")), 5);
+    // A centred text's item carries its interval after the text.
+    const auto placed = [&items](const QString& text) {
+        return items.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(text) +
+                                               QStringLiteral("( |$)")));
+    };
+    for (int page = 2; page <= 5; ++page) {
+        const QString header = QStringLiteral("דף %1 מתוך 5 - 6111").arg(page);
+        ASSERT_EQ(placed(header).size(), 1) << page;
+        EXPECT_EQ(pageOf(placed(header)[0]), page);
+    }
     EXPECT_TRUE(items.contains(QStringLiteral("1,000")));
     EXPECT_TRUE(items.contains(QStringLiteral("(70)"))) << "a lowered cost prints in parentheses";
-    EXPECT_TRUE(items.contains(QStringLiteral("123456782")));
+    EXPECT_EQ(placed(QStringLiteral("123456782")).size(), 5) << "page 1 and the four headers";
+    EXPECT_EQ(placed(QStringLiteral("חלק  ב:")).size(), 1);
 }
 
 TEST_F(OutputTest, AGroupThatDoesNotAddUpStopsThePrintout) {
