@@ -114,6 +114,10 @@ void frmAnaf::loadList() {
     EnsureAnafGrid();
     vsAnaf->LoadGrid(HostPath(AnafGridPath()));
     vsAnaf->setEditable(GridEditable::None);
+    if (vsAnaf->Rows() <= vsAnaf->FixedRows())
+        Label1->setText(Label1->text() + QChar('\n') +
+                        QStringLiteral("רשימת הענפים הכלכליים אינה מותקנת (הקובץ anafKalkali11.txt בספרית התוכנה);") +
+                        QChar(' ') + QStringLiteral("ניתן לרשום את מספר הענף ידנית"));
 }
 
 void frmAnaf::showSearchBox(bool on) {

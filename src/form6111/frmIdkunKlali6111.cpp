@@ -83,6 +83,7 @@ void frmIdkunKlali6111::build() {
     cboHanhalatHeshbonot = List(this, "cboHanhalatHeshbonot",
                                 {QStringLiteral("ידני"), QStringLiteral("ממוחשב"), QStringLiteral("מעורב")});
     txtAnaf = Box(this, "txtAnaf", 4);
+    txtAnaf->setMaximumWidth(90);
     lblShamAnaf = new QLabel(this);
     lblShamAnaf->setObjectName(QStringLiteral("lblShamAnaf"));
     lblShamAnaf->setFrameShape(QFrame::Panel);
