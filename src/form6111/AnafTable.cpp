@@ -73,6 +73,8 @@ bool AnafName(int code, QString& name) {
     return true;
 }
 
+bool AnafTableEmpty() { return !gAnafFile.isOpen() || gAnafFile.count() == 0; }
+
 QString AnafGridPath() { return gRoot + QStringLiteral("help\\GridAnafKalkali11.tlq"); }
 
 QString AnafGridText(std::int16_t code, const QString& name) {

@@ -31,6 +31,9 @@ void LoadAnafKalkali();
 // false when the table has no such branch. Reads the record into gRecAnaf.
 bool AnafName(int code, QString& name);
 
+// The open table holds no branch (the list was never installed).
+bool AnafTableEmpty();
+
 // "<gRoot>help\GridAnafKalkali11.tlq".
 QString AnafGridPath();
 // The chooser's rows: column 3 holds the code in four digits and the name.

@@ -194,6 +194,8 @@ void frmIdkunKlali6111::CheckAnaf() {
         lblShamAnaf->setText(name);
         return;
     }
+    // Without an installed list no code can be told wrong.
+    if (AnafTableEmpty()) return;
     Refuse(QStringLiteral("רשמת מספר ענף כלכלי שאינו קיים"));
 }
 

@@ -420,6 +420,15 @@ protected:
 
 } // namespace
 
+TEST_F(OutputTest, WithoutAnInstalledBranchListATypedBranchIsNotRefused) {
+    gAnafFile.close();
+    frmIdkunKlali6111 w;
+    EXPECT_EQ(w.txtAnaf->text(), QStringLiteral("4719"));
+    w.CheckAnaf();
+    EXPECT_TRUE(messages().filter(QStringLiteral("רשמת מספר ענף כלכלי שאינו קיים")).isEmpty());
+    ASSERT_TRUE(AnafTableEmpty());
+}
+
 TEST_F(DetailsTest, TheWindowOpensWithTheDefaultsOfTheBusinessDetails) {
     Details6111().HanhalatHeshbonot.set(QStringLiteral("03"));
     frmIdkunKlali6111 w;
