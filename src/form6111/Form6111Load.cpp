@@ -98,23 +98,37 @@ CodingLoadEnd AddMtnAmounts() {
 
 void AddSplitAmounts() {
     gIndHasPizul.assign(std::size_t(std::max(gIndCount, 0)) + 1, false);
-    // Every record counts, a single one too.
+    // Every record counts, a single one too. A part enters its code with the
+    // sign its account's own amount would have there.
     if (gPzlFile.isOpen()) {
         RecordScanner scan(gPzlFile, 1, gPzlFile.count());
         while (const RecPzl* r = scan.nextAs<RecPzl>()) {
             if (r->account < 1 || r->account > gIndCount) continue;
             if (r->code >= 1 && r->code <= 9999) {
+                RecInd ind;
+                gIndFile.read(r->account, ind);
+                const QString kind = ind.type.at(0) == QChar('2') ? QStringLiteral("2") : QStringLiteral("9");
                 std::int32_t& sum = gKod6111Sum[std::size_t(r->code)];
-                sum = Clamp32(double(sum) + r->amount);
+                sum = Clamp32(double(sum) + Kod6111AccountSign(kind, r->code) * double(r->amount));
             }
             gIndHasPizul[std::size_t(r->account)] = true;
         }
     }
+    // A split account counts only through its parts: what its own amount
+    // added is taken out again.
     for (const CodingRow& row : gCodingData.rows) {
         if (row.account < 1 || row.account > gIndCount || !row.split || row.code < 1 || row.code > 9999) continue;
+        if (!gCodingData.lineOf(row.code)) continue;
         std::int32_t& sum = gKod6111Sum[std::size_t(row.code)];
-        sum = Clamp32(double(sum) - RoundHalfEven(row.sum));
+        sum = Clamp32(double(sum) - Kod6111AccountSign(row.kind, row.code) * RoundHalfEven(row.sum));
     }
+}
+
+int Kod6111AccountSign(const QString& kind, int code) {
+    if (code == 2068 || code == 3568) return -1;
+    const bool creditCode = (code >= 5110 && code <= 5290) || code == 5510 || code == 5810;
+    if (!gRv6111Mode && kind == QLatin1String("9") && creditCode) return -1;
+    return 1;
 }
 
 namespace {
@@ -156,7 +170,7 @@ void ListAccounts() {
             if (const Tofes6111Line* line = d.lineOf(c)) {
                 row.codeTitle = line->title;
                 std::int32_t& total = gKod6111Sum[std::size_t(c)];
-                total = Clamp32(c == 2068 || c == 3568 ? double(total) - sum : double(total) + sum);
+                total = Clamp32(double(total) + Kod6111AccountSign(row.kind, c) * sum);
             } else if (!d.TableCodeWarned) {
                 d.TableCodeWarned = true;
                 Beep();

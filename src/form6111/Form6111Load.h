@@ -64,6 +64,13 @@ CodingLoadEnd AddMtnAmounts();
 // own sums taken out again.
 void AddSplitAmounts();
 
+// The sign with which an account's amount enters its code: -1 for the codes
+// 2068 and 3568, and, for form 6111 (not the profit and loss by codes), for
+// an income account ("9") on the finance, other and partnership codes
+// (5110..5290, 5510, 5810), so that its income stands on the credit side;
+// else 1.
+int Kod6111AccountSign(const QString& kind, int code);
+
 // Account types whose codes the window takes: for a row kind "2" or "9",
 // whether the code belongs to it.
 bool Kod6111FitsRowKind(const QString& kind, int code);

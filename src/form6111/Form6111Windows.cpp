@@ -1,7 +1,13 @@
 #include "form6111/Form6111Windows.h"
 
+#include "form6111/Form6111Outputs.h"
 #include "form6111/Pizul.h"
+#include "form6111/Tofes6111Calc.h"
+#include "form6111/Tofes6111File.h"
+#include "form6111/Tofes6111Rv.h"
+#include "form6111/frmAnaf.h"
 #include "form6111/frmHagdarotShnatiMotam.h"
+#include "form6111/frmIdkunKlali6111.h"
 #include "form6111/frmKlitaMotam.h"
 #include "form6111/frmKodForTofes6111.h"
 #include "form6111/frmRH.h"
@@ -20,6 +26,13 @@ void RegisterForm6111Windows() {
     RegisterWindow(QStringLiteral("frmKlitaMotam"), [] { frmKlitaMotam::Open(); });
     RegisterWindow(QStringLiteral("frmHagdarotShnatiMotam"), [] { frmHagdarotShnatiMotam::ShowModal(); });
     GetIndexWindowHooks().ShowTofes6111 = [] { frmShowTofes6111::ShowTofes6111(); };
+    // The general details, the branch chooser and the outputs of the coding window.
+    RegisterWindow(QStringLiteral("frmIdkunKlali6111"), [] { frmIdkunKlali6111::ShowIdkunKlali6111(); });
+    RegisterWindow(QStringLiteral("frmAnaf"), [] { frmAnaf::ShowAnaf(); });
+    Form6111Outputs& outputs = GetForm6111Outputs();
+    outputs.PrintTofes6111Form = [] { PrintTofes6111Form(); };
+    outputs.WriteForm6111File = [] { WriteForm6111File(); };
+    outputs.PrintRv6111 = [] { PrintRv6111(); };
 }
 
 } // namespace kem

@@ -95,7 +95,7 @@ RecMtn BlankMtnRecord() {
 
 std::vector<MotamTemplateEntry> ReadMotamTemplateText(const QString& hostPath) {
     std::vector<MotamTemplateEntry> out;
-    for (const QString& line : ReadForm6111TextLines(hostPath)) {
+    for (const QString& line : ReadForm6111DataLines(hostPath)) {
         const QStringList parts = line.split(QChar('|'));
         if (parts.size() < 3) continue;
         bool ok = false;

@@ -21,40 +21,6 @@ const QString kTableName = QStringLiteral("tofes.6111");
 const QString kTextName = QStringLiteral("tofes6111.txt");
 const QString kYearsName = QStringLiteral("years6111.txt");
 
-} // namespace
-
-QStringList ReadForm6111TextLines(const QString& hostPath) {
-    QStringList out;
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QChar('#'))) continue;
-        out << line;
-    }
-    return out;
-}
-
-QString ShippedForm6111File(const QString& name) {
-    const QString folder = ShippedDataFolder(QStringLiteral("form6111"));
-    if (folder.isEmpty()) return {};
-    const QString path = folder + QChar('/') + name;
-    return QFile::exists(path) ? path : QString();
-}
-
-QString Form6111TableSource(const QString& table, const QString& textName) {
-    const QString userText = gRoot + textName;
-    const bool haveTable = FileExists(table) && FileSize(table) > 0;
-    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
-        return HostPath(userText);
-    if (!haveTable) return ShippedForm6111File(textName);
-    return {};
-}
-
-namespace {
-
 void WriteTable(const std::vector<Tofes6111Line>& lines, const QString& target) {
     QByteArray bytes;
     bytes.reserve(qsizetype(lines.size() * sizeof(RecTofes6111)));
@@ -86,7 +52,7 @@ struct YearRule {
 std::vector<YearRule> ParseRules(const QString& hostPath) {
     std::vector<YearRule> out;
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
-    for (const QString& line : ReadForm6111TextLines(hostPath)) {
+    for (const QString& line : ReadForm6111DataLines(hostPath)) {
         const QStringList parts = line.split(separators, Qt::SkipEmptyParts);
         if (parts.size() < 4) continue;
         YearRule rule;
@@ -137,9 +103,38 @@ bool RuleHolds(YearRule::List list, int code) {
 
 } // namespace
 
+QStringList ReadForm6111DataLines(const QString& hostPath) {
+    QStringList out;
+    QFile f(hostPath);
+    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QChar('#'))) continue;
+        out << line;
+    }
+    return out;
+}
+
+QString ShippedForm6111File(const QString& name) {
+    const QString folder = ShippedDataFolder(QStringLiteral("form6111"));
+    if (folder.isEmpty()) return {};
+    const QString path = folder + QChar('/') + name;
+    return QFile::exists(path) ? path : QString();
+}
+
+QString Form6111TableSource(const QString& table, const QString& textName) {
+    const QString userText = gRoot + textName;
+    const bool haveTable = FileExists(table) && FileSize(table) > 0;
+    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
+        return HostPath(userText);
+    return haveTable ? QString() : ShippedForm6111File(textName);
+}
+
 std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath) {
     std::vector<Tofes6111Line> out;
-    for (const QString& line : ReadForm6111TextLines(hostPath)) {
+    for (const QString& line : ReadForm6111DataLines(hostPath)) {
         const QStringList parts = line.split(QChar('|'));
         if (parts.size() < 2) continue;
         bool okCode = false, okKind = false;

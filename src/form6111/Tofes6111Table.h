@@ -24,18 +24,6 @@ struct Tofes6111Line {
 // follow the layout are skipped.
 std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath);
 
-// The lines of a text source of this folder's tables (UTF-8), trimmed,
-// without blank lines and lines starting with "#".
-QStringList ReadForm6111TextLines(const QString& hostPath);
-// The host path of a shipped text source of this folder (data/form6111/...);
-// empty when it is not there.
-QString ShippedForm6111File(const QString& name);
-// The text a table of the data root is to be built from: the user's text of
-// that name in the data root when it is newer than the table (or there is no
-// table), else the shipped text when there is no table; empty when the table
-// stays as it is.
-QString Form6111TableSource(const QString& table, const QString& textName);
-
 // Makes sure <gRoot>tofes.6111 exists: built from the user's tofes6111.txt
 // of the data root when that is newer than the table, else from the shipped
 // source when the table is missing or empty. Never touches an open table.
@@ -44,6 +32,17 @@ void InstallTofes6111Table();
 void OpenTofes6111();
 // Every record of the open table, record n at [n - 1].
 std::vector<Tofes6111Line> ReadTofes6111Lines();
+
+// The lines of a data text of this folder, without blank lines and lines
+// starting with "#" (UTF-8).
+QStringList ReadForm6111DataLines(const QString& hostPath);
+// Host path of a data file shipped with the program (data/form6111), or empty.
+QString ShippedForm6111File(const QString& name);
+// The text a table of the data root is to be built from: the user's text of
+// that name in the data root when it is newer than the table (or there is no
+// table), else the shipped text when there is no table; empty when the table
+// stands as it is.
+QString Form6111TableSource(const QString& table, const QString& textName);
 
 // Heading lines of the chooser: kinds 1, 2, 3, 5 and 33.
 bool IsTofes6111Heading(std::int16_t kind);

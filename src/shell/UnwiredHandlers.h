@@ -52,8 +52,11 @@
 // Registered by RegisterForm6111Windows (form6111/Form6111Windows.h): the
 // coding window frmKodForTofes6111, the code chooser frmShowTofes6111 (also
 // the index window's form-6111 picker), the capital-gain and stock amounts
-// frmRH and the printout of splits PrintPizul; the reconciliation entry
-// window frmKlitaMotam and its annual settings frmHagdarotShnatiMotam.
+// frmRH, the printout of splits PrintPizul, the general details
+// frmIdkunKlali6111 with the branch chooser frmAnaf, the coding window's
+// outputs (the form's printout and file, the profit and loss by codes), the
+// reconciliation entry window frmKlitaMotam and its annual settings
+// frmHagdarotShnatiMotam.
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
@@ -61,6 +64,7 @@
 //
 // No window sets the program password or a file's password yet; the store
 // (PasswordStore.h) offers setProgram and setTik for it.
+#include <array>
 #include <functional>
 
 #include <QString>
@@ -69,16 +73,10 @@ class QWidget;
 
 namespace kem {
 
-inline constexpr const char* kUnwiredWindows[] = {
-    // document issuing
-    // journal, withholding, reconciliation, indices, uniform structure, double entry
-    // form 6111 and profit and loss
-    "frmIdkunKlali6111",
-    // settings
-    // open amounts, book and cards, balances, VAT and advances, trial balance
-    // fixed assets
-    // data maintenance: the journal's checks of invoice continuity and duplicate references
-};
+// Form names the menus open that no folder registers yet. Every window of the
+// program is registered by its folder now; a window added later that is not
+// yet registered goes here until its folder registers it.
+inline constexpr std::array<const char*, 0> kUnwiredWindows{};
 
 struct ShellHandlers {
     std::function<void()> ShowTizkorot;

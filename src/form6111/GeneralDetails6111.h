@@ -1,0 +1,53 @@
+#pragma once
+// The general details of form 6111 in the year settings record (offsets 7862
+// to 8050 of RecHgdrWin) under their own names, the preparer's details from
+// the letterhead record, and the partners of a partnership as the form reads
+// them.
+#include <cstdint>
+
+#include <QString>
+
+#include "shared/globals.h"
+#include "shared/records.h"
+
+namespace kem {
+
+struct GeneralDetails6111 {
+    FixedText<20>& Street;             // 7862 street and number of the main address
+    FixedText<20>& Town;               // 7882 town and postcode
+    FixedText<50>& TeurIsuk;           // 7902 description of the reported occupation
+    FixedText<9>& MisparZehoot;        // 7952 identity number
+    FixedText<9>& MisparTik;           // 7961 income-tax file number
+    FixedText<9>& TikMam;              // 7970 VAT file number
+    FixedText<9>& TikNikooiim;         // 7979 deductions file number
+    FixedText<2>& SoogEsek;            // 7988 "01".."04", "99" none chosen
+    FixedText<1>& Shootaf;             // 7990 "0", "1", "2"
+    FixedText<2>& ShitatDivuha;        // 7991 "01" cash, "02" accrual
+    FixedText<4>& Anaf;                // 7995 economic branch code
+    FixedText<2>& HanhalatHeshbonot;   // 7999 "01" manual, "02" computerised, "03" mixed
+    FixedText<50>& KtovetHeshbonot;    // 8001 address where the books are held
+};
+
+inline GeneralDetails6111 Details6111(RecHgdrWin& w = gRecHgdrWin) {
+    return {w.f6111Text1,  w.f6111Text2,  w.f6111Text3,  w.f6111Num[0],  w.f6111Num[1],
+            w.f6111Num[2], w.f6111Num[3], w.f6111Text8,  w.f6111Text9,  w.f6111Text10,
+            w.f6111Text12, w.f6111Text13, w.f6111Text14};
+}
+
+// Losses carried forward from earlier years (RecHgdrWin offset 216).
+inline std::int32_t CarriedLosses() { return gRecHgdrWin.motamSettings[4]; }
+
+// The preparer who assists with the report, from the letterhead record: the
+// name trimmed (its first 20 characters), the profession as stored when its
+// trimmed text has at most 10 characters (else its first 10), the dealer
+// number trimmed (its first 9 characters).
+QString PreparerName6111();
+QString PreparerProfession6111();
+QString PreparerDealer6111();
+
+// Partner i (0..9) counts: a name, and a share above 0 and below 100.
+bool PartnerCounts6111(int i);
+// The number of partners that count (not the slot of the last one).
+int PartnersInForm6111();
+
+} // namespace kem
