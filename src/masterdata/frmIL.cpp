@@ -16,6 +16,7 @@
 #include "masterdata/mdlCountries.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -135,7 +136,7 @@ void frmIL::build() {
         edit->setMaxLength(d.maxLength);
         if (name == QStringLiteral("txtOsekmorshe") || name == QStringLiteral("txtTz") || name == QStringLiteral("txtTikNik"))
             SetDigitsOnly(edit, d.maxLength);
-        edit->setAlignment(Qt::AlignRight);
+        SetTextAlign(edit, TextAlign::Right);
         label->setBuddy(edit);
         grid->addWidget(label, d.row, d.col * 2);
         grid->addWidget(edit, d.row, d.col * 2 + 1);
