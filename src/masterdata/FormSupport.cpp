@@ -8,6 +8,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 
 namespace kem {
 namespace {
@@ -44,6 +45,7 @@ int RunModal(QDialog* dialog) {
         dialog->setParent(caller, flags | Qt::Dialog);
         if (placed) dialog->move(at);
     }
+    KeepTitleWhole(dialog);
     int result;
     if (Runner()) {
         dialog->setModal(true);

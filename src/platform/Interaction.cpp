@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,7 +15,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/TextAlign.h"
-#include "platform/Twips.h"
+#include "platform/WindowLook.h"
 
 namespace kem {
 namespace {
@@ -84,13 +83,10 @@ QMessageBox* CreateMessageBox(const MsgBoxRequest& r, QWidget* parent) {
         box->setEscapeButton(ok);
     }
     // Wide enough for the whole title beside the title bar's buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-        QFont titleFont = box->font();
-        titleFont.setBold(true);
-        const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(r.title) + TwipsToPixels(1800);
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-    }
+    // (The box sets its own size when shown: a spacer holds the width.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(box, r.title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -152,6 +153,20 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = g_->m_->drawAlignment(index.row(), index.column(), g_->isRightToLeft());
         if (!g_->highlight_) option->state &= ~QStyle::State_Selected;
+        if (index.row() < g_->m_->fixedRows()) fitCaption(option);
+    }
+
+    // A caption of a fixed row shows whole: when it is wider than its cell
+    // it is drawn in a smaller size of its font (not below 6 points).
+    static void fitCaption(QStyleOptionViewItem* option) {
+        if (option->text.isEmpty() || option->text.contains(QLatin1Char('\n')) || option->rect.width() <= 0) return;
+        const double room = option->rect.width() - 6;
+        const double wide = QFontMetricsF(option->font).horizontalAdvance(option->text);
+        if (wide <= room || option->font.pointSizeF() <= 0) return;
+        QFont f = option->font;
+        f.setPointSizeF(std::max(6.0, f.pointSizeF() * room / wide));
+        option->font = f;
+        option->fontMetrics = QFontMetrics(f);
     }
 
 protected:

@@ -1,6 +1,9 @@
 #include "platform/WindowLook.h"
 
+#include <QFontMetrics>
 #include <QWidget>
+
+#include "platform/Twips.h"
 
 namespace kem {
 
@@ -28,6 +31,18 @@ Qt::WindowFlags ChildFrameFlags(const QWidget* window) {
     if (own.testFlag(Qt::CustomizeWindowHint) || (own & (kButtons | Qt::WindowTitleHint)))
         return f | Qt::CustomizeWindowHint | (own & kButtons);
     return f | kButtons;
+}
+
+int TitleWidth(const QWidget* window, const QString& title) {
+    QFont f = window->font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(title) + TwipsToPixels(1800);
+}
+
+void KeepTitleWhole(QWidget* window) {
+    if (window->minimumWidth() == window->maximumWidth()) return;
+    const int w = TitleWidth(window, window->windowTitle());
+    if (window->minimumWidth() < w) window->setMinimumWidth(w);
 }
 
 } // namespace kem

@@ -15,4 +15,10 @@ void SetTitleButtons(QWidget* window, bool minimise, bool maximise);
 // itself, else the minimise, maximise and close buttons.
 Qt::WindowFlags ChildFrameFlags(const QWidget* window);
 
+// The window is at least wide enough to show its whole title beside the
+// title bar's buttons (a window of fixed width keeps its width).
+void KeepTitleWhole(QWidget* window);
+// That width for a title.
+int TitleWidth(const QWidget* window, const QString& title);
+
 } // namespace kem

@@ -393,10 +393,11 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     const QPoint at = window->pos();
     const QSize size = window->size();
     QMdiSubWindow* sub = mdi_->addSubWindow(window, ChildFrameFlags(window));
-    window->show();
-    sub->show();
     sub->resize(size.grownBy(sub->contentsMargins()));
     if (placed) sub->move(at);
+    // (A layout the user stored is applied when the window shows.)
+    window->show();
+    sub->show();
     new FrameFollower(window, sub);
     mdi_->setActiveSubWindow(sub);
 }

@@ -179,7 +179,7 @@ void frmHelp::SetBookTopRow(int row) { vsHelp->setTopRow(std::max(row, 1)); }
 
 void frmHelp::MakeVisible() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != window() && !isAncestorOf(modal)) {
+    if (modal && modal != window() && !isAncestorOf(modal) && modal != parentWidget()) {
         ShowOverModal(modal->window());
         return;
     }

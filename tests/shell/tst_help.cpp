@@ -448,11 +448,11 @@ TEST_F(HelpTest, F1InAModalWindowShowsTheBookInFrontOfIt) {
         frmHelp* h = HelpWindow();
         EXPECT_TRUE(h->isVisible());
         EXPECT_TRUE(h->isWindow());
-        EXPECT_TRUE(modal.isAncestorOf(h)); // not blocked by the modal window
+        EXPECT_EQ(h->parentWidget(), &modal); // a window of the modal one: not blocked by it
         EXPECT_FALSE(h->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         modal.hide();
         QApplication::processEvents();
-        EXPECT_FALSE(modal.isAncestorOf(h));
+        EXPECT_NE(h->parentWidget(), &modal);
     }
     QPointer<frmHelp> h = HelpWindow();
     EXPECT_TRUE(h);
