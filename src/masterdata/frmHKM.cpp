@@ -104,7 +104,8 @@ void frmHKM::build() {
         auto* label = new QLabel(QString::fromUtf8(d.label), owner);
         const char* labelName = LabelOf(name);
         label->setObjectName(labelName ? QString::fromLatin1(labelName) : QStringLiteral("lbl") + name.mid(3));
-        label->setWordWrap(true);
+        // The two long captions of the joined files break over two lines.
+        label->setWordWrap(name == QStringLiteral("txtRashi") || name == QStringLiteral("txtMishni"));
         auto* e = new QLineEdit(owner);
         e->setObjectName(name);
         if (d.maxLength > 0) e->setMaxLength(d.maxLength);

@@ -157,14 +157,18 @@ public:
     }
 
     // A caption of a fixed row shows whole: when it is wider than its cell
-    // it is drawn in a smaller size of its font (not below 6 points).
+    // it is drawn in a smaller size of its font (not below 5 points).
     static void fitCaption(QStyleOptionViewItem* option) {
         if (option->text.isEmpty() || option->text.contains(QLatin1Char('\n')) || option->rect.width() <= 0) return;
-        const double room = option->rect.width() - 6;
-        const double wide = QFontMetricsF(option->font).horizontalAdvance(option->text);
-        if (wide <= room || option->font.pointSizeF() <= 0) return;
+        const double room = option->rect.width() - 8;
         QFont f = option->font;
-        f.setPointSizeF(std::max(6.0, f.pointSizeF() * room / wide));
+        if (f.pointSizeF() <= 0 || QFontMetricsF(f).horizontalAdvance(option->text) <= room) return;
+        double pt = f.pointSizeF() * room / QFontMetricsF(f).horizontalAdvance(option->text);
+        for (pt = std::max(5.0, std::floor(pt * 4) / 4); pt > 5.0; pt -= 0.25) {
+            f.setPointSizeF(pt);
+            if (QFontMetricsF(f).horizontalAdvance(option->text) <= room) break;
+        }
+        f.setPointSizeF(std::max(5.0, pt));
         option->font = f;
         option->fontMetrics = QFontMetrics(f);
     }
