@@ -1,5 +1,7 @@
 #include "masterdata/frmIL.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -131,6 +133,12 @@ void frmIL::build() {
         auto* label = new QLabel(QString::fromUtf8(d.label), this);
         label->setObjectName(LabelName(name));
         label->setWordWrap(true);
+        // A long caption breaks over lines of its own width, all of them shown.
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
+        if (oneLine > TwipsToPixels(1650)) {
+            label->setMinimumWidth(std::min(oneLine, TwipsToPixels(2700)));
+            label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
+        }
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setMaxLength(d.maxLength);

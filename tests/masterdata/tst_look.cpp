@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -149,4 +150,38 @@ TEST(WindowLook, WindowsOpenAtTheirSizeAndPlaceWithoutMinimiseOrMaximise) {
         gDirty = false;
         delete w;
     }
+}
+
+// Captions show whole: each label is at least as wide as its text needs on
+// one line, or as high as its broken lines need.
+TEST(WindowLook, CaptionsOfTheSupplierCardAndTheClassChangeShowWhole) {
+    LookFixture f;
+    gLakoachKind = kKindSuppliers;
+    gLkhRecNo = gLkhCount + 1;
+    frmIL card;
+    card.show();
+    auto* sivoog = new frmChangeSivoog;
+    sivoog->show();
+    const auto whole = [](QLabel* l) {
+        if (!l->wordWrap()) return l->width() >= l->sizeHint().width() - 1;
+        return l->height() >= l->heightForWidth(l->width()) - 1;
+    };
+    for (const char* name : {"lblSoogNikooi", "lblAhoozNikooi", "lblEmailSherutShnati"}) {
+        auto* l = card.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_TRUE(whole(l)) << name << " " << l->width() << "x" << l->height();
+    }
+    for (const char* name : {"Label1", "Label2", "Label3"}) {
+        auto* l = sivoog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(l, nullptr) << name;
+        EXPECT_FALSE(l->text().isEmpty());
+        EXPECT_TRUE(whole(l)) << name << " " << l->width() << "x" << l->height();
+    }
+    // The value boxes beside them are one line high, not tall empty boxes.
+    for (const char* name : {"lblSiduri", "lblKod", "lblSham"}) {
+        auto* v = sivoog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_LT(v->height(), 2 * v->fontMetrics().height() + 8) << name;
+    }
+    delete sivoog;
 }
