@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "app/ProgramServices.h"
+#include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shell/DataDrive.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kem_Win"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // The platform's common dialogs in Hebrew.
+    kem::InstallHebrewTranslations();
 
     // The services and windows of every folder.
     kem::RegisterProgramServices();

@@ -16,6 +16,7 @@
 #include "platform/DriveMap.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -120,7 +121,7 @@ frmHagdarotShnatMas::frmHagdarotShnatMas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHagdarotShnatMas"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הגדרות לשנת המס ") + gShnatMas);
     LBL1 = new QLabel(QStringLiteral("שיעור מס שולי של הנישום לשנת המס ") + gShnatMas, this);
     LBL1->setObjectName(QStringLiteral("LBL1"));

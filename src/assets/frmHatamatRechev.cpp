@@ -19,6 +19,7 @@
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
@@ -256,7 +257,7 @@ frmHatamatRechev::frmHatamatRechev(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHatamatRechev"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("קליטה והדפסת התאמת הוצאות כלי רכב"));
 
     cboChooseRechev = new QComboBox(this);

@@ -12,6 +12,7 @@
 #include "assets/globals.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/windowregistry.h"
 
@@ -21,8 +22,7 @@ frmHdpPhat::frmHdpPhat(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHdpPhat"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    SetTitleButtons(this, false, false);
     const QChar q(0x22);
     setWindowTitle(gPhatMode == 0   ? QStringLiteral("הדפסת טופס פחת י") + q + QStringLiteral("א - מס הכנסה")
                    : gPhatMode == 1 ? QStringLiteral("הדפסת טופס פחת בספרים - חשבונאי")

@@ -11,6 +11,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/runtime.h"
 
 namespace kem {
@@ -23,8 +24,7 @@ constexpr int kGroups = 99;
 frmIdkunKvuzotPhat::frmIdkunKvuzotPhat(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmIdkunKvuzotPhat"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowContextHelpButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("עדכון קבוצות של נכסים בטופס פחת"));
     setFixedSize(TwipsToPixels(7905), TwipsToPixels(7095));
 

@@ -18,6 +18,7 @@
 #include "assets/globals.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
@@ -140,7 +141,7 @@ void frmKlitaPhat::build() {
         lblSchoom[std::size_t(i)]->setObjectName(QStringLiteral("lblSchoom_%1").arg(i));
         lblSchoom[std::size_t(i)]->setFrameShape(QFrame::Panel);
         lblSchoom[std::size_t(i)]->setFrameShadow(QFrame::Sunken);
-        lblSchoom[std::size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        SetTextAlign(lblSchoom[std::size_t(i)], TextAlign::Left);
         lblSchoom[std::size_t(i)]->setMinimumWidth(TwipsToPixels(1500));
         totals->addWidget(LBL1[std::size_t(i)], 0, i);
         totals->addWidget(lblSchoom[std::size_t(i)], 1, i);
@@ -184,7 +185,7 @@ void frmKlitaPhat::build() {
         TxtK[std::size_t(i)]->setMaxLength(40);
         TxtA[std::size_t(i)] = new QLineEdit(FraPizul);
         TxtA[std::size_t(i)]->setObjectName(QStringLiteral("TxtA_%1").arg(i));
-        TxtA[std::size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        SetTextAlign(TxtA[std::size_t(i)], TextAlign::Left);
         TxtK[std::size_t(i)]->installEventFilter(this);
         TxtA[std::size_t(i)]->installEventFilter(this);
         split->addWidget(TxtK[std::size_t(i)], 2 + i, 0);
@@ -194,7 +195,7 @@ void frmKlitaPhat::build() {
     LblSachP = new QLabel(FraPizul);
     LblSachP->setObjectName(QStringLiteral("LblSachP"));
     LblSachP->setFrameShape(QFrame::Panel);
-    LblSachP->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetTextAlign(LblSachP, TextAlign::Left);
     split->addWidget(LblP[3], 12, 0);
     split->addWidget(LblSachP, 12, 1);
     cmdIshur = new QPushButton(QStringLiteral("אישור"), FraPizul);

@@ -16,8 +16,10 @@
 #include "assets/globals.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
@@ -115,7 +117,7 @@ frmMadad::frmMadad(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMadad"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("קליטה והדפסת מדדים לפי בסיס ספטמבר 1951"));
     setFixedSize(TwipsToPixels(7500), TwipsToPixels(5640));
 
@@ -125,7 +127,7 @@ frmMadad::frmMadad(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i <= 12; ++i) {
         txtMadad[i] = new QLineEdit(this);
         txtMadad[i]->setObjectName(QStringLiteral("txtMadad%1").arg(i));
-        txtMadad[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetTextAlign(txtMadad[i], TextAlign::Right);
         txtMadad[i]->installEventFilter(this);
         lblMonth[i] = new QLabel(i > 0 ? QString::fromUtf16(kMonths[i - 1]) : QString(), this);
         lblMonth[i]->setObjectName(QStringLiteral("lblMonth%1").arg(i));

@@ -25,9 +25,11 @@
 #include "assets/globals.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -57,7 +59,7 @@ frmMechiratNeches::frmMechiratNeches(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmMechiratNeches"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     asset_ = gMisparNeches;
     gridRow_ = gNechesGridRow;
     TheWizard() = this;
@@ -116,7 +118,7 @@ QLabel* Value(std::map<QString, QWidget*>& map, QWidget* parent, const QString& 
     l->setLayoutDirection(Qt::LeftToRight);   // a minus stays in front of its number
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextAlign(l, TextAlign::Right);
     l->setMinimumWidth(TwipsToPixels(1200));
     return l;
 }

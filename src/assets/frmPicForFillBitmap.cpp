@@ -11,6 +11,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FontMap.h"
+#include "platform/TextAlign.h"
 
 namespace kem {
 
@@ -82,7 +83,7 @@ void PictureCanvas::printText(const QString& text) {
         const Qt::LayoutDirection direction =
             negative.match(text).hasMatch() ? Qt::LeftToRight : Qt::RightToLeft;
         p.setLayoutDirection(direction);
-        QTextOption option(Qt::AlignRight | Qt::AlignTop);
+        QTextOption option(AlignFlags(TextAlign::Right, Qt::AlignTop));
         option.setTextDirection(direction);
         option.setWrapMode(QTextOption::NoWrap);
         p.drawText(QRectF(right - width, top, width + 1, fm.height() + 1), text, option);

@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/mdlFunctions.h"
 #include "shared/sourcedata.h"
 #include "shell/globals.h"
@@ -60,8 +61,7 @@ QString RatesTablePath() {
 frmShowShiurePhat::frmShowShiurePhat(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmShowShiurePhat"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowContextHelpButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("טבלת שיעורי פחת לפי תקנות מס הכנסה"));
     setFixedSize(TwipsToPixels(9360), TwipsToPixels(7050));
 

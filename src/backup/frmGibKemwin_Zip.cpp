@@ -24,6 +24,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -111,7 +112,7 @@ frmGibKemwin_Zip::frmGibKemwin_Zip(QWidget* parent) : QWidget(parent) {
     auto makeLabel = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
-        l->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+        SetTextAlign(l, TextAlign::Right);
         return l;
     };
     auto makeList = [this](const char* name, int rows) {

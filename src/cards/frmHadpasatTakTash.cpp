@@ -22,6 +22,7 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -48,7 +49,7 @@ frmHadpasatTakTash::frmHadpasatTakTash(QWidget* parent) : QWidget(parent), book_
     setObjectName(QStringLiteral("frmHadpasatTakTash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הדפסת ספר הכנסות והוצאות"));
     setFixedSize(TwipsToPixels(12225), TwipsToPixels(6510));
 

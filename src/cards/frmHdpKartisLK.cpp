@@ -15,6 +15,7 @@
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shell/MDIRashi.h"
@@ -53,7 +54,7 @@ frmHdpKartisLK::frmHdpKartisLK(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHdpKartisLK"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הדפסת כרטיס לקוח, ספק/קבלן משנה, בנק, חברת כרטיסי אשראי"));
     setFixedSize(TwipsToPixels(7665), TwipsToPixels(5955));
 

@@ -27,6 +27,7 @@
 #include "platform/Spreadsheet.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -50,7 +51,7 @@ frmHdpKartisLK_All::frmHdpKartisLK_All(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHdpKartisLK_All"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הדפסת כרטסת לקוחות/ספקים ק.משנה,בנקים,חברות כרטיסי אשראי"));
     setFixedSize(TwipsToPixels(8400), TwipsToPixels(6450));
 

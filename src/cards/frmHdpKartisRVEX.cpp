@@ -11,6 +11,7 @@
 #include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/prevyear.h"
 #include "shell/MDIRashi.h"
@@ -21,7 +22,7 @@ frmHdpKartisRVEX::frmHdpKartisRVEX(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHdpKartisRVEX"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הדפסת כרטיס הכנסה/הוצאה"));
     setFixedSize(TwipsToPixels(7665), TwipsToPixels(5955));
     cmdChoose = new WrapButton(QStringLiteral("בחר כרטיס הכנסה/הוצאה מטבלת האינדכס"), this);

@@ -18,6 +18,7 @@
 #include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -37,7 +38,7 @@ frmHdpKartisRVEX_All::frmHdpKartisRVEX_All(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHdpKartisRVEX_All"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הדפסת כרטסת הכנסות והוצאות"));
     setFixedSize(TwipsToPixels(7800), TwipsToPixels(5800));
 

@@ -24,6 +24,7 @@
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -63,7 +64,7 @@ frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmShowKartis_LK"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("תצוגת כרטיס"));
 
     vsC = new VsGrid(this);

@@ -18,6 +18,7 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
@@ -95,7 +96,7 @@ frmShowKartis_RVEX::frmShowKartis_RVEX(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmShowKartis_RVEX"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("תצוגת חשבון הכנסה/הוצאה"));
     setFixedSize(TwipsToPixels(12195), TwipsToPixels(7395));
 

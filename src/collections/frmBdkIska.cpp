@@ -26,6 +26,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -89,7 +90,7 @@ frmBdkIska::frmBdkIska(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmBdkIska"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     mode_ = gIskaMode;
     HourglassScope busy;
     build();

@@ -22,6 +22,7 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -97,7 +98,7 @@ frmBdkKBZ::frmBdkKBZ(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmBdkKBZ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות"));
     mode_ = gKbzMode;
     HourglassScope busy;

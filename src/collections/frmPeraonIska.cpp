@@ -19,6 +19,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -78,7 +79,7 @@ frmPeraonIska::frmPeraonIska(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmPeraonIska"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("פרוט חשבונות עסקה לפרעון"));
     setFixedSize(TwipsToPixels(10215), TwipsToPixels(6210));
     build();

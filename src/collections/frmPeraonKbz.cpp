@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -63,7 +64,7 @@ frmPeraonKbz::frmPeraonKbz(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmPeraonKbz"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("פרוט שיקים דחויים לפרעון"));
     setFixedSize(TwipsToPixels(11265), TwipsToPixels(5715));
     build();

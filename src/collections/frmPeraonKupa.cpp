@@ -21,6 +21,7 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
@@ -94,7 +95,7 @@ frmPeraonKupa::frmPeraonKupa(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmPeraonKupa"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("רשימת סכומים פתוחים בקופה להפקדה"));
     mode_ = gKupaMode;
     HourglassScope busy;

@@ -9,6 +9,7 @@
 #include "issuing/frmHafaka.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 
 namespace kem {
@@ -25,7 +26,7 @@ void BuildMarkedTotal(QWidget* picker, QLabel*& caption, QLabel*& total) {
     total = new QLabel(picker);
     total->setObjectName(QStringLiteral("lblMiztaber"));
     total->setGeometry(TwipsPlace(360, 120, 1455, 255));
-    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextAlign(total, TextAlign::Right);
     total->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 

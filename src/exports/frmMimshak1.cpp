@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/RecordFile.h"
+#include "platform/TextAlign.h"
 #include "shared/globals.h"
 #include "shared/records.h"
 
@@ -34,7 +35,7 @@ frmMimshak1::frmMimshak1(QWidget* parent) : QDialog(parent) {
         label->setObjectName(QStringLiteral("Lbl1_%1").arg(i));
         Txt1[std::size_t(i)] = new QLineEdit(this);
         Txt1[std::size_t(i)]->setObjectName(QStringLiteral("Txt1_%1").arg(i));
-        Txt1[std::size_t(i)]->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+        SetTextAlign(Txt1[std::size_t(i)], TextAlign::Right);
         RecKdd k{};
         gKddFile.read(i + 1, k);
         Txt1[std::size_t(i)]->setText(k.interfaceAccount.str());

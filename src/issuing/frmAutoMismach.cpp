@@ -16,8 +16,10 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
@@ -41,7 +43,7 @@ QLineEdit* Field(QWidget* parent, const char* name, int length) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(length);
-    e->setAlignment(Qt::AlignRight);
+    SetTextAlign(e, TextAlign::Right);
     return e;
 }
 
@@ -51,7 +53,7 @@ frmAutoMismach::frmAutoMismach(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmAutoMismach"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הפקת מסמכים אוטומטיים ברצף"));
     mode_ = gAutoMismachMode == 2 ? 2 : 1;
 

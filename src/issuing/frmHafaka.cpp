@@ -22,9 +22,11 @@
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -122,7 +124,7 @@ void MoveTop(QWidget* w, int top) { w->move(w->x(), TwipsToPixels(top)); }
 QLabel* Label(QWidget* parent, const char* name, const QString& text = QString()) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetTextAlign(l, TextAlign::Right);
     return l;
 }
 
@@ -166,7 +168,7 @@ QLineEdit* Field(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
-    e->setAlignment(Qt::AlignRight);
+    SetTextAlign(e, TextAlign::Right);
     return e;
 }
 
@@ -176,7 +178,7 @@ frmHafaka::frmHafaka(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHafaka"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("הפקת מסמכים"));
     build();
     gOpenWindow = this;

@@ -12,7 +12,9 @@
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -23,7 +25,7 @@ namespace {
 
 QLabel* Caption(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    SetTextAlign(l, TextAlign::Right);
     return l;
 }
 
@@ -39,8 +41,7 @@ QLineEdit* Box(QWidget* parent, const QString& name, int length, const QString& 
 frmHiuvHodshi::frmHiuvHodshi(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmHiuvHodshi"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowContextHelpButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("חיובים אוטומטי חודשי ללקוחות של התיק לפי תעריף מוגדר ללקוח  "));
 
     Label1 = new QLabel(QStringLiteral("הקוד לחיוב חודשי הינו קוד שמור \"חיובחד\".  הסכומים נלקחים מהתעריף המוגדר לכל "

@@ -12,8 +12,10 @@
 #include "issuing/records.h"
 #include "journal/Hakzaa.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/settingsfiles.h"
 #include "shell/mdlResize.h"
@@ -24,7 +26,7 @@ namespace {
 QLabel* Caption(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    SetTextAlign(l, TextAlign::Right);
     return l;
 }
 
@@ -40,7 +42,7 @@ frmRishumHakzaa::frmRishumHakzaa(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmRishumHakzaa"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("רישום מספר הקצאה שנתקבל ממס הכנסה לחשבונית"));
 
     Label5 = Caption(this, QStringLiteral("Label5"), QStringLiteral("נא רשום את מספר החשבונית והקש אנטר"));

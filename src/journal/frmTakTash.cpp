@@ -21,9 +21,11 @@
 #include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -57,7 +59,7 @@ int PxToTw(int px) { return PixelsToTwips(px); }
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    SetTextAlign(l, TextAlign::Right);
     return l;
 }
 
@@ -105,7 +107,7 @@ frmTakTash::frmTakTash(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmTakTash"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("קליטת הכנסות והוצאות"));
     build();
     sCurrent = this;

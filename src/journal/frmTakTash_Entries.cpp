@@ -23,6 +23,7 @@
 #include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
@@ -86,7 +87,7 @@ void SaveSalaryLines(const std::vector<SalaryLine>& lines) {
 QLabel* FrameLabel(QWidget* parent, const QString& name, const QString& text, bool sunken = false) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    SetTextAlign(l, TextAlign::Right);
     if (sunken) {
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);

@@ -1,5 +1,6 @@
 #include "masterdata/FormSupport.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -7,6 +8,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 
 namespace kem {
 namespace {
@@ -26,12 +28,37 @@ void PlaceFormCentred(QWidget* window) {
 }
 
 int RunModal(QDialog* dialog) {
+    // A modal window opens over the window it was called from (a window that
+    // placed itself keeps its place); it is that window's only while it is
+    // shown, so that neither outlives the other because of it.
+    QWidget* caller = nullptr;
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    if (!dialog->parentWidget()) {
+        caller = QApplication::activeModalWidget();
+        if (!caller) caller = QApplication::activeWindow();
+        if (caller) caller = caller->window();
+        if (caller == dialog) caller = nullptr;
+    }
+    if (caller) {
+        const bool placed = dialog->testAttribute(Qt::WA_Moved);
+        const QPoint at = dialog->pos();
+        dialog->setParent(caller, flags | Qt::Dialog);
+        if (placed) dialog->move(at);
+    }
+    KeepTitleWhole(dialog);
+    int result;
     if (Runner()) {
         dialog->setModal(true);
         dialog->show();
-        return Runner()(dialog);
+        result = Runner()(dialog);
+    } else {
+        result = dialog->exec();
     }
-    return dialog->exec();
+    if (caller) {
+        dialog->hide();
+        dialog->setParent(nullptr, flags);
+    }
+    return result;
 }
 
 void SetModalRunner(ModalRunner runner) { Runner() = std::move(runner); }

@@ -14,6 +14,7 @@
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -69,11 +70,17 @@ frmChangeSivoog::frmChangeSivoog(QWidget* parent) : QWidget(parent) {
 
     auto* account = new QGridLayout();
     const auto label = [&](const char* name, const char* caption, int col) {
+        // The caption keeps its whole text; the value is one line high.
         auto* l = new QLabel(QString::fromUtf8(caption), this);
         l->setObjectName(QString::fromLatin1(name));
+        l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         account->addWidget(l, 0, col);
         auto* v = new QLabel(this);
         v->setFrameShape(QFrame::Panel);
+        v->setFrameShadow(QFrame::Sunken);
+        v->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        v->setMinimumHeight(v->fontMetrics().height() + 6);
+        SetTextAlign(v, TextAlign::Right);
         account->addWidget(v, 0, col + 1);
         return v;
     };
@@ -83,6 +90,9 @@ frmChangeSivoog::frmChangeSivoog(QWidget* parent) : QWidget(parent) {
     lblKod->setObjectName(QStringLiteral("lblKod"));
     lblSham = label("Label3", "שם", 4);
     lblSham->setObjectName(QStringLiteral("lblSham"));
+    account->setColumnStretch(1, 1);
+    account->setColumnStretch(3, 2);
+    account->setColumnStretch(5, 4);
     layout->addLayout(account);
 
     auto* fraSivoog = new QGroupBox(QStringLiteral("סווג את החשבון שלעיל בקבוצה המסומנת"), this);

@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
@@ -87,7 +88,7 @@ frmChooseCust::frmChooseCust(QWidget* parent) : QDialog(parent) {
     txtSearch = new QLineEdit(this);
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setMaxLength(35);
-    txtSearch->setAlignment(Qt::AlignRight);
+    SetTextAlign(txtSearch, TextAlign::Right);
     txtSearch->setGeometry(TwipsToPixels(3600), TwipsToPixels(5640), TwipsToPixels(3500), TwipsToPixels(315));
     cmdHazegMevukash = Button(this, "cmdHazegMevukash", QStringLiteral("הצג רק שורות עם המינוח המבוקש"));
     cmdHazegMevukash->setGeometry(TwipsToPixels(6600), TwipsToPixels(6100), TwipsToPixels(3765), TwipsToPixels(400));

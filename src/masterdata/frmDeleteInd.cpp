@@ -15,6 +15,7 @@
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/map6111.h"
 #include "shared/tiklock.h"
@@ -168,7 +169,7 @@ frmDeleteInd::frmDeleteInd(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmDeleteInd"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("מחיקת שורות אינדכס לפי בחירה"));
 
     VsI = new VsGrid(this);

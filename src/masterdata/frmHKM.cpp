@@ -1,5 +1,8 @@
 #include "masterdata/frmHKM.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +16,8 @@
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
+#include "platform/TextAlign.h"
+#include "platform/TextAlign.h"
 #include "shared/globals.h"
 #include "shared/hkm.h"
 #include "shared/mdlFunctions.h"
@@ -29,7 +34,9 @@ struct HkmBoxDef {
     QString HkmBoxes::*field;
 };
 
-// In the order in which Enter moves through them.
+// The text boxes, in the order in which Enter moves through them (the
+// kinds of business, the method and the branches come before the two
+// joined files).
 const HkmBoxDef kBoxes[] = {
     {"txtShamHevra", "שם העסק", 40, &HkmBoxes::txtShamHevra},
     {"txtStreet", "רחוב", 14, &HkmBoxes::txtStreet},
@@ -79,18 +86,26 @@ void frmHKM::ShowHKM(QWidget* parent) {
 QLineEdit* frmHKM::edit(const char* name) const { return edits_.value(QString::fromLatin1(name)); }
 
 void frmHKM::build() {
+    // One row per field, top to bottom in the order Enter moves through them.
     auto* grid = new QGridLayout(this);
     int row = 0;
-    auto* fraMAM = new QGroupBox(QStringLiteral("מס ערך מוסף"), this);
-    fraMAM->setObjectName(QStringLiteral("fraMAM"));
-    auto* mam = new QGridLayout(fraMAM);
-    for (const HkmBoxDef& d : kBoxes) {
+    QGroupBox* fraMAM = nullptr;
+    QGridLayout* mam = nullptr;
+    const auto addBox = [&](const HkmBoxDef& d) {
         const QString name = QString::fromLatin1(d.name);
         const bool inMam = name == QStringLiteral("txtOsekMorshe") || name == QStringLiteral("txtMisradMam");
+        if (inMam && !fraMAM) {
+            fraMAM = new QGroupBox(QStringLiteral("מס ערך מוסף"), this);
+            fraMAM->setObjectName(QStringLiteral("fraMAM"));
+            mam = new QGridLayout(fraMAM);
+            grid->addWidget(fraMAM, row++, 0, 1, 2);
+        }
         QWidget* owner = inMam ? static_cast<QWidget*>(fraMAM) : this;
         auto* label = new QLabel(QString::fromUtf8(d.label), owner);
         const char* labelName = LabelOf(name);
         label->setObjectName(labelName ? QString::fromLatin1(labelName) : QStringLiteral("lbl") + name.mid(3));
+        // The two long captions of the joined files break over two lines.
+        label->setWordWrap(name == QStringLiteral("txtRashi") || name == QStringLiteral("txtMishni"));
         auto* e = new QLineEdit(owner);
         e->setObjectName(name);
         if (d.maxLength > 0) e->setMaxLength(d.maxLength);
@@ -98,6 +113,7 @@ void frmHKM::build() {
             name == QStringLiteral("txtTeudatZehoot") || name == QStringLiteral("txtTikNikoiim"))
             SetDigitsOnly(e, d.maxLength);
         e->setLayoutDirection(Qt::RightToLeft);
+        SetTextAlign(e, TextAlign::Right);
         e->installEventFilter(this);
         edits_.insert(name, e);
         if (inMam) {
@@ -119,8 +135,11 @@ void frmHKM::build() {
             grid->addWidget(cboPshooma, row, 1);
             ++row;
         }
-    }
-    grid->addWidget(fraMAM, row++, 0, 1, 2);
+    };
+    // The text boxes up to the e-mail; the two joined files come last.
+    const auto* joined = std::find_if(std::begin(kBoxes), std::end(kBoxes),
+                                      [](const HkmBoxDef& d) { return qstrcmp(d.name, "txtRashi") == 0; });
+    for (const auto* d = std::begin(kBoxes); d != joined; ++d) addBox(*d);
 
     auto* fraKod = new QGroupBox(QStringLiteral("קוד סוג העסק"), this);
     fraKod->setObjectName(QStringLiteral("fraKodSoogHevra"));
@@ -130,6 +149,7 @@ void frmHKM::build() {
     for (int i = 0; i < 6; ++i) {
         optKodSoogEseq[i] = new QRadioButton(QString::fromUtf8(captions[i]), fraKod);
         optKodSoogEseq[i]->setObjectName(QStringLiteral("optKodSoogEseq(%1)").arg(i));
+        optKodSoogEseq[i]->installEventFilter(this);
         group->addButton(optKodSoogEseq[i], i);
         kinds->addWidget(optKodSoogEseq[i]);
     }
@@ -149,6 +169,10 @@ void frmHKM::build() {
     cboSnifim->installEventFilter(this);
     grid->addWidget(cboSnifim, row++, 1);
 
+    for (const auto* d = joined; d != std::end(kBoxes); ++d) addBox(*d);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
     for (const char* name : {"txtShamHevra", "txtStreet", "txtTown"}) {
         connect(edit(name), &QLineEdit::textChanged, this, [this, name] {
             if (loading_) return;
@@ -163,7 +187,7 @@ void frmHKM::load() {
     // Name, street and town follow the language of the interface.
     for (const char* name : {"txtShamHevra", "txtStreet", "txtTown"}) {
         edit(name)->setLayoutDirection(gHebrew ? Qt::RightToLeft : Qt::LeftToRight);
-        edit(name)->setAlignment(gHebrew ? Qt::AlignRight : Qt::AlignLeft);
+        SetTextAlign(edit(name), gHebrew ? TextAlign::Right : TextAlign::Left);
     }
     nameChanged_ = false;
     cboPshooma->clear();

@@ -1,5 +1,7 @@
 #include "masterdata/frmIL.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -16,6 +18,7 @@
 #include "masterdata/mdlCountries.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -130,12 +133,18 @@ void frmIL::build() {
         auto* label = new QLabel(QString::fromUtf8(d.label), this);
         label->setObjectName(LabelName(name));
         label->setWordWrap(true);
+        // A long caption breaks over lines of its own width, all of them shown.
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
+        if (oneLine > TwipsToPixels(1650)) {
+            label->setMinimumWidth(std::min(oneLine, TwipsToPixels(2700)));
+            label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
+        }
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setMaxLength(d.maxLength);
         if (name == QStringLiteral("txtOsekmorshe") || name == QStringLiteral("txtTz") || name == QStringLiteral("txtTikNik"))
             SetDigitsOnly(edit, d.maxLength);
-        edit->setAlignment(Qt::AlignRight);
+        SetTextAlign(edit, TextAlign::Right);
         label->setBuddy(edit);
         grid->addWidget(label, d.row, d.col * 2);
         grid->addWidget(edit, d.row, d.col * 2 + 1);

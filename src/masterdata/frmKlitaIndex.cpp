@@ -18,6 +18,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -283,7 +284,7 @@ frmKlitaIndex::frmKlitaIndex(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmKlitaIndex"));
     setAttribute(Qt::WA_DeleteOnClose);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("קליטת אינדכס הכנסות והוצאות"));
 
     VsI = new VsGrid(this);
@@ -306,7 +307,9 @@ frmKlitaIndex::frmKlitaIndex(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(VsI);
     layout->addLayout(buttons);
+    // At the top left of the main window's client area.
     resize(TwipsToPixels(11790), TwipsToPixels(5340));
+    move(0, 0);
 
     connect(cmdStartIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(1); });
     connect(cmdSofIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(gIndFile.count()); });

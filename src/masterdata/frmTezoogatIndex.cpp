@@ -10,6 +10,7 @@
 #include "masterdata/indexglobals.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -18,8 +19,7 @@ namespace kem {
 frmTezoogatIndex::frmTezoogatIndex(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmTezoogatIndex"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
-                                     Qt::WindowContextHelpButtonHint));
+    SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("אינדכס הכנסות והוצאות"));
 
     VsI = new VsGrid(this);

@@ -1,11 +1,15 @@
 #include "platform/Dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTranslator>
 
 #include "platform/ColorRef.h"
 #include "platform/DriveMap.h"
@@ -81,6 +85,20 @@ bool ShowFontDialog(FontChoice& font) { return Dialogs().chooseFont(font); }
 bool ShowPrinterDialog(QPrinter& printer) { return Dialogs().choosePrinter(printer); }
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path) { return Dialogs().openFile(request, path); }
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path) { return Dialogs().saveFile(request, path); }
+
+bool InstallHebrewTranslations() {
+    static QTranslator* installed = nullptr;
+    if (installed) return true;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale(QLocale::Hebrew, QLocale::Israel), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    installed = t;
+    return true;
+}
 
 QString ChosenFontName(const QString& startName, const QString& chosenFamily) {
     const QString startFamily = MapFontName(startName);

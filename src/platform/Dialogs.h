@@ -56,6 +56,11 @@ bool ShowPrinterDialog(QPrinter& printer);
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path);
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path);
 
+// Qt's own Hebrew translations (qtbase_he.qm of the system's Qt), so that
+// the platform's dialogs and the standard buttons speak Hebrew. Called once
+// at start-up; false when the translations are not installed.
+bool InstallHebrewTranslations();
+
 // Helpers of the desktop dialogs.
 // The name the font dialog hands back: the name it started from while the
 // family chosen is the one that stands in for that name ("david", not the

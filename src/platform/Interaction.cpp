@@ -3,12 +3,19 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSpacerItem>
 #include <QUrl>
 
+#include <memory>
+
 #include "platform/DriveMap.h"
+#include "platform/TextAlign.h"
+#include "platform/WindowLook.h"
 
 namespace kem {
 namespace {
@@ -18,29 +25,12 @@ QString gRequestedLayout = kLayoutHebrew;
 class DesktopInteraction final : public InteractionHandler {
 public:
     int messageBox(const MsgBoxRequest& r) override {
-        QMessageBox box;
-        box.setLayoutDirection(Qt::RightToLeft);
-        box.setWindowTitle(r.title);
-        box.setText(r.text);
-        switch (r.icon) {
-        case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::None: break;
-        }
-        if (r.buttons == MsgButtons::YesNo) {
-            QPushButton* yes = box.addButton(QStringLiteral("כן"), QMessageBox::YesRole);
-            QPushButton* no = box.addButton(QStringLiteral("לא"), QMessageBox::NoRole);
-            box.setDefaultButton(r.defaultButton == 0 ? yes : no);
-            box.setEscapeButton(no);
-            box.exec();
-            return box.clickedButton() == yes ? kMsgYes : kMsgNo;
-        }
-        QPushButton* ok = box.addButton(QStringLiteral("אישור"), QMessageBox::AcceptRole);
-        box.setDefaultButton(ok);
-        box.setEscapeButton(ok);
-        box.exec();
+        QWidget* caller = QApplication::activeModalWidget();
+        if (!caller) caller = QApplication::activeWindow();
+        std::unique_ptr<QMessageBox> box(CreateMessageBox(r, caller));
+        box->exec();
+        if (r.buttons == MsgButtons::YesNo)
+            return box->buttonRole(box->clickedButton()) == QMessageBox::YesRole ? kMsgYes : kMsgNo;
         return kMsgOk;
     }
     void beep() override { QApplication::beep(); }
@@ -63,6 +53,42 @@ DesktopInteraction& desktop() {
 InteractionHandler* gHandler = nullptr;
 
 } // namespace
+
+QMessageBox* CreateMessageBox(const MsgBoxRequest& r, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setLayoutDirection(Qt::RightToLeft);
+    box->setWindowTitle(r.title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(r.text);
+    // Every line at the right edge, a line that begins with a left-to-right
+    // mark or a digit as well (the label lays each line out by its own
+    // direction, which would mirror a right alignment that is not absolute).
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setAlignment(AlignFlags(TextAlign::Right, Qt::AlignVCenter));
+    switch (r.icon) {
+    case MsgIcon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MsgIcon::Critical: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::None: break;
+    }
+    if (r.buttons == MsgButtons::YesNo) {
+        QPushButton* yes = box->addButton(QStringLiteral("כן"), QMessageBox::YesRole);
+        QPushButton* no = box->addButton(QStringLiteral("לא"), QMessageBox::NoRole);
+        box->setDefaultButton(r.defaultButton == 0 ? yes : no);
+        box->setEscapeButton(no);
+    } else {
+        QPushButton* ok = box->addButton(QStringLiteral("אישור"), QMessageBox::AcceptRole);
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
+    // Wide enough for the whole title beside the title bar's buttons.
+    // (The box sets its own size when shown: a spacer holds the width.)
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(box, r.title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 InteractionHandler& Interaction() { return gHandler ? *gHandler : desktop(); }
 void SetInteractionHandler(InteractionHandler* handler) { gHandler = handler; }

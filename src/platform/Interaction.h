@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
+class QWidget;
+
 namespace kem {
 
 enum class MsgButtons { Ok, YesNo };
@@ -42,6 +45,11 @@ public:
 InteractionHandler& Interaction();
 // nullptr restores the desktop handler.
 void SetInteractionHandler(InteractionHandler* handler);
+
+// The right-to-left message box the desktop shows for a request: every line
+// at its right edge, the buttons named in Hebrew, the given one the default,
+// wide enough for its title. The caller owns it; exec() shows it.
+QMessageBox* CreateMessageBox(const MsgBoxRequest& request, QWidget* parent = nullptr);
 
 // Shorthands.
 int ShowMsgBox(const MsgBoxRequest& request);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -152,6 +153,24 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = g_->m_->drawAlignment(index.row(), index.column(), g_->isRightToLeft());
         if (!g_->highlight_) option->state &= ~QStyle::State_Selected;
+        if (index.row() < g_->m_->fixedRows()) fitCaption(option);
+    }
+
+    // A caption of a fixed row shows whole: when it is wider than its cell
+    // it is drawn in a smaller size of its font (not below 5 points).
+    static void fitCaption(QStyleOptionViewItem* option) {
+        if (option->text.isEmpty() || option->text.contains(QLatin1Char('\n')) || option->rect.width() <= 0) return;
+        const double room = option->rect.width() - 8;
+        QFont f = option->font;
+        if (f.pointSizeF() <= 0 || QFontMetricsF(f).horizontalAdvance(option->text) <= room) return;
+        double pt = f.pointSizeF() * room / QFontMetricsF(f).horizontalAdvance(option->text);
+        for (pt = std::max(5.0, std::floor(pt * 4) / 4); pt > 5.0; pt -= 0.25) {
+            f.setPointSizeF(pt);
+            if (QFontMetricsF(f).horizontalAdvance(option->text) <= room) break;
+        }
+        f.setPointSizeF(std::max(5.0, pt));
+        option->font = f;
+        option->fontMetrics = QFontMetrics(f);
     }
 
 protected:

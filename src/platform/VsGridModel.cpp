@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "platform/FontMap.h"
+#include "platform/TextAlign.h"
 
 namespace kem {
 namespace {
@@ -327,17 +328,16 @@ Qt::Alignment VsGridModel::drawAlignment(int r, int c, bool rightToLeft) const {
     const CellAlign a = cellAlign(r, c);
     switch (a) {
     case CellAlign::LeftTop: case CellAlign::LeftCenter: case CellAlign::LeftBottom:
-        return Qt::AlignLeft | Qt::AlignAbsolute | vertical(a);
+        return AlignFlags(TextAlign::Left, vertical(a));
     case CellAlign::CenterTop: case CellAlign::CenterCenter: case CellAlign::CenterBottom:
-        return Qt::AlignHCenter | vertical(a);
+        return AlignFlags(TextAlign::Centre, vertical(a));
     case CellAlign::RightTop: case CellAlign::RightCenter: case CellAlign::RightBottom:
-        return Qt::AlignRight | Qt::AlignAbsolute | vertical(a);
+        return AlignFlags(TextAlign::Right, vertical(a));
     case CellAlign::General: break;
     }
     double v;
     const bool number = r >= fixedRows_ && parseNumber(text(r, c), &v);
-    const bool right = number ? !rightToLeft : rightToLeft;
-    return (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    return AlignFlags(TextAlign::General, Qt::AlignVCenter, rightToLeft, number);
 }
 
 // ---------------------------------------------------------------- columns and rows

@@ -161,7 +161,9 @@ void PageDrawing::setItemFont(const RecPrintItem& rec) {
     // the item before left.
     if (!s_.setFontName(TrimBlanks(rec.FontName.str()))) return;
     s_.Charset = rec.Charset;
-    s_.CurrentY = (rec.FooterMark == 1 || rec.FooterMark == kFooterMark) ? rec.Y : float(rec.Y * z_);
+    // Every Y follows the zoom, the page-number footer's too, so that the
+    // footer stays at the foot of the page drawn and not of the view.
+    s_.CurrentY = float(rec.Y * z_);
     if (!s_.setForeColor(rec.ForeColor)) return;
     if (opt_.blackAndWhite)
         color_ = opt_.forPrinter && rec.ForeColor == 0x404040 ? FromRgb(rec.ForeColor) : QColor(0, 0, 0);
@@ -287,7 +289,7 @@ void PageDrawing::drawItem(const Items& items, std::size_t& k) {
     S_ = shiftOf(rec);
     counts_ = rec.NoCenter != 1 && rec.Align == AlignAsIs;
     setItemFont(rec);
-    if (rec.YFromPageNumberLine == 1) s_.CurrentY = g_.pageNumberLineY - rec.Y;
+    if (rec.YFromPageNumberLine == 1) s_.CurrentY = float((g_.pageNumberLineY - rec.Y) * z_);
 
     // Alignment; the printer places by its paper and unzoomed margins.
     const double mz = opt_.forPrinter ? 1.0 : z_;
@@ -422,7 +424,7 @@ void PageDrawing::mixedLine(const Items& items, std::size_t& k) {
     for (std::size_t j = k; j <= end; ++j) {
         S_ = shiftOf(items[j]);
         setItemFont(items[j]);
-        if (items[j].YFromPageNumberLine == 1) s_.CurrentY = g_.pageNumberLineY - items[j].Y;
+        if (items[j].YFromPageNumberLine == 1) s_.CurrentY = float((g_.pageNumberLineY - items[j].Y) * z_);
         s_.CurrentX = x;
         drawText(RTrimBlanks(items[j].Text.str()), base + int(j));
         x = s_.CurrentX;

@@ -71,6 +71,14 @@ frmTiloPP1RTL*& TheWindow() {
 
 int Px(double twips) { return int(std::lround(twips / kPixelTwips)); }
 
+// A panel that stands over the page: it paints its whole area in the
+// window's colour, so that no text of the page shows through it.
+QGroupBox* OpaquePanel(QGroupBox* panel) {
+    panel->setAutoFillBackground(true);
+    panel->setBackgroundRole(QPalette::Window);
+    return panel;
+}
+
 int Box(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) {
     MsgBoxRequest req;
     req.text = text;
@@ -296,7 +304,7 @@ void frmTiloPP1RTL::buildToolbar() {
 }
 
 void frmTiloPP1RTL::buildMarginsPanel() {
-    fraMarginsSetup = new QGroupBox(this);
+    fraMarginsSetup = OpaquePanel(new QGroupBox(this));
     fraMarginsSetup->setObjectName(QStringLiteral("fraMarginsSetup"));
     fraMarginsSetup->resize(Px(2535), Px(3255));
     auto list = [this](const char* name, const char* label, QLabel*& lbl, int row) {
@@ -329,7 +337,7 @@ void frmTiloPP1RTL::buildMarginsPanel() {
 }
 
 void frmTiloPP1RTL::buildSearchPanel() {
-    fraSearch = new QGroupBox(this);
+    fraSearch = OpaquePanel(new QGroupBox(this));
     fraSearch->setObjectName(QStringLiteral("fraSearch"));
     fraSearch->resize(Px(6555), Px(1785));
     lblSearch = new QLabel(fraSearch);
@@ -352,7 +360,7 @@ void frmTiloPP1RTL::buildSearchPanel() {
 }
 
 void frmTiloPP1RTL::buildPrinterPanel() {
-    fraPrinter = new QGroupBox(this);
+    fraPrinter = OpaquePanel(new QGroupBox(this));
     fraPrinter->setObjectName(QStringLiteral("fraPrinter"));
     fraPrinter->resize(Px(6600), Px(4700));
     auto label = [this](const char* name, int row) {
@@ -436,7 +444,7 @@ void frmTiloPP1RTL::buildPrinterPanel() {
 }
 
 void frmTiloPP1RTL::buildPdfPanel() {
-    FraPdf = new QGroupBox(QStringLiteral("הדפסה ל PDF"), this);
+    FraPdf = OpaquePanel(new QGroupBox(QStringLiteral("הדפסה ל PDF"), this));
     FraPdf->setObjectName(QStringLiteral("FraPdf"));
     FraPdf->resize(Px(7755), Px(3840));
     auto label = [this](const QString& text, int x, int y) {
@@ -1022,6 +1030,8 @@ void frmTiloPP1RTL::jobReady(TiloPrintEngine& e) {
         cboPage->addItems(e.PageList);
         cboPage->setCurrentIndex(e.PageListIndex);
     }
+    // A new job opens at the top of its first page.
+    VScroll->setValue(0);
     HScroll->setValue(HScroll->maximum());
     SaveJobPagePictures(e);
     if (e.tfPrintWithoutPreview) {

@@ -10,6 +10,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/VbKeys.h"
 #include "reports/ReportSupport.h"
 #include "reports/RvSettings.h"
@@ -82,7 +83,7 @@ void frmHagdarotShnatiRV::build() {
     grid->addWidget(label2, row++, 0, 1, 2);
     txtKoteretRV = new QLineEdit(this);
     txtKoteretRV->setObjectName(QStringLiteral("txtKoteretRV"));
-    txtKoteretRV->setAlignment(Qt::AlignRight);
+    SetTextAlign(txtKoteretRV, TextAlign::Right);
     txtKoteretRV->setMaxLength(kRvTitleLength);
     grid->addWidget(txtKoteretRV, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 
 #include "masterdata/MasterDataLink.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "reports/ReportSupport.h"
 #include "reports/RvSettings.h"
@@ -75,7 +76,7 @@ void frmHdpRV::build() {
     txtMlaiSgira = new QLineEdit(this);
     txtMlaiSgira->setObjectName(QStringLiteral("txtMlaiSgira"));
     for (QLineEdit* e : {txtMlaiPtiha, txtMlaiSgira}) {
-        e->setAlignment(Qt::AlignRight);
+        SetTextAlign(e, TextAlign::Right);
         e->setMaxLength(11);
     }
     grid->addWidget(Label(QStringLiteral("מלאי פתיחה"), this, "Label3"), row, 0);
@@ -140,7 +141,7 @@ void frmHdpRV::build() {
     txtP->setObjectName(QStringLiteral("txtP"));
     txtP->setMaxLength(6);
     txtP->setMaximumWidth(TwipsToPixels(900));
-    txtP->setAlignment(Qt::AlignRight);
+    SetTextAlign(txtP, TextAlign::Right);
     percent->addWidget(Label(QStringLiteral("נא רשום את % הרווח"), fraAuto, "Label7"));
     percent->addWidget(txtP);
     autoLayout->addLayout(percent);

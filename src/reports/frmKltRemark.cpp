@@ -8,6 +8,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/FontMap.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "reports/RvSettings.h"
 #include "shared/globals.h"
 
@@ -25,7 +26,7 @@ frmKltRemark::frmKltRemark(QWidget* parent) : QDialog(parent) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtR(%1)").arg(i));
         box->setFont(font);
-        box->setAlignment(Qt::AlignRight);
+        SetTextAlign(box, TextAlign::Right);
         box->setMaxLength(kRvRemarkLength);
         box->setMinimumWidth(box->fontMetrics().averageCharWidth() * kRvRemarkLength);
         box->setText(RvRemark(gRecHgdrWin, i).trimmed());

@@ -11,6 +11,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/WindowLook.h"
 #include "settings/documentoptions.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
@@ -36,7 +37,7 @@ QChar Tick(const QCheckBox* b) { return b->isChecked() ? QChar('1') : QChar('0')
 frmHagdarotShnatiKlali::frmHagdarotShnatiKlali(QWidget* parent) : SettingsChildWindow(parent) {
     setObjectName(QStringLiteral("frmHagdarotShnatiKlali"));
     setWindowTitle(QStringLiteral("הגדרות שנתיות כלליות"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    SetTitleButtons(this, true, false);
 
     cboMam = Period(this, "cboMam");
     cboMasHachnasa = Period(this, "cboMasHachnasa");

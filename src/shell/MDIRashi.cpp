@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/DriveMap.h"
 #include "platform/Interaction.h"
+#include "platform/WindowLook.h"
 #include "printengine/ReportAdapters.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -213,7 +214,7 @@ void MDIRashi::BackToMainMenu() {
     for (QAction* a : rashi_) a->setVisible(true);
     rashi_[gSizeMenuIndex]->setVisible(false);
     SetMenusByModules();
-    if (picSub_) picSub_->setVisible(true);
+    ShowPicRashi();
 }
 
 void MDIRashi::SetMenusByModules() {
@@ -354,7 +355,13 @@ void MDIRashi::ShowContextHelp(int topic, bool modal) {
 }
 
 void MDIRashi::ShowPicRashi() {
-    if (picSub_) picSub_->setVisible(true);
+    if (!picSub_) return;
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    picSub_->setVisible(true);
+    // The picture is the background: it never stands over an open window,
+    // nor takes the focus from one.
+    picSub_->lower();
+    if (active && active != picSub_ && active->isVisible()) mdi_->setActiveSubWindow(active);
 }
 
 void MDIRashi::EnablePicRashi(bool focus) {
@@ -380,7 +387,15 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     int record = window->property("kemLayoutRecord").toInt();
     if (record <= 0) record = LayoutRecordNumber(window->objectName());
     AttachFormLayout(window, record);
-    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    // The frame takes the window's title-bar buttons, its size and, when the
+    // window placed itself, its place in the main window's client area.
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    const QPoint at = window->pos();
+    const QSize size = window->size();
+    QMdiSubWindow* sub = mdi_->addSubWindow(window, ChildFrameFlags(window));
+    sub->resize(size.grownBy(sub->contentsMargins()));
+    if (placed) sub->move(at);
+    // (A layout the user stored is applied when the window shows.)
     window->show();
     sub->show();
     new FrameFollower(window, sub);
@@ -401,6 +416,7 @@ void MDIRashi::showPicRashiWindow() {
     picSub_->resize(pic_->size());
     picSub_->move(pic_->placement());
     picSub_->show();
+    picSub_->lower();
 }
 
 // ---- Closing -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/WindowLook.h"
 #include "shell/DataDrive.h"
 #include "shell/ShellForms.h"
 #include "shell/globals.h"
@@ -38,6 +39,7 @@ frmChooseKonan::frmChooseKonan(QWidget* parent) : QDialog(parent) {
     // Load: only fixed and network drives are offered.
     const QList<QChar> offered = OfferedDrives();
     for (int i = 1; i <= 24; ++i) cmdKonan[i - 1]->setVisible(offered.contains(order[i - 1]));
+    KeepTitleWhole(this);
     adjustSize();
 }
 

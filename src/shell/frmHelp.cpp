@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -90,6 +91,7 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(TwipsToPixels(10785), TwipsToPixels(6945));
+    PlaceFormCentred(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWhite);
@@ -176,6 +178,17 @@ bool frmHelp::indexView() const { return windowTitle() == kHelpIndexCaption; }
 void frmHelp::SetBookTopRow(int row) { vsHelp->setTopRow(std::max(row, 1)); }
 
 void frmHelp::MakeVisible() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != window() && !isAncestorOf(modal) && modal != parentWidget()) {
+        ShowOverModal(modal->window());
+        return;
+    }
+    if (overModal_) {
+        show();
+        raise();
+        activateWindow();
+        return;
+    }
     if (!shownOnce_) {
         shownOnce_ = true;
         ShellShowChildWindow(this);
@@ -188,6 +201,34 @@ void frmHelp::MakeVisible() {
         sub->raise();
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
     }
+}
+
+void frmHelp::ShowOverModal(QWidget* modal) {
+    if (overModal_ != modal) {
+        if (overModal_) overModal_->removeEventFilter(this);
+        // Out of its frame in the main window (the frame goes with it).
+        QWidget* frame = FormFrame(this);
+        setParent(modal, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+        if (frame != this) delete frame;
+        shownOnce_ = false;
+        PlaceFormCentred(this);
+        overModal_ = modal;
+        modal->installEventFilter(this);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmHelp::BackFromModal() {
+    if (!overModal_) return;
+    overModal_->removeEventFilter(this);
+    overModal_ = nullptr;
+    const bool wasVisible = isVisible();
+    hide();
+    setParent(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    PlaceFormCentred(this);
+    if (wasVisible) MakeVisible();
 }
 
 void frmHelp::ShowAndActivate(bool modal) {
@@ -401,6 +442,10 @@ void frmHelp::closeEvent(QCloseEvent* e) {
 }
 
 bool frmHelp::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == overModal_ && (e->type() == QEvent::Hide || e->type() == QEvent::Close)) {
+        BackFromModal();
+        return false;
+    }
     if (watched == txtHipus) {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();

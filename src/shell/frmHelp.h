@@ -4,6 +4,7 @@
 // picture links, the search field, and the buttons back, contents, index
 // and close. A child window of the main window, loaded once per run and
 // then only shown, minimised and shown again.
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -60,6 +61,11 @@ private:
     void FollowDocumentLink(const QString& target);
     void focusChanged(QWidget* old, QWidget* now);
     void SetBookTopRow(int row);
+    // In front of the modal window the help was asked from: a window of its
+    // own over that window until it closes, then back among the main
+    // window's child windows.
+    void ShowOverModal(QWidget* modal);
+    void BackFromModal();
 
     VsGrid* vsHelp;
     VsGrid* vsIndex;
@@ -82,6 +88,8 @@ private:
     VsGrid* markGrid_ = nullptr;
     QColor markBack_;
     bool shownOnce_ = false;
+    // The modal window the book stands over while it is open (F1 there).
+    QPointer<QWidget> overModal_;
 };
 
 } // namespace kem

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ColorRef.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "shared/tikhooks.h"
 #include "shell/MDIRashi.h"
@@ -26,7 +27,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     f.setBold(true);
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("background: transparent; ") + style);
-    l->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter));
+    SetTextAlign(l, centred ? TextAlign::Centre : TextAlign::Right);
     return l;
 }
 

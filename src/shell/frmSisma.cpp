@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -56,7 +57,7 @@ frmSisma::frmSisma(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lblSisma, 0, Qt::AlignHCenter);
     txtSisma = new QLineEdit(this);
     txtSisma->setObjectName(QStringLiteral("txtSisma"));
-    txtSisma->setAlignment(Qt::AlignRight);
+    SetTextAlign(txtSisma, TextAlign::Right);
     txtSisma->setMaxLength(5);
     txtSisma->setEchoMode(QLineEdit::Password);
     txtSisma->setFixedWidth(TwipsToPixels(615) + 8);

@@ -27,6 +27,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FontMap.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/cp1255.h"
 #include "shared/globals.h"
@@ -139,7 +140,7 @@ frmTizkorot::frmTizkorot(QWidget* parent) : QDialog(parent) {
     font.setPointSizeF(9.75);
     txtTizkorot->setFont(font);
     QTextOption right = txtTizkorot->document()->defaultTextOption();
-    right.setAlignment(Qt::AlignRight);
+    right.setAlignment(AlignFlags(TextAlign::Right, {}));
     right.setTextDirection(Qt::RightToLeft);
     txtTizkorot->document()->setDefaultTextOption(right);
 

@@ -10,6 +10,7 @@
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/cp1255.h"
 #include "printengine/ReportAdapters.h"
@@ -44,7 +45,7 @@ Frm857::Frm857(QWidget* parent) : QWidget(parent) {
         auto* e = new QLineEdit(text, this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(6);
-        e->setAlignment(Qt::AlignRight);
+        SetTextAlign(e, TextAlign::Right);
         g->addWidget(l, r, 0);
         g->addWidget(e, r, 1);
         return e;

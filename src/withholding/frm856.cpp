@@ -20,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
@@ -153,7 +154,7 @@ void frm856::build() {
         Txt[i] = new QLineEdit(Fra1);
         Txt[i]->setObjectName(QStringLiteral("Txt(%1)").arg(i));
         Txt[i]->setMaxLength(30);
-        Txt[i]->setAlignment(Qt::AlignRight);
+        SetTextAlign(Txt[i], TextAlign::Right);
         g->addWidget(l, i, 0);
         g->addWidget(Txt[i], i, 1);
     }

@@ -19,6 +19,7 @@
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/Interaction.h"
+#include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
@@ -150,7 +151,7 @@ void frmKltMakor::build() {
     lblMam = new QLabel(this);
     lblMam->setObjectName(QStringLiteral("lblMam"));
     for (QLabel* l : {lblBruto, lblMasMakor, lblMam}) {
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        SetTextAlign(l, TextAlign::Right);
         l->setMinimumWidth(TwipsToPixels(1215));
     }
     txtFromNumber = new QLineEdit(QStringLiteral("1"), this);
@@ -159,7 +160,7 @@ void frmKltMakor::build() {
     txtToNumber->setObjectName(QStringLiteral("txtToNumber"));
     for (QLineEdit* e : {txtFromNumber, txtToNumber}) {
         e->setMaxLength(6);
-        e->setAlignment(Qt::AlignRight);
+        SetTextAlign(e, TextAlign::Right);
         e->setMaximumWidth(TwipsToPixels(900));
     }
     lblFromNumber = new QLabel(QStringLiteral("ממספר לקוח"), this);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+
+#include <algorithm>
 
 #include "platform/ColorRef.h"
 #include "platform/Dialogs.h"
@@ -95,4 +99,21 @@ TEST(Dialogs, FontNamesStayAsTheProgramNamesThem) {
     const QString miriam = MapFontName(QStringLiteral("Miriam"));
     EXPECT_EQ(ChosenFontName(QStringLiteral("david"), miriam), miriam);
     EXPECT_EQ(ChosenFontName(QString(), david), david);
+}
+
+// Qt's Hebrew translations loaded: the print dialog's buttons read in Hebrew.
+TEST(HebrewDialogs, PrintDialogButtonsReadInHebrew) {
+    ASSERT_TRUE(InstallHebrewTranslations());
+    QPrinter printer;
+    QPrintDialog d(&printer);
+    d.setLayoutDirection(Qt::RightToLeft);
+    QStringList texts;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->isVisibleTo(&d) && !b->text().isEmpty()) texts.append(b->text());
+    ASSERT_FALSE(texts.isEmpty());
+    const auto hebrew = [](const QString& t) {
+        return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
+    };
+    for (const QString& t : texts) EXPECT_TRUE(hebrew(t)) << t.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("ביטול"))) << texts.join(QLatin1Char('|')).toStdString();
 }

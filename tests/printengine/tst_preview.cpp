@@ -533,3 +533,52 @@ TEST_F(PreviewTest, SecondStartRefillsListsAndScalesTheToolbarAgain) {
     QLabel* out = w->findChild<QLabel*>(QStringLiteral("Image2"));
     EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, s->geometry().width() * 15.0 - 100, 30);
 }
+
+// Each panel of the preview stands over the page whole: inside it no pixel
+// of the page's text colour shows, where before it opened the text was.
+TEST_F(PreviewTest, PanelsHideThePageTextBehindThem) {
+    const std::int32_t red = 0x0000FF; // stored 0x00BBGGRR
+    w->resize(1200, 900);
+    w->showEngineWindow(*e);
+    start();
+    e->sFontName(QStringLiteral("David"));
+    e->sFontSize(12);
+    e->sForeColor(red);
+    const QString words = QStringLiteral("שורה מלאה של טקסט בעמוד ");
+    for (int l = 0; l < 60; ++l) {
+        e->sCurrentX(300);
+        e->printText(words.repeated(6), 2);
+    }
+    e->printLastPage();
+    QCoreApplication::processEvents();
+    const auto isPageText = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; };
+    const auto countText = [&](const QRect& area) {
+        const QImage shot = w->grab().toImage();
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (shot.rect().contains(x, y) && isPageText(shot.pixel(x, y))) ++n;
+        return n;
+    };
+    for (QGroupBox* panel : {w->fraMarginsSetup, w->fraSearch, w->fraPrinter, w->FraPdf}) {
+        SCOPED_TRACE(panel->objectName().toStdString());
+        panel->move((w->width() - panel->width()) / 2, w->height() / 3);
+        const QRect area(panel->geometry());
+        ASSERT_GT(countText(area), 50); // the page's text is there
+        panel->show();
+        panel->raise();
+        EXPECT_EQ(countText(area), 0);
+        panel->hide();
+    }
+}
+
+TEST_F(PreviewTest, ANewJobOpensAtTheTopOfItsFirstPage) {
+    job(3);
+    ASSERT_GT(w->VScroll->maximum(), 0);
+    key(Qt::Key_F8);
+    ASSERT_EQ(vpos(), w->VScroll->maximum());
+    job(3);
+    EXPECT_EQ(e->ShownPage, 1);
+    EXPECT_EQ(vpos(), 0);
+    EXPECT_EQ(w->p1->y(), 0);
+}

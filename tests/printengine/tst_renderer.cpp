@@ -97,7 +97,7 @@ TEST_F(RendererTest, TextsStandByTheirRightEdgeAndTheirAlignment) {
     EXPECT_DOUBLE_EQ(first->fontSize, 12.0);
 }
 
-TEST_F(RendererTest, ZoomScalesTextsWhileFootersKeepTheirPlace) {
+TEST_F(RendererTest, ZoomScalesTextsAndThePageNumberFollowsThePage) {
     startDavid();
     e->sCurrentX(2000);
     e->sCurrentY(4000);
@@ -114,10 +114,18 @@ TEST_F(RendererTest, ZoomScalesTextsWhileFootersKeepTheirPlace) {
     EXPECT_NEAR(t2->rect.top(), 4000 * 1.5, 0.01);
     EXPECT_DOUBLE_EQ(t2->fontSize, 18.0);
     EXPECT_NEAR(t2->rect.width(), t1->rect.width() * 1.5, t1->rect.width() * 0.05);
-    const DrawOp *f1 = Find(a, QStringLiteral("-1-")), *f2 = Find(b, QStringLiteral("-1-"));
-    ASSERT_TRUE(f1 && f2);
-    EXPECT_NEAR(f2->rect.top(), f1->rect.top(), 0.01);
+    const DrawOp* f1 = Find(a, QStringLiteral("-1-"));
+    ASSERT_TRUE(f1);
     EXPECT_NEAR(f1->rect.top(), job.geometry(1).pageNumberLineY - 500, 0.01);
+    // At every zoom the page number keeps its place on the page drawn: its
+    // distance below the text is the 100 % one times the zoom.
+    for (const double z : {0.2, 0.5, 1.0, 1.5}) {
+        const std::vector<DrawOp> log = Draw(r, 1, z);
+        const DrawOp *t = Find(log, QStringLiteral("שורה")), *f = Find(log, QStringLiteral("-1-"));
+        ASSERT_TRUE(t && f) << z;
+        EXPECT_NEAR(f->rect.top(), f1->rect.top() * z, 0.5) << z;
+        EXPECT_NEAR(f->rect.top() - t->rect.top(), (f1->rect.top() - t1->rect.top()) * z, 0.5) << z;
+    }
     // The surface grows with the zoom; its height never shrinks below the page.
     EXPECT_EQ(r.surfaceSizeTwips(1, 1.5), QSizeF(kSW * 1.5, 16354 * 1.5));
     EXPECT_EQ(r.surfaceSizeTwips(1, 0.5), QSizeF(kSW * 0.5, 16354));

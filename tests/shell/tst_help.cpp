@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "shared/sourcedata.h"
@@ -430,3 +432,29 @@ TEST_F(HelpTest, ShippedBookInstallsAndCoversEveryMenuAndWindow) {
 }
 
 } // namespace
+
+// F1 in a modal window: the book comes in front of that window, where the
+// user can read it, and goes back among the child windows when it closes.
+TEST_F(HelpTest, F1InAModalWindowShowsTheBookInFrontOfIt) {
+    writeBook(plainLines(60));
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        QApplication::setActiveWindow(&modal);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+        ShowContextHelp(0, 0);
+        frmHelp* h = HelpWindow();
+        EXPECT_TRUE(h->isVisible());
+        EXPECT_TRUE(h->isWindow());
+        EXPECT_EQ(h->parentWidget(), &modal); // a window of the modal one: not blocked by it
+        EXPECT_FALSE(h->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        modal.hide();
+        QApplication::processEvents();
+        EXPECT_NE(h->parentWidget(), &modal);
+    }
+    QPointer<frmHelp> h = HelpWindow();
+    EXPECT_TRUE(h);
+    EXPECT_TRUE(h->loaded());
+}

@@ -1,7 +1,11 @@
 #include "ShellFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
+#include "platform/WindowLook.h"
 #include "settings/documentsettings.h"
 #include "shared/hkm.h"
 #include "shared/reclkh.h"
@@ -318,3 +322,39 @@ TEST_F(EntryChecks, SwitchToTheYearBeforeStoresTheStemAndWarns) {
 }
 
 } // namespace
+
+namespace kem {
+namespace {
+
+// A child window opens in a frame that carries its title-bar buttons, its
+// size and the place it chose.
+TEST_F(MainMenus, ChildWindowFrameKeepsTheWindowsButtonsSizeAndPlace) {
+    MDIRashi w;
+    w.resize(1400, 900);
+    w.show();
+    struct Case {
+        bool minimise, maximise;
+        QPoint at;
+        QSize size;
+    };
+    for (const Case& c : {Case{false, false, QPoint(0, 0), QSize(786, 356)}, Case{true, false, QPoint(40, 30), QSize(500, 300)}}) {
+        auto* child = new QWidget;
+        child->setAttribute(Qt::WA_DeleteOnClose);
+        SetTitleButtons(child, c.minimise, c.maximise);
+        child->resize(c.size);
+        child->move(c.at);
+        w.ShowChildWindow(child);
+        auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->windowFlags().testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
+        EXPECT_EQ(frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), c.maximise);
+        EXPECT_TRUE(frame->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(frame->pos(), c.at);
+        EXPECT_EQ(child->size(), c.size);
+        child->close();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+} // namespace kem
