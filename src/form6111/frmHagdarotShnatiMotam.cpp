@@ -10,6 +10,7 @@
 #include "form6111/MotamSettings.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/TextAlign.h"
 #include "platform/VbKeys.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -59,7 +60,7 @@ void frmHagdarotShnatiMotam::build() {
     txtMenahel = new QLineEdit(this);
     txtMenahel->setObjectName(QStringLiteral("txtMenahel"));
     txtMenahel->setMaxLength(20);
-    txtMenahel->setAlignment(Qt::AlignRight);
+    SetTextAlign(txtMenahel, TextAlign::Right);
     add(QStringLiteral("שם המנהל ותוארו"), txtMenahel);
     chkHatimatMenahel = new QCheckBox(QStringLiteral("להדפיס חתימת מנהל בדוח מותאם למס הכנסה"), this);
     chkHatimatMenahel->setObjectName(QStringLiteral("chkHatimatMenahel"));

@@ -21,6 +21,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
+#include "platform/TextAlign.h"
 #include "platform/ColorRef.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -118,7 +119,7 @@ void frmKlitaMotam::build() {
     totals->addWidget(Label2, 2, 2);
     totals->addWidget(label("Label6", QStringLiteral("רווח (הפסד) מותאם")), 3, 0);
     totals->addWidget(Label3, 3, 2);
-    for (QLabel* l : {Label8, Label7, Label1, Label2, Label3}) l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QLabel* l : {Label8, Label7, Label1, Label2, Label3}) SetTextAlign(l, TextAlign::Left);
 
     fraHefsedim = new QGroupBox(QStringLiteral("הפסדים משנים קודמות (משנת 2008 ואילך)"), this);
     fraHefsedim->setObjectName(QStringLiteral("fraHefsedim"));
