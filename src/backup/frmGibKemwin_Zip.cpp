@@ -27,6 +27,7 @@
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "shared/sourcedata.h"
 #include "shared/globals.h"
 #include "shared/logo.h"
 #include "shared/mdlFunctions.h"
@@ -352,7 +353,7 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
 }
 
 void frmGibKemwin_Zip::StartCopyAnimation() {
-    const QString clip = gRoot + QStringLiteral("filecopy.avi");
+    const QString clip = AnimationClipPath(QStringLiteral("filecopy.avi"));
     if (!FileHasData(clip)) {
         Beep();
         Message(QStringLiteral("נא שים לב!\n") + QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") +

@@ -14,6 +14,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "shared/sourcedata.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/tikfiles.h"
@@ -72,7 +73,7 @@ frmPtihatShanaH* frmPtihatShanaH::Open() {
 }
 
 void frmPtihatShanaH::StartCopyAnimation() {
-    const QString clip = gRoot + QStringLiteral("filecopy.avi");
+    const QString clip = AnimationClipPath(QStringLiteral("filecopy.avi"));
     if (!FileHasData(clip)) {
         HafakaMessage(QStringList{QStringLiteral("נא שים לב!"),
                                   QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") + QStringLiteral("."),

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "kem_source_dir.h"
+#include "platform/FileSystem.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
 
 namespace kem {
 
@@ -24,6 +28,16 @@ QString ShippedDataFolder(const QString& name) {
         if (QDir(folder).exists()) return folder;
     }
     return {};
+}
+
+QString AnimationClipPath(const QString& name) {
+    const QString clip = gRoot + name;
+    if (!FileHasData(clip)) {
+        const QString folder = ShippedDataFolder(QStringLiteral("anim"));
+        const QString shipped = folder + QChar('/') + name;
+        if (!folder.isEmpty() && QFile::exists(shipped)) CopyFileTo(shipped, clip, true);
+    }
+    return clip;
 }
 
 } // namespace kem

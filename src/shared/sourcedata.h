@@ -13,4 +13,8 @@ QString SourceDataFolder();
 // when there is none.
 QString ShippedDataFolder(const QString& name);
 
+// The animation clip `name` of the data root ("<gRoot>filecopy.avi"), put
+// there from the shipped clips ("anim") when it is missing.
+QString AnimationClipPath(const QString& name);
+
 } // namespace kem

@@ -430,6 +430,9 @@ TEST_F(YearOpening, TheWindowRefusesASecondOpeningAndReportsTheResult) {
         return false;
     };
     EXPECT_TRUE(told(QStringLiteral("פתיחת שנת 2025 בוצעה")));
+    // The shipped clip is put in the data root: no word of a missing animation.
+    EXPECT_FALSE(told(QStringLiteral("חסר קובץ אנימציה")));
+    EXPECT_TRUE(FileHasData(gRoot + QStringLiteral("filecopy.avi")));
     EXPECT_FALSE(gShanaOpening);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
