@@ -134,7 +134,6 @@ void frmShowShiurePhat::cmdHipus_Click() {
     lblHipus->show();
     cmdHemshechHipus->show();
     startRow_ = 1;
-    startPos_ = 1;
     txtHipus->setFocus();
 }
 
@@ -152,27 +151,19 @@ void frmShowShiurePhat::txtHipus_Enter() {
     lblHipus->hide();
     cmdHemshechHipus->show();
     searchText_ = txtHipus->text();
-    searchLength_ = int(searchText_.size());
     FindNextInRates();
 }
 
 void frmShowShiurePhat::FindNextInRates() {
-    for (int r = startRow_; r < vsPhat->Rows(); ++r) {
-        const QString text = vsPhat->TextMatrix(r, 0);
-        if (text.size() - (startPos_ - 1) < searchLength_) continue;
-        for (int pos = startPos_; pos - 1 + searchLength_ <= text.size(); ++pos) {
-            if (QStringView(text).mid(pos - 1, searchLength_) != searchText_) continue;
-            cmdHemshechHipus->show();
-            vsPhat->setTopRow(r);
-            vsPhat->Select(r, 0);
-            startPos_ = 1;
-            startRow_ = r + 1;
-            return;
-        }
+    if (const int r = vsPhat->FindRow(0, searchText_, startRow_); r >= 0) {
+        cmdHemshechHipus->show();
+        vsPhat->setTopRow(r);
+        vsPhat->Select(r, 0);
+        startRow_ = r + 1;
+        return;
     }
     ShowMessage(QStringLiteral("לא נמצא יותר הטקסט שביקשת"), QString(), true);
     startRow_ = 1;
-    startPos_ = 1;
     cmdHemshechHipus->hide();
 }
 

@@ -55,8 +55,6 @@ private:
     QLabel* lblHipus;
     QPushButton* cmdHemshechHipus;
     int startRow_ = 1;
-    int startPos_ = 1;
-    int searchLength_ = 0;
     QString searchText_;
 };
 

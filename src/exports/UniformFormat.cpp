@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include <QDate>
-#include <QSettings>
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
 #include "platform/cp1255.h"
 #include "shared/globals.h"
+#include "shell/PublisherSettings.h"
 
 namespace kem {
 
@@ -85,13 +85,10 @@ int UniformDocTypeCode(int kind) {
 
 UniformIdentity ReadUniformIdentity() {
     UniformIdentity id;
-    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
-    if (host.isEmpty()) return id;
-    QSettings s(host, QSettings::IniFormat);
-    id.softwareRegistrationNumber = s.value(QStringLiteral("SoftwareRegistrationNumber")).toString().trimmed();
-    id.manufacturerVatNumber = s.value(QStringLiteral("ManufacturerVatNumber")).toString().trimmed();
-    id.manufacturerName = s.value(QStringLiteral("ManufacturerName")).toString().trimmed();
-    id.registrationCertificateNumber = s.value(QStringLiteral("RegistrationCertificateNumber")).toString().trimmed();
+    id.softwareRegistrationNumber = PublisherSetting(QStringLiteral("SoftwareRegistrationNumber"));
+    id.manufacturerVatNumber = PublisherSetting(QStringLiteral("ManufacturerVatNumber"));
+    id.manufacturerName = PublisherSetting(QStringLiteral("ManufacturerName"));
+    id.registrationCertificateNumber = PublisherSetting(QStringLiteral("RegistrationCertificateNumber"));
     return id;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <QSettings>
 
 #include "form6111/Form6111Load.h"
 #include "form6111/GeneralDetails6111.h"
@@ -177,12 +176,7 @@ QString Form6111FilePath() {
     return gRoot + gTikNumber + QStringLiteral("\\") + gTikNumber + gShnatMas + QStringLiteral(".6111");
 }
 
-QString Form6111UploadPage() {
-    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
-    if (host.isEmpty()) return {};
-    QSettings s(host, QSettings::IniFormat);
-    return s.value(QStringLiteral("Form6111UploadPage")).toString().trimmed();
-}
+QString Form6111UploadPage() { return PublisherSetting(QStringLiteral("Form6111UploadPage")); }
 
 void WriteForm6111File() {
     PrintTofes6111Form();

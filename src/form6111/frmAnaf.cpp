@@ -174,8 +174,7 @@ void frmAnaf::SearchAnaf() {
     }
     cmdHemshechHipus->show();
     showSearchBox(false);
-    for (int r = std::max(startRow_, vsAnaf->FixedRows()); r < vsAnaf->Rows(); ++r) {
-        if (!vsAnaf->TextMatrix(r, kAnafColSubBranch).contains(text)) continue;
+    if (const int r = vsAnaf->FindRow(kAnafColSubBranch, text, std::max(startRow_, vsAnaf->FixedRows())); r >= 0) {
         vsAnaf->setTopRow(r);
         vsAnaf->setCell(CellProp::BackColor, r, kAnafColSubBranch, kYellow);
         marked_ = r;

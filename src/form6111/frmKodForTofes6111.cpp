@@ -72,9 +72,6 @@ void CloseSteps() {
 } // namespace
 
 bool ReloadCodingData() {
-    const int from = gFromMonth, to = gToMonth;
-    gFromMonth = from;
-    gToMonth = to;
     const CodingLoadEnd end = LoadCodingData();
     WriteMapFromRows(gCodingData.rows);
     CloseSteps();

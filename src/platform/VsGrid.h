@@ -51,6 +51,8 @@
 // "\\", "\t", "\n", "\r". VsGridFile.cpp lists every name and value. A file
 // that is not such a file, is cut short, has a bad record or is of a newer
 // version is refused whole: LoadGrid returns false and the grid is unchanged.
+#include <algorithm>
+
 #include <QCursor>
 #include <QPointer>
 #include <QTableView>
@@ -110,6 +112,13 @@ public:
 
     // Cells.
     QString TextMatrix(int row, int col) const { return m_->text(row, col); }
+    // The first row from `fromRow` on whose text in `col` holds `text`
+    // (case as typed); -1 when no row does.
+    int FindRow(int col, const QString& text, int fromRow) const {
+        for (int r = std::max(fromRow, 0); r < Rows(); ++r)
+            if (m_->text(r, col).contains(text)) return r;
+        return -1;
+    }
     void setTextMatrix(int row, int col, const QString& text) { m_->setText(row, col, text); }
     // The text as shown: the item text of a list cell, a number in the
     // column's format.

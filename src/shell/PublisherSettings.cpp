@@ -28,6 +28,12 @@ PublisherSettings ReadPublisherSettings() {
     return p;
 }
 
+QString PublisherSetting(const QString& key) {
+    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
+    if (host.isEmpty()) return {};
+    return QSettings(host, QSettings::IniFormat).value(key).toString().trimmed();
+}
+
 void OpenWebPage(const QString& address) {
     if (address.trimmed().isEmpty()) return;
     const QUrl url = QUrl::fromUserInput(address.trimmed());

@@ -25,6 +25,10 @@ struct PublisherSettings {
 
 // The settings of the data root gRoot.
 PublisherSettings ReadPublisherSettings();
+// One key of the settings of the data root, trimmed; empty when missing
+// (the pages and identifiers other folders read: VatSimulatorPage,
+// Form6111UploadPage, SoftwareRegistrationNumber, ...).
+QString PublisherSetting(const QString& key);
 
 // Opens a web page of the settings in the desktop's browser. Only the
 // address of a web page goes to the shell, never a program or a file named

@@ -394,9 +394,7 @@ void frmHelp::SearchHelp() {
     }
     VsGrid* g = indexView() ? vsIndex : vsHelp;
     cmdHemshechHipus->show();
-    searchLength_ = int(text.size());
-    for (int r = std::max(searchStartRow_, 0); r < g->Rows(); ++r) {
-        if (!g->TextMatrix(r, 0).contains(text, Qt::CaseSensitive)) continue;
+    if (const int r = g->FindRow(0, text, searchStartRow_); r >= 0) {
         cmdHemshechHipus->show();
         g->setTopRow(r);
         markBack_ = g->Cell(CellProp::BackColor, r, 0).value<QColor>();

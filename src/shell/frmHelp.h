@@ -83,7 +83,6 @@ private:
     int history_[kHistoryMax + 1] = {};
     int historyCount_ = 0;
     int searchStartRow_ = 0;
-    int searchLength_ = 0;
     int markRow_ = 0;
     VsGrid* markGrid_ = nullptr;
     QColor markBack_;

@@ -1,9 +1,8 @@
 #include "vat/globals.h"
 
-#include <QSettings>
-
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
+#include "shell/PublisherSettings.h"
 
 namespace kem {
 
@@ -17,11 +16,6 @@ bool DeductionsBimonthly() { return gRecHgdrWin.withholding.at(0) == QChar('1');
 
 bool IsPartnership() { return gBusinessKind.trimmed() == QLatin1String("3"); }
 
-QString VatSimulatorPageAddress() {
-    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
-    if (host.isEmpty()) return {};
-    QSettings s(host, QSettings::IniFormat);
-    return s.value(QStringLiteral("VatSimulatorPage")).toString().trimmed();
-}
+QString VatSimulatorPageAddress() { return PublisherSetting(QStringLiteral("VatSimulatorPage")); }
 
 } // namespace kem
