@@ -32,6 +32,9 @@
 namespace kem {
 namespace {
 
+// A window of its own with a title and no buttons, of fixed size.
+const Qt::WindowFlags kHelpWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+
 const QColor kMarkColor(255, 255, 0);   // &H0000FFFF&
 const QColor kWhite(255, 255, 255);
 
@@ -89,7 +92,7 @@ QString HelpFolderFile(const QString& target) {
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmHelp"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(kHelpWindowFlags);
     setFixedSize(TwipsToPixels(10785), TwipsToPixels(6945));
     PlaceFormCentred(this);
     setAutoFillBackground(true);
@@ -208,7 +211,7 @@ void frmHelp::ShowOverModal(QWidget* modal) {
         if (overModal_) overModal_->removeEventFilter(this);
         // Out of its frame in the main window (the frame goes with it).
         QWidget* frame = FormFrame(this);
-        setParent(modal, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+        setParent(modal, kHelpWindowFlags);
         if (frame != this) delete frame;
         shownOnce_ = false;
         PlaceFormCentred(this);
@@ -226,7 +229,7 @@ void frmHelp::BackFromModal() {
     overModal_ = nullptr;
     const bool wasVisible = isVisible();
     hide();
-    setParent(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setParent(nullptr, kHelpWindowFlags);
     PlaceFormCentred(this);
     if (wasVisible) MakeVisible();
 }
