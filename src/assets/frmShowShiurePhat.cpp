@@ -47,12 +47,13 @@ QList<RateEntry> ReadRatesTable(const QString& hostPath) {
 
 QString RatesTablePath() {
     const QString path = gHelpRoot + QStringLiteral("help\\GridPhat.tlq");
-    if (!FileExists(path)) {
-        const QString folder = ShippedDataFolder(QStringLiteral("assets"));
-        const QString shipped = folder + QStringLiteral("/GridPhat.tlq");
-        if (!folder.isEmpty() && QFile::exists(shipped)) {
+    // A table without an entry (missing, empty, or only comments) is the
+    // shipped one's place; a table with entries is the user's and stays.
+    if (ReadRatesTable(HostPath(path)).isEmpty()) {
+        const QString shipped = ShippedDataFile(QStringLiteral("assets"), QStringLiteral("GridPhat.tlq"));
+        if (!shipped.isEmpty()) {
             CreateFolder(gHelpRoot + QStringLiteral("help"));
-            CopyFileTo(shipped, path, false);
+            CopyFileTo(shipped, path, true);
         }
     }
     return path;

@@ -28,7 +28,8 @@ struct RateEntry {
     QString rate;     // as written, empty for a heading
 };
 QList<RateEntry> ReadRatesTable(const QString& hostPath);
-// The table's path; the shipped copy is put there when it is missing.
+// The table's path, <gHelpRoot>help\GridPhat.tlq; the shipped copy is put
+// there when the table there is missing or holds no entry.
 QString RatesTablePath();
 
 class frmShowShiurePhat : public QDialog {
