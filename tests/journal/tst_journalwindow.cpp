@@ -303,22 +303,6 @@ void NewMonth(JournalFixture& f, frmTakTash& w, int month) {
     f.ui.shown.clear();
 }
 
-JournalLine TypedLine(frmTakTash& w, int row) {
-    JournalLine l = w.lineAt(row);
-    l[kJcYom] = QStringLiteral("15");
-    l[kJcSoogmam] = QStringLiteral("1");
-    l[kJcKod] = QStringLiteral("100");
-    l[kJcMisparIndex] = QStringLiteral("1");
-    l[kJcMisparSoogPeula] = QStringLiteral("1");
-    l[kJcPratim] = QStringLiteral("מכירה");
-    l[kJcAsmachta] = QStringLiteral("123");
-    l[kJcMisparlk] = QStringLiteral("5");
-    l[kJcDbcr] = QStringLiteral("1");
-    l[kJcSchoomKollelMam] = QStringLiteral("1170");
-    l[kJcSchoomMam] = QStringLiteral("170");
-    return l;
-}
-
 } // namespace
 
 TEST(JournalSave, AForcedVatRowBecomesItsRecordByteForByte) {
