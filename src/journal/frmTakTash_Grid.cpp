@@ -281,8 +281,15 @@ void frmTakTash::CheckKltRow(int rowToCheck) {
     // Recognised as the user's unfinished new row only while the grid shows
     // the journal from its first record.
     ctx.unsavedNewRow = rowToCheck == lastRow() && isUnsavedRow(rowToCheck) && !gridStartsAtMonth();
-    ctx.draft = line.record() >= gFirstDraftRecord;
+    ctx.draft = isUnsavedRow(rowToCheck) || line.record() >= gFirstDraftRecord;
     ctx.skipDateChecks = SkipDateChecks;
+    if (!ctx.draft) {
+        // A permanent record takes its amount only in entry month 1 and
+        // keeps its VAT.
+        RecKlt stored;
+        gKltFile.read(line.record(), stored);
+        ctx.amountsWritten = stored.chodesh == 1;
+    }
     const LineCheckResult result = CheckKltLine(line, ctx);
     for (JournalCol c : {kJcYom, kJcHodesh})
         if (VsT->TextMatrix(rowToCheck, col(c)) != line[c]) VsT->setTextMatrix(rowToCheck, col(c), line[c]);
