@@ -419,9 +419,15 @@ void frmTakTash::showHakzaaFrame(const RecKlt& rec) {
 }
 
 void frmTakTash::finishHakzaa(bool store) {
+    const QString typed = txtMisparHakzaa->text().trimmed();
+    if (store && !HakzaaNumberOk(typed)) {
+        Beep();
+        JournalTell(HakzaaNumberRefusal());
+        txtMisparHakzaa->setFocus();
+        return;
+    }
     // The row is written as it stands (the grid is disabled while the frame
     // is shown); cancelling keeps the allocation number the record had.
-    const QString typed = txtMisparHakzaa->text();
     if (HakzaaOldRow >= 1 && HakzaaOldRow < VsT->Rows()) writeRow(HakzaaOldRow, store ? &typed : nullptr);
     ShowMonthTotals();
     gDirty = false;
