@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "masterdata/FormSupport.h"
+#include "masterdata/IndexGrid.h"
 #include "masterdata/MasterDataLink.h"
-#include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
