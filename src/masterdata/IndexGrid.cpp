@@ -1,7 +1,10 @@
 #include "masterdata/IndexGrid.h"
 
 #include <QDate>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTime>
+#include <QVBoxLayout>
 
 #include "masterdata/indexglobals.h"
 #include "platform/VsGrid.h"
@@ -152,6 +155,42 @@ void PrintIndexGrid(VsGrid* grid, const QString& docName) {
     QObject::disconnect(page);
     QObject::disconnect(brk);
     grid->setTextMatrix(0, 7, QString());
+}
+
+void IndexWindowControls::setupIndexControls(QWidget* window) {
+    VsI = new VsGrid(window);
+    VsI->setObjectName(QStringLiteral("VsI"));
+    cmdStartIndex = new QPushButton(QStringLiteral("לתחילת האינדכס"), window);
+    cmdStartIndex->setObjectName(QStringLiteral("cmdStartIndex"));
+    cmdSofIndex = new QPushButton(QStringLiteral("לסוף האינדכס"), window);
+    cmdSofIndex->setObjectName(QStringLiteral("cmdSofIndex"));
+    cmdPrint = new QPushButton(QStringLiteral("הדפסת האינדכס"), window);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setVisible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdStartIndex);
+    buttons->addWidget(cmdSofIndex);
+    buttons->addStretch();
+    buttons->addWidget(cmdPrint);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(VsI);
+    layout->addLayout(buttons);
+
+    VsGrid* grid = VsI;
+    QObject::connect(cmdStartIndex, &QPushButton::clicked, window, [grid] { grid->setTopRow(1); });
+    QObject::connect(cmdSofIndex, &QPushButton::clicked, window, [grid] { grid->setTopRow(gIndFile.count()); });
+    QObject::connect(cmdPrint, &QPushButton::clicked, window,
+                     [grid, window] { PrintIndexGrid(grid, window->windowTitle()); });
+}
+
+void IndexWindowControls::setupIndexView(QWidget* window, int cols, const int* widthsTwips) {
+    SetUpIndexGrid(VsI, cols, widthsTwips);
+    SetIndexTitleRows(VsI, gIndPrintMode);
+    if (gIndPrintMode) {
+        window->setWindowTitle(QStringLiteral("תצוגה והדפסת אינדכס הכנסות והוצאות"));
+        cmdPrint->setVisible(true);
+    }
 }
 
 } // namespace kem

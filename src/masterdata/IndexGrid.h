@@ -1,12 +1,16 @@
 #pragma once
 // The income and expense index grid of the editor frmKlitaIndex and the
 // viewer frmTezoogatIndex: its columns, captions and lists, the title rows of
-// the display-and-print view, the account rows and the printing.
+// the display-and-print view, the account rows, the printing, and the
+// controls both windows show around it.
 #include <cstdint>
 
 #include <QString>
 
 #include "shared/records.h"
+
+class QPushButton;
+class QWidget;
 
 namespace kem {
 
@@ -40,5 +44,26 @@ void SetIndexAdvances(VsGrid* grid, int row, bool on);
 // Prints the grid through the printer dialog, landscape, 850-twip margins,
 // the fixed rows on every page and "דף n" in row 0, column 7.
 void PrintIndexGrid(VsGrid* grid, const QString& docName);
+
+// The controls of an index window: the grid VsI with, under it,
+// cmdStartIndex and cmdSofIndex on one side and cmdPrint, hidden, on the
+// other. A window inherits them and sets them up from its constructor.
+struct IndexWindowControls {
+    VsGrid* VsI = nullptr;
+    QPushButton* cmdStartIndex = nullptr;
+    QPushButton* cmdSofIndex = nullptr;
+    QPushButton* cmdPrint = nullptr;
+
+    // Creates and lays out the controls in `window`: "לתחילת האינדכס"
+    // scrolls the grid to row 1, "לסוף האינדכס" to the row numbered by the
+    // index's record count, "הדפסת האינדכס" prints the grid under the
+    // window's caption.
+    void setupIndexControls(QWidget* window);
+    // The grid of `cols` columns; in the display-and-print view
+    // (gIndPrintMode) the title rows filled, the caption "תצוגה והדפסת
+    // אינדכס הכנסות והוצאות" and cmdPrint shown; otherwise the title rows
+    // hidden.
+    void setupIndexView(QWidget* window, int cols, const int* widthsTwips);
+};
 
 } // namespace kem

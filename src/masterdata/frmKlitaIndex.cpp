@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
@@ -143,33 +141,13 @@ frmKlitaIndex::frmKlitaIndex(QWidget* parent) : QWidget(parent) {
     SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("קליטת אינדכס הכנסות והוצאות"));
 
-    VsI = new VsGrid(this);
-    VsI->setObjectName(QStringLiteral("VsI"));
+    setupIndexControls(this);
     VsI->setEditable(GridEditable::KeyboardMouse);
-    cmdStartIndex = new QPushButton(QStringLiteral("לתחילת האינדכס"), this);
-    cmdStartIndex->setObjectName(QStringLiteral("cmdStartIndex"));
-    cmdSofIndex = new QPushButton(QStringLiteral("לסוף האינדכס"), this);
-    cmdSofIndex->setObjectName(QStringLiteral("cmdSofIndex"));
-    cmdPrint = new QPushButton(QStringLiteral("הדפסת האינדכס"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setProperty("tag", QStringLiteral("dontresize"));
-    cmdPrint->setVisible(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdStartIndex);
-    buttons->addWidget(cmdSofIndex);
-    buttons->addStretch();
-    buttons->addWidget(cmdPrint);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(VsI);
-    layout->addLayout(buttons);
     // At the top left of the main window's client area.
     resize(TwipsToPixels(11790), TwipsToPixels(5340));
     move(0, 0);
 
-    connect(cmdStartIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(1); });
-    connect(cmdSofIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(gIndFile.count()); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { Print(); });
     connect(VsI, &VsGrid::BeforeEdit, this, &frmKlitaIndex::onBeforeEdit);
     connect(VsI, &VsGrid::AfterEdit, this, &frmKlitaIndex::onAfterEdit);
     connect(VsI, &VsGrid::BeforeRowColChange, this, &frmKlitaIndex::onBeforeRowColChange);
@@ -209,12 +187,7 @@ void frmKlitaIndex::load() {
     OpenFileTofes6111();
 
     static const int widths[] = {540, 1860, 1275, 2940, 570, 1050, 1095, 570, 1095};
-    SetUpIndexGrid(VsI, 9, widths);
-    SetIndexTitleRows(VsI, gIndPrintMode);
-    if (gIndPrintMode) {
-        setWindowTitle(QStringLiteral("תצוגה והדפסת אינדכס הכנסות והוצאות"));
-        cmdPrint->setVisible(true);
-    }
+    setupIndexView(this, 9, widths);
 
     loadCount_ = gIndCount;
     VsI->setRedraw(false);

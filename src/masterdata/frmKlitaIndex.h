@@ -4,8 +4,8 @@
 // row; with gIndPrintMode it is the display-and-print view of the index.
 //
 // The rules of the editor are plain functions below, so that they can be
-// used and tested apart from the window; the grid layout, title rows and
-// printing are shared with the index viewer frmTezoogatIndex (IndexGrid.h).
+// used and tested apart from the window; the grid and the controls around
+// it are shared with the index viewer frmTezoogatIndex (IndexGrid.h).
 #include <cstdint>
 
 #include <QString>
@@ -13,8 +13,6 @@
 
 #include "masterdata/IndexGrid.h"
 #include "shared/records.h"
-
-class QPushButton;
 
 namespace kem {
 
@@ -59,7 +57,7 @@ bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount);
 void SaveKod6111(std::int32_t n, std::int16_t code, std::int32_t loadCount);
 
 // ---- The window ------------------------------------------------------------
-class frmKlitaIndex : public QWidget {
+class frmKlitaIndex : public QWidget, private IndexWindowControls {
     Q_OBJECT
 public:
     explicit frmKlitaIndex(QWidget* parent = nullptr);
@@ -95,10 +93,6 @@ private:
     void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
 
-    VsGrid* VsI;
-    QPushButton* cmdStartIndex;
-    QPushButton* cmdSofIndex;
-    QPushButton* cmdPrint;
     std::int32_t loadCount_ = 0;
     bool rowCheck_ = false;
     bool vatCorrected_ = false;
