@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "docprint/DocPrintLink.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
@@ -20,6 +19,7 @@
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"

@@ -1,11 +1,11 @@
 #include "issuing/mdlAutoMismach.h"
 
-#include "docprint/DocPrintLink.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"

@@ -14,7 +14,6 @@
 #include <QThread>
 
 #include "HafakaFixture.h"
-#include "docprint/DocPrintLink.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlShmor.h"
@@ -22,6 +21,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/cp1255.h"
+#include "shared/docprintlink.h"
 
 using namespace kem;
 using namespace kem::test;
