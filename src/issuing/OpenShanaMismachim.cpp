@@ -92,6 +92,7 @@ void RefuseYearOpening() {
 
 void OpenShanaMismachim() {
     gCancelAction = false;
+    RecoverDocumentSaves();
     bool present = true;
     if (!gKddFile.isOpen()) {
         // The payment vouchers' codes are records of this year's file.
