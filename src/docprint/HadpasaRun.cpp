@@ -2,6 +2,7 @@
 // the selection of each document, one copy and its closing block.
 #include "docprint/HadpasaRun.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QImageReader>
@@ -248,7 +249,9 @@ void HadpasaRun::PrintMismachRun() {
         IntakeStart();
     }
     // 4.
-    for (mMismachNumber = mFromMismachNumber; mMismachNumber <= mToMismachNumber; ++mMismachNumber) {
+    const std::int32_t last = lastNumberOfWalk();
+    for (std::int64_t n = mFromMismachNumber; n <= last; ++n) {
+        mMismachNumber = std::int32_t(n);
         mLineGross = mLineNet = 0;
         mDocRowsListed = 0;
         if (gMismachPrintKind == 2 || gMismachPrintKind == 8) gMismachLineCount = gMismachLineCountSaved;
@@ -300,6 +303,11 @@ void HadpasaRun::endJob() {
     if (mail && gMismachMemuhshav) HandOffToMail(mPrintedCustomer, gMismachKind, mPrintedNumbers.front());
     gMismachMemuhshav = 0;
     gSignedPdfMode = 0;
+}
+
+std::int32_t HadpasaRun::lastNumberOfWalk() const {
+    const std::int64_t lastDocument = std::int64_t(gFirstMismachNumber) + gMismachCount - 1;
+    return std::int32_t(std::min<std::int64_t>(mToMismachNumber, lastDocument));
 }
 
 // ---- Selection ------------------------------------------------------------------

@@ -47,6 +47,17 @@ TEST_F(PrintRun, FirstNumberOutsideTheIssuedRangeNamesTheRange) {
     EXPECT_EQ(count(QStringLiteral("חשבונית מס מספר 1021")), 0);
 }
 
+TEST_F(PrintRun, TheWalkEndsAtTheKindsLastDocument) {
+    invoices(3);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        gHadpasaMode = mode;
+        print(4, 1002, 2147483647);
+        EXPECT_TRUE(ui.shown.isEmpty());
+        EXPECT_EQ(run.mPrintedNumbers, (QList<std::int32_t>{1002, 1003}));
+    }
+}
+
 TEST_F(PrintRun, ReversedRangesAreRefusedWithTheirMessage) {
     invoices(3);
     print(4, 1003, 1001);
