@@ -418,13 +418,20 @@ bool HadpasaRun::DetailsTestPasses() const {
 
 void HadpasaRun::WriteOriginalMark() {
     if (mHeadRecord < 1) return;
-    if (IsReceiptKind(gMismachKind)) {
-        mRecKabalaHead.PrintedOriginal.set(QStringLiteral("1"));
-        gKabalaHeadFile.write(mHeadRecord, mRecKabalaHead);
-    } else {
-        mRecMismachHead.PrintedOriginal.set(QStringLiteral("1"));
-        gMismachHeadFile.write(mHeadRecord, mRecMismachHead);
-    }
+    // Only the mark changes: the header is read again under its file's lock,
+    // so that what another station wrote into it since it was read for
+    // printing (a transaction account closed, a temporary receipt redeemed)
+    // stays.
+    const auto mark = [this](RecordFile& headers, auto& shown) {
+        RecordFileLock lock(headers);
+        headers.read(mHeadRecord, shown);
+        shown.PrintedOriginal.set(QStringLiteral("1"));
+        headers.write(mHeadRecord, shown);
+    };
+    if (IsReceiptKind(gMismachKind))
+        mark(gKabalaHeadFile, mRecKabalaHead);
+    else
+        mark(gMismachHeadFile, mRecMismachHead);
 }
 
 // ---- One copy -------------------------------------------------------------------

@@ -192,6 +192,13 @@ QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening,
 
 // ---- The customer of a document ----------------------------------------------
 
+void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, RecLkh& rec) {
+    RecordFileLock lock(lkh);
+    lkh.read(lakoach, rec);
+    rec.openIska = iska;
+    lkh.write(lakoach, rec);
+}
+
 bool IdNumberCounts(const QString& trimmed) {
     return trimmed.size() == 9 && trimmed != QLatin1String("999999999") && trimmed != QLatin1String("000000000");
 }

@@ -115,6 +115,12 @@ bool IdCheckDue(int kind);
 // on, the record's consent neither "1" nor "2", kind 2 or 5.
 bool ConsentQuestionDue(int kind, const RecLkh& rec);
 
+// Points customer `lakoach` of the customer index `lkh` at its first open
+// transaction account `iska`. The record is read, changed and written back
+// under the file's lock, so that a change another station made to it a
+// moment earlier stays; `rec` gets the record as written.
+void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, RecLkh& rec);
+
 // The first header record of 1..count (hir or kdr) of the customer that is
 // still open (Closed "0"); 0 when none.
 std::int32_t FirstOpenHeader(const RecordFile& headers, std::int32_t count, std::int32_t lakoach);

@@ -21,6 +21,8 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/cp1255.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
 #include "shared/docprintlink.h"
 
 using namespace kem;
@@ -675,6 +677,40 @@ constexpr const char* kRootVar = "KEM_ISSUING_CHILD_ROOT";
 constexpr const char* kTagVar = "KEM_ISSUING_CHILD_TAG";
 constexpr int kPerChild = 500;
 
+const QString kStationTags[2] = {"A", "B"};
+
+// Two stations on the data folder of `file`: children running `childTest`
+// with the tags A and B, started together; returns when both have ended.
+void RunTwoStations(BusinessFile& file, const char* childTest) {
+    QProcess children[2];
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRootVar, file.drive().root());
+        env.insert(kTagVar, kStationTags[c]);
+        children[c].setProcessEnvironment(env);
+        children[c].start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+        ASSERT_TRUE(children[c].waitForStarted());
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QString& tag : kStationTags)
+        while (!QFile::exists(file.drive().root() + "/ready." + tag) && t.elapsed() < 30000) QThread::usleep(200);
+    QFile(file.drive().root() + "/go").open(QIODevice::WriteOnly);
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+}
+
+// A child station says it is ready and waits for the others before it starts.
+void WaitForGo(const QString& root) {
+    QFile(root + "/ready." + QString::fromLocal8Bit(qgetenv(kTagVar))).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
+}
+
+
 TEST(IssuingChild, SavesInvoices) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -686,9 +722,7 @@ TEST(IssuingChild, SavesInvoices) {
     gFirstNumbers[3] = 1000;
     OpenMismachHesh();
     OpenFileTna();
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
+    WaitForGo(root);
     QByteArray numbers;
     for (int i = 1; i <= kPerChild; ++i) {
         DocumentHead head;
@@ -711,22 +745,8 @@ TEST(IssuingChild, SavesInvoices) {
 
 TEST(IssuingStations, TwoStationsSavingOneKindGetDistinctConsecutiveNumbers) {
     BusinessFile file;
-    QProcess children[2];
-    const QString tags[2] = {"A", "B"};
-    for (int c = 0; c < 2; ++c) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kRootVar, file.drive().root());
-        env.insert(kTagVar, tags[c]);
-        children[c].setProcessEnvironment(env);
-        children[c].start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IssuingChild.SavesInvoices"});
-        ASSERT_TRUE(children[c].waitForStarted());
-    }
-    QThread::msleep(300);
-    QFile(file.drive().root() + "/go").open(QIODevice::WriteOnly);
-    for (QProcess& p : children) {
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
-    }
+    RunTwoStations(file, "IssuingChild.SavesInvoices");
+    const QString (&tags)[2] = kStationTags;
     RecordFile head, lines, tna;
     head.open(gMismachPath + "mr1", 1024);
     lines.open(gMismachPath + "mm1", 1024);
@@ -758,6 +778,49 @@ TEST(IssuingStations, TwoStationsSavingOneKindGetDistinctConsecutiveNumbers) {
     }
     EXPECT_EQ(seen.size(), 2 * kPerChild);
     for (int n = 1000; n < 1000 + 2 * kPerChild; ++n) EXPECT_TRUE(seen.contains(n)) << n;
+}
+
+// ---- A record two stations rewrite ---------------------------------------------------------
+
+constexpr int kRewrites = 20000;
+
+// Station A points the customer at its first open transaction account, as
+// the issuing window does when a tax invoice/receipt's customer is chosen;
+// station B changes another field of the same record as every writer of the
+// file does, under the file's lock.
+TEST(IssuingChild, RewritesTheCustomer) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const bool a = qgetenv(kTagVar) == "A";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    OpenFileLkh();
+    WaitForGo(root);
+    RecLkh rec;
+    for (int i = 1; i <= kRewrites; ++i) {
+        if (a) {
+            SetFirstOpenIska(gLkhFile, 1, i, rec);
+        } else {
+            RecordFileLock lock(gLkhFile);
+            gLkhFile.read(1, rec);
+            ++rec.lastPayBank;
+            gLkhFile.write(1, rec);
+        }
+    }
+}
+
+TEST(IssuingStations, ChoosingACustomerKeepsWhatAnotherStationWroteToItsRecord) {
+    BusinessFile file;
+    OpenFileLkh();
+    RecLkh rec = NewLkhRecord();
+    rec.lastPayBank = 0;
+    gLkhFile.append(rec);
+    gLkhFile.close();
+    RunTwoStations(file, "IssuingChild.RewritesTheCustomer");
+    OpenFileLkh();
+    gLkhFile.read(1, rec);
+    EXPECT_EQ(rec.lastPayBank, kRewrites) << "no change of station B is lost";
+    EXPECT_EQ(rec.openIska, kRewrites);
 }
 
 // ---- Showing a saved document again ----------------------------------------------------
