@@ -140,6 +140,9 @@ bool frmHafaka::checkDocument() {
     }
     linesPassed_ = false;
     if (KindHasLinesGrid(kind_) && !checkLinesGrid()) return false;
+    PrintSikumHesh();
+    if (TotalHasOppositeSign(kind_, sumGross_) && !Ask(OppositeSignQuestion(kind_, gMismachTitle, sumGross_), 1))
+        return false;
     if (KindHasPaymentsGrid(kind_) && !checkPaymentsGrid()) return false;
     return true;
 }

@@ -190,6 +190,32 @@ QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening,
     return out;
 }
 
+// ---- Debit and credit notes -----------------------------------------------------
+
+namespace {
+bool IsCreditNote(int kind) { return kind == 7 || kind == 9; }
+bool IsDebitNote(int kind) { return kind == 6 || kind == 8; }
+} // namespace
+
+bool TotalHasOppositeSign(int kind, double total) {
+    // Amounts are compared to the agora, as the window shows them.
+    if (IsCreditNote(kind)) return total >= 0.005;
+    if (IsDebitNote(kind)) return total <= -0.005;
+    return false;
+}
+
+QString OppositeSignQuestion(int kind, const QString& title, double total) {
+    const bool credit = IsCreditNote(kind);
+    const QString crLf = QStringLiteral("\r\n");
+    const QString lrm = QString(QChar(kLrm));
+    return QStringLiteral("!") + lrm + QStringLiteral("נא שים לב") + crLf + QStringLiteral("סך הכל של ") + title +
+           (credit ? QStringLiteral(" חיובי: ") : QStringLiteral(" שלילי: ")) + lrm +
+           Format(total, QStringLiteral("#,##0.#0")) + crLf +
+           (credit ? QStringLiteral("בתעודת זיכוי רושמים את הסכומים בסימן מינוס, ותעודת זיכוי בסכום חיובי תירשם כהכנסה")
+                   : QStringLiteral("בתעודת חיוב רושמים את הסכומים בסימן פלוס, ותעודת חיוב בסכום שלילי תקטין את ההכנסות")) +
+           crLf + QStringLiteral("?") + lrm + QStringLiteral("האם בכל אופן לשמור את המסמך כפי שנרשם");
+}
+
 // ---- The customer of a document ----------------------------------------------
 
 void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, RecLkh& rec) {

@@ -104,6 +104,16 @@ bool IsKnownBankCode(int code);
 // blanks before them.
 QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation);
 
+// ---- Debit and credit notes ---------------------------------------------------
+// A debit note (kinds 6 and 8) is typed with positive amounts and a credit
+// note (kinds 7 and 9) with negative ones; true when the total has the sign
+// of the other kind, so that the note would be booked the other way (a
+// credit note of +590 as income).
+bool TotalHasOppositeSign(int kind, double total);
+// The question asked before such a note is saved as typed; No is its
+// default. `title` names the kind ("תעודת זיכוי עסקה").
+QString OppositeSignQuestion(int kind, const QString& title, double total);
+
 // ---- The customer of a document --------------------------------------------
 // A VAT-dealer or identity number stands for a number: nine characters,
 // neither "999999999" nor "000000000".

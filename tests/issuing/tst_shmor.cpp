@@ -267,6 +267,41 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
     }
 }
 
+TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {
+    const struct {
+        int kind;
+        const char *net, *gross;
+        bool asks;
+    } cases[] = {
+        {kMismachTzIska, "500", "585", true},   {kMismachTzIska, "-500", "-585", false},
+        {kMismachTzMas, "500", "585", true},    {kMismachThIska, "-500", "-585", true},
+        {kMismachThMas, "500", "585", false},   {kMismachThMas, "-500", "-585", true},
+        {kMismachHesh, "-500", "-585", false},
+    };
+    const std::int32_t n = addCustomer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.gross);
+        open(c.kind);
+        const std::int32_t before = gMismachHeadFile.count();
+        choose(n);
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("החזר"));
+        setRow(2, "5", "1", "t", "d", c.net, c.gross);
+        ui.shown.clear();
+        if (c.asks) {
+            ui.answer(kMsgNo);
+            window->cmdShmor_Click();
+            ASSERT_FALSE(ui.shown.isEmpty());
+            EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("האם בכל אופן לשמור את המסמך כפי שנרשם")));
+            EXPECT_EQ(ui.shown.back().defaultButton, 1) << "No is the default";
+            EXPECT_EQ(gMismachHeadFile.count(), before) << "No: nothing is saved";
+            ui.answer(kMsgYes);
+        }
+        ui.answer(kMsgNo);  // no print
+        window->cmdShmor_Click();
+        EXPECT_EQ(gMismachHeadFile.count(), before + 1);
+    }
+}
+
 TEST_F(Shmor, EqualSumsOnAVatCodeAskFirst) {
     invoice();
     setRow(2, "5", "1", "t", "d", "100", "100");
