@@ -24,6 +24,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
+#include "shared/windowregistry.h"
 
 namespace kem {
 namespace {
@@ -230,6 +231,12 @@ bool frmHafaka::checkLinesGrid() {
                              QStringLiteral(" ") + QStringLiteral("שלא מוגדר לו מפתח חשבון") + kCrLf +
                              QStringLiteral("ולכן יש לתקן ולרשום קוד הכנסה אחר") + kCrLf +
                              QStringLiteral("כדאי לבדוק גם את קוד ההכנסה בשאר שורות החשבונית"));
+                        OpenRegisteredWindow(QStringLiteral("frmHagdarotHachnasot"));
+                        return false;
+                    }
+                    if (!IncomeCodeDefined(rec)) {
+                        Tell(UndefinedIncomeCodeText(n, code));
+                        OpenRegisteredWindow(QStringLiteral("frmHagdarotHachnasot"));
                         return false;
                     }
                     if (rec.vatFlag.str() == QLatin1String("1")) {

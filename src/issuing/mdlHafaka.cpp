@@ -177,6 +177,17 @@ bool IsKnownBankCode(int code) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
+bool IncomeCodeDefined(const RecKdd& code) { return IncomeKeyQualifies(code.indKey.str()) && !code.name.isBlank(); }
+
+QString UndefinedIncomeCodeText(int line, int code) {
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("נא שים לב") + crLf + QStringLiteral("בשורה ") + QString::number(line) +
+           QStringLiteral(" קוד הכנסה ") + QString::number(code) +
+           QStringLiteral(" עדיין לא הוגדר: חסרים לו שם או מפתח חשבון") + crLf +
+           QStringLiteral("ולכן אין אפשרות לרשום אותו במסמך ולחשב את המע\"מ של השורה") + crLf +
+           QStringLiteral("נא הגדר את קוד ההכנסה בהגדרות מפתחות חשבון של הכנסות שייפתחו כעת");
+}
+
 QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation) {
     QStringList out;
     for (const QString& n : numbers) {

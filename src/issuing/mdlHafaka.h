@@ -12,6 +12,7 @@
 namespace kem {
 
 class RecordFile;
+struct RecKdd;
 struct RecLkh;
 
 // ---- Messages of the window --------------------------------------------------
@@ -96,6 +97,12 @@ VatSplit SplitFromGross(double gross, double rate, bool liable);
 // The VAT percentage a line's two sums imply, |100 × (incl − excl) / excl|,
 // rounded to three decimals.
 double VatPercentOf(double incl, double excl);
+// An income code is defined when it has a name and an account key; a line
+// with a code that is not gets no VAT and posts nowhere.
+bool IncomeCodeDefined(const RecKdd& code);
+// The message that refuses income code `code` on line `line` of the lines
+// grid because it is not defined.
+QString UndefinedIncomeCodeText(int line, int code);
 // The bank codes a cheque is accepted with without a question.
 bool IsKnownBankCode(int code);
 // The remark lines (at most 40 characters) that list the documents a tax

@@ -31,7 +31,8 @@ using namespace kem::test;
 namespace {
 
 // The year's income codes: code 5 liable to VAT, code 7 free of it, both with
-// an account key; code 9 without a key.
+// an account key; code 9 without a key, code 11 without a name, code 1
+// without either.
 void WriteKdd() {
     gKddFile.open(gMismachPath + "kdd", 1024);
     const auto put = [](int code, const QString& name, const QString& key, const char* vat, const QString& pratim) {
@@ -48,6 +49,7 @@ void WriteKdd() {
     put(5, QStringLiteral("הכנסות"), QStringLiteral("הכנס1"), "1", QStringLiteral("שיעורים"));
     put(7, QStringLiteral("פטור"), QStringLiteral("פטור1"), "0", QString());
     put(9, QStringLiteral("ללא מפתח"), QString(), "1", QString());
+    put(11, QString(), QStringLiteral("מפתח11"), "1", QString());
 }
 
 struct Shmor : HafakaFixture {
@@ -248,6 +250,7 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
     const RefusedLine cases[] = {
         {"0", "", "", "x", "", "10", u"חסר קוד הכנסות"},
         {"9", "1", "t", "x", "100", "117", u"שלא מוגדר לו מפתח חשבון"},
+        {"11", "1", "t", "x", "100", "117", u"קוד הכנסה 11 עדיין לא הוגדר"},
         {"5", "1", "t", "x", "", "", u"לא רשום סכום כולל מע'מ"},
         {"5", "1", "t", "x", "", "117", u"לא רשום סכום ללא מע'מ"},
         {"5", "", "t", "x", "100", "117", u"חסר קוד פרטים מקוצרים"},
@@ -255,6 +258,8 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
         {"98", "", "", "", "", "", u"חסרים פרטים בשורת המסמך"},
         {"", "", "", "", "", "", u"לא קיימים נתונים בטבלת החשבונית"},
     };
+    int settingsOpened = 0;
+    RegisterWindow(QStringLiteral("frmHagdarotHachnasot"), [&settingsOpened] { ++settingsOpened; });
     invoice();
     for (const RefusedLine& c : cases) {
         SCOPED_TRACE(c.code);
@@ -265,6 +270,44 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
         EXPECT_TRUE(ui.lastText().contains(QString::fromUtf16(c.message))) << ui.lastText().toStdString();
         EXPECT_EQ(gMismachHeadFile.count(), 0);
     }
+    EXPECT_EQ(settingsOpened, 2) << "an income code without a key or a name opens the income-code settings";
+}
+
+TEST_F(Shmor, AnIncomeCodeWithoutDefinitionIsRefusedAndItsSettingsOpen) {
+    bool define = false;
+    int opened = 0;
+    RegisterWindow(QStringLiteral("frmHagdarotHachnasot"), [&] {
+        ++opened;
+        if (!define) return;
+        RecKdd r;
+        gKddFile.read(1, r);
+        r.name.set(QStringLiteral("שירותים"));
+        r.indKey.set(QStringLiteral("שרות1"));
+        r.vatFlag.set(QStringLiteral("1"));
+        gKddFile.write(1, r);
+    });
+    invoice();
+    VsGrid* g = lines();
+    g->Select(2, col("kodhachnasa"));
+    g->setTextMatrix(2, col("kodhachnasa"), "1");
+    g->Select(2, col("kodpm"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קוד הכנסה 1 עדיין לא הוגדר"))) << ui.lastText().toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(g->TextMatrix(2, col("kodhachnasa")).isEmpty()) << "the line does not keep the code";
+    EXPECT_EQ(g->Col(), col("kodhachnasa"));
+
+    // Defined in the settings that opened: the line takes it, with its VAT.
+    define = true;
+    g->setTextMatrix(2, col("kodhachnasa"), "1");
+    g->Select(2, col("kodpm"));
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(g->TextMatrix(2, col("kodhachnasa")), "1");
+    EXPECT_EQ(g->TextMatrix(2, col("shamheshbonh")), QStringLiteral("שירותים"));
+    g->Select(2, col("schoomkollelmam"));
+    g->setTextMatrix(2, col("schoomkollelmam"), "117");
+    g->Select(2, col("pratim"));
+    EXPECT_EQ(g->TextMatrix(2, col("schoommam")), "17.00");
 }
 
 TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {
