@@ -253,10 +253,12 @@ void WriteWithholding(DocumentSave& save, const ReceiptDocument& doc, int kind, 
     save.appendShared(
         gMakorFile, &k, [](void* r, std::int32_t n) { static_cast<RecKlk*>(r)->ownNumber = std::int16_t(n); },
         [](void* r) {
+            // Until the document exists: no amount and no document number.
             RecKlk& e = *static_cast<RecKlk*>(r);
             e.gross = 0;
             e.tax = 0;
             e.vat = 0;
+            e.docNumber.clear();
         });
     gMakorCount = gMakorFile.count();
 }

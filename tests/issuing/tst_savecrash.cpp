@@ -356,7 +356,10 @@ TEST(SaveCrash, KilledSavesLeaveNoMovementWithoutItsDocument) {
     for (std::int32_t r = 2; r <= gMakorFile.count(); ++r) {
         RecKlk k;
         gMakorFile.read(r, k);
-        if (k.tax == 0 && k.gross == 0) continue;
+        if (k.tax == 0 && k.gross == 0) {
+            EXPECT_TRUE(k.docNumber.isBlank()) << "a withholding of no document names none";
+            continue;
+        }
         ++withheld;
         EXPECT_EQ(k.ownNumber, r);
     }
