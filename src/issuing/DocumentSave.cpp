@@ -7,6 +7,8 @@
 
 #include <zlib.h>
 
+#include <QRandomGenerator>
+
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
 #include "platform/FileSystem.h"
@@ -29,12 +31,14 @@ enum StepKind : std::int32_t {
     kExtended = 2,  // n: the file's records before the save
     kRewritten = 3, // written: the record as written; other: as it was
     kShared = 4,    // written: the blank appended; other: the record itself
+    kDone = 5,      // in place of the first step: the save is settled
 };
 
 #pragma pack(push, 1)
 struct SaveStep {
     char mark[4];
     std::int32_t what;
+    std::uint64_t save;        // the save the step belongs to
     std::int32_t recordLength;
     std::int32_t n;
     char file[216];            // name in the journal's folder, or the whole path; UTF-8
@@ -52,7 +56,7 @@ std::uint32_t CrcOf(const SaveStep& s) {
 
 bool Valid(const SaveStep& s) { return std::memcmp(s.mark, kMark, 4) == 0 && s.crc == CrcOf(s); }
 
-QString JournalPath(const RecordFile& header) { return header.path() + QStringLiteral(".sav"); }
+QString JournalPath(const QString& headerPath) { return headerPath + QStringLiteral(".sav"); }
 
 // The folder of a program path, with its backslash.
 QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(QChar('\\')) + 1); }
@@ -68,26 +72,33 @@ bool SameRecord(const RecordFile& f, std::int32_t n, const char* expected) {
     return std::memcmp(now.constData(), expected, size_t(f.recordLength())) == 0;
 }
 
-// Carries out the journal's steps: a committed save gets its shared records,
-// one that was not is taken back. Files are opened by their paths, as a
-// station that did not make the save finds them.
-void Settle(const QString& folder, const std::vector<SaveStep>& steps, bool committed) {
-    std::map<QString, std::unique_ptr<RecordFile>> open;
-    const auto file = [&](const SaveStep& s) -> RecordFile* {
-        const QString path = PathOfStep(folder, s);
-        auto& f = open[path.toLower()];
+// Carries out a journal's steps: a committed save gets its shared records,
+// one that was not is taken back. `open` gives, step by step, the file the
+// save wrote through when the save is this station's own; other files are
+// opened by their paths, as a station that did not make the save finds them.
+void Settle(const QString& folder, const std::vector<SaveStep>& steps, bool committed,
+            const std::vector<RecordFile*>* open = nullptr) {
+    std::map<QString, std::unique_ptr<RecordFile>> opened;
+    const auto file = [&](std::size_t i) -> RecordFile* {
+        const QString path = PathOfStep(folder, steps[i]);
+        if (open && i < open->size()) {
+            RecordFile* own = (*open)[i];
+            if (own && own->isOpen() && own->path().compare(path, Qt::CaseInsensitive) == 0) return own;
+        }
+        auto& f = opened[path.toLower()];
         if (!f) {
             f = std::make_unique<RecordFile>();
             if (!FileExists(path)) return nullptr;
-            f->open(path, s.recordLength, RecordFile::Access::Shared);
+            f->open(path, steps[i].recordLength, RecordFile::Access::Shared);
         }
         return f->isOpen() ? f.get() : nullptr;
     };
 
     if (committed) {
-        for (const SaveStep& s : steps) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const SaveStep& s = steps[i];
             if (s.what != kShared) continue;
-            RecordFile* f = file(s);
+            RecordFile* f = file(i);
             if (!f) continue;
             RecordFileLock lock(*f);
             if (s.n <= f->count() && SameRecord(*f, s.n, s.written)) f->write(s.n, static_cast<const void*>(s.other));
@@ -95,68 +106,96 @@ void Settle(const QString& folder, const std::vector<SaveStep>& steps, bool comm
         return;
     }
 
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-        const SaveStep& s = *it;
+    for (std::size_t i = steps.size(); i-- > 0;) {
+        const SaveStep& s = steps[i];
         if (s.what == kRewritten) {
-            RecordFile* f = file(s);
+            RecordFile* f = file(i);
             if (!f) continue;
             // A record another station changed since keeps that change.
             RecordFileLock lock(*f);
             if (SameRecord(*f, s.n, s.written)) f->write(s.n, static_cast<const void*>(s.other));
         } else if (s.what == kExtended) {
-            RecordFile* f = file(s);
+            RecordFile* f = file(i);
             if (f && f->count() > s.n) f->truncate(s.n);
         }
     }
     // The blanks appended to a shared file are cut off when they end it,
     // all of them and nothing between; otherwise they stay blanks.
-    std::map<QString, std::vector<const SaveStep*>> shared;
-    for (const SaveStep& s : steps)
-        if (s.what == kShared) shared[PathOfStep(folder, s).toLower()].push_back(&s);
+    std::map<QString, std::vector<std::size_t>> shared;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].what == kShared) shared[PathOfStep(folder, steps[i]).toLower()].push_back(i);
     for (const auto& [path, ours] : shared) {
-        RecordFile* f = file(*ours.front());
+        RecordFile* f = file(ours.front());
         if (!f) continue;
         RecordFileLock lock(*f);
-        std::int32_t first = ours.front()->n, last = first;
-        for (const SaveStep* s : ours) {
-            first = std::min(first, s->n);
-            last = std::max(last, s->n);
+        std::int32_t first = steps[ours.front()].n, last = first;
+        for (std::size_t i : ours) {
+            first = std::min(first, steps[i].n);
+            last = std::max(last, steps[i].n);
         }
         if (f->count() != last || std::int32_t(ours.size()) != last - first + 1) continue;
         const bool unchanged = std::all_of(ours.begin(), ours.end(),
-                                           [f](const SaveStep* s) { return SameRecord(*f, s->n, s->written); });
+                                           [&](std::size_t i) { return SameRecord(*f, steps[i].n, steps[i].written); });
         if (unchanged) f->truncate(first - 1);
     }
 }
 
-// The steps of a journal file, up to the first that was not written whole.
-std::vector<SaveStep> ReadJournal(const QString& path) {
+// The steps of the save a journal holds when that save was never settled
+// (its first step still begins it), up to the first step not written whole;
+// nothing otherwise.
+std::vector<SaveStep> UnsettledSteps(const RecordFile& journal) {
     std::vector<SaveStep> steps;
-    RecordFile j;
-    if (j.tryOpen(path, int(sizeof(SaveStep)), RecordFile::Access::ReadOnly) != 0) return steps;
-    const std::int32_t n = j.count();
+    const std::int32_t n = journal.count();
+    if (n < 1) return steps;
     auto s = std::make_unique<SaveStep>();
-    for (std::int32_t r = 1; r <= n; ++r) {
-        j.read(r, *s);
-        if (!Valid(*s)) break;
+    journal.read(1, *s);
+    if (!Valid(*s) || s->what != kBegin) return steps;
+    const std::uint64_t save = s->save;
+    steps.push_back(*s);
+    for (std::int32_t r = 2; r <= n; ++r) {
+        journal.read(r, *s);
+        if (!Valid(*s) || s->save != save) break;
         steps.push_back(*s);
     }
     return steps;
+}
+
+// The journal's save is settled: its first step says so.
+void MarkSettled(RecordFile& journal) {
+    auto s = std::make_unique<SaveStep>();
+    journal.read(1, *s);
+    s->what = kDone;
+    s->crc = CrcOf(*s);
+    journal.write(1, *s);
+}
+
+// Settles the save the journal holds, for the kind of `header` (its lock held).
+void SettleJournal(RecordFile& journal, const RecordFile& header) {
+    const std::vector<SaveStep> steps = UnsettledSteps(journal);
+    if (steps.empty()) return;
+    Settle(FolderOf(header.path()), steps, header.count() >= steps.front().n);
+    MarkSettled(journal);
 }
 
 } // namespace
 
 // ---- The journal of the save in progress ------------------------------------------------
 
+// A kind keeps one journal file: each save writes its steps from the first
+// record on, marked with the save's own number, and marks the first step
+// settled at its end, so that no file is made or removed for a save.
 class DocumentSave::Journal {
 public:
-    explicit Journal(const RecordFile& header) : path_(JournalPath(header)), folder_(FolderOf(header.path())) {}
+    explicit Journal(const RecordFile& header) : folder_(FolderOf(header.path())) {
+        file_.open(JournalPath(header.path()), int(sizeof(SaveStep)), RecordFile::Access::Shared);
+    }
+
+    // What an earlier save of the kind left unsettled (the kind's lock held).
+    void recover(const RecordFile& header) { SettleJournal(file_, header); }
 
     void begin(std::int32_t headerRecord) {
-        file_.open(path_, int(sizeof(SaveStep)), RecordFile::Access::Shared);
-        file_.truncate(0);
-        SaveStep& s = step(kBegin, nullptr, headerRecord);
-        note(s);
+        save_ = QRandomGenerator::global()->generate64();
+        note(step(kBegin, nullptr, headerRecord), nullptr);
     }
 
     // A step about `file`, to be filled and noted.
@@ -166,6 +205,7 @@ public:
         std::memset(static_cast<void*>(&s), 0, sizeof s);
         std::memcpy(s.mark, kMark, 4);
         s.what = what;
+        s.save = save_;
         s.n = n;
         if (file) {
             if (file->recordLength() > kMaxRecord)
@@ -181,61 +221,73 @@ public:
         return s;
     }
 
-    // Written to the journal before the write it notes.
-    void note(SaveStep& s) {
+    // Written to the journal before the write it notes, which goes to `file`.
+    void note(SaveStep& s, RecordFile* file) {
         s.crc = CrcOf(s);
-        file_.write(++count_, s);
+        file_.write(std::int32_t(steps_.size()) + 1, s);
         steps_.push_back(s);
+        files_.push_back(file);
     }
 
     bool extended(const RecordFile* f) const {
-        return std::find(extendedFiles_.begin(), extendedFiles_.end(), f) != extendedFiles_.end();
+        for (std::size_t i = 0; i < steps_.size(); ++i)
+            if (steps_[i].what == kExtended && files_[i] == f) return true;
+        return false;
     }
-    void markExtended(const RecordFile* f) { extendedFiles_.push_back(f); }
 
-    void settle(bool committed) const { Settle(folder_, steps_, committed); }
-
-    void remove() {
-        file_.close();
-        DeleteFile(path_);
+    void settle(bool committed) const { Settle(folder_, steps_, committed, &files_); }
+    void finish() {
+        SaveStep& first = steps_.front();
+        first.what = kDone;
+        first.crc = CrcOf(first);
+        file_.write(1, first);
     }
 
 private:
-    QString path_;
     QString folder_;
     RecordFile file_;
-    std::int32_t count_ = 0;
+    std::uint64_t save_ = 0;
     std::vector<SaveStep> steps_;
-    std::vector<const RecordFile*> extendedFiles_;
+    std::vector<RecordFile*> files_;
     std::unique_ptr<SaveStep> next_;
 };
 
 // ---- The save -----------------------------------------------------------------------------
 
 void RecoverDocumentSave(RecordFile& header) {
-    const QString path = JournalPath(header);
+    const QString path = JournalPath(header.path());
     if (!FileExists(path)) return;
-    const std::vector<SaveStep> steps = ReadJournal(path);
-    // A journal whose first step was never written whole noted no write.
-    if (!steps.empty() && steps.front().what == kBegin)
-        Settle(FolderOf(header.path()), steps, header.count() >= steps.front().n);
-    DeleteFile(path);
+    RecordFile journal;
+    journal.open(path, int(sizeof(SaveStep)), RecordFile::Access::Shared);
+    SettleJournal(journal, header);
+}
+
+bool HasUnsettledSave(const QString& headerPath) {
+    const QString path = JournalPath(headerPath);
+    if (!FileExists(path)) return false;
+    RecordFile journal;
+    journal.open(path, int(sizeof(SaveStep)), RecordFile::Access::Shared);
+    return !UnsettledSteps(journal).empty();
 }
 
 void RecoverDocumentSave(const QString& headerPath) {
-    if (!FileExists(headerPath + QStringLiteral(".sav"))) return;
+    // A settled journal is read without the kind's lock.
+    if (!HasUnsettledSave(headerPath)) return;
+    const QString path = JournalPath(headerPath);
+    RecordFile journal;
+    journal.open(path, int(sizeof(SaveStep)), RecordFile::Access::Shared);
     RecordFile header;
     header.open(headerPath, kDocumentRecordLength, RecordFile::Access::Shared);
     RecordFileLock lock(header);
-    RecoverDocumentSave(header);
+    SettleJournal(journal, header);
 }
 
 DocumentSave::DocumentSave(RecordFile& header, std::int32_t firstNumber) : header_(header) {
     header_.lock();
     try {
-        RecoverDocumentSave(header_);
-        headerRecord_ = header_.count() + 1;
         journal_ = std::make_unique<Journal>(header_);
+        journal_->recover(header_);
+        headerRecord_ = header_.count() + 1;
         journal_->begin(headerRecord_);
     } catch (...) {
         journal_.reset();
@@ -251,14 +303,12 @@ DocumentSave::~DocumentSave() {
     if (!committed_) {
         // Every step on its own: what cannot be taken back now stays in the
         // journal for the next save of the kind.
-        bool settled = true;
         try {
             journal_->settle(false);
             if (header_.count() == headerRecord_) header_.truncate(headerRecord_ - 1);
+            journal_->finish();
         } catch (...) {
-            settled = false;
         }
-        if (settled) journal_->remove();
     }
     gActiveSave = outer_;
     header_.unlock();
@@ -274,15 +324,12 @@ void DocumentSave::checkRecordSize(const RecordFile& file, std::size_t size) {
 void DocumentSave::put(RecordFile& file, std::int32_t n, const void* rec) {
     const std::int32_t count = file.count();
     if (n > count) {
-        if (!journal_->extended(&file)) {
-            journal_->note(journal_->step(kExtended, &file, count));
-            journal_->markExtended(&file);
-        }
+        if (!journal_->extended(&file)) journal_->note(journal_->step(kExtended, &file, count), &file);
     } else {
         SaveStep& s = journal_->step(kRewritten, &file, n);
         std::memcpy(s.written, rec, size_t(file.recordLength()));
         file.read(n, static_cast<void*>(s.other));
-        journal_->note(s);
+        journal_->note(s, &file);
     }
     file.write(n, rec);
 }
@@ -299,7 +346,7 @@ bool DocumentSave::update(RecordFile& file, std::int32_t n, const std::function<
     file.read(n, static_cast<void*>(s.other));
     std::memcpy(s.written, s.other, size_t(file.recordLength()));
     if (!change(s.written)) return false;
-    journal_->note(s);
+    journal_->note(s, &file);
     file.write(n, static_cast<const void*>(s.written));
     return true;
 }
@@ -313,7 +360,7 @@ std::int32_t DocumentSave::appendShared(RecordFile& file, void* rec, const Numbe
     std::memcpy(s.other, rec, size_t(file.recordLength()));
     std::memcpy(s.written, rec, size_t(file.recordLength()));
     if (empty) empty(s.written);
-    journal_->note(s);
+    journal_->note(s, &file);
     file.write(n, static_cast<const void*>(s.written));
     return n;
 }
@@ -328,7 +375,7 @@ void DocumentSave::commit(const void* headerRec) {
     committed_ = true;
     try {
         journal_->settle(true);
-        journal_->remove();
+        journal_->finish();
     } catch (...) {
         // The document is saved; its journal finishes it at the next save.
     }

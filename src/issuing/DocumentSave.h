@@ -5,11 +5,12 @@
 // document's number is taken under that lock from the header count. The
 // header is written last: a document exists once its header does.
 //
-// Every write is first noted in the save's journal, "<header file>.sav"
-// beside the header file: records appended to the kind's own files (lines,
-// the receipt part), records rewritten (a transaction account, the
-// customer) with their old contents, and the records appended to the files
-// other kinds write too (tna, the withholding file). Those shared records
+// Every write is first noted in the kind's journal, "<header file>.sav"
+// beside the header file, which each save of the kind writes again from its
+// start and marks settled at its end: records appended to the kind's own
+// files (lines, the receipt part), records rewritten (a transaction account,
+// the customer) with their old contents, and the records appended to the
+// files other kinds write too (tna, the withholding file). Those shared records
 // are appended as a blank that no reader takes (no amount, taken over,
 // closed in the cash box, no source, no number) and get their contents only
 // once the header is written.
@@ -19,8 +20,8 @@
 // appended after stays blank), rewritten records get their old contents
 // unless another station has changed them since. A save that stops after
 // its header is finished: its blanks get their contents. The save itself
-// takes back what it can when an error is thrown; a journal left behind is
-// settled by the next save of the kind and when the year is opened
+// takes back what it can when an error is thrown; a journal left unsettled
+// is settled by the next save of the kind and when the year is opened
 // (RecoverDocumentSaves), always under the kind's lock. The number of a
 // document that was taken back is given again, never to two documents.
 #include <cstdint>
@@ -105,5 +106,7 @@ void RecoverDocumentSave(RecordFile& header);
 // The same for the kind whose main header file has this path: opened and
 // locked only when the kind has a journal.
 void RecoverDocumentSave(const QString& headerPath);
+// The kind whose main header file has this path has a save not yet settled.
+bool HasUnsettledSave(const QString& headerPath);
 
 } // namespace kem

@@ -205,8 +205,10 @@ TEST(SaveCrash, ASaveEndedBeforeItsHeaderIsTakenBackOneEndedAfterItIsFinished) {
     gTnaFile.read(1, t);
     EXPECT_TRUE(IsEmptyMovement(t)) << "no reader takes the movement of a document never saved";
     EXPECT_EQ(gMismachLineFile.count(), 1);
+    EXPECT_TRUE(HasUnsettledSave(gMismachPath + QStringLiteral("mr1")));
 
     RecoverDocumentSaves();  // the year is opened
+    EXPECT_FALSE(HasUnsettledSave(gMismachPath + QStringLiteral("mr1")));
     EXPECT_EQ(gMismachHeadFile.count(), 0);
     EXPECT_EQ(gMismachLineFile.count(), 0) << "the line is cut off";
     ASSERT_EQ(gTnaFile.count(), 2);
@@ -289,7 +291,8 @@ TEST(SaveCrash, KilledSavesLeaveNoMovementWithoutItsDocument) {
     // The next station opens the year.
     UseYear(file.drive().root());
     RecoverDocumentSaves();
-    EXPECT_TRUE(QDir(file.drive().host(TikFolder())).entryList({"*.sav"}, QDir::Files).isEmpty());
+    for (const char* head : {"hhr", "kbr", "mr1"})
+        EXPECT_FALSE(HasUnsettledSave(gMismachPath + QLatin1String(head))) << head;
 
     // Headers: numbers from the first, one per record, each with all its lines.
     std::map<std::pair<int, std::int32_t>, int> movementsOf;
