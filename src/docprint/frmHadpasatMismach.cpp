@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "docprint/DocPrintLink.h"
 #include "docprint/HadpasaText.h"
 #include "docprint/globals.h"
 #include "issuing/globals.h"
@@ -32,6 +31,7 @@
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
 #include "printengine/frmTiloPP1RTL.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"

@@ -13,8 +13,8 @@
 #include "CollectionsFixture.h"
 #include "collections/frmPeraonKupa.h"
 #include "collections/kupa.h"
-#include "docprint/DocPrintLink.h"
 #include "platform/Controls.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 
 using namespace kem;

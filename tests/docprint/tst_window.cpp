@@ -8,10 +8,10 @@
 #include <QRadioButton>
 
 #include "docprint/DocFixture.h"
-#include "docprint/DocPrintLink.h"
 #include "docprint/DocPrintWindows.h"
 #include "docprint/frmHadpasatMismach.h"
 #include "platform/Controls.h"
+#include "shared/docprintlink.h"
 #include "shared/windowregistry.h"
 
 using namespace kem;
