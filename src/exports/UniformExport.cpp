@@ -438,7 +438,8 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, boo
     w.text(QByteArrayView("ZIP"), 20);
     w.raw("ILS");
     w.raw("0");
-    if (balancesOnly) w.raw(QByteArray(46, '0'));
+    // Field 1035, reserved: the record is 466 characters in both runs.
+    w.blanks(46);
     w.endRecord();
     const struct {
         const char* code;

@@ -67,8 +67,7 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& moveme
                B100LineKind kind);
 void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
                const RecLkh* lkh, std::int32_t number);
-// INI.TXT: record A000 and the six count lines (the balances-only run's
-// A000 is 466 characters).
+// INI.TXT: record A000 (466 characters) and the six count lines.
 QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly = false);
 
 // The document passes of the full run, after B110: C100 headers, D110 lines

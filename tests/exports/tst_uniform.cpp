@@ -267,7 +267,9 @@ TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
     EXPECT_EQ(data.back().mid(4, 9).toInt(), data.size());
     for (int i = 0; i < data.size(); ++i) EXPECT_EQ(data[i].mid(4, 9).toInt(), i + 1) << i;
     ASSERT_EQ(ini.size(), 7);
-    EXPECT_EQ(ini[0].size(), 420);
+    EXPECT_EQ(ini[0].size(), 466);
+    EXPECT_EQ(ini[0].mid(419, 1), QStringLiteral("0"));      // 1034: no branches
+    EXPECT_EQ(ini[0].mid(420), QString(46, u' '));         // 1035: reserved
     EXPECT_EQ(ini[0].mid(9, 15).toInt(), data.size());
     EXPECT_EQ(ini[0].mid(22 + 11, 15), data.front().mid(22, 15));  // the primary identifier
     EXPECT_EQ(ini[0].mid(134, 50).trimmed(), r.folder);

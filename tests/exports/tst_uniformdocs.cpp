@@ -236,7 +236,7 @@ TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
         FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\ini.txt"))).split(QStringLiteral("\r\n"));
     EXPECT_EQ(ini[0].size(), 466);
     EXPECT_EQ(ini[0].mid(56, 8), QStringLiteral("99999999"));
-    EXPECT_EQ(ini[0].right(46), QString(46, u'0'));
+    EXPECT_EQ(ini[0].right(46), QString(46, u' '));
     const QStringList data =
         FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\BKMVDATA.TXT"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QStringList b110;
