@@ -461,6 +461,9 @@ QString UniformFolder(const QDateTime& now) {
 }
 
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result) {
+    // No zeros stand for the software's identity: without it nothing starts.
+    result.error = UniformIdentityProblem(ReadUniformIdentity());
+    if (!result.error.isEmpty()) return false;
     run.posTotals.fill(0);
     run.posCounts.fill(0);
     run.startTime = now.toString(QStringLiteral("hhmm"));

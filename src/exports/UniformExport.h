@@ -90,11 +90,18 @@ struct UniformResult {
     QString error;      // why it failed, in Hebrew
 };
 // The start of a run at `now`: its time, primary identifier and counters,
-// and its folder made; false (with the reason in result) when the folder
+// and its folder made; false (with the reason in result) when the software's
+// identity settings are missing, before anything is made, or when the folder
 // cannot be made.
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result);
-// The full export into the folder of `now`: both files whole, or neither
-// (a failure removes what was written).
+// The end of a run: the data file committed, its compressed copy
+// BKMVDATA.zip (one entry, BKMVDATA.TXT) beside it, then the header file
+// `iniName`. Throws FileError; RemoveUniformFiles takes away what a failure
+// left of the data files.
+void CommitUniformFiles(FileRewrite& dataFile, const QString& folder, const QString& iniName, const QByteArray& ini);
+void RemoveUniformFiles(const QString& folder);
+// The full export into the folder of `now`: the files whole, or none (a
+// failure removes what was written).
 UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);
 // The balances-only export: the journal movements and one account record
 // per account line of the trial balance of gFromMonth..gToMonth.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QDate>
+#include <QStringList>
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
@@ -90,6 +91,34 @@ UniformIdentity ReadUniformIdentity() {
     id.manufacturerName = PublisherSetting(QStringLiteral("ManufacturerName"));
     id.registrationCertificateNumber = PublisherSetting(QStringLiteral("RegistrationCertificateNumber"));
     return id;
+}
+
+namespace {
+
+bool IdentityDigits(const QString& value, int width) {
+    if (value.isEmpty() || value.size() > width) return false;
+    bool nonZero = false;
+    for (QChar c : value) {
+        if (c < u'0' || c > u'9') return false;
+        nonZero = nonZero || c != u'0';
+    }
+    return nonZero;
+}
+
+} // namespace
+
+QString UniformIdentityProblem(const UniformIdentity& id) {
+    QStringList bad;
+    if (!IdentityDigits(id.softwareRegistrationNumber, 8))
+        bad << QStringLiteral("SoftwareRegistrationNumber - מספר רישום התוכנה ברשות המסים (עד 8 ספרות)");
+    if (!IdentityDigits(id.manufacturerVatNumber, 9))
+        bad << QStringLiteral("ManufacturerVatNumber - מספר עוסק מורשה של יצרן התוכנה (עד 9 ספרות)");
+    if (id.manufacturerName.isEmpty() || ToCp1255(id.manufacturerName).size() > 20)
+        bad << QStringLiteral("ManufacturerName - שם יצרן התוכנה (עד 20 תווים)");
+    if (bad.isEmpty()) return {};
+    return QStringLiteral("חסרים פרטי הזיהוי של התוכנה שרשות המסים דורשת בקובץ INI.TXT.") + QStringLiteral("\r\n") +
+           QStringLiteral("נא רשום בקובץ ") + gRoot + QStringLiteral("publisher.ini") +
+           QStringLiteral(" את המפתחות הבאים:") + QStringLiteral("\r\n") + bad.join(QStringLiteral("\r\n"));
 }
 
 QByteArray UniformDate(QByteArrayView d) {

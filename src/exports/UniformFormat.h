@@ -76,6 +76,11 @@ struct UniformIdentity {
     QString registrationCertificateNumber;  // RegistrationCertificateNumber
 };
 UniformIdentity ReadUniformIdentity();
+// Why the identity cannot go into A000, in Hebrew, naming the settings file
+// and the keys that are missing or not valid; empty when it can: the
+// registration number of up to 8 digits, the maker's VAT number of up to 9
+// digits (neither all zeros) and the maker's name of up to 20 characters.
+QString UniformIdentityProblem(const UniformIdentity& id);
 
 // yyyymmdd of a stored "ddmmyyyy"; a 29 February of a year that has none
 // becomes the 28th.

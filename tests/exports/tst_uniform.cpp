@@ -61,6 +61,12 @@ protected:
         gRecHkm.KodSoogEsek.set(QStringLiteral("0"));
         gRecHkm.Mikood.set(QStringLiteral("6100000"));
         gRecHkm.Mikood5.set(QStringLiteral("99999"));
+        identity();
+    }
+    // The software's identity of an installation, in publisher.ini.
+    void identity(const QByteArray& keys = "SoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+                                           "ManufacturerName=Maker Ltd\r\n") {
+        book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), "[General]\r\n" + keys);
     }
     void index(std::vector<std::tuple<char, const char*, int>> accounts) {
         std::vector<RecInd> ind(accounts.size());
@@ -302,6 +308,47 @@ TEST_F(Uniform, TheStartIsRefusedBeforeAnyFolderIsMade) {
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לקוד מספר 2 באינדכס הכנסות והוצאות")));
     EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
     SetModalRunner({});
+}
+
+TEST_F(Uniform, WithoutTheSoftwaresIdentityNothingIsWritten) {
+    index({{'1', "40", 1010}});
+    journal({{1, 100, 0}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    const QDateTime now(QDate(2025, 1, 7), QTime(9, 5));
+    const struct {
+        QByteArray keys;
+        QStringList named;
+    } cases[] = {
+        {QByteArray(), {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerVatNumber"),
+                        QStringLiteral("ManufacturerName")}},
+        {"SoftwareRegistrationNumber=00000000\r\nManufacturerVatNumber=51234567X\r\nManufacturerName=Maker\r\n",
+         {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerVatNumber")}},
+        {"SoftwareRegistrationNumber=123456789\r\nManufacturerVatNumber=512345678\r\n",
+         {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerName")}},
+    };
+    for (const auto& c : cases) {
+        identity(c.keys);
+        UniformRun run;
+        const UniformResult full = RunFullExport(totals, run, now);
+        const UniformResult balances = RunBalancesOnlyExport(totals, run, now);
+        for (const UniformResult* r : {&full, &balances}) {
+            EXPECT_FALSE(r->ok);
+            EXPECT_TRUE(r->error.contains(QStringLiteral("C:\\kem_win\\publisher.ini"))) << r->error.toStdString();
+            for (const QString& key : {QStringLiteral("SoftwareRegistrationNumber"),
+                                       QStringLiteral("ManufacturerVatNumber"), QStringLiteral("ManufacturerName")})
+                EXPECT_EQ(r->error.contains(key), c.named.contains(key)) << key.toStdString();
+        }
+        EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
+    }
+    // The window says so and makes nothing.
+    identity(QByteArray());
+    frmOpenFormat* w = new frmOpenFormat;
+    w->cmdPrint_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא נוצרו הקבצים במבנה אחיד"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("publisher.ini")));
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
+    delete w;
 }
 
 TEST(UniformFormat, FieldsAreFilledAndNeverCut) {
