@@ -426,15 +426,14 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
         WriteZ900(run);
         w.flush();
         run.data = nullptr;
-        const QByteArray ini = UniformIniFile(run, result.folder, true);
-        dataFile.commit();
-        WriteFileAtomically(result.folder + QStringLiteral("\\ini.txt"), ini);
+        CommitUniformFiles(dataFile, result.folder, QStringLiteral("ini.txt"), UniformIniFile(run, result.folder, true));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;
         return result;
     } catch (const FileError&) {
         run.data = nullptr;
+        RemoveUniformFiles(result.folder);
         result.error = QStringLiteral("ארעה שגיאה בכתיבת הקבצים בספריה ") + result.folder;
         return result;
     }

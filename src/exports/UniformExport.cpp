@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/mdlZip.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
@@ -478,6 +479,23 @@ bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& resul
     return false;
 }
 
+void CommitUniformFiles(FileRewrite& dataFile, const QString& folder, const QString& iniName, const QByteArray& ini) {
+    dataFile.commit();
+    // The authority takes the data file compressed: BKMVDATA.zip, its one
+    // entry BKMVDATA.TXT, beside the text file.
+    QString error;
+    const QString hostFolder = HostPath(folder);
+    if (hostFolder.isEmpty() || !ZipFileList(hostFolder, {QStringLiteral("BKMVDATA.TXT")},
+                                             hostFolder + QStringLiteral("/BKMVDATA.zip"), {}, &error))
+        throw FileError(kErrDeviceIo, folder + QStringLiteral("\\BKMVDATA.zip"));
+    WriteFileAtomically(folder + u'\\' + iniName, ini);
+}
+
+void RemoveUniformFiles(const QString& folder) {
+    DeleteFile(folder + QStringLiteral("\\BKMVDATA.TXT"));
+    DeleteFile(folder + QStringLiteral("\\BKMVDATA.zip"));
+}
+
 UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
     UniformResult result;
     if (!StartUniformRun(run, now, result)) return result;
@@ -504,16 +522,14 @@ UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const Q
         WriteZ900(run);
         w.flush();
         run.data = nullptr;
-        const QByteArray ini = UniformIniFile(run, result.folder);
-        dataFile.commit();
-        WriteFileAtomically(result.folder + QStringLiteral("\\INI.TXT"), ini);
+        CommitUniformFiles(dataFile, result.folder, QStringLiteral("INI.TXT"), UniformIniFile(run, result.folder));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;
         return result;
-    } catch (const FileError& e) {
+    } catch (const FileError&) {
         run.data = nullptr;
-        DeleteFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"));
+        RemoveUniformFiles(result.folder);
         result.error = QStringLiteral("ארעה שגיאה בכתיבת הקבצים בספריה ") + result.folder;
         return result;
     }

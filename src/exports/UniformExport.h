@@ -15,6 +15,7 @@
 
 namespace kem {
 
+class FileRewrite;
 struct RecInd;
 struct RecKlt;
 struct RecLkh;

@@ -1,4 +1,4 @@
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 
 #include <sys/stat.h>
 

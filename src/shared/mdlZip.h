@@ -1,6 +1,8 @@
 #pragma once
-// The backup archives: standard zip files, one deflated entry per file,
-// entries named "<tik>/<file name>" (read with either separator).
+// The program's zip archives: standard zip files, one deflated entry per
+// file, entries named by their path relative to a root folder (read with
+// either separator): the backups ("<tik>/<file name>") and the compressed
+// copy of the uniform-structure data file.
 #include <functional>
 
 #include <QString>

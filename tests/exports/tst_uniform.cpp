@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "exports/UniformExport.h"
 #include "exports/UniformFormat.h"
@@ -17,6 +19,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/mdlZip.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/settingsfiles.h"
@@ -286,6 +289,16 @@ TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
     EXPECT_EQ(ini[2].left(4), QStringLiteral("B110"));
     EXPECT_EQ(ini[6], QStringLiteral("M100000000000000000"));
     for (int i = 1; i < 7; ++i) EXPECT_EQ(ini[i].size(), 19);
+    // The data file compressed beside it, as A000 names the program.
+    EXPECT_EQ(ini[0].mid(396, 20).trimmed(), QStringLiteral("ZIP"));
+    const QString zip = book.drive().host(r.folder + QStringLiteral("\\BKMVDATA.zip"));
+    EXPECT_EQ(ZipEntryNames(zip), QStringList{QStringLiteral("BKMVDATA.TXT")});
+    QTemporaryDir unpacked;
+    QString error;
+    ASSERT_TRUE(UnzipArchive(unpacked.path(), zip, {}, &error)) << error.toStdString();
+    QFile entry(unpacked.filePath(QStringLiteral("BKMVDATA.TXT")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
 }
 
 TEST_F(Uniform, TheStartIsRefusedBeforeAnyFolderIsMade) {
