@@ -67,7 +67,7 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     ++run.sectionCounter;
     ++run.recordNumber;
     UniformWriter& w = *run.data;
-    w.setOwner(QStringLiteral("מסמך ") + QString::number(run.docNumber));
+    w.setOwner(u"מסמך %1", run.docNumber);
     BeginUniformRecord(run, "C100", run.recordNumber);
     w.digits(k.docType, 3);
     w.digits(run.docNumber, 20);
@@ -215,8 +215,7 @@ void ExportDocumentLines(UniformRun& run) {
                 ++run.sectionCounter;
                 ++run.recordNumber;
                 UniformWriter& w = *run.data;
-                w.setOwner(QStringLiteral("שורה ") + QString::number(run.lineNo) + QStringLiteral(" של מסמך ") +
-                           QString::number(run.docNumber));
+                w.setOwner(u"שורה %2 של מסמך %1", run.docNumber, run.lineNo);
                 BeginUniformRecord(run, "D110", run.recordNumber);
                 w.digits(k->docType, 3);
                 w.digits(run.docNumber, 20);
@@ -289,8 +288,7 @@ void ExportPaymentLines(UniformRun& run) {
                 ++run.sectionCounter;
                 ++run.recordNumber;
                 UniformWriter& w = *run.data;
-                w.setOwner(QStringLiteral("תקבול ") + QString::number(run.lineNo) + QStringLiteral(" של מסמך ") +
-                           QString::number(run.docNumber));
+                w.setOwner(u"תקבול %2 של מסמך %1", run.docNumber, run.lineNo);
                 w.raw("D120");
                 w.digits(run.recordNumber, 9);
                 w.text(QString::fromLatin1(run.vatNumber).trimmed().rightJustified(9, u'0'), 9);
@@ -370,8 +368,8 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
     FindSystemIndexAccounts();
     const TrialBalance tb = ComputeTrialBalance(options);
     try {
-        FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
-        UniformWriter w(&dataFile);
+        UniformDataFiles files(result.folder);
+        UniformWriter& w = files.writer;
         run.data = &w;
         run.sectionCounter = run.recordNumber = 1;
         WriteA100(run);
@@ -424,9 +422,8 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
             w.endRecord();
         }
         WriteZ900(run);
-        w.flush();
         run.data = nullptr;
-        CommitUniformFiles(dataFile, result.folder, QStringLiteral("ini.txt"), UniformIniFile(run, result.folder, true));
+        CommitUniformFiles(files, QStringLiteral("ini.txt"), UniformIniFile(run, result.folder, true));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;

@@ -1,6 +1,7 @@
 #include "exports/UniformExport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -132,8 +133,32 @@ void WriteZ900(UniformRun& run) {
     w.endRecord();
 }
 
+namespace {
+
+// The credit mark "ז" as the journal stores it.
+const char kCreditMark = ToCp1255(QStringLiteral("ז")).at(0);
+
+void PrepareYearDates(UniformRun& run) {
+    if (run.datesYear == gShnatMasNum) return;
+    run.datesYear = gShnatMasNum;
+    const QByteArray year = gShnatMas.toLatin1().leftJustified(4, '0', true);
+    for (int m = 1; m <= 12; ++m) {
+        const QByteArray end = year + MonthEnd(gShnatMasNum, m);
+        std::memcpy(run.monthEnd[std::size_t(m)].data(), end.constData(), 8);
+        const QByteArray tenth = m < 12 ? year + QByteArray::number(101 + m).right(2) + "10"
+                                        : QByteArray::number(gShnatMasNum + 1).rightJustified(4, '0') + "0110";
+        std::memcpy(run.nextTenth[std::size_t(m)].data(), tenth.constData(), 8);
+    }
+    // An entry month outside 1..12 takes the year's end.
+    run.monthEnd[0] = run.monthEnd[12];
+    run.nextTenth[0] = run.nextTenth[12];
+}
+
+} // namespace
+
 void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std::int32_t movementNumber,
                B100LineKind kind) {
+    PrepareYearDates(run);
     ++run.sectionCounter;
     ++run.recordNumber;
     ++run.countB100;
@@ -141,33 +166,33 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
     w.setMovement(movementNumber);
     Begin(run, "B100", run.sectionCounter);
     w.digits(movementNumber, 10);
-    w.raw("00001");
-    w.raw("00000000");
+    w.raw("00001" "00000000");
     w.fill(15);
     // Reference: a run of equal references gets "-1", "-2", ...; a blank
     // reference has no data.
-    const QByteArray ref = m.asmachta.trimmedBytes().toByteArray();
+    const QByteArrayView ref = m.asmachta.trimmedBytes();
     if (ref.isEmpty()) {
         w.fill(20);
+    } else if (ref == QByteArrayView(run.lastReference)) {
+        ++run.referenceSuffix;
+        char shown[32];
+        std::memcpy(shown, ref.data(), std::size_t(ref.size()));
+        shown[ref.size()] = '-';
+        const int n = std::snprintf(shown + ref.size() + 1, 16, "%d", run.referenceSuffix);
+        w.text(QByteArrayView(shown, ref.size() + 1 + n), 20);
     } else {
-        QByteArray shown = ref;
-        if (ref == run.lastReference) {
-            ++run.referenceSuffix;
-            shown += '-' + QByteArray::number(run.referenceSuffix);
-        } else {
-            run.lastReference = ref;
-            run.referenceSuffix = 0;
-        }
-        w.text(QByteArrayView(shown), 20);
+        run.lastReference.resize(ref.size());
+        std::memcpy(run.lastReference.data(), ref.data(), std::size_t(ref.size()));
+        run.referenceSuffix = 0;
+        w.text(ref, 20);
     }
-    const int code = m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0;
-    w.digits(code, 3);
+    w.digits(m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0, 3);
     w.fill(20);
     w.raw("000");
     w.text(m.pratim.trimmedBytes(), 50);
-    w.raw(gShnatMas.toLatin1());
-    w.raw(MonthEnd(gShnatMasNum, m.chodesh));
-    w.raw(UniformDate(m.date.rawBytes()));
+    const std::size_t month = m.chodesh >= 1 && m.chodesh <= 12 ? std::size_t(m.chodesh) : 0;
+    w.raw(QByteArrayView(run.monthEnd[month].data(), 8));
+    w.date(m.date.rawBytes());
     const int a = m.misparindex;
     const int t = a >= 1 && a < int(totals.indTypes.size()) ? totals.indTypes[std::size_t(a)] : 0;
     const bool regular = t == 1 || t == 2 || t == 5;
@@ -183,8 +208,8 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
         w.raw(t == 1 || t == 5 ? kSalesVatKey : kInputVatKey);
     }
     w.fill(15);
-    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.rawBytes() == QByteArrayView(Cp(u"ז")));
-    w.raw(creditSide ? "2" : "1");
+    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.bytes[0] == kCreditMark);
+    w.raw(creditSide ? '2' : '1');
     w.raw("USD");
     const double amount = m.schoomkollelmam, vat = m.schoommam;
     if (kind == B100LineKind::NetLine) {
@@ -197,19 +222,16 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
     } else {
         w.amount(std::fabs(vat), vat >= 0 ? '+' : '-');
     }
-    w.raw("+00000000000000");
-    w.raw("+00000000000");
-    w.fill(10);
-    w.fill(10);
-    w.fill(7);
-    const QByteArrayView entry = m.writtenDate.trimmedBytes();
-    if (entry.size() == 8) {
-        w.raw(QByteArrayView(m.date.rawBytes().data() + 4, 4));
-        w.raw(QByteArrayView(m.date.rawBytes().data() + 2, 2));
-        w.raw(QByteArrayView(m.date.rawBytes().data(), 2));
+    w.raw("+00000000000000" "+00000000000");
+    w.fill(10 + 10 + 7);
+    // Entry date: the movement's date when one was stored, else the 10th of
+    // the month after the entry month.
+    if (m.writtenDate.trimmedBytes().size() == 8) {
+        const char* d = m.date.bytes;
+        const char entry[8] = {d[4], d[5], d[6], d[7], d[2], d[3], d[0], d[1]};
+        w.raw(QByteArrayView(entry, 8));
     } else {
-        const QDate tenth = QDate(gShnatMasNum, std::clamp(int(m.chodesh), 1, 12), 10).addMonths(1);
-        w.raw(tenth.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        w.raw(QByteArrayView(run.nextTenth[month].data(), 8));
     }
     w.blanks(9);
     w.fill(25);
@@ -231,7 +253,7 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
     // Account key and name.
     switch (form) {
     case B110AccountForm::IndexAccountForm: {
-        w.setOwner(QStringLiteral("חשבון ") + QString::number(number) + QStringLiteral(" באינדכס הכנסות והוצאות"));
+        w.setOwner(u"חשבון %1 באינדכס הכנסות והוצאות", number);
         w.text(ind->key.trimmedBytes(), 15);
         const QByteArrayView name = ind->name.trimmedBytes();
         if (QByteArrayView(ind->name.rawBytes()).contains('\0'))
@@ -249,7 +271,7 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
         w.text(Cp(u"מעמ תשומות"), 50);
         break;
     case B110AccountForm::LkhAccountForm:
-        w.setOwner(QStringLiteral("חשבון ") + QString::number(number) + QStringLiteral(" באינדכס לקוחות,ספקים,בנקים"));
+        w.setOwner(u"חשבון %1 באינדכס לקוחות,ספקים,בנקים", number);
         w.text(lkh->code.trimmedBytes(), 15);
         w.text(lkh->name.trimmedBytes(), 50);
         break;
@@ -479,16 +501,23 @@ bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& resul
     return false;
 }
 
-void CommitUniformFiles(FileRewrite& dataFile, const QString& folder, const QString& iniName, const QByteArray& ini) {
-    dataFile.commit();
+UniformDataFiles::UniformDataFiles(const QString& folder_)
+    : folder(folder_),
+      text(std::make_unique<FileRewrite>(folder_ + QStringLiteral("\\BKMVDATA.TXT"), QString())),
+      zip(std::make_unique<ZipEntryStream>(HostPath(folder_) + QStringLiteral("/BKMVDATA.zip"),
+                                           QStringLiteral("BKMVDATA.TXT"))),
+      writer(text.get(), zip.get()) {}
+
+UniformDataFiles::~UniformDataFiles() = default;
+
+void CommitUniformFiles(UniformDataFiles& files, const QString& iniName, const QByteArray& ini) {
+    files.writer.flush();
     // The authority takes the data file compressed: BKMVDATA.zip, its one
     // entry BKMVDATA.TXT, beside the text file.
     QString error;
-    const QString hostFolder = HostPath(folder);
-    if (hostFolder.isEmpty() || !ZipFileList(hostFolder, {QStringLiteral("BKMVDATA.TXT")},
-                                             hostFolder + QStringLiteral("/BKMVDATA.zip"), {}, &error))
-        throw FileError(kErrDeviceIo, folder + QStringLiteral("\\BKMVDATA.zip"));
-    WriteFileAtomically(folder + u'\\' + iniName, ini);
+    if (!files.zip->close(&error)) throw FileError(kErrDeviceIo, files.folder + QStringLiteral("\\BKMVDATA.zip"));
+    files.text->commit();
+    WriteFileAtomically(files.folder + u'\\' + iniName, ini);
 }
 
 void RemoveUniformFiles(const QString& folder) {
@@ -500,9 +529,8 @@ UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const Q
     UniformResult result;
     if (!StartUniformRun(run, now, result)) return result;
     try {
-        FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
-        UniformWriter w(&dataFile);
-        run.data = &w;
+        UniformDataFiles files(result.folder);
+        run.data = &files.writer;
         run.recordNumber = run.sectionCounter = 1;
         WriteA100(run);
         WriteJournalSection(run, totals);
@@ -520,9 +548,8 @@ UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const Q
         run.countD120 = run.sectionCounter;
         run.sectionCounter = 0;
         WriteZ900(run);
-        w.flush();
         run.data = nullptr;
-        CommitUniformFiles(dataFile, result.folder, QStringLiteral("INI.TXT"), UniformIniFile(run, result.folder));
+        CommitUniformFiles(files, QStringLiteral("INI.TXT"), UniformIniFile(run, result.folder));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;

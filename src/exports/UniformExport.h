@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -53,6 +54,12 @@ struct UniformRun {
     int referenceSuffix = 0;
     // The business's VAT number, its 9 stored bytes.
     QByteArray vatNumber;
+    // The dates of the tax year that the B100 records take by entry month:
+    // the month's end (yyyymmdd) and the 10th of the following month, made
+    // once for the year `datesYear`.
+    int datesYear = 0;
+    std::array<std::array<char, 8>, 13> monthEnd{};
+    std::array<std::array<char, 8>, 13> nextTenth{};
     // The document being written (C100, D110, D120).
     int docType = 0;
     std::int32_t docNumber = 0;
@@ -95,11 +102,21 @@ struct UniformResult {
 // identity settings are missing, before anything is made, or when the folder
 // cannot be made.
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result);
-// The end of a run: the data file committed, its compressed copy
-// BKMVDATA.zip (one entry, BKMVDATA.TXT) beside it, then the header file
-// `iniName`. Throws FileError; RemoveUniformFiles takes away what a failure
-// left of the data files.
-void CommitUniformFiles(FileRewrite& dataFile, const QString& folder, const QString& iniName, const QByteArray& ini);
+// The data files of a run in its folder: BKMVDATA.TXT and, written with it,
+// its compressed copy BKMVDATA.zip (one entry, BKMVDATA.TXT); the writer
+// formats the records into both.
+struct UniformDataFiles {
+    explicit UniformDataFiles(const QString& folder);
+    ~UniformDataFiles();
+    QString folder;
+    std::unique_ptr<FileRewrite> text;
+    std::unique_ptr<ZipEntryStream> zip;
+    UniformWriter writer;
+};
+// The end of a run: the compressed copy closed, the data file committed,
+// then the header file `iniName`. Throws FileError; RemoveUniformFiles takes
+// away what a failure left of the data files.
+void CommitUniformFiles(UniformDataFiles& files, const QString& iniName, const QByteArray& ini);
 void RemoveUniformFiles(const QString& folder);
 // The full export into the folder of `now`: the files whole, or none (a
 // failure removes what was written).

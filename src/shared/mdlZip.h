@@ -22,6 +22,29 @@ using ZipProgress = std::function<void(const QString& path)>;
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
                  const ZipProgress& progress = {}, QString* error = nullptr);
 
+// A new archive of one deflated entry, written while its contents are made:
+// the data come in pieces of any size and are deflated in blocks of 1 MiB on
+// worker threads (each block primed with the 32 KiB before it), in order, so
+// that compressing costs about as long as writing the plain file. The
+// archive at archivePath (a host path) replaces a file of that name when
+// close() succeeds; a stream closed without success, or destroyed before its
+// close, leaves no archive.
+class ZipEntryStream {
+public:
+    ZipEntryStream(const QString& archivePath, const QString& entryName);
+    ~ZipEntryStream();
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    // False once anything failed (the reason comes with close()).
+    bool write(const char* data, qsizetype size);
+    bool close(QString* error = nullptr);
+
+private:
+    struct Impl;
+    Impl* d_;
+};
+
 // Limits of what an archive may unpack to.
 struct UnzipLimits {
     qint64 maxTotalBytes = qint64(64) << 30;  // 64 GiB

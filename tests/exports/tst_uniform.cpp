@@ -364,6 +364,38 @@ TEST_F(Uniform, WithoutTheSoftwaresIdentityNothingIsWritten) {
     delete w;
 }
 
+TEST(UniformFormat, TheCompressedCopyOfManyBlocksUnpacksToTheSameBytes) {
+    // Deflated block by block on worker threads: the blocks must join into
+    // one stream whose CRC and size are those of the whole.
+    QTemporaryDir dir;
+    QByteArray text;
+    std::uint32_t x = 12345;
+    while (text.size() < (3 << 20) + 777) {
+        x = x * 1103515245u + 12345u;
+        text += "B100" + QByteArray::number(x % 100000).rightJustified(9, '0') + QByteArray(int(x % 40), '!') +
+                QByteArray::number(x) + "\r\n";
+    }
+    const QString archive = dir.filePath(QStringLiteral("BKMVDATA.zip"));
+    {
+        ZipEntryStream zip(archive, QStringLiteral("BKMVDATA.TXT"));
+        for (qsizetype at = 0; at < text.size(); at += 70001)
+            ASSERT_TRUE(zip.write(text.constData() + at, std::min<qsizetype>(70001, text.size() - at)));
+        QString error;
+        ASSERT_TRUE(zip.close(&error)) << error.toStdString();
+    }
+    EXPECT_EQ(ZipEntryNames(archive), QStringList{QStringLiteral("BKMVDATA.TXT")});
+    QString error;
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    ASSERT_TRUE(UnzipArchive(dir.filePath(QStringLiteral("out")), archive, {}, &error)) << error.toStdString();
+    QFile entry(dir.filePath(QStringLiteral("out/BKMVDATA.TXT")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll() == text);
+    // A stream given up leaves no archive.
+    { ZipEntryStream abandoned(dir.filePath(QStringLiteral("gone.zip")), QStringLiteral("X")); abandoned.write("abc", 3); }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone.zip.partial"))));
+}
+
 TEST(UniformFormat, FieldsAreFilledAndNeverCut) {
     UniformWriter w;
     w.digits(42, 5);
