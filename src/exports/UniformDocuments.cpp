@@ -87,7 +87,7 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     w.text(customer.dealerNumber.rawBytes(), 9);
     w.raw(ymd);
     w.raw("+00000000000000");
-    w.raw("USD");
+    w.blanks(3);  // 1218: no amount in foreign currency, no currency
     if (k.layout == 1) {
         const char sign = net >= 0 ? '+' : '-';
         w.amount(net, sign);

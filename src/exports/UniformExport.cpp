@@ -210,7 +210,8 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
     w.fill(15);
     const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.bytes[0] == kCreditMark);
     w.raw(creditSide ? '2' : '1');
-    w.raw("USD");
+    // 1367: a currency code goes only with an amount in foreign currency (1369).
+    w.blanks(3);
     const double amount = m.schoomkollelmam, vat = m.schoommam;
     if (kind == B100LineKind::NetLine) {
         char sign;
@@ -382,7 +383,7 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
         w.raw("000000000");
     w.fill(7);
     w.raw("+00000000000000");
-    w.raw("USD");
+    w.blanks(3);  // 1423: no foreign-currency balance, no currency
     w.fill(16);
     w.endRecord();
 }

@@ -169,7 +169,7 @@ TEST_F(Uniform, AnIncomeMovementGivesItsNetAndItsVatLine) {
     EXPECT_EQ(net.mid(164, 8), QStringLiteral("20240315"));
     EXPECT_EQ(net.mid(172, 15).trimmed(), QStringLiteral("40"));
     EXPECT_EQ(net.mid(202, 1), QStringLiteral("2"));
-    EXPECT_EQ(net.mid(203, 3), QStringLiteral("USD"));
+    EXPECT_EQ(net.mid(203, 3), QStringLiteral("   "));  // no foreign-currency amount, no currency
     EXPECT_EQ(net.mid(206, 15), QStringLiteral("+00000000100000"));
     EXPECT_EQ(net.mid(275, 8), QStringLiteral("20240410"));  // no entry date: the 10th of the next month
     EXPECT_EQ(vat.mid(60, 20).trimmed(), QStringLiteral("A12-1"));
