@@ -84,7 +84,7 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     w.text(countryName, 30);
     w.text(countryCode, 2);
     w.text(customer.phone.trimmedBytes(), 15);
-    w.text(customer.dealerNumber.rawBytes(), 9);
+    w.numeric(customer.dealerNumber.rawBytes(), 9);  // 1215: zeros when none is stored
     w.raw(ymd);
     w.raw("+00000000000000");
     w.blanks(3);  // 1218: no amount in foreign currency, no currency
@@ -204,8 +204,9 @@ void ExportDocumentLines(UniformRun& run) {
             if (!TakeHeader(*h, gMismachLineFile, lines, previous, false, l)) continue;
             run.docNumber = l.Number;
             run.lineNo = 0;
-            QByteArray type = h->TransactionType.rawBytes().toByteArray();
-            if (type == " " || type.isEmpty() || type == QByteArray(1, '\0')) type = "1";
+            // 1258 is one digit: a header without one is a service ("1").
+            const char stored = h->TransactionType.bytes[0];
+            const char type = stored >= '0' && stored <= '9' ? stored : '1';
             const QByteArray ymd = Ymd(h->Date);
             for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
                 gMismachLineFile.read(j, l);
@@ -291,7 +292,7 @@ void ExportPaymentLines(UniformRun& run) {
                 w.setOwner(u"תקבול %2 של מסמך %1", run.docNumber, run.lineNo);
                 w.raw("D120");
                 w.digits(run.recordNumber, 9);
-                w.text(QString::fromLatin1(run.vatNumber).trimmed().rightJustified(9, u'0'), 9);
+                w.numeric(run.vatNumber, 9);
                 w.digits(k.docType, 3);
                 w.digits(run.docNumber, 20);
                 w.digits(run.lineNo, 4);
@@ -305,14 +306,13 @@ void ExportPaymentLines(UniformRun& run) {
                     w.digits(l.Bank == 0 ? 99 : l.Bank, 10);
                     w.digits(l.Branch, 10);
                     w.digits(qint64(std::max(0.0, Val(l.Account.str()))), 15);
-                    w.text(l.Cheque.trimmed().rightJustified(10, u'0'), 10);
+                    w.numeric(l.Cheque.trimmedBytes(), 10);  // 1310, numeric
                 } else {
                     w.raw("0000000000" "0000000000" "000000000000000" "0000000000");
                 }
-                if (p == 2 || p == 3)
-                    w.raw(Ymd(l.DueDate));
-                else
-                    w.raw("00000000");
+                // 1311: the line's due date where it has one, else the
+                // document's date; never zeros.
+                w.date(l.DueDate.rawBytes(), h->Date.rawBytes());
                 const bool voucher = gMismachKind == kMismachHafkada;
                 w.amount(l.Amount, voucher ? (l.Amount >= 0 ? '+' : '-') : (l.Amount >= 0 ? '-' : '+'));
                 if (p == 3) {
@@ -405,18 +405,21 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
             const QString cls = row->classText.isEmpty() ? QString::number(row->cls) : row->classText;
             w.text(cls.trimmed().rightJustified(15, u'0'), 15);
             w.text(BalanceSectionName(int(Val(cls))), 30);
-            w.blanks(160);
+            // 1407..1413 have no data; the opening balance (1414) is a
+            // signed amount without data.
+            w.blanks(145);
+            w.noAmount();
             if (d > 0) {
                 BalanceTotal(w, debit);
-                w.raw("-00000000000000");
+                w.noAmount();
             } else {
-                w.raw("+00000000000000");
+                w.noAmount();
                 BalanceTotal(w, credit);
             }
-            w.raw("!!!!");
+            w.raw("0000");        // 1417, numeric
             w.raw("000000000");
             w.blanks(7);
-            w.raw("000000000000000");
+            w.noAmount();         // 1422, signed
             w.blanks(3);
             w.blanks(16);
             w.endRecord();

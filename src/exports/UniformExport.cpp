@@ -378,7 +378,7 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
     }
     w.digits(cls, 4);
     if (form == B110AccountForm::LkhAccountForm)
-        w.text(lkh->dealerNumber.rawBytes(), 9);
+        w.numeric(lkh->dealerNumber.rawBytes(), 9);  // 1419: zeros when none is stored
     else
         w.raw("000000000");
     w.fill(7);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
+#include "UniformLayout.h"
 #include "exports/UniformExport.h"
 #include "platform/RecordFile.h"
 #include "printengine/PrintRecords.h"
@@ -13,6 +17,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/mdlZip.h"
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
@@ -251,8 +256,8 @@ TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
         EXPECT_EQ(rec.size(), 376);
         if (rec.mid(22, 15).trimmed() == QStringLiteral("50")) {
             found = true;
-            EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000123450-00000000000000"));
-            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("!!!!"));
+            EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000123450+00000000000000"));
+            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("0000"));
         }
         if (rec.mid(22, 15).trimmed() == QStringLiteral("40"))
             EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000000000+00000000080000"));
@@ -307,6 +312,170 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     EXPECT_TRUE(texts.contains(QStringLiteral("117")));  // the tax invoices' total
     EXPECT_TRUE(texts.contains(QStringLiteral("C100")));
     EXPECT_FALSE(texts.contains(QStringLiteral("D120")));  // no payment lines
+}
+
+// A small book of every kind of line, account and document: each record of
+// both runs keeps to the published layout, field by field.
+class UniformBook : public UniformDocs {
+protected:
+    void SetUp() override {
+        UniformDocs::SetUp();
+        std::vector<RecLkh> lkh(3);
+        for (RecLkh& c : lkh) std::memset(&c, ' ', sizeof c);
+        lkh[0].code.set(QStringLiteral("C1"));
+        lkh[0].name.set(QStringLiteral("לקוח \"ראשון\""));
+        lkh[0].country = 113;
+        lkh[0].group = 12;
+        lkh[1].code.set(QStringLiteral("S1"));
+        lkh[1].name.set(QStringLiteral("ספק"));
+        lkh[1].group = 600;
+        lkh[1].dealerNumber.set(QStringLiteral("512345678"));
+        lkh[2].code.set(QStringLiteral("B1"));
+        lkh[2].group = 910;
+        book.write(QStringLiteral("lkh"), Bytes(lkh));
+        std::vector<RecInd> ind(4);
+        const char* keys[] = {"40", "50", "60", "70"};
+        const char types[] = {'1', '2', '5', '3'};
+        const int codes[] = {1010, 2010, 1020, 0};
+        for (int i = 0; i < 4; ++i) {
+            std::memset(&ind[std::size_t(i)], ' ', sizeof(RecInd));
+            ind[std::size_t(i)].type.set(QString(QChar(types[i])));
+            ind[std::size_t(i)].key.set(QString::fromLatin1(keys[i]));
+            ind[std::size_t(i)].name.set(QStringLiteral("חשבון"));
+            ind[std::size_t(i)].code6111 = std::int16_t(codes[i]);
+        }
+        book.write(QStringLiteral("ind"), Bytes(ind));
+        struct Mv {
+            int account;
+            double amount, vat;
+            const char* reference;
+            int customer;
+            const char16_t* mark;
+            int month;
+            const char* date;
+            int kind;
+        };
+        const Mv moves[] = {{1, 1170, 170, "A12", 1, u"ז", 3, "15032024", 4}, {1, -117, -17, "A13", 1, u"ח", 3, "16032024", 9},
+                            {2, 234, 34, "77", 2, u"ח", 4, "02042024", 0},   {3, 300, 0, "", 0, u" ", 4, "03042024", 0},
+                            {4, 1170, 170, "78", 2, u"ח", 12, "31122024", 0}};
+        std::vector<RecKlt> klt;
+        for (const Mv& m : moves) {
+            RecKlt r;
+            std::memset(&r, ' ', sizeof r);
+            r.date.set(QString::fromLatin1(m.date));
+            r.pratim.set(QStringLiteral("פרטים"));
+            r.misparindex = std::int16_t(m.account);
+            r.schoomkollelmam = m.amount;
+            r.schoommam = m.vat;
+            r.asmachta.set(QString::fromLatin1(m.reference));
+            r.misparlk = std::int16_t(m.customer);
+            r.dbcr.set(QString::fromUtf16(m.mark));
+            r.chodesh = std::int16_t(m.month);
+            r.soogmismach = std::int16_t(m.kind);
+            klt.push_back(r);
+        }
+        book.write(QStringLiteral("klt"), Bytes(klt));
+
+        // A transaction account, a tax invoice, a tax invoice/receipt with
+        // its receipt part, a receipt of every means, a temporary receipt
+        // and a deposit voucher.
+        RecMismachLine linked = Line(3, 100, 100);
+        linked.PaidIskaLine = 1;
+        write("hir", Bytes(std::vector<RecMismachHead>{Head(3, 1, "05032024", 2)}));
+        write("him", Bytes(std::vector<RecMismachLine>{linked}));
+        write("mr1", Bytes(std::vector<RecMismachHead>{Head(7, 1), Head(8, 3, "11032024", 2)}));
+        write("mm1", Bytes(std::vector<RecMismachLine>{Line(7, 100, 117), Line(7, 50, 58.5), Line(8, -100, -117)}));
+        write("hhr", Bytes(std::vector<RecMismachHead>{Head(21, 1, "12032024", 1)}));
+        write("hhm", Bytes(std::vector<RecMismachLine>{Line(21, 1000, 1170)}));
+        write("khr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "12032024", 1)}));
+        write("khm", Bytes(std::vector<RecKabalaLine>{Pay(21, 1170, 2, "55", 12, 345)}));
+        RecKabalaLine cash = Pay(5, 200, 1, "");
+        cash.DueDate.set(QStringLiteral("        "));
+        RecKabalaLine transfer = Pay(5, 300, 4, "");
+        transfer.DueDate.set(QStringLiteral("18032024"));
+        write("kbr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 100, "20032024", 2)}));
+        write("kbm", Bytes(std::vector<RecKabalaLine>{Pay(5, 100, 0, "@"), cash, Pay(5, 600, 2, "1234", 0, 345),
+                                                      Pay(5, 300, 3, "", 2, 2), transfer}));
+        write("kdr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "21032024", 1)}));
+        write("kdm", Bytes(std::vector<RecKabalaLine>{Pay(9, 400, 2, "4321", 11, 1)}));
+        write("hfr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "22032024", 3)}));
+        write("hfm", Bytes(std::vector<RecKabalaLine>{Pay(1, 600, 2, "1234", 0, 345), Pay(1, 200, 1, "*")}));
+
+        CloseSharedFiles();
+        OpenFileKlt();
+        OpenFileInd();
+        OpenFileLkh();
+        OpenFileMam();
+        FindSystemIndexAccounts();
+        gFromMonth = 3;
+        gToMonth = 12;
+        totals = LoadExportTotals();
+    }
+    // The lines of a file of the run's folder.
+    QStringList file(const QString& folder, const QString& name) {
+        return FromCp1255(book.drive().readFile(folder + u'\\' + name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    static QStringList of(const QStringList& lines, const char* code) {
+        QStringList out;
+        for (const QString& l : lines)
+            if (l.startsWith(QLatin1String(code))) out << l;
+        return out;
+    }
+    ExportTotals totals;
+};
+
+TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
+    const QDateTime now(QDate(2025, 2, 3), QTime(10, 30));
+    UniformRun full;
+    const UniformResult r = RunFullExport(totals, full, now);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QStringList data = file(r.folder, QStringLiteral("BKMVDATA.TXT"));
+    const QStringList ini = file(r.folder, QStringLiteral("INI.TXT"));
+    for (const QString& rec : data + ini.mid(0, 1))
+        EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
+    for (const char* code : {"B100", "B110", "C100", "D110", "D120"}) EXPECT_FALSE(of(data, code).isEmpty()) << code;
+
+    // Empty numeric fields are zeros: the customer without a dealer number,
+    // in its account (1419) and in its documents (1215).
+    const QStringList c100 = of(data, "C100");
+    for (const QString& c : c100) {
+        const QString key = c.mid(374, 15).trimmed();
+        EXPECT_EQ(c.mid(252, 9), key == QStringLiteral("S1") ? QStringLiteral("512345678") : QStringLiteral("000000000"))
+            << key.toStdString();
+    }
+    for (const QString& b : of(data, "B110"))
+        if (b.mid(22, 15).trimmed() == QStringLiteral("C1")) EXPECT_EQ(b.mid(326, 9), QStringLiteral("000000000"));
+    // Payment dates: the line's own, or the document's where the line has none.
+    QStringList due;
+    for (const QString& d : of(data, "D120"))
+        if (d.mid(22, 3) == QStringLiteral("400") && d.mid(25, 20).toInt() == 5) due << d.mid(49, 1) + d.mid(95, 8);
+    EXPECT_EQ(due, (QStringList{QStringLiteral("120240320"), QStringLiteral("220240315"), QStringLiteral("320240315"),
+                                QStringLiteral("420240318")}));
+
+    // The compressed copy unpacks to the text file byte for byte.
+    QTemporaryDir unpacked;
+    QString error;
+    ASSERT_TRUE(UnzipArchive(unpacked.path(), book.drive().host(r.folder + QStringLiteral("\\BKMVDATA.zip")), {}, &error))
+        << error.toStdString();
+    QFile entry(QDir(unpacked.path()).filePath(QStringLiteral("BKMVDATA.TXT")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll() == book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
+
+    // The balances-only run, another minute.
+    UniformRun balances;
+    const UniformResult b = RunBalancesOnlyExport(totals, balances, now.addSecs(60));
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    const QStringList bdata = file(b.folder, QStringLiteral("BKMVDATA.TXT"));
+    const QStringList bini = file(b.folder, QStringLiteral("ini.txt"));
+    for (const QString& rec : bdata + bini.mid(0, 1))
+        EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
+    const QStringList bb110 = of(bdata, "B110");
+    ASSERT_FALSE(bb110.isEmpty());
+    for (const QString& rec : bb110) {
+        EXPECT_EQ(rec.mid(277, 15), QStringLiteral("+00000000000000"));  // 1414: no opening balance
+        EXPECT_TRUE(rec.mid(292, 15) == QStringLiteral("+00000000000000") ||
+                    rec.mid(307, 15) == QStringLiteral("+00000000000000"));  // the side without a total
+    }
 }
 
 } // namespace
