@@ -38,9 +38,16 @@ struct Kind {
     int layout;         // 1 lines document or voucher, 2 receipt
 };
 
+// The issued documents, in the order of the passes; positions 8 to 11 are
+// the debit and credit notes, lines documents of their own types.
 const Kind kHeaderKinds[] = {
-    {1, OpenMismachIska, 300, false, 1}, {2, OpenMismachHeshKab, 320, false, 1}, {3, OpenMismachKbz, 400, true, 2},
-    {4, OpenMismachHesh, 305, false, 1}, {5, OpenMismachKabala, 400, true, 2},  {7, OpenMismachHafkada, 420, true, 1},
+    {1, OpenMismachIska, 300, false, 1},   {2, OpenMismachHeshKab, 320, false, 1},
+    {3, OpenMismachKbz, 400, true, 2},     {4, OpenMismachHesh, 305, false, 1},
+    {5, OpenMismachKabala, 400, true, 2},  {7, OpenMismachHafkada, 420, true, 1},
+    {8, OpenMismachThIska, UniformDocTypeCode(kMismachThIska), false, 1},
+    {9, OpenMismachTzIska, UniformDocTypeCode(kMismachTzIska), false, 1},
+    {10, OpenMismachThMas, UniformDocTypeCode(kMismachThMas), false, 1},
+    {11, OpenMismachTzMas, UniformDocTypeCode(kMismachTzMas), false, 1},
 };
 
 bool OfTaxYear(const FixedText<8>& date) { return date.str().right(4) == gShnatMas; }
@@ -191,7 +198,11 @@ void ExportDocumentHeaders(UniformRun& run) {
 
 void ExportDocumentLines(UniformRun& run) {
     OpenFileLkh();
-    const Kind* kinds[] = {&kHeaderKinds[0], &kHeaderKinds[1], &kHeaderKinds[3]};
+    // The lines documents: transaction accounts, tax invoice/receipts, tax
+    // invoices and the debit and credit notes.
+    std::vector<const Kind*> kinds;
+    for (const Kind& k : kHeaderKinds)
+        if (!k.receiptFiles && k.layout == 1) kinds.push_back(&k);
     const QByteArray unit = ToCp1255(QStringLiteral("יחידה"));
     const QByteArray base = ToCp1255(QStringLiteral("חשבונית עסקה"));
     for (const Kind* k : kinds) {
@@ -542,8 +553,10 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
         const char* code;
         const char16_t* name;
         int position;
-    } rows[] = {{"300", u"חשבונית עסקה", 1}, {"320", u"חשבונית מס / קבלה", 2}, {"400", u"קבלה לממסרים דחויים", 3},
-                {"400", u"קבלה", 5},         {"305", u"חשבונית-מס", 4},        {"420", u"הפקדת בנק", 7}};
+    } rows[] = {{"300", u"חשבונית עסקה", 1},    {"320", u"חשבונית מס / קבלה", 2}, {"400", u"קבלה לממסרים דחויים", 3},
+                {"400", u"קבלה", 5},                {"305", u"חשבונית-מס", 4},        {"420", u"הפקדת בנק", 7},
+                {"300", u"תעודת חיוב עסקה", 8}, {"330", u"תעודת זיכוי עסקה", 9},  {"305", u"תעודת חיוב מס", 10},
+                {"330", u"תעודת זיכוי מס", 11}};
     for (const auto& r : rows) {
         const int count = run.posCounts[std::size_t(r.position)];
         At(2000, QString::fromLatin1(r.code));

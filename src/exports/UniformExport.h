@@ -46,8 +46,10 @@ struct UniformRun {
     std::int32_t recordNumber = 0;
     std::int32_t sectionCounter = 0;
     std::int32_t countB100 = 0, countB110 = 0, countC100 = 0, countD110 = 0, countD120 = 0, countM100 = 0;
-    std::array<double, 8> posTotals{};      // document positions 1..7
-    std::array<std::int16_t, 8> posCounts{};
+    // Document positions 1..7 as the reports number them, 8..11 the debit
+    // and credit notes (transaction, then tax).
+    std::array<double, 12> posTotals{};
+    std::array<std::int16_t, 12> posCounts{};
     QString countryName, countryCode;
     // The reference of the B100 records: runs of equal references get "-1", "-2".
     QByteArray lastReference;

@@ -355,7 +355,7 @@ protected:
             const char* date;
             int kind;
         };
-        const Mv moves[] = {{1, 1170, 170, "A12", 1, u"ז", 3, "15032024", 4}, {1, -117, -17, "A13", 1, u"ח", 3, "16032024", 9},
+        const Mv moves[] = {{1, 1170, 170, "7", 1, u"ז", 3, "15032024", 4}, {1, -117, -17, "31", 1, u"ח", 3, "16032024", 9},
                             {2, 234, 34, "77", 2, u"ח", 4, "02042024", 0},   {3, 300, 0, "", 0, u" ", 4, "03042024", 0},
                             {4, 1170, 170, "78", 2, u"ח", 12, "31122024", 0}};
         std::vector<RecKlt> klt;
@@ -400,6 +400,11 @@ protected:
         write("kdm", Bytes(std::vector<RecKabalaLine>{Pay(9, 400, 2, "4321", 11, 1)}));
         write("hfr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "22032024", 3)}));
         write("hfm", Bytes(std::vector<RecKabalaLine>{Pay(1, 600, 2, "1234", 0, 345), Pay(1, 200, 1, "*")}));
+        // A tax credit note and a transaction debit note.
+        write("zsr", Bytes(std::vector<RecMismachHead>{Head(31, 1, "16032024", 1)}));
+        write("zsm", Bytes(std::vector<RecMismachLine>{Line(31, -100, -117)}));
+        write("thr", Bytes(std::vector<RecMismachHead>{Head(41, 1, "17032024", 1)}));
+        write("thm", Bytes(std::vector<RecMismachLine>{Line(41, 50, 50)}));
 
         CloseSharedFiles();
         OpenFileKlt();
@@ -476,6 +481,32 @@ TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
         EXPECT_TRUE(rec.mid(292, 15) == QStringLiteral("+00000000000000") ||
                     rec.mid(307, 15) == QStringLiteral("+00000000000000"));  // the side without a total
     }
+}
+
+TEST_F(UniformBook, IssuedDebitAndCreditNotesAreDocumentsOfTheirTypes) {
+    UniformRun run;
+    const UniformResult r = RunFullExport(totals, run, QDateTime(QDate(2025, 2, 3), QTime(10, 30)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QStringList data = file(r.folder, QStringLiteral("BKMVDATA.TXT"));
+    QStringList headers, lines;
+    for (const QString& c : of(data, "C100")) headers << c.mid(22, 3) + u'/' + QString::number(c.mid(25, 20).toInt());
+    for (const QString& d : of(data, "D110")) lines << d.mid(22, 3) + u'/' + QString::number(d.mid(25, 20).toInt());
+    EXPECT_TRUE(headers.contains(QStringLiteral("330/31"))) << headers.join(u' ').toStdString();
+    EXPECT_TRUE(headers.contains(QStringLiteral("300/41")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("330/31")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("300/41")));
+    const QString note = of(data, "C100")[int(headers.indexOf(QStringLiteral("330/31")))];
+    EXPECT_EQ(note.mid(287, 75), QStringLiteral("-00000000010000+00000000000000-00000000010000-00000000001700"
+                                                 "-00000000011700"));
+    // Every document a movement names is in the file.
+    for (const QString& b : of(data, "B100")) {
+        const QString type = b.mid(80, 3), reference = b.mid(60, 20).trimmed().section(u'-', 0, 0);
+        if (type != QStringLiteral("000"))
+            EXPECT_TRUE(headers.contains(type + u'/' + reference)) << (type + u'/' + reference).toStdString();
+    }
+    EXPECT_EQ(run.posCounts[11], 1);
+    EXPECT_EQ(run.posCounts[8], 1);
+    EXPECT_DOUBLE_EQ(run.posTotals[11], -117);
 }
 
 } // namespace
