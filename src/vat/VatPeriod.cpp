@@ -72,20 +72,35 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         line.role = accountType == 3 ? VatRole::FixedInput : VatRole::OtherInput;
         line.fileAmount = line.signAmount - v;
         line.inputEqualsVat = std::abs(a - v) < 0.01 && !(a > -0.009 && a < 0.009) && rec.bruto874.isBlank();
+        const LkhFacts& c = lkh.get(rec.misparlk);
+        const bool supplier = c.exists && c.group >= 501 && c.group <= 900;
+        // The report's count: a line marked debit or credit with an account
+        // of the index is identified, unless that account is a supplier
+        // without a real dealer number; a supplier with one must give the
+        // reference of its document.
+        const QChar mark = rec.dbcr.at(0);
+        const bool marked = c.exists && (mark == QChar(u'ח') || mark == QChar(u'ז'));
+        line.identified = marked && !(supplier && !c.hasRealDealerNumber());
+        line.missingReference = marked && supplier && c.hasRealDealerNumber() &&
+                                (rec.asmachta.isBlank() || Val(rec.asmachta.str()) == 0);
         if (entry == QChar('R') || entry == QChar('C')) {
             line.place = Pcn874Place::Record;
             line.letter = entry;
             line.counterparty = ZeroPadded(rec.asmachta.str(), 9);
             return line;
         }
-        const LkhFacts& c = lkh.get(rec.misparlk);
-        if (!c.exists || !c.hasRealDealerNumber()) {
+        if (!c.exists) {
             line.place = Pcn874Place::PettyCash;
             line.letter = QChar('K');
             return line;
         }
+        // Purchases from customers and from accounts past the balance-sheet
+        // items of the file are not in it (their VAT is in the report).
+        if (c.group < 501 || c.group > 1100) return line;
         const QChar r = c.residentStatus;
-        if (r == QChar('2'))
+        if (!c.hasRealDealerNumber())
+            line.letter = QChar('K');
+        else if (r == QChar('2'))
             line.letter = QChar('P');
         else if (r == QChar('4'))
             line.letter = QChar('R');
@@ -99,7 +114,6 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         }
         line.place = Pcn874Place::Record;
         line.counterparty = ZeroPadded(c.dealerNumber, 9);
-        line.missingReference = rec.asmachta.isBlank() || Val(rec.asmachta.str()) == 0;
         return line;
     }
     return line;
@@ -227,7 +241,6 @@ VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
 
     LkhLookup lkh;
     double exempt = 0, taxable = 0, vat = 0, fixed = 0, other = 0;
-    std::int32_t pettyLines = 0;
     const auto add = [&](std::int32_t record, const RecKlt& rec, const VatLine& line) {
         switch (line.role) {
         case VatRole::None: return true;
@@ -258,18 +271,16 @@ VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
             c.missingReferenceRecord = record;
             return false;
         }
-        if (line.place == Pcn874Place::Record) {
+        if (line.identified)
             ++c.inputLineCount;
-        } else {
-            ++pettyLines;
+        else
             c.unidentifiedInputSum += rec.schoomkollelmam;
-        }
         return true;
     };
     c.lastRecord = ScanVatLines(c.firstMonth, lastMonth, c.firstRecord, lkh, add);
     if (c.status == VatComputation::Status::MissingReference) return c;
-    // All petty-cash inputs make one record of the file.
-    if (pettyLines > 0) ++c.inputLineCount;
+    // All unidentified inputs make one record of the file.
+    if (c.unidentifiedInputSum != 0) ++c.inputLineCount;
 
     c.exemptSales = CLngRoundOr0(exempt);
     c.taxableSales = CLngRoundOr0(taxable);

@@ -24,8 +24,8 @@ class LkhLookup;
 enum class VatRole { None, Exempt, Taxable, FixedInput, OtherInput };
 enum class Pcn874Place { None, Record, PettyCash };
 
-// What a journal line is for the report and for the PCN874 file. One rule
-// serves the report's figures, its counts and the file, so that they agree.
+// What a journal line is for the report and for the PCN874 file: its part
+// in the report's figures and counts, and its record of the file.
 struct VatLine {
     VatRole role = VatRole::None;
     Pcn874Place place = Pcn874Place::None;
@@ -36,8 +36,12 @@ struct VatLine {
     // The amount whose sign the record carries: the typed PCN874 amount when
     // it is not 0, else the amount including VAT.
     double signAmount = 0;
+    // A purchase the report counts as identified: marked debit or credit
+    // with an account of the customer index, not a supplier without a real
+    // dealer number; the others are summed as unidentified.
+    bool identified = false;
     // Lines the tax authority would reject or question.
-    bool missingReference = false;     // a purchase with a real dealer number and no reference
+    bool missingReference = false;     // a supplier's purchase with a real dealer number and no reference
     bool inputEqualsVat = false;       // amount including VAT equal to the VAT, none typed
     bool saleWithoutDealer = false;    // sale to an index customer that has no dealer number
     bool largeUnidentifiedSale = false;// sale without a customer above 5,000 excluding VAT

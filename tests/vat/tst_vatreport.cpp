@@ -86,6 +86,7 @@ VatLine Classify(const Line& l, int type, LkhLookup& lkh) {
     r.soogreshooma.set(l.entry);
     r.bruto874.set(l.typed);
     r.asmachta.set(l.reference);
+    r.dbcr.set(l.customer ? QStringLiteral("ח") : QString());
     return ClassifyVatLine(r, type, lkh);
 }
 
@@ -99,6 +100,7 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
     const int noDealer = customer(600, QStringLiteral("999999999"));
     const int buyerWithout = customer(100, QString());
     const int bank = customer(920, QStringLiteral("520000007"));
+    const int item = customer(1200, QStringLiteral("520000008"));
     LkhLookup lkh;
     struct Case {
         const char* what;
@@ -134,6 +136,10 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
         {"a purchase from another class of account is identified by its dealer number", {1, 2, 117, 17, bank},
          Expense, VatRole::OtherInput, Pcn874Place::Record, 'T'},
         {"an expense without VAT takes no part", {1, 2, 117, 0, supplier}, Expense, VatRole::None, Pcn874Place::None, 0},
+        {"a purchase from a customer is in the report, not in the file", {1, 2, 117, 17, buyer}, Expense,
+         VatRole::OtherInput, Pcn874Place::None, 0},
+        {"a purchase from an account above group 1100 likewise", {1, 3, 117, 17, item}, Fixed, VatRole::FixedInput,
+         Pcn874Place::None, 0},
         {"other account types take no part", {1, 5, 1000, 0, buyer}, 5, VatRole::None, Pcn874Place::None, 0},
     };
     for (const Case& c : cases) {
@@ -314,6 +320,40 @@ TEST_F(VatReportTest, APurchaseWithADealerNumberAndNoReferenceSendsTheUserToTheJ
     EXPECT_EQ(c.status, VatComputation::Status::Ok);
     EXPECT_EQ(c.inputLineCount, 1);
     EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 351);
+}
+
+TEST_F(VatReportTest, OnlyASuppliersPurchaseMustNameItsReferenceAndOnlySuppliersAreInTheFile) {
+    // An expense against a customer with a dealer number and no reference,
+    // one against a supplier not marked debit or credit, one of an account
+    // past group 1100: the report goes on and takes their VAT.
+    const int item = customer(1500, QStringLiteral("520000008"));
+    journal({{4, Income, 117, 17, buyer, QStringLiteral("1")},
+             {4, Expense, 234, 34, buyer, QString()},
+             {4, Expense, 351, 51, item, QString()},
+             {4, Expense, 117, 17, supplier, QStringLiteral("9")},
+             {5, Income, 117, 17, buyer}});
+    gKltFile.read(4, gRecKlt);
+    gRecKlt.dbcr.set(QString());
+    gKltFile.write(4, gRecKlt);
+    Window w;
+    w->choosePeriod(w.item(4));
+    const VatComputation& c = w->computation();
+    ASSERT_EQ(c.status, VatComputation::Status::Ok);
+    EXPECT_EQ(c.otherInputVat, 34 + 51 + 17);
+    // The customer's and the balance item's lines are identified; the
+    // unmarked supplier's is summed as unidentified, one line more.
+    EXPECT_EQ(c.inputLineCount, 3);
+    EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 117);
+    w->cmdPrint_Click();
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    QStringList letters;
+    for (const auto& r : f.records) letters << QString(r.type) + r.counterparty;
+    EXPECT_EQ(letters, (QStringList{QStringLiteral("S300000001"), QStringLiteral("T500000002")}));
+
+    // The same expense against a supplier with its mark stops the report.
+    journal({{4, Expense, 234, 34, supplier, QString()}, {5, Income, 117, 17, buyer}});
+    EXPECT_EQ(ComputeVatPeriod(4, false).status, VatComputation::Status::MissingReference);
 }
 
 TEST_F(VatReportTest, InputVatNotClaimedIsCarriedIntoTheNextReport) {
