@@ -5,9 +5,8 @@
 // of the purchases without an identified supplier (petty cash), and a
 // closing record "X" (10 characters); lines end with CR LF.
 //
-// The opening record is the sum of the records written, so that the file
-// agrees with itself; the report's own figures are compared with it and the
-// differences told to the user (VatReportRun).
+// The opening record carries the figures of the printed report; where the
+// sums of the records differ from them, the user is told (VatReportRun).
 #include <cstdint>
 #include <optional>
 

@@ -191,14 +191,25 @@ bool VatReportRun::preparePcn874() {
     body_ = BuildPcn874Body(in_.period.firstMonth, in_.period.lastMonth, in_.period.firstRecord, lkh);
     if (!askAboutLines()) return false;
 
-    // The opening record is the sum of the records the file holds.
+    // The sums of the records the file holds, to tell where they differ
+    // from the report.
     fileTotals_ = body_.totals;
     if (!secondary_.isEmpty()) fileTotals_.add(secondaryTotals_);
     fileTotals_.balance = fileTotals_.vatOnSales - fileTotals_.fixedInputVat - fileTotals_.otherInputVat;
+    // The opening record carries the figures the printout shows.
+    Pcn874Totals opening;
+    opening.taxableSales = printed_.taxableSales;
+    opening.vatOnSales = printed_.vatOnSales;
+    opening.exemptSales = printed_.exemptSales;
+    opening.otherInputVat = printed_.otherInputClaimed;
+    opening.fixedInputVat = printed_.fixedAssetsClaimed;
+    opening.balance = printed_.vatBalance;
+    opening.salesCount = in_.period.salesLineCount + secondaryTotals_.salesCount;
+    opening.inputCount = in_.period.inputLineCount + secondaryTotals_.inputCount;
     const QString dealer = gRecHkm.OsekMorshe.str();
     const QString period = gShnatMas + PadZeros(in_.period.lastMonth, 2);
     fileLines_.clear();
-    fileLines_ << Pcn874OpeningRecord(dealer, period, WrittenDateToday(), fileTotals_);
+    fileLines_ << Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening);
     fileLines_ << body_.records;
     fileLines_ << secondaryRecords_;
     fileLines_ << Pcn874ClosingRecord(dealer);

@@ -241,6 +241,30 @@ TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
     EXPECT_TRUE(messages().last().contains(QStringLiteral("וניתן לשדר אותו למע'מ")));
 }
 
+TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
+    fixtureMonth();
+    Window w;
+    w->choosePeriod(w.item(4));
+    // 100 of the 170 of other input VAT claimed.
+    w.box("txtOther")->setText(QStringLiteral("100"));
+    w->cmdPrint_Click();
+    EXPECT_TRUE(printed().contains(QStringLiteral("750")));
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_EQ(f.taxable, 10000);
+    EXPECT_EQ(f.vat, 1700);
+    EXPECT_EQ(f.otherInput, 100);
+    EXPECT_EQ(f.fixedInput, 850);
+    EXPECT_EQ(f.balance, 750);
+    EXPECT_EQ(f.salesCount, 1);
+    EXPECT_EQ(f.inputCount, 2);
+    // The records hold the whole 170: the difference is told.
+    bool told = false;
+    for (const QString& m : messages())
+        if (m.contains(QStringLiteral("המס על תשומות אחרות: בדוח 100, בקובץ 170"))) told = true;
+    EXPECT_TRUE(told);
+}
+
 TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     journal({
         // A zero amount typed for the file carries "+".
@@ -465,9 +489,10 @@ TEST_F(VatReportTest, ALockedPeriodPrintsItsStoredFiguresAndTellsWhenTheFileDiff
     w->cmdPrint_Click();
     EXPECT_TRUE(printed().contains(QStringLiteral("10,000")));
     EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
+    // The file opens with the figures printed; its records are the journal's.
     const Pcn874Read f = ReadPcn874(pcnFile());
-    EXPECT_EQ(f.taxable, 12000);
-    EXPECT_TRUE(f.consistency().isEmpty());
+    EXPECT_EQ(f.taxable, 10000);
+    EXPECT_EQ(f.records.size(), 4u);
     bool told = false;
     for (const QString& m : messages())
         if (m.contains(QStringLiteral("עסקאות חייבות: בדוח 10000, בקובץ 12000"))) told = true;
