@@ -92,9 +92,12 @@ VatReportRun::Result VatReportRun::run() {
     page_ = 1;
     warned_ = false;
     pcnWritten_ = false;
-    // This file's figures: computed for an open period, stored for a locked one.
+    // The figures: computed for an open period (with a joined secondary
+    // file's), stored for a locked one, as the print that locked it showed
+    // them: its sales and its balance, a secondary file's included.
     printed_ = in_.periodOpen ? in_.own : ReadVatFigures(in_.period.lastMonth);
-    printed_.vatBalance = printed_.vatOnSales - printed_.fixedAssetsClaimed - printed_.otherInputClaimed;
+    if (in_.periodOpen)
+        printed_.vatBalance = printed_.vatOnSales - printed_.fixedAssetsClaimed - printed_.otherInputClaimed;
     if (!joinSecondaryFile()) return Result::Stopped;
     if (in_.writePcn874 && !preparePcn874()) return Result::Stopped;
 
@@ -118,7 +121,12 @@ bool VatReportRun::joinSecondaryFile() {
              QStringLiteral("נא תקן בעדכון פרטי העסק"));
         return false;
     }
-    if (secondary_.isEmpty()) return true;
+    // A secondary file is joined for an open period only: a locked period
+    // prints what it stored, whatever period the secondary file wrote last.
+    if (secondary_.isEmpty() || !in_.periodOpen) {
+        secondary_.clear();
+        return true;
+    }
     const QString path = Pcn874Path(secondary_);
     const auto totals = ReadPcn874OpeningTotals(path);
     const QString period = gShnatMas + PadZeros(in_.period.lastMonth, 2);
@@ -430,9 +438,14 @@ void VatReportRun::printReportPage() {
 
 void VatReportRun::lockPeriod() {
     if (!in_.periodOpen) return;
-    VatFigures own = in_.own;
-    own.vatBalance = own.vatOnSales - own.fixedAssetsClaimed - own.otherInputClaimed;
-    StoreVatFigures(in_.period.lastMonth, own);
+    // The sales and the balance as printed, a secondary file's included; the
+    // input VAT as this file's own, from which the next report's carry comes.
+    VatFigures stored = in_.own;
+    stored.exemptSales = printed_.exemptSales;
+    stored.taxableSales = printed_.taxableSales;
+    stored.vatOnSales = printed_.vatOnSales;
+    stored.vatBalance = printed_.vatBalance;
+    StoreVatFigures(in_.period.lastMonth, stored);
 }
 
 void VatReportRun::checkVatRate() {

@@ -551,9 +551,33 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     EXPECT_EQ(f.records[4].raw, rec2);
     EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
     EXPECT_TRUE(printed().contains(QStringLiteral("12,000")));
-    // The lock keeps this file's own figures.
-    EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
     EXPECT_TRUE(messages().last().contains(QStringLiteral("שיכיל נתונים של תיק מישני מספר 0002")));
+    // The lock keeps the sales and the balance as printed, the input VAT as
+    // this file's own.
+    const VatFigures stored = VatFiguresOf(mam(4));
+    EXPECT_EQ(stored.taxableSales, 12000);
+    EXPECT_EQ(stored.vatOnSales, 2040);
+    EXPECT_EQ(stored.vatBalance, 2040 - 850 - 187);
+    EXPECT_EQ(stored.otherInputClaimed, 170);
+    EXPECT_EQ(stored.fixedAssetsClaimed, 850);
+
+    // The secondary file goes on to May; April of the main file, locked,
+    // prints again as it was printed.
+    secondaryFile(QStringLiteral("202405"));
+    {
+        Window w;
+        ui.answer(kMsgNo);  // no PCN874 file this time
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        const int before = int(ui.shown.size());
+        w->cmdPrint_Click();
+        for (int i = before; i < int(ui.shown.size()); ++i)
+            EXPECT_FALSE(ui.shown[i].text.contains(QStringLiteral("PCN874"))) << ui.shown[i].text.toStdString();
+        const QStringList p = printed();
+        EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("1,003")));
+        EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 12000);
+    }
 
     // A number that is not four digits never becomes a path.
     gRecHkm.TikMishni.set(QStringLiteral("0..2"));
