@@ -7,6 +7,7 @@
 // The routines work on the open journal, month and VAT control file and
 // customer index (shared/globals.h) and on gIndTypes (LoadIndexTypes); they
 // show nothing. File errors (FileError) reach the caller.
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include "shared/records.h"
+#include "vat/Pcn874.h"
 
 namespace kem {
 
@@ -30,7 +32,7 @@ struct VatLine {
     VatRole role = VatRole::None;
     Pcn874Place place = Pcn874Place::None;
     QChar letter;                 // entry type of the record
-    QString counterparty;         // 9 characters of the record
+    std::array<char, 9> counterparty{};  // the 9 characters of the record (code page 1255)
     // The amount of the file's record (or of the petty-cash sum), excluding VAT.
     double fileAmount = 0;
     // The amount whose sign the record carries: the typed PCN874 amount when
@@ -46,6 +48,7 @@ struct VatLine {
     bool saleWithoutDealer = false;    // sale to an index customer that has no dealer number
     bool largeUnidentifiedSale = false;// sale without a customer above 5,000 excluding VAT
 
+    QString counterpartyText() const { return QString::fromLatin1(counterparty.data(), 9); }
     bool isSale() const { return role == VatRole::Exempt || role == VatRole::Taxable; }
     bool isInput() const { return role == VatRole::FixedInput || role == VatRole::OtherInput; }
 };
@@ -119,6 +122,9 @@ struct VatComputation {
     std::int32_t salesLineCount = 0, inputLineCount = 0;
     bool hasExemptLines = false, hasTaxableLines = false;
     bool hasFixedAssetLines = false, hasOtherInputLines = false;
+
+    // The period's PCN874 records, made in the same pass.
+    Pcn874Body pcn874;
 };
 
 // First month of a period whose last month is m: m - 1 when m is even, the
@@ -126,7 +132,8 @@ struct VatComputation {
 int TwoMonthPeriodStart(int lastMonth, bool twoMonths);
 
 // The period whose last month is `lastMonth`, at the VAT rate gVatRate[0]
-// (SetVatRate of that month). Stops at the first purchase that must carry a
+// (SetVatRate of that month), and its PCN874 records, in one pass over the
+// period's journal lines. Stops at the first purchase that must carry a
 // reference and has none.
 VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly);
 

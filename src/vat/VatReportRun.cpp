@@ -195,8 +195,8 @@ bool VatReportRun::askAboutLines() {
 }
 
 bool VatReportRun::preparePcn874() {
-    LkhLookup lkh;
-    body_ = BuildPcn874Body(in_.period.firstMonth, in_.period.lastMonth, in_.period.firstRecord, lkh);
+    // The records were made in the pass that computed the period.
+    body_ = in_.period.pcn874;
     if (!askAboutLines()) return false;
 
     // The sums of the records the file holds, to tell where they differ
@@ -216,16 +216,12 @@ bool VatReportRun::preparePcn874() {
     opening.inputCount = in_.period.inputLineCount + secondaryTotals_.inputCount;
     const QString dealer = gRecHkm.OsekMorshe.str();
     const QString period = gShnatMas + PadZeros(in_.period.lastMonth, 2);
-    fileLines_.clear();
-    fileLines_ << Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening);
-    fileLines_ << body_.records;
-    fileLines_ << secondaryRecords_;
-    fileLines_ << Pcn874ClosingRecord(dealer);
 
     const QString folder = gRoot + QStringLiteral("PCN874\\") + gTikNumber;
     CreateFolder(folder);
     try {
-        WritePcn874Lines(Pcn874Path(gTikNumber), fileLines_);
+        WritePcn874File(Pcn874Path(gTikNumber), Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening), body_,
+                        secondaryRecords_, Pcn874ClosingRecord(dealer));
     } catch (const FileError& e) {
         Tell(QStringLiteral("לא ניתן לכתוב את הקובץ PCN874.txt בספריה") + kCrLf + folder + kCrLf + FileErrorDescription(e.number()) + kCrLf +
              QStringLiteral("הדוח לא הודפס והתקופה לא ננעלה"));

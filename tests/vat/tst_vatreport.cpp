@@ -150,7 +150,7 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
             EXPECT_EQ(l.letter, QChar(c.letter)) << c.what;
         }
     }
-    EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterparty,
+    EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterpartyText(),
               QStringLiteral("000004321"));
     EXPECT_TRUE(Classify({1, 1, 1170, 170, buyerWithout}, Income, lkh).saleWithoutDealer);
     EXPECT_TRUE(Classify({1, 1, 5851, 0, 0}, Income, lkh).largeUnidentifiedSale);
@@ -283,16 +283,16 @@ TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     });
     LoadIndexTypes();
     LkhLookup lkh;
-    const Pcn874Body april = BuildPcn874Body(4, 4, 1, lkh);
-    ASSERT_EQ(april.records.size(), 4);
-    EXPECT_EQ(april.records[0].mid(40, 11), QStringLiteral("+0000000000"));
-    EXPECT_EQ(april.records[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
-    EXPECT_EQ(april.records[2].mid(10, 8), QStringLiteral("20240401"));
-    EXPECT_EQ(april.records[3].right(9), QStringLiteral("000000000"));
-    const Pcn874Body may = BuildPcn874Body(5, 5, 5, lkh);
-    ASSERT_EQ(may.records.size(), 2);
-    EXPECT_EQ(may.records[0].right(9), QStringLiteral("456789012"));
-    EXPECT_EQ(may.records[1].right(9), QStringLiteral("000004567"));
+    const QStringList april = BuildPcn874Body(4, 4, 1, lkh).lines();
+    ASSERT_EQ(april.size(), 4);
+    EXPECT_EQ(april[0].mid(40, 11), QStringLiteral("+0000000000"));
+    EXPECT_EQ(april[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
+    EXPECT_EQ(april[2].mid(10, 8), QStringLiteral("20240401"));
+    EXPECT_EQ(april[3].right(9), QStringLiteral("000000000"));
+    const QStringList may = BuildPcn874Body(5, 5, 5, lkh).lines();
+    ASSERT_EQ(may.size(), 2);
+    EXPECT_EQ(may[0].right(9), QStringLiteral("456789012"));
+    EXPECT_EQ(may[1].right(9), QStringLiteral("000004567"));
     EXPECT_EQ(Pcn874Signed(0, 11), QStringLiteral("+00000000000"));
 }
 
