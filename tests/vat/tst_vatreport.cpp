@@ -265,6 +265,25 @@ TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
     EXPECT_TRUE(told);
 }
 
+TEST_F(VatReportTest, ThePeriodsPassMakesTheRecordsTheFileHolds) {
+    fixtureMonth();
+    LoadIndexTypes();
+    const VatComputation c = ComputeVatPeriod(4, false);
+    ASSERT_EQ(c.status, VatComputation::Status::Ok);
+    LkhLookup lkh;
+    const QStringList own = BuildPcn874Body(c.firstMonth, c.lastMonth, c.firstRecord, lkh).lines();
+    EXPECT_EQ(c.pcn874.lines(), own);
+    EXPECT_EQ(c.pcn874.recordCount, 3);
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    QStringList written;
+    for (const auto& r : ReadPcn874(pcnFile()).records) written << r.raw;
+    EXPECT_EQ(written, own);
+}
+
 TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     journal({
         // A zero amount typed for the file carries "+".
