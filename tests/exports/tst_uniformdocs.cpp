@@ -2,6 +2,8 @@
 // and the balances-only export.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,18 @@ protected:
     }
     void write(const char* ext, const QByteArray& bytes) {
         book.drive().writeFile(gMismachPath + QLatin1String(ext), bytes);
+    }
+    // The income and expense index: type, key and form-6111 code of each account.
+    void index(const std::vector<std::tuple<char, const char*, int>>& accounts) {
+        std::vector<RecInd> ind(accounts.size());
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            std::memset(&ind[i], ' ', sizeof(RecInd));
+            ind[i].type.set(QString(QChar(std::get<0>(accounts[i]))));
+            ind[i].key.set(QString::fromLatin1(std::get<1>(accounts[i])));
+            ind[i].name.set(QStringLiteral("חשבון"));
+            ind[i].code6111 = std::int16_t(std::get<2>(accounts[i]));
+        }
+        book.write(QStringLiteral("ind"), Bytes(ind));
     }
     static RecMismachHead Head(int number, int firstLine, const char* date = "10032024", int customer = 1) {
         RecMismachHead h{};
@@ -209,15 +223,7 @@ TEST_F(UniformDocs, AVoucherSumsEveryPaymentLineCashIncluded) {
 }
 
 TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
-    std::vector<RecInd> ind(2);
-    for (RecInd& i : ind) std::memset(&i, ' ', sizeof(RecInd));
-    ind[0].type.set(QStringLiteral("1"));
-    ind[0].key.set(QStringLiteral("40"));
-    ind[0].code6111 = 1010;
-    ind[1].type.set(QStringLiteral("2"));
-    ind[1].key.set(QStringLiteral("50"));
-    ind[1].code6111 = 2010;
-    book.write(QStringLiteral("ind"), Bytes(ind));
+    index({{'1', "40", 1010}, {'2', "50", 2010}});
     std::vector<RecKlt> klt(2);
     for (RecKlt& r : klt) std::memset(&r, ' ', sizeof r);
     klt[0].date.set(QStringLiteral("15032024"));
@@ -333,18 +339,7 @@ protected:
         lkh[2].code.set(QStringLiteral("B1"));
         lkh[2].group = 910;
         book.write(QStringLiteral("lkh"), Bytes(lkh));
-        std::vector<RecInd> ind(4);
-        const char* keys[] = {"40", "50", "60", "70"};
-        const char types[] = {'1', '2', '5', '3'};
-        const int codes[] = {1010, 2010, 1020, 0};
-        for (int i = 0; i < 4; ++i) {
-            std::memset(&ind[std::size_t(i)], ' ', sizeof(RecInd));
-            ind[std::size_t(i)].type.set(QString(QChar(types[i])));
-            ind[std::size_t(i)].key.set(QString::fromLatin1(keys[i]));
-            ind[std::size_t(i)].name.set(QStringLiteral("חשבון"));
-            ind[std::size_t(i)].code6111 = std::int16_t(codes[i]);
-        }
-        book.write(QStringLiteral("ind"), Bytes(ind));
+        index({{'1', "40", 1010}, {'2', "50", 2010}, {'5', "60", 1020}, {'3', "70", 0}});
         struct Mv {
             int account;
             double amount, vat;
