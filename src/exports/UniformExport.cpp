@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <random>
 
 #include <QDateTime>
@@ -514,10 +515,13 @@ UniformDataFiles::~UniformDataFiles() = default;
 void CommitUniformFiles(UniformDataFiles& files, const QString& iniName, const QByteArray& ini) {
     files.writer.flush();
     // The authority takes the data file compressed: BKMVDATA.zip, its one
-    // entry BKMVDATA.TXT, beside the text file.
+    // entry BKMVDATA.TXT, beside the text file. The text file goes to disk
+    // while the last blocks of the copy are deflated.
+    std::future<void> text = std::async(std::launch::async, [&files] { files.text->commit(); });
     QString error;
-    if (!files.zip->close(&error)) throw FileError(kErrDeviceIo, files.folder + QStringLiteral("\\BKMVDATA.zip"));
-    files.text->commit();
+    const bool zipped = files.zip->close(&error);
+    text.get();
+    if (!zipped) throw FileError(kErrDeviceIo, files.folder + QStringLiteral("\\BKMVDATA.zip"));
     WriteFileAtomically(files.folder + u'\\' + iniName, ini);
 }
 

@@ -1,6 +1,8 @@
 #include "shared/mdlZip.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -288,11 +290,15 @@ bool ZipEntryStream::close(QString* error) {
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
     if (ok && zipClose(d_->zip.release(), nullptr) != ZIP_OK)
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
+    // On disk before it takes the archive's name, so that a crash leaves the
+    // earlier archive or the whole new one.
     if (ok) {
-        QFile::remove(d_->archive);
-        if (!QFile::rename(d_->partial, d_->archive))
-            ok = d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + d_->archive);
+        const int fd = ::open(QFile::encodeName(d_->partial).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
+        if (fd >= 0) ::close(fd);
     }
+    if (ok && ::rename(QFile::encodeName(d_->partial).constData(), QFile::encodeName(d_->archive).constData()) != 0)
+        ok = d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + d_->archive);
     if (!ok) {
         d_->abandon();
         SetError(error, d_->error);
