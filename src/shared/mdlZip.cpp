@@ -237,7 +237,7 @@ ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryN
     d_->archive = archivePath;
     d_->partial = archivePath + QStringLiteral(".partial");
     // Blocks in flight: one per worker, and one being filled.
-    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     for (int i = 0; i <= workers; ++i) {
         d_->places.push_back(std::make_unique<StreamSlot>());
         d_->places.back()->input.reserve(kStreamBlock);

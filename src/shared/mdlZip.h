@@ -24,8 +24,8 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
 
 // A new archive of one deflated entry, written while its contents are made:
 // the data come in pieces of any size and are deflated in blocks of 1 MiB on
-// worker threads (each block primed with the 32 KiB before it), in order, so
-// that compressing costs about as long as writing the plain file. The
+// worker threads, one per core up to eight (each block primed with the
+// 32 KiB before it), and written in order. The
 // archive at archivePath (a host path) replaces a file of that name when
 // close() succeeds; a stream closed without success, or destroyed before its
 // close, leaves no archive.
