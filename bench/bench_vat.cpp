@@ -1,13 +1,14 @@
 // Periodic VAT report benchmark, run by hand: generates genbook's year
 // (1,000,000 journal movements, 30,000 accounts of the customer index, of
 // which every third gets a dealer number), then computes the report of one
-// month with its PCN874 records in one pass and writes the file, best of
-// three runs with the files in the page cache. Prints the times against a
-// plain read of what the report scans (the month's journal records and the
-// customer index) and against that read with a plain write, flushed, of a
-// file of the PCN874 file's size; exit status 1 when the second ratio is
-// above 3. Also times the sums of a two-month income-tax advance and the
-// year's turnover liable to advances, for information.
+// month with its PCN874 records in one pass and writes the file, with the
+// files in the page cache. Prints the times against a plain read of what the
+// report scans (the month's journal records and the customer index) and
+// against that read with a plain write, flushed, of a file of the PCN874
+// file's size, made after each of five rounds; best times; exit status 1
+// when the second ratio is above 3. Also times the sums of a two-month
+// income-tax advance and the year's turnover liable to advances, for
+// information.
 // Usage: bench_vat [month]
 #include <QCoreApplication>
 #include <QFile>
@@ -78,9 +79,13 @@ int main(int argc, char** argv) {
     SetVatRate(month);
     CreateFolder(gRoot + QStringLiteral("PCN874\\") + gTikNumber);
 
-    double bestCompute = 1e9, bestFile = 1e9;
+    // Five rounds of the report and its file, each followed by a plain
+    // write, flushed, of a file of the PCN874 file's size; the best of each.
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    double bestCompute = 1e9, bestFile = 1e9, bestWrite = 1e9;
     VatComputation c;
-    for (int run = 0; run < 3; ++run) {
+    qint64 fileBytes = 0;
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         c = ComputeVatPeriod(month, false);
@@ -91,13 +96,21 @@ int main(int argc, char** argv) {
                                             QStringLiteral("20240701"), c.pcn874.totals),
                         c.pcn874, {}, Pcn874ClosingRecord(gRecHkm.OsekMorshe.str()));
         const double file = double(t.nsecsElapsed()) / 1e9;
+        fileBytes = FileSize(Pcn874Path(gTikNumber));
+        t.restart();
+        {
+            FileRewrite out(gRoot + QStringLiteral("PCN874\\plain.txt"), QString());
+            for (qint64 left = fileBytes; left > 0; left -= block.size())
+                out.write(block.constData(), std::min<qint64>(left, block.size()));
+            out.commit();
+        }
+        bestWrite = std::min(bestWrite, double(t.nsecsElapsed()) / 1e9);
         bestCompute = std::min(bestCompute, compute);
         bestFile = std::min(bestFile, file);
     }
 
     // The plain read of what the report scans: the month's journal records
     // (and the first record of the next month) and the customer index.
-    QByteArray block(1 << 20, Qt::Uninitialized);
     const qint64 journalFrom = qint64(c.firstRecord - 1) * qint64(sizeof(RecKlt));
     const qint64 journalTo = std::min<qint64>(qint64(c.lastRecord + 1) * qint64(sizeof(RecKlt)),
                                               qint64(gKltCount) * qint64(sizeof(RecKlt)));
@@ -120,18 +133,6 @@ int main(int argc, char** argv) {
         lkh.open(QIODevice::ReadOnly);
         for (qint64 got = 0; (got = lkh.read(block.data(), block.size())) > 0;) readBytes += got;
         bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e9);
-    }
-    // A plain write of a file of the PCN874 file's size, flushed.
-    const qint64 fileBytes = FileSize(Pcn874Path(gTikNumber));
-    double bestWrite = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer t;
-        t.start();
-        FileRewrite out(gRoot + QStringLiteral("PCN874\\plain.txt"), QString());
-        for (qint64 left = fileBytes; left > 0; left -= block.size())
-            out.write(block.constData(), std::min<qint64>(left, block.size()));
-        out.commit();
-        bestWrite = std::min(bestWrite, double(t.nsecsElapsed()) / 1e9);
     }
 
     std::printf("journal %d movements; month %d: records %d..%d, %d sales and %d input lines, %d PCN874 records\n",
