@@ -486,7 +486,7 @@ TEST_F(UniformBook, IssuedDebitAndCreditNotesAreDocumentsOfTheirTypes) {
     QStringList headers, lines;
     for (const QString& c : of(data, "C100")) headers << c.mid(22, 3) + u'/' + QString::number(c.mid(25, 20).toInt());
     for (const QString& d : of(data, "D110")) lines << d.mid(22, 3) + u'/' + QString::number(d.mid(25, 20).toInt());
-    EXPECT_TRUE(headers.contains(QStringLiteral("330/31"))) << headers.join(u' ').toStdString();
+    ASSERT_TRUE(headers.contains(QStringLiteral("330/31"))) << headers.join(u' ').toStdString();
     EXPECT_TRUE(headers.contains(QStringLiteral("300/41")));
     EXPECT_TRUE(lines.contains(QStringLiteral("330/31")));
     EXPECT_TRUE(lines.contains(QStringLiteral("300/41")));
