@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "backup/BackupFiles.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"

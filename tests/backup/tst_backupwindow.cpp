@@ -11,7 +11,7 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
