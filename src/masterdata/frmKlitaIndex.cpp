@@ -19,6 +19,7 @@
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -107,7 +108,7 @@ void SetIndexTitleRows(VsGrid* grid, bool show) {
     for (int r = 0; r < 3; ++r) grid->setRowHidden(r, !show);
     if (!show) return;
     const QString printed = gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
-                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
+                            ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
                             QStringLiteral("שעת הדפסה:") + QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
     const QString credit = gCreditLine;
     const auto small = [grid](int row, int col1, int col2) {
