@@ -19,6 +19,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "reports/TrialBalance.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/reclkh.h"
@@ -653,7 +654,7 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
     e.JumpToNextLine();
     At(850, QStringLiteral("מספר תעודת הרישום: ") + ReadUniformIdentity().registrationCertificateNumber);
     e.JumpToNextLine();
-    At(850, QStringLiteral("הופק בתאריך: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+    At(850, QStringLiteral("הופק בתאריך: ") + ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) +
                 QStringLiteral("    ") + QStringLiteral("בשעה: ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
     e.JumpToNextLine();
     e.printLastPage();

@@ -12,6 +12,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
@@ -92,7 +93,7 @@ std::pair<QString, QString> frmTnuotKfula::DefaultRange(const QDate& today) {
 
 void frmTnuotKfula::Form_Load() {
     loading_ = true;
-    const auto [from, to] = DefaultRange(QDate::currentDate());
+    const auto [from, to] = DefaultRange(ComputerDate());
     mskFromDate->setText(from);
     mskToDate->setText(to);
     cboKfula->setCurrentIndex(0);
