@@ -11,7 +11,7 @@
 // open temporary receipts.
 #include <array>
 
-#include <QWidget>
+#include "collections/CollectionListWindow.h"
 
 class QLabel;
 class QPushButton;
@@ -21,7 +21,7 @@ namespace kem {
 
 class VsGrid;
 
-class frmPeraonIska : public QWidget {
+class frmPeraonIska : public CollectionListWindow {
     Q_OBJECT
 public:
     explicit frmPeraonIska(QWidget* parent = nullptr);
@@ -51,8 +51,6 @@ private:
     void load();
     int col(const char* key) const;
     bool isHeader(int row) const;
-    bool isMarked(int row) const;
-    void setMarked(int row, bool on);
     // The header row of the account that row belongs to.
     int headerOf(int row) const;
     // The first row after row's account (the next header, or the row count).

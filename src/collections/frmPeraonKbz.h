@@ -5,7 +5,7 @@
 // redeems; confirming copies them into the issuing window's payments grid with
 // hidden links to the receipt and the line, which the save of the document
 // marks redeemed. The window writes no file.
-#include <QWidget>
+#include "collections/CollectionListWindow.h"
 
 class QLabel;
 class QPushButton;
@@ -14,7 +14,7 @@ namespace kem {
 
 class VsGrid;
 
-class frmPeraonKbz : public QWidget {
+class frmPeraonKbz : public CollectionListWindow {
     Q_OBJECT
 public:
     explicit frmPeraonKbz(QWidget* parent = nullptr);
@@ -40,7 +40,6 @@ private:
     void load();
     int col(const char* key) const;
     bool isLineRow(int row) const;
-    bool isMarked(int row) const;
     void SumMarkedCheques();
 
     QLabel* Label1;
