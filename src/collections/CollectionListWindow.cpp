@@ -1,9 +1,15 @@
 #include "collections/CollectionListWindow.h"
 
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "collections/CollectionsForm.h"
 #include "platform/Controls.h"
+#include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
 #include "shared/ComputerDate.h"
@@ -142,6 +148,48 @@ void CollectionListWindow::closeEvent(QCloseEvent* e) {
         unload();
     }
     e->accept();
+}
+
+// ---- Lists by due date -------------------------------------------------------------
+
+void DueListWindow::buildFoot(const char16_t* allCaption, const QString& sortsTitle, const char16_t* const* sortCaptions,
+                              int sortCount) {
+    const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", allCaption};
+    due_ = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
+    optHafkada[0]->setChecked(true);
+    cut_ = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
+                       QStringLiteral("אשר חתך תאריכים"));
+    sorts_ = MakeOptions(this, sortsTitle, "optMiun", sortCaptions, sortCount, 4, miunGroup_, optMiun);
+    optMiun[0]->setChecked(true);
+    Prg1 = new ProgressBar(this);
+    Prg1->setObjectName(QStringLiteral("Prg1"));
+    Prg1->hide();
+}
+
+void DueListWindow::layOut(QLayout* figures, std::initializer_list<QPushButton*> views,
+                           std::initializer_list<QPushButton*> buttons) {
+    auto* viewColumn = new QVBoxLayout;
+    for (QPushButton* b : views) viewColumn->addWidget(b);
+    auto* buttonColumn = new QVBoxLayout;
+    for (QPushButton* b : buttons) buttonColumn->addWidget(b);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(due_);
+    bottom->addWidget(cut_);
+    bottom->addWidget(sorts_);
+    bottom->addLayout(viewColumn);
+    bottom->addLayout(buttonColumn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_, 1);
+    layout->addLayout(figures);
+    layout->addLayout(bottom);
+    layout->addWidget(Prg1);
+}
+
+void DueListWindow::placeForYear() {
+    mskFromDate->setText(QStringLiteral("01-01-") + gShnatMas);
+    mskToDate->setText(QStringLiteral("31-12-") + gShnatMas);
+    resize(TwipsToPixels(15400), TwipsToPixels(8600));
+    PlaceListWindow(this);
 }
 
 } // namespace kem

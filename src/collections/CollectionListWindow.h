@@ -8,12 +8,18 @@
 // sum of the shown amounts, a sort by one key, the view of what is due up to
 // and including today or between two dates, and subtotals by the sort.
 #include <functional>
+#include <initializer_list>
 
 #include <QWidget>
 
 #include "platform/VsGridModel.h"
 
+class QButtonGroup;
 class QCloseEvent;
+class QGroupBox;
+class QLayout;
+class QPushButton;
+class QRadioButton;
 
 namespace kem {
 
@@ -79,6 +85,39 @@ protected:
 
 private:
     bool unloaded_ = false;
+};
+
+// A list of amounts by their due dates (the temporary receipts, the cash
+// box). Its foot: the due-date options optHafkada (up to today, all), the
+// cut of due dates mskFromDate..mskToDate confirmed by cmdIshoorDate, and
+// the sort options optMiun, with the window's own buttons beside them; its
+// figures between the list and the foot; the progress bar Prg1 below.
+class DueListWindow : public CollectionListWindow {
+    Q_OBJECT
+protected:
+    using CollectionListWindow::CollectionListWindow;
+    // The frames of the foot; the first due option and the first sort chosen.
+    void buildFoot(const char16_t* allCaption, const QString& sortsTitle, const char16_t* const* sortCaptions,
+                   int sortCount);
+    // The list above its figures, the foot with the columns of buttons
+    // `views` and `buttons` after the frames, the progress bar at the bottom.
+    void layOut(QLayout* figures, std::initializer_list<QPushButton*> views, std::initializer_list<QPushButton*> buttons);
+    // The cut set to the tax year; the window sized and placed as the lists are.
+    void placeForYear();
+
+    QRadioButton* optHafkada[2] = {};
+    QButtonGroup* hafkadaGroup_ = nullptr;
+    QRadioButton* optMiun[12] = {};
+    QButtonGroup* miunGroup_ = nullptr;
+    DateBox* mskFromDate = nullptr;
+    DateBox* mskToDate = nullptr;
+    QPushButton* cmdIshoorDate = nullptr;
+    ProgressBar* Prg1 = nullptr;
+
+private:
+    QGroupBox* due_ = nullptr;
+    QGroupBox* cut_ = nullptr;
+    QGroupBox* sorts_ = nullptr;
 };
 
 } // namespace kem

@@ -92,7 +92,7 @@ QString ModeWord(int mode) {
 } // namespace
 
 frmBdkKBZ::frmBdkKBZ(QWidget* parent)
-    : CollectionListWindow("frmBdkKBZ", QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות"), parent) {
+    : DueListWindow("frmBdkKBZ", QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות"), parent) {
     mode_ = gKbzMode;
     HourglassScope busy;
     build();
@@ -124,12 +124,9 @@ frmBdkKBZ::frmBdkKBZ(QWidget* parent)
     FillKbzGrid();
     vsKZ->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
     if (vsKZ->Rows() > kFirstRow) vsKZ->Select(kFirstRow, cSimun);
-    mskFromDate->setText(QStringLiteral("01-01-") + gShnatMas);
-    mskToDate->setText(QStringLiteral("31-12-") + gShnatMas);
     subtotals_ = false;
     sortOption_ = 0;
-    resize(TwipsToPixels(15400), TwipsToPixels(8600));
-    PlaceListWindow(this);
+    placeForYear();
 }
 
 frmBdkKBZ::~frmBdkKBZ() = default;
@@ -149,15 +146,9 @@ void frmBdkKBZ::build() {
     vsKZ->setColDataType(cSchoom, CellType::Number);
     vsKZ->setColDataType(cSimun, CellType::Boolean);
 
-    const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", u"הצג את כל הסכומים"};
-    QGroupBox* due = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
-    optHafkada[0]->setChecked(true);
-    QGroupBox* cut = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
-                                 QStringLiteral("אשר חתך תאריכים"));
     const char16_t* sortCaptions[11];
     for (int i = 0; i < 11; ++i) sortCaptions[i] = kSorts[i].caption;
-    QGroupBox* sorts = MakeOptions(this, QStringLiteral("אפשרויות מיון לפי"), "optMiun", sortCaptions, 11, 4, miunGroup_, optMiun);
-    optMiun[0]->setChecked(true);
+    buildFoot(u"הצג את כל הסכומים", QStringLiteral("אפשרויות מיון לפי"), sortCaptions, 11);
     cmdShowST = ListButton(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
     cmdBitulST = ListButton(this, "cmdBitulST", QStringLiteral("בטל תצוגת סיכומי הביניים"));
     cmdPrint = ListButton(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
@@ -165,29 +156,11 @@ void frmBdkKBZ::build() {
     cmdBitul = ListButton(this, "cmdBitul", QStringLiteral("סגור ללא שמירת סכומים שסומנו"));
     lblMiztaber = new QLabel(this);
     lblMiztaber->setObjectName(QStringLiteral("lblMiztaber"));
-    Prg1 = new ProgressBar(this);
-    Prg1->setObjectName(QStringLiteral("Prg1"));
-    Prg1->hide();
-
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {cmdIshoor, cmdBitul, cmdPrint}) buttons->addWidget(b);
-    auto* views = new QVBoxLayout;
-    for (QPushButton* b : {cmdShowST, cmdBitulST}) views->addWidget(b);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(due);
-    bottom->addWidget(cut);
-    bottom->addWidget(sorts);
-    bottom->addLayout(views);
-    bottom->addLayout(buttons);
     auto* figures = new QHBoxLayout;
     figures->addWidget(new QLabel(QStringLiteral("סה\"כ הסכומים המוצגים"), this));
     figures->addWidget(lblMiztaber);
     figures->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(vsKZ, 1);
-    layout->addLayout(figures);
-    layout->addLayout(bottom);
-    layout->addWidget(Prg1);
+    layOut(figures, {cmdShowST, cmdBitulST}, {cmdIshoor, cmdBitul, cmdPrint});
 
     connect(hafkadaGroup_, &QButtonGroup::idClicked, this, [this](int i) { optHafkadaClick(i); });
     connect(miunGroup_, &QButtonGroup::idClicked, this, [this](int i) { OptMiunClick(i); });

@@ -17,7 +17,7 @@ class DateBox;
 class ProgressBar;
 class VsGrid;
 
-class frmBdkKBZ : public CollectionListWindow {
+class frmBdkKBZ : public DueListWindow {
     Q_OBJECT
 public:
     explicit frmBdkKBZ(QWidget* parent = nullptr);
@@ -55,20 +55,12 @@ private:
     void sortBy(int option);
 
     VsGrid* vsKZ;
-    QRadioButton* optHafkada[2];
-    QButtonGroup* hafkadaGroup_;
-    QRadioButton* optMiun[11];
-    QButtonGroup* miunGroup_;
-    DateBox* mskFromDate;
-    DateBox* mskToDate;
-    QPushButton* cmdIshoorDate;
     QPushButton* cmdShowST;
     QPushButton* cmdBitulST;
     QPushButton* cmdPrint;
     QPushButton* cmdIshoor;
     QPushButton* cmdBitul;
     QLabel* lblMiztaber;
-    ProgressBar* Prg1;
 
     int mode_ = 0;
     double total_ = 0;

@@ -88,7 +88,7 @@ QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 } // namespace
 
 frmPeraonKupa::frmPeraonKupa(QWidget* parent)
-    : CollectionListWindow("frmPeraonKupa", QStringLiteral("רשימת סכומים פתוחים בקופה להפקדה"), parent) {
+    : DueListWindow("frmPeraonKupa", QStringLiteral("רשימת סכומים פתוחים בקופה להפקדה"), parent) {
     mode_ = gKupaMode;
     HourglassScope busy;
     build();
@@ -99,11 +99,8 @@ frmPeraonKupa::frmPeraonKupa(QWidget* parent)
     showTotal();
     if (vsKP->Rows() > kFirstRow + 1) sortList(cMiunPeraon, GridSort::NumericAscending);
     if (vsKP->Rows() > kFirstRow) vsKP->setRow(kFirstRow);
-    mskFromDate->setText(QStringLiteral("01-01-") + gShnatMas);
-    mskToDate->setText(QStringLiteral("31-12-") + gShnatMas);
     mSortOption = 0;
-    resize(TwipsToPixels(15400), TwipsToPixels(8600));
-    PlaceListWindow(this);
+    placeForYear();
 }
 
 frmPeraonKupa::~frmPeraonKupa() = default;
@@ -123,15 +120,9 @@ void frmPeraonKupa::build() {
     vsKP->setColDataType(cSchoom, CellType::Number);
     vsKP->setColDataType(cSimun, CellType::Boolean);
 
-    const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", u"הצג את כל הסכומים הפתוחים בקופה"};
-    QGroupBox* due = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
-    optHafkada[0]->setChecked(true);
-    QGroupBox* cut = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
-                                 QStringLiteral("אשר חתך תאריכים"));
     const char16_t* sortCaptions[12];
     for (int i = 0; i < 12; ++i) sortCaptions[i] = kSorts[i].caption;
-    QGroupBox* sorts = MakeOptions(this, QStringLiteral("אפשרויות מיון"), "optMiun", sortCaptions, 12, 4, miunGroup_, optMiun);
-    optMiun[0]->setChecked(true);
+    buildFoot(u"הצג את כל הסכומים הפתוחים בקופה", QStringLiteral("אפשרויות מיון"), sortCaptions, 12);
 
     cmdPrint = ListButton(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
     cmdShowST = ListButton(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
@@ -148,30 +139,13 @@ void frmPeraonKupa::build() {
     Label4->setObjectName(QStringLiteral("Label4"));
     lblShoorotSumnoo = new QLabel(this);
     lblShoorotSumnoo->setObjectName(QStringLiteral("lblShoorotSumnoo"));
-    Prg1 = new ProgressBar(this);
-    Prg1->setObjectName(QStringLiteral("Prg1"));
-    Prg1->hide();
 
     auto* figures = new QGridLayout;
     figures->addWidget(Label1, 0, 0);
     figures->addWidget(lblMiztaber, 0, 1);
     figures->addWidget(Label4, 1, 0);
     figures->addWidget(lblShoorotSumnoo, 1, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {cmdIshoor, cmdBitul, cmdAll, cmdBitulAll}) buttons->addWidget(b);
-    auto* views = new QVBoxLayout;
-    for (QPushButton* b : {cmdPrint, cmdShowST, cmdBitulST}) views->addWidget(b);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(due);
-    bottom->addWidget(cut);
-    bottom->addWidget(sorts);
-    bottom->addLayout(views);
-    bottom->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(vsKP, 1);
-    layout->addLayout(figures);
-    layout->addLayout(bottom);
-    layout->addWidget(Prg1);
+    layOut(figures, {cmdPrint, cmdShowST, cmdBitulST}, {cmdIshoor, cmdBitul, cmdAll, cmdBitulAll});
 
     connect(hafkadaGroup_, &QButtonGroup::idClicked, this, [this](int i) { optHafkadaClick(i); });
     connect(miunGroup_, &QButtonGroup::idClicked, this, [this](int i) { optMiunClick(i); });

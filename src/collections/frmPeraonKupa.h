@@ -22,7 +22,7 @@ class DateBox;
 class ProgressBar;
 class VsGrid;
 
-class frmPeraonKupa : public CollectionListWindow {
+class frmPeraonKupa : public DueListWindow {
     Q_OBJECT
 public:
     explicit frmPeraonKupa(QWidget* parent = nullptr);
@@ -74,13 +74,6 @@ private:
     void sortBy(int option);
 
     VsGrid* vsKP;
-    QRadioButton* optHafkada[2];
-    QButtonGroup* hafkadaGroup_;
-    QRadioButton* optMiun[12];
-    QButtonGroup* miunGroup_;
-    DateBox* mskFromDate;
-    DateBox* mskToDate;
-    QPushButton* cmdIshoorDate;
     QPushButton* cmdPrint;
     QPushButton* cmdShowST;
     QPushButton* cmdBitulST;
@@ -92,7 +85,6 @@ private:
     QLabel* lblMiztaber;
     QLabel* Label4;
     QLabel* lblShoorotSumnoo;
-    ProgressBar* Prg1;
 
     int mode_ = 0;
     double mRunningTotal = 0;
