@@ -17,6 +17,7 @@
 class QButtonGroup;
 class QCloseEvent;
 class QGroupBox;
+class QLabel;
 class QLayout;
 class QPushButton;
 class QRadioButton;

@@ -7,18 +7,10 @@
 // record, wherever a sort has put them. A child window of the main window.
 #include "collections/CollectionListWindow.h"
 
-class QButtonGroup;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace kem {
-
-class DateBox;
-class ProgressBar;
-class VsGrid;
 
 class frmBdkIska : public CollectionListWindow {
     Q_OBJECT

@@ -6,16 +6,7 @@
 // of the main window; at start-up it may hand over to the cash-box list.
 #include "collections/CollectionListWindow.h"
 
-class QButtonGroup;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-
 namespace kem {
-
-class DateBox;
-class ProgressBar;
-class VsGrid;
 
 class frmBdkKBZ : public DueListWindow {
     Q_OBJECT

@@ -13,13 +13,7 @@
 
 #include "collections/CollectionListWindow.h"
 
-class QLabel;
-class QPushButton;
-class QRadioButton;
-
 namespace kem {
-
-class VsGrid;
 
 class frmPeraonIska : public CollectionListWindow {
     Q_OBJECT

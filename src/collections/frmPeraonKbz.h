@@ -7,12 +7,7 @@
 // marks redeemed. The window writes no file.
 #include "collections/CollectionListWindow.h"
 
-class QLabel;
-class QPushButton;
-
 namespace kem {
-
-class VsGrid;
 
 class frmPeraonKbz : public CollectionListWindow {
     Q_OBJECT

@@ -11,16 +11,7 @@
 #include "collections/CollectionListWindow.h"
 #include "collections/kupa.h"
 
-class QButtonGroup;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-
 namespace kem {
-
-class DateBox;
-class ProgressBar;
-class VsGrid;
 
 class frmPeraonKupa : public DueListWindow {
     Q_OBJECT
