@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "collections/CollectionsForm.h"
+#include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -47,6 +48,10 @@ void CollectionListWindow::setList(VsGrid* list, int firstRow, int tickCol, int 
     tickCol_ = tickCol;
     amountCol_ = amountCol;
 }
+
+int CollectionListWindow::col(const char* key) const { return list_->ColIndex(QString::fromLatin1(key)); }
+
+void CollectionListWindow::showAsChild(QWidget* window) { ShellShowChildWindow(window); }
 
 bool CollectionListWindow::isListRow(int row) const {
     return row >= firstRow_ && row < list_->Rows() && !list_->IsSubtotal(row);

@@ -42,6 +42,8 @@ class CollectionListWindow : public QWidget {
     Q_OBJECT
 public:
     VsGrid* grid() const { return list_; }
+    // The column of a key of the list.
+    int col(const char* key) const;
     // A row below the headings that is not a subtotal row.
     bool isListRow(int row) const;
     bool ticked(int row) const;
@@ -56,6 +58,13 @@ protected:
     // The list the window shows: its first row below the headings, its tick
     // column (-1 none) and its amount column.
     void setList(VsGrid* list, int firstRow, int tickCol, int amountCol);
+    // A new window of the kind shown as a child window of the main window.
+    template <class Window>
+    static Window* OpenChild() {
+        auto* w = new Window;
+        showAsChild(w);
+        return w;
+    }
 
     // The rows below the headings sorted by one key; nothing when there are none.
     void sortList(int col, GridSort order);
@@ -85,6 +94,7 @@ protected:
     QString todayKey_;
 
 private:
+    static void showAsChild(QWidget* window);
     bool unloaded_ = false;
 };
 

@@ -108,13 +108,7 @@ frmBdkIska::frmBdkIska(QWidget* parent) : CollectionListWindow("frmBdkIska", QSt
 
 frmBdkIska::~frmBdkIska() = default;
 
-frmBdkIska* frmBdkIska::Open() {
-    auto* w = new frmBdkIska;
-    ShellShowChildWindow(w);
-    return w;
-}
-
-int frmBdkIska::col(const char* key) const { return vsI->ColIndex(QString::fromLatin1(key)); }
+frmBdkIska* frmBdkIska::Open() { return OpenChild<frmBdkIska>(); }
 
 bool frmBdkIska::isHeaderRow(int row) const {
     return row >= kFirstRow && row < vsI->Rows() && vsI->TextMatrix(row, cKodRm) == QLatin1String("1");

@@ -21,7 +21,6 @@ public:
 
     int mode() const { return mode_; }
     double openTotal() const { return openTotal_; }
-    int col(const char* key) const;
     bool isHeaderRow(int row) const;
     // The header row of an account's record in hir; -1 when none.
     int headerRowOf(int row) const;

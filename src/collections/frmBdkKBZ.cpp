@@ -131,13 +131,7 @@ frmBdkKBZ::frmBdkKBZ(QWidget* parent)
 
 frmBdkKBZ::~frmBdkKBZ() = default;
 
-frmBdkKBZ* frmBdkKBZ::Open() {
-    auto* w = new frmBdkKBZ;
-    ShellShowChildWindow(w);
-    return w;
-}
-
-int frmBdkKBZ::col(const char* key) const { return vsKZ->ColIndex(QString::fromLatin1(key)); }
+frmBdkKBZ* frmBdkKBZ::Open() { return OpenChild<frmBdkKBZ>(); }
 
 void frmBdkKBZ::build() {
     vsKZ = MakeListGrid(this, "vsKZ", kColumns, 20);

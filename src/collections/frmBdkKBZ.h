@@ -18,7 +18,6 @@ public:
     int mode() const { return mode_; }
     double shownTotal() const { return total_; }
     bool subtotalsShown() const { return subtotals_; }
-    int col(const char* key) const;
     // A row of the list holds a payment line (a subtotal row does not).
     bool isLineRow(int row) const { return isListRow(row); }
 

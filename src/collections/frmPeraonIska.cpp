@@ -91,7 +91,7 @@ void frmPeraonIska::build() {
     vsSI->setObjectName(QStringLiteral("vsSI"));
     vsSI->setGeometry(TwipsPlace(240, 480, 9735, 3645));
     SetListColumns(*vsSI, kColumns, 15, kFirstRow);
-    setList(vsSI, kFirstRow, col("simuniska"), col("schoomnifra"));
+    setList(vsSI, kFirstRow, vsSI->ColIndex(QStringLiteral("simuniska")), vsSI->ColIndex(QStringLiteral("schoomnifra")));
     vsSI->setColDataType(col("simuniska"), CellType::Boolean);
 
     const char16_t* const captions[2] = {
@@ -174,8 +174,6 @@ void frmPeraonIska::buildTermsGrid() {
         NextTermRow();
     });
 }
-
-int frmPeraonIska::col(const char* key) const { return vsSI->ColIndex(QString::fromLatin1(key)); }
 
 bool frmPeraonIska::isHeader(int row) const { return vsSI->TextMatrix(row, col("kodrm")) == QLatin1String("1"); }
 

@@ -43,7 +43,6 @@ private:
     void build();
     void buildTermsGrid();
     void load();
-    int col(const char* key) const;
     bool isHeader(int row) const;
     // The header row of the account that row belongs to.
     int headerOf(int row) const;

@@ -79,7 +79,7 @@ void frmPeraonKbz::build() {
     vsSK->setBackColor(QColor(255, 255, 255));
     vsSK->setMouseTracking(true);
     SetListColumns(*vsSK, kColumns, 16, kFirstRow);
-    setList(vsSK, kFirstRow, col("SimunKbz"), col("schoomkb"));
+    setList(vsSK, kFirstRow, vsSK->ColIndex(QStringLiteral("SimunKbz")), vsSK->ColIndex(QStringLiteral("schoomkb")));
     vsSK->setColEditMask(col("peraon"), QStringLiteral("##/##/####"));
     vsSK->setColDataType(col("SimunKbz"), CellType::Boolean);
 
@@ -106,8 +106,6 @@ void frmPeraonKbz::build() {
     connect(cmdIshoor, &QPushButton::clicked, this, &frmPeraonKbz::cmdIshoor_Click);
     connect(cmdBitul, &QPushButton::clicked, this, &frmPeraonKbz::cmdBitul_Click);
 }
-
-int frmPeraonKbz::col(const char* key) const { return vsSK->ColIndex(QString::fromLatin1(key)); }
 
 bool frmPeraonKbz::isLineRow(int row) const {
     return row >= kFirstRow && row < vsSK->Rows() && vsSK->TextMatrix(row, col("kodrm")) == QLatin1String("2");

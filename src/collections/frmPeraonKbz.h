@@ -33,7 +33,6 @@ protected:
 private:
     void build();
     void load();
-    int col(const char* key) const;
     bool isLineRow(int row) const;
     void SumMarkedCheques();
 

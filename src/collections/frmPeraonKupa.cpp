@@ -105,13 +105,7 @@ frmPeraonKupa::frmPeraonKupa(QWidget* parent)
 
 frmPeraonKupa::~frmPeraonKupa() = default;
 
-frmPeraonKupa* frmPeraonKupa::Open() {
-    auto* w = new frmPeraonKupa;
-    ShellShowChildWindow(w);
-    return w;
-}
-
-int frmPeraonKupa::col(const char* key) const { return vsKP->ColIndex(QString::fromLatin1(key)); }
+frmPeraonKupa* frmPeraonKupa::Open() { return OpenChild<frmPeraonKupa>(); }
 
 void frmPeraonKupa::build() {
     vsKP = MakeListGrid(this, "vsKP", kColumns, 19);

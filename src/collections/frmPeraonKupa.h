@@ -27,8 +27,6 @@ public:
     double markedTotal() const { return mMarkedTotal; }
     int markedCount() const { return mMarkedCount; }
     bool subtotalsShown() const { return mSubtotalsShown; }
-    // Column of a key of the list.
-    int col(const char* key) const;
     // A row of the list holds an amount of the cash box (a subtotal row does not).
     bool isAmountRow(int row) const { return isListRow(row); }
 
