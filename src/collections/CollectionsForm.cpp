@@ -24,26 +24,31 @@
 
 namespace kem {
 
+void SetListColumns(VsGrid& g, const ListColumn* columns, int count, int headingRows) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    g.setCols(count);
+    g.setRows(headingRows);
+    g.setFixedRows(headingRows);
+    g.setFixedCols(0);
+    for (int c = 0; c < count; ++c) {
+        const ListColumn& d = columns[c];
+        if (d.key) g.setColKey(c, QString::fromLatin1(d.key));
+        g.setColWidth(c, d.width);
+        g.setColAlignment(c, d.align);
+        g.setFixedAlignment(c, d.fixedAlign);
+        g.setColHidden(c, d.hidden);
+        if (d.format) g.setColFormat(c, QString::fromLatin1(d.format));
+        for (int r = 0; r < headingRows; ++r) g.setTextMatrix(r, c, QString::fromUtf16(d.head[r]));
+    }
+}
+
 VsGrid* MakeListGrid(QWidget* parent, const char* name, const ListColumn* columns, int count) {
     auto* g = new VsGrid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setFontName(QStringLiteral("Miriam"));
     g->setFontSize(9);
-    g->setEditable(GridEditable::KeyboardMouse);
     g->setMouseTracking(true);
-    g->setCols(count);
-    g->setRows(3);
-    g->setFixedRows(3);
-    g->setFixedCols(0);
-    for (int c = 0; c < count; ++c) {
-        const ListColumn& d = columns[c];
-        if (d.key) g->setColKey(c, QString::fromLatin1(d.key));
-        g->setColWidth(c, d.width);
-        g->setColAlignment(c, d.align);
-        g->setFixedAlignment(c, d.fixedAlign);
-        g->setColHidden(c, d.hidden);
-        for (int r = 0; r < 3; ++r) g->setTextMatrix(r, c, QString::fromUtf16(d.head[r]));
-    }
+    SetListColumns(*g, columns, count, 3);
     return g;
 }
 

@@ -22,14 +22,20 @@ class VsGrid;
 
 // ---- Building the list windows ------------------------------------------------
 // A column of a list: its key (nullptr none), width in twips, alignment of
-// its cells and of its headings, the three heading lines, hidden or not.
+// its cells and of its headings, the heading lines, hidden or not, and the
+// format of its numbers (nullptr none).
 struct ListColumn {
     const char* key;
     int width;
     CellAlign align, fixedAlign;
     const char16_t* head[3];
     bool hidden;
+    const char* format = nullptr;
 };
+// The columns of a list on a grid edited with keyboard and mouse: `count`
+// columns below `headingRows` heading rows (the first heading lines of each
+// column), no fixed column, no row yet.
+void SetListColumns(VsGrid& grid, const ListColumn* columns, int count, int headingRows);
 // A list grid: three heading rows, the font of the lists (Miriam 9), edited
 // with keyboard and mouse, the mouse followed.
 VsGrid* MakeListGrid(QWidget* parent, const char* name, const ListColumn* columns, int count);

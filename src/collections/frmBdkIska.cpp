@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
@@ -26,9 +25,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
-#include "platform/WindowLook.h"
 #include "platform/cp1255.h"
-#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -87,11 +84,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-frmBdkIska::frmBdkIska(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmBdkIska"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
-    SetTitleButtons(this, false, false);
+frmBdkIska::frmBdkIska(QWidget* parent) : CollectionListWindow("frmBdkIska", QString(), parent) {
     mode_ = gIskaMode;
     HourglassScope busy;
     build();
@@ -102,7 +95,7 @@ frmBdkIska::frmBdkIska(QWidget* parent) : QWidget(parent) {
     OpenFileLkh();
     txtToCust->setText(QString::number(gLkhCount));
     mskFromDate->setText(QStringLiteral("01-01-1990"));
-    mskToDate->setText(ComputerDate().toString(QStringLiteral("dd-MM-yyyy")));
+    mskToDate->setText(TodayOnScreen());
     setUpForMode();
     vsI->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
     fill();
@@ -115,24 +108,10 @@ frmBdkIska::frmBdkIska(QWidget* parent) : QWidget(parent) {
 
 frmBdkIska::~frmBdkIska() = default;
 
-frmBdkIska* frmBdkIska::Open() {
-    auto* w = new frmBdkIska;
-    ShellShowChildWindow(w);
-    return w;
-}
-
-int frmBdkIska::col(const char* key) const { return vsI->ColIndex(QString::fromLatin1(key)); }
+frmBdkIska* frmBdkIska::Open() { return OpenChild<frmBdkIska>(); }
 
 bool frmBdkIska::isHeaderRow(int row) const {
     return row >= kFirstRow && row < vsI->Rows() && vsI->TextMatrix(row, cKodRm) == QLatin1String("1");
-}
-
-bool frmBdkIska::ticked(int row) const {
-    return vsI->Cell(CellProp::Checked, row, cSimun).toInt() == int(CellCheck::Checked);
-}
-
-void frmBdkIska::setTicked(int row, bool on) {
-    vsI->setCell(CellProp::Checked, row, cSimun, int(on ? CellCheck::Checked : CellCheck::Unchecked));
 }
 
 QList<int> frmBdkIska::rowsOf(std::int32_t head) const {
@@ -151,6 +130,7 @@ int frmBdkIska::headerRowOf(int row) const {
 
 void frmBdkIska::build() {
     vsI = MakeListGrid(this, "vsI", kColumns, 20);
+    setList(vsI, kFirstRow, cSimun, cOpen);
     for (int c : {cSchoom, cOpen, cPaid}) {
         vsI->setColFormat(c, QStringLiteral("#,##0.00"));
         vsI->setColDataType(c, CellType::Number);
@@ -339,7 +319,7 @@ void frmBdkIska::fill() {
         g.setTextMatrix(r, cMiunDate, k.dateKey);
         g.setTextMatrix(r, cMiunHatach, QString::number(k.cut));
         g.setTextMatrix(r, cPaid, QStringLiteral("0"));
-        g.setCell(CellProp::Checked, r, cSimun, int(tick ? CellCheck::Checked : CellCheck::Unchecked));
+        setTicked(r, tick);
         if (k.header) {
             g.setTextMatrix(r, cLk, QString::number(k.customer));
             g.setTextMatrix(r, cSham, k.name);
@@ -381,10 +361,7 @@ void frmBdkIska::cmdIshoorDateClick() {
                  QStringLiteral("אסור שיהיה גבוה ממספר לקוח שבתיבת הטקסט השניה"));
         return;
     }
-    CheckDate(mskFromDate->Text(), QStringLiteral("התאריך הראשון אינו חוקי"));
-    if (gDateError) return;
-    CheckDate(mskToDate->Text(), QStringLiteral("התאריך השני אינו חוקי"));
-    if (gDateError) return;
+    if (!DateCutValid(mskFromDate, mskToDate)) return;
     const qint64 firstDate = ScreenDateKey(mskFromDate->Text()), lastDate = ScreenDateKey(mskToDate->Text());
     const int firstCut = cboFromHatach->currentIndex(), lastCut = cboToHatach->currentIndex();
     setWindowTitle(QStringLiteral("פרוט חשבוניות עסקה פתוחות ללקוחות ") + txtFromCust->text() + QStringLiteral("-") +
@@ -422,7 +399,7 @@ void frmBdkIska::OptMiunClick(int index) {
     if (index < 0 || index > 5) return;
     optMiun[index]->setChecked(true);
     if (vsI->Rows() <= kFirstRow) return;
-    vsI->Sort(kFirstRow, vsI->Rows() - 1, {SortKey{kSorts[index].col, kSorts[index].order}});
+    sortList(kSorts[index].col, kSorts[index].order);
     vsI->Select(0, 0);
 }
 
@@ -581,14 +558,6 @@ void frmBdkIska::cmdPrintClick() {
     L.marginTB = 850;
     PrintListReport(*vsI, windowTitle(), L);
     close();
-}
-
-void frmBdkIska::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        unload();
-    }
-    e->accept();
 }
 
 void frmBdkIska::unload() {

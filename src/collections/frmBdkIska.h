@@ -5,32 +5,22 @@
 // 4 the closed ones, to reopen whole. Cut by customers, cut numbers and
 // dates, sorted and printed. The rows of an account are found by its header
 // record, wherever a sort has put them. A child window of the main window.
-#include <QWidget>
+#include "collections/CollectionListWindow.h"
 
-class QButtonGroup;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace kem {
 
-class DateBox;
-class ProgressBar;
-class VsGrid;
-
-class frmBdkIska : public QWidget {
+class frmBdkIska : public CollectionListWindow {
     Q_OBJECT
 public:
     explicit frmBdkIska(QWidget* parent = nullptr);
     ~frmBdkIska() override;
     static frmBdkIska* Open();
 
-    VsGrid* grid() const { return vsI; }
     int mode() const { return mode_; }
     double openTotal() const { return openTotal_; }
-    int col(const char* key) const;
     bool isHeaderRow(int row) const;
     // The header row of an account's record in hir; -1 when none.
     int headerRowOf(int row) const;
@@ -49,20 +39,17 @@ public:
     void RecalcIskaPaidTotals();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void unload() override;
 
 private:
     void build();
     void setUpForMode();
     void fill();
     void sumOpen(bool visibleOnly);
-    bool ticked(int row) const;
-    void setTicked(int row, bool on);
     // The rows of account `head` (header and lines) in grid order.
     QList<int> rowsOf(std::int32_t head) const;
     // An amount paid above a row's open amount: refused, back to the open amount.
     bool paidTooHigh(int row);
-    void unload();
 
     VsGrid* vsI;
     QRadioButton* optIska[2];
@@ -89,7 +76,6 @@ private:
     double openTotal_ = 0;
     int refusedRow_ = 0;
     bool recalcBusy_ = false;
-    bool unloaded_ = false;
 };
 
 } // namespace kem

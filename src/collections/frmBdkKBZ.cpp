@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,8 +21,6 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
-#include "platform/WindowLook.h"
-#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -86,7 +83,6 @@ const SortDef kSorts[11] = {
     {u"מס' חשבון בנק", cHeshbon, GridSort::TextAscending, cHeshbon},
 };
 
-QString TodayScreen() { return ComputerDate().toString(QStringLiteral("dd-MM-yyyy")); }
 QString ModeWord(int mode) {
     if (mode == kFollowDetail || mode == kFollowSettle) return QStringLiteral("פתוחים");
     if (mode == kFollowReopen) return QStringLiteral("סגורים");
@@ -95,17 +91,13 @@ QString ModeWord(int mode) {
 
 } // namespace
 
-frmBdkKBZ::frmBdkKBZ(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmBdkKBZ"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
-    SetTitleButtons(this, false, false);
-    setWindowTitle(QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות"));
+frmBdkKBZ::frmBdkKBZ(QWidget* parent)
+    : DueListWindow("frmBdkKBZ", QStringLiteral("פרוט סכומים פתוחים בקבלות זמניות"), parent) {
     mode_ = gKbzMode;
     HourglassScope busy;
     build();
     DisableMainMenus();
-    const QString today = TodayScreen();
+    const QString today = TodayOnScreen();
     const auto markHeadings = [this](std::initializer_list<const char16_t*> texts) {
         int r = 0;
         for (const char16_t* t : texts) vsKZ->setTextMatrix(r++, cSimun, QString::fromUtf16(t));
@@ -129,51 +121,28 @@ frmBdkKBZ::frmBdkKBZ(QWidget* parent) : QWidget(parent) {
         break;
     default: break;
     }
-    todayKey_ = ComputerDate().toString(QStringLiteral("yyyyMMdd"));
     FillKbzGrid();
     vsKZ->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
     if (vsKZ->Rows() > kFirstRow) vsKZ->Select(kFirstRow, cSimun);
-    mskFromDate->setText(QStringLiteral("01-01-") + gShnatMas);
-    mskToDate->setText(QStringLiteral("31-12-") + gShnatMas);
     subtotals_ = false;
     sortOption_ = 0;
-    resize(TwipsToPixels(15400), TwipsToPixels(8600));
-    PlaceListWindow(this);
+    placeForYear();
 }
 
 frmBdkKBZ::~frmBdkKBZ() = default;
 
-frmBdkKBZ* frmBdkKBZ::Open() {
-    auto* w = new frmBdkKBZ;
-    ShellShowChildWindow(w);
-    return w;
-}
-
-int frmBdkKBZ::col(const char* key) const { return vsKZ->ColIndex(QString::fromLatin1(key)); }
-
-bool frmBdkKBZ::isLineRow(int row) const {
-    return row >= kFirstRow && row < vsKZ->Rows() && !vsKZ->IsSubtotal(row);
-}
-
-bool frmBdkKBZ::ticked(int row) const {
-    return vsKZ->Cell(CellProp::Checked, row, cSimun).toInt() == int(CellCheck::Checked);
-}
+frmBdkKBZ* frmBdkKBZ::Open() { return OpenChild<frmBdkKBZ>(); }
 
 void frmBdkKBZ::build() {
     vsKZ = MakeListGrid(this, "vsKZ", kColumns, 20);
+    setList(vsKZ, kFirstRow, cSimun, cSchoom);
     vsKZ->setColFormat(cSchoom, QStringLiteral("#,##0.#0"));
     vsKZ->setColDataType(cSchoom, CellType::Number);
     vsKZ->setColDataType(cSimun, CellType::Boolean);
 
-    const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", u"הצג את כל הסכומים"};
-    QGroupBox* due = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
-    optHafkada[0]->setChecked(true);
-    QGroupBox* cut = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
-                                 QStringLiteral("אשר חתך תאריכים"));
     const char16_t* sortCaptions[11];
     for (int i = 0; i < 11; ++i) sortCaptions[i] = kSorts[i].caption;
-    QGroupBox* sorts = MakeOptions(this, QStringLiteral("אפשרויות מיון לפי"), "optMiun", sortCaptions, 11, 4, miunGroup_, optMiun);
-    optMiun[0]->setChecked(true);
+    buildFoot(u"הצג את כל הסכומים", QStringLiteral("אפשרויות מיון לפי"), sortCaptions, 11);
     cmdShowST = ListButton(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
     cmdBitulST = ListButton(this, "cmdBitulST", QStringLiteral("בטל תצוגת סיכומי הביניים"));
     cmdPrint = ListButton(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
@@ -181,29 +150,11 @@ void frmBdkKBZ::build() {
     cmdBitul = ListButton(this, "cmdBitul", QStringLiteral("סגור ללא שמירת סכומים שסומנו"));
     lblMiztaber = new QLabel(this);
     lblMiztaber->setObjectName(QStringLiteral("lblMiztaber"));
-    Prg1 = new ProgressBar(this);
-    Prg1->setObjectName(QStringLiteral("Prg1"));
-    Prg1->hide();
-
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {cmdIshoor, cmdBitul, cmdPrint}) buttons->addWidget(b);
-    auto* views = new QVBoxLayout;
-    for (QPushButton* b : {cmdShowST, cmdBitulST}) views->addWidget(b);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(due);
-    bottom->addWidget(cut);
-    bottom->addWidget(sorts);
-    bottom->addLayout(views);
-    bottom->addLayout(buttons);
     auto* figures = new QHBoxLayout;
     figures->addWidget(new QLabel(QStringLiteral("סה\"כ הסכומים המוצגים"), this));
     figures->addWidget(lblMiztaber);
     figures->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(vsKZ, 1);
-    layout->addLayout(figures);
-    layout->addLayout(bottom);
-    layout->addWidget(Prg1);
+    layOut(figures, {cmdShowST, cmdBitulST}, {cmdIshoor, cmdBitul, cmdPrint});
 
     connect(hafkadaGroup_, &QButtonGroup::idClicked, this, [this](int i) { optHafkadaClick(i); });
     connect(miunGroup_, &QButtonGroup::idClicked, this, [this](int i) { OptMiunClick(i); });
@@ -250,27 +201,25 @@ void frmBdkKBZ::FillKbzGrid() {
         g.setTextMatrix(r, cPratim, k.details);
         g.setTextMatrix(r, cSham, k.name);
         g.setTextMatrix(r, cSchoom, NumberText(k.amount));
-        g.setCell(CellProp::Checked, r, cSimun, int(mode_ == kFollowReopen ? CellCheck::Checked : CellCheck::Unchecked));
+        setTicked(r, mode_ == kFollowReopen);
         g.setTextMatrix(r, cRashi, QString::number(k.head));
         g.setTextMatrix(r, cMishni, QString::number(k.line));
         g.setTextMatrix(r, cMiunPeraon, k.dueKey);
         g.setTextMatrix(r, cMiunDate, k.dateKey);
-        if (k.dueKey > todayKey_)
+        if (DueAfterToday(k.dueKey, todayKey_))
             g.setRowHidden(r, true);
         else
             total_ += k.amount;
         ++r;
     }
-    if (g.Rows() > kFirstRow + 1) g.Sort(kFirstRow, g.Rows() - 1, {SortKey{cMiunPeraon, GridSort::TextAscending}});
+    if (g.Rows() > kFirstRow + 1) sortList(cMiunPeraon, GridSort::TextAscending);
     g.setRedraw(true);
     lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
     if (g.Rows() > kFirstRow) g.setRow(kFirstRow);
 }
 
 void frmBdkKBZ::sumShown() {
-    total_ = 0;
-    for (int r = kFirstRow; r < vsKZ->Rows(); ++r)
-        if (isLineRow(r) && !vsKZ->RowHidden(r)) total_ += vsKZ->ValueMatrix(r, cSchoom);
+    total_ = shownAmount();
     lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
 }
 
@@ -285,23 +234,16 @@ void frmBdkKBZ::optHafkadaClick(int index) {
     const QString w = ModeWord(mode_);
     if (index == 0)
         setWindowTitle(QStringLiteral("פרוט סכומים ") + w + QStringLiteral(" ") +
-                       QStringLiteral("בקבלות זמניות שזמן פרעונם עד וכולל תאריך ") + TodayScreen());
+                       QStringLiteral("בקבלות זמניות שזמן פרעונם עד וכולל תאריך ") + TodayOnScreen());
     else
         setWindowTitle(QStringLiteral("פרוט כל הסכומים ה") + w + QStringLiteral(" ") + QStringLiteral("בקבלות זמניות"));
-    HourglassScope busy;
-    vsKZ->setRedraw(false);
-    for (int r = kFirstRow; r < vsKZ->Rows(); ++r)
-        vsKZ->setRowHidden(r, index == 0 && isLineRow(r) && vsKZ->TextMatrix(r, cMiunPeraon) > todayKey_);
-    vsKZ->setRedraw(true);
+    showDueUpToToday(index == 1, cMiunPeraon);
     sumShown();
     if (subtotals_) cmdShowSTClick();
 }
 
 void frmBdkKBZ::cmdIshoorDateClick() {
-    CheckDate(mskFromDate->Text(), QStringLiteral("התאריך הראשון אינו חוקי"));
-    if (gDateError) return;
-    CheckDate(mskToDate->Text(), QStringLiteral("התאריך השני אינו חוקי"));
-    if (gDateError) return;
+    if (!DateCutValid(mskFromDate, mskToDate)) return;
     if (subtotals_) {
         cmdBitulSTClick();
         subtotals_ = true;
@@ -314,21 +256,12 @@ void frmBdkKBZ::cmdIshoorDateClick() {
         setWindowTitle(QStringLiteral("פרוט סכומים סגורים בקבלות זמניות מתאריך ") + from + QStringLiteral(" ") +
                        QStringLiteral("עד תאריך ") + to);
     ClearOptions(hafkadaGroup_);
-    const qint64 first = ScreenDateKey(from), last = ScreenDateKey(to);
-    vsKZ->setRedraw(false);
-    for (int r = kFirstRow; r < vsKZ->Rows(); ++r) {
-        const qint64 v = qint64(Val(vsKZ->TextMatrix(r, cMiunPeraon)));
-        vsKZ->setRowHidden(r, !(v >= first && v <= last));
-    }
-    vsKZ->setRedraw(true);
+    showDueBetween(ScreenDateKey(from), ScreenDateKey(to), cMiunPeraon);
     sumShown();
     if (subtotals_) cmdShowSTClick();
 }
 
-void frmBdkKBZ::sortBy(int option) {
-    if (vsKZ->Rows() <= kFirstRow) return;
-    vsKZ->Sort(kFirstRow, vsKZ->Rows() - 1, {SortKey{kSorts[option].col, kSorts[option].order}});
-}
+void frmBdkKBZ::sortBy(int option) { sortList(kSorts[option].col, kSorts[option].order); }
 
 void frmBdkKBZ::OptMiunClick(int index) {
     if (index < 0 || index > 10) return;
@@ -361,19 +294,14 @@ void frmBdkKBZ::HeadingClick(int c) {
     case cLk: case cBank: case cSnif: case cHeshbon: case cCheck: case cSchoom: break;
     default: return;
     }
-    vsKZ->Sort(kFirstRow, vsKZ->Rows() - 1, {SortKey{key, order}});
+    sortList(key, order);
 }
 
 void frmBdkKBZ::cmdShowSTClick() {
     if (subtotals_) cmdBitulSTClick();   // one set of subtotals
     sortBy(sortOption_);
     subtotals_ = true;
-    if (vsKZ->Rows() <= kFirstRow) return;
-    RemoveHiddenRows(*vsKZ, kFirstRow);
-    const int group = kSorts[sortOption_].groupCol;
-    if (group >= 0)
-        vsKZ->Subtotal(SubtotalFunc::Sum, group, cSchoom, QStringLiteral("#,##0.00"), QColor(255, 0, 0),
-                       QColor(255, 255, 255), false, QStringLiteral("סהכ"));
+    showSubtotals(kSorts[sortOption_].groupCol);
 }
 
 void frmBdkKBZ::cmdBitulSTClick() {
@@ -465,38 +393,8 @@ void frmBdkKBZ::cmdIshoorClick() {
 void frmBdkKBZ::cmdBitulClick() { close(); }
 
 void frmBdkKBZ::cmdPrintClick() {
-    ListReportLayout L;
-    L.pageCol = cSchoom;
-    L.preparedLastCol = 9;
-    L.creditLastCol = 9;
-    L.yearRow = 2;
-    L.yearLabelCol = cSham;
-    L.yearCol = cSchoom;
-    L.nameFirstCol = 3;
-    L.nameLastCol = 9;
-    L.nameSize = 12;
-    L.captionLastCol = 10;
-    L.captionSize = 14;
-    L.underlineLastCol = 10;
-    L.hiddenCol = cSimun;
-    L.amountFormat = QStringLiteral("#,##0.#0");
-    L.amountCol = cSchoom;
-    L.totalLabelCol = cSham;
-    L.totalCol = cSchoom;
-    L.totalText = Format(total_, QStringLiteral("###.#0"));
-    L.fitLastCol = cSchoom;
-    L.marginLR = 300;
-    L.marginTB = 800;
-    PrintListReport(*vsKZ, windowTitle(), L);
+    printAmountList(cSham, Format(total_, QStringLiteral("###.#0")), 800);
     close();
-}
-
-void frmBdkKBZ::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        unload();
-    }
-    e->accept();
 }
 
 void frmBdkKBZ::unload() {

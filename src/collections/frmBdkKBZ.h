@@ -4,33 +4,22 @@
 // by gKbzMode: 2 detail, 3 mark settled, 4 reopen. Cut by due date or a date
 // range, sorted by option or heading, subtotalled and printed. A child window
 // of the main window; at start-up it may hand over to the cash-box list.
-#include <QWidget>
-
-class QButtonGroup;
-class QLabel;
-class QPushButton;
-class QRadioButton;
+#include "collections/CollectionListWindow.h"
 
 namespace kem {
 
-class DateBox;
-class ProgressBar;
-class VsGrid;
-
-class frmBdkKBZ : public QWidget {
+class frmBdkKBZ : public DueListWindow {
     Q_OBJECT
 public:
     explicit frmBdkKBZ(QWidget* parent = nullptr);
     ~frmBdkKBZ() override;
     static frmBdkKBZ* Open();
 
-    VsGrid* grid() const { return vsKZ; }
     int mode() const { return mode_; }
     double shownTotal() const { return total_; }
     bool subtotalsShown() const { return subtotals_; }
-    int col(const char* key) const;
     // A row of the list holds a payment line (a subtotal row does not).
-    bool isLineRow(int row) const;
+    bool isLineRow(int row) const { return isListRow(row); }
 
     void FillKbzGrid();
 
@@ -48,37 +37,25 @@ public:
     void cmdPrintClick();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void unload() override;
 
 private:
     void build();
     void sumShown();
     void sortBy(int option);
-    bool ticked(int row) const;
-    void unload();
 
     VsGrid* vsKZ;
-    QRadioButton* optHafkada[2];
-    QButtonGroup* hafkadaGroup_;
-    QRadioButton* optMiun[11];
-    QButtonGroup* miunGroup_;
-    DateBox* mskFromDate;
-    DateBox* mskToDate;
-    QPushButton* cmdIshoorDate;
     QPushButton* cmdShowST;
     QPushButton* cmdBitulST;
     QPushButton* cmdPrint;
     QPushButton* cmdIshoor;
     QPushButton* cmdBitul;
     QLabel* lblMiztaber;
-    ProgressBar* Prg1;
 
     int mode_ = 0;
-    QString todayKey_;
     double total_ = 0;
     bool subtotals_ = false;
     int sortOption_ = 0;
-    bool unloaded_ = false;
 };
 
 } // namespace kem

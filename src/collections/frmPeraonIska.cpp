@@ -19,7 +19,6 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
-#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -44,43 +43,31 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text, cons
 
 void Tell(const QString& line1, const QString& line2) { TellUser(line1 + QStringLiteral("\r\n") + line2); }
 
-struct Column {
-    const char* key;
-    const char16_t* head0;
-    const char16_t* head1;
-    int width;
-    CellAlign align;
-    const char* format;
-    bool shown;
-};
-
 const CellAlign R = CellAlign::RightCenter, C = CellAlign::CenterCenter, G = CellAlign::General;
-const Column kColumns[15] = {
-    {"date", u"תאריך", u"החשבון", 1095, R, "", true},
-    {"mispariska", u"מספר חשבון", u"העסקה", 1065, R, "", true},
-    {"pratim", u"", u"פרטים בשורת החשבון", 2595, R, "", true},
-    {"schoom", u"סכום העסקה", u"כולל מע\"מ", 1200, R, "#,##0.00", true},
-    {"schoomleperaon", u"סכום", u"לפרעון", 870, R, "#,##0.00", true},
-    {"simuniska", u"סימון אם נפרע", u"סכום בשורה", 1245, C, "", true},
-    {"schoomnifra", u"סכום", u"נפרע כעת", 1200, R, "#,##0.00", true},
-    {"kodrm", u"קוד 1 ראשי", u"או קוד 2 מישני", 1350, C, "", false},
-    {"sidurirashi", u"מס' סדורי ", u"ראשי", 855, R, "", false},
-    {"sidurimishni", u"מס' סדורי", u"מישני", 960, R, "", false},
-    {"kodhachnasa", u"קוד", u"הכנסה", 600, R, "", false},
-    {"koteretpm", u"כותרת פרטים", u"מקוצרים", 1215, R, "", false},
-    {"kodpm", u"קוד פרטים", u"מקוצרים", 900, G, "", false},
-    {"pratimavurnosaf", u"פרטים נוספים", u"לעבור", 960, G, "", false},
-    {"lelo", u"סכום העסקה", u"ללא מע\"מ", 960, R, "", false},
+const char* const kAmount = "#,##0.00";
+// Two heading lines each.
+const ListColumn kColumns[15] = {
+    {"date", 1095, R, C, {u"תאריך", u"החשבון"}, false},
+    {"mispariska", 1065, R, C, {u"מספר חשבון", u"העסקה"}, false},
+    {"pratim", 2595, R, C, {u"", u"פרטים בשורת החשבון"}, false},
+    {"schoom", 1200, R, C, {u"סכום העסקה", u"כולל מע\"מ"}, false, kAmount},
+    {"schoomleperaon", 870, R, C, {u"סכום", u"לפרעון"}, false, kAmount},
+    {"simuniska", 1245, C, C, {u"סימון אם נפרע", u"סכום בשורה"}, false},
+    {"schoomnifra", 1200, R, C, {u"סכום", u"נפרע כעת"}, false, kAmount},
+    {"kodrm", 1350, C, C, {u"קוד 1 ראשי", u"או קוד 2 מישני"}, true},
+    {"sidurirashi", 855, R, C, {u"מס' סדורי ", u"ראשי"}, true},
+    {"sidurimishni", 960, R, C, {u"מס' סדורי", u"מישני"}, true},
+    {"kodhachnasa", 600, R, C, {u"קוד", u"הכנסה"}, true},
+    {"koteretpm", 1215, R, C, {u"כותרת פרטים", u"מקוצרים"}, true},
+    {"kodpm", 900, G, C, {u"קוד פרטים", u"מקוצרים"}, true},
+    {"pratimavurnosaf", 960, G, C, {u"פרטים נוספים", u"לעבור"}, true},
+    {"lelo", 960, R, C, {u"סכום העסקה", u"ללא מע\"מ"}, true},
 };
 
 } // namespace
 
-frmPeraonIska::frmPeraonIska(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmPeraonIska"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
-    SetTitleButtons(this, false, false);
-    setWindowTitle(QStringLiteral("פרוט חשבונות עסקה לפרעון"));
+frmPeraonIska::frmPeraonIska(QWidget* parent)
+    : CollectionListWindow("frmPeraonIska", QStringLiteral("פרוט חשבונות עסקה לפרעון"), parent) {
     setFixedSize(TwipsToPixels(10215), TwipsToPixels(6210));
     build();
     gOpenPicker = this;
@@ -103,22 +90,8 @@ void frmPeraonIska::build() {
     vsSI = new VsGrid(this);
     vsSI->setObjectName(QStringLiteral("vsSI"));
     vsSI->setGeometry(TwipsPlace(240, 480, 9735, 3645));
-    vsSI->setEditable(GridEditable::KeyboardMouse);
-    vsSI->setCols(15);
-    vsSI->setRows(kFirstRow);
-    vsSI->setFixedRows(kFirstRow);
-    vsSI->setFixedCols(0);
-    for (int c = 0; c < 15; ++c) {
-        const Column& d = kColumns[c];
-        vsSI->setColKey(c, QString::fromLatin1(d.key));
-        vsSI->setTextMatrix(0, c, QString::fromUtf16(d.head0));
-        vsSI->setTextMatrix(1, c, QString::fromUtf16(d.head1));
-        vsSI->setColWidth(c, d.width);
-        vsSI->setColAlignment(c, d.align);
-        vsSI->setFixedAlignment(c, CellAlign::CenterCenter);
-        vsSI->setColFormat(c, QString::fromLatin1(d.format));
-        vsSI->setColHidden(c, !d.shown);
-    }
+    SetListColumns(*vsSI, kColumns, 15, kFirstRow);
+    setList(vsSI, kFirstRow, vsSI->ColIndex(QStringLiteral("simuniska")), vsSI->ColIndex(QStringLiteral("schoomnifra")));
     vsSI->setColDataType(col("simuniska"), CellType::Boolean);
 
     const char16_t* const captions[2] = {
@@ -202,17 +175,7 @@ void frmPeraonIska::buildTermsGrid() {
     });
 }
 
-int frmPeraonIska::col(const char* key) const { return vsSI->ColIndex(QString::fromLatin1(key)); }
-
 bool frmPeraonIska::isHeader(int row) const { return vsSI->TextMatrix(row, col("kodrm")) == QLatin1String("1"); }
-
-bool frmPeraonIska::isMarked(int row) const {
-    return vsSI->Cell(CellProp::Checked, row, col("simuniska")).toInt() == int(CellCheck::Checked);
-}
-
-void frmPeraonIska::setMarked(int row, bool on) {
-    vsSI->setCell(CellProp::Checked, row, col("simuniska"), int(on ? CellCheck::Checked : CellCheck::Unchecked));
-}
 
 int frmPeraonIska::headerOf(int row) const {
     while (row > kFirstRow && !isHeader(row)) --row;
@@ -257,7 +220,7 @@ void frmPeraonIska::load() {
             put("koteretpm", p.pratimTitle);
             put("lelo", p.lelo);
         }
-        setMarked(r, false);
+        setTicked(r, false);
         ++r;
     }
     vsSI->setRedraw(true);
@@ -285,9 +248,9 @@ void frmPeraonIska::RecalcMarkedTotals() {
             const double v = vsSI->ValueMatrix(r, paid);
             sum += v;
             any = any || !vsSI->TextMatrix(r, paid).isEmpty();
-            if (isMarked(r) && !vsSI->RowHidden(r)) mMarkedTotal += v;
+            if (ticked(r) && !vsSI->RowHidden(r)) mMarkedTotal += v;
         }
-        vsSI->setTextMatrix(h, paid, any || isMarked(h) ? NumberText(sum) : QString());
+        vsSI->setTextMatrix(h, paid, any || ticked(h) ? NumberText(sum) : QString());
         h = end;
     }
     lblMiztaber->setText(Format(mMarkedTotal, kAmountMask));
@@ -301,7 +264,7 @@ void frmPeraonIska::beforeEdit(int row, int c, bool& cancel) {
         cancel = true;
         return;
     }
-    if (!isMarked(row)) {
+    if (!ticked(row)) {
         Tell(QStringLiteral("כדי שתוכל לסמן סכום נפרע"), QStringLiteral("נא סמן קודם וי בטור שישי"));
         cancel = true;
         return;
@@ -322,18 +285,18 @@ void frmPeraonIska::validateEdit(int row, int c, bool& cancel) {
 
 void frmPeraonIska::markChanged(int row) {
     const int paid = col("schoomnifra"), open = col("schoomleperaon");
-    const bool on = isMarked(row);
+    const bool on = ticked(row);
     if (isHeader(row)) {
         const int end = accountEnd(row);
         for (int r = row + 1; r < end; ++r) {
-            setMarked(r, on);
+            setTicked(r, on);
             vsSI->setTextMatrix(r, paid, on ? vsSI->TextMatrix(r, open) : QString());
         }
         return;
     }
     if (on) {
         vsSI->setTextMatrix(row, paid, vsSI->TextMatrix(row, open));
-        setMarked(headerOf(row), true);
+        setTicked(headerOf(row), true);
         vsSI->Select(row, paid);
     } else {
         vsSI->setTextMatrix(row, paid, QString());
@@ -344,7 +307,7 @@ void frmPeraonIska::cmdAll_Click() {
     const int paid = col("schoomnifra"), open = col("schoomleperaon");
     for (int r = kFirstRow; r < vsSI->Rows(); ++r) {
         if (vsSI->RowHidden(r)) continue;
-        setMarked(r, true);
+        setTicked(r, true);
         vsSI->setTextMatrix(r, paid, vsSI->TextMatrix(r, open));
     }
     RecalcMarkedTotals();
@@ -353,7 +316,7 @@ void frmPeraonIska::cmdAll_Click() {
 void frmPeraonIska::cmdBitulAll_Click() {
     const int paid = col("schoomnifra");
     for (int r = kFirstRow; r < vsSI->Rows(); ++r) {
-        setMarked(r, false);
+        setTicked(r, false);
         vsSI->setTextMatrix(r, paid, QString());
     }
     RecalcMarkedTotals();
@@ -413,7 +376,7 @@ void frmPeraonIska::handOverLines() {
     const auto text = [this](int r, const char* key) { return vsSI->TextMatrix(r, col(key)); };
     int next = kFirstRow;
     for (int r = kFirstRow; r < vsSI->Rows(); ++r) {
-        if (vsSI->RowHidden(r) || isHeader(r) || !isMarked(r)) continue;
+        if (vsSI->RowHidden(r) || isHeader(r) || !ticked(r)) continue;
         const int code = int(Val(text(r, "kodhachnasa")));
         const double amount = vsSI->ValueMatrix(r, col("schoomnifra"));
         if (code != kRemarkCode && std::fabs(amount) <= kPickZero) continue;
@@ -455,7 +418,7 @@ void frmPeraonIska::handOverRepaidAccounts() {
     const int paid = col("schoomnifra"), open = col("schoomleperaon");
     int next = kFirstRow;
     for (int r = kFirstRow; r < vsSI->Rows(); ++r) {
-        if (vsSI->RowHidden(r) || !isHeader(r) || !isMarked(r) || vsSI->TextMatrix(r, open).isEmpty()) continue;
+        if (vsSI->RowHidden(r) || !isHeader(r) || !ticked(r) || vsSI->TextMatrix(r, open).isEmpty()) continue;
         if (std::fabs(vsSI->ValueMatrix(r, paid) - vsSI->ValueMatrix(r, open)) >= kRepaidInFullBound) continue;
         while (g->Rows() <= next) g->AddItem(QString());
         g->setTextMatrix(next, full, vsSI->TextMatrix(r, col("sidurirashi")));

@@ -11,17 +11,11 @@
 // open temporary receipts.
 #include <array>
 
-#include <QWidget>
-
-class QLabel;
-class QPushButton;
-class QRadioButton;
+#include "collections/CollectionListWindow.h"
 
 namespace kem {
 
-class VsGrid;
-
-class frmPeraonIska : public QWidget {
+class frmPeraonIska : public CollectionListWindow {
     Q_OBJECT
 public:
     explicit frmPeraonIska(QWidget* parent = nullptr);
@@ -49,10 +43,7 @@ private:
     void build();
     void buildTermsGrid();
     void load();
-    int col(const char* key) const;
     bool isHeader(int row) const;
-    bool isMarked(int row) const;
-    void setMarked(int row, bool on);
     // The header row of the account that row belongs to.
     int headerOf(int row) const;
     // The first row after row's account (the next header, or the row count).

@@ -15,7 +15,6 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
-#include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -28,44 +27,30 @@ constexpr int kFirstRow = 3;
 const QColor kHeaderBack(0, 128, 0);
 const QColor kHeaderFore(255, 255, 255);
 
-struct Column {
-    const char* key;
-    const char16_t* head0;
-    const char16_t* head1;
-    const char16_t* head2;
-    int width;
-    CellAlign align;
-    bool shown;
-};
-
 const CellAlign R = CellAlign::RightCenter, C = CellAlign::CenterCenter, G = CellAlign::General;
-const Column kColumns[16] = {
-    {"date", u"תאריך", u"קבלה ", u"זמנית", 945, R, true},
-    {"numkbz", u"מספר", u"קבלה ", u"זמנית", 855, R, true},
-    {"soogtashlum", u"סוג", u"אמצעי", u"תשלום", 960, C, true},
-    {"misparbank", u"מס' בנק/", u"קוד חברה", u"סולקת", 840, C, true},
-    {"misparsnif", u"מס' הסניף/", u"סוג עסקת", u"האשראי", 885, C, true},
-    {"misparheshbon", u"מס' חשבון", u"בנק", u"בהמחאה", 780, R, true},
-    {"misparcheck", u"", u"מספר", u"המחאה", 795, R, true},
-    {"peraon", u"", u"ז.פ.", u"הסכום", 840, C, true},
-    {"shamlakoha", u"", u"", u"שם הלקוח", 2055, R, true},
-    {"schoomkb", u"", u"סכום", u"הקבלה", 990, R, true},
-    {"SimunKbz", u"סימון", u"פרעון", u" סכום", 600, C, true},
-    {"kodrm", u"קוד 1 ראשי", u"או קוד 2 מישני", u"", 1350, G, false},
-    {"sidurirashi", u"מס' סדורי ", u"ראשי", u"", 855, G, false},
-    {"sidurimishni", u"מס' סדורי", u"מישני", u"", 960, G, false},
-    {"pratim", u"", u"פרטי", u"התקבול", 960, G, false},
-    {"", u"", u"", u"", 960, G, false},
+const ListColumn kColumns[16] = {
+    {"date", 945, R, C, {u"תאריך", u"קבלה ", u"זמנית"}, false},
+    {"numkbz", 855, R, C, {u"מספר", u"קבלה ", u"זמנית"}, false},
+    {"soogtashlum", 960, C, C, {u"סוג", u"אמצעי", u"תשלום"}, false},
+    {"misparbank", 840, C, C, {u"מס' בנק/", u"קוד חברה", u"סולקת"}, false},
+    {"misparsnif", 885, C, C, {u"מס' הסניף/", u"סוג עסקת", u"האשראי"}, false},
+    {"misparheshbon", 780, R, C, {u"מס' חשבון", u"בנק", u"בהמחאה"}, false},
+    {"misparcheck", 795, R, C, {u"", u"מספר", u"המחאה"}, false},
+    {"peraon", 840, C, C, {u"", u"ז.פ.", u"הסכום"}, false},
+    {"shamlakoha", 2055, R, C, {u"", u"", u"שם הלקוח"}, false},
+    {"schoomkb", 990, R, C, {u"", u"סכום", u"הקבלה"}, false, "#,##0.00"},
+    {"SimunKbz", 600, C, C, {u"סימון", u"פרעון", u" סכום"}, false},
+    {"kodrm", 1350, G, C, {u"קוד 1 ראשי", u"או קוד 2 מישני", u""}, true},
+    {"sidurirashi", 855, G, C, {u"מס' סדורי ", u"ראשי", u""}, true},
+    {"sidurimishni", 960, G, C, {u"מס' סדורי", u"מישני", u""}, true},
+    {"pratim", 960, G, C, {u"", u"פרטי", u"התקבול"}, true},
+    {nullptr, 960, G, C, {u"", u"", u""}, true},
 };
 
 } // namespace
 
-frmPeraonKbz::frmPeraonKbz(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmPeraonKbz"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
-    SetTitleButtons(this, false, false);
-    setWindowTitle(QStringLiteral("פרוט שיקים דחויים לפרעון"));
+frmPeraonKbz::frmPeraonKbz(QWidget* parent)
+    : CollectionListWindow("frmPeraonKbz", QStringLiteral("פרוט שיקים דחויים לפרעון"), parent) {
     setFixedSize(TwipsToPixels(11265), TwipsToPixels(5715));
     build();
     gOpenPicker = this;
@@ -92,25 +77,10 @@ void frmPeraonKbz::build() {
     vsSK->setBackColorFixed(QColor(255, 255, 0));
     vsSK->setForeColorFixed(QColor(255, 0, 0));
     vsSK->setBackColor(QColor(255, 255, 255));
-    vsSK->setEditable(GridEditable::KeyboardMouse);
     vsSK->setMouseTracking(true);
-    vsSK->setCols(16);
-    vsSK->setRows(kFirstRow);
-    vsSK->setFixedRows(kFirstRow);
-    vsSK->setFixedCols(0);
-    for (int c = 0; c < 16; ++c) {
-        const Column& d = kColumns[c];
-        vsSK->setColKey(c, QString::fromLatin1(d.key));
-        vsSK->setTextMatrix(0, c, QString::fromUtf16(d.head0));
-        vsSK->setTextMatrix(1, c, QString::fromUtf16(d.head1));
-        vsSK->setTextMatrix(2, c, QString::fromUtf16(d.head2));
-        vsSK->setColWidth(c, d.width);
-        vsSK->setColAlignment(c, d.align);
-        vsSK->setFixedAlignment(c, CellAlign::CenterCenter);
-        vsSK->setColHidden(c, !d.shown);
-    }
+    SetListColumns(*vsSK, kColumns, 16, kFirstRow);
+    setList(vsSK, kFirstRow, vsSK->ColIndex(QStringLiteral("SimunKbz")), vsSK->ColIndex(QStringLiteral("schoomkb")));
     vsSK->setColEditMask(col("peraon"), QStringLiteral("##/##/####"));
-    vsSK->setColFormat(col("schoomkb"), QStringLiteral("#,##0.00"));
     vsSK->setColDataType(col("SimunKbz"), CellType::Boolean);
 
     cmdIshoor = new WrapButton(QStringLiteral("אשר שליפת סכומי שיקים דחויים  שסומנו לתוך חשבונית/קבלה"), this);
@@ -137,14 +107,8 @@ void frmPeraonKbz::build() {
     connect(cmdBitul, &QPushButton::clicked, this, &frmPeraonKbz::cmdBitul_Click);
 }
 
-int frmPeraonKbz::col(const char* key) const { return vsSK->ColIndex(QString::fromLatin1(key)); }
-
 bool frmPeraonKbz::isLineRow(int row) const {
     return row >= kFirstRow && row < vsSK->Rows() && vsSK->TextMatrix(row, col("kodrm")) == QLatin1String("2");
-}
-
-bool frmPeraonKbz::isMarked(int row) const {
-    return vsSK->Cell(CellProp::Checked, row, col("SimunKbz")).toInt() == int(CellCheck::Checked);
 }
 
 void frmPeraonKbz::load() {
@@ -157,7 +121,6 @@ void frmPeraonKbz::load() {
     const std::vector<KbzPickRow> rows = ReadOpenKbzRows(gDocLakoach);
     vsSK->setRedraw(false);
     vsSK->setRows(kFirstRow + int(rows.size()));
-    const int mark = col("SimunKbz");
     int r = kFirstRow;
     for (const KbzPickRow& p : rows) {
         const auto put = [&](const char* key, const QString& text) { vsSK->setTextMatrix(r, col(key), text); };
@@ -179,7 +142,7 @@ void frmPeraonKbz::load() {
             put("misparcheck", p.cheque);
             put("peraon", p.due);
             put("shamlakoha", p.customerName);
-            vsSK->setCell(CellProp::Checked, r, mark, int(CellCheck::Unchecked));
+            setTicked(r, false);
         }
         ++r;
     }
@@ -191,7 +154,7 @@ void frmPeraonKbz::SumMarkedCheques() {
     mMarkedTotal = 0;
     const int amount = col("schoomkb");
     for (int r = kFirstRow; r < vsSK->Rows(); ++r)
-        if (isLineRow(r) && isMarked(r)) mMarkedTotal += vsSK->ValueMatrix(r, amount);
+        if (isLineRow(r) && ticked(r)) mMarkedTotal += vsSK->ValueMatrix(r, amount);
     lblMiztaber->setText(Format(mMarkedTotal, QStringLiteral("#,##0.#0")));
 }
 
@@ -219,7 +182,7 @@ void frmPeraonKbz::cmdIshoor_Click() {
         const auto pay = [p](const char* key) { return p->ColIndex(QString::fromLatin1(key)); };
         int t = 2;
         for (int i = kFirstRow; i < vsSK->Rows(); ++i) {
-            if (!isLineRow(i) || !isMarked(i)) continue;
+            if (!isLineRow(i) || !ticked(i)) continue;
             ++t;
             if (p->Rows() - 1 < t) p->AddItem(QString());
             const auto text = [this, i](const char* key) { return vsSK->TextMatrix(i, col(key)); };

@@ -5,16 +5,11 @@
 // redeems; confirming copies them into the issuing window's payments grid with
 // hidden links to the receipt and the line, which the save of the document
 // marks redeemed. The window writes no file.
-#include <QWidget>
-
-class QLabel;
-class QPushButton;
+#include "collections/CollectionListWindow.h"
 
 namespace kem {
 
-class VsGrid;
-
-class frmPeraonKbz : public QWidget {
+class frmPeraonKbz : public CollectionListWindow {
     Q_OBJECT
 public:
     explicit frmPeraonKbz(QWidget* parent = nullptr);
@@ -38,9 +33,7 @@ protected:
 private:
     void build();
     void load();
-    int col(const char* key) const;
     bool isLineRow(int row) const;
-    bool isMarked(int row) const;
     void SumMarkedCheques();
 
     QLabel* Label1;

@@ -1,7 +1,6 @@
 #include "collections/frmPeraonKupa.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,8 +20,6 @@
 #include "platform/Controls.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
-#include "platform/WindowLook.h"
-#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
@@ -88,60 +85,38 @@ const SortDef kSorts[12] = {
 
 QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 
-QString TodayScreen() { return ComputerDate().toString(QStringLiteral("dd-MM-yyyy")); }
-
 } // namespace
 
-frmPeraonKupa::frmPeraonKupa(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("frmPeraonKupa"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
-    SetTitleButtons(this, false, false);
-    setWindowTitle(QStringLiteral("רשימת סכומים פתוחים בקופה להפקדה"));
+frmPeraonKupa::frmPeraonKupa(QWidget* parent)
+    : DueListWindow("frmPeraonKupa", QStringLiteral("רשימת סכומים פתוחים בקופה להפקדה"), parent) {
     mode_ = gKupaMode;
     HourglassScope busy;
     build();
     DisableMainMenus();
     setUpForMode();
-    mTodayKey = ComputerDate().toString(QStringLiteral("yyyyMMdd"));
     FillKupaGrid();
     if (mode_ == kKupaForVoucher) mRunningTotal = 0;
     showTotal();
-    if (vsKP->Rows() > kFirstRow + 1)
-        vsKP->Sort(kFirstRow, vsKP->Rows() - 1, {SortKey{cMiunPeraon, GridSort::NumericAscending}});
+    if (vsKP->Rows() > kFirstRow + 1) sortList(cMiunPeraon, GridSort::NumericAscending);
     if (vsKP->Rows() > kFirstRow) vsKP->setRow(kFirstRow);
-    mskFromDate->setText(QStringLiteral("01-01-") + gShnatMas);
-    mskToDate->setText(QStringLiteral("31-12-") + gShnatMas);
     mSortOption = 0;
-    resize(TwipsToPixels(15400), TwipsToPixels(8600));
-    PlaceListWindow(this);
+    placeForYear();
 }
 
 frmPeraonKupa::~frmPeraonKupa() = default;
 
-frmPeraonKupa* frmPeraonKupa::Open() {
-    auto* w = new frmPeraonKupa;
-    ShellShowChildWindow(w);
-    return w;
-}
-
-int frmPeraonKupa::col(const char* key) const { return vsKP->ColIndex(QString::fromLatin1(key)); }
+frmPeraonKupa* frmPeraonKupa::Open() { return OpenChild<frmPeraonKupa>(); }
 
 void frmPeraonKupa::build() {
     vsKP = MakeListGrid(this, "vsKP", kColumns, 19);
+    setList(vsKP, kFirstRow, cSimun, cSchoom);
     vsKP->setColFormat(cSchoom, QStringLiteral("###.#0"));
     vsKP->setColDataType(cSchoom, CellType::Number);
     vsKP->setColDataType(cSimun, CellType::Boolean);
 
-    const char16_t* dueCaptions[2] = {u"הצג רק סכומים שז.פ. עד וכולל תאריך נוכחי", u"הצג את כל הסכומים הפתוחים בקופה"};
-    QGroupBox* due = MakeOptions(this, QString(), "optHafkada", dueCaptions, 2, 2, hafkadaGroup_, optHafkada);
-    optHafkada[0]->setChecked(true);
-    QGroupBox* cut = MakeDateCut(this, QStringLiteral("חתך תאריכי פרעון"), mskFromDate, mskToDate, cmdIshoorDate,
-                                 QStringLiteral("אשר חתך תאריכים"));
     const char16_t* sortCaptions[12];
     for (int i = 0; i < 12; ++i) sortCaptions[i] = kSorts[i].caption;
-    QGroupBox* sorts = MakeOptions(this, QStringLiteral("אפשרויות מיון"), "optMiun", sortCaptions, 12, 4, miunGroup_, optMiun);
-    optMiun[0]->setChecked(true);
+    buildFoot(u"הצג את כל הסכומים הפתוחים בקופה", QStringLiteral("אפשרויות מיון"), sortCaptions, 12);
 
     cmdPrint = ListButton(this, "cmdPrint", QStringLiteral("הדפסת הטבלה"));
     cmdShowST = ListButton(this, "cmdShowST", QStringLiteral("הצג סיכומי ביניים לפי המיון"));
@@ -158,30 +133,13 @@ void frmPeraonKupa::build() {
     Label4->setObjectName(QStringLiteral("Label4"));
     lblShoorotSumnoo = new QLabel(this);
     lblShoorotSumnoo->setObjectName(QStringLiteral("lblShoorotSumnoo"));
-    Prg1 = new ProgressBar(this);
-    Prg1->setObjectName(QStringLiteral("Prg1"));
-    Prg1->hide();
 
     auto* figures = new QGridLayout;
     figures->addWidget(Label1, 0, 0);
     figures->addWidget(lblMiztaber, 0, 1);
     figures->addWidget(Label4, 1, 0);
     figures->addWidget(lblShoorotSumnoo, 1, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {cmdIshoor, cmdBitul, cmdAll, cmdBitulAll}) buttons->addWidget(b);
-    auto* views = new QVBoxLayout;
-    for (QPushButton* b : {cmdPrint, cmdShowST, cmdBitulST}) views->addWidget(b);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(due);
-    bottom->addWidget(cut);
-    bottom->addWidget(sorts);
-    bottom->addLayout(views);
-    bottom->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(vsKP, 1);
-    layout->addLayout(figures);
-    layout->addLayout(bottom);
-    layout->addWidget(Prg1);
+    layOut(figures, {cmdPrint, cmdShowST, cmdBitulST}, {cmdIshoor, cmdBitul, cmdAll, cmdBitulAll});
 
     connect(hafkadaGroup_, &QButtonGroup::idClicked, this, [this](int i) { optHafkadaClick(i); });
     connect(miunGroup_, &QButtonGroup::idClicked, this, [this](int i) { optMiunClick(i); });
@@ -202,7 +160,7 @@ void frmPeraonKupa::build() {
 }
 
 void frmPeraonKupa::setUpForMode() {
-    const QString today = TodayScreen();
+    const QString today = TodayOnScreen();
     const auto headings = [this](const char16_t* h1, const char16_t* h2) {
         vsKP->setTextMatrix(1, cSimun, QString::fromUtf16(h1));
         vsKP->setTextMatrix(2, cSimun, QString::fromUtf16(h2));
@@ -244,18 +202,6 @@ void frmPeraonKupa::setUpForMode() {
     }
 }
 
-bool frmPeraonKupa::isAmountRow(int row) const {
-    return row >= kFirstRow && row < vsKP->Rows() && !vsKP->IsSubtotal(row);
-}
-
-bool frmPeraonKupa::ticked(int row) const {
-    return vsKP->Cell(CellProp::Checked, row, cSimun).toInt() == int(CellCheck::Checked);
-}
-
-void frmPeraonKupa::setTicked(int row, bool on) {
-    vsKP->setCell(CellProp::Checked, row, cSimun, int(on ? CellCheck::Checked : CellCheck::Unchecked));
-}
-
 // ---- Filling -----------------------------------------------------------------------
 
 void frmPeraonKupa::FillKupaGrid() {
@@ -295,7 +241,7 @@ void frmPeraonKupa::addRows(const std::vector<KupaRow>& rows) {
         g.setTextMatrix(r, cMiunDate, k.dateKey);
         g.setTextMatrix(r, cMiunPeraon, k.dueKey);
         g.setTextMatrix(r, cSiduri, QString::number(k.record));
-        if (k.dueKey > mTodayKey)
+        if (DueAfterToday(k.dueKey, todayKey_))
             g.setRowHidden(r, true);
         else
             mRunningTotal += k.amount;
@@ -348,34 +294,16 @@ void frmPeraonKupa::showByDueDate(int index) {
     const QString w = mode_ == kKupaReopen ? QStringLiteral("סגורים") : QStringLiteral("פתוחים");
     if (index == 0)
         setWindowTitle(QStringLiteral("פרוט סכומים ") + w + QStringLiteral(" ") +
-                       QStringLiteral("בקופה שזמן פרעונם עד וכולל תאריך ") + TodayScreen());
+                       QStringLiteral("בקופה שזמן פרעונם עד וכולל תאריך ") + TodayOnScreen());
     else
         setWindowTitle(QStringLiteral("פרוט כל הסכומים ה") + w + QStringLiteral(" ") + QStringLiteral("בקופה"));
     mRunningTotal = 0;
-    const bool long_ = vsKP->Rows() > 1000;
-    HourglassScope busy;
-    if (long_) {
-        Prg1->setMin(0);
-        Prg1->setMax(vsKP->Rows());
-        Prg1->show();
-    }
-    vsKP->setRedraw(false);
-    for (int r = kFirstRow; r < vsKP->Rows(); ++r) {
-        if (long_ && (r & 1023) == 0) Prg1->setValue(r);
-        const bool hide = index == 0 && isAmountRow(r) && vsKP->TextMatrix(r, cMiunPeraon) > mTodayKey;
-        vsKP->setRowHidden(r, hide);
-        if (!hide) countShown(r);
-    }
-    vsKP->setRedraw(true);
-    Prg1->hide();
+    showDueUpToToday(index == 1, cMiunPeraon, [this](int r) { countShown(r); }, Prg1);
     showTotal();
 }
 
 void frmPeraonKupa::cmdIshoorDateClick() {
-    CheckDate(mskFromDate->Text(), QStringLiteral("התאריך הראשון אינו חוקי"));
-    if (gDateError) return;
-    CheckDate(mskToDate->Text(), QStringLiteral("התאריך השני אינו חוקי"));
-    if (gDateError) return;
+    if (!DateCutValid(mskFromDate, mskToDate)) return;
     if (mSubtotalsShown) {
         cmdBitulSTClick();
         mSubtotalsShown = true;
@@ -385,26 +313,15 @@ void frmPeraonKupa::cmdIshoorDateClick() {
                                          : QStringLiteral("פרוט סכומים פתוחים בקופה שז.פ. מתאריך ")) +
                    from + QStringLiteral(" ") + QStringLiteral("עד תאריך ") + to);
     ClearOptions(hafkadaGroup_);
-    showDateRange(ScreenDateKey(from), ScreenDateKey(to));
-}
-
-void frmPeraonKupa::showDateRange(qint64 from, qint64 to) {
     mRunningTotal = 0;
-    vsKP->setRedraw(false);
-    for (int r = kFirstRow; r < vsKP->Rows(); ++r) {
-        const qint64 v = qint64(Val(vsKP->TextMatrix(r, cMiunPeraon)));
-        const bool show = v >= from && v <= to;
-        vsKP->setRowHidden(r, !show);
-        if (show) countShown(r);
-    }
-    vsKP->setRedraw(true);
+    showDueBetween(ScreenDateKey(from), ScreenDateKey(to), cMiunPeraon, [this](int r) { countShown(r); });
     showTotal();
 }
 
 void frmPeraonKupa::sortBy(int option) {
     if (vsKP->Rows() <= kFirstRow) return;
     const SortDef& s = kSorts[option];
-    vsKP->Sort(kFirstRow, vsKP->Rows() - 1, {SortKey{s.col, s.order}});
+    sortList(s.col, s.order);
     cmdShowST->setEnabled(s.subtotals);
 }
 
@@ -430,15 +347,8 @@ void frmPeraonKupa::cmdShowSTClick() {
     if (mSubtotalsShown) cmdBitulSTClick();
     sortBy(mSortOption);
     mSubtotalsShown = true;
-    if (vsKP->Rows() <= kFirstRow) return;
-    // The rows outside the view leave the grid.
-    RemoveHiddenRows(*vsKP, kFirstRow);
-    vsKP->setRedraw(false);
-    const int group = kSorts[mSortOption].groupCol;
-    if (kSorts[mSortOption].subtotals && group >= 0)
-        vsKP->Subtotal(SubtotalFunc::Sum, group, cSchoom, QStringLiteral("#,##0.00"), QColor(255, 0, 0),
-                       QColor(255, 255, 255), false, QStringLiteral("סהכ"));
-    vsKP->setRedraw(true);
+    const SortDef& s = kSorts[mSortOption];
+    showSubtotals(s.subtotals ? s.groupCol : -1);
 }
 
 void frmPeraonKupa::cmdBitulSTClick() {
@@ -550,41 +460,8 @@ void frmPeraonKupa::GridMouseMove() {
 }
 
 void frmPeraonKupa::cmdPrintClick() {
-    double total = 0;
-    for (int r = kFirstRow; r < vsKP->Rows(); ++r)
-        if (isAmountRow(r) && !vsKP->RowHidden(r)) total += vsKP->ValueMatrix(r, cSchoom);
-    ListReportLayout L;
-    L.pageCol = cSchoom;
-    L.preparedLastCol = 10;
-    L.creditLastCol = 10;
-    L.yearRow = 2;
-    L.yearLabelCol = 11;
-    L.yearCol = cSchoom;
-    L.nameFirstCol = 3;
-    L.nameLastCol = 9;
-    L.nameSize = 12;
-    L.captionLastCol = 11;
-    L.captionSize = 14;
-    L.underlineLastCol = 11;
-    L.hiddenCol = cSimun;
-    L.amountFormat = QStringLiteral("#,##0.#0");
-    L.amountCol = cSchoom;
-    L.totalLabelCol = cSham;
-    L.totalCol = cSchoom;
-    L.totalText = Amount(total);
-    L.fitLastCol = cSchoom;
-    L.marginLR = 300;
-    L.marginTB = 500;
-    PrintListReport(*vsKP, windowTitle(), L);
+    printAmountList(cSham, Amount(shownAmount()), 500);
     close();
-}
-
-void frmPeraonKupa::closeEvent(QCloseEvent* e) {
-    if (!unloaded_) {
-        unloaded_ = true;
-        unload();
-    }
-    e->accept();
 }
 
 void frmPeraonKupa::unload() {

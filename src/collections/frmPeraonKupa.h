@@ -8,22 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include <QWidget>
-
+#include "collections/CollectionListWindow.h"
 #include "collections/kupa.h"
-
-class QButtonGroup;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 namespace kem {
 
-class DateBox;
-class ProgressBar;
-class VsGrid;
-
-class frmPeraonKupa : public QWidget {
+class frmPeraonKupa : public DueListWindow {
     Q_OBJECT
 public:
     explicit frmPeraonKupa(QWidget* parent = nullptr);
@@ -32,16 +22,13 @@ public:
     // Opens the window for gKupaMode as a child window of the main window.
     static frmPeraonKupa* Open();
 
-    VsGrid* grid() const { return vsKP; }
     int mode() const { return mode_; }
     double runningTotal() const { return mRunningTotal; }
     double markedTotal() const { return mMarkedTotal; }
     int markedCount() const { return mMarkedCount; }
     bool subtotalsShown() const { return mSubtotalsShown; }
-    // Column of a key of the list.
-    int col(const char* key) const;
     // A row of the list holds an amount of the cash box (a subtotal row does not).
-    bool isAmountRow(int row) const;
+    bool isAmountRow(int row) const { return isListRow(row); }
 
     // ---- The window's operations -----------------------------------------------
     void FillKupaGrid();
@@ -62,7 +49,7 @@ public:
     void cmdPrintClick();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    void unload() override;
 
 private:
     void build();
@@ -70,24 +57,12 @@ private:
     void addRows(const std::vector<KupaRow>& rows);
     // The due-date view: 0 due up to today, 1 all; counts the shown rows.
     void showByDueDate(int index);
-    // Shows the amount rows whose due date lies from..to (yyyymmdd).
-    void showDateRange(qint64 from, qint64 to);
     // Adds a shown row to the running total by the mode's rule.
     void countShown(int row);
     void showTotal();
     void sortBy(int option);
-    bool ticked(int row) const;
-    void setTicked(int row, bool on);
-    void unload();
 
     VsGrid* vsKP;
-    QRadioButton* optHafkada[2];
-    QButtonGroup* hafkadaGroup_;
-    QRadioButton* optMiun[12];
-    QButtonGroup* miunGroup_;
-    DateBox* mskFromDate;
-    DateBox* mskToDate;
-    QPushButton* cmdIshoorDate;
     QPushButton* cmdPrint;
     QPushButton* cmdShowST;
     QPushButton* cmdBitulST;
@@ -99,16 +74,13 @@ private:
     QLabel* lblMiztaber;
     QLabel* Label4;
     QLabel* lblShoorotSumnoo;
-    ProgressBar* Prg1;
 
     int mode_ = 0;
-    QString mTodayKey;
     double mRunningTotal = 0;
     double mMarkedTotal = 0;
     int mMarkedCount = 0;
     bool mSubtotalsShown = false;
     int mSortOption = 0;
-    bool unloaded_ = false;
 };
 
 } // namespace kem
