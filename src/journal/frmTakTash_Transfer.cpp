@@ -9,6 +9,14 @@
 #include "shared/globals.h"
 
 namespace kem {
+namespace {
+
+void MarkTransferred(std::int32_t r, RecTna& m) {
+    m.Transferred.set(QStringLiteral("1"));
+    gTnaFile.write(r, m);
+}
+
+} // namespace
 
 void frmTakTash::TransferTnaToJournal() {
     FillingGrid = true;
@@ -37,32 +45,65 @@ void frmTakTash::TransferTnaToJournal() {
     } restore{this, redraw};
 
     // The count is taken once: movements saved meanwhile wait for the next
-    // transfer.
-    RecordScanner scan(gTnaFile, 1, n);
-    while (const RecTna* stored = scan.nextAs<RecTna>()) {
-        const std::int32_t r = scan.number();
-        if ((r & 0xff) == 0) Prg1->setValue(r);
-        RecTna m = *stored;
-        if (TnaOnlyMarked(m)) {
-            if (m.Transferred.at(0) != QLatin1Char('1')) {
-                m.Transferred.set(QStringLiteral("1"));
-                gTnaFile.write(r, m);
+    // transfer. A first pass finds the movements to take; each is then
+    // taken on its own under the locks of the movements file and the
+    // journal (in this order), read again there, as another station may
+    // have taken it meanwhile, and its lines written before its mark.
+    std::vector<std::int32_t> onlyMarked, taken;
+    TransferredLines journal;
+    {
+        RecordScanner scan(gTnaFile, 1, n);
+        while (const RecTna* m = scan.nextAs<RecTna>()) {
+            const std::int32_t r = scan.number();
+            if (TnaOnlyMarked(*m)) {
+                if (m->Transferred.at(0) != QLatin1Char('1')) onlyMarked.push_back(r);
+            } else if (TnaSelected(*m, gShnatMas, entryMonth, RetransferMonth)) {
+                taken.push_back(r);
+                journal.take(*m);
+            } else if (m->Transferred.at(0) == QLatin1Char('1')) {
+                journal.noteMarked(r, *m);
             }
+        }
+    }
+    for (const std::int32_t r : onlyMarked) {
+        RecordFileLock lock(gTnaFile);
+        RecTna m;
+        gTnaFile.read(r, m);
+        if (TnaOnlyMarked(m) && m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(r, m);
+    }
+    if (!journal.empty()) {
+        journal.claimNoted(gTnaFile, accounts);
+        journal.readJournal(gKltFile);
+    }
+    for (const std::int32_t r : taken) {
+        if ((r & 0xff) == 0) Prg1->setValue(r);
+        RecordFileLock tnaLock(gTnaFile);
+        RecordFileLock kltLock(gKltFile);
+        RecTna m;
+        gTnaFile.read(r, m);
+        const bool marked = m.Transferred.at(0) == QLatin1Char('1');
+        if (TnaOnlyMarked(m)) {
+            if (!marked) MarkTransferred(r, m);
             continue;
         }
-        if (!TnaSelected(m, gShnatMas, entryMonth, RetransferMonth)) continue;
+        if (!TnaSelected(m, gShnatMas, entryMonth, RetransferMonth)) {
+            // Another station took it: its lines are in the journal.
+            if (marked) journal.claimAll(m, accounts);
+            continue;
+        }
         const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
         if (lines.empty()) continue;
-        // Each saved as leaving its row would save it; the cursor goes to
-        // the new row once, at the end.
+        journal.readJournal(gKltFile);
+        // Each saved as leaving its row would save it, unless the journal
+        // holds it already; the cursor goes to the new row once, at the end.
         for (const JournalLine& line : lines) {
+            if (journal.claim(line)) continue;
             appendSavedLine(line);
             FillingGrid = true;
         }
         // Marked once its lines are in the journal, so that a failure on
         // the way never loses a line.
-        m.Transferred.set(QStringLiteral("1"));
-        gTnaFile.write(r, m);
+        if (!marked) MarkTransferred(r, m);
     }
 
     restore.done = true;
