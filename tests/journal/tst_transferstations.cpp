@@ -73,13 +73,11 @@ int MarkedMovements() {
     return n;
 }
 
-// A journal of one record of entry month 3, the built-in accounts made,
-// and the movements of `batch`.
+// A journal of one record of entry month 3 and the movements of `batch`.
 void PrepareMarch(TransferFixture& f, const Batch& batch) {
     f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
     f.setMonthFirst(3, 1);
     f.setFirstDraft(1);
-    FindSystemIndexAccounts();
     f.add(batch.movements);
 }
 
