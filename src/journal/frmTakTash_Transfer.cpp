@@ -11,7 +11,12 @@
 namespace kem {
 namespace {
 
-void MarkTransferred(std::int32_t r, RecTna& m) {
+// Sets the transferred mark of movement r, read again for it under the
+// movements file's lock that the caller holds: what another writer changed
+// in the record meanwhile (the cash box's mark) stays.
+void MarkTransferred(std::int32_t r) {
+    RecTna m;
+    gTnaFile.read(r, m);
     m.Transferred.set(QStringLiteral("1"));
     gTnaFile.write(r, m);
 }
@@ -69,7 +74,7 @@ void frmTakTash::TransferTnaToJournal() {
         RecordFileLock lock(gTnaFile);
         RecTna m;
         gTnaFile.read(r, m);
-        if (TnaOnlyMarked(m) && m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(r, m);
+        if (TnaOnlyMarked(m) && m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(r);
     }
     if (!journal.empty()) {
         journal.claimNoted(gTnaFile, accounts);
@@ -83,7 +88,7 @@ void frmTakTash::TransferTnaToJournal() {
         gTnaFile.read(r, m);
         const bool marked = m.Transferred.at(0) == QLatin1Char('1');
         if (TnaOnlyMarked(m)) {
-            if (!marked) MarkTransferred(r, m);
+            if (!marked) MarkTransferred(r);
             continue;
         }
         if (!TnaSelected(m, gShnatMas, entryMonth, RetransferMonth)) {
@@ -103,7 +108,7 @@ void frmTakTash::TransferTnaToJournal() {
         }
         // Marked once its lines are in the journal, so that a failure on
         // the way never loses a line.
-        if (!marked) MarkTransferred(r, m);
+        if (!marked) MarkTransferred(r);
     }
 
     restore.done = true;
