@@ -341,7 +341,7 @@ void TransferredLines::claimNoted(const RecordFile& tna, const TransferAccounts&
 }
 
 void TransferredLines::claimAll(const RecTna& m, const TransferAccounts& accounts) {
-    for (const JournalLine& line : TnaJournalLines(m, accounts)) claim(line);
+    for (const JournalLine& line : TnaJournalLines(m, accounts)) claim(TransferLineKey(line));
 }
 
 void TransferredLines::readJournal(const RecordFile& klt) {
@@ -359,11 +359,17 @@ void TransferredLines::readJournal(const RecordFile& klt) {
     journalRead_ = count;
 }
 
-bool TransferredLines::claim(const JournalLine& line) {
-    Count& c = lines_[TransferLineKey(line)];
+bool TransferredLines::claim(const std::string& key) {
+    Count& c = lines_[key];
     const bool there = c.inJournal > c.claimed;
     ++c.claimed;
     return there;
+}
+
+void TransferredLines::written(const std::string& key, std::int32_t record) {
+    if (record != journalRead_ + 1) return;
+    ++lines_[key].inJournal;
+    journalRead_ = record;
 }
 
 } // namespace kem

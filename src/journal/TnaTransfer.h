@@ -106,10 +106,12 @@ public:
     // Counts the journal records written since the last call (all of them
     // the first time).
     void readJournal(const RecordFile& klt);
-    // Whether the journal holds a line like this one that no movement has
-    // claimed; the line is claimed either way, so a line written now for
-    // it is counted by the next readJournal.
-    bool claim(const JournalLine& line);
+    // Whether the journal holds a line of this key (TransferLineKey) that
+    // no movement has claimed; the line is claimed either way.
+    bool claim(const std::string& key);
+    // A line of this key written now as journal record `record`: counted at
+    // once when it follows the records read, else by the next readJournal.
+    void written(const std::string& key, std::int32_t record);
 
 private:
     struct Count {

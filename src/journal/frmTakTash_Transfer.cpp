@@ -1,5 +1,10 @@
 // The transfer of the movements of issued documents into the journal grid
 // of frmTakTash.
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+
 #include "journal/TnaTransfer.h"
 #include "journal/frmTakTash.h"
 #include "journal/globals.h"
@@ -7,9 +12,44 @@
 #include "platform/Controls.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/runtime.h"
 
 namespace kem {
 namespace {
+
+// How long the transfer holds the locks of the movements file and the
+// journal before it lets other stations in.
+constexpr qint64 kTransferLockMs = 20;
+
+// The locks of the movements file and the journal, taken together, in this
+// order.
+class TransferLocks {
+public:
+    TransferLocks() = default;
+    TransferLocks(const TransferLocks&) = delete;
+    TransferLocks& operator=(const TransferLocks&) = delete;
+    ~TransferLocks() { release(); }
+    bool held() const { return held_; }
+    void take() {
+        gTnaFile.lock();
+        try {
+            gKltFile.lock();
+        } catch (...) {
+            gTnaFile.unlock();
+            throw;
+        }
+        held_ = true;
+    }
+    void release() noexcept {
+        if (!held_) return;
+        gKltFile.unlock();
+        gTnaFile.unlock();
+        held_ = false;
+    }
+
+private:
+    bool held_ = false;
+};
 
 // Sets the transferred mark of movement r, read again for it under the
 // movements file's lock that the caller holds: what another writer changed
@@ -51,9 +91,9 @@ void frmTakTash::TransferTnaToJournal() {
 
     // The count is taken once: movements saved meanwhile wait for the next
     // transfer. A first pass finds the movements to take; each is then
-    // taken on its own under the locks of the movements file and the
-    // journal (in this order), read again there, as another station may
-    // have taken it meanwhile, and its lines written before its mark.
+    // taken under the locks of the movements file and the journal (in this
+    // order), read again there, as another station may have taken it
+    // meanwhile, and its lines written before its mark.
     std::vector<std::int32_t> onlyMarked, taken;
     TransferredLines journal;
     {
@@ -80,10 +120,20 @@ void frmTakTash::TransferTnaToJournal() {
         journal.claimNoted(gTnaFile, accounts);
         journal.readJournal(gKltFile);
     }
+    // The locks are held over a run of movements, at most a moment long,
+    // then let go for the other stations; while they are held nobody else
+    // writes into the journal, so only what is written after they were
+    // taken needs reading.
+    TransferLocks locks;
+    QElapsedTimer held;
     for (const std::int32_t r : taken) {
         if ((r & 0xff) == 0) Prg1->setValue(r);
-        RecordFileLock tnaLock(gTnaFile);
-        RecordFileLock kltLock(gKltFile);
+        if (locks.held() && held.elapsed() >= kTransferLockMs) locks.release();
+        if (!locks.held()) {
+            locks.take();
+            held.start();
+            journal.readJournal(gKltFile);
+        }
         RecTna m;
         gTnaFile.read(r, m);
         const bool marked = m.Transferred.at(0) == QLatin1Char('1');
@@ -98,18 +148,20 @@ void frmTakTash::TransferTnaToJournal() {
         }
         const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
         if (lines.empty()) continue;
-        journal.readJournal(gKltFile);
         // Each saved as leaving its row would save it, unless the journal
         // holds it already; the cursor goes to the new row once, at the end.
         for (const JournalLine& line : lines) {
-            if (journal.claim(line)) continue;
+            const std::string key = TransferLineKey(line);
+            if (journal.claim(key)) continue;
             appendSavedLine(line);
             FillingGrid = true;
+            journal.written(key, std::int32_t(Val(VsT->TextMatrix(lastRow() - 1, 0))));
         }
         // Marked once its lines are in the journal, so that a failure on
         // the way never loses a line.
         if (!marked) MarkTransferred(r);
     }
+    locks.release();
 
     restore.done = true;
     VsT->setRedraw(redraw);
