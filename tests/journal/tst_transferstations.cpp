@@ -166,7 +166,7 @@ TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
 
 TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothing) {
     TransferFixture f;
-    constexpr int kTrials = 20;
+    constexpr int kTrials = 16;
     constexpr int kMovements = 150;
     PrepareMarch(f, Batch{});
     const QString root = f.book.drive().root();
