@@ -155,7 +155,8 @@ void frmTakTash::TransferTnaToJournal() {
             if (journal.claim(key)) continue;
             appendSavedLine(line);
             FillingGrid = true;
-            journal.written(key, std::int32_t(Val(VsT->TextMatrix(lastRow() - 1, 0))));
+            const int saved = lastRow() - 1;
+            if (!isUnsavedRow(saved)) journal.written(key, std::int32_t(Val(VsT->TextMatrix(saved, 0))));
         }
         // Marked once its lines are in the journal, so that a failure on
         // the way never loses a line.
