@@ -11,13 +11,9 @@
 //
 // a line without a TAB, or whose rate is no number, is shown as a heading
 // with an empty rate.
-#include <QDialog>
 #include <QList>
-#include <QPair>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "shared/gridsearch.h"
 
 namespace kem {
 
@@ -32,7 +28,7 @@ QList<RateEntry> ReadRatesTable(const QString& hostPath);
 // there when the table there is missing or holds no entry.
 QString RatesTablePath();
 
-class frmShowShiurePhat : public QDialog {
+class frmShowShiurePhat : public GridSearchDialog {
     Q_OBJECT
 public:
     explicit frmShowShiurePhat(QWidget* parent = nullptr);
@@ -42,20 +38,11 @@ public:
 
     void cmdHipus_Click();
     void cmdHemshechHipus_Click();
-    // Enter in txtHipus.
-    void txtHipus_Enter();
+    void txtHipus_Enter() override;
     void FindNextInRates();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     VsGrid* vsPhat;
-    QPushButton* cmdHipus;
-    QLineEdit* txtHipus;
-    QLabel* lblHipus;
-    QPushButton* cmdHemshechHipus;
-    int startRow_ = 1;
     QString searchText_;
 };
 
