@@ -1,7 +1,5 @@
 #include "collections/frmBdkIska.h"
 
-#include <cmath>
-
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +27,7 @@
 #include "platform/WindowLook.h"
 #include "platform/cp1255.h"
 #include "shared/ComputerDate.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -38,7 +37,6 @@ namespace kem {
 namespace {
 
 constexpr int kFirstRow = 3;
-constexpr double kTolerance = 0.009;
 
 enum Col {
     cDate, cNum, cPratim, cLk, cSham, cSchoom, cOpen, cSimun, cPaid, cKodRm, cRashi, cMishni, cKodHachnasa,
@@ -523,7 +521,7 @@ void frmBdkIska::cmdIshoorClick() {
         // and only when it was ticked: never without a payment.
         for (int r = kFirstRow; r < rows; ++r)
             if (isHeaderRow(r) && !vsI->RowHidden(r) && ticked(r) &&
-                std::fabs(vsI->ValueMatrix(r, cPaid) - vsI->ValueMatrix(r, cOpen)) < kTolerance)
+                !AmountReachesTolerance(vsI->ValueMatrix(r, cPaid) - vsI->ValueMatrix(r, cOpen)))
                 SetIskaClosed(std::int32_t(vsI->ValueMatrix(r, cRashi)), true);
         TellUser(QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
     } else {

@@ -20,6 +20,7 @@
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -416,7 +417,7 @@ void frmPeraonIska::handOverLines() {
         if (vsSI->RowHidden(r) || isHeader(r) || !isMarked(r)) continue;
         const int code = int(Val(text(r, "kodhachnasa")));
         const double amount = vsSI->ValueMatrix(r, col("schoomnifra"));
-        if (code != kRemarkCode && std::fabs(amount) <= kPickZero) continue;
+        if (code != kRemarkCode && !AmountExceedsTolerance(amount)) continue;
         if (!mAvurFilled) {
             const int head = headerOf(r);
             if (auto* t = h->findChild<QLineEdit*>(QStringLiteral("txtAvur1"))) t->setText(text(head, "pratim"));
