@@ -1,12 +1,18 @@
 // bench_transfer [movements]
 //
 // Times the transfer of the movements of issued documents into the journal
-// window: a small year of genbook (1,000 journal movements, last entry month
-// 12) and a movements file of 100,000 untransferred movements of the year
-// (invoice lines, tax invoice/receipt lines with their charge rows,
-// receipts, temporary receipts, deposits), transferred when the window
-// opens. Prints the time, the journal lines written and a check that every
-// movement was marked. Always in a temporary folder.
+// window:
+// (1) a small year of genbook (1,000 journal movements, last entry month
+//     12) and a movements file of 100,000 untransferred movements of the
+//     year (invoice lines, tax invoice/receipt lines with their charge rows,
+//     receipts, temporary receipts, deposits), transferred when the window
+//     opens;
+// (2) genbook's whole year (1,000,000 journal movements) whose movements
+//     file holds 100,000 movements already transferred: the window opened
+//     with 1,000 new ones, then 1,000 more transferred by the transfer alone
+//     (it reads the journal for lines of the documents it takes).
+// Prints the times, the journal lines written and a check that every
+// movement was marked. Always in temporary folders.
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -40,7 +46,7 @@ public:
     bool shellOpen(const QString&) override { return true; }
 };
 
-RecTna Movement(int i) {
+RecTna Movement(int i, bool transferred = false) {
     static const int kinds[] = {kTnaHesh, kTnaHeshKab, kTnaKabala, kTnaKbz, kTnaIska, kTnaHafkada};
     RecTna m{};
     m.SourceKind = std::int16_t(kinds[i % 6]);
@@ -51,7 +57,7 @@ RecTna Movement(int i) {
     m.PaymentType = std::int16_t(1 + i % 7);
     m.DueDate.set(m.Date.str());
     m.Details.set(QStringLiteral("תנועה %1").arg(i));
-    m.Transferred.set(QStringLiteral("0"));
+    m.Transferred.set(transferred ? QStringLiteral("1") : QStringLiteral("0"));
     m.zero87.set(QStringLiteral("0"));
     m.Amount = 117 + i % 5000;
     m.AmountNet = m.Amount / 1.17;
@@ -66,6 +72,109 @@ RecTna Movement(int i) {
     return m;
 }
 
+// The income codes 1..20 on accounts "ק1".."ק20", the rest without one, and
+// the year's files open.
+void OpenYear() {
+    gRecHgdrWin = RecHgdrWin{};
+    CloseAllFiles();
+    OpenFileInd();
+    OpenFileKlt();
+    OpenFileMam();
+    OpenFileLkh();
+    gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+    for (int c = 1; c <= kIncomeCodeCount; ++c) {
+        RecKdd k{};
+        k.name.set(QStringLiteral("קוד %1").arg(c));
+        k.indKey.set(c <= 20 ? QStringLiteral("ק%1").arg(c) : QString());
+        k.vatFlag.set(QStringLiteral("1"));
+        gKddFile.write(c, k);
+    }
+    OpenFileTna();
+}
+
+// Movements first..first+count-1 appended; December's when `december`.
+void AddMovements(int first, int count, bool transferred, bool december) {
+    std::vector<RecTna> all;
+    all.reserve(std::size_t(count));
+    for (int i = first; i < first + count; ++i) {
+        RecTna m = Movement(i, transferred);
+        if (december) m.Date.set(m.Date.str().left(2) + QStringLiteral("122024"));
+        all.push_back(m);
+    }
+    gTnaFile.writeRecords(gTnaFile.count() + 1, all.data(), count);
+}
+
+std::int32_t MarkedMovements() {
+    std::int32_t marked = 0;
+    RecordScanner scan(gTnaFile, 1, gTnaFile.count());
+    while (const RecTna* m = scan.nextAs<RecTna>()) marked += m->Transferred.at(0) == QLatin1Char('1');
+    return marked;
+}
+
+// (1): every movement new, over a small year.
+bool SmallYear(int movements) {
+    QTemporaryDir temp;
+    if (!temp.isValid()) throw std::runtime_error("no temporary folder");
+    bench::UseHostFolder(temp.path());
+    bench::BookSize size;
+    size.journalRecords = 1000;
+    size.customers = 1000;
+    size.indexAccounts = 50;
+    size.draftRecords = 100;
+    bench::SelectBook(size.tik, size.year);
+    bench::GenerateBook(size);
+    OpenYear();
+    AddMovements(0, movements, false, false);
+    const std::int32_t before = gKltFile.count();
+
+    QElapsedTimer t;
+    t.start();
+    auto* w = new frmTakTash;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->Load();
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    const std::int32_t marked = MarkedMovements();
+    std::printf("transfer of %d movements at the window's load: %.2f s, %d journal lines written, %d marked,"
+                " %d grid rows\n",
+                movements, seconds, gKltFile.count() - before, marked, w->grid()->Rows() - 1);
+    delete w;
+    CloseAllFiles();
+    return marked == movements;
+}
+
+// (2): a few new movements among many transferred, over a large year.
+bool LargeYear() {
+    constexpr int kTransferred = 100'000, kNew = 1000;
+    QTemporaryDir temp;
+    if (!temp.isValid()) throw std::runtime_error("no temporary folder");
+    bench::UseHostFolder(temp.path());
+    const bench::BookSize size;
+    bench::SelectBook(size.tik, size.year);
+    bench::GenerateBook(size);
+    OpenYear();
+    AddMovements(0, kTransferred, true, true);
+    AddMovements(kTransferred, kNew, false, true);
+
+    QElapsedTimer t;
+    t.start();
+    auto* w = new frmTakTash;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->Load();
+    const double load = double(t.nsecsElapsed()) / 1e9;
+    AddMovements(kTransferred + kNew, kNew, false, true);
+    const std::int32_t before = gKltFile.count();
+    t.restart();
+    w->TransferTnaToJournal();
+    const double alone = double(t.nsecsElapsed()) / 1e9;
+    const std::int32_t marked = MarkedMovements();
+    std::printf("a year of %d journal movements and %d transferred movements: the window's load with %d new: "
+                "%.2f s; %d more by the transfer alone: %.3f s, %d journal lines written, %d marked\n",
+                gKltFile.count(), kTransferred, kNew, load, kNew, alone, gKltFile.count() - before, marked);
+    delete w;
+    CloseAllFiles();
+    return marked == kTransferred + 2 * kNew;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,58 +183,14 @@ int main(int argc, char** argv) {
     AnswerYes yes;
     SetInteractionHandler(&yes);
     const int movements = argc >= 2 ? std::atoi(argv[1]) : 100'000;
+    int status = 2;
     try {
-        QTemporaryDir temp;
-        if (!temp.isValid()) throw std::runtime_error("no temporary folder");
-        bench::UseHostFolder(temp.path());
-        bench::BookSize size;
-        size.journalRecords = 1000;
-        size.customers = 1000;
-        size.indexAccounts = 50;
-        size.draftRecords = 100;
-        bench::SelectBook(size.tik, size.year);
-        bench::GenerateBook(size);
-        gRecHgdrWin = RecHgdrWin{};
-
-        CloseAllFiles();
-        OpenFileInd();
-        OpenFileKlt();
-        OpenFileMam();
-        OpenFileLkh();
-        gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
-        for (int c = 1; c <= kIncomeCodeCount; ++c) {
-            RecKdd k{};
-            k.name.set(QStringLiteral("קוד %1").arg(c));
-            k.indKey.set(c <= 20 ? QStringLiteral("ק%1").arg(c) : QString());
-            k.vatFlag.set(QStringLiteral("1"));
-            gKddFile.write(c, k);
-        }
-        OpenFileTna();
-        std::vector<RecTna> all;
-        all.reserve(std::size_t(movements));
-        for (int i = 0; i < movements; ++i) all.push_back(Movement(i));
-        gTnaFile.writeRecords(1, all.data(), movements);
-        const std::int32_t before = gKltFile.count();
-
-        QElapsedTimer t;
-        t.start();
-        auto* w = new frmTakTash;
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->Load();
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
-
-        std::int32_t marked = 0;
-        RecordScanner scan(gTnaFile, 1, gTnaFile.count());
-        while (const RecTna* m = scan.nextAs<RecTna>()) marked += m->Transferred.at(0) == QLatin1Char('1');
-        std::printf("transfer of %d movements at the window's load: %.2f s, %d journal lines written, %d marked,"
-                    " %d grid rows\n",
-                    movements, seconds, gKltFile.count() - before, marked, w->grid()->Rows() - 1);
-        delete w;
-        SetInteractionHandler(nullptr);
-        return marked == movements ? 0 : 1;
+        const bool small = SmallYear(movements);
+        const bool large = LargeYear();
+        status = small && large ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_transfer: %s\n", e.what());
     }
     SetInteractionHandler(nullptr);
-    return 2;
+    return status;
 }

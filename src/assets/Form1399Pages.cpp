@@ -1,6 +1,5 @@
 #include "assets/Form1399Pages.h"
 
-#include <cmath>
 #include <utility>
 
 #include <QFile>
@@ -20,6 +19,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -65,8 +65,6 @@ QString ZeroImprovementIndexMessage(const QString& ddmmyyyy) {
     return QStringLiteral("המדד לחודש ") + ddmmyyyy.mid(2, 2) + QChar('/') + ddmmyyyy.right(4) + QStringLiteral(" ") +
            QStringLiteral("הינו 0") + QChar('\n') + QStringLiteral("נא לעדכן את המדדים.");
 }
-
-bool NearZero(double v) { return v > -0.009 && v < 0.009; }
 
 // The improvements of the sold asset with their depreciation and indexes;
 // false (after the message) when an index is 0.
@@ -410,8 +408,8 @@ void PrintTofes1399Page1Hevra() {
     PlaceAt(5, 2, 5, 1, D1399(asset.daterechisha.str()));
     Form1399Font(text, false);
     PlaceAt(4, 3, 5, 1, Plain(s.madadRechisha));
-    if (NearZero(s.madadRechisha)) return Abandon(ZeroIndexMessage(true, true), false);
-    if (NearZero(s.madadMechira)) return Abandon(ZeroIndexMessage(false, true), false);
+    if (!AmountReachesTolerance(s.madadRechisha)) return Abandon(ZeroIndexMessage(true, true), false);
+    if (!AmountReachesTolerance(s.madadMechira)) return Abandon(ZeroIndexMessage(false, true), false);
 
     const double is = s.madadMechira, ip = s.madadRechisha;
     g1399.purchasedBefore1994 = Pre1994(asset.daterechisha.str());
@@ -651,8 +649,8 @@ void PrintTofes1399Page1Yachid() {
     Form1399Font(text, false);
     PlaceAt(4, 3, 0, 0, Plain(s.madadRechisha));
     g1399.purchasedBefore1994 = Pre1994(asset.daterechisha.str());
-    if (NearZero(s.madadRechisha)) return Abandon(ZeroIndexMessage(true, false), false);
-    if (NearZero(s.madadMechira)) return Abandon(ZeroIndexMessage(false, false), false);
+    if (!AmountReachesTolerance(s.madadRechisha)) return Abandon(ZeroIndexMessage(true, false), false);
+    if (!AmountReachesTolerance(s.madadMechira)) return Abandon(ZeroIndexMessage(false, false), false);
     const double is = s.madadMechira, ip = s.madadRechisha;
     const bool pre = g1399.purchasedBefore1994;
     const std::int32_t pAdj = Nearest(asset.mehirmekori * is / ip);

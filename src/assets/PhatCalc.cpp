@@ -7,6 +7,7 @@
 #include "assets/MadadTable.h"
 #include "assets/PhatRegister.h"
 #include "assets/globals.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -127,7 +128,7 @@ double GetMadadPrevMonth(const QString& ddmmyyyy) {
 }
 
 int CheckMadadNotZero(double value) {
-    if (value > -0.009 && value < 0.009) {
+    if (!AmountReachesTolerance(value)) {
         ShowMessage(MadadNotUpdatedMessage(), QString(), true);
         return -1;
     }

@@ -1,7 +1,5 @@
 #include "backup/mdlBdikot.h"
 
-#include <cmath>
-
 #include "backup/ServiceMessages.h"
 #include "backup/frmShonot.h"
 #include "issuing/globals.h"
@@ -9,6 +7,7 @@
 #include "issuing/records.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -185,7 +184,7 @@ void CloseKbzMeupas() {
         for (std::int32_t j = head.FirstLine; j <= lineCount && !open; ++j) {
             lines.read(j, line);
             if (line.Number != number) break;
-            open = std::fabs(line.Amount) >= 0.009 && line.Redeemed.str() != QStringLiteral("1");
+            open = AmountReachesTolerance(line.Amount) && line.Redeemed.str() != QStringLiteral("1");
         }
         if (open || head.Closed.str() == QStringLiteral("1")) continue;
         head.Closed.set(QStringLiteral("1"));

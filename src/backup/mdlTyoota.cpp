@@ -1,6 +1,5 @@
 #include "backup/mdlTyoota.h"
 
-#include <cmath>
 #include <vector>
 
 #include "backup/ServiceMessages.h"
@@ -9,6 +8,7 @@
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/RecordFile.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -73,7 +73,7 @@ void MehikatTyootaEfes() {
         return;
     }
     try {
-        if (!RewriteJournalDrafts([](std::int32_t, const RecKlt& r) { return std::fabs(r.schoomkollelmam) >= 0.009; }))
+        if (!RewriteJournalDrafts([](std::int32_t, const RecKlt& r) { return AmountReachesTolerance(r.schoomkollelmam); }))
             return;
     } catch (const FileError& e) {
         Tell(Lines({QStringLiteral("המחיקה לא בוצעה בגלל תקלה בכתיבת הקובץ (שגיאה ") + QString::number(e.number()) +

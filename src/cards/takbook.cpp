@@ -1,6 +1,5 @@
 #include "cards/takbook.h"
 
-#include <cmath>
 #include <cstring>
 
 #include <QColor>
@@ -10,6 +9,7 @@
 #include "platform/FontMap.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -213,7 +213,7 @@ void IncomeBook::build(int month, bool makePermanent, ChainProgress* progress) {
             movements_.push_back(m);
             rows_.push_back({Kind::Movement, std::int32_t(movements_.size() - 1)});
             if (IncomeSide(type)) {
-                if (type == 1 && m.vat > -0.009 && m.vat < 0.009) exempt_ += m.amount;
+                if (type == 1 && !AmountReachesTolerance(m.vat)) exempt_ += m.amount;
                 monthIncome_ += m.amount, monthIncomeVat_ += m.vat;
                 if (month == 0) yearIncome_ += m.amount, yearIncomeVat_ += m.vat;
             } else {

@@ -1,7 +1,5 @@
 #include "collections/frmBdkIska.h"
 
-#include <cmath>
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDate>
@@ -26,6 +24,7 @@
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -35,7 +34,6 @@ namespace kem {
 namespace {
 
 constexpr int kFirstRow = 3;
-constexpr double kTolerance = 0.009;
 
 enum Col {
     cDate, cNum, cPratim, cLk, cSham, cSchoom, cOpen, cSimun, cPaid, cKodRm, cRashi, cMishni, cKodHachnasa,
@@ -500,7 +498,7 @@ void frmBdkIska::cmdIshoorClick() {
         // and only when it was ticked: never without a payment.
         for (int r = kFirstRow; r < rows; ++r)
             if (isHeaderRow(r) && !vsI->RowHidden(r) && ticked(r) &&
-                std::fabs(vsI->ValueMatrix(r, cPaid) - vsI->ValueMatrix(r, cOpen)) < kTolerance)
+                !AmountReachesTolerance(vsI->ValueMatrix(r, cPaid) - vsI->ValueMatrix(r, cOpen)))
                 SetIskaClosed(std::int32_t(vsI->ValueMatrix(r, cRashi)), true);
         TellUser(QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
     } else {

@@ -19,6 +19,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -379,7 +380,7 @@ void frmPeraonIska::handOverLines() {
         if (vsSI->RowHidden(r) || isHeader(r) || !ticked(r)) continue;
         const int code = int(Val(text(r, "kodhachnasa")));
         const double amount = vsSI->ValueMatrix(r, col("schoomnifra"));
-        if (code != kRemarkCode && std::fabs(amount) <= kPickZero) continue;
+        if (code != kRemarkCode && !AmountExceedsTolerance(amount)) continue;
         if (!mAvurFilled) {
             const int head = headerOf(r);
             if (auto* t = h->findChild<QLineEdit*>(QStringLiteral("txtAvur1"))) t->setText(text(head, "pratim"));

@@ -1,7 +1,6 @@
 #include "collections/iska.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 #include "issuing/globals.h"
@@ -9,6 +8,7 @@
 #include "issuing/records.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
@@ -85,7 +85,7 @@ void PayIskaLine(std::int32_t line, double paid) {
     RecMismachLine l{};
     gHimFile.read(line, l);
     l.PaidSoFar += paid;
-    if (std::fabs(l.PaidSoFar - l.SumGross) < 0.009) l.Paid.set(QStringLiteral("1"));
+    if (!AmountReachesTolerance(l.PaidSoFar - l.SumGross)) l.Paid.set(QStringLiteral("1"));
     gHimFile.write(line, l);
 }
 

@@ -1,12 +1,11 @@
 #include "collections/openitempick.h"
 
-#include <cmath>
-
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
 #include "masterdata/globals.h"
 #include "platform/RecordFile.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
@@ -101,7 +100,7 @@ QString ShortDetailsText(int code) {
 }
 
 RepaymentSplit SplitRepayment(double amount, bool vatFree, double lineNet, double lineGross, double rate) {
-    if (vatFree || std::fabs(lineNet - lineGross) < kPickZero) return {amount, 0};
+    if (vatFree || !AmountReachesTolerance(lineNet - lineGross)) return {amount, 0};
     const double vat = amount * rate / (rate + 100);
     return {amount - vat, vat};
 }

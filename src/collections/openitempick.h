@@ -12,8 +12,6 @@
 
 namespace kem {
 
-// An amount counts as zero strictly inside this bound.
-inline constexpr double kPickZero = 0.009;
 // An account is repaid in full when its amount repaid now differs from its
 // open amount by less than this.
 inline constexpr double kRepaidInFullBound = 0.09;

@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 
 namespace kem {
@@ -90,12 +91,12 @@ void HadpasaRun::ReadMismachLine() {
         mLinesEnded = false;
         const RecKabalaLine& l = mRecKabalaLine;
         const QString cheque = l.Cheque.str();
-        if (!IsZeroAmount(l.Amount) && cheque.startsWith(QChar('*'))) {
+        if (AmountReachesTolerance(l.Amount) && cheque.startsWith(QChar('*'))) {
             // Every cash line of the section counts, whatever their number.
             mLineIsCash = true;
             gCashAmount += l.Amount;
             mLineGross = l.Amount;
-        } else if (IsZeroAmount(l.Amount)) {
+        } else if (!AmountReachesTolerance(l.Amount)) {
             mLineGross = 0;
         } else {
             mLineGross = l.Amount;
@@ -192,7 +193,7 @@ void HadpasaRun::PrintMismachTotals() {
         rule(mAmountRuleDash);
         SetPrintStyle(17);
         amountLine(mDocNet, QStringLiteral("סה") + kQ + QStringLiteral("כ ללא מע") + kQ + QStringLiteral("מ"));
-        const double rate = IsZeroAmount(mDocNet) ? 0.0 : (mDocGross - mDocNet) / mDocNet * 100.0;
+        const double rate = AmountReachesTolerance(mDocNet) ? (mDocGross - mDocNet) / mDocNet * 100.0 : 0.0;
         SetPrintStyle(23);
         amountLine(gDocVat, Format(rate, QStringLiteral("##.0")) + QStringLiteral("%") + QChar(' ') + QChar(kLrm) +
                                 QStringLiteral("מע") + kQ + QStringLiteral("מ"));
@@ -273,7 +274,7 @@ void HadpasaRun::PrintMismachPayments() {
             PrintMismachPaymentHeadings();
             mPaymentHeadingsDone = true;
         }
-        if (mLineIsCash || IsZeroAmount(mRecKabalaLine.Amount)) continue;
+        if (mLineIsCash || !AmountReachesTolerance(mRecKabalaLine.Amount)) continue;
         NewMismachPageIfNeeded(pageReserve());
         SetPrintStyle(33);
         auto at = [&en](int col, const QString& text, std::int32_t entr = 1) {

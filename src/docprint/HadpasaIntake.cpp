@@ -12,6 +12,7 @@
 #include "masterdata/globals.h"
 #include "platform/Interaction.h"
 #include "platform/VsGridModel.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 
@@ -153,7 +154,7 @@ bool HadpasaRun::IntakeOpenOnlySkip() {
         for (std::int32_t n = h.FirstLine; n >= 1 && n <= gMismachLineCount; ++n) {
             gMismachLineFile.read(n, l);
             if (l.Number != mMismachNumber) break;
-            if (l.Paid.at(0) != QChar('1') && std::abs(l.SumGross - l.PaidSoFar) >= 0.009) {
+            if (l.Paid.at(0) != QChar('1') && AmountReachesTolerance(l.SumGross - l.PaidSoFar)) {
                 mDocRowsListed = 1;
                 return false;
             }
@@ -210,7 +211,7 @@ void HadpasaRun::IntakeLine() {
             mLineGross = mLineNet = 0;
         } else {
             mLineGross = l.SumGross - l.PaidSoFar;
-            mLineNet = std::abs(l.SumGross - l.SumNet) >= 0.009 ? l.SumNet / l.SumGross * mLineGross : mLineGross;
+            mLineNet = AmountReachesTolerance(l.SumGross - l.SumNet) ? l.SumNet / l.SumGross * mLineGross : mLineGross;
         }
     }
     // 4.2.
@@ -222,7 +223,7 @@ void HadpasaRun::IntakeLine() {
         if (open) {
             if (l.Paid.at(0) != QChar('1') && l.SumGross != 0) {
                 r.gross = l.SumGross - l.PaidSoFar;
-                r.net = std::abs(l.SumGross - l.SumNet) >= 0.009 ? l.SumNet / l.SumGross * r.gross : r.gross;
+                r.net = AmountReachesTolerance(l.SumGross - l.SumNet) ? l.SumNet / l.SumGross * r.gross : r.gross;
                 r.vat = r.gross - r.net;
                 r.cells[6] = NumberCell(r.net);
                 r.cells[7] = NumberCell(r.vat);

@@ -22,7 +22,4 @@ inline QString AmountText(double value) { return Format(value, QStringLiteral("#
 inline QChar FlagChar(int n) { return gRecHgdrWin.flags.at(std::size_t(n - 1)); }
 inline int FlagValue(int n) { return FlagCount(FlagChar(n)); }
 
-// An amount that lies strictly between -0.009 and 0.009 counts as zero.
-inline bool IsZeroAmount(double v) { return v > -0.009 && v < 0.009; }
-
 } // namespace kem

@@ -20,6 +20,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "reports/TrialBalance.h"
 #include "shared/ComputerDate.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/reclkh.h"
@@ -188,7 +189,7 @@ void ExportDocumentHeaders(UniformRun& run) {
                 for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
                     gKabalaLineFile.read(j, l);
                     if (l.Number != run.docNumber) break;
-                    if (std::fabs(l.Amount) >= 0.009) total += l.Amount;
+                    if (AmountReachesTolerance(l.Amount)) total += l.Amount;
                 }
                 ++run.posCounts[std::size_t(k.position)];
                 WriteC100(run, k, h->Date, Customer(h->Customer), total, total, h->TaxWithheld);
@@ -295,7 +296,7 @@ void ExportPaymentLines(UniformRun& run) {
                 if (l.Number != run.docNumber) break;
                 // The tax withheld is no means of payment: the header's
                 // amounts leave it out, so do its payment lines.
-                if (std::fabs(l.Amount) < 0.009 || IsWithholding(l)) continue;
+                if (!AmountReachesTolerance(l.Amount) || IsWithholding(l)) continue;
                 ++run.lineNo;
                 if (k.position != 2) run.posTotals[std::size_t(k.position)] += l.Amount;
                 ++run.sectionCounter;
@@ -398,9 +399,9 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
                                 r->misparlk >= 1 && r->misparlk <= gLkhCount);
             if (!taken) continue;
             gLoop = scan.number();
-            if (std::fabs(r->schoomkollelmam - r->schoommam) >= 0.009)
+            if (AmountReachesTolerance(r->schoomkollelmam - r->schoommam))
                 WriteB100(run, totals, *r, scan.number(), B100LineKind::NetLine);
-            if (std::fabs(r->schoommam) >= 0.009) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
+            if (AmountReachesTolerance(r->schoommam)) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
         }
         for (const TbRow* row : tb.accountRows()) {
             if (row->serial <= 0 || row->code.trimmed().isEmpty()) continue;

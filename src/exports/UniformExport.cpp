@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/mdlZip.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
@@ -397,9 +398,9 @@ void WriteJournalSection(UniformRun& run, const ExportTotals& totals) {
         const int t = totals.indTypes[std::size_t(a)];
         if (t != 1 && t != 2 && t != 5) continue;
         gLoop = scan.number();
-        if (std::fabs(r->schoomkollelmam - r->schoommam) >= 0.009)
+        if (AmountReachesTolerance(r->schoomkollelmam - r->schoommam))
             WriteB100(run, totals, *r, scan.number(), B100LineKind::NetLine);
-        if (std::fabs(r->schoommam) >= 0.009) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
+        if (AmountReachesTolerance(r->schoommam)) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
     }
 }
 

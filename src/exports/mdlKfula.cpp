@@ -12,6 +12,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -23,8 +24,6 @@ namespace kem {
 namespace {
 
 const QString kDebitMark = QStringLiteral("ח");
-
-bool Counts(double amount) { return amount <= -0.009 || amount >= 0.009; }
 
 QString Right(const QString& text, int width) {
     return text.size() >= width ? text.left(width) : PadLeft(text, width);
@@ -154,7 +153,7 @@ void TnuotKabalot(KfulaRun& run) {
         QString lastRef1, lastRef2, lastValue, lastWording;
         auto flushSum = [&] {
             // A summed voucher gets one debit for the lines added so far.
-            if (grouping == Grouping::Summed && Counts(total))
+            if (grouping == Grouping::Summed && AmountReachesTolerance(total))
                 Put(run, acc.key, QString(), lastRef1, moveDate, lastRef2, lastValue, lastWording, total);
             total = 0;
         };
@@ -164,7 +163,7 @@ void TnuotKabalot(KfulaRun& run) {
         for (std::int32_t j = h.FirstLine; j <= lineCount; ++j) {
             lines.read(j, l);
             if (l.Number != number) break;
-            if (!Counts(l.Amount)) continue;
+            if (!AmountReachesTolerance(l.Amount)) continue;
             const QString ref1 = ChequeReference(l);
             const QString ref2 = QString::number(l.Number);
             const QString value = ShortDate(l.DueDate.str());
@@ -232,7 +231,7 @@ void TnuotMismachim(KfulaRun& run) {
             lines.read(j, l);
             if (l.Number != number) break;
             last = h.Number;
-            if (!Counts(l.SumGross) || l.IncomeCode < 1 || l.IncomeCode > 97) continue;
+            if (!AmountReachesTolerance(l.SumGross) || l.IncomeCode < 1 || l.IncomeCode > 97) continue;
             sums[l.IncomeCode] += l.SumNet;
             rangeTotal += l.SumGross;
             const QString doc = QString::number(h.Number);
@@ -251,13 +250,13 @@ void TnuotMismachim(KfulaRun& run) {
     const QString toDate = ShortDashDate(run.toText);
     double written = 0;
     for (int c = 1; c <= 97; ++c) {
-        if (!Counts(sums[c])) continue;
+        if (!AmountReachesTolerance(sums[c])) continue;
         written += sums[c];
         Put(run, QString(), Right(IncomeKey(c), 10), Right(QString::number(first), 6), toDate,
             Right(QString::number(last), 6), toDate, wording, sums[c]);
     }
     run.workAmount = rangeTotal - written;
-    if (Counts(run.workAmount))
+    if (AmountReachesTolerance(run.workAmount))
         Put(run, QString(), Key(run, KfulaMaam), Right(QString::number(first), 6), toDate,
             Right(QString::number(last), 6), toDate, wording, run.workAmount);
 }
@@ -292,7 +291,7 @@ void TnuotHeshKab(KfulaRun& run) {
                 gMismachLineFile.read(j, l);
                 if (l.Number != number) break;
                 last = l.Number;
-                if (!Counts(l.SumGross) || l.IncomeCode < 1 || l.IncomeCode > 97) continue;
+                if (!AmountReachesTolerance(l.SumGross) || l.IncomeCode < 1 || l.IncomeCode > 97) continue;
                 const QString doc = QString::number(l.Number);
                 if (run.perutHachnasot) {
                     Put(run, QString(), Right(IncomeKey(l.IncomeCode), 10), doc, date, QString(), date, customerText,
@@ -315,7 +314,7 @@ void TnuotHeshKab(KfulaRun& run) {
         for (std::int32_t j = part.FirstLine; j <= payCount; ++j) {
             gKabalaLineFile.read(j, p);
             if (p.Number != number) break;
-            if (!Counts(p.Amount)) continue;
+            if (!AmountReachesTolerance(p.Amount)) continue;
             const QString doc = QString::number(p.Number);
             if (p.KbzLine < 1 || p.KbzLine > kdmCount) {
                 const QString debit = IsWithholding(p) ? Key(run, KfulaNikui) : Key(run, KfulaKupa);
@@ -342,14 +341,14 @@ void TnuotHeshKab(KfulaRun& run) {
     const QString toDate = ShortDashDate(run.toText);
     double rounded = 0;
     for (int c = 1; c <= 97; ++c) {
-        if (!Counts(sums[c])) continue;
+        if (!AmountReachesTolerance(sums[c])) continue;
         const double sum = Val(Format(sums[c], QStringLiteral("##0.#0")));
         rounded += sum;
         Put(run, QString(), Right(IncomeKey(c), 10), Right(QString::number(first), 6), toDate,
             Right(QString::number(last), 6), toDate, wording, sum);
     }
     run.workAmount = gross - rounded;
-    if (Counts(run.workAmount))
+    if (AmountReachesTolerance(run.workAmount))
         Put(run, QString(), Key(run, KfulaMaam), Right(QString::number(first), 6), toDate,
             Right(QString::number(last), 6), toDate, wording, run.workAmount);
 }

@@ -6,6 +6,7 @@
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "platform/Interaction.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
@@ -42,7 +43,7 @@ bool HasUntransferred(const RecordFile& tna, const QString& year, std::int32_t f
         if (t->Transferred.str() == QLatin1String("1")) continue;
         if (!year.isEmpty() && t->Date.str().right(4) != year) continue;
         const double amount = t->Amount;
-        if (amount >= 0.009 || amount <= -0.009) return true;
+        if (AmountReachesTolerance(amount)) return true;
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "shared/ComputerDate.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -111,7 +112,7 @@ void frmHafaka::paysEnterCell() {
             g->setTextMatrix(r, c, r == 3 ? txtAvur1->text() : g->TextMatrix(r - 1, c));
     } else if (c == pc_.schoomtakbul) {
         if (r == 3 && (kind_ == kMismachHeshKab || kind_ == kMismachShovar)) {
-            if (g->ValueMatrix(r, c) == 0 && paymentsTotal_ > -0.009 && paymentsTotal_ < 0.009 && sumGross_ != 0)
+            if (g->ValueMatrix(r, c) == 0 && !AmountReachesTolerance(paymentsTotal_) && sumGross_ != 0)
                 g->setTextMatrix(r, c, Format(sumGross_, QStringLiteral("##0.#0")));
         } else if (r > 3 && Empty(g->TextMatrix(r, c))) {
             bool full = true;

@@ -19,6 +19,7 @@
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "shared/amounts.h"
 #include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -240,7 +241,7 @@ bool frmHafaka::checkLinesGrid() {
                         return false;
                     }
                     if (rec.vatFlag.str() == QLatin1String("1")) {
-                        if (std::fabs(incl - excl) < 0.009 &&
+                        if (!AmountReachesTolerance(incl - excl) &&
                             !Ask(RowPrefix(n) + Lines({QStringLiteral("בטבלת החשבונית רשום קוד הכנסה שחייבת במע'מ"),
                                                        QStringLiteral("אך הסכום כולל מע'מ שווה לסכום ללא מע'מ כלומר מע'מ אפס"),
                                                        QStringLiteral("האם בכל אופן להמשיך?")}),

@@ -5,6 +5,7 @@
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "shared/amounts.h"
 #include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -78,7 +79,7 @@ bool UsableKbzLine(const RecKabalaLine& l) {
            l.Branch >= 0 && l.Amount >= 0;
 }
 bool OpenKbzLine(const RecKabalaLine& l) {
-    return UsableKbzLine(l) && l.Redeemed.str() != QLatin1String("1") && l.Amount >= 0.009;
+    return UsableKbzLine(l) && l.Redeemed.str() != QLatin1String("1") && AmountReachesTolerance(l.Amount);
 }
 
 void Track(AutoRunResult& r, std::int32_t number) {

@@ -1,13 +1,12 @@
 #include "issuing/mdlShmor.h"
 
-#include <cmath>
-
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
@@ -127,7 +126,7 @@ std::int32_t SaveLinesDocument(const DocumentHead& head, const QList<DocumentLin
                 save.update<RecMismachLine>(gHimFile, l.iskaLine, [paidNow](RecMismachLine& paid) {
                     paid.PaidSoFar += paidNow;
                     // Paid in full, within the rounding of the amounts.
-                    if (std::fabs(paid.PaidSoFar - paid.SumGross) < 0.009) paid.Paid.set(QStringLiteral("1"));
+                    if (!AmountReachesTolerance(paid.PaidSoFar - paid.SumGross)) paid.Paid.set(QStringLiteral("1"));
                     return true;
                 });
             }

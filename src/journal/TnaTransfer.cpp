@@ -1,6 +1,8 @@
 #include "journal/TnaTransfer.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "shared/globals.h"
 #include "shared/runtime.h"
@@ -287,6 +289,87 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
     lines.push_back(OwnRow(m, a));
     if (k == kTnaKbz) lines.push_back(KupaRow(m, a));
     return lines;
+}
+
+// ---- Lines already in the journal ------------------------------------------------
+
+namespace {
+
+template <class F> void AddBytes(std::string& key, const F& field) {
+    key.append(reinterpret_cast<const char*>(&field), sizeof(field));
+}
+
+std::string Reference(QByteArrayView trimmed) { return std::string(trimmed.data(), std::size_t(trimmed.size())); }
+
+} // namespace
+
+std::string TransferLineKey(const RecKlt& r) {
+    std::string key;
+    key.reserve(72);
+    AddBytes(key, r.date);
+    AddBytes(key, r.pratim);
+    AddBytes(key, r.soogmismach);
+    AddBytes(key, r.misparlk);
+    AddBytes(key, r.dbcr);
+    AddBytes(key, r.schoomkollelmam);
+    AddBytes(key, r.schoommam);
+    AddBytes(key, r.asmachta);
+    return key;
+}
+
+std::string TransferLineKey(const JournalLine& line) {
+    RecKlt rec{};
+    PutLineIntoRecord(line, false, 0, rec);
+    return TransferLineKey(rec);
+}
+
+void TransferredLines::take(const RecTna& m) { documents_.insert(Reference(m.DocNumber.trimmedBytes())); }
+
+void TransferredLines::noteMarked(std::int32_t record, const RecTna& m) {
+    marked_.emplace_back(record, Reference(m.DocNumber.trimmedBytes()));
+}
+
+void TransferredLines::claimNoted(const RecordFile& tna, const TransferAccounts& accounts) {
+    for (const auto& [record, reference] : marked_) {
+        if (!documents_.count(reference)) continue;
+        RecTna m;
+        tna.read(record, m);
+        if (m.Transferred.at(0) == QLatin1Char('1') && !TnaOnlyMarked(m)) claimAll(m, accounts);
+    }
+    marked_.clear();
+    marked_.shrink_to_fit();
+}
+
+void TransferredLines::claimAll(const RecTna& m, const TransferAccounts& accounts) {
+    for (const JournalLine& line : TnaJournalLines(m, accounts)) claim(TransferLineKey(line));
+}
+
+void TransferredLines::readJournal(const RecordFile& klt) {
+    const std::int32_t count = klt.count();
+    if (count < journalRead_) {
+        // The journal was replaced (a restore): counted again from its start.
+        for (auto& [key, c] : lines_) c.inJournal = 0;
+        journalRead_ = 0;
+    }
+    if (count == journalRead_) return;
+    const std::size_t block = std::min<std::size_t>(1 << 20, std::size_t(count - journalRead_) * sizeof(RecKlt));
+    RecordScanner scan(klt, journalRead_ + 1, count, block);
+    while (const RecKlt* r = scan.nextAs<RecKlt>())
+        if (documents_.count(Reference(r->asmachta.trimmedBytes()))) ++lines_[TransferLineKey(*r)].inJournal;
+    journalRead_ = count;
+}
+
+bool TransferredLines::claim(const std::string& key) {
+    Count& c = lines_[key];
+    const bool there = c.inJournal > c.claimed;
+    ++c.claimed;
+    return there;
+}
+
+void TransferredLines::written(const std::string& key, std::int32_t record) {
+    if (record != journalRead_ + 1) return;
+    ++lines_[key].inJournal;
+    journalRead_ = record;
 }
 
 } // namespace kem

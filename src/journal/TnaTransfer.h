@@ -1,16 +1,21 @@
 #pragma once
 // The movements of issued documents (RecTna of <gMismachPath>tna) as journal
 // lines: which movements the transfer takes, and the lines each one gives,
-// with their account, side, amounts, date, reference and details. The
-// journal window puts the lines into its grid and saves them; these rules
-// read nothing but the movement and the accounts gathered beforehand.
+// with their account, side, amounts, date, reference and details; and the
+// lines the journal holds already, so that a movement becomes its lines
+// once. The journal window puts the lines into its grid and saves them.
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QString>
 
 #include "issuing/records.h"
 #include "journal/JournalLine.h"
+#include "platform/RecordFile.h"
 
 namespace kem {
 
@@ -68,5 +73,55 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
 
 // The blank new row of the journal grid, without its record number and date.
 JournalLine BlankJournalLine();
+
+// What a journal record holds of the movement it came from, byte for byte:
+// date, details, document kind, customer, side, amounts and reference. The
+// account, the entry month and the chains are left out: they follow the
+// index and the month in which the transfer ran, not the movement.
+std::string TransferLineKey(const RecKlt& rec);
+// The same of a line as the row save writes it.
+std::string TransferLineKey(const JournalLine& line);
+
+// The lines of the movements a transfer takes that the journal holds
+// already. A movement's lines are written and then its mark, under the locks
+// of the movements file and the journal; a transfer cut off in between (the
+// program killed, the machine down) leaves lines of a movement that is not
+// marked, and the journal's own records are the only word on them. A line
+// is told by what it holds of its movement (TransferLineKey); equal lines
+// are counted, so that two equal lines of one document stay two: a line
+// in the journal belongs to a movement only when the movements already
+// transferred have not claimed every line like it.
+class TransferredLines {
+public:
+    // A movement the transfer takes: the journal lines of its document are
+    // counted.
+    void take(const RecTna& m);
+    bool empty() const { return documents_.empty(); }
+    // A movement already transferred that this transfer does not take: its
+    // lines are its own, when its document is one of those taken.
+    void noteMarked(std::int32_t record, const RecTna& m);
+    void claimNoted(const RecordFile& tna, const TransferAccounts& accounts);
+    // The lines of a transferred movement are its own.
+    void claimAll(const RecTna& m, const TransferAccounts& accounts);
+    // Counts the journal records written since the last call (all of them
+    // the first time).
+    void readJournal(const RecordFile& klt);
+    // Whether the journal holds a line of this key (TransferLineKey) that
+    // no movement has claimed; the line is claimed either way.
+    bool claim(const std::string& key);
+    // A line of this key written now as journal record `record`: counted at
+    // once when it follows the records read, else by the next readJournal.
+    void written(const std::string& key, std::int32_t record);
+
+private:
+    struct Count {
+        int inJournal = 0;
+        int claimed = 0;
+    };
+    std::unordered_set<std::string> documents_; // references, trimmed
+    std::unordered_map<std::string, Count> lines_;
+    std::vector<std::pair<std::int32_t, std::string>> marked_;
+    std::int32_t journalRead_ = 0;
+};
 
 } // namespace kem

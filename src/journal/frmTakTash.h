@@ -86,7 +86,9 @@ public:
     // The untransferred movements of issued documents up to the entry
     // month (with RetransferMonth every movement of the entry month) become
     // journal lines, each saved as the cursor moves on, and are marked
-    // transferred once their lines are written.
+    // transferred once their lines are written. A line the journal holds
+    // already (written by a transfer cut off before the mark, or by
+    // another station) is not written again.
     void TransferTnaToJournal();
 
     // Navigation buttons and the row-number box.

@@ -5,6 +5,7 @@
 
 #include "issuing/records.h"
 #include "platform/RecordFile.h"
+#include "shared/amounts.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -20,8 +21,6 @@ constexpr char kDebitByte = char(0xE7);  // "ח"
 constexpr char kCreditByte = char(0xE6); // "ז"
 const QString kEnDashes = QString(13, QChar(0x2013));
 const QString kEquals = QString(13, QChar('='));
-
-bool Counts(double v) { return v <= -0.009 || v >= 0.009; }
 
 // The signed amount of a journal movement by its side mark; false for a
 // movement without "ח" or "ז".
@@ -64,7 +63,7 @@ void ForEachListed(const ItrotRequest& req, bool split, ItrotAmounts& am, bool s
     while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
         const std::int32_t a = scan.number();
         const std::size_t i = std::size_t(a);
-        bool candidate = !balances || Counts(am.balance[i]);
+        bool candidate = !balances || AmountReachesTolerance(am.balance[i]);
         if (balances && !candidate && (split || req.subKind == 1 || req.subKind == 2) && am.trustAmounts)
             candidate = am.clientExpenses[i] != 0 || am.deposits[i] != 0;
         if (!candidate) continue;
@@ -279,7 +278,7 @@ ItrotListing BuildItrotListing(const ItrotRequest& req, bool split, ItrotAmounts
             else t[kItrotColCredit] = NumberText(std::fabs(b));
         } else {
             double fees = am.balance[i] - am.clientExpenses[i] - am.deposits[i];
-            if (fees > -0.009 && fees < 0.009) fees = 0;
+            if (!AmountReachesTolerance(fees)) fees = 0;
             const double values[4] = {am.clientExpenses[i], am.deposits[i], fees, am.balance[i]};
             for (int k = 0; k < 4; ++k) {
                 const int col = kItrotColDebit + k;
@@ -402,7 +401,7 @@ ItrotSheet BuildItrotSheet(const ItrotRequest& req, bool split, ItrotAmounts& am
     out.columns = split ? 16 : 12;
     auto& T = out.totals;
     const bool balances = req.mode == 2;
-    const auto round0 = [](double v) { return v > -0.009 && v < 0.009 ? 0.0 : v; };
+    const auto round0 = [](double v) { return AmountReachesTolerance(v) ? v : 0.0; };
     // Debit and credit of an amount into two cells.
     const auto sides = [](QStringList& cells, int col, double v) {
         if (v > 0) cells[col] = NumberText(v);

@@ -6,6 +6,7 @@
 #include "issuing/records.h"
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr QChar kDebit(u'ח');
 constexpr QChar kCredit(u'ז');
 
-bool Counts(double v) { return v <= -0.009 || v >= 0.009; }
-
 // The account's type as gIndTypes holds it; 0 beyond what it holds.
 int TypeOf(std::int32_t a) { return a >= 0 && std::size_t(a) < gIndTypes.size() ? gIndTypes[std::size_t(a)] : 0; }
 
@@ -28,7 +27,7 @@ bool WholeMonths(const double* sums, MonthAmounts& whole) {
     whole.fill(0);
     bool any = false;
     for (int m = 1; m <= 12; ++m) {
-        if (!Counts(sums[m])) continue;
+        if (!AmountReachesTolerance(sums[m])) continue;
         whole[std::size_t(m)] = CLngRoundOr0(sums[m]);
         whole[13] += whole[std::size_t(m)];
         any = true;

@@ -11,6 +11,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "reports/PnlReport.h"
 #include "reports/RvSettings.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -48,7 +49,7 @@ double MovementAmount(const RecKlt& rec, int type, bool& marks) {
     }
     if (type == 7) {
         marks = false;
-        return std::fabs(rec.schoomkollelmam) > 0.009 ? rec.schoomkollelmam : 0.0;
+        return AmountExceedsTolerance(rec.schoomkollelmam) ? rec.schoomkollelmam : 0.0;
     }
     return rec.net();
 }
@@ -251,7 +252,7 @@ void PnlReport::sumPeriod() {
 void PnlReport::countShown() {
     TypeShownCount.fill(0);
     const auto count = [this](std::int32_t a, double sum) {
-        if (!(sum <= -0.009 || sum >= 0.009)) return;
+        if (!AmountReachesTolerance(sum)) return;
         AccountShown[std::size_t(a)] = true;
         int t = gIndTypes[std::size_t(a)];
         if (t == 5) t = 1;

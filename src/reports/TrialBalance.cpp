@@ -11,6 +11,7 @@
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
 #include "shared/ComputerDate.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -29,8 +30,6 @@ const QString kVatInputsCode = QStringLiteral("מעמ תש");
 const QString kRule = QString(14, QChar(0x2013));
 // Rows of no class of the 17 gather in a section of their own.
 constexpr int kUnclassedSection = -1;
-
-bool Counts(double v) { return std::fabs(v) > 0.009; }
 
 // What the pass needs of every index account, read once.
 struct IndInfo {
@@ -146,7 +145,7 @@ void Pass::run(ProgressBar* progress) {
         const IndInfo& ind = ind_[std::size_t(a)];
         const int t = ind.type;
         const double amount = rec->schoomkollelmam, vat = rec->schoommam;
-        const bool counts = Counts(amount);
+        const bool counts = AmountExceedsTolerance(amount);
         const bool kupa = gSysAccKupa != 0 && a == gSysAccKupa;
         const bool kzmanit = gSysAccKzmanit != 0 && a == gSysAccKzmanit;
         // The built-in opening-balance account balances its customers
@@ -194,7 +193,7 @@ void Pass::run(ProgressBar* progress) {
                 balance += amount - vat;
                 tb_.VatOnInputs += vat;
                 if (o_.composition) {
-                    if (Counts(vat))
+                    if (AmountExceedsTolerance(vat))
                         composition(*rec, number, kVatInputsCode, ind.code, QStringLiteral("מעמ תשומות"), QString(),
                                     GeneralText(vat), QString());
                     composition(*rec, number, ind.code, QString::number(rec->misparlk), ind.name,
@@ -398,7 +397,7 @@ TrialBalance ComputeTrialBalance(const TrialBalanceOptions& o, ProgressBar* prog
         while (const RecInd* rec = scan.nextAs<RecInd>()) {
             const std::int32_t i = scan.number();
             const double v = tb.IndBalance[std::size_t(i)];
-            if (!(std::fabs(v) > 0.009)) continue;
+            if (!AmountExceedsTolerance(v)) continue;
             TbRow& r = w.account(accounts);
             r.indAccount = i;
             r.code = rec->key.trimmed();
@@ -409,7 +408,7 @@ TrialBalance ComputeTrialBalance(const TrialBalanceOptions& o, ProgressBar* prog
         }
     }
     const auto vatRow = [&](double v, const QString& code, const QString& name) {
-        if (!(v <= -0.009 || v >= 0.009)) return;
+        if (!AmountReachesTolerance(v)) return;
         TbRow& r = w.account(accounts);
         r.code = code;
         r.name = name;
@@ -424,7 +423,7 @@ TrialBalance ComputeTrialBalance(const TrialBalanceOptions& o, ProgressBar* prog
         while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
             const std::int32_t i = scan.number();
             const double v = tb.LkhBalance[std::size_t(i)];
-            if (!(std::fabs(v) > 0.009)) continue;
+            if (!AmountExceedsTolerance(v)) continue;
             TbRow& r = w.account(accounts);
             r.lkhAccount = i;
             r.code = Trimmed(rec->code);

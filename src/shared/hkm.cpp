@@ -1,12 +1,12 @@
 #include "shared/hkm.h"
 
-#include <cmath>
 #include <cstring>
 #include <exception>
 
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -57,7 +57,7 @@ void CheckPartners() {
                          QStringLiteral("ומשם להגדרות שותפים בשותפות");
     if (defined == 0) {
         ShowPlain(head + QStringLiteral("אולם לא מוגדרים כלל שותפים") + kCrLf + tail);
-    } else if (std::fabs(double(sum) - 100.0) > 0.009) {
+    } else if (AmountExceedsTolerance(double(sum) - 100.0)) {
         ShowPlain(head + QStringLiteral("אולם סך הכל % השותפים בשותפות") + kCrLf + QChar(kLrm) +
                   QStringLiteral("100") + QStringLiteral("אינו מתסכם ל ") + kCrLf + tail);
     }

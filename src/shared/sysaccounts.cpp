@@ -1,5 +1,9 @@
 #include "shared/sysaccounts.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 #include <QHash>
 
 #include "platform/Interaction.h"
@@ -99,16 +103,29 @@ std::int32_t FindSystemIndexAccounts() {
     QHash<QString, const SysAccount*> byKey;
     for (const SysAccount& s : kSysAccounts) byKey.insert(Text(s.key), &s);
 
-    RecordScanner scan(gIndFile, 1, gIndCount);
-    while (const RecInd* rec = scan.nextAs<RecInd>()) {
-        const auto it = byKey.constFind(rec->key.trimmed());
-        if (it != byKey.constEnd()) *(*it)->global = scan.number();
+    const auto look = [&](std::int32_t from, std::int32_t to, bool onlyMissing) {
+        RecordScanner scan(gIndFile, from, to);
+        while (const RecInd* rec = scan.nextAs<RecInd>()) {
+            const auto it = byKey.constFind(rec->key.trimmed());
+            if (it != byKey.constEnd() && !(onlyMissing && *(*it)->global != 0)) *(*it)->global = scan.number();
+        }
+    };
+    const auto toMake = [](const SysAccount& s) {
+        return *s.global == 0 && (s.create == Create::Always || (s.create == Create::WithIssuing && gHafakaOn));
+    };
+    look(1, gIndCount, false);
+    if (std::none_of(std::begin(kSysAccounts), std::end(kSysAccounts), toMake)) {
+        gIndCount = gIndFile.count();
+        return gIndCount;
     }
 
+    // Made under the index's lock, after a look at the accounts another
+    // station made meanwhile: two stations opening a new year make each
+    // account once.
+    RecordFileLock lock(gIndFile);
+    look(gIndCount + 1, gIndFile.count(), true);
     for (const SysAccount& s : kSysAccounts) {
-        if (*s.global != 0) continue;
-        const bool make = s.create == Create::Always || (s.create == Create::WithIssuing && gHafakaOn);
-        if (!make) continue;
+        if (!toMake(s)) continue;
         StartNewAccount(QChar(s.type), Text(s.key), Text(s.name));
         gRecInd.vatRate = 0;
         gRecInd.advancesFlag.set(QStringLiteral("0"));
@@ -126,19 +143,32 @@ void LinkKodimToIndex() {
 
     // First account of each key, read once.
     QHash<QString, std::int32_t> accountOfKey;
-    {
-        RecordScanner scan(gIndFile, 1, gIndCount);
+    std::int32_t read = 0;
+    const auto readKeys = [&](std::int32_t to) {
+        RecordScanner scan(gIndFile, read + 1, to);
         while (const RecInd* rec = scan.nextAs<RecInd>()) {
             const QString key = rec->key.trimmed();
             if (!accountOfKey.contains(key)) accountOfKey.insert(key, scan.number());
         }
-    }
+        read = std::max(read, to);
+    };
+    readKeys(gIndCount);
 
+    // A missing account is made under the index's lock, after a look at the
+    // accounts another station made meanwhile.
+    std::optional<RecordFileLock> lock;
     for (int c = 1; c <= kIncomeCodeCount; ++c) {
         gKddFile.read(c, gRecKdd);
         if (!IncomeKeyQualifies(gRecKdd.indKey.str())) continue;
         const QString key = gRecKdd.indKey.trimmed();
-        const auto it = accountOfKey.constFind(key);
+        auto it = accountOfKey.constFind(key);
+        if (it == accountOfKey.constEnd() && !lock) {
+            lock.emplace(gIndFile);
+            gIndCount = gIndFile.count();
+            readKeys(gIndCount);
+            gIndToKdd.resize(std::size_t(gIndCount) + 1, 0);
+            it = accountOfKey.constFind(key);
+        }
         if (it != accountOfKey.constEnd()) {
             gIndToKdd[std::size_t(*it)] = c;
             gKddToInd[std::size_t(c)] = *it;
@@ -154,6 +184,7 @@ void LinkKodimToIndex() {
         gIndToKdd[std::size_t(gIndCount)] = c;
         gKddToInd[std::size_t(c)] = gIndCount;
         accountOfKey.insert(key, gIndCount);
+        read = gIndCount;
     }
 }
 

@@ -1,10 +1,9 @@
 #include "vat/AdvanceCompare.h"
 
-#include <cmath>
-
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
@@ -84,11 +83,11 @@ bool IsReportedAdvanceMonth(int month, bool twoMonthly) {
 int FirstWrongAdvanceRow(const std::array<AdvanceRow, 13>& rows, char& kind) {
     for (int m = 1; m <= 12; ++m) {
         const AdvanceRow& c = rows[std::size_t(m)];
-        if (std::abs(c[2] - c[3] - c[4]) > 0.009) {
+        if (AmountExceedsTolerance(c[2] - c[3] - c[4])) {
             kind = 'A';
             return m;
         }
-        if (std::abs(c[4] + c[5] - c[6]) > 0.009) {
+        if (AmountExceedsTolerance(c[4] + c[5] - c[6])) {
             kind = 'B';
             return m;
         }

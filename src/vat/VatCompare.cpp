@@ -1,9 +1,8 @@
 #include "vat/VatCompare.h"
 
-#include <cmath>
-
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -28,7 +27,7 @@ bool IsReportedVatMonth(int month, bool bimonthly) { return month >= 1 && month 
 int FirstWrongVatBalance(const std::array<VatColumnSums, 13>& months) {
     for (int m = 1; m <= 12; ++m) {
         const VatColumnSums& c = months[std::size_t(m)];
-        if (std::abs(c[3] - c[4] - c[5] - c[6]) > 0.009) return m;
+        if (AmountExceedsTolerance(c[3] - c[4] - c[5] - c[6])) return m;
     }
     return 0;
 }
@@ -52,7 +51,7 @@ VatBooks ComputeBooksVat() {
         const double a = rec->schoomkollelmam, v = rec->schoommam;
         VatColumnSums& c = b.byMonth[std::size_t(m)];
         if (t == 1 || t == 4) {
-            if (v <= -0.009 || v >= 0.009) {
+            if (AmountReachesTolerance(v)) {
                 c[2] += a - v;
                 c[3] += v;
             } else {

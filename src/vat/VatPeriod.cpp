@@ -6,6 +6,7 @@
 
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -114,7 +115,7 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         if (!(std::abs(v) > 0.09 && (std::abs(a) > 0.09 || typed != 0))) return line;
         line.role = accountType == 3 ? VatRole::FixedInput : VatRole::OtherInput;
         line.fileAmount = line.signAmount - v;
-        line.inputEqualsVat = std::abs(a - v) < 0.01 && !(a > -0.009 && a < 0.009) && rec.bruto874.trimmedBytes().isEmpty();
+        line.inputEqualsVat = std::abs(a - v) < 0.01 && AmountReachesTolerance(a) && rec.bruto874.trimmedBytes().isEmpty();
         const LkhFacts& c = lkh.get(rec.misparlk);
         const bool supplier = c.exists && c.group >= 501 && c.group <= 900;
         // The report's count: a line marked debit or credit with an account

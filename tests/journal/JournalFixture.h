@@ -15,6 +15,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
+#include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -92,6 +93,24 @@ inline void SetUpJournalGlobals(MasterDataLink* link) {
     GetJournalHooks() = JournalHooks{};
     ClearSystemIndexAccounts();
 }
+
+// A station in a child process of a test: the business file on the
+// parent's drive `root`, the journal's globals, the index, the journal, the
+// month file and the customers open, and scripted boxes.
+struct JournalStation {
+    explicit JournalStation(const QString& root) {
+        DriveMap::useRootForTests(root);
+        UseBusinessFile(QStringLiteral("0001"), 2024);
+        SetUpJournalGlobals(&link);
+        OpenFileInd();
+        OpenFileKlt();
+        OpenFileMam();
+        OpenFileLkh();
+    }
+    ~JournalStation() { SetMasterDataLink(nullptr); }
+    JournalLinkSpy link;
+    ScriptedInteraction ui;
+};
 
 // The index of the tests: 1 income "100" (17%), 2 expense "200", 3 fixed
 // asset "300", 4 income "1055", 5 the cash box "קופה" (type 6), 6 the

@@ -10,7 +10,6 @@
 #include <QThread>
 
 #include "JournalFixture.h"
-#include "platform/DriveMap.h"
 #include "platform/Interaction.h"
 
 using namespace kem;
@@ -31,15 +30,8 @@ TEST(JournalStationChild, TypesRows) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
     const QString tag = QString::fromLocal8Bit(qgetenv(kTagVar));
-    DriveMap::useRootForTests(root);
-    UseBusinessFile(QStringLiteral("0001"), 2024);
-    JournalLinkSpy link;
-    SetUpJournalGlobals(&link);
-    ScriptedInteraction ui;
-    OpenFileInd();
-    OpenFileKlt();
-    OpenFileMam();
-    OpenFileLkh();
+    JournalStation station(root);
+    ScriptedInteraction& ui = station.ui;
     ui.answer(kMsgYes); // go on with March
     frmTakTash w;
     w.Load();
@@ -69,7 +61,6 @@ TEST(JournalStationChild, TypesRows) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(shown);
     gDirty = false;
-    SetMasterDataLink(nullptr);
 }
 
 TEST(JournalStations, TwoStationsTypingIntoOneMonthKeepEveryRow) {

@@ -3,7 +3,7 @@
 // customers' chains of the permanent movements.
 #include <gtest/gtest.h>
 
-#include "JournalFixture.h"
+#include "TransferFixture.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
 #include "journal/JournalChains.h"
@@ -13,72 +13,6 @@
 
 using namespace kem;
 using namespace kem::test;
-
-namespace {
-
-RecTna Tna(int kind, double amount, const QString& date = QStringLiteral("10032024"), int customer = 3, int code = 5) {
-    RecTna m{};
-    m.SourceKind = std::int16_t(kind);
-    m.Date.set(date);
-    m.Customer = std::int16_t(customer);
-    m.IncomeCode = std::int16_t(code);
-    m.Cheque.clear();
-    m.Account.clear();
-    m.DueDate.set(QStringLiteral("15042024"));
-    m.Details.set(QStringLiteral("פרטי התנועה"));
-    m.Transferred.set(QStringLiteral("0"));
-    m.zero87.set(QStringLiteral("0"));
-    m.AmountNet = amount;
-    m.Amount = amount;
-    m.KupaClosed.set(QStringLiteral("0"));
-    m.ShovarKind.clear();
-    m.DocNumber.set(QStringLiteral("1001"));
-    m.PratimTitle.set(QStringLiteral("מכירת סחורה"));
-    m.PaysIska.set(QStringLiteral("0"));
-    m.RedeemsKbz.set(QStringLiteral("0"));
-    m.RefNumber.clear();
-    m.blank150.clear();
-    return m;
-}
-
-// A business file with five customers, the income codes 5 (account "100")
-// and 6 ("פקדון") and the movements file of the document year.
-struct TransferFixture : JournalFixture {
-    TransferFixture() {
-        addCustomers(5);
-        gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
-        for (int c = 1; c <= kIncomeCodeCount; ++c) {
-            RecKdd k{};
-            k.name.set(QStringLiteral("קוד %1").arg(c));
-            k.indKey.clear();
-            if (c == 5) k.indKey.set(QStringLiteral("100"));
-            if (c == 6) k.indKey.set(QStringLiteral("פקדון"));
-            k.vatFlag.set(QStringLiteral("1"));
-            gKddFile.write(c, k);
-        }
-        OpenFileTna();
-    }
-    ~TransferFixture() { gKddFile.close(); }
-    void add(const std::vector<RecTna>& ms) {
-        for (const RecTna& m : ms) gTnaFile.write(gTnaFile.count() + 1, m);
-    }
-    RecTna tna(int n) const {
-        RecTna m;
-        gTnaFile.read(n, m);
-        return m;
-    }
-    // The window on entry month `month` of the empty journal: the transfer
-    // runs as the month is chosen.
-    void openMonth(int month) {
-        w = std::make_unique<frmTakTash>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->Load();
-        w->lstHodeshKlitaClick(month - 1);
-    }
-    std::unique_ptr<frmTakTash> w;
-};
-
-} // namespace
 
 TEST(TransferLines, TheSideOfEveryKindAndSign) {
     struct Case {
@@ -380,4 +314,84 @@ TEST(Transfer, AMovementIsMarkedOnlyAfterItsLinesAreWritten) {
     EXPECT_FALSE(f.w->fillingGrid());
     EXPECT_TRUE(f.w->grid()->Redraw());
     gKltFile.open(gIndPath + QStringLiteral("klt"), 256);
+}
+
+// ---- A movement becomes its lines once -----------------------------------------------
+
+namespace {
+
+RecTna Document(int kind, double amount, const QString& number) {
+    RecTna m = Tna(kind, amount);
+    m.DocNumber.set(number);
+    if (kind == kTnaHesh || kind == kTnaHeshKab) m.AmountNet = amount / 1.17;
+    if (kind == kTnaKbz) m.Cheque.set(QStringLiteral("5555"));
+    return m;
+}
+
+// The special entry of the day cell: every movement of the entry month again.
+void TransferMonthAgain(frmTakTash& w, ScriptedInteraction& ui) {
+    const int last = w.lastRow();
+    w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+    w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+    w.show();
+    ui.answer(kMsgYes);
+    TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+}
+
+} // namespace
+
+TEST(TransferOnce, LinesWrittenBeforeTheMarkAreNotWrittenAgain) {
+    // The program stopped after writing lines and before marking their
+    // movements: a whole movement, and the first line of a movement of two.
+    TransferFixture f;
+    f.add({Document(kTnaHesh, 117, "3001"), Document(kTnaHesh, 117, "3001"), Document(kTnaKbz, 500, "3002"),
+           Document(kTnaHeshKab, 1170, "3003")});
+    f.openMonth(3);
+    ASSERT_EQ(gKltFile.count(), 6);
+    f.w.reset();
+    for (int r : {2, 3, 4}) {
+        RecTna m = f.tna(r);
+        m.Transferred.set(QStringLiteral("0"));
+        gTnaFile.write(r, m);
+    }
+    gKltFile.truncate(5); // the income line of 3003 was not written
+    gKltCount = gKltFile.count();
+
+    f.ui.answer(kMsgYes); // continue March
+    frmTakTash w;
+    w.Load();
+    const QHash<QString, int> lines = JournalLinesByReference();
+    EXPECT_EQ(lines.value("3001"), 2);
+    EXPECT_EQ(lines.value("3002"), 2);
+    EXPECT_EQ(lines.value("3003"), 2);
+    EXPECT_EQ(gKltFile.count(), 6);
+    EXPECT_EQ(f.klt(6).soogmismach, kTnaHeshKab); // the missing one, not the charge again
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(f.tna(r).Transferred.str(), QStringLiteral("1")) << r;
+}
+
+TEST(TransferOnce, TheMonthAgainWritesOnlyTheLinesTheJournalLacks) {
+    TransferFixture f;
+    RecTna cheque = Document(kTnaKabala, 300, "4004");
+    cheque.PaymentType = kPaymentCheque;
+    cheque.Cheque.set(QStringLiteral("77"));
+    RecTna voucher = Document(kTnaShovarPayment, 200, "4005");
+    voucher.BankAccount = 4;
+    f.add({Document(kTnaHesh, 117, "4001"), Document(kTnaHesh, 117, "4001"), Document(kTnaKbz, 500, "4002"),
+           Document(kTnaHeshKab, 1170, "4003"), cheque, voucher, Document(kTnaHafkada, 80, "4006")});
+    f.openMonth(3);
+    ASSERT_EQ(gKltFile.count(), 9);
+    // Every movement's lines are there: nothing is written again.
+    TransferMonthAgain(*f.w, f.ui);
+    EXPECT_EQ(gKltFile.count(), 9);
+
+    // A movement marked without its lines (a line of two equal ones among
+    // them) gets them now, and once.
+    RecTna lost = Document(kTnaHesh, 117, "4001");
+    lost.Transferred.set(QStringLiteral("1"));
+    f.add({lost});
+    TransferMonthAgain(*f.w, f.ui);
+    EXPECT_EQ(gKltFile.count(), 10);
+    EXPECT_EQ(JournalLinesByReference().value("4001"), 3);
+    TransferMonthAgain(*f.w, f.ui);
+    EXPECT_EQ(gKltFile.count(), 10);
 }

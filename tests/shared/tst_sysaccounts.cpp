@@ -3,6 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+
+#include "platform/DriveMap.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/sysaccounts.h"
@@ -212,3 +219,90 @@ TEST_F(SysAccounts, TypeCheckReportsTheFirstDamagedAccount) {
 }
 
 } // namespace
+
+// ---- Two stations ------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kStationRootVar = "KEM_SYSACCOUNTS_CHILD_ROOT";
+constexpr const char* kStationTagVar = "KEM_SYSACCOUNTS_CHILD_TAG";
+constexpr int kStationYears = 40;
+
+// Waits, without sleeping, until `path` exists.
+bool WaitForFile(const QString& path) {
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(path))
+        if (t.elapsed() > 30000) return false;
+    return true;
+}
+
+} // namespace
+
+// One station opening the years 2001.. one after another, each at the
+// moment the parent lets both stations go: the built-in accounts and the
+// accounts of the income codes are found, or made.
+TEST(SysAccountsStationChild, OpensTheYears) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kStationRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString tag = QString::fromLocal8Bit(qgetenv(kStationTagVar));
+    DriveMap::useRootForTests(root);
+    test::ScriptedInteraction ui;
+    gHafakaOn = true;
+    for (int y = 1; y <= kStationYears; ++y) {
+        test::CloseSharedFiles();
+        gKddFile.close();
+        test::UseBusinessFile(QStringLiteral("0001"), 2000 + y);
+        OpenFileInd();
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+        QFile(root + QStringLiteral("/ready.%1.%2").arg(tag).arg(y)).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(WaitForFile(root + QStringLiteral("/go.%1").arg(y)));
+        FindSystemIndexAccounts();
+        LinkKodimToIndex();
+    }
+    gKddFile.close();
+}
+
+TEST(SysAccountsStations, TwoStationsOpeningANewYearMakeEachAccountOnce) {
+    test::BusinessFile book;
+    const QString root = book.drive().root();
+    for (int y = 1; y <= kStationYears; ++y) {
+        test::CloseSharedFiles();
+        test::UseBusinessFile(QStringLiteral("0001"), 2000 + y);
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+        gKddFile.write(1, IncomeCode(QStringLiteral("מכירות"), QStringLiteral("מכר"), QStringLiteral("1")));
+        gKddFile.close();
+    }
+    test::CloseSharedFiles();
+
+    QProcess children[2];
+    const QString tags[2] = {QStringLiteral("A"), QStringLiteral("B")};
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kStationRootVar, root);
+        env.insert(kStationTagVar, tags[c]);
+        children[c].setProcessEnvironment(env);
+        children[c].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=SysAccountsStationChild.OpensTheYears")});
+        ASSERT_TRUE(children[c].waitForStarted());
+    }
+    for (int y = 1; y <= kStationYears; ++y) {
+        for (const QString& tag : tags) ASSERT_TRUE(WaitForFile(root + QStringLiteral("/ready.%1.%2").arg(tag).arg(y)));
+        QFile(root + QStringLiteral("/go.%1").arg(y)).open(QIODevice::WriteOnly);
+    }
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+
+    for (int y = 1; y <= kStationYears; ++y) {
+        test::CloseSharedFiles();
+        test::UseBusinessFile(QStringLiteral("0001"), 2000 + y);
+        OpenFileInd();
+        QHash<QString, int> keys;
+        RecordScanner scan(gIndFile, 1, gIndFile.count());
+        while (const RecInd* r = scan.nextAs<RecInd>()) ++keys[r->key.trimmed()];
+        EXPECT_EQ(keys.size(), 9) << 2000 + y; // the built-in accounts and the sales account
+        for (auto it = keys.begin(); it != keys.end(); ++it) EXPECT_EQ(it.value(), 1) << 2000 + y << " " << it.key().toStdString();
+    }
+}

@@ -117,19 +117,21 @@ TEST(DeliveryNoteTransfer, OnlyTheTaxInvoiceReachesTheBooks) {
     // PCN874: one sale record, of the invoice.
     LkhLookup lkh;
     const Pcn874Body body = BuildPcn874Body(4, 4, 1, lkh);
+    EXPECT_EQ(body.recordCount, 1);
     ASSERT_EQ(body.lines().size(), 1);
     EXPECT_TRUE(body.lines().front().startsWith(QLatin1Char('S'))) << body.lines().front().toStdString();
     EXPECT_EQ(body.totals.taxableSales + body.totals.exemptSales, 1000);
     EXPECT_EQ(body.totals.vatOnSales, 170);
 
-    // Transferring the month again takes the invoice again, never the note.
+    // Transferring the month again never takes the note (and not the
+    // invoice either, whose line is there).
     w.show();
     const int last = w.lastRow();
     w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
     w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
     f.ui.answer(kMsgYes);
     TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
-    ASSERT_EQ(gKltCount, 2);
-    EXPECT_EQ(f.klt(2).asmachta.trimmed(), QStringLiteral("1000"));
+    ASSERT_EQ(gKltFile.count(), 1);
+    EXPECT_EQ(f.klt(1).asmachta.trimmed(), QStringLiteral("1000"));
     gDirty = false;
 }

@@ -1,0 +1,226 @@
+// The transfer of issued documents' movements with several stations and
+// with a station killed in the middle: every movement becomes its journal
+// lines once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QThread>
+
+#include "TransferFixture.h"
+#include "platform/Interaction.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+constexpr const char* kRootVar = "KEM_TRANSFER_CHILD_ROOT";
+constexpr const char* kTagVar = "KEM_TRANSFER_CHILD_TAG";
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Movements of March of `count` documents numbered from `first`: invoices,
+// tax invoice/receipts (two lines each), temporary receipts (two lines),
+// receipts, deposits, and every sixth a second line equal to the one
+// before it in the same document. `lines` counts the journal lines each
+// document number must get.
+struct Batch {
+    std::vector<RecTna> movements;
+    QHash<QString, int> lines;
+};
+
+Batch MarchMovements(int first, int count) {
+    static const int kinds[] = {kTnaHesh, kTnaHeshKab, kTnaKbz, kTnaKabala, kTnaHafkada};
+    Batch b;
+    for (int i = 0; i < count; ++i) {
+        RecTna m;
+        if (i % 6 == 5) {
+            m = b.movements.back();
+        } else {
+            const int kind = kinds[(i % 6) % 5];
+            m = Tna(kind, 100 + (first + i) % 900, QStringLiteral("%1").arg(1 + i % 28, 2, 10, QChar('0')) + QStringLiteral("032024"),
+                    1 + i % 5);
+            m.DocNumber.set(QString::number(first + i));
+            m.AmountNet = kind == kTnaHesh || kind == kTnaHeshKab ? m.Amount / 1.17 : 0;
+            m.Cheque.set(QString::number(100 + i));
+            m.PaymentType = kPaymentCheque;
+        }
+        b.movements.push_back(m);
+        const int k = m.SourceKind;
+        b.lines[m.DocNumber.trimmed()] += k == kTnaHeshKab || k == kTnaKbz ? 2 : 1;
+    }
+    return b;
+}
+
+// How many movements are marked transferred.
+int MarkedMovements() {
+    int n = 0;
+    RecordScanner scan(gTnaFile, 1, gTnaFile.count());
+    while (const RecTna* m = scan.nextAs<RecTna>()) n += m->Transferred.at(0) == QLatin1Char('1');
+    return n;
+}
+
+// A journal of one record of entry month 3 and the movements of `batch`.
+void PrepareMarch(TransferFixture& f, const Batch& batch) {
+    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+    f.add(batch.movements);
+}
+
+QProcess* StartStation(QProcess& p, const QString& root, const QString& tag) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kRootVar, root);
+    env.insert(kTagVar, tag);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TransferStationChild.OpensMarch"});
+    return &p;
+}
+
+} // namespace
+
+// One station: the journal window opened on March, which transfers the
+// movements. With a tag it waits for the file "go" first, and writes when
+// its load began and ended.
+TEST(TransferStationChild, OpensMarch) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString tag = QString::fromLocal8Bit(qgetenv(kTagVar));
+    JournalStation station(root);
+    OpenTransferFiles();
+    station.ui.answer(kMsgYes); // go on with March
+    if (!tag.isEmpty()) {
+        QFile(root + "/ready." + tag).open(QIODevice::WriteOnly);
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(100);
+    }
+    const std::int64_t began = NowNs();
+    {
+        frmTakTash w;
+        w.Load();
+    }
+    const std::int64_t ended = NowNs();
+    if (!tag.isEmpty()) {
+        QFile out(root + "/times." + tag);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::number(qlonglong(began)) + ' ' + QByteArray::number(qlonglong(ended)));
+    }
+}
+
+TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
+    TransferFixture f;
+    const Batch batch = MarchMovements(5001, 3000);
+    PrepareMarch(f, batch);
+    const QString root = f.book.drive().root();
+    CloseSharedFiles();
+
+    QProcess children[2];
+    const QString tags[2] = {"A", "B"};
+    for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartStation(children[c], root, tags[c])->waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!(QFile::exists(root + "/ready.A") && QFile::exists(root + "/ready.B")) && t.elapsed() < 60000)
+        QThread::msleep(2);
+    QFile(root + "/go").open(QIODevice::WriteOnly);
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+
+    OpenTransferFiles();
+    const QHash<QString, int> lines = JournalLinesByReference();
+    int expected = 1;
+    for (auto it = batch.lines.begin(); it != batch.lines.end(); ++it) {
+        EXPECT_EQ(lines.value(it.key()), it.value()) << it.key().toStdString();
+        expected += it.value();
+    }
+    EXPECT_EQ(gKltFile.count(), expected);
+    EXPECT_EQ(MarkedMovements(), int(batch.movements.size()));
+
+    // The two windows were loading at the same time.
+    std::int64_t span[2][2] = {};
+    for (int c = 0; c < 2; ++c) {
+        QFile in(root + "/times." + tags[c]);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QList<QByteArray> parts = in.readAll().split(' ');
+        ASSERT_EQ(parts.size(), 2);
+        span[c][0] = parts[0].toLongLong();
+        span[c][1] = parts[1].toLongLong();
+    }
+    EXPECT_TRUE(span[0][0] < span[1][1] && span[1][0] < span[0][1]) << "the stations did not transfer at the same time";
+}
+
+TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothing) {
+    TransferFixture f;
+    constexpr int kTrials = 16;
+    constexpr int kMovements = 150;
+    PrepareMarch(f, Batch{});
+    const QString root = f.book.drive().root();
+    const QByteArray journal = QFile::encodeName(f.book.drive().host(f.book.path(QStringLiteral("klt"))));
+    std::mt19937 random(20240317);
+    QHash<QString, int> expected;
+    int cutShort = 0;
+
+    for (int trial = 0; trial < kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        const Batch batch = MarchMovements(10000 + trial * 1000, kMovements);
+        f.add(batch.movements);
+        int batchLines = 0;
+        for (auto it = batch.lines.begin(); it != batch.lines.end(); ++it) {
+            expected[it.key()] += it.value();
+            batchLines += it.value();
+        }
+        const std::int64_t before = gKltFile.count();
+        const int markedBefore = MarkedMovements();
+        CloseSharedFiles();
+
+        // Killed once the journal holds a chosen number of this run's lines,
+        // a moment later or at once.
+        const std::int64_t target = before + std::uniform_int_distribution<int>(1, batchLines)(random);
+        const int extraUs = std::uniform_int_distribution<int>(0, 3)(random) * 40;
+        QProcess child;
+        ASSERT_TRUE(StartStation(child, root, QString())->waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        while (child.state() != QProcess::NotRunning && t.elapsed() < 60000) {
+            struct stat st {};
+            if (::stat(journal.constData(), &st) == 0 && st.st_size / 256 >= target) {
+                const std::int64_t until = NowNs() + extraUs * 1000;
+                while (NowNs() < until) {
+                }
+                ::kill(pid_t(child.processId()), SIGKILL);
+                break;
+            }
+        }
+        ASSERT_TRUE(child.waitForFinished(30000));
+
+        OpenTransferFiles();
+        if (MarkedMovements() < markedBefore + kMovements) ++cutShort;
+        // The next transfer, at the next opening of the window.
+        f.ui.answer(kMsgYes);
+        {
+            frmTakTash w;
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            w.Load();
+        }
+        const QHash<QString, int> lines = JournalLinesByReference();
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            ASSERT_EQ(lines.value(it.key()), it.value()) << "document " << it.key().toStdString();
+        ASSERT_EQ(MarkedMovements(), markedBefore + kMovements);
+    }
+    EXPECT_GT(cutShort, kTrials / 2) << "the transfers were not cut short";
+}
