@@ -8,6 +8,7 @@
 
 #include "masterdata/indexglobals.h"
 #include "platform/VsGrid.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -72,7 +73,7 @@ void SetIndexTitleRows(VsGrid* grid, bool show) {
     for (int r = 0; r < 3; ++r) grid->setRowHidden(r, !show);
     if (!show) return;
     const QString printed = gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
-                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
+                            ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
                             QStringLiteral("שעת הדפסה:") + QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
     const QString credit = gCreditLine;
     const auto small = [grid](int row, int col1, int col2) {

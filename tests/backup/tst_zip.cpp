@@ -11,7 +11,7 @@
 #include <minizip/zip.h>
 
 #include "backup/BackupFiles.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 
 using namespace kem;
 
