@@ -45,35 +45,33 @@ TEST(MasterDataStationChild, SavesTheCardOrTheChain) {
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
     DriveMap::useRootForTests(root);
     UseBusinessFile(QStringLiteral("0001"), 2024);
-    LkhFixture f;
+    ScriptedInteraction ui;
+    SetInteractionHandler(&ui);
+    SetUpLkhGlobals();
     LakoachCard card = ShownCard();
     WaitForOtherStation();
     RecLkh rec;
     for (int i = 1; i <= kRewrites; ++i) {
         if (StationTag() == QLatin1String("A")) {
             card.boxes().txtTel1 = QString::number(i);
-            ASSERT_EQ(card.save(true), LakoachSaveResult::Saved) << f.ui.lastText().toStdString();
+            ASSERT_EQ(card.save(true), LakoachSaveResult::Saved) << ui.lastText().toStdString();
         } else {
             UpdateRecord(gLkhFile, 1, rec, [](RecLkh& r) {
                 ++r.chainTail;
                 r.balance += 1;
-                return true;
             });
         }
     }
+    SetInteractionHandler(nullptr);
 }
 
 TEST(MasterDataStations, TheCardKeepsTheChainAndBalanceAnotherStationWrote) {
-    BusinessFile file;
-    {
-        LkhFixture f;
-        f.add(CardAccount());
-        gLkhFile.close();
-    }
-    RunTwoStations(file.drive().root(), "MasterDataStationChild.SavesTheCardOrTheChain");
+    LkhFixture f;
+    f.add(CardAccount());
+    gLkhFile.close();
+    RunTwoStations(f.file.drive().root(), "MasterDataStationChild.SavesTheCardOrTheChain");
     OpenFileLkh();
-    RecLkh r;
-    gLkhFile.read(1, r);
+    const RecLkh r = f.record(1);
     EXPECT_EQ(r.chainTail, kRewrites) << "no movement linked by station B is lost";
     EXPECT_EQ(r.balance, double(kRewrites));
     EXPECT_EQ(r.phone.trimmed(), QString::number(kRewrites));
@@ -99,7 +97,6 @@ TEST(LakoachCard, SaveKeepsFieldsAnotherStationChangedWhileTheCardWasOpen) {
         r.tariff = 250;                          // the tariffs reset
         r.name.set(QStringLiteral("שם חדש"));    // the card of another station
         r.chainHead = 7;
-        return true;
     });
     other.close();
 

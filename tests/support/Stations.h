@@ -46,7 +46,7 @@ inline void RunTwoStations(const QString& root, const char* childTest) {
     QElapsedTimer t;
     t.start();
     for (const QString& tag : tags)
-        while (!QFile::exists(root + QStringLiteral("/ready.") + tag) && t.elapsed() < 30000) QThread::usleep(200);
+        while (!QFile::exists(root + QStringLiteral("/ready.") + tag) && t.elapsed() < 60000) QThread::usleep(200);
     QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
     for (QProcess& p : children) {
         ASSERT_TRUE(p.waitForFinished(120000));
@@ -61,7 +61,7 @@ inline void WaitForOtherStation() {
     QFile(root + QStringLiteral("/ready.") + StationTag()).open(QIODevice::WriteOnly);
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 30000) QThread::usleep(200);
+    while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 60000) QThread::usleep(200);
 }
 
 } // namespace kem::test
