@@ -117,7 +117,8 @@ TEST(DeliveryNoteTransfer, OnlyTheTaxInvoiceReachesTheBooks) {
     // PCN874: one sale record, of the invoice.
     LkhLookup lkh;
     const Pcn874Body body = BuildPcn874Body(4, 4, 1, lkh);
-    EXPECT_EQ(body.records.size(), 1);
+    ASSERT_EQ(body.lines().size(), 1);
+    EXPECT_TRUE(body.lines().front().startsWith(QLatin1Char('S'))) << body.lines().front().toStdString();
     EXPECT_EQ(body.totals.taxableSales + body.totals.exemptSales, 1000);
     EXPECT_EQ(body.totals.vatOnSales, 170);
 
