@@ -20,6 +20,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shell/globals.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -410,10 +411,11 @@ void PhatRun::writeNextYear() {
     OpenFilePhtNextYear();
     for (const auto& [asset, v] : nextYear_) {
         RecPht p = NewRecPht();
-        gPhtNextFile.read(asset, p);
-        p.phatnizbarkodem = v.first;
-        p.ahoozphat = v.second;
-        gPhtNextFile.write(asset, p);
+        const auto figures = v;
+        UpdateRecord(gPhtNextFile, asset, p, [&figures](RecPht& r) {
+            r.phatnizbarkodem = figures.first;
+            r.ahoozphat = figures.second;
+        });
     }
     gPhtNextFile.close();
 }

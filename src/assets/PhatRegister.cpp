@@ -5,6 +5,7 @@
 #include "assets/globals.h"
 #include "platform/FileSystem.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -160,9 +161,8 @@ std::vector<std::int32_t> CancelAssetSale(std::int32_t asset, int mode, int taxY
     const QString none(8, QChar(' '));
     if (asset < 1 || asset > gRnpFile.count()) return blanked;
     RecRnp rec{};
-    gRnpFile.read(asset, rec);
-    rec.datemechira.set(none);
-    gRnpFile.write(asset, rec);
+    const auto unsold = [&none](RecRnp& r) { r.datemechira.set(none); };
+    UpdateRecord(gRnpFile, asset, rec, unsold);
     blanked.push_back(asset);
     {
         RecordScanner scan(gRnpFile);
@@ -170,18 +170,14 @@ std::vector<std::int32_t> CancelAssetSale(std::int32_t asset, int mode, int taxY
         while (const RecRnp* r = scan.nextAs<RecRnp>())
             if (r->misparnechesrashi == asset && r->kodkvuza > 0) secondary.push_back(scan.number());
         for (std::int32_t n : secondary) {
-            gRnpFile.read(n, rec);
-            rec.datemechira.set(none);
-            gRnpFile.write(n, rec);
+            UpdateRecord(gRnpFile, n, rec, unsold);
             blanked.push_back(n);
         }
     }
     const int other = mode == 1 ? 0 : 1;
     OpenFileRnpByKind(other);
     if (asset <= gRnpFileByKind.count()) {
-        gRnpFileByKind.read(asset, rec);
-        rec.datemechira.set(none);
-        gRnpFileByKind.write(asset, rec);
+        UpdateRecord(gRnpFileByKind, asset, rec, unsold);
     }
     gGraFile.close();
     FreeSaleRecord(GraPath(mode == 1 ? 1 : 0), asset);
@@ -198,9 +194,7 @@ std::vector<std::int32_t> CancelAllSales(int mode, int taxYear) {
         if (AssetSold(*r) && SaleYear(*r) == taxYear) blanked.push_back(scan.number());
     RecRnp rec{};
     for (std::int32_t n : blanked) {
-        gRnpFile.read(n, rec);
-        rec.datemechira.set(QString(8, QChar(' ')));
-        gRnpFile.write(n, rec);
+        UpdateRecord(gRnpFile, n, rec, [](RecRnp& r) { r.datemechira.set(QString(8, QChar(' '))); });
     }
     return blanked;
 }

@@ -21,6 +21,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sourcedata.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -142,9 +143,8 @@ frmHagdarotShnatMas::frmHagdarotShnatMas(QWidget* parent) : QWidget(parent) {
     const QString stored = gRecNsh.masShuli.str();
     if (stored == QLatin1String("  ")) {
         CboMadregotMas->setCurrentIndex(byDefault);
-        gRecNsh.masShuli.set(CboMadregotMas->currentText());
-        gNshFile.write(1, gRecNsh);
-        gNshFile.read(1, gRecNsh);
+        const QString rate = CboMadregotMas->currentText();
+        UpdateRecord(gNshFile, 1, gRecNsh, [&rate](auto& r) { r.masShuli.set(rate); });
     } else {
         const int found = CboMadregotMas->findText(stored);
         CboMadregotMas->setCurrentIndex(found >= 0 ? found : byDefault);
@@ -167,9 +167,8 @@ void frmHagdarotShnatMas::closeEvent(QCloseEvent* e) {
     if (!closed_) {
         closed_ = true;
         if (gNshFile.isOpen()) {
-            gRecNsh.masShuli.set(CboMadregotMas->currentText().left(2));
-            gNshFile.write(1, gRecNsh);
-            gNshFile.read(1, gRecNsh);
+            const QString rate = CboMadregotMas->currentText().left(2);
+            UpdateRecord(gNshFile, 1, gRecNsh, [&rate](auto& r) { r.masShuli.set(rate); });
         }
         gMasShuli = int(Val(CboMadregotMas->currentText()));
         ShellBackToMainMenu();

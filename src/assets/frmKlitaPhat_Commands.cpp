@@ -14,6 +14,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/windowregistry.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -164,9 +165,7 @@ void frmKlitaPhat::cmdIshur_Click() {
     const std::int32_t n = std::int32_t(VsP->ValueMatrix(splitRow_, kPcNeches));
     if (n >= 1 && n <= gRnpFile.count()) {
         RecRnp rec{};
-        gRnpFile.read(n, rec);
-        rec.datepizul.set(QStringLiteral("0101") + year);
-        gRnpFile.write(n, rec);
+        UpdateRecord(gRnpFile, n, rec, [&year](RecRnp& r) { r.datepizul.set(QStringLiteral("0101") + year); });
     }
     VsP->setTopRow(lastRow());
     AddEmptyAssetRow();

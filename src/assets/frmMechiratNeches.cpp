@@ -33,6 +33,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -572,9 +573,7 @@ void frmMechiratNeches::writeRecord() {
 
 void frmMechiratNeches::writeSaleDate(std::int32_t asset, const QString& ddmmyyyy) {
     RecRnp r{};
-    gRnpFile.read(asset, r);
-    r.datemechira.set(ddmmyyyy);
-    gRnpFile.write(asset, r);
+    UpdateRecord(gRnpFile, asset, r, [&ddmmyyyy](RecRnp& rec) { rec.datemechira.set(ddmmyyyy); });
 }
 
 void frmMechiratNeches::cmdNext_Click() {

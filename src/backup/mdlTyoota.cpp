@@ -15,6 +15,7 @@
 #include "shared/sysaccounts.h"
 #include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -53,9 +54,7 @@ void RecomputeMonthFirstRecords() {
     OpenFileMam();
     for (int m = 1; m <= 12; ++m) {
         RecMam rec{};
-        gMamFile.read(m, rec);
-        rec.at(0) = 0;
-        gMamFile.write(m, rec);
+        UpdateRecord(gMamFile, m, rec, [](RecMam& r) { r.at(0) = 0; });
     }
     RebuildMonthFirstRecords();
 }

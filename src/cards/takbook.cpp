@@ -16,6 +16,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -127,9 +128,7 @@ void IncomeBook::build(int month, bool makePermanent, ChainProgress* progress) {
     OpenFileInd();
     if (makePermanent) {
         gFirstDraftRecord = gKltCount + 1;
-        gMamFile.read(1, gRecMam);
-        gRecMam.special44() = gFirstDraftRecord;
-        gMamFile.write(1, gRecMam);
+        UpdateRecord(gMamFile, 1, gRecMam, [](RecMam& r) { r.special44() = gFirstDraftRecord; });
     }
     firstDraft_ = gFirstDraftRecord;
     month_ = month;

@@ -12,6 +12,7 @@
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -83,25 +84,23 @@ std::vector<IskaRow> ReadIskaRows(int mode) {
 
 void PayIskaLine(std::int32_t line, double paid) {
     RecMismachLine l{};
-    gHimFile.read(line, l);
-    l.PaidSoFar += paid;
-    if (!AmountReachesTolerance(l.PaidSoFar - l.SumGross)) l.Paid.set(QStringLiteral("1"));
-    gHimFile.write(line, l);
+    UpdateRecord(gHimFile, line, l, [paid](RecMismachLine& r) {
+        r.PaidSoFar += paid;
+        if (!AmountReachesTolerance(r.PaidSoFar - r.SumGross)) r.Paid.set(QStringLiteral("1"));
+    });
 }
 
 void SetIskaClosed(std::int32_t head, bool closed) {
     RecMismachHead h{};
-    gHirFile.read(head, h);
-    h.Closed.set(closed ? QStringLiteral("1") : QStringLiteral("0"));
-    gHirFile.write(head, h);
+    UpdateRecord(gHirFile, head, h, [closed](RecMismachHead& r) { r.Closed.set(closed ? QStringLiteral("1") : QStringLiteral("0")); });
 }
 
 void ReopenIskaLine(std::int32_t line) {
     RecMismachLine l{};
-    gHimFile.read(line, l);
-    l.PaidSoFar = 0;
-    l.Paid.set(QStringLiteral("0"));
-    gHimFile.write(line, l);
+    UpdateRecord(gHimFile, line, l, [](RecMismachLine& r) {
+        r.PaidSoFar = 0;
+        r.Paid.set(QStringLiteral("0"));
+    });
 }
 
 IskaRedeemers::IskaRedeemers() {

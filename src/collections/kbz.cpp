@@ -8,6 +8,7 @@
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -108,9 +109,7 @@ std::vector<KbzRow> ReadKbzRows(int mode) {
 
 void SettleKbzLine(std::int32_t line, std::int32_t head, std::int32_t number) {
     RecKabalaLine l{};
-    gKdmFile.read(line, l);
-    l.Redeemed.set(QStringLiteral("1"));
-    gKdmFile.write(line, l);
+    UpdateRecord(gKdmFile, line, l, [](RecKabalaLine& r) { r.Redeemed.set(QStringLiteral("1")); });
     RecKabalaHead h{};
     gKdrFile.read(head, h);
     bool open = false;
@@ -124,20 +123,14 @@ void SettleKbzLine(std::int32_t line, std::int32_t head, std::int32_t number) {
         }
     }
     if (open) return;
-    gKdrFile.read(head, h);
-    h.Closed.set(QStringLiteral("1"));
-    gKdrFile.write(head, h);
+    UpdateRecord(gKdrFile, head, h, [](RecKabalaHead& r) { r.Closed.set(QStringLiteral("1")); });
 }
 
 void ReopenKbzLine(std::int32_t line, std::int32_t head) {
     RecKabalaLine l{};
-    gKdmFile.read(line, l);
-    l.Redeemed.set(QStringLiteral("0"));
-    gKdmFile.write(line, l);
+    UpdateRecord(gKdmFile, line, l, [](RecKabalaLine& r) { r.Redeemed.set(QStringLiteral("0")); });
     RecKabalaHead h{};
-    gKdrFile.read(head, h);
-    h.Closed.set(QStringLiteral("0"));
-    gKdrFile.write(head, h);
+    UpdateRecord(gKdrFile, head, h, [](RecKabalaHead& r) { r.Closed.set(QStringLiteral("0")); });
 }
 
 KbzRedeemers::KbzRedeemers() {

@@ -8,6 +8,7 @@
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -136,9 +137,9 @@ int WriteKupaMarks(const std::vector<std::int32_t>& records, bool deposited) {
     int written = 0;
     for (std::int32_t n : records) {
         if (n < 1 || n > count) continue;
-        gTnaFile.read(n, gRecTna);
-        gRecTna.KupaClosed.set(deposited ? QStringLiteral("1") : QStringLiteral("0"));
-        gTnaFile.write(n, gRecTna);
+        UpdateRecord(gTnaFile, n, gRecTna, [deposited](RecTna& r) {
+            r.KupaClosed.set(deposited ? QStringLiteral("1") : QStringLiteral("0"));
+        });
         ++written;
     }
     return written;

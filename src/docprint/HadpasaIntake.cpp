@@ -15,6 +15,7 @@
 #include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -160,8 +161,7 @@ bool HadpasaRun::IntakeOpenOnlySkip() {
             }
         }
         // Nothing of it is open any more: marked closed, not listed.
-        h.Closed.set(QStringLiteral("1"));
-        gMismachHeadFile.write(record, h);
+        UpdateRecord(gMismachHeadFile, record, h, [](RecMismachHead& r) { r.Closed.set(QStringLiteral("1")); });
         return true;
     }
     if (gMismachKind == kMismachKbz) {
@@ -177,8 +177,7 @@ bool HadpasaRun::IntakeOpenOnlySkip() {
                 return false;
             }
         }
-        h.Closed.set(QStringLiteral("1"));
-        gKabalaHeadFile.write(record, h);
+        UpdateRecord(gKabalaHeadFile, record, h, [](RecKabalaHead& r) { r.Closed.set(QStringLiteral("1")); });
         return true;
     }
     return false;

@@ -26,6 +26,7 @@
 #include "shared/settingsfiles.h"
 #include "shell/PublisherSettings.h"
 #include "shell/globals.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -423,10 +424,7 @@ void HadpasaRun::WriteOriginalMark() {
     // printing (a transaction account closed, a temporary receipt redeemed)
     // stays.
     const auto mark = [this](RecordFile& headers, auto& shown) {
-        RecordFileLock lock(headers);
-        headers.read(mHeadRecord, shown);
-        shown.PrintedOriginal.set(QStringLiteral("1"));
-        headers.write(mHeadRecord, shown);
+        UpdateRecord(headers, mHeadRecord, shown, [](auto& h) { h.PrintedOriginal.set(QStringLiteral("1")); });
     };
     if (IsReceiptKind(gMismachKind))
         mark(gKabalaHeadFile, mRecKabalaHead);

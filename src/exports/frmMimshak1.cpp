@@ -9,6 +9,7 @@
 #include "platform/TextAlign.h"
 #include "shared/globals.h"
 #include "shared/records.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -52,9 +53,8 @@ void frmMimshak1::store() {
     OpenKdd();
     for (int i = 0; i < 5; ++i) {
         RecKdd k{};
-        gKddFile.read(i + 1, k);
-        k.interfaceAccount.set(Txt1[std::size_t(i)]->text().left(10));
-        gKddFile.write(i + 1, k);
+        const QString account = Txt1[std::size_t(i)]->text().left(10);
+        UpdateRecord(gKddFile, i + 1, k, [&account](RecKdd& r) { r.interfaceAccount.set(account); });
     }
 }
 

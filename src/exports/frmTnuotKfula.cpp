@@ -18,6 +18,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/windowregistry.h"
 #include "shell/MDIRashi.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -163,10 +164,11 @@ void frmTnuotKfula::cmdStartTnuot_Click() {
             return;
         }
         for (std::int32_t n = 1; n <= gLkhCount; ++n) {
-            gLkhFile.read(n, gRecLkh);
-            if (gRecLkh.group >= 1000 || !gRecLkh.doubleEntryKey.trimmed().isEmpty()) continue;
-            gRecLkh.doubleEntryKey.set(gRecLkh.code.trimmed());
-            gLkhFile.write(n, gRecLkh);
+            UpdateRecord(gLkhFile, n, gRecLkh, [](RecLkh& r) {
+                if (r.group >= 1000 || !r.doubleEntryKey.trimmed().isEmpty()) return false;
+                r.doubleEntryKey.set(r.code.trimmed());
+                return true;
+            });
         }
     }
 

@@ -18,6 +18,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shell/globals.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -259,9 +260,7 @@ void InitFileTik6111() {
 }
 
 void WriteTik6111Code(std::int32_t account, std::int16_t code) {
-    gTik6111File.read(account, gRecTik6111);
-    gRecTik6111.code = code;
-    gTik6111File.write(account, gRecTik6111);
+    UpdateRecord(gTik6111File, account, gRecTik6111, [code](RecTik6111& r) { r.code = code; });
 }
 
 } // namespace kem

@@ -30,6 +30,9 @@ std::vector<PizulPart> ReadPizulParts(std::int16_t account) {
 
 void SavePizulParts(std::int16_t account, const std::vector<PizulPart>& rows, bool withRows) {
     std::int32_t last = 0;   // the last record written
+    // The account's records and the free ones it takes are chosen and
+    // written as one step.
+    RecordFileLock lock(gPzlFile);
     if (withRows) {
         std::int32_t start = 1;
         bool appending = false;

@@ -29,6 +29,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -286,9 +287,7 @@ void frmKodForTofes6111::writeCode(int row, int code) {
     gCodingData.CodesChanged = true;
     const int n = int(Val(vsK->TextMatrix(row, kKodColAccount)));
     if (n >= 1 && n <= gIndCount) {
-        gIndFile.read(n, gRecInd);
-        gRecInd.code6111 = std::int16_t(code);
-        gIndFile.write(n, gRecInd);
+        UpdateRecord(gIndFile, n, gRecInd, [code](RecInd& r) { r.code6111 = std::int16_t(code); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "shared/globals.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -92,12 +93,13 @@ void frmRH::store() {
     if (vsRH->IsEditing()) vsRH->FinishEditing();
     vsRH->setRow(1);
     vsRH->setRow(4);
-    gRhnFile.read(1, gRecRhn);
-    for (int r = 1; r <= 8; ++r) {
-        const int slot = int(Val(vsRH->TextMatrix(r, kColSlot)));
-        gRecRhn.amount[slot - 1] = CLngRoundOr0(Val(vsRH->TextMatrix(r, kColAmount)));
-    }
-    gRhnFile.write(1, gRecRhn);
+    // Only the window's amounts, over the record as stored.
+    UpdateRecord(gRhnFile, 1, gRecRhn, [this](auto& rec) {
+        for (int r = 1; r <= 8; ++r) {
+            const int slot = int(Val(vsRH->TextMatrix(r, kColSlot)));
+            rec.amount[slot - 1] = CLngRoundOr0(Val(vsRH->TextMatrix(r, kColAmount)));
+        }
+    });
     ShellBackToMainMenu();
 }
 

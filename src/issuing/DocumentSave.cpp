@@ -14,6 +14,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -341,14 +342,15 @@ std::int32_t DocumentSave::append(RecordFile& file, const void* rec) {
 }
 
 bool DocumentSave::update(RecordFile& file, std::int32_t n, const std::function<bool(void*)>& change) {
-    RecordFileLock lock(file);
     SaveStep& s = journal_->step(kRewritten, &file, n);
-    file.read(n, static_cast<void*>(s.other));
-    std::memcpy(s.written, s.other, size_t(file.recordLength()));
-    if (!change(s.written)) return false;
-    journal_->note(s, &file);
-    file.write(n, static_cast<const void*>(s.written));
-    return true;
+    // The record as read is the step's old contents; the change is noted
+    // before it is written.
+    return UpdateRecord(file, n, static_cast<void*>(s.written), [&](void* rec) {
+        std::memcpy(s.other, rec, size_t(file.recordLength()));
+        if (!change(rec)) return false;
+        journal_->note(s, &file);
+        return true;
+    });
 }
 
 std::int32_t DocumentSave::appendShared(RecordFile& file, void* rec, const Numbering& number,

@@ -12,6 +12,7 @@
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -111,8 +112,8 @@ void MarkRedeemedKbz() {
             }
         }
         if (!all) continue;
-        head.Closed.set(QStringLiteral("1"));
-        gKdrFile.write(h, head);
+        // Only the mark is written, over the header as it stands now.
+        UpdateRecord(gKdrFile, h, head, [](RecKabalaHead& r) { r.Closed.set(QStringLiteral("1")); });
     }
 }
 

@@ -13,6 +13,7 @@
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -230,10 +231,7 @@ QString OppositeSignQuestion(int kind, const QString& title, double total) {
 // ---- The customer of a document ----------------------------------------------
 
 void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, RecLkh& rec) {
-    RecordFileLock lock(lkh);
-    lkh.read(lakoach, rec);
-    rec.openIska = iska;
-    lkh.write(lakoach, rec);
+    UpdateRecord(lkh, lakoach, rec, [iska](RecLkh& r) { r.openIska = iska; });
 }
 
 bool IdNumberCounts(const QString& trimmed) {

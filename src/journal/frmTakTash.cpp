@@ -39,6 +39,7 @@
 #include "shell/frmTizkorot.h"
 #include "shell/globals.h"
 #include "shell/mdlResize.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -573,12 +574,8 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
     // Every movement so far becomes permanent.
     gMonthFirstRecord = gKltCount + 1;
     gFirstDraftRecord = gKltCount + 1;
-    gMamFile.read(1, gRecMam);
-    gRecMam.special44() = gFirstDraftRecord;
-    gMamFile.write(1, gRecMam);
-    gMamFile.read(gKlitaMonth, gRecMam);
-    gRecMam.monthFirstRecord() = gMonthFirstRecord;
-    gMamFile.write(gKlitaMonth, gRecMam);
+    UpdateRecord(gMamFile, 1, gRecMam, [](RecMam& r) { r.special44() = gFirstDraftRecord; });
+    UpdateRecord(gMamFile, gKlitaMonth, gRecMam, [](RecMam& r) { r.monthFirstRecord() = gMonthFirstRecord; });
 
     LoadKltIntoGrid();
     AddNewGridRow();
@@ -616,16 +613,13 @@ void frmTakTash::LoadMonthFirstRecord() {
         gMonthFirstRecord = 1;
     else
         gMonthFirstRecord = gKltCount + 1;
-    gRecMam.monthFirstRecord() = gMonthFirstRecord;
-    gMamFile.write(gKlitaMonth, gRecMam);
+    UpdateRecord(gMamFile, gKlitaMonth, gRecMam, [](RecMam& r) { r.monthFirstRecord() = gMonthFirstRecord; });
 }
 
 void frmTakTash::MarkMonthStartRow() {
     if (gMonthFirstRecord == 0) {
         if (gKlitaMonth == 1) {
-            gMamFile.read(1, gRecMam);
-            gRecMam.monthFirstRecord() = 1;
-            gMamFile.write(1, gRecMam);
+            UpdateRecord(gMamFile, 1, gRecMam, [](RecMam& r) { r.monthFirstRecord() = 1; });
         } else {
             RebuildMonthFirstRecords();
         }
@@ -635,8 +629,7 @@ void frmTakTash::MarkMonthStartRow() {
     gMonthFirstRecord = gRecMam.monthFirstRecord();
     if (gMonthFirstRecord == 0) {
         gMonthFirstRecord = std::int32_t(Val(VsT->TextMatrix(lastRow(), 0)));
-        gRecMam.monthFirstRecord() = gMonthFirstRecord;
-        gMamFile.write(gKlitaMonth, gRecMam);
+        UpdateRecord(gMamFile, gKlitaMonth, gRecMam, [](RecMam& r) { r.monthFirstRecord() = gMonthFirstRecord; });
     }
     int row = 0;
     if (gridStartsAtMonth())

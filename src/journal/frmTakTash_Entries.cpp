@@ -541,8 +541,7 @@ void frmTakTash::cmdHiuvHodshiClick() {
             gRecInd.advancesFlag.set(QStringLiteral("0"));
             gRecInd.code6111 = 0;
             InitIndexRecord();
-            gSysAccHiuvHd = gIndFile.count() + 1;
-            gIndFile.write(gSysAccHiuvHd, gRecInd);
+            gSysAccHiuvHd = gIndFile.append(gRecInd);
             gIndCount = gIndFile.count();
             gIndVatRates.resize(std::size_t(gIndCount) + 1, 0.0);
         }

@@ -19,6 +19,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -35,9 +36,8 @@ int SivoogNewGroup(int box) {
 
 void ChangeLkhSivoog(std::int32_t account, int box) {
     OpenFileLkh();
-    gLkhFile.read(account, gRecLkh);
-    gRecLkh.group = std::int16_t(SivoogNewGroup(box));
-    gLkhFile.write(account, gRecLkh);
+    const auto group = std::int16_t(SivoogNewGroup(box));
+    UpdateRecord(gLkhFile, account, gRecLkh, [group](RecLkh& r) { r.group = group; });
     for (int kind : {kKindCustomers, kKindSuppliers, kKindBanks, kKindCardCompanies}) {
         const QString file = ChooseGridFile(kind);
         if (FileExists(file)) DeleteFile(file);

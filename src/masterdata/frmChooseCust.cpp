@@ -24,6 +24,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -545,9 +546,8 @@ void frmChooseCust::writeBackKeys() {
         if (!isChanged(row)) continue;
         const std::int32_t n = std::int32_t(Val(vsCc->TextMatrix(row, kColSiduri)));
         if (n < 1 || n > gLkhCount) continue;
-        gLkhFile.read(n, r);
-        r.doubleEntryKey.set(vsCc->TextMatrix(row, kc));
-        gLkhFile.write(n, r);
+        const QString key = vsCc->TextMatrix(row, kc);
+        UpdateRecord(gLkhFile, n, r, [&key](RecLkh& rec) { rec.doubleEntryKey.set(key); });
     }
     if (gLakoachKind == kKindWholeIndex) return;
     const QString file = ChooseGridFile(gLakoachKind);

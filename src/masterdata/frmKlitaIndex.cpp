@@ -20,6 +20,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -107,29 +108,31 @@ QString AdvancesOnlyMessage() {
 bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount) {
     const std::int32_t n = row.record;
     if (n < 1) return false;
-    gIndFile.read(n, gRecInd); // an empty record beyond the end
     const QString type = row.type.trimmed().left(1);
-    gRecInd.type.set(type);
-    gRecInd.key.set(row.code);
-    gRecInd.name.set(row.name);
-    gRecInd.vatRate = float(Val(row.vat));
-    gRecInd.percent.set(row.coefficient);
     const bool advances = row.advances && TypeTakesAdvances(int(Val(type)));
-    gRecInd.advancesFlag.set(advances ? QStringLiteral("1") : QStringLiteral("0"));
-    gRecInd.code6111 = CIntRound(Val(row.kod6111)).value_or(0);
-    if (n > loadCount) InitIndexRecord();
-    gRecInd.reportGroup.set(row.group);
-    gIndFile.write(n, gRecInd);
+    // The row's fields over the account as stored (an empty record beyond
+    // the end); InitIndexRecord works on gRecInd, the record changed here.
+    UpdateRecord(gIndFile, n, gRecInd, [&](RecInd& r) {
+        r.type.set(type);
+        r.key.set(row.code);
+        r.name.set(row.name);
+        r.vatRate = float(Val(row.vat));
+        r.percent.set(row.coefficient);
+        r.advancesFlag.set(advances ? QStringLiteral("1") : QStringLiteral("0"));
+        r.code6111 = CIntRound(Val(row.kod6111)).value_or(0);
+        if (n > loadCount) InitIndexRecord();
+        r.reportGroup.set(row.group);
+    });
     gIndCount = gIndFile.count();
     gDirty = false;
     return advances;
 }
 
 void SaveKod6111(std::int32_t n, std::int16_t code, std::int32_t loadCount) {
-    gIndFile.read(n, gRecInd);
-    gRecInd.code6111 = code;
-    if (n > loadCount) InitIndexRecord();
-    gIndFile.write(n, gRecInd);
+    UpdateRecord(gIndFile, n, gRecInd, [&](RecInd& r) {
+        r.code6111 = code;
+        if (n > loadCount) InitIndexRecord();
+    });
 }
 
 // ---- The window --------------------------------------------------------------

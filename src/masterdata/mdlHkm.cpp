@@ -8,6 +8,7 @@
 #include "shared/records.h"
 #include "shared/runtime.h"
 #include "shared/tikfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -138,9 +139,9 @@ void ApplyHkmBoxes(RecHkm& r, const HkmBoxes& b) {
 }
 
 void SaveHkm(const HkmBoxes& boxes) {
-    ApplyHkmBoxes(gRecHkm, boxes);
-    gHkmFile.write(1, gRecHkm);
-    gHkmFile.read(1, gRecHkm);
+    // The boxes over the record as stored: what the window does not show
+    // keeps what another station wrote.
+    UpdateRecord(gHkmFile, 1, gRecHkm, [&boxes](RecHkm& r) { ApplyHkmBoxes(r, boxes); });
     gBusinessKind = gRecHkm.KodSoogEsek.str();
     gMisparTikMas = gRecHkm.TikMasHachnasa.trimmed();
 }
@@ -151,12 +152,12 @@ void UpdateHevrotName(const QString& name) {
     const double own = Val(gTikNumber);
     RecHevrotName r;
     for (std::int32_t n = 1; n <= count; ++n) {
-        gHevrotFile.read(n, r);
-        if (r.tikNumber == own) {
-            r.name.set(name);
-            gHevrotFile.write(n, r);
+        if (UpdateRecord(gHevrotFile, n, r, [&](RecHevrotName& rec) {
+                if (rec.tikNumber != own) return false;
+                rec.name.set(name);
+                return true;
+            }))
             return;
-        }
     }
 }
 

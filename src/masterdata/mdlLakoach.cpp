@@ -14,6 +14,7 @@
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -154,6 +155,7 @@ void LakoachCard::showAccount() {
     OpenFileLkh();
     gLkhFile.read(gLkhRecNo, gRecLkh);
     fillBoxes(gRecLkh);
+    shown_ = boxes_;
     isNew_ = false;
     gMismachMemuhshav =
         (gRecHgdrWin.flag(29) && Val(gRecLkh.computerisedDocs.str()) == 1) ? 1 : 0;
@@ -310,51 +312,63 @@ bool LakoachCard::check() {
     return true;
 }
 
-void LakoachCard::applyBoxes(RecLkh& r) const {
-    const LakoachCardBoxes& b = boxes_;
-    r.code.set(b.txtKodLakoha.trimmed());
-    r.name.set(b.txtShameLakoha.trimmed());
-    r.street.set(b.txtStreet.trimmed());
-    r.houseNumber.set(b.txtNumber.trimmed());
-    r.town.set(b.txtTown.trimmed());
-    r.zip.set(b.txtMikud.trimmed());
-    r.poBox.set(b.txtTaDoar.trimmed());
-    r.boxZip.set(b.txtMikudTaDoar.trimmed());
-    r.boxTown.set(b.txtTownDoar.trimmed());
-    r.mailStreet.set(b.txtStreet1.trimmed());
-    r.mailHouseNumber.set(b.txtNumber1.trimmed());
-    r.mailTown.set(b.txtTown1.trimmed());
-    r.mailZip.set(b.txtMikud1.trimmed());
-    r.phone.set(b.txtTel1.trimmed());
-    r.phone2.set(b.txtTel2.trimmed());
-    r.fax.set(b.txtFax.trimmed());
-    r.group = BoxInt16(b.txtKvuza);
-    r.cut = BoxInt16(b.txtHatach);
-    r.tariff = BoxInt32(b.txtTaarif);
-    r.contact.set(b.txtIshKesher.trimmed());
-    r.contactPhone.set(b.txtTelIshKesher.trimmed());
-    r.userName.set(b.txtUserName.trimmed());
-    r.email.set(b.txtEmail.trimmed());
-    r.annualServiceEmail.set(b.txtEmailSherutShnati.trimmed());
-    r.remarks.set(b.txtRemarkKlali.trimmed().left(512));
-    r.dealerNumber.set(b.txtOsekmorshe.trimmed());
-    r.idNumber.set(b.txtTz.trimmed());
-    r.deductionsFile.set(b.txtTikNik.trimmed());
-    r.approvedWithholding.set(b.txtAhoozNikooi);
-    r.withholdingType.set(b.txtSoogNikooi);
-    r.occupation.set(b.txtIsuk);
-    r.feeTerm.set(b.txtNameIzkoor);
-    r.feeParameter.set(b.txtParameterIzkoor);
+void LakoachCard::applyBoxes(RecLkh& r, const LakoachCardBoxes* shown) const {
+    using B = LakoachCardBoxes;
+    const B& b = boxes_;
+    // With the boxes as shown, a box the user left alone leaves its field as
+    // stored: another station may have changed it since (the group by a
+    // reclassification, the consent by document issuing).
+    const auto changed = [&](auto B::*box) { return !shown || shown->*box != b.*box; };
+    const auto text = [&](QString B::*box, auto& field) {
+        if (changed(box)) field.set((b.*box).trimmed());
+    };
+    const auto typed = [&](QString B::*box, auto& field) {
+        if (changed(box)) field.set(b.*box);
+    };
+    text(&B::txtKodLakoha, r.code);
+    text(&B::txtShameLakoha, r.name);
+    text(&B::txtStreet, r.street);
+    text(&B::txtNumber, r.houseNumber);
+    text(&B::txtTown, r.town);
+    text(&B::txtMikud, r.zip);
+    text(&B::txtTaDoar, r.poBox);
+    text(&B::txtMikudTaDoar, r.boxZip);
+    text(&B::txtTownDoar, r.boxTown);
+    text(&B::txtStreet1, r.mailStreet);
+    text(&B::txtNumber1, r.mailHouseNumber);
+    text(&B::txtTown1, r.mailTown);
+    text(&B::txtMikud1, r.mailZip);
+    text(&B::txtTel1, r.phone);
+    text(&B::txtTel2, r.phone2);
+    text(&B::txtFax, r.fax);
+    if (changed(&B::txtKvuza)) r.group = BoxInt16(b.txtKvuza);
+    if (changed(&B::txtHatach)) r.cut = BoxInt16(b.txtHatach);
+    if (changed(&B::txtTaarif)) r.tariff = BoxInt32(b.txtTaarif);
+    text(&B::txtIshKesher, r.contact);
+    text(&B::txtTelIshKesher, r.contactPhone);
+    text(&B::txtUserName, r.userName);
+    text(&B::txtEmail, r.email);
+    text(&B::txtEmailSherutShnati, r.annualServiceEmail);
+    if (changed(&B::txtRemarkKlali)) r.remarks.set(b.txtRemarkKlali.trimmed().left(512));
+    text(&B::txtOsekmorshe, r.dealerNumber);
+    text(&B::txtTz, r.idNumber);
+    text(&B::txtTikNik, r.deductionsFile);
+    typed(&B::txtAhoozNikooi, r.approvedWithholding);
+    typed(&B::txtSoogNikooi, r.withholdingType);
+    typed(&B::txtIsuk, r.occupation);
+    typed(&B::txtNameIzkoor, r.feeTerm);
+    typed(&B::txtParameterIzkoor, r.feeParameter);
     // The password: a new one typed is kept as its digest; otherwise the
     // stored value stays (an old clear text becomes its digest).
     r.password.set(b.passwordTyped ? LkhPasswordDigest(b.txtPassword) : LkhPasswordKept(r.password.str()));
 
-    if (b.cboCountry >= 0) r.country = std::int16_t(b.cboCountry);
-    r.pshooma.set(QString::number(b.cboPshooma < 0 ? 0 : b.cboPshooma));
-    r.computerisedDocs.set(QString::number(b.cboMismachMemuhshav < 0 ? 0 : b.cboMismachMemuhshav));
+    if (b.cboCountry >= 0 && changed(&B::cboCountry)) r.country = std::int16_t(b.cboCountry);
+    if (changed(&B::cboPshooma)) r.pshooma.set(QString::number(b.cboPshooma < 0 ? 0 : b.cboPshooma));
+    if (changed(&B::cboMismachMemuhshav))
+        r.computerisedDocs.set(QString::number(b.cboMismachMemuhshav < 0 ? 0 : b.cboMismachMemuhshav));
     // The statuses the lists show, for new accounts as for old ones.
-    if (b.cboToshav >= 0 && b.cboToshav < 3) r.residentStatus.set(kToshavCodes[b.cboToshav]);
-    if (b.cboMaamad >= 0 && b.cboMaamad < 4) r.taxStatus.set(kMaamadCodes[b.cboMaamad]);
+    if (b.cboToshav >= 0 && b.cboToshav < 3 && changed(&B::cboToshav)) r.residentStatus.set(kToshavCodes[b.cboToshav]);
+    if (b.cboMaamad >= 0 && b.cboMaamad < 4 && changed(&B::cboMaamad)) r.taxStatus.set(kMaamadCodes[b.cboMaamad]);
 }
 
 LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
@@ -374,7 +388,7 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
     if (isNew_) {
         // The number is the one the file gives at the moment of the append.
         rec = NewLkhRecord();
-        applyBoxes(rec);
+        applyBoxes(rec, nullptr);
         RecordFileLock lock(gLkhFile); // the first card of the index carries the mark
         const bool firstOfIndex = gLkhFile.count() == 0;
         if (firstOfIndex) rec.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
@@ -385,19 +399,20 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
         }
         gLkhRecNo = n;
         gLkhCount = gLkhFile.count();
-        b.txtMisparLakoha = QString::number(n);
         isNew_ = false;
     } else {
-        // Fields the card does not show keep what is stored.
-        gLkhFile.read(gLkhRecNo, rec);
-        applyBoxes(rec);
-        gLkhFile.write(gLkhRecNo, rec);
+        // The record is read again and written under the file's lock, with
+        // only the fields whose boxes the user changed: what the card does
+        // not show (chains, balances, last payment, marks) and what another
+        // station wrote since the account was shown keep what is stored.
+        UpdateRecord(gLkhFile, gLkhRecNo, rec, [this](RecLkh& r) { applyBoxes(r, &shown_); });
     }
+    // The card goes on with the account as saved, another station's
+    // changes included.
     gRecLkh = rec;
+    fillBoxes(rec);
+    shown_ = boxes_;
     shownCode_ = rec.code.trimmed();
-    b.txtPassword.clear();
-    b.passwordTyped = false;
-    b.passwordStored = !rec.password.isBlank();
 
     if (newAccountSaved_) AddToPickList(kind_, rec, gLkhRecNo);
 

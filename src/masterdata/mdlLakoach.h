@@ -135,11 +135,14 @@ private:
     bool qualifies(const RecLkh& rec) const;
     bool showIfFound(std::int32_t from, std::int32_t to);
     void fillBoxes(const RecLkh& rec);
-    void applyBoxes(RecLkh& rec) const;
+    // The boxes over rec: all of them without `shown`, else only those that
+    // differ from `shown`.
+    void applyBoxes(RecLkh& rec, const LakoachCardBoxes* shown) const;
     bool refuse(LakoachBox box, const QString& message);
 
     int kind_;
     LakoachCardBoxes boxes_;
+    LakoachCardBoxes shown_;   // the boxes of the account as shown or last saved
     bool isNew_ = true;
     bool includeCut99_ = false;
     bool checkFailed_ = false;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
+#include "platform/RecordUpdate.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "record files are little-endian");
 
@@ -271,6 +272,14 @@ const char* RecordScanner::next() {
     }
     current_ = n;
     return buf_.data() + std::size_t(n - blockFirst_) * rl;
+}
+
+bool UpdateRecord(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change) {
+    RecordFileLock lock(file);
+    file.read(n, rec);
+    if (!change(rec)) return false;
+    file.write(n, static_cast<const void*>(rec));
+    return true;
 }
 
 } // namespace kem

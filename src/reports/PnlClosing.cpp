@@ -16,6 +16,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -194,20 +195,22 @@ void PnlReport::printInformation() {
     std::int64_t total = 0;
     std::array<std::int64_t, kPartners> partnerTotal{};
     for (int m = gFromMonth; m <= gToMonth; ++m) {
+        // The month is rewritten only when a blank field was cleared.
         RecMam rec{};
-        gMamFile.read(m, rec);
-        bool cleared = false;
-        const std::int32_t advance = MamAmount(rec, 104, cleared);
-        const std::int32_t offset = MamAmount(rec, 100, cleared);
-        const std::int32_t diff = MamAmount(rec, 524, cleared);
-        total += std::int64_t(advance) - offset + diff;
-        for (int p = 0; p < kPartners; ++p) {
-            const std::int32_t pAdvance = MamAmount(rec, 396 + 4 * p, cleared);
-            const std::int32_t pOffset = MamAmount(rec, 356 + 4 * p, cleared);
-            const std::int32_t pDiff = MamAmount(rec, 528 + 4 * p, cleared);
-            partnerTotal[std::size_t(p)] += std::int64_t(pAdvance) - pOffset + pDiff;
-        }
-        if (cleared) gMamFile.write(m, rec);
+        UpdateRecord(gMamFile, m, rec, [&](RecMam& r) {
+            bool cleared = false;
+            const std::int32_t advance = MamAmount(r, 104, cleared);
+            const std::int32_t offset = MamAmount(r, 100, cleared);
+            const std::int32_t diff = MamAmount(r, 524, cleared);
+            total += std::int64_t(advance) - offset + diff;
+            for (int p = 0; p < kPartners; ++p) {
+                const std::int32_t pAdvance = MamAmount(r, 396 + 4 * p, cleared);
+                const std::int32_t pOffset = MamAmount(r, 356 + 4 * p, cleared);
+                const std::int32_t pDiff = MamAmount(r, 528 + 4 * p, cleared);
+                partnerTotal[std::size_t(p)] += std::int64_t(pAdvance) - pOffset + pDiff;
+            }
+            return cleared;
+        });
     }
     if (!partnership) {
         for (std::int64_t t : partnerTotal) total += t;

@@ -19,6 +19,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -218,21 +219,22 @@ void PnlReport::storeStock() {
     gMamFile.read(1, first);
     if (first.n516 > 0 || first.n520 > 0 || OpeningStock > 0 || ClosingStock > 0) {
         OpenFileRhn();
-        gRhnFile.read(1, gRecRhn);
-        if (gRecRhn.amount[12] <= 0 && gRecRhn.amount[13] <= 0) {
-            gRecRhn.amount[10] = OpeningStock;
-            gRecRhn.amount[11] = ClosingStock;
-            gRecRhn.amount[12] = gRecRhn.amount[13] = 0;
-        } else {
-            gRecRhn.amount[12] = OpeningStock;
-            gRecRhn.amount[13] = ClosingStock;
-            gRecRhn.amount[10] = gRecRhn.amount[11] = 0;
-        }
-        gRhnFile.write(1, gRecRhn);
+        UpdateRecord(gRhnFile, 1, gRecRhn, [this](RecRhn& r) {
+            if (r.amount[12] <= 0 && r.amount[13] <= 0) {
+                r.amount[10] = OpeningStock;
+                r.amount[11] = ClosingStock;
+                r.amount[12] = r.amount[13] = 0;
+            } else {
+                r.amount[12] = OpeningStock;
+                r.amount[13] = ClosingStock;
+                r.amount[10] = r.amount[11] = 0;
+            }
+        });
     }
-    first.n516 = OpeningStock;
-    first.n520 = ClosingStock;
-    gMamFile.write(1, first);
+    UpdateRecord(gMamFile, 1, first, [this](RecMam& r) {
+        r.n516 = OpeningStock;
+        r.n520 = ClosingStock;
+    });
 }
 
 void PnlReport::sumPeriod() {

@@ -14,6 +14,7 @@
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -64,9 +65,7 @@ std::optional<std::int32_t> ParseFirstNumber(const QString& text) {
 void StoreFirstNumber(int kind, std::int32_t firstNumber) {
     if (kind < 1 || kind > kMismachKindCount) return;
     OpenFileHms();
-    gHmsFile.read(kind, gRecHms);
-    gRecHms.firstNumber = firstNumber;
-    gHmsFile.write(kind, gRecHms);
+    UpdateRecord(gHmsFile, kind, gRecHms, [firstNumber](RecHms& r) { r.firstNumber = firstNumber; });
     gFirstNumbers[std::size_t(kind - 1)] = firstNumber;
 }
 
@@ -99,15 +98,20 @@ StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QS
     const std::optional<std::int32_t> first = ParseFirstNumber(firstNumber);
     if (!first) return StoreKindResult::BadFirstNumber;
     OpenFileHms();
-    gHmsFile.read(kind, gRecHms);
-    // Documents are numbered from the first number: once one is issued the
-    // number stays, or every issued document of the kind would be renumbered.
-    if (*first != gRecHms.firstNumber && KindHasDocuments(kind)) return StoreKindResult::FirstNumberLocked;
-    gRecHms.copies.set(copies.isEmpty() ? QStringLiteral(" ") : copies.left(1));
-    gRecHms.firstNumber = *first;
-    for (int i = 0; i < 8; ++i) gRecHms.remarks[i].set(i < remarks.size() ? remarks[i] : QString());
+    bool locked = false;
+    UpdateRecord(gHmsFile, kind, gRecHms, [&](RecHms& r) {
+        // Documents are numbered from the first number: once one is issued
+        // the number stays, or every issued document of the kind would be
+        // renumbered.
+        locked = *first != r.firstNumber && KindHasDocuments(kind);
+        if (locked) return false;
+        r.copies.set(copies.isEmpty() ? QStringLiteral(" ") : copies.left(1));
+        r.firstNumber = *first;
+        for (int i = 0; i < 8; ++i) r.remarks[i].set(i < remarks.size() ? remarks[i] : QString());
+        return true;
+    });
+    if (locked) return StoreKindResult::FirstNumberLocked;
     gFirstNumbers[std::size_t(kind - 1)] = *first;
-    gHmsFile.write(kind, gRecHms);
     return StoreKindResult::Stored;
 }
 

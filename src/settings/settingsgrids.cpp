@@ -10,6 +10,7 @@
 #include "shared/records.h"
 #include "shared/runtime.h"
 #include "shared/tikfiles.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -128,15 +129,15 @@ void BuildGktlGrid(VsGridModel& grid) {
 
 void StoreGhCell(int row, int col, const QString& text, bool checked) {
     if (!gKddFile.isOpen() || row < 1 || row > kIncomeCodes) return;
-    gKddFile.read(row, gRecKdd);
-    switch (col) {
-    case 1: gRecKdd.name.set(text); break;
-    case 2: gRecKdd.vatFlag.set(checked ? QStringLiteral("1") : QStringLiteral("2")); break;
-    case 3: gRecKdd.indKey.set(text); break;
-    case 4: gRecKdd.doubleEntryKey.set(text); break;
-    default: break;
-    }
-    gKddFile.write(row, gRecKdd);
+    UpdateRecord(gKddFile, row, gRecKdd, [&](RecKdd& r) {
+        switch (col) {
+        case 1: r.name.set(text); break;
+        case 2: r.vatFlag.set(checked ? QStringLiteral("1") : QStringLiteral("2")); break;
+        case 3: r.indKey.set(text); break;
+        case 4: r.doubleEntryKey.set(text); break;
+        default: break;
+        }
+    });
 }
 
 void StoreGpCell(int row, const QString& text) {
@@ -156,16 +157,16 @@ void StoreGpCell(int row, const QString& text) {
 
 bool StoreGktlCell(int row, int col, const QString& text) {
     if (!gKtlFile.isOpen() || row < 1 || row > kKtlItems) return false;
-    gKtlFile.read(row, gRecKtl);
     bool changed = true;
-    switch (col) {
-    case 1: gRecKtl.incomeCode = CIntRound(Val(text)).value_or(0); break;
-    case 2: gRecKtl.pratimCode = CIntRound(Val(text)).value_or(0); break;
-    case 3: gRecKtl.details.set(text); break;
-    case 4: gRecKtl.amount = Val(text); break;
-    default: changed = false; break;
-    }
-    gKtlFile.write(row, gRecKtl);
+    UpdateRecord(gKtlFile, row, gRecKtl, [&](RecKtl& r) {
+        switch (col) {
+        case 1: r.incomeCode = CIntRound(Val(text)).value_or(0); break;
+        case 2: r.pratimCode = CIntRound(Val(text)).value_or(0); break;
+        case 3: r.details.set(text); break;
+        case 4: r.amount = Val(text); break;
+        default: changed = false; break;
+        }
+    });
     return changed;
 }
 

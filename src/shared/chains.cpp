@@ -14,6 +14,7 @@
 #include "shared/kltfiles.h"
 #include "shared/reclkh.h"
 #include "shared/sysaccounts.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -137,11 +138,11 @@ MarkState ReadMark(int markRecord) {
 }
 
 void WriteMark(int markRecord, std::int32_t mark, char kind = kRunNone, bool recordOne = false) {
-    gMamFile.read(markRecord, gRecMam);
-    gRecMam.special44() = mark;
-    gRecMam.filler.bytes[0] = kind;
-    gRecMam.filler.bytes[1] = kind != kRunNone && recordOne ? '1' : ' ';
-    gMamFile.write(markRecord, gRecMam);
+    UpdateRecord(gMamFile, markRecord, gRecMam, [&](RecMam& r) {
+        r.special44() = mark;
+        r.filler.bytes[0] = kind;
+        r.filler.bytes[1] = kind != kRunNone && recordOne ? '1' : ' ';
+    });
 }
 
 // Progress of one bar, advanced at most about a thousand times a run.

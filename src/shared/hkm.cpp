@@ -13,6 +13,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
 #include "shared/tikhooks.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -78,10 +79,10 @@ void ReadFileHkm() {
     }
     gHkmFile.read(1, gRecHkm);
     if (gRecHkm.Mikood.isBlank() || gRecHkm.MikoodB.isBlank()) {
-        if (gRecHkm.Mikood.isBlank()) gRecHkm.Mikood.set(gRecHkm.Mikood5.str());
-        if (gRecHkm.MikoodB.isBlank()) gRecHkm.MikoodB.set(gRecHkm.Mikood5B.str());
-        gHkmFile.write(1, gRecHkm);
-        gHkmFile.read(1, gRecHkm);
+        UpdateRecord(gHkmFile, 1, gRecHkm, [](RecHkm& r) {
+            if (r.Mikood.isBlank()) r.Mikood.set(r.Mikood5.str());
+            if (r.MikoodB.isBlank()) r.MikoodB.set(r.Mikood5B.str());
+        });
     }
     gTikName = gRecHkm.ShamHevra.trimmed();
     gBusinessKind = gRecHkm.KodSoogEsek.str();

@@ -7,6 +7,7 @@
 #include "shared/globals.h"
 #include "shared/mamfiles.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -22,9 +23,7 @@ int TypeValue(const RecInd& rec) { return static_cast<int>(Val(rec.type.str()));
 // Month record m of the month and VAT control file gets `record` as the
 // month's first journal record.
 void SetMonthFirstRecord(int m, std::int32_t record) {
-    gMamFile.read(m, gRecMam);
-    gRecMam.monthFirstRecord() = record;
-    gMamFile.write(m, gRecMam);
+    UpdateRecord(gMamFile, m, gRecMam, [record](RecMam& r) { r.monthFirstRecord() = record; });
 }
 
 } // namespace
@@ -93,9 +92,7 @@ void UpdateFirstDraftRecord() {
     gMonthFirstRecord = info.monthFirstRecord;
     gFirstDraftRecord = info.firstDraft;
     if (info.firstDraft != info.stored) {
-        gMamFile.read(1, gRecMam);
-        gRecMam.special44() = gFirstDraftRecord;
-        gMamFile.write(1, gRecMam);
+        UpdateRecord(gMamFile, 1, gRecMam, [](RecMam& r) { r.special44() = gFirstDraftRecord; });
     }
 }
 

@@ -86,6 +86,7 @@ QString NoYearDataQuestion(int year) {
 // number, 0 when none is free.
 std::int32_t AddIncomeCode(std::int32_t last, const QString& key, const QString& name) {
     RecKdd rec;
+    RecordFileLock lock(gKddFile); // a free record is taken by one station only
     for (std::int32_t n = 1; n <= last; ++n) {
         gKddFile.read(n, rec);
         if (IncomeKeyQualifies(rec.indKey.str())) continue;

@@ -10,6 +10,7 @@
 #include "shared/runtime.h"
 #include "vat/Advances.h"
 #include "vat/globals.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -39,20 +40,20 @@ ReportedAdvances ReadReportedAdvances(int m, int partner) {
 }
 
 void StoreReportedAdvances(int m, int partner, const ReportedAdvances& r) {
-    gMamFile.read(m, gRecMam);
-    if (partner == 0) {
-        gRecMam.at(96) = r.turnover;
-        gRecMam.at(100) = r.offset;
-        gRecMam.at(104) = r.advance;
-        gRecMam.at(524) = r.payment;
-    } else {
-        const std::size_t i = std::size_t(partner - 1);
-        gRecMam.partners[5][i] = r.turnover;
-        gRecMam.partners[6][i] = r.offset;
-        gRecMam.partners[7][i] = r.advance;
-        gRecMam.partners528[i] = r.payment;
-    }
-    gMamFile.write(m, gRecMam);
+    UpdateRecord(gMamFile, m, gRecMam, [&](RecMam& rec) {
+        if (partner == 0) {
+            rec.at(96) = r.turnover;
+            rec.at(100) = r.offset;
+            rec.at(104) = r.advance;
+            rec.at(524) = r.payment;
+        } else {
+            const std::size_t i = std::size_t(partner - 1);
+            rec.partners[5][i] = r.turnover;
+            rec.partners[6][i] = r.offset;
+            rec.partners[7][i] = r.advance;
+            rec.partners528[i] = r.payment;
+        }
+    });
 }
 
 ProducedAdvances ReadProducedAdvances(int m, int partner) {

@@ -7,6 +7,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "vat/VatPeriod.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -84,25 +85,25 @@ std::int32_t CarriedWithholding(int m, bool twoMonths, int partner) {
 }
 
 void StoreBusinessAdvance(int m, const AdvanceLines& l, bool keepsExcess) {
-    gMamFile.read(m, gRecMam);
-    gRecMam.at(72) = l.turnover;
-    gRecMam.at(80) = l.advance;
-    gRecMam.at(84) = l.withheld;
-    gRecMam.at(76) = l.offset;
-    gRecMam.at(92) = l.remainder;
-    gRecMam.at(88) = keepsExcess ? l.excess : 0;
-    gMamFile.write(m, gRecMam);
+    UpdateRecord(gMamFile, m, gRecMam, [&](RecMam& r) {
+        r.at(72) = l.turnover;
+        r.at(80) = l.advance;
+        r.at(84) = l.withheld;
+        r.at(76) = l.offset;
+        r.at(92) = l.remainder;
+        r.at(88) = keepsExcess ? l.excess : 0;
+    });
 }
 
 void StorePartnerAdvance(int m, int n, const AdvanceLines& l) {
-    gMamFile.read(m, gRecMam);
-    auto& p = gRecMam.partners;       // arrays at 116, 156, 196, 236, 276, ...
-    p[0][n - 1] = l.turnover;
-    p[1][n - 1] = l.offset;
-    p[2][n - 1] = l.advance;
-    p[3][n - 1] = l.withheld;
-    p[4][n - 1] = l.remainder;
-    gMamFile.write(m, gRecMam);
+    UpdateRecord(gMamFile, m, gRecMam, [&](RecMam& r) {
+        auto& p = r.partners;       // arrays at 116, 156, 196, 236, 276, ...
+        p[0][n - 1] = l.turnover;
+        p[1][n - 1] = l.offset;
+        p[2][n - 1] = l.advance;
+        p[3][n - 1] = l.withheld;
+        p[4][n - 1] = l.remainder;
+    });
 }
 
 bool KeepsExcessAdvances(const QString& businessKind) {

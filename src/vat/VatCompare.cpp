@@ -6,6 +6,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 
@@ -17,9 +18,9 @@ VatColumns ReadReportedVat(int month) {
 }
 
 void StoreReportedVat(int month, const VatColumns& columns) {
-    gMamFile.read(month, gRecMam);
-    for (int k = 1; k <= 6; ++k) gRecMam.at(44 + 4 * k) = columns[std::size_t(k)];
-    gMamFile.write(month, gRecMam);
+    UpdateRecord(gMamFile, month, gRecMam, [&columns](RecMam& r) {
+        for (int k = 1; k <= 6; ++k) r.at(44 + 4 * k) = columns[std::size_t(k)];
+    });
 }
 
 bool IsReportedVatMonth(int month, bool bimonthly) { return month >= 1 && month <= 12 && (!bimonthly || month % 2 == 0); }

@@ -13,6 +13,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "vat/LkhLookup.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -219,9 +220,7 @@ VatFigures ReadVatFigures(int month) {
 }
 
 void StoreVatFigures(int month, const VatFigures& f) {
-    gMamFile.read(month, gRecMam);
-    SetVatFigures(gRecMam, f);
-    gMamFile.write(month, gRecMam);
+    UpdateRecord(gMamFile, month, gRecMam, [&f](RecMam& r) { SetVatFigures(r, f); });
 }
 
 // ---- Periods -------------------------------------------------------------------

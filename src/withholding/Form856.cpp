@@ -12,6 +12,7 @@
 #include "shared/reclkh.h"
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -98,13 +99,13 @@ Form102Year ReadForm102() {
 
 void StoreForm102(const Form102Year& y) {
     for (int m = 1; m <= 12; ++m) {
-        gMamFile.read(12 + m, gRecMam);
         const Form102Month& f = y[std::size_t(m)];
-        gRecMam.at(20) = f.recipients;
-        gRecMam.at(8) = f.payments;
-        gRecMam.at(12) = f.tax;
-        gRecMam.at(16) = f.vat;
-        gMamFile.write(12 + m, gRecMam);
+        UpdateRecord(gMamFile, 12 + m, gRecMam, [&f](RecMam& r) {
+            r.at(20) = f.recipients;
+            r.at(8) = f.payments;
+            r.at(12) = f.tax;
+            r.at(16) = f.vat;
+        });
     }
 }
 

@@ -111,53 +111,59 @@ QString MakorRowDate(const MakorRow& row) {
 }
 
 void SaveMakorMonth(int month, const std::vector<MakorRow>& rows, int makorKind) {
-    std::int32_t k = 1;
-    gMakorCount = gMakorFile.count();
-    for (const MakorRow& row : rows) {
-        if (CheckMakorRow(row, makorKind).use != MakorRowUse::Write) continue;
-        RecKlk rec{};
-        bool isNew = false;
-        for (;;) {
-            ++k;
-            if (k > gMakorCount) {
-                ++gMakorCount;
-                isNew = true;
-                break;
+    {
+        // The month's records and the free ones it takes are chosen and
+        // written as one step: a station saving another month takes other
+        // records.
+        RecordFileLock lock(gMakorFile);
+        std::int32_t k = 1;
+        gMakorCount = gMakorFile.count();
+        for (const MakorRow& row : rows) {
+            if (CheckMakorRow(row, makorKind).use != MakorRowUse::Write) continue;
+            RecKlk rec{};
+            bool isNew = false;
+            for (;;) {
+                ++k;
+                if (k > gMakorCount) {
+                    ++gMakorCount;
+                    isNew = true;
+                    break;
+                }
+                gMakorFile.read(k, rec);
+                if ((rec.gross == 0 && rec.tax == 0) || rec.month == month || rec.month == 0) break;
             }
-            gMakorFile.read(k, rec);
-            if ((rec.gross == 0 && rec.tax == 0) || rec.month == month || rec.month == 0) break;
+            if (isNew) {
+                rec = RecKlk{};
+                std::memset(&rec, ' ', sizeof rec);
+                rec.ownNumber = 0;
+            }
+            rec.docNumber.set(row.invoice.trimmed());
+            rec.month = std::int16_t(month);
+            rec.bank = 0;
+            rec.branch = 0;
+            rec.chequeNumber.set(row.cheque.trimmed());
+            rec.account.clear();
+            rec.lakoach = std::int16_t(Val(row.number));
+            rec.deductionDate.set(MakorRowDate(row));
+            rec.date.clear();
+            rec.gross = row.gross;
+            rec.tax = row.tax;
+            rec.vat = makorKind == 1 ? 0 : row.vat;
+            const std::int32_t records = gMakorFile.count();
+            if (rec.ownNumber < 1 || rec.ownNumber > records) rec.ownNumber = std::int16_t(k);
+            rec.filler.clear();
+            gMakorFile.write(k, rec);
         }
-        if (isNew) {
-            rec = RecKlk{};
-            std::memset(&rec, ' ', sizeof rec);
-            rec.ownNumber = 0;
+        // The month's records left over are freed.
+        for (std::int32_t r = k + 1; r <= gMakorCount; ++r) {
+            RecKlk rec;
+            gMakorFile.read(r, rec);
+            if (rec.month != month) continue;
+            rec.month = 0;
+            rec.gross = rec.tax = rec.vat = 0;
+            rec.lakoach = 0;
+            gMakorFile.write(r, rec);
         }
-        rec.docNumber.set(row.invoice.trimmed());
-        rec.month = std::int16_t(month);
-        rec.bank = 0;
-        rec.branch = 0;
-        rec.chequeNumber.set(row.cheque.trimmed());
-        rec.account.clear();
-        rec.lakoach = std::int16_t(Val(row.number));
-        rec.deductionDate.set(MakorRowDate(row));
-        rec.date.clear();
-        rec.gross = row.gross;
-        rec.tax = row.tax;
-        rec.vat = makorKind == 1 ? 0 : row.vat;
-        const std::int32_t records = gMakorFile.count();
-        if (rec.ownNumber < 1 || rec.ownNumber > records) rec.ownNumber = std::int16_t(k);
-        rec.filler.clear();
-        gMakorFile.write(k, rec);
-    }
-    // The month's records left over are freed.
-    for (std::int32_t r = k + 1; r <= gMakorCount; ++r) {
-        RecKlk rec;
-        gMakorFile.read(r, rec);
-        if (rec.month != month) continue;
-        rec.month = 0;
-        rec.gross = rec.tax = rec.vat = 0;
-        rec.lakoach = 0;
-        gMakorFile.write(r, rec);
     }
     OpenFileNikooiMakor();
 }

@@ -37,6 +37,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
 #include "vat/globals.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -255,9 +256,10 @@ void frm856::cmdShmor_Click() {
             return;
         }
     }
-    for (int i = 0; i < 10; ++i) SetSenderText(i, Txt[i]->text().trimmed());
-    gFirma856File.write(1, gRecFirma856);
-    gFirma856File.read(1, gRecFirma856);
+    // SetSenderText fills gRecFirma856, the record as read again here.
+    UpdateRecord(gFirma856File, 1, gRecFirma856, [this](auto&) {
+        for (int i = 0; i < 10; ++i) SetSenderText(i, Txt[i]->text().trimmed());
+    });
     gFirma856Filled = true;
     Fra1->hide();
     cmdOK_Click();

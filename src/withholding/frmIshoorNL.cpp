@@ -25,6 +25,7 @@
 #include "vat/CompareSupport.h"
 #include "vat/globals.h"
 #include "withholding/MakorSummary.h"
+#include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
@@ -156,12 +157,13 @@ void frmIshoorNL::load() {
         const double gross = sums_.gross[std::size_t(c)], tax = sums_.tax[std::size_t(c)];
         if (!(gross > 0 || tax > 0)) continue;
         RecLkh r;
-        gLkhFile.read(c, r);
-        const QChar mark = r.offsetMark.at(0);
-        if (mark != QChar('1') && mark != QChar('0')) {
-            r.offsetMark.set(QStringLiteral("1"));
-            gLkhFile.write(c, r);
-        }
+        // An account not yet marked either way is marked for the approval.
+        UpdateRecord(gLkhFile, c, r, [](RecLkh& rec) {
+            const QChar mark = rec.offsetMark.at(0);
+            if (mark == QChar('1') || mark == QChar('0')) return false;
+            rec.offsetMark.set(QStringLiteral("1"));
+            return true;
+        });
         if (Marked(r)) {
             if (gross > 0) GrossTotal += gross;
             if (tax > 0) TaxTotal += tax;
@@ -219,14 +221,12 @@ void frmIshoorNL::cmdShmira_Click() {
         const std::int32_t c = std::int32_t(Val(vsC->TextMatrix(row, 0)));
         if (c < 1 || c > gLkhCount) continue;
         RecLkh r;
-        gLkhFile.read(c, r);
         const bool on = vsC->Cell(CellProp::Checked, row, 5).toInt() == int(CellCheck::Checked);
-        r.offsetMark.set(on ? QStringLiteral("1") : QStringLiteral("0"));
+        UpdateRecord(gLkhFile, c, r, [on](RecLkh& rec) { rec.offsetMark.set(on ? QStringLiteral("1") : QStringLiteral("0")); });
         if (on) {
             GrossTotal += vsC->ValueMatrix(row, 3);
             TaxTotal += vsC->ValueMatrix(row, 4);
         }
-        gLkhFile.write(c, r);
     }
     HideSimunGrid();
 }

@@ -24,6 +24,7 @@
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/docprintlink.h"
+#include "support/Stations.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -751,48 +752,14 @@ TEST_F(Shmor, RepaymentRemarksAreAddedOnceAndTakenBackWhenTheSaveStops) {
 
 // ---- Numbering between stations -------------------------------------------------------
 
-constexpr const char* kRootVar = "KEM_ISSUING_CHILD_ROOT";
-constexpr const char* kTagVar = "KEM_ISSUING_CHILD_TAG";
 constexpr int kPerChild = 500;
 
 const QString kStationTags[2] = {"A", "B"};
 
-// Two stations on the data folder of `file`: children running `childTest`
-// with the tags A and B, started together; returns when both have ended.
-void RunTwoStations(BusinessFile& file, const char* childTest) {
-    QProcess children[2];
-    for (int c = 0; c < 2; ++c) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kRootVar, file.drive().root());
-        env.insert(kTagVar, kStationTags[c]);
-        children[c].setProcessEnvironment(env);
-        children[c].start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
-        ASSERT_TRUE(children[c].waitForStarted());
-    }
-    QElapsedTimer t;
-    t.start();
-    for (const QString& tag : kStationTags)
-        while (!QFile::exists(file.drive().root() + "/ready." + tag) && t.elapsed() < 30000) QThread::usleep(200);
-    QFile(file.drive().root() + "/go").open(QIODevice::WriteOnly);
-    for (QProcess& p : children) {
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
-    }
-}
-
-// A child station says it is ready and waits for the others before it starts.
-void WaitForGo(const QString& root) {
-    QFile(root + "/ready." + QString::fromLocal8Bit(qgetenv(kTagVar))).open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
-}
-
-
 TEST(IssuingChild, SavesInvoices) {
-    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    const QString tag = QString::fromLocal8Bit(qgetenv(kTagVar));
+    const QString tag = StationTag();
     DriveMap::useRootForTests(root);
     UseBusinessFile(QStringLiteral("0001"), 2024);
     gToday = QStringLiteral("15072024");
@@ -800,7 +767,7 @@ TEST(IssuingChild, SavesInvoices) {
     gFirstNumbers[3] = 1000;
     OpenMismachHesh();
     OpenFileTna();
-    WaitForGo(root);
+    WaitForOtherStation();
     QByteArray numbers;
     for (int i = 1; i <= kPerChild; ++i) {
         DocumentHead head;
@@ -823,7 +790,7 @@ TEST(IssuingChild, SavesInvoices) {
 
 TEST(IssuingStations, TwoStationsSavingOneKindGetDistinctConsecutiveNumbers) {
     BusinessFile file;
-    RunTwoStations(file, "IssuingChild.SavesInvoices");
+    RunTwoStations(file.drive().root(), "IssuingChild.SavesInvoices");
     const QString (&tags)[2] = kStationTags;
     RecordFile head, lines, tna;
     head.open(gMismachPath + "mr1", 1024);
@@ -867,13 +834,13 @@ constexpr int kRewrites = 20000;
 // station B changes another field of the same record as every writer of the
 // file does, under the file's lock.
 TEST(IssuingChild, RewritesTheCustomer) {
-    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    const bool a = qgetenv(kTagVar) == "A";
+    const bool a = StationTag() == QLatin1String("A");
     DriveMap::useRootForTests(root);
     UseBusinessFile(QStringLiteral("0001"), 2024);
     OpenFileLkh();
-    WaitForGo(root);
+    WaitForOtherStation();
     RecLkh rec;
     for (int i = 1; i <= kRewrites; ++i) {
         if (a) {
@@ -894,7 +861,7 @@ TEST(IssuingStations, ChoosingACustomerKeepsWhatAnotherStationWroteToItsRecord) 
     rec.lastPayBank = 0;
     gLkhFile.append(rec);
     gLkhFile.close();
-    RunTwoStations(file, "IssuingChild.RewritesTheCustomer");
+    RunTwoStations(file.drive().root(), "IssuingChild.RewritesTheCustomer");
     OpenFileLkh();
     gLkhFile.read(1, rec);
     EXPECT_EQ(rec.lastPayBank, kRewrites) << "no change of station B is lost";

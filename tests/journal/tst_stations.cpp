@@ -2,23 +2,19 @@
 // the next record of the file when it is written, and shows it.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QThread>
 
 #include "JournalFixture.h"
 #include "platform/Interaction.h"
+#include "support/Stations.h"
 
 using namespace kem;
 using namespace kem::test;
 
 namespace {
 
-constexpr const char* kRootVar = "KEM_JOURNAL_CHILD_ROOT";
-constexpr const char* kTagVar = "KEM_JOURNAL_CHILD_TAG";
 constexpr int kRowsPerStation = 200;
 
 } // namespace
@@ -27,20 +23,16 @@ constexpr int kRowsPerStation = 200;
 // each saved as the cursor moves on to the new row. Writes what every row
 // it typed shows in its first column.
 TEST(JournalStationChild, TypesRows) {
-    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    const QString tag = QString::fromLocal8Bit(qgetenv(kTagVar));
+    const QString tag = StationTag();
     JournalStation station(root);
     ScriptedInteraction& ui = station.ui;
     ui.answer(kMsgYes); // go on with March
     frmTakTash w;
     w.Load();
     ASSERT_EQ(w.lastRow(), 2);
-    QFile(root + "/ready." + tag).open(QIODevice::WriteOnly);
-
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
+    WaitForOtherStation();
     QList<int> rows;
     for (int i = 1; i <= kRowsPerStation; ++i) {
         const int last = w.lastRow();
@@ -71,28 +63,10 @@ TEST(JournalStations, TwoStationsTypingIntoOneMonthKeepEveryRow) {
     f.setFirstDraft(1);
     CloseSharedFiles();
 
-    QProcess children[2];
-    const QString tags[2] = {"A", "B"};
-    for (int c = 0; c < 2; ++c) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kRootVar, f.book.drive().root());
-        env.insert(kTagVar, tags[c]);
-        children[c].setProcessEnvironment(env);
-        children[c].start(QCoreApplication::applicationFilePath(), {"--gtest_filter=JournalStationChild.TypesRows"});
-        ASSERT_TRUE(children[c].waitForStarted());
-    }
     // Both windows are open on March before either types a row.
-    QElapsedTimer t;
-    t.start();
-    while (!(QFile::exists(f.book.drive().root() + "/ready.A") && QFile::exists(f.book.drive().root() + "/ready.B")) &&
-           t.elapsed() < 60000)
-        QThread::msleep(5);
-    QFile(f.book.drive().root() + "/go").open(QIODevice::WriteOnly);
-    for (QProcess& p : children) {
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
-    }
+    RunTwoStations(f.book.drive().root(), "JournalStationChild.TypesRows");
 
+    const QString tags[2] = {"A", "B"};
     OpenFileKlt();
     ASSERT_EQ(gKltFile.count(), 1 + 2 * kRowsPerStation);
     QHash<QString, int> seen;

@@ -31,23 +31,29 @@ inline RecLkh Account(const QString& code, const QString& name, int group, int c
     return r;
 }
 
+// The master-data globals as a fresh start of the program leaves them, on
+// the business file in use, with the customer index open.
+inline void SetUpLkhGlobals() {
+    gRecHgdrWin = RecHgdrWin{};
+    gShnatMasNum = 2024;
+    gDirty = false;
+    gFormLoading = false;
+    gAddNewMode = false;
+    gChooseForKfula = false;
+    gChooseGridsBuilt = false;
+    gChooseSortCol = 0;
+    gChooseFirstKey = 0;
+    SetCurrentMismachKindSource(nullptr);
+    gChosenLakoach = 0;
+    gLakoachKind = kKindCustomers;
+    OpenFileLkh();
+}
+
 class LkhFixture {
 public:
     LkhFixture() {
         SetInteractionHandler(&ui);
-        gRecHgdrWin = RecHgdrWin{};
-        gShnatMasNum = 2024;
-        gDirty = false;
-        gFormLoading = false;
-        gAddNewMode = false;
-        gChooseForKfula = false;
-        gChooseGridsBuilt = false;
-        gChooseSortCol = 0;
-        gChooseFirstKey = 0;
-        SetCurrentMismachKindSource(nullptr);
-        gChosenLakoach = 0;
-        gLakoachKind = kKindCustomers;
-        OpenFileLkh();
+        SetUpLkhGlobals();
     }
     ~LkhFixture() { SetInteractionHandler(nullptr); }
 

@@ -20,6 +20,8 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordUpdate.h"
+#include "support/Stations.h"
 #include "support/TempDrive.h"
 
 using namespace kem;
@@ -244,6 +246,51 @@ TEST(RecordFile, LockIsHeldOverSeveralWritesAndExcludesOtherOpeners) {
     EXPECT_FALSE(f.isLocked());
     RecordFileLock again(g);
     EXPECT_TRUE(g.isLocked());
+}
+
+namespace {
+
+// One record of two counters, each station counting its own.
+struct CounterRec {
+    std::int32_t count[2];
+};
+constexpr int kCounts = 5000;
+
+} // namespace
+
+TEST(RecordFileChild, CountsInOneRecord) {
+    if (test::StationRoot().isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(test::StationRoot());
+    const int mine = test::StationTag() == QLatin1String("A") ? 0 : 1;
+    RecordFile f;
+    f.open(QStringLiteral("counters.dat"), sizeof(CounterRec));
+    test::WaitForOtherStation();
+    CounterRec r{};
+    for (int i = 0; i < kCounts; ++i) UpdateRecord(f, 1, r, [mine](CounterRec& c) { ++c.count[mine]; });
+}
+
+TEST(RecordFile, UpdatesOfTwoProcessesToOneRecordKeepEachOthersChange) {
+    test::TempDrive drive;
+    RecordFile f;
+    f.open(QStringLiteral("counters.dat"), sizeof(CounterRec));
+    CounterRec r{};
+    f.write(1, r);
+    test::RunTwoStations(drive.root(), "RecordFileChild.CountsInOneRecord");
+    ASSERT_TRUE(f.read(1, r));
+    EXPECT_EQ(r.count[0], kCounts);
+    EXPECT_EQ(r.count[1], kCounts);
+
+    // A change that declines writes nothing.
+    CounterRec seen{};
+    EXPECT_FALSE(UpdateRecord(f, 1, seen, [](CounterRec& c) {
+        c.count[0] = -1;
+        return false;
+    }));
+    ASSERT_TRUE(f.read(1, r));
+    EXPECT_EQ(r.count[0], kCounts);
+    // A record of another length is refused.
+    std::int32_t wrong = 0;
+    EXPECT_THROW(UpdateRecord(f, 1, wrong, [](std::int32_t&) {}), FileError);
 }
 
 TEST(RecordFile, AFileOfMoreRecordsThanACountHoldsIsRefused) {

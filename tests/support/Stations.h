@@ -1,0 +1,67 @@
+#pragma once
+// Two stations on one data folder: the test binary runs one of its own tests
+// twice as child processes, tagged "A" and "B", on the parent's temporary
+// drive. The children say when they are ready and start together, so that
+// their writes to the shared files interleave.
+//
+// In the parent:   RunTwoStations(file.drive().root(), "SomeChild.Works");
+// In the child:    const QString root = StationRoot();
+//                  if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+//                  ... open the files ...; WaitForOtherStation(); ... work ...
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QThread>
+
+namespace kem::test {
+
+inline constexpr const char* kStationRootVar = "KEM_STATION_CHILD_ROOT";
+inline constexpr const char* kStationTagVar = "KEM_STATION_CHILD_TAG";
+
+// The drive root a child station works on; empty in the parent.
+inline QString StationRoot() { return QString::fromLocal8Bit(qgetenv(kStationRootVar)); }
+// "A" or "B" in a child station.
+inline QString StationTag() { return QString::fromLocal8Bit(qgetenv(kStationTagVar)); }
+
+// Runs `childTest` (a gtest filter) as stations A and B on the drive `root`,
+// started together; returns when both have ended, each having passed.
+inline void RunTwoStations(const QString& root, const char* childTest) {
+    const QString tags[2] = {QStringLiteral("A"), QStringLiteral("B")};
+    QProcess children[2];
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kStationRootVar), root);
+        env.insert(QString::fromLatin1(kStationTagVar), tags[c]);
+        children[c].setProcessEnvironment(env);
+        children[c].setProcessChannelMode(QProcess::MergedChannels);
+        children[c].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
+        ASSERT_TRUE(children[c].waitForStarted());
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QString& tag : tags)
+        while (!QFile::exists(root + QStringLiteral("/ready.") + tag) && t.elapsed() < 60000) QThread::usleep(200);
+    QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
+}
+
+// A child station says it is ready and waits until both are.
+inline void WaitForOtherStation() {
+    const QString root = StationRoot();
+    QFile(root + QStringLiteral("/ready.") + StationTag()).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 60000) QThread::usleep(200);
+}
+
+} // namespace kem::test
