@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "record files are little-endian");
 
@@ -67,7 +69,9 @@ int FileErrorFromErrno(int err) {
     case EWOULDBLOCK:
     case EROFS: return kErrPermissionDenied;
     case ENOSPC: return kErrDiskFull;
-    case EISDIR: return kErrPathFileAccess;
+    case EISDIR:
+    case ENODEV: // a FIFO or device where a file belongs
+        return kErrPathFileAccess;
     case ENAMETOOLONG: return kErrBadFileName;
     default: return kErrDeviceIo;
     }
@@ -109,8 +113,7 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
     if (!parent.isDir()) return kErrPathNotFound;
     int flags = O_CLOEXEC;
     flags |= access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    const QByteArray h = QFile::encodeName(host);
-    const int fd = ::open(h.constData(), flags, 0666);
+    const int fd = OpenRegularFile(host, flags, 0666);
     if (fd < 0) return FileErrorFromErrno(errno);
     if (access == Access::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;

@@ -42,6 +42,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
 #include "platform/VsGridModel.h"
 
 namespace kem {
@@ -519,9 +520,8 @@ bool VsGridModel::saveFile(const QString& path) const {
 bool VsGridModel::loadFile(const QString& path) {
     const QString host = HostPath(path);
     if (host.isEmpty()) return false;
-    QFile f(host);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return false;
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    QByteArray bytes;
+    if (!ReadRegularFile(host, kMaxFileBytes, bytes)) return false;
     return deserialize(bytes);
 }
 

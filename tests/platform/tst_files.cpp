@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,8 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "platform/VsGridModel.h"
+#include "support/Prompt.h"
 #include "support/TempDrive.h"
 
 using namespace kem;
@@ -265,6 +269,36 @@ TEST(RecordFile, AFileOfMoreRecordsThanACountHoldsIsRefused) {
     EXPECT_THROW(f.count(), FileError);
     f.close();
     QFile::remove(big.fileName());
+}
+
+TEST(RecordFile, OnlyRegularFilesAreOpened) {
+    test::TempDrive drive;
+    const QString path = QStringLiteral("C:\\kem_win\\tilo.rpt");
+    const QString host = drive.host(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
+    for (RecordFile::Access access : {RecordFile::Access::ReadOnly, RecordFile::Access::Shared}) {
+        RecordFile f;
+        int err = -1;
+        EXPECT_TRUE(test::ReturnsPromptly(host, [&] { err = f.tryOpen(path, 16, access); })) << int(access);
+        EXPECT_EQ(err, kErrPathFileAccess) << int(access);
+        EXPECT_FALSE(f.isOpen());
+    }
+    QByteArray bytes("x");
+    EXPECT_TRUE(test::ReturnsPromptly(host, [&] { ReadRegularFile(host, 1 << 20, bytes); }));
+    EXPECT_TRUE(bytes.isEmpty());
+    QStringList lines{QStringLiteral("x")};
+    EXPECT_TRUE(test::ReturnsPromptly(host, [&] { lines = ReadCp1255Lines(path); }));
+    EXPECT_TRUE(lines.isEmpty());
+    VsGridModel grid;
+    bool loaded = true;
+    EXPECT_TRUE(test::ReturnsPromptly(host, [&] { loaded = grid.loadFile(path); }));
+    EXPECT_FALSE(loaded);
+    // A device in a file's place neither.
+    QFile::remove(host);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), host));
+    EXPECT_FALSE(ReadRegularFile(host, 1 << 20, bytes));
+    RecordFile f;
+    EXPECT_EQ(f.tryOpen(path, 16, RecordFile::Access::ReadOnly), kErrPathFileAccess);
 }
 
 TEST(RecordFile, MissingFolderIsPathNotFound) {
