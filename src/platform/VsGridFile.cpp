@@ -56,6 +56,9 @@ constexpr int kVersion = 1;
 constexpr qint64 kMaxCells = 20'000'000;
 constexpr qint64 kMaxRows = 2'000'000;
 constexpr qint64 kFreeCells = 1'000'000;
+// Fixed rows (the titles over the data) likewise: no more than the file's
+// lines and kFreeFixedRows more.
+constexpr qint64 kFreeFixedRows = 1'000;
 constexpr qint64 kMaxFileBytes = 512LL << 20;
 
 const std::array<const char*, 10> kAlignNames = {"lefttop",    "leftcenter",   "leftbottom", "centertop",
@@ -380,7 +383,8 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
             });
             const qint64 cells = nRows * nCols;
             if (!ok || nRows < 0 || nCols < 0 || cells > kMaxCells || cells > kFreeCells + bytes.size() ||
-                nRows > kFreeCells + bytes.size() || nFixedRows > nRows || nFixedCols > nCols)
+                nRows > kFreeCells + bytes.size() || nFixedRows > nRows || nFixedCols > nCols ||
+                nFixedRows > kFreeFixedRows + lines.size())
                 return false;
             text.resize(size_t(nRows * nCols));
             info.resize(size_t(nRows));
