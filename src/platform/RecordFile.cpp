@@ -49,6 +49,14 @@ int takeHandle() {
 // everyone read and write the records themselves.
 constexpr off_t kLockByte = off_t(0x7FFFFFFF00000000LL);
 
+// Files marked damaged, by host path; never destroyed (see usedHandles).
+QHash<QString, QString>& damagedFiles() {
+    static auto* marked = new QHash<QString, QString>;
+    return *marked;
+}
+
+bool CutInsideRecord(std::int64_t length, int recordLength) { return recordLength > 0 && length % recordLength != 0; }
+
 int SetLockByte(int fd, short type) {
     struct flock fl {};
     fl.l_type = type;
@@ -90,6 +98,32 @@ std::int32_t RecordCount(std::int64_t length, int recordLength) {
     else if (2 * rest == recordLength) n = (whole % 2 == 0) ? whole : whole + 1;
     if (n > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(n);
+}
+
+void MarkRecordFileDamaged(const QString& hostPath, const QString& reason) { damagedFiles().insert(hostPath, reason); }
+void ClearRecordFileDamage(const QString& hostPath) { damagedFiles().remove(hostPath); }
+QString RecordFileDamage(const QString& hostPath) { return damagedFiles().value(hostPath); }
+
+void CompleteCutRecord(const QString& path, int recordLength) {
+    const QString host = HostPath(path);
+    const int fd = OpenRegularFile(host, O_RDWR);
+    if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
+    struct stat st {};
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && recordLength > 0 && st.st_size % recordLength != 0) {
+        const off_t whole = off_t((st.st_size / recordLength + 1) * recordLength);
+        if (::ftruncate(fd, whole) != 0 || ::fsync(fd) != 0) err = errno;
+    }
+    ::close(fd);
+    if (err != 0) throw FileError(FileErrorFromErrno(err), path);
+    ClearRecordFileDamage(host);
+}
+
+bool RecordFile::damaged() const { return !damagedFiles().isEmpty() && damagedFiles().contains(hostPath_); }
+
+void RecordFile::checkWritable() const {
+    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    if (damaged()) throw FileError(kErrBadRecordLength, path_);
 }
 
 std::int32_t RecordFile::count() const {
@@ -182,7 +216,7 @@ bool RecordFile::read(std::int32_t n, void* buf) const {
 void RecordFile::write(std::int32_t n, const void* buf) { writeRecords(n, buf, 1); }
 
 void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t count) {
-    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    checkWritable();
     if (first < 1 || count < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     const char* p = static_cast<const char*>(buf);
     const off_t at = off_t(std::int64_t(first - 1) * recLen_);
@@ -199,7 +233,11 @@ void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t 
 }
 
 std::int32_t RecordFile::append(const void* buf) {
+    checkWritable();
     RecordFileLock lock(*this);
+    // A file cut inside a record is not appended to: the record would land
+    // at a number that is already taken.
+    if (CutInsideRecord(length(), recLen_)) throw FileError(kErrBadRecordLength, path_);
     const std::int32_t last = count();
     if (last == std::numeric_limits<std::int32_t>::max()) throw FileError(kErrBadRecordNumber, path_);
     const std::int32_t n = last + 1;
@@ -243,7 +281,7 @@ void RecordFile::unlock() noexcept {
 }
 
 void RecordFile::truncate(std::int32_t records) {
-    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    checkWritable();
     if (records < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     if (::ftruncate(fd_, off_t(std::int64_t(records) * recLen_)) != 0) throw FileError(FileErrorFromErrno(errno), path_);
 }

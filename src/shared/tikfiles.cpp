@@ -18,6 +18,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
 #include "shared/tiklock.h"
+#include "shared/yearcheck.h"
 
 namespace kem {
 namespace {
@@ -39,6 +40,7 @@ QString FileErrorDescription(int number) {
     case kErrFileAlreadyOpen: return QStringLiteral("File already open");
     case kErrDeviceIo: return QStringLiteral("Device I/O error");
     case kErrFileExists: return QStringLiteral("File already exists");
+    case kErrBadRecordLength: return QStringLiteral("Bad record length");
     case kErrDiskFull: return QStringLiteral("Disk full");
     case kErrBadRecordNumber: return QStringLiteral("Bad record number");
     case kErrPermissionDenied: return QStringLiteral("Permission denied");
@@ -151,6 +153,8 @@ void OpenTikFiles() {
     OpenFileKlt();
     OpenFileMam();
     OpenFileInd();
+    // Damaged files of the year are named now; nothing is written into them.
+    CheckYearFiles();
 }
 
 int OpenCurrentTik() {
