@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "backup/BackupFiles.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 #include "genbook.h"
 
 using namespace kem;

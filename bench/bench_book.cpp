@@ -6,13 +6,9 @@
 // the table; each should stay under 3 s. Without a folder the year is
 // generated into a temporary folder.
 #include <cstdio>
-#include <exception>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "cards/frmHadpasatTakTash.h"
 #include "cards/takbook.h"
@@ -27,18 +23,7 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setLayoutDirection(Qt::RightToLeft);
-    try {
-        QTemporaryDir tmp;
-        const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-        bench::UseHostFolder(folder);
-        bench::SelectBook(QStringLiteral("0001"), 2024);
-        if (!QFile::exists(HostPath(gIndPath + QStringLiteral("klt")))) {
-            std::printf("generating the year into %s ...\n", qPrintable(folder));
-            bench::GenerateBook(bench::BookSize{});
-        }
+    return bench::RunBookBench(argc, argv, "bench_book", [](const QString&) {
         SetCurrentFolder(QStringLiteral("C:\\"));
         CloseAllFiles();
         OpenFileKlt();
@@ -46,36 +31,25 @@ int main(int argc, char** argv) {
         OpenFileInd();
         UpdateFirstDraftRecord();
 
-        double model = 1e9;
         int rows = 0;
-        for (int i = 0; i < 3; ++i) {
+        const double model = bench::BestSeconds(3, [&] {
             IncomeBook b;
-            QElapsedTimer t;
-            t.start();
             b.build(0, false);
-            model = std::min(model, double(t.nsecsElapsed()) / 1e9);
             rows = b.rows();
-        }
+        });
         frmHadpasatTakTash w;
         w.show();
         w.months()->setCurrentIndex(w.months()->count() - 1);
         w.cboLehodeshClick();
-        double window = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
+        const double window = bench::BestSeconds(3, [&] {
             w.cmdHazagaClick();
             QApplication::processEvents();
-            window = std::min(window, double(t.nsecsElapsed()) / 1e9);
-        }
+        });
         std::printf("journal records: %d, book rows: %d\n", gKltCount, rows);
         std::printf("(a) the annual book built           %.3f s\n", model);
         std::printf("(b) the window's \"הצג\", table shown  %.3f s  %s (under 3 s)\n", window,
                     window < 3 && model < 3 ? "PASS" : "FAIL");
         CloseAllFiles();
         return window < 3 && model < 3 ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 2;
-    }
+    });
 }

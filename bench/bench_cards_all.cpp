@@ -9,12 +9,9 @@
 // under a minute. Without a folder the year is generated into a temporary
 // folder.
 #include <cstdio>
-#include <exception>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "cards/kartisrvexall.h"
 #include "cards/kartisrvexallprint.h"
@@ -32,25 +29,10 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setLayoutDirection(Qt::RightToLeft);
-    try {
-        QTemporaryDir tmp;
-        const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-        bench::UseHostFolder(folder);
-        bench::SelectBook(QStringLiteral("0001"), 2024);
-        if (!QFile::exists(HostPath(gIndPath + QStringLiteral("klt")))) {
-            std::printf("generating the year into %s ...\n", qPrintable(folder));
-            bench::GenerateBook(bench::BookSize{});
-        }
+    return bench::RunBookBench(argc, argv, "bench_cards_all", [&](const QString&) {
         SetCurrentFolder(QStringLiteral("C:\\"));
         SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
-        CloseAllFiles();
-        OpenFileKlt();
-        OpenFileMam();
-        OpenFileLkh();
-        OpenFileInd();
+        bench::OpenYear();
         FindSystemIndexAccounts();
 
         RvexAllChoice c;
@@ -65,12 +47,12 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         RebuildKartisChainsRVEX(nullptr);
-        const double rebuild = double(t.nsecsElapsed()) / 1e9;
+        const double rebuild = bench::Seconds(t);
 
         t.restart();
         const auto year = KartisYear::Current(false);
         RvexAllRun run(c, *year, nullptr);
-        const double lists = double(t.nsecsElapsed()) / 1e9;
+        const double lists = bench::Seconds(t);
 
         t.restart();
         RvexAllPrinter printer(c, gShnatMas);
@@ -82,7 +64,7 @@ int main(int argc, char** argv) {
         QElapsedTimer r;
         r.start();
         while (run.next(card)) {
-            reading += double(r.nsecsElapsed()) / 1e9;
+            reading += bench::Seconds(r);
             printer.card(card);
             ++cards;
             lines += card.lines.size();
@@ -90,8 +72,8 @@ int main(int argc, char** argv) {
         }
         const int pages = int(PrintEngine().gtNumberOfPages());
         printer.end();
-        const double printing = double(t.nsecsElapsed()) / 1e9;
-        const double seconds = double(total.nsecsElapsed()) / 1e9;
+        const double printing = bench::Seconds(t);
+        const double seconds = bench::Seconds(total);
         TiloPrintEngine& e = PrintEngine();
 
         std::printf("accounts: %d of %d, lines: %zu, pages: %d\n", cards, gIndCount, lines, pages);
@@ -104,8 +86,5 @@ int main(int argc, char** argv) {
         e.Unload();
         CloseAllFiles();
         return seconds < 60 ? 0 : 1;
-    } catch (const std::exception& ex) {
-        std::fprintf(stderr, "error: %s\n", ex.what());
-        return 2;
-    }
+    });
 }

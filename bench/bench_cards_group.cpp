@@ -9,14 +9,13 @@
 // Prints each time and the pages; everything should stay under a minute.
 // Without a folder the year is generated into a temporary folder.
 #include <cstdio>
-#include <exception>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
+#include "benchjob.h"
 #include "cards/globals.h"
 #include "cards/kartisgroup.h"
 #include "cards/kartisgroupprint.h"
@@ -25,9 +24,6 @@
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGridModel.h"
-#include "printengine/PageRenderer.h"
-#include "printengine/PrinterOutput.h"
-#include "printengine/SpoolJob.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -39,25 +35,10 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setLayoutDirection(Qt::RightToLeft);
-    try {
-        QTemporaryDir tmp;
-        const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-        bench::UseHostFolder(folder);
-        bench::SelectBook(QStringLiteral("0001"), 2024);
-        if (!QFile::exists(HostPath(gIndPath + QStringLiteral("klt")))) {
-            std::printf("generating the year into %s ...\n", qPrintable(folder));
-            bench::GenerateBook(bench::BookSize{});
-        }
+    return bench::RunBookBench(argc, argv, "bench_cards_group", [&](const QString&) {
         SetCurrentFolder(QStringLiteral("C:\\"));
         SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
-        CloseAllFiles();
-        OpenFileKlt();
-        OpenFileMam();
-        OpenFileLkh();
-        OpenFileInd();
+        bench::OpenYear();
         FindSystemIndexAccounts();
         WriteChooseGrids(kKindCustomers);
         gKartisPikadon = false;
@@ -72,12 +53,12 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         RebuildKartisChainsLK(false, nullptr);
-        const double rebuild = double(t.nsecsElapsed()) / 1e9;
+        const double rebuild = bench::Seconds(t);
 
         t.restart();
         const auto year = KartisYear::Current(false);
         KartisGroupRun run(c, *year, pick, nullptr);
-        const double lists = double(t.nsecsElapsed()) / 1e9;
+        const double lists = bench::Seconds(t);
 
         t.restart();
         KartisGroupPrinter printer(c, *year, false);
@@ -91,22 +72,17 @@ int main(int argc, char** argv) {
             lines += card.lines.size();
         }
         printer.end();
-        const double printing = double(t.nsecsElapsed()) / 1e9;
+        const double printing = bench::Seconds(t);
 
         t.restart();
         TiloPrintEngine& e = PrintEngine();
-        SpoolJob job = SpoolJob::FromEngine(e);
-        PageRenderer renderer(job);
-        std::vector<int> all;
-        for (int k = 1; k <= renderer.pageCount(); ++k) all.push_back(k);
         const QString pdf = HostPath(QStringLiteral("C:\\kartiset.pdf"));
-        PrintPassOptions opt;
-        opt.resolution = 600;
-        const bool ok = WritePdfFile(pdf, renderer, all, opt, QStringLiteral("kartiset"));
-        const double writing = double(t.nsecsElapsed()) / 1e9;
-        const double seconds = double(total.nsecsElapsed()) / 1e9;
+        int pages = 0;
+        const bool ok = bench::WriteJobPdf(e, pdf, QStringLiteral("kartiset"), &pages);
+        const double writing = bench::Seconds(t);
+        const double seconds = bench::Seconds(total);
 
-        std::printf("cards: %d, lines: %zu, pages: %d\n", cards, lines, renderer.pageCount());
+        std::printf("cards: %d, lines: %zu, pages: %d\n", cards, lines, pages);
         std::printf("re-chaining of the customers' chains   %.3f s\n", rebuild);
         std::printf("journal and documents by account       %.3f s\n", lists);
         std::printf("cards through the print engine        %.3f s\n", printing);
@@ -118,8 +94,5 @@ int main(int argc, char** argv) {
         QFile::remove(pdf);
         CloseAllFiles();
         return seconds < 60 && ok ? 0 : 1;
-    } catch (const std::exception& ex) {
-        std::fprintf(stderr, "error: %s\n", ex.what());
-        return 2;
-    }
+    });
 }

@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,11 +56,8 @@ void Report(const char* what, const ChainRunStats& st, double seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir temp;
-        const bench::BookSize size;
-        bench::PrepareBook(argc, argv, temp, size);
+    const bench::BookSize size;
+    return bench::RunBookBench(argc, argv, "bench_chains", [&](const QString&) {
         const QString klt = gIndPath + QStringLiteral("klt");
         const QByteArray generated = bench::FileHash(klt);
 
@@ -96,8 +92,5 @@ int main(int argc, char** argv) {
         std::printf("second run writes nothing: %s\n", quiet && quiet2 ? "yes" : "NO");
         std::printf("journal equals the generator's chains: %s\n", same ? "yes" : "NO");
         return quiet && quiet2 && same ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_chains: %s\n", e.what());
-        return 2;
-    }
+    }, size);
 }

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -27,8 +26,6 @@
 using namespace kem;
 
 namespace {
-
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void WriteDocuments(int documents, int customers) {
     const QDate today = QDate::currentDate();
@@ -98,44 +95,36 @@ void WriteDocuments(int documents, int customers) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    bench::UseHostFolder(dir.path());
-    bench::BookSize size;
-    size.journalRecords = 1000;
-    size.draftRecords = 0;
-    size.customers = 2000;
-    bench::SelectBook(size.tik, size.year);
-    bench::GenerateBook(size);
-    const int documents = argc > 1 ? std::atoi(argv[1]) : 25000;
-    WriteDocuments(documents, size.customers);
+    return bench::RunSmallBookBench(argc, argv, "bench_followup", [&](const bench::BookSize& size) {
+        const int documents = argc > 1 ? std::atoi(argv[1]) : 25000;
+        WriteDocuments(documents, size.customers);
 
-    gKbzMode = 3;
-    QElapsedTimer t;
-    t.start();
-    auto* kbz = new frmBdkKBZ;
-    const double kbzOpen = Ms(t);
-    std::printf("temporary receipts: %d lines listed in %.0f ms\n", kbz->grid()->Rows() - 3, kbzOpen);
-    t.restart();
-    kbz->optHafkadaClick(1);
-    kbz->OptMiunClick(5);
-    std::printf("  all shown and sorted by name in %.0f ms\n", Ms(t));
-    delete kbz;
+        gKbzMode = 3;
+        QElapsedTimer t;
+        t.start();
+        auto* kbz = new frmBdkKBZ;
+        const double kbzOpen = bench::Milliseconds(t);
+        std::printf("temporary receipts: %d lines listed in %.0f ms\n", kbz->grid()->Rows() - 3, kbzOpen);
+        t.restart();
+        kbz->optHafkadaClick(1);
+        kbz->OptMiunClick(5);
+        std::printf("  all shown and sorted by name in %.0f ms\n", bench::Milliseconds(t));
+        delete kbz;
 
-    gIskaMode = 3;
-    t.restart();
-    auto* iska = new frmBdkIska;
-    const double iskaOpen = Ms(t);
-    std::printf("transaction accounts: %d rows in %.0f ms\n", iska->grid()->Rows() - 3, iskaOpen);
-    t.restart();
-    iska->OptMiunClick(5);
-    std::printf("  sorted by open amount in %.0f ms\n", Ms(t));
-    t.restart();
-    iska->cmdAllClick();
-    std::printf("  every amount ticked and summed in %.0f ms\n", Ms(t));
-    delete iska;
-    const bool ok = kbzOpen < 2000 && iskaOpen < 2000;
-    std::printf("%s\n", ok ? "openings under 2 seconds" : "AN OPENING TOOK 2 SECONDS OR MORE");
-    return ok ? 0 : 1;
+        gIskaMode = 3;
+        t.restart();
+        auto* iska = new frmBdkIska;
+        const double iskaOpen = bench::Milliseconds(t);
+        std::printf("transaction accounts: %d rows in %.0f ms\n", iska->grid()->Rows() - 3, iskaOpen);
+        t.restart();
+        iska->OptMiunClick(5);
+        std::printf("  sorted by open amount in %.0f ms\n", bench::Milliseconds(t));
+        t.restart();
+        iska->cmdAllClick();
+        std::printf("  every amount ticked and summed in %.0f ms\n", bench::Milliseconds(t));
+        delete iska;
+        const bool ok = kbzOpen < 2000 && iskaOpen < 2000;
+        std::printf("%s\n", ok ? "openings under 2 seconds" : "AN OPENING TOOK 2 SECONDS OR MORE");
+        return ok ? 0 : 1;
+    });
 }

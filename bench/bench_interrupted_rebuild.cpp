@@ -20,7 +20,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -129,11 +128,8 @@ bool RunSide(const Side& side, const QString& klt) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir temp;
-        const bench::BookSize size;
-        bench::PrepareBook(argc, argv, temp, size);
+    const bench::BookSize size;
+    return bench::RunBookBench(argc, argv, "bench_interrupted_rebuild", [&](const QString&) {
         const QString klt = gIndPath + QStringLiteral("klt");
         const Side customers{"customers",
                              ChainKind::Customers,
@@ -158,8 +154,5 @@ int main(int argc, char** argv) {
         const bool a = RunSide(customers, klt);
         const bool b = RunSide(accounts, klt);
         return a && b ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_interrupted_rebuild: %s\n", e.what());
-        return 2;
-    }
+    }, size);
 }

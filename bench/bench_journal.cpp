@@ -8,19 +8,13 @@
 //   (c) saving one edited row.
 // Without a folder the year is generated into a temporary folder.
 #include <cstdio>
-#include <exception>
-#include <stdexcept>
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include "genbook.h"
 #include "journal/frmTakTash.h"
 #include "journal/globals.h"
 #include "masterdata/globals.h"
-#include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -42,78 +36,50 @@ public:
     bool shellOpen(const QString&) override { return true; }
 };
 
-double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     AnswerYes yes;
     SetInteractionHandler(&yes);
-    try {
-        QTemporaryDir temp;
-        QString host;
-        if (argc >= 2) {
-            host = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-            QDir().mkpath(host);
-        } else {
-            if (!temp.isValid()) throw std::runtime_error("no temporary folder");
-            host = temp.path();
-        }
-        bench::UseHostFolder(host);
-        const bench::BookSize size;
-        bench::SelectBook(size.tik, size.year);
-        if (FileSize(gIndPath + QStringLiteral("klt")) <= 0) {
-            std::printf("generating the year into %s ...\n", qPrintable(host));
-            bench::GenerateBook(size);
-        }
+    const int status = bench::RunBookBench(argc, argv, "bench_journal", [](const QString&) {
         gRecHgdrWin = RecHgdrWin{};
         gRecHgdrWin.maxForTaktash.set(QStringLiteral("9999"));
 
         double best = 1e300;
-        int rows = 0;
+        frmTakTash* w = nullptr;
         for (int run = 0; run < 3; ++run) {
-            CloseAllFiles();
-            OpenFileInd();
-            OpenFileKlt();
-            OpenFileMam();
-            OpenFileLkh();
-            QElapsedTimer t;
-            t.start();
-            auto* w = new frmTakTash;
-            w->Load();
-            best = std::min(best, Seconds(t));
-            rows = w->grid()->Rows() - 1;
-            if (run < 2) {
+            if (w) {
                 w->setAttribute(Qt::WA_DeleteOnClose, false);
                 delete w;
-                continue;
             }
-            std::printf("journal of %d movements, entry month %d from record %d: %d grid rows\n", gKltCount,
-                        gKlitaMonth, gMonthFirstRecord, rows);
-            std::printf("(a) load of the window:        %8.1f ms  (best of 3)  %s\n", best * 1000,
-                        best < 0.5 ? "PASS" : "FAIL (0.5 s)");
-            t.restart();
-            w->ShowMonthTotals();
-            std::printf("(b) the month's totals:        %8.1f ms\n", Seconds(t) * 1000);
-            const int row = w->grid()->Rows() - 2;
-            w->grid()->Select(row, w->col(kJcPratim));
-            JournalLine l = w->lineAt(row);
-            l[kJcPratim] = QStringLiteral("שונה");
-            w->putLine(row, l);
-            gDirty = true;
-            t.restart();
-            w->grid()->Select(row + 1, w->col(kJcYom));
-            std::printf("(c) saving an edited row:      %8.1f ms\n", Seconds(t) * 1000);
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete w;
-            SetInteractionHandler(nullptr);
-            return best < 0.5 ? 0 : 1;
+            bench::OpenYear();
+            QElapsedTimer t;
+            t.start();
+            w = new frmTakTash;
+            w->Load();
+            best = std::min(best, bench::Seconds(t));
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_journal: %s\n", e.what());
-    }
+        std::printf("journal of %d movements, entry month %d from record %d: %d grid rows\n", gKltCount, gKlitaMonth,
+                    gMonthFirstRecord, w->grid()->Rows() - 1);
+        std::printf("(a) load of the window:        %8.1f ms  (best of 3)  %s\n", best * 1000,
+                    best < 0.5 ? "PASS" : "FAIL (0.5 s)");
+        QElapsedTimer t;
+        t.start();
+        w->ShowMonthTotals();
+        std::printf("(b) the month's totals:        %8.1f ms\n", bench::Milliseconds(t));
+        const int row = w->grid()->Rows() - 2;
+        w->grid()->Select(row, w->col(kJcPratim));
+        JournalLine l = w->lineAt(row);
+        l[kJcPratim] = QStringLiteral("שונה");
+        w->putLine(row, l);
+        gDirty = true;
+        t.restart();
+        w->grid()->Select(row + 1, w->col(kJcYom));
+        std::printf("(c) saving an edited row:      %8.1f ms\n", bench::Milliseconds(t));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        delete w;
+        return best < 0.5 ? 0 : 1;
+    });
     SetInteractionHandler(nullptr);
-    return 2;
+    return status;
 }

@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -120,11 +119,8 @@ void Report(const char* what, const Timing& t, double mib) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    try {
-        QTemporaryDir temp;
-        const bench::BookSize size;
-        bench::PrepareBook(argc, argv, temp, size);
+    const bench::BookSize size;
+    return bench::RunBookBench(argc, argv, "bench_journal_scan", [&](const QString&) {
         const QString klt = gIndPath + QStringLiteral("klt");
         const double mib = double(FileSize(klt)) / (1 << 20);
         const QString hostKlt = HostPath(klt);
@@ -145,8 +141,5 @@ int main(int argc, char** argv) {
         std::printf("net total (b) %.2f, (c) %.2f\n", scan.checksum, year.checksum);
         std::printf("speed of (b) / speed of (a): %.2f  %s (at least 0.50)\n", ratio, ratio >= 0.5 ? "PASS" : "FAIL");
         return ratio >= 0.5 ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_journal_scan: %s\n", e.what());
-        return 2;
-    }
+    }, size);
 }

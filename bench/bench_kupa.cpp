@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -25,8 +24,6 @@
 using namespace kem;
 
 namespace {
-
-double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 void WriteMovements(int count, int customers) {
     const QDate today = QDate::currentDate();
@@ -61,38 +58,30 @@ void WriteMovements(int count, int customers) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    bench::UseHostFolder(dir.path());
-    bench::BookSize size;
-    size.journalRecords = 1000;
-    size.draftRecords = 0;
-    size.customers = 2000;
-    bench::SelectBook(size.tik, size.year);
-    bench::GenerateBook(size);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 150000;
-    WriteMovements(count, size.customers);
-    OpenFileTna();
-    std::printf("movements: %d\n", gTnaFile.count());
+    return bench::RunSmallBookBench(argc, argv, "bench_kupa", [&](const bench::BookSize& size) {
+        const int count = argc > 1 ? std::atoi(argv[1]) : 150000;
+        WriteMovements(count, size.customers);
+        OpenFileTna();
+        std::printf("movements: %d\n", gTnaFile.count());
 
-    gKupaMode = 3;
-    QElapsedTimer t;
-    t.start();
-    auto* w = new frmPeraonKupa;
-    const double open = Ms(t);
-    std::printf("cash-box list opened: %d rows in %.0f ms\n", w->grid()->Rows() - 3, open);
-    t.restart();
-    w->optHafkadaClick(1);
-    std::printf("  all amounts shown in %.0f ms\n", Ms(t));
-    t.restart();
-    w->optMiunClick(9);
-    std::printf("  sorted by customer name in %.0f ms\n", Ms(t));
-    t.restart();
-    w->cmdShowSTClick();
-    std::printf("  subtotals by customer name in %.0f ms (%d rows)\n", Ms(t), w->grid()->Rows() - 3);
-    delete w;
-    const bool ok = open < 2000;
-    std::printf("%s\n", ok ? "opening under 2 seconds" : "OPENING TOOK 2 SECONDS OR MORE");
-    return ok ? 0 : 1;
+        gKupaMode = 3;
+        QElapsedTimer t;
+        t.start();
+        auto* w = new frmPeraonKupa;
+        const double open = bench::Milliseconds(t);
+        std::printf("cash-box list opened: %d rows in %.0f ms\n", w->grid()->Rows() - 3, open);
+        t.restart();
+        w->optHafkadaClick(1);
+        std::printf("  all amounts shown in %.0f ms\n", bench::Milliseconds(t));
+        t.restart();
+        w->optMiunClick(9);
+        std::printf("  sorted by customer name in %.0f ms\n", bench::Milliseconds(t));
+        t.restart();
+        w->cmdShowSTClick();
+        std::printf("  subtotals by customer name in %.0f ms (%d rows)\n", bench::Milliseconds(t), w->grid()->Rows() - 3);
+        delete w;
+        const bool ok = open < 2000;
+        std::printf("%s\n", ok ? "opening under 2 seconds" : "OPENING TOOK 2 SECONDS OR MORE");
+        return ok ? 0 : 1;
+    });
 }

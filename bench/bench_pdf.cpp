@@ -74,19 +74,14 @@ int main(int argc, char** argv) {
     const double recordSeconds = double(t.nsecsElapsed()) / 1e9;
 
     t.restart();
-    SpoolJob job = SpoolJob::FromEngine(e);
-    PageRenderer renderer(job);
-    std::vector<int> all;
-    for (int k = 1; k <= renderer.pageCount(); ++k) all.push_back(k);
     const QString pdf = HostPath(QStringLiteral("C:\\kem_win\\bench.pdf"));
-    PrintPassOptions opt;
-    opt.resolution = 600;
-    const bool ok = WritePdfFile(pdf, renderer, all, opt, QStringLiteral("bench"));
+    int written = 0;
+    const bool ok = bench::WriteJobPdf(e, pdf, QStringLiteral("bench"), &written);
     const double writeSeconds = double(t.nsecsElapsed()) / 1e9;
-    const double rate = double(all.size()) / writeSeconds;
+    const double rate = double(written) / writeSeconds;
 
-    std::printf("recorded %d pages (%d items) in %.3f s\n", renderer.pageCount(), e.ItemCount, recordSeconds);
-    std::printf("wrote %zu pages to PDF in %.3f s: %.0f pages a second%s\n", all.size(), writeSeconds, rate,
+    std::printf("recorded %d pages (%d items) in %.3f s\n", written, e.ItemCount, recordSeconds);
+    std::printf("wrote %d pages to PDF in %.3f s: %.0f pages a second%s\n", written, writeSeconds, rate,
                 ok ? "" : " (FAILED)");
     std::printf("PDF size: %.1f MB\n", double(QFileInfo(pdf).size()) / 1e6);
     e.Unload();

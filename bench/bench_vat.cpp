@@ -1,11 +1,17 @@
 // Periodic VAT report benchmark, run by hand: generates genbook's year
 // (1,000,000 journal movements, 30,000 accounts of the customer index, of
 // which every third gets a dealer number), then computes the report of one
-// month and writes its PCN874 file, best of three runs. Prints the times; the
-// whole should stay under half a second. Also times the sums of a two-month
-// income-tax advance and the year's turnover liable to advances.
+// month with its PCN874 records in one pass and writes the file, with the
+// files in the page cache. Prints the times against a plain read of what the
+// report scans (the month's journal records and the customer index) and
+// against that read with a plain write, flushed, of a file of the PCN874
+// file's size, made after each of five rounds; best times; exit status 1
+// when the second ratio is above 3. Also times the sums of a two-month
+// income-tax advance and the year's turnover liable to advances, for
+// information.
 // Usage: bench_vat [month]
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -15,6 +21,8 @@
 #include <vector>
 
 #include "genbook.h"
+#include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
@@ -71,32 +79,72 @@ int main(int argc, char** argv) {
     SetVatRate(month);
     CreateFolder(gRoot + QStringLiteral("PCN874\\") + gTikNumber);
 
-    double bestCompute = 1e9, bestFile = 1e9;
+    // Five rounds of the report and its file, each followed by a plain
+    // write, flushed, of a file of the PCN874 file's size; the best of each.
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    double bestCompute = 1e9, bestFile = 1e9, bestWrite = 1e9;
     VatComputation c;
-    qint64 records = 0;
-    for (int run = 0; run < 3; ++run) {
+    qint64 fileBytes = 0;
+    for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
         c = ComputeVatPeriod(month, false);
-        const double compute = double(t.nsecsElapsed()) / 1e6;
+        const double compute = double(t.nsecsElapsed()) / 1e9;
         t.restart();
-        LkhLookup lkh;
-        const Pcn874Body body = BuildPcn874Body(c.firstMonth, c.lastMonth, c.firstRecord, lkh);
-        QStringList lines;
-        lines << Pcn874OpeningRecord(gRecHkm.OsekMorshe.str(), gShnatMas + PadZeros(month, 2), QStringLiteral("20240701"),
-                                     body.totals);
-        lines << body.records;
-        lines << Pcn874ClosingRecord(gRecHkm.OsekMorshe.str());
-        WritePcn874Lines(Pcn874Path(gTikNumber), lines);
-        const double file = double(t.nsecsElapsed()) / 1e6;
-        records = body.records.size();
+        WritePcn874File(Pcn874Path(gTikNumber),
+                        Pcn874OpeningRecord(gRecHkm.OsekMorshe.str(), gShnatMas + PadZeros(month, 2),
+                                            QStringLiteral("20240701"), c.pcn874.totals),
+                        c.pcn874, {}, Pcn874ClosingRecord(gRecHkm.OsekMorshe.str()));
+        const double file = double(t.nsecsElapsed()) / 1e9;
+        fileBytes = FileSize(Pcn874Path(gTikNumber));
+        t.restart();
+        {
+            FileRewrite out(gRoot + QStringLiteral("PCN874\\plain.txt"), QString());
+            for (qint64 left = fileBytes; left > 0; left -= block.size())
+                out.write(block.constData(), std::min<qint64>(left, block.size()));
+            out.commit();
+        }
+        bestWrite = std::min(bestWrite, double(t.nsecsElapsed()) / 1e9);
         bestCompute = std::min(bestCompute, compute);
         bestFile = std::min(bestFile, file);
     }
-    std::printf("journal %d movements; month %d: records %d..%d, %d sales and %d input lines\n", gKltCount, month,
-                c.firstRecord, c.lastRecord, c.salesLineCount, c.inputLineCount);
-    std::printf("compute the month's report: %.0f ms\n", bestCompute);
-    std::printf("write its PCN874 file (%lld records): %.0f ms\n", records, bestFile);
+
+    // The plain read of what the report scans: the month's journal records
+    // (and the first record of the next month) and the customer index.
+    const qint64 journalFrom = qint64(c.firstRecord - 1) * qint64(sizeof(RecKlt));
+    const qint64 journalTo = std::min<qint64>(qint64(c.lastRecord + 1) * qint64(sizeof(RecKlt)),
+                                              qint64(gKltCount) * qint64(sizeof(RecKlt)));
+    double bestRead = 1e9;
+    qint64 readBytes = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        readBytes = 0;
+        QFile klt(HostPath(gIndPath + QStringLiteral("klt")));
+        klt.open(QIODevice::ReadOnly);
+        klt.seek(journalFrom);
+        for (qint64 left = journalTo - journalFrom; left > 0;) {
+            const qint64 got = klt.read(block.data(), std::min<qint64>(left, block.size()));
+            if (got <= 0) break;
+            left -= got;
+            readBytes += got;
+        }
+        QFile lkh(HostPath(gIndPath + QStringLiteral("lkh")));
+        lkh.open(QIODevice::ReadOnly);
+        for (qint64 got = 0; (got = lkh.read(block.data(), block.size())) > 0;) readBytes += got;
+        bestRead = std::min(bestRead, double(t.nsecsElapsed()) / 1e9);
+    }
+
+    std::printf("journal %d movements; month %d: records %d..%d, %d sales and %d input lines, %d PCN874 records\n",
+                gKltCount, month, c.firstRecord, c.lastRecord, c.salesLineCount, c.inputLineCount,
+                c.pcn874.recordCount);
+    std::printf("plain read of the month's journal and the customer index (%.0f MiB): %.1f ms\n",
+                double(readBytes) / (1 << 20), bestRead * 1e3);
+    std::printf("plain write of %.1f MiB, flushed: %.1f ms\n", double(fileBytes) / (1 << 20), bestWrite * 1e3);
+    std::printf("the month's report with its records: %.1f ms; writing the PCN874 file: %.1f ms\n", bestCompute * 1e3,
+                bestFile * 1e3);
+    const double total = bestCompute + bestFile;
+    std::printf("together %.1f ms: %.2f x the plain read\n", total * 1e3, total / bestRead);
     // The advances: a period's sums and the year's turnover by the books.
     double bestAdvance = 1e9, bestBooks = 1e9;
     std::int32_t books = 0;
@@ -111,7 +159,9 @@ int main(int argc, char** argv) {
     }
     std::printf("advance of months %d-%d: %.0f ms; the year's turnover by the books (%d): %.0f ms\n", month - 1, month,
                 bestAdvance, books, bestBooks);
-    const double total = bestCompute + bestFile;
-    std::printf("together %.0f ms: %s\n", total, total < 500 ? "under half a second" : "SLOWER THAN HALF A SECOND");
-    return total < 500 ? 0 : 1;
+    const double ratio = total / (bestRead + bestWrite);
+    const bool pass = ratio <= 3.0;
+    std::printf("the report and its file against their plain read and write: %.2f (%s)\n", ratio,
+                pass ? "PASS, within 3" : "FAIL, above 3");
+    return pass ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // of twelve lines a page.
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <QChar>
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include "platform/DriveMap.h"
+#include "printengine/PageRenderer.h"
+#include "printengine/PrinterOutput.h"
+#include "printengine/SpoolJob.h"
 #include "printengine/TiloPrintEngine.h"
 
 namespace kem::bench {
@@ -24,6 +28,19 @@ inline bool UseTempDrive(const QTemporaryDir& dir) {
     QDir(dir.path()).mkpath(QStringLiteral("kem_win"));
     SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
     return true;
+}
+
+// Writes every page of the engine's job to a PDF file at 600 dpi, as the
+// preview's PDF button does; false when it failed. `pages` gets the count.
+inline bool WriteJobPdf(TiloPrintEngine& e, const QString& hostPath, const QString& title, int* pages = nullptr) {
+    SpoolJob job = SpoolJob::FromEngine(e);
+    PageRenderer renderer(job);
+    std::vector<int> all;
+    for (int k = 1; k <= renderer.pageCount(); ++k) all.push_back(k);
+    if (pages) *pages = renderer.pageCount();
+    PrintPassOptions opt;
+    opt.resolution = 600;
+    return WritePdfFile(hostPath, renderer, all, opt, title);
 }
 
 // Records `pages` pages of a started job: a title and twelve movement lines a

@@ -7,11 +7,12 @@
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "printengine/frmTiloPP1RTL.h"
+#include "shared/apperrors.h"
 #include "shell/DataDrive.h"
 #include "shell/MDIRashi.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    kem::KemApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kem_Win"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // The platform's common dialogs in Hebrew.

@@ -2,6 +2,7 @@
 
 #include "assets/PerutRvHon.h"
 #include "assets/PhatFiles.h"
+#include "assets/MadadTable.h"
 #include "assets/frmHatamatRechev.h"
 #include "assets/frmHdpPhat.h"
 #include "assets/frmIdkunKvuzotPhat.h"
@@ -9,6 +10,8 @@
 #include "assets/TaxYearSettings.h"
 #include "assets/frmMadad.h"
 #include "assets/frmMechiratNeches.h"
+#include "assets/frmShowShiurePhat.h"
+#include "shared/sourcedata.h"
 #include "shared/windowregistry.h"
 
 namespace kem {
@@ -23,6 +26,10 @@ void RegisterAssetsWindows() {
     RegisterWindow(QStringLiteral("frmHagdarotShnatMas"), [] { frmHagdarotShnatMas::Open(); });
     RegisterPhatFileServices();
     GetMenuServices().PrintPerutRvHon = [] { PrintPerutRvHon(); };
+    // The price index and the depreciation rates, into the data root at
+    // start-up.
+    RegisterShippedTable(QStringLiteral("madadwin.mdd"), [] { InstallMadadTable(); });
+    RegisterShippedTable(QStringLiteral("GridPhat.tlq"), [] { RatesTablePath(); });
 }
 
 } // namespace kem

@@ -68,12 +68,7 @@ int MergeMadadEntries(const QList<MadadEntry>& entries) {
     return written;
 }
 
-QString ShippedMadadFile() {
-    const QString folder = ShippedDataFolder(QStringLiteral("madad"));
-    if (folder.isEmpty()) return {};
-    const QString path = folder + QStringLiteral("/madad.txt");
-    return QFile::exists(path) ? path : QString();
-}
+QString ShippedMadadFile() { return ShippedDataFile(QStringLiteral("madad"), QStringLiteral("madad.txt")); }
 
 QString UserMadadFile() { return gRoot + QStringLiteral("madad.txt"); }
 
@@ -81,6 +76,12 @@ void OpenMadadTable() {
     OpenFileMadad();
     MergeMadadEntries(ReadMadadText(ShippedMadadFile()));
     MergeMadadEntries(ReadMadadText(HostPath(UserMadadFile())));
+}
+
+void InstallMadadTable() {
+    const bool wasOpen = gMadadFile.isOpen();
+    OpenMadadTable();
+    if (!wasOpen) gMadadFile.close();
 }
 
 bool ReadMadadYear(int year, RecMadad& rec) {

@@ -43,6 +43,8 @@ QString UserMadadFile();
 // OpenFileMadad, then the empty months filled from the shipped file and the
 // user's file.
 void OpenMadadTable();
+// The same filling at start-up: the table is left closed when it was.
+void InstallMadadTable();
 
 // Record of a year; false (and a zero record) for a year before 1950.
 // Opens the table when it is closed.

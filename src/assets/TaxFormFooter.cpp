@@ -7,6 +7,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -20,7 +21,7 @@ void TakeTime(QDateTime& printTime) {
 
 QString TaxFormFooterText(const QDateTime& printTime) {
     return gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
-           QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
+           ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
            QStringLiteral("שעת הדפסה:") + printTime.time().toString(QStringLiteral("H:mm:ss"));
 }
 

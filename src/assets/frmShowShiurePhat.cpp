@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +15,6 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
-#include "shared/mdlFunctions.h"
 #include "shared/sourcedata.h"
 #include "shell/globals.h"
 
@@ -47,18 +45,19 @@ QList<RateEntry> ReadRatesTable(const QString& hostPath) {
 
 QString RatesTablePath() {
     const QString path = gHelpRoot + QStringLiteral("help\\GridPhat.tlq");
-    if (!FileExists(path)) {
-        const QString folder = ShippedDataFolder(QStringLiteral("assets"));
-        const QString shipped = folder + QStringLiteral("/GridPhat.tlq");
-        if (!folder.isEmpty() && QFile::exists(shipped)) {
+    // A table without an entry (missing, empty, or only comments) is the
+    // shipped one's place; a table with entries is the user's and stays.
+    if (ReadRatesTable(HostPath(path)).isEmpty()) {
+        const QString shipped = ShippedDataFile(QStringLiteral("assets"), QStringLiteral("GridPhat.tlq"));
+        if (!shipped.isEmpty()) {
             CreateFolder(gHelpRoot + QStringLiteral("help"));
-            CopyFileTo(shipped, path, false);
+            CopyFileTo(shipped, path, true);
         }
     }
     return path;
 }
 
-frmShowShiurePhat::frmShowShiurePhat(QWidget* parent) : QDialog(parent) {
+frmShowShiurePhat::frmShowShiurePhat(QWidget* parent) : GridSearchDialog(parent) {
     setObjectName(QStringLiteral("frmShowShiurePhat"));
     setLayoutDirection(Qt::RightToLeft);
     SetTitleButtons(this, false, false);
@@ -67,18 +66,7 @@ frmShowShiurePhat::frmShowShiurePhat(QWidget* parent) : QDialog(parent) {
 
     vsPhat = new VsGrid(this);
     vsPhat->setObjectName(QStringLiteral("vsPhat"));
-    cmdHipus = new QPushButton(QStringLiteral("חיפוש"), this);
-    cmdHipus->setObjectName(QStringLiteral("cmdHipus"));
-    txtHipus = new QLineEdit(this);
-    txtHipus->setObjectName(QStringLiteral("txtHipus"));
-    lblHipus = new QLabel(QStringLiteral("רשום טקסט לחיפוש והקש אנטר"), this);
-    lblHipus->setObjectName(QStringLiteral("lblHipus"));
-    cmdHemshechHipus = new QPushButton(QStringLiteral("המשך חיפוש"), this);
-    cmdHemshechHipus->setObjectName(QStringLiteral("cmdHemshechHipus"));
-    txtHipus->hide();
-    lblHipus->hide();
-    cmdHemshechHipus->hide();
-    txtHipus->installEventFilter(this);
+    AddSearchControls(QStringLiteral("חיפוש"), QStringLiteral("רשום טקסט לחיפוש והקש אנטר"));
 
     auto* search = new QHBoxLayout;
     search->addWidget(cmdHipus);
@@ -133,7 +121,7 @@ void frmShowShiurePhat::cmdHipus_Click() {
     txtHipus->show();
     lblHipus->show();
     cmdHemshechHipus->show();
-    startRow_ = 1;
+    RestartSearch();
     txtHipus->setFocus();
 }
 
@@ -144,7 +132,7 @@ void frmShowShiurePhat::txtHipus_Enter() {
         txtHipus->hide();
         lblHipus->hide();
         cmdHemshechHipus->hide();
-        ShowMessage(QStringLiteral("לא רשמת כל טקסט לחיפוש"), QString(), true);
+        TellNoSearchText();
         return;
     }
     txtHipus->hide();
@@ -155,30 +143,10 @@ void frmShowShiurePhat::txtHipus_Enter() {
 }
 
 void frmShowShiurePhat::FindNextInRates() {
-    if (const int r = vsPhat->FindRow(0, searchText_, startRow_); r >= 0) {
+    if (const int r = FindNextRow(vsPhat, 0, searchText_); r >= 0) {
         cmdHemshechHipus->show();
-        vsPhat->setTopRow(r);
         vsPhat->Select(r, 0);
-        startRow_ = r + 1;
-        return;
     }
-    ShowMessage(QStringLiteral("לא נמצא יותר הטקסט שביקשת"), QString(), true);
-    startRow_ = 1;
-    cmdHemshechHipus->hide();
-}
-
-bool frmShowShiurePhat::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == txtHipus) {
-        if (e->type() == QEvent::FocusIn) SetKeyboardHebrew();
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                txtHipus_Enter();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 } // namespace kem

@@ -11,13 +11,9 @@
 //
 // a line without a TAB, or whose rate is no number, is shown as a heading
 // with an empty rate.
-#include <QDialog>
 #include <QList>
-#include <QPair>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "shared/gridsearch.h"
 
 namespace kem {
 
@@ -28,10 +24,11 @@ struct RateEntry {
     QString rate;     // as written, empty for a heading
 };
 QList<RateEntry> ReadRatesTable(const QString& hostPath);
-// The table's path; the shipped copy is put there when it is missing.
+// The table's path, <gHelpRoot>help\GridPhat.tlq; the shipped copy is put
+// there when the table there is missing or holds no entry.
 QString RatesTablePath();
 
-class frmShowShiurePhat : public QDialog {
+class frmShowShiurePhat : public GridSearchDialog {
     Q_OBJECT
 public:
     explicit frmShowShiurePhat(QWidget* parent = nullptr);
@@ -41,20 +38,11 @@ public:
 
     void cmdHipus_Click();
     void cmdHemshechHipus_Click();
-    // Enter in txtHipus.
-    void txtHipus_Enter();
+    void txtHipus_Enter() override;
     void FindNextInRates();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     VsGrid* vsPhat;
-    QPushButton* cmdHipus;
-    QLineEdit* txtHipus;
-    QLabel* lblHipus;
-    QPushButton* cmdHemshechHipus;
-    int startRow_ = 1;
     QString searchText_;
 };
 

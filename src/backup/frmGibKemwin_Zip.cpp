@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "backup/BackupFiles.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
@@ -24,6 +24,7 @@
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "shared/ComputerDate.h"
 #include "shared/sourcedata.h"
 #include "shared/globals.h"
 #include "shared/logo.h"
@@ -228,7 +229,7 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         fileName = QStringLiteral("AllCompanies_KEM.zip");
         break;
     default:
-        fileName = tik + year + u'_' + QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")) +
+        fileName = tik + year + u'_' + ComputerDate().toString(QStringLiteral("dd_MM_yyyy")) +
                    QStringLiteral(".zip");
         break;
     }

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "docprint/DocPrintLink.h"
 #include "docprint/HadpasaRun.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
@@ -18,6 +17,7 @@
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shell/MDIRashi.h"

@@ -28,6 +28,7 @@
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
 #include "platform/cp1255.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -101,7 +102,7 @@ frmBdkIska::frmBdkIska(QWidget* parent) : QWidget(parent) {
     OpenFileLkh();
     txtToCust->setText(QString::number(gLkhCount));
     mskFromDate->setText(QStringLiteral("01-01-1990"));
-    mskToDate->setText(QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")));
+    mskToDate->setText(ComputerDate().toString(QStringLiteral("dd-MM-yyyy")));
     setUpForMode();
     vsI->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
     fill();

@@ -23,6 +23,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -85,7 +86,7 @@ const SortDef kSorts[11] = {
     {u"מס' חשבון בנק", cHeshbon, GridSort::TextAscending, cHeshbon},
 };
 
-QString TodayScreen() { return QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")); }
+QString TodayScreen() { return ComputerDate().toString(QStringLiteral("dd-MM-yyyy")); }
 QString ModeWord(int mode) {
     if (mode == kFollowDetail || mode == kFollowSettle) return QStringLiteral("פתוחים");
     if (mode == kFollowReopen) return QStringLiteral("סגורים");
@@ -128,7 +129,7 @@ frmBdkKBZ::frmBdkKBZ(QWidget* parent) : QWidget(parent) {
         break;
     default: break;
     }
-    todayKey_ = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    todayKey_ = ComputerDate().toString(QStringLiteral("yyyyMMdd"));
     FillKbzGrid();
     vsKZ->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
     if (vsKZ->Rows() > kFirstRow) vsKZ->Select(kFirstRow, cSimun);

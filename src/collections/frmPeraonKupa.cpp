@@ -22,6 +22,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
@@ -87,7 +88,7 @@ const SortDef kSorts[12] = {
 
 QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 
-QString TodayScreen() { return QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")); }
+QString TodayScreen() { return ComputerDate().toString(QStringLiteral("dd-MM-yyyy")); }
 
 } // namespace
 
@@ -102,7 +103,7 @@ frmPeraonKupa::frmPeraonKupa(QWidget* parent) : QWidget(parent) {
     build();
     DisableMainMenus();
     setUpForMode();
-    mTodayKey = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    mTodayKey = ComputerDate().toString(QStringLiteral("yyyyMMdd"));
     FillKupaGrid();
     if (mode_ == kKupaForVoucher) mRunningTotal = 0;
     showTotal();

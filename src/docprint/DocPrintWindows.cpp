@@ -1,9 +1,9 @@
 #include "docprint/DocPrintWindows.h"
 
-#include "docprint/DocPrintLink.h"
 #include "docprint/frmHadpasatMismach.h"
 #include "docprint/globals.h"
 #include "printengine/ReportAdapters.h"
+#include "shared/docprintlink.h"
 #include "shared/windowregistry.h"
 
 namespace kem {

@@ -138,7 +138,7 @@ void HadpasaRun::IntakeStart() {
     g->setText(0, 4, gTikName);
     g->setText(0, 7, gShnatMas);
     // 1.9.
-    window_.showProgress(mToMismachNumber - mFromMismachNumber + 1);
+    window_.showProgress(lastNumberOfWalk() - mFromMismachNumber + 1);
 }
 
 bool HadpasaRun::IntakeOpenOnlySkip() {

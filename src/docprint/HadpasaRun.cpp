@@ -2,6 +2,7 @@
 // the selection of each document, one copy and its closing block.
 #include "docprint/HadpasaRun.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QImageReader>
@@ -248,7 +249,9 @@ void HadpasaRun::PrintMismachRun() {
         IntakeStart();
     }
     // 4.
-    for (mMismachNumber = mFromMismachNumber; mMismachNumber <= mToMismachNumber; ++mMismachNumber) {
+    const std::int32_t last = lastNumberOfWalk();
+    for (std::int64_t n = mFromMismachNumber; n <= last; ++n) {
+        mMismachNumber = std::int32_t(n);
         mLineGross = mLineNet = 0;
         mDocRowsListed = 0;
         if (gMismachPrintKind == 2 || gMismachPrintKind == 8) gMismachLineCount = gMismachLineCountSaved;
@@ -300,6 +303,11 @@ void HadpasaRun::endJob() {
     if (mail && gMismachMemuhshav) HandOffToMail(mPrintedCustomer, gMismachKind, mPrintedNumbers.front());
     gMismachMemuhshav = 0;
     gSignedPdfMode = 0;
+}
+
+std::int32_t HadpasaRun::lastNumberOfWalk() const {
+    const std::int64_t lastDocument = std::int64_t(gFirstMismachNumber) + gMismachCount - 1;
+    return std::int32_t(std::min<std::int64_t>(mToMismachNumber, lastDocument));
 }
 
 // ---- Selection ------------------------------------------------------------------
@@ -410,13 +418,20 @@ bool HadpasaRun::DetailsTestPasses() const {
 
 void HadpasaRun::WriteOriginalMark() {
     if (mHeadRecord < 1) return;
-    if (IsReceiptKind(gMismachKind)) {
-        mRecKabalaHead.PrintedOriginal.set(QStringLiteral("1"));
-        gKabalaHeadFile.write(mHeadRecord, mRecKabalaHead);
-    } else {
-        mRecMismachHead.PrintedOriginal.set(QStringLiteral("1"));
-        gMismachHeadFile.write(mHeadRecord, mRecMismachHead);
-    }
+    // Only the mark changes: the header is read again under its file's lock,
+    // so that what another station wrote into it since it was read for
+    // printing (a transaction account closed, a temporary receipt redeemed)
+    // stays.
+    const auto mark = [this](RecordFile& headers, auto& shown) {
+        RecordFileLock lock(headers);
+        headers.read(mHeadRecord, shown);
+        shown.PrintedOriginal.set(QStringLiteral("1"));
+        headers.write(mHeadRecord, shown);
+    };
+    if (IsReceiptKind(gMismachKind))
+        mark(gKabalaHeadFile, mRecKabalaHead);
+    else
+        mark(gMismachHeadFile, mRecMismachHead);
 }
 
 // ---- One copy -------------------------------------------------------------------

@@ -101,6 +101,9 @@ public:
 
     // ---- Selection ---------------------------------------------------------------
     void ReadMismachRanges();
+    // The last number the walk reaches: the typed "to", or the kind's last
+    // document when that comes first.
+    std::int32_t lastNumberOfWalk() const;
     void ReadMismachHeadForPrint();
     void MatchMismachCustomer();
     bool DetailsTestPasses() const;

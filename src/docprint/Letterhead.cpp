@@ -1,5 +1,7 @@
 #include "docprint/Letterhead.h"
 
+#include <cstring>
+
 #include "docprint/globals.h"
 #include "platform/FileSystem.h"
 #include "printengine/ReportAdapters.h"
@@ -70,7 +72,71 @@ QString RightTrimmed(const QString& s) {
     return t;
 }
 
+// The lines of the text letterhead that print (18 to 21 never do).
+bool HasLine(const RecLgo& lgo) {
+    for (int i = 0; i <= 30; ++i)
+        if ((i < 18 || i > 21) && !lgo.headerLine[std::size_t(i)].isBlank()) return true;
+    for (const auto& t : lgo.printTexts)
+        if (!t.isBlank()) return true;
+    return false;
+}
+
+QString Joined(const QStringList& parts, const QString& between) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.isEmpty()) kept << p;
+    return kept.join(between);
+}
+
+// Line `i` of a letterhead made here: centred, in David.
+void SetMadeLine(RecLgo& lgo, int i, const QString& text, float size, bool bold) {
+    const std::size_t n = std::size_t(i);
+    lgo.headerLine[n].set(text);
+    lgo.headerFont[n].set(QStringLiteral("David"));
+    lgo.headerSize[n] = size;
+    lgo.headerBold[n] = ToRecBool(bold);
+    lgo.headerFlag2.setAt(n, QChar('2'));
+}
+
+// A letterhead with no line of its own gets the issuer from the business
+// details: the name, the dealer number (or the identity number), the
+// address and the telephone, centred, with no rule, spacing or bottom block,
+// so that no document prints without them.
+RecLgo LetterheadOfBusiness(const RecHkm& hkm) {
+    RecLgo lgo = EmptyLetterhead();
+
+    const QString dealer = hkm.OsekMorshe.trimmed(), id = hkm.TeudatZehoot.trimmed();
+    const QString number = !dealer.isEmpty() ? QStringLiteral("עוסק מורשה ") + dealer
+                           : !id.isEmpty()   ? QStringLiteral("ת.ז. ") + id
+                                             : QString();
+    const QString zip = hkm.Mikood.trimmed().isEmpty() ? hkm.Mikood5.trimmed() : hkm.Mikood.trimmed();
+    const QString address = Joined({Joined({hkm.Street.trimmed(), hkm.MisparBait.trimmed()}, QStringLiteral(" ")),
+                                    Joined({hkm.Town.trimmed(), zip}, QStringLiteral(" "))},
+                                   QStringLiteral(", "));
+    const QString phone = hkm.Tel1.trimmed().isEmpty() ? hkm.Tel2.trimmed() : hkm.Tel1.trimmed();
+    SetMadeLine(lgo, 0, hkm.ShamHevra.trimmed(), 16, true);
+    SetMadeLine(lgo, 1, number, 11, false);
+    SetMadeLine(lgo, 22, address, 11, false);
+    SetMadeLine(lgo, 23, phone.isEmpty() ? QString() : QStringLiteral("טל. ") + phone, 11, false);
+    return lgo;
+}
+
 } // namespace
+
+RecLgo EmptyLetterhead() {
+    RecLgo lgo;
+    std::memset(static_cast<void*>(&lgo), 0, sizeof lgo);
+    for (auto& l : lgo.headerLine) l.clear();
+    for (auto& f : lgo.headerFont) f.clear();
+    lgo.headerFlag.clear();
+    lgo.headerFlag2.clear();
+    lgo.printFlags.clear();
+    for (auto& c : lgo.printCodes) c.clear();
+    lgo.printFlag5689.clear();
+    for (auto& t : lgo.printTexts) t.clear();
+    for (auto& c : lgo.printCodes4) c.clear();
+    return lgo;
+}
 
 void SetLetterheadFont(int slot) {
     if (slot < 0 || slot > 40) return;
@@ -214,6 +280,19 @@ void PrintLetterheadPicture() {
 }
 
 void PrintLetterheadText(bool printSemel, const QString& folder) {
+    // Every step of the letterhead reads gRecLgo: a letterhead made from the
+    // business details stands in for it while this one prints.
+    struct OwnLetterhead {
+        RecLgo saved = gRecLgo;
+        bool madeHere = false;
+        ~OwnLetterhead() {
+            if (madeHere) gRecLgo = saved;
+        }
+    } own;
+    if (!HasLine(own.saved)) {
+        gRecLgo = LetterheadOfBusiness(gRecHkm);
+        own.madeHere = true;
+    }
     TiloPrintEngine& e = E();
     const RecLgo& lgo = gRecLgo;
     // 1, 2.

@@ -7,6 +7,8 @@
 // grid) under the page-number line or right under the letterhead.
 #include <QString>
 
+#include "shared/records.h"
+
 namespace kem {
 
 // The picture letterhead of the current page; leaves Y where the document
@@ -15,7 +17,13 @@ namespace kem {
 void PrintLetterheadPicture();
 // The text letterhead of the current page; printSemel: this copy may carry
 // the trade emblem; folder: "\kem_win\<tik>\" (the emblem picture's folder).
+// A letterhead record without a line prints the issuer from the business
+// details gRecHkm instead: its name, number, address and telephone.
 void PrintLetterheadText(bool printSemel, const QString& folder);
+
+// A letterhead record of blanks and zeros, as the letterhead tools write an
+// empty one: it prints no text and no rule.
+RecLgo EmptyLetterhead();
 
 // ---- What the two share -----------------------------------------------------------------
 // Font, size, styles and colour of font slot 0..40 (black in a black-and-white copy).

@@ -1,7 +1,6 @@
 #include "docprint/SignedPdf.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include "docprint/HadpasaText.h"
 #include "docprint/globals.h"
@@ -11,7 +10,6 @@
 #include "platform/HandOff.h"
 #include "platform/Interaction.h"
 #include "platform/PdfSign.h"
-#include "platform/SecretStore.h"
 #include "printengine/PdfOutput.h"
 #include "printengine/PrinterSettings.h"
 #include "printengine/ReportAdapters.h"
@@ -26,14 +24,6 @@
 
 namespace kem {
 namespace {
-
-QString SigningIni() { return HostPath(TikFolder() + QStringLiteral("signing.ini")); }
-
-QString HandOffIni() {
-    QString path = HagdarotKllPath();
-    path.truncate(path.lastIndexOf(QChar('\\')) + 1);
-    return HostPath(path + QStringLiteral("handoff.ini"));
-}
 
 QString MailFolder() {
     QString folder = ReadMailSettings().folder;
@@ -72,38 +62,6 @@ bool WriteJobPdf() {
 
 } // namespace
 
-SigningSettings ReadSigningSettings() {
-    QSettings s(SigningIni(), QSettings::IniFormat);
-    SigningSettings r;
-    r.certificateFile = s.value(QStringLiteral("CertificateFile")).toString();
-    r.stampPicture = s.value(QStringLiteral("StampPicture")).toString();
-    r.password = DecryptSecret(s.value(QStringLiteral("CertificatePassword")).toString()).value_or(QString());
-    return r;
-}
-
-void WriteSigningSettings(const SigningSettings& settings) {
-    QSettings s(SigningIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("CertificateFile"), settings.certificateFile);
-    s.setValue(QStringLiteral("StampPicture"), settings.stampPicture);
-    s.setValue(QStringLiteral("CertificatePassword"), EncryptSecret(settings.password));
-}
-
-MailSettings ReadMailSettings() {
-    QSettings s(HandOffIni(), QSettings::IniFormat);
-    MailSettings r;
-    r.folder = s.value(QStringLiteral("Folder"), gDrive + QStringLiteral(":\\HATKANOT\\Send_Mail_Tilo")).toString();
-    r.program = s.value(QStringLiteral("Program")).toString();
-    r.arguments = s.value(QStringLiteral("Arguments")).toStringList();
-    return r;
-}
-
-void WriteMailSettings(const MailSettings& settings) {
-    QSettings s(HandOffIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("Folder"), settings.folder);
-    s.setValue(QStringLiteral("Program"), settings.program);
-    s.setValue(QStringLiteral("Arguments"), settings.arguments);
-}
-
 bool ProduceAndSignPdf(std::int32_t number, int customer) {
     // 1.
     gMismachMemuhshav = 1;
@@ -132,23 +90,31 @@ bool ProduceAndSignPdf(std::int32_t number, int customer) {
 
 void SignPdfDocument() {
     const SigningSettings settings = ReadSigningSettings();
-    PdfSignRequest r;
-    r.input = PdfPath();
-    r.output = gPdfFolder.left(gPdfFolder.size() - 5) + QStringLiteral("yaad\\") + gPdfName;
-    r.certificateFile = settings.certificateFile;
-    r.password = settings.password;
-    r.stampPicture = settings.stampPicture;
-    r.leftCm = 0;
-    r.topCm = 0;
-    r.widthCm = 4.3;
-    r.heightCm = 2;
     gSignError = false;
-    const int result = SignPdf(r);
-    if (result != kPdfSignOk) {
-        MsgBoxRequest box;
-        box.text = QStringLiteral("Error code=") + QString::number(result);
-        ShowMsgBox(box);
+    if (!settings.passwordReadable) {
+        // Never signed without the password the certificate was set up with.
+        ShowMessage(QStringLiteral("הסיסמה של תעודת החתימה שמורה בצורה שתחנה זו אינה יכולה לקרוא") + kCrLf +
+                        QStringLiteral("נא רשום אותה שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
+                    QString(), true);
         gSignError = true;
+    } else {
+        PdfSignRequest r;
+        r.input = PdfPath();
+        r.output = gPdfFolder.left(gPdfFolder.size() - 5) + QStringLiteral("yaad\\") + gPdfName;
+        r.certificateFile = settings.certificateFile;
+        r.password = settings.password;
+        r.stampPicture = settings.stampPicture;
+        r.leftCm = 0;
+        r.topCm = 0;
+        r.widthCm = 4.3;
+        r.heightCm = 2;
+        const int result = SignPdf(r);
+        if (result != kPdfSignOk) {
+            MsgBoxRequest box;
+            box.text = QStringLiteral("Error code=") + QString::number(result);
+            ShowMsgBox(box);
+            gSignError = true;
+        }
     }
     // A stale request never survives a signing, failed or not.
     const QString stale = MailFolder() + QStringLiteral("\\sendm.txt");

@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "docprint/DocPrintLink.h"
 #include "docprint/HadpasaText.h"
 #include "docprint/globals.h"
 #include "issuing/globals.h"
@@ -32,6 +31,8 @@
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
 #include "printengine/frmTiloPP1RTL.h"
+#include "shared/ComputerDate.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -100,7 +101,7 @@ void ReadHms(int kind) {
 } // namespace
 
 QString KindChoiceToDate() {
-    const QDate today = QDate::currentDate();
+    const QDate today = ComputerDate();
     if (today.year() == gShnatMasNum && today < QDate(gShnatMasNum, 12, 31))
         return today.toString(QStringLiteral("dd/MM/yyyy"));
     return QStringLiteral("31/12/") + gShnatMas;

@@ -8,7 +8,7 @@
 //
 // The window also works loaded and hidden: the issuing window, the automatic
 // runs and ReprintMismach write its boxes and press its confirm
-// (DocPrintLink.h).
+// (shared/docprintlink.h).
 #include <array>
 
 #include <QLabel>
@@ -53,7 +53,7 @@ public:
     // The menus' opener: the intake report always starts afresh; the
     // documents mode shows the window as it was left when it is loaded.
     static void OpenFromMenu();
-    // Writes the caller's boxes and presses the confirm (DocPrintLink.h).
+    // Writes the caller's boxes and presses the confirm (shared/docprintlink.h).
     static void PrintRequested(const MismachPrintRequest& request);
 
     // ---- Public members ----------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "reports/TrialBalance.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/reclkh.h"
@@ -38,9 +39,16 @@ struct Kind {
     int layout;         // 1 lines document or voucher, 2 receipt
 };
 
+// The issued documents, in the order of the passes; positions 8 to 11 are
+// the debit and credit notes, lines documents of their own types.
 const Kind kHeaderKinds[] = {
-    {1, OpenMismachIska, 300, false, 1}, {2, OpenMismachHeshKab, 320, false, 1}, {3, OpenMismachKbz, 400, true, 2},
-    {4, OpenMismachHesh, 305, false, 1}, {5, OpenMismachKabala, 400, true, 2},  {7, OpenMismachHafkada, 420, true, 1},
+    {1, OpenMismachIska, 300, false, 1},   {2, OpenMismachHeshKab, 320, false, 1},
+    {3, OpenMismachKbz, 400, true, 2},     {4, OpenMismachHesh, 305, false, 1},
+    {5, OpenMismachKabala, 400, true, 2},  {7, OpenMismachHafkada, 420, true, 1},
+    {8, OpenMismachThIska, UniformDocTypeCode(kMismachThIska), false, 1},
+    {9, OpenMismachTzIska, UniformDocTypeCode(kMismachTzIska), false, 1},
+    {10, OpenMismachThMas, UniformDocTypeCode(kMismachThMas), false, 1},
+    {11, OpenMismachTzMas, UniformDocTypeCode(kMismachTzMas), false, 1},
 };
 
 bool OfTaxYear(const FixedText<8>& date) { return date.str().right(4) == gShnatMas; }
@@ -67,7 +75,7 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     ++run.sectionCounter;
     ++run.recordNumber;
     UniformWriter& w = *run.data;
-    w.setOwner(QStringLiteral("מסמך ") + QString::number(run.docNumber));
+    w.setOwner(u"מסמך %1", run.docNumber);
     BeginUniformRecord(run, "C100", run.recordNumber);
     w.digits(k.docType, 3);
     w.digits(run.docNumber, 20);
@@ -84,10 +92,10 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     w.text(countryName, 30);
     w.text(countryCode, 2);
     w.text(customer.phone.trimmedBytes(), 15);
-    w.text(customer.dealerNumber.rawBytes(), 9);
+    w.numeric(customer.dealerNumber.rawBytes(), 9);  // 1215: zeros when none is stored
     w.raw(ymd);
     w.raw("+00000000000000");
-    w.raw("USD");
+    w.blanks(3);  // 1218: no amount in foreign currency, no currency
     if (k.layout == 1) {
         const char sign = net >= 0 ? '+' : '-';
         w.amount(net, sign);
@@ -191,7 +199,11 @@ void ExportDocumentHeaders(UniformRun& run) {
 
 void ExportDocumentLines(UniformRun& run) {
     OpenFileLkh();
-    const Kind* kinds[] = {&kHeaderKinds[0], &kHeaderKinds[1], &kHeaderKinds[3]};
+    // The lines documents: transaction accounts, tax invoice/receipts, tax
+    // invoices and the debit and credit notes.
+    std::vector<const Kind*> kinds;
+    for (const Kind& k : kHeaderKinds)
+        if (!k.receiptFiles && k.layout == 1) kinds.push_back(&k);
     const QByteArray unit = ToCp1255(QStringLiteral("יחידה"));
     const QByteArray base = ToCp1255(QStringLiteral("חשבונית עסקה"));
     for (const Kind* k : kinds) {
@@ -204,8 +216,9 @@ void ExportDocumentLines(UniformRun& run) {
             if (!TakeHeader(*h, gMismachLineFile, lines, previous, false, l)) continue;
             run.docNumber = l.Number;
             run.lineNo = 0;
-            QByteArray type = h->TransactionType.rawBytes().toByteArray();
-            if (type == " " || type.isEmpty() || type == QByteArray(1, '\0')) type = "1";
+            // 1258 is one digit: a header without one is a service ("1").
+            const char stored = h->TransactionType.bytes[0];
+            const char type = stored >= '0' && stored <= '9' ? stored : '1';
             const QByteArray ymd = Ymd(h->Date);
             for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
                 gMismachLineFile.read(j, l);
@@ -215,8 +228,7 @@ void ExportDocumentLines(UniformRun& run) {
                 ++run.sectionCounter;
                 ++run.recordNumber;
                 UniformWriter& w = *run.data;
-                w.setOwner(QStringLiteral("שורה ") + QString::number(run.lineNo) + QStringLiteral(" של מסמך ") +
-                           QString::number(run.docNumber));
+                w.setOwner(u"שורה %2 של מסמך %1", run.docNumber, run.lineNo);
                 BeginUniformRecord(run, "D110", run.recordNumber);
                 w.digits(k->docType, 3);
                 w.digits(run.docNumber, 20);
@@ -289,11 +301,10 @@ void ExportPaymentLines(UniformRun& run) {
                 ++run.sectionCounter;
                 ++run.recordNumber;
                 UniformWriter& w = *run.data;
-                w.setOwner(QStringLiteral("תקבול ") + QString::number(run.lineNo) + QStringLiteral(" של מסמך ") +
-                           QString::number(run.docNumber));
+                w.setOwner(u"תקבול %2 של מסמך %1", run.docNumber, run.lineNo);
                 w.raw("D120");
                 w.digits(run.recordNumber, 9);
-                w.text(QString::fromLatin1(run.vatNumber).trimmed().rightJustified(9, u'0'), 9);
+                w.numeric(run.vatNumber, 9);
                 w.digits(k.docType, 3);
                 w.digits(run.docNumber, 20);
                 w.digits(run.lineNo, 4);
@@ -307,14 +318,13 @@ void ExportPaymentLines(UniformRun& run) {
                     w.digits(l.Bank == 0 ? 99 : l.Bank, 10);
                     w.digits(l.Branch, 10);
                     w.digits(qint64(std::max(0.0, Val(l.Account.str()))), 15);
-                    w.text(l.Cheque.trimmed().rightJustified(10, u'0'), 10);
+                    w.numeric(l.Cheque.trimmedBytes(), 10);  // 1310, numeric
                 } else {
                     w.raw("0000000000" "0000000000" "000000000000000" "0000000000");
                 }
-                if (p == 2 || p == 3)
-                    w.raw(Ymd(l.DueDate));
-                else
-                    w.raw("00000000");
+                // 1311: the line's due date where it has one, else the
+                // document's date; never zeros.
+                w.date(l.DueDate.rawBytes(), h->Date.rawBytes());
                 const bool voucher = gMismachKind == kMismachHafkada;
                 w.amount(l.Amount, voucher ? (l.Amount >= 0 ? '+' : '-') : (l.Amount >= 0 ? '-' : '+'));
                 if (p == 3) {
@@ -370,8 +380,8 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
     FindSystemIndexAccounts();
     const TrialBalance tb = ComputeTrialBalance(options);
     try {
-        FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
-        UniformWriter w(&dataFile);
+        UniformDataFiles files(result.folder);
+        UniformWriter& w = files.writer;
         run.data = &w;
         run.sectionCounter = run.recordNumber = 1;
         WriteA100(run);
@@ -407,34 +417,35 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
             const QString cls = row->classText.isEmpty() ? QString::number(row->cls) : row->classText;
             w.text(cls.trimmed().rightJustified(15, u'0'), 15);
             w.text(BalanceSectionName(int(Val(cls))), 30);
-            w.blanks(160);
+            // 1407..1413 have no data; the opening balance (1414) is a
+            // signed amount without data.
+            w.blanks(145);
+            w.noAmount();
             if (d > 0) {
                 BalanceTotal(w, debit);
-                w.raw("-00000000000000");
+                w.noAmount();
             } else {
-                w.raw("+00000000000000");
+                w.noAmount();
                 BalanceTotal(w, credit);
             }
-            w.raw("!!!!");
+            w.raw("0000");        // 1417, numeric
             w.raw("000000000");
             w.blanks(7);
-            w.raw("000000000000000");
+            w.noAmount();         // 1422, signed
             w.blanks(3);
             w.blanks(16);
             w.endRecord();
         }
         WriteZ900(run);
-        w.flush();
         run.data = nullptr;
-        const QByteArray ini = UniformIniFile(run, result.folder, true);
-        dataFile.commit();
-        WriteFileAtomically(result.folder + QStringLiteral("\\ini.txt"), ini);
+        CommitUniformFiles(files, QStringLiteral("ini.txt"), UniformIniFile(run, result.folder, true));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;
         return result;
     } catch (const FileError&) {
         run.data = nullptr;
+        RemoveUniformFiles(result.folder);
         result.error = QStringLiteral("ארעה שגיאה בכתיבת הקבצים בספריה ") + result.folder;
         return result;
     }
@@ -543,8 +554,10 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
         const char* code;
         const char16_t* name;
         int position;
-    } rows[] = {{"300", u"חשבונית עסקה", 1}, {"320", u"חשבונית מס / קבלה", 2}, {"400", u"קבלה לממסרים דחויים", 3},
-                {"400", u"קבלה", 5},         {"305", u"חשבונית-מס", 4},        {"420", u"הפקדת בנק", 7}};
+    } rows[] = {{"300", u"חשבונית עסקה", 1},    {"320", u"חשבונית מס / קבלה", 2}, {"400", u"קבלה לממסרים דחויים", 3},
+                {"400", u"קבלה", 5},                {"305", u"חשבונית-מס", 4},        {"420", u"הפקדת בנק", 7},
+                {"300", u"תעודת חיוב עסקה", 8}, {"330", u"תעודת זיכוי עסקה", 9},  {"305", u"תעודת חיוב מס", 10},
+                {"330", u"תעודת זיכוי מס", 11}};
     for (const auto& r : rows) {
         const int count = run.posCounts[std::size_t(r.position)];
         At(2000, QString::fromLatin1(r.code));
@@ -641,7 +654,7 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
     e.JumpToNextLine();
     At(850, QStringLiteral("מספר תעודת הרישום: ") + ReadUniformIdentity().registrationCertificateNumber);
     e.JumpToNextLine();
-    At(850, QStringLiteral("הופק בתאריך: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+    At(850, QStringLiteral("הופק בתאריך: ") + ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) +
                 QStringLiteral("    ") + QStringLiteral("בשעה: ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
     e.JumpToNextLine();
     e.printLastPage();

@@ -1,7 +1,9 @@
 #include "exports/UniformExport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <random>
 
 #include <QDateTime>
@@ -15,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/mdlZip.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
@@ -131,8 +134,32 @@ void WriteZ900(UniformRun& run) {
     w.endRecord();
 }
 
+namespace {
+
+// The credit mark "ז" as the journal stores it.
+const char kCreditMark = ToCp1255(QStringLiteral("ז")).at(0);
+
+void PrepareYearDates(UniformRun& run) {
+    if (run.datesYear == gShnatMasNum) return;
+    run.datesYear = gShnatMasNum;
+    const QByteArray year = gShnatMas.toLatin1().leftJustified(4, '0', true);
+    for (int m = 1; m <= 12; ++m) {
+        const QByteArray end = year + MonthEnd(gShnatMasNum, m);
+        std::memcpy(run.monthEnd[std::size_t(m)].data(), end.constData(), 8);
+        const QByteArray tenth = m < 12 ? year + QByteArray::number(101 + m).right(2) + "10"
+                                        : QByteArray::number(gShnatMasNum + 1).rightJustified(4, '0') + "0110";
+        std::memcpy(run.nextTenth[std::size_t(m)].data(), tenth.constData(), 8);
+    }
+    // An entry month outside 1..12 takes the year's end.
+    run.monthEnd[0] = run.monthEnd[12];
+    run.nextTenth[0] = run.nextTenth[12];
+}
+
+} // namespace
+
 void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std::int32_t movementNumber,
                B100LineKind kind) {
+    PrepareYearDates(run);
     ++run.sectionCounter;
     ++run.recordNumber;
     ++run.countB100;
@@ -140,33 +167,33 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
     w.setMovement(movementNumber);
     Begin(run, "B100", run.sectionCounter);
     w.digits(movementNumber, 10);
-    w.raw("00001");
-    w.raw("00000000");
+    w.raw("00001" "00000000");
     w.fill(15);
     // Reference: a run of equal references gets "-1", "-2", ...; a blank
     // reference has no data.
-    const QByteArray ref = m.asmachta.trimmedBytes().toByteArray();
+    const QByteArrayView ref = m.asmachta.trimmedBytes();
     if (ref.isEmpty()) {
         w.fill(20);
+    } else if (ref == QByteArrayView(run.lastReference)) {
+        ++run.referenceSuffix;
+        char shown[32];
+        std::memcpy(shown, ref.data(), std::size_t(ref.size()));
+        shown[ref.size()] = '-';
+        const int n = std::snprintf(shown + ref.size() + 1, 16, "%d", run.referenceSuffix);
+        w.text(QByteArrayView(shown, ref.size() + 1 + n), 20);
     } else {
-        QByteArray shown = ref;
-        if (ref == run.lastReference) {
-            ++run.referenceSuffix;
-            shown += '-' + QByteArray::number(run.referenceSuffix);
-        } else {
-            run.lastReference = ref;
-            run.referenceSuffix = 0;
-        }
-        w.text(QByteArrayView(shown), 20);
+        run.lastReference.resize(ref.size());
+        std::memcpy(run.lastReference.data(), ref.data(), std::size_t(ref.size()));
+        run.referenceSuffix = 0;
+        w.text(ref, 20);
     }
-    const int code = m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0;
-    w.digits(code, 3);
+    w.digits(m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0, 3);
     w.fill(20);
     w.raw("000");
     w.text(m.pratim.trimmedBytes(), 50);
-    w.raw(gShnatMas.toLatin1());
-    w.raw(MonthEnd(gShnatMasNum, m.chodesh));
-    w.raw(UniformDate(m.date.rawBytes()));
+    const std::size_t month = m.chodesh >= 1 && m.chodesh <= 12 ? std::size_t(m.chodesh) : 0;
+    w.raw(QByteArrayView(run.monthEnd[month].data(), 8));
+    w.date(m.date.rawBytes());
     const int a = m.misparindex;
     const int t = a >= 1 && a < int(totals.indTypes.size()) ? totals.indTypes[std::size_t(a)] : 0;
     const bool regular = t == 1 || t == 2 || t == 5;
@@ -182,9 +209,10 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
         w.raw(t == 1 || t == 5 ? kSalesVatKey : kInputVatKey);
     }
     w.fill(15);
-    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.rawBytes() == QByteArrayView(Cp(u"ז")));
-    w.raw(creditSide ? "2" : "1");
-    w.raw("USD");
+    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.bytes[0] == kCreditMark);
+    w.raw(creditSide ? '2' : '1');
+    // 1367: a currency code goes only with an amount in foreign currency (1369).
+    w.blanks(3);
     const double amount = m.schoomkollelmam, vat = m.schoommam;
     if (kind == B100LineKind::NetLine) {
         char sign;
@@ -196,19 +224,16 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
     } else {
         w.amount(std::fabs(vat), vat >= 0 ? '+' : '-');
     }
-    w.raw("+00000000000000");
-    w.raw("+00000000000");
-    w.fill(10);
-    w.fill(10);
-    w.fill(7);
-    const QByteArrayView entry = m.writtenDate.trimmedBytes();
-    if (entry.size() == 8) {
-        w.raw(QByteArrayView(m.date.rawBytes().data() + 4, 4));
-        w.raw(QByteArrayView(m.date.rawBytes().data() + 2, 2));
-        w.raw(QByteArrayView(m.date.rawBytes().data(), 2));
+    w.raw("+00000000000000" "+00000000000");
+    w.fill(10 + 10 + 7);
+    // Entry date: the movement's date when one was stored, else the 10th of
+    // the month after the entry month.
+    if (m.writtenDate.trimmedBytes().size() == 8) {
+        const char* d = m.date.bytes;
+        const char entry[8] = {d[4], d[5], d[6], d[7], d[2], d[3], d[0], d[1]};
+        w.raw(QByteArrayView(entry, 8));
     } else {
-        const QDate tenth = QDate(gShnatMasNum, std::clamp(int(m.chodesh), 1, 12), 10).addMonths(1);
-        w.raw(tenth.toString(QStringLiteral("yyyyMMdd")).toLatin1());
+        w.raw(QByteArrayView(run.nextTenth[month].data(), 8));
     }
     w.blanks(9);
     w.fill(25);
@@ -230,7 +255,7 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
     // Account key and name.
     switch (form) {
     case B110AccountForm::IndexAccountForm: {
-        w.setOwner(QStringLiteral("חשבון ") + QString::number(number) + QStringLiteral(" באינדכס הכנסות והוצאות"));
+        w.setOwner(u"חשבון %1 באינדכס הכנסות והוצאות", number);
         w.text(ind->key.trimmedBytes(), 15);
         const QByteArrayView name = ind->name.trimmedBytes();
         if (QByteArrayView(ind->name.rawBytes()).contains('\0'))
@@ -248,7 +273,7 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
         w.text(Cp(u"מעמ תשומות"), 50);
         break;
     case B110AccountForm::LkhAccountForm:
-        w.setOwner(QStringLiteral("חשבון ") + QString::number(number) + QStringLiteral(" באינדכס לקוחות,ספקים,בנקים"));
+        w.setOwner(u"חשבון %1 באינדכס לקוחות,ספקים,בנקים", number);
         w.text(lkh->code.trimmedBytes(), 15);
         w.text(lkh->name.trimmedBytes(), 50);
         break;
@@ -354,12 +379,12 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
     }
     w.digits(cls, 4);
     if (form == B110AccountForm::LkhAccountForm)
-        w.text(lkh->dealerNumber.rawBytes(), 9);
+        w.numeric(lkh->dealerNumber.rawBytes(), 9);  // 1419: zeros when none is stored
     else
         w.raw("000000000");
     w.fill(7);
     w.raw("+00000000000000");
-    w.raw("USD");
+    w.blanks(3);  // 1423: no foreign-currency balance, no currency
     w.fill(16);
     w.endRecord();
 }
@@ -438,7 +463,8 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, boo
     w.text(QByteArrayView("ZIP"), 20);
     w.raw("ILS");
     w.raw("0");
-    if (balancesOnly) w.raw(QByteArray(46, '0'));
+    // Field 1035, reserved: the record is 466 characters in both runs.
+    w.blanks(46);
     w.endRecord();
     const struct {
         const char* code;
@@ -460,6 +486,9 @@ QString UniformFolder(const QDateTime& now) {
 }
 
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result) {
+    // No zeros stand for the software's identity: without it nothing starts.
+    result.error = UniformIdentityProblem(ReadUniformIdentity());
+    if (!result.error.isEmpty()) return false;
     run.posTotals.fill(0);
     run.posCounts.fill(0);
     run.startTime = now.toString(QStringLiteral("hhmm"));
@@ -474,13 +503,39 @@ bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& resul
     return false;
 }
 
+UniformDataFiles::UniformDataFiles(const QString& folder_)
+    : folder(folder_),
+      text(std::make_unique<FileRewrite>(folder_ + QStringLiteral("\\BKMVDATA.TXT"), QString())),
+      zip(std::make_unique<ZipEntryStream>(HostPath(folder_) + QStringLiteral("/BKMVDATA.zip"),
+                                           QStringLiteral("BKMVDATA.TXT"))),
+      writer(text.get(), zip.get()) {}
+
+UniformDataFiles::~UniformDataFiles() = default;
+
+void CommitUniformFiles(UniformDataFiles& files, const QString& iniName, const QByteArray& ini) {
+    files.writer.flush();
+    // The authority takes the data file compressed: BKMVDATA.zip, its one
+    // entry BKMVDATA.TXT, beside the text file. The text file goes to disk
+    // while the last blocks of the copy are deflated.
+    std::future<void> text = std::async(std::launch::async, [&files] { files.text->commit(); });
+    QString error;
+    const bool zipped = files.zip->close(&error);
+    text.get();
+    if (!zipped) throw FileError(kErrDeviceIo, files.folder + QStringLiteral("\\BKMVDATA.zip"));
+    WriteFileAtomically(files.folder + u'\\' + iniName, ini);
+}
+
+void RemoveUniformFiles(const QString& folder) {
+    DeleteFile(folder + QStringLiteral("\\BKMVDATA.TXT"));
+    DeleteFile(folder + QStringLiteral("\\BKMVDATA.zip"));
+}
+
 UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now) {
     UniformResult result;
     if (!StartUniformRun(run, now, result)) return result;
     try {
-        FileRewrite dataFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"), QString());
-        UniformWriter w(&dataFile);
-        run.data = &w;
+        UniformDataFiles files(result.folder);
+        run.data = &files.writer;
         run.recordNumber = run.sectionCounter = 1;
         WriteA100(run);
         WriteJournalSection(run, totals);
@@ -498,18 +553,15 @@ UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const Q
         run.countD120 = run.sectionCounter;
         run.sectionCounter = 0;
         WriteZ900(run);
-        w.flush();
         run.data = nullptr;
-        const QByteArray ini = UniformIniFile(run, result.folder);
-        dataFile.commit();
-        WriteFileAtomically(result.folder + QStringLiteral("\\INI.TXT"), ini);
+        CommitUniformFiles(files, QStringLiteral("INI.TXT"), UniformIniFile(run, result.folder));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;
         return result;
-    } catch (const FileError& e) {
+    } catch (const FileError&) {
         run.data = nullptr;
-        DeleteFile(result.folder + QStringLiteral("\\BKMVDATA.TXT"));
+        RemoveUniformFiles(result.folder);
         result.error = QStringLiteral("ארעה שגיאה בכתיבת הקבצים בספריה ") + result.folder;
         return result;
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 
 namespace kem {
 
+class FileRewrite;
 struct RecInd;
 struct RecKlt;
 struct RecLkh;
@@ -44,14 +46,22 @@ struct UniformRun {
     std::int32_t recordNumber = 0;
     std::int32_t sectionCounter = 0;
     std::int32_t countB100 = 0, countB110 = 0, countC100 = 0, countD110 = 0, countD120 = 0, countM100 = 0;
-    std::array<double, 8> posTotals{};      // document positions 1..7
-    std::array<std::int16_t, 8> posCounts{};
+    // Document positions 1..7 as the reports number them, 8..11 the debit
+    // and credit notes (transaction, then tax).
+    std::array<double, 12> posTotals{};
+    std::array<std::int16_t, 12> posCounts{};
     QString countryName, countryCode;
     // The reference of the B100 records: runs of equal references get "-1", "-2".
     QByteArray lastReference;
     int referenceSuffix = 0;
     // The business's VAT number, its 9 stored bytes.
     QByteArray vatNumber;
+    // The dates of the tax year that the B100 records take by entry month:
+    // the month's end (yyyymmdd) and the 10th of the following month, made
+    // once for the year `datesYear`.
+    int datesYear = 0;
+    std::array<std::array<char, 8>, 13> monthEnd{};
+    std::array<std::array<char, 8>, 13> nextTenth{};
     // The document being written (C100, D110, D120).
     int docType = 0;
     std::int32_t docNumber = 0;
@@ -67,8 +77,7 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& moveme
                B100LineKind kind);
 void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
                const RecLkh* lkh, std::int32_t number);
-// INI.TXT: record A000 and the six count lines (the balances-only run's
-// A000 is 466 characters).
+// INI.TXT: record A000 (466 characters) and the six count lines.
 QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly = false);
 
 // The document passes of the full run, after B110: C100 headers, D110 lines
@@ -91,11 +100,28 @@ struct UniformResult {
     QString error;      // why it failed, in Hebrew
 };
 // The start of a run at `now`: its time, primary identifier and counters,
-// and its folder made; false (with the reason in result) when the folder
+// and its folder made; false (with the reason in result) when the software's
+// identity settings are missing, before anything is made, or when the folder
 // cannot be made.
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result);
-// The full export into the folder of `now`: both files whole, or neither
-// (a failure removes what was written).
+// The data files of a run in its folder: BKMVDATA.TXT and, written with it,
+// its compressed copy BKMVDATA.zip (one entry, BKMVDATA.TXT); the writer
+// formats the records into both.
+struct UniformDataFiles {
+    explicit UniformDataFiles(const QString& folder);
+    ~UniformDataFiles();
+    QString folder;
+    std::unique_ptr<FileRewrite> text;
+    std::unique_ptr<ZipEntryStream> zip;
+    UniformWriter writer;
+};
+// The end of a run: the compressed copy closed, the data file committed,
+// then the header file `iniName`. Throws FileError; RemoveUniformFiles takes
+// away what a failure left of the data files.
+void CommitUniformFiles(UniformDataFiles& files, const QString& iniName, const QByteArray& ini);
+void RemoveUniformFiles(const QString& folder);
+// The full export into the folder of `now`: the files whole, or none (a
+// failure removes what was written).
 UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const QDateTime& now);
 // The balances-only export: the journal movements and one account record
 // per account line of the trial balance of gFromMonth..gToMonth.

@@ -1,36 +1,62 @@
 #include "exports/UniformFormat.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <QDate>
+#include <QStringList>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/cp1255.h"
 #include "shared/globals.h"
+#include "shared/mdlZip.h"
 #include "shell/PublisherSettings.h"
 
 namespace kem {
 
+namespace {
+
+constexpr int kBlock = 1 << 20;
+
+} // namespace
+
+UniformWriter::UniformWriter(FileRewrite* out, ZipEntryStream* zip) : out_(out), zip_(zip) {
+    block_.reserve(kBlock + int(sizeof line_) + 2);
+}
+
 UniformWriter::~UniformWriter() = default;
 
 void UniformWriter::tooLong(int width, qsizetype size) {
-    if (movement_ > 0) owner_ = QStringLiteral("תנועה ") + QString::number(movement_) + QStringLiteral(" בקליטת הכנסות והוצאות");
+    QString owner = owner_;
+    if (pattern_) owner = QString::fromUtf16(pattern_).arg(ownerA_).arg(ownerB_);
+    if (movement_ > 0) owner = QStringLiteral("תנועה ") + QString::number(movement_) + QStringLiteral(" בקליטת הכנסות והוצאות");
+    pos_ = 0;
     throw UniformFieldError(QStringLiteral("ערך של ") + QString::number(size) + QStringLiteral(" תווים אינו נכנס בשדה של ") +
                             QString::number(width) + QStringLiteral(" תווים") +
-                            (owner_.isEmpty() ? QString() : QStringLiteral(" (") + owner_ + QStringLiteral(")")));
+                            (owner.isEmpty() ? QString() : QStringLiteral(" (") + owner + QStringLiteral(")")));
+}
+
+char* UniformWriter::take(int width) {
+    // Room is kept for the line end.
+    if (pos_ + width > int(sizeof line_) - 2) tooLong(int(sizeof line_) - 2, pos_ + width);
+    char* p = line_ + pos_;
+    pos_ += width;
+    return p;
 }
 
 void UniformWriter::text(QByteArrayView cp1255, int width) {
     if (cp1255.size() > width) tooLong(width, cp1255.size());
-    block_.append(cp1255.data(), cp1255.size());
-    block_.append(width - cp1255.size(), ' ');
+    char* p = take(width);
+    std::memcpy(p, cp1255.data(), std::size_t(cp1255.size()));
+    std::memset(p + cp1255.size(), ' ', std::size_t(width - cp1255.size()));
 }
 
 void UniformWriter::text(const QString& value, int width) { text(ToCp1255(value), width); }
 
 void UniformWriter::digits(qint64 value, int width) {
-    char buf[32];
+    char buf[24];
     int n = 0;
     const bool negative = value < 0;
     quint64 v = negative ? quint64(-value) : quint64(value);
@@ -40,32 +66,88 @@ void UniformWriter::digits(qint64 value, int width) {
     } while (v);
     if (negative) buf[n++] = '-';
     if (n > width) tooLong(width, n);
-    block_.append(width - n, '0');
-    while (n) block_.append(buf[--n]);
+    char* p = take(width);
+    std::memset(p, '0', std::size_t(width - n));
+    for (int i = 0; i < n; ++i) p[width - 1 - i] = buf[i];
 }
 
-void UniformWriter::fill(int width) { block_.append(width, '!'); }
-void UniformWriter::blanks(int width) { block_.append(width, ' '); }
-void UniformWriter::raw(QByteArrayView bytes) { block_.append(bytes.data(), bytes.size()); }
+void UniformWriter::numeric(QByteArrayView text, int width) {
+    char* p = take(width);
+    std::memset(p, '0', std::size_t(width));
+    int at = width;
+    for (qsizetype i = text.size(); i-- > 0;) {
+        const char c = text[i];
+        if (c < '0' || c > '9') continue;
+        if (at == 0) {
+            pos_ -= width;
+            tooLong(width, width + 1);
+        }
+        p[--at] = c;
+    }
+}
 
-void UniformWriter::amount(double value, char sign) {
+void UniformWriter::fill(int width) { std::memset(take(width), '!', std::size_t(width)); }
+void UniformWriter::blanks(int width) { std::memset(take(width), ' ', std::size_t(width)); }
+
+void UniformWriter::raw(QByteArrayView bytes) {
+    std::memcpy(take(int(bytes.size())), bytes.data(), std::size_t(bytes.size()));
+}
+
+void UniformWriter::raw(char c) { *take(1) = c; }
+
+void UniformWriter::amount(double value, char sign, int width) {
     const double cents = std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7);
-    if (cents >= 1e14) tooLong(14, 15);
-    block_.append(sign);
-    digits(qint64(cents), 14);
+    if (cents >= std::pow(10.0, width)) tooLong(width, width + 1);
+    raw(sign);
+    digits(qint64(cents), width);
+}
+
+void UniformWriter::noAmount(int width) {
+    char* p = take(width);
+    p[0] = '+';
+    std::memset(p + 1, '0', std::size_t(width - 1));
+}
+
+bool IsStoredDate(QByteArrayView d) {
+    if (d.size() != 8) return false;
+    for (char c : d)
+        if (c < '0' || c > '9') return false;
+    const int day = (d[0] - '0') * 10 + (d[1] - '0'), month = (d[2] - '0') * 10 + (d[3] - '0');
+    return day >= 1 && day <= 31 && month >= 1 && month <= 12;
+}
+
+void UniformWriter::date(QByteArrayView d, QByteArrayView otherwise) {
+    if (!IsStoredDate(d) && IsStoredDate(otherwise)) d = otherwise;
+    char* p = take(8);
+    if (d.size() < 8) {
+        std::memset(p, '0', 8);
+        return;
+    }
+    std::memcpy(p, d.data() + 4, 4);
+    std::memcpy(p + 4, d.data() + 2, 2);
+    std::memcpy(p + 6, d.data(), 2);
+    if (std::memcmp(p + 4, "0229", 4) == 0) {
+        const int year = (p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 + (p[3] - '0');
+        if (!QDate::isLeapYear(year)) p[7] = '8';
+    }
 }
 
 void UniformWriter::endRecord() {
-    block_.append("\r\n", 2);
-    if (block_.size() >= (1 << 20)) flush();
+    line_[pos_++] = '\r';
+    line_[pos_++] = '\n';
+    block_.append(line_, pos_);
+    pos_ = 0;
+    if (block_.size() >= kBlock) flush();
 }
 
 void UniformWriter::flush() {
-    if (out_ && !block_.isEmpty()) {
-        out_->write(block_);
-        block_.clear();
-    }
+    if (block_.isEmpty() || (!out_ && !zip_)) return;
+    if (out_) out_->write(block_);
+    if (zip_ && !zip_->write(block_.constData(), block_.size())) throw FileError(kErrDeviceIo, QStringLiteral("BKMVDATA.zip"));
+    block_.resize(0);
 }
+
+QByteArray UniformWriter::pending() const { return block_ + QByteArray(line_, pos_); }
 
 int UniformDocTypeCode(int kind) {
     switch (kind) {
@@ -90,6 +172,34 @@ UniformIdentity ReadUniformIdentity() {
     id.manufacturerName = PublisherSetting(QStringLiteral("ManufacturerName"));
     id.registrationCertificateNumber = PublisherSetting(QStringLiteral("RegistrationCertificateNumber"));
     return id;
+}
+
+namespace {
+
+bool IdentityDigits(const QString& value, int width) {
+    if (value.isEmpty() || value.size() > width) return false;
+    bool nonZero = false;
+    for (QChar c : value) {
+        if (c < u'0' || c > u'9') return false;
+        nonZero = nonZero || c != u'0';
+    }
+    return nonZero;
+}
+
+} // namespace
+
+QString UniformIdentityProblem(const UniformIdentity& id) {
+    QStringList bad;
+    if (!IdentityDigits(id.softwareRegistrationNumber, 8))
+        bad << QStringLiteral("SoftwareRegistrationNumber - מספר רישום התוכנה ברשות המסים (עד 8 ספרות)");
+    if (!IdentityDigits(id.manufacturerVatNumber, 9))
+        bad << QStringLiteral("ManufacturerVatNumber - מספר עוסק מורשה של יצרן התוכנה (עד 9 ספרות)");
+    if (id.manufacturerName.isEmpty() || ToCp1255(id.manufacturerName).size() > 20)
+        bad << QStringLiteral("ManufacturerName - שם יצרן התוכנה (עד 20 תווים)");
+    if (bad.isEmpty()) return {};
+    return QStringLiteral("חסרים פרטי הזיהוי של התוכנה שרשות המסים דורשת בקובץ INI.TXT.") + QStringLiteral("\r\n") +
+           QStringLiteral("נא רשום בקובץ ") + gRoot + QStringLiteral("publisher.ini") +
+           QStringLiteral(" את המפתחות הבאים:") + QStringLiteral("\r\n") + bad.join(QStringLiteral("\r\n"));
 }
 
 QByteArray UniformDate(QByteArrayView d) {

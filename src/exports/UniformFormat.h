@@ -10,6 +10,7 @@
 namespace kem {
 
 class FileRewrite;
+class ZipEntryStream;
 
 // A value that does not fit its field: the run stops and nothing is kept.
 class UniformFieldError : public std::runtime_error {
@@ -18,46 +19,78 @@ public:
     QString text;
 };
 
-// Appends the fields of one record after another into a block that goes to
-// the file every megabyte. Text is code page 1255; a field never cuts its
-// value: a longer one is refused (UniformFieldError naming `owner`).
+// Formats each record in one reused line buffer, field after field, and
+// appends the finished record to a block that goes to the file (and to its
+// compressed copy, when there is one) every megabyte. Text is code page 1255; a field never cuts its value: a longer
+// one is refused (UniformFieldError naming what is being written).
 class UniformWriter {
 public:
-    explicit UniformWriter(FileRewrite* out = nullptr) : out_(out) {}
+    explicit UniformWriter(FileRewrite* out = nullptr, ZipEntryStream* zip = nullptr);
     ~UniformWriter();
 
     // The name of what is written now, for the message of a value too long.
     void setOwner(const QString& owner) {
         owner_ = owner;
+        pattern_ = nullptr;
         movement_ = 0;
     }
-    // The journal movement being written (cheap: the text is made only for a message).
+    // The same, made only for a message: `pattern` with %1 and %2 for a and b
+    // ("שורה %2 של מסמך %1").
+    void setOwner(const char16_t* pattern, qint64 a, qint64 b = 0) {
+        pattern_ = pattern;
+        ownerA_ = a;
+        ownerB_ = b;
+        movement_ = 0;
+    }
+    // The journal movement being written.
     void setMovement(qint64 number) { movement_ = number; }
 
     void text(QByteArrayView cp1255, int width);   // blank padded
     void text(const QString& value, int width);
     void text(const QByteArray& cp1255, int width) { text(QByteArrayView(cp1255), width); }
     void digits(qint64 value, int width);          // "0" padded
+    // A numeric field from stored text: the text's digits, "0" padded on
+    // the left; all zeros when it has none (an empty numeric field).
+    void numeric(QByteArrayView text, int width);
     void fill(int width);                          // "!" over the width
     void blanks(int width);
     void raw(QByteArrayView bytes);
-    // A signed amount of 15: "+" or "-", 12 digits of whole units, 2 of the
-    // fraction, halves away from zero.
-    void amount(double value, char sign);
+    void raw(char c);
+    // A signed amount: "+" or "-", the whole units and 2 digits of the
+    // fraction (12 + 2 in 15 characters, or `digits` in all), halves away
+    // from zero.
+    void amount(double value, char sign, int digits = 14);
+    // A signed field without data: "+" and zeros.
+    void noAmount(int width = 15);
+    // A date field from a stored "ddmmyyyy": yyyymmdd, a 29 February of a
+    // year that has none becoming the 28th; `otherwise` ("ddmmyyyy") when
+    // the stored text is no date.
+    void date(QByteArrayView ddmmyyyy, QByteArrayView otherwise = {});
     void endRecord();
     void flush();
 
-    // What was written since the last flush (tests without a file).
-    const QByteArray& pending() const { return block_; }
+    // The records written since the last flush and the record being
+    // formatted (tests without a file).
+    QByteArray pending() const;
 
 private:
-    void tooLong(int width, qsizetype size);
+    char* take(int width);
+    [[noreturn]] void tooLong(int width, qsizetype size);
 
     FileRewrite* out_;
+    ZipEntryStream* zip_;
     QByteArray block_;
+    char line_[1024];
+    int pos_ = 0;
     QString owner_;
+    const char16_t* pattern_ = nullptr;
+    qint64 ownerA_ = 0, ownerB_ = 0;
     qint64 movement_ = 0;
 };
+
+// Whether a stored "ddmmyyyy" is a date (8 digits, a month 1..12 and a day
+// 1..31).
+bool IsStoredDate(QByteArrayView ddmmyyyy);
 
 // The uniform-structure code of a document kind (1 transaction account,
 // 2 tax invoice/receipt, 3 receipt, 4 tax invoice, 5 temporary receipt,
@@ -76,6 +109,11 @@ struct UniformIdentity {
     QString registrationCertificateNumber;  // RegistrationCertificateNumber
 };
 UniformIdentity ReadUniformIdentity();
+// Why the identity cannot go into A000, in Hebrew, naming the settings file
+// and the keys that are missing or not valid; empty when it can: the
+// registration number of up to 8 digits, the maker's VAT number of up to 9
+// digits (neither all zeros) and the maker's name of up to 20 characters.
+QString UniformIdentityProblem(const UniformIdentity& id);
 
 // yyyymmdd of a stored "ddmmyyyy"; a 29 February of a year that has none
 // becomes the 28th.

@@ -12,6 +12,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
@@ -92,7 +93,7 @@ std::pair<QString, QString> frmTnuotKfula::DefaultRange(const QDate& today) {
 
 void frmTnuotKfula::Form_Load() {
     loading_ = true;
-    const auto [from, to] = DefaultRange(QDate::currentDate());
+    const auto [from, to] = DefaultRange(ComputerDate());
     mskFromDate->setText(from);
     mskToDate->setText(to);
     cboKfula->setCurrentIndex(0);
@@ -186,17 +187,6 @@ void frmTnuotKfula::cmdStartTnuot_Click() {
         Tell(QStringLiteral("לא נוצרו כלל תנועות"), true);
         return;
     }
-    // A key or reference the file cannot hold would post to another account
-    // or document: the file is not written.
-    const QStringList tooLong = MoveinFieldsTooLong(run_.moves);
-    if (!tooLong.isEmpty()) {
-        QStringList shown = tooLong.mid(0, 15);
-        if (tooLong.size() > 15) shown << QStringLiteral("ועוד ") + QString::number(tooLong.size() - 15);
-        Tell(QStringLiteral("קובץ התנועות לא נוצר כי השדות הבאים ארוכים ממה שהקובץ מקבל:") + kCrLf +
-                 shown.join(kCrLf) + kCrLf + QStringLiteral("נא תקן אותם ונסה שוב"),
-             true);
-        return;
-    }
     try {
         WriteMoveinFile(folder + QStringLiteral("movein.dat"), run_.moves);
     } catch (const FileError& e) {
@@ -205,9 +195,18 @@ void frmTnuotKfula::cmdStartTnuot_Click() {
     }
     QString shownFolder = folder;
     if (shownFolder.endsWith(u'\\') && shownFolder.size() > 3) shownFolder.chop(1);
-    Tell(QStringLiteral("העברת התנועות הסתיימה") + kCrLf + QStringLiteral("קובץ ") + QStringLiteral("movein.dat") +
-             QStringLiteral(" ") + QStringLiteral("נוצר בספריה ") + shownFolder,
-         true);
+    // Keys keep their last 8 characters and references their last 5: the
+    // report of the run names each value the file holds shortened.
+    QString report = QStringLiteral("העברת התנועות הסתיימה") + kCrLf + QStringLiteral("קובץ ") +
+                     QStringLiteral("movein.dat") + QStringLiteral(" ") + QStringLiteral("נוצר בספריה ") + shownFolder;
+    const QStringList shortened = MoveinFieldsShortened(run_.moves);
+    if (!shortened.isEmpty()) {
+        QStringList shown = shortened.mid(0, 15);
+        if (shortened.size() > 15) shown << QStringLiteral("ועוד ") + QString::number(shortened.size() - 15);
+        report += kCrLf + kCrLf + QStringLiteral("השדות הבאים ארוכים ממה שהקובץ מקבל ונרשמו בקיצור:") + kCrLf +
+                  shown.join(kCrLf);
+    }
+    Tell(report, true);
     if (MDIRashi* w = MDIRashi::current()) {
         w->ShowPicRashi();
         w->BackToMainMenu();

@@ -410,18 +410,18 @@ QString MoveinLine(const RecKfulaTemp& r) {
            QStringLiteral("*");
 }
 
-QStringList MoveinFieldsTooLong(const std::vector<RecKfulaTemp>& moves) {
+QStringList MoveinFieldsShortened(const std::vector<RecKfulaTemp>& moves) {
     QStringList out;
     auto add = [&](const QString& text) {
         if (!out.contains(text)) out << text;
     };
     for (const RecKfulaTemp& r : moves) {
         for (const FixedText<10>* k : {&r.DebitKey, &r.CreditKey})
-            if (VisualKey(*k).size() > 8)
-                add(QStringLiteral("מפתח החשבון ") + k->trimmed() + QStringLiteral(" ארוך מ-8 תווים"));
+            if (const QString v = VisualKey(*k); v.size() > 8)
+                add(QStringLiteral("מפתח החשבון ") + k->trimmed() + QStringLiteral(" נרשם בקובץ כ-") + v.right(8));
         for (const FixedText<6>* f : {&r.Reference1, &r.Reference2})
-            if (VisualReference(*f).size() > 5)
-                add(QStringLiteral("האסמכתא ") + f->trimmed() + QStringLiteral(" ארוכה מ-5 תווים"));
+            if (const QString v = VisualReference(*f); v.size() > 5)
+                add(QStringLiteral("האסמכתא ") + f->trimmed() + QStringLiteral(" נרשמה בקובץ כ-") + v.right(5));
     }
     return out;
 }

@@ -67,9 +67,10 @@ void BuildKfulaMovements(KfulaRun& run);
 // A line of movein.dat (88 characters, no line end) from a work record; the
 // keys, references and details are put into visual order.
 QString MoveinLine(const RecKfulaTemp& rec);
-// The fields that do not fit the file: keys longer than 8 characters and
-// references longer than 5 after the visual order, one text each.
-QStringList MoveinFieldsTooLong(const std::vector<RecKfulaTemp>& moves);
+// The fields the file holds shortened: a key keeps its last 8 characters and
+// a reference its last 5 (after the visual order); one text for each, naming
+// the value and what the file holds of it.
+QStringList MoveinFieldsShortened(const std::vector<RecKfulaTemp>& moves);
 // Writes movein.dat: the header line, a line per movement, the trailer line,
 // code page 1255 and CR LF, crash-safely. Throws FileError.
 void WriteMoveinFile(const QString& path, const std::vector<RecKfulaTemp>& moves);

@@ -40,6 +40,9 @@ void InstallAnafKalkali() {
     const QString source = Form6111TableSource(table, kTextName);
     if (source.isEmpty()) return;
     const std::vector<AnafEntry> entries = ReadAnafText(source);
+    // A list without a branch leaves no table behind: the window then says
+    // that the list is to be supplied.
+    if (entries.empty()) return;
     QByteArray bytes;
     for (const AnafEntry& e : entries) {
         RecAnaf r;

@@ -1,10 +1,13 @@
 #include "form6111/Form6111Windows.h"
 
+#include "form6111/AnafTable.h"
 #include "form6111/Form6111Outputs.h"
+#include "form6111/MotamFile.h"
 #include "form6111/Pizul.h"
 #include "form6111/Tofes6111Calc.h"
 #include "form6111/Tofes6111File.h"
 #include "form6111/Tofes6111Rv.h"
+#include "form6111/Tofes6111Table.h"
 #include "form6111/frmAnaf.h"
 #include "form6111/frmHagdarotShnatiMotam.h"
 #include "form6111/frmIdkunKlali6111.h"
@@ -13,6 +16,7 @@
 #include "form6111/frmRH.h"
 #include "form6111/frmShowTofes6111.h"
 #include "masterdata/indexglobals.h"
+#include "shared/sourcedata.h"
 #include "shared/windowregistry.h"
 
 namespace kem {
@@ -33,6 +37,11 @@ void RegisterForm6111Windows() {
     outputs.PrintTofes6111Form = [] { PrintTofes6111Form(); };
     outputs.WriteForm6111File = [] { WriteForm6111File(); };
     outputs.PrintRv6111 = [] { PrintRv6111(); };
+    // The code table, the reconciliation template and the branch table, into
+    // the data root at start-up.
+    RegisterShippedTable(QStringLiteral("tofes.6111"), [] { InstallTofes6111Table(); });
+    RegisterShippedTable(QStringLiteral("motam.cfg"), [] { InstallMotamCfg(); });
+    RegisterShippedTable(QStringLiteral("anafKalkali11.hsb"), [] { InstallAnafKalkali(); });
 }
 
 } // namespace kem

@@ -47,8 +47,10 @@ void Rule(std::int16_t code) {
     E().fxPrintingChars(kAmountX, kAmountX + 1000, code, 0, entr, kind);
 }
 
+// A code's title; its number when the table gives it none.
 QString CodeText(int code) {
-    if (const Tofes6111Line* line = gCodingData.lineOf(code)) return line->title;
+    const Tofes6111Line* line = gCodingData.lineOf(code);
+    if (line && !line->title.isEmpty()) return line->title;
     return QString::number(code);
 }
 

@@ -117,19 +117,10 @@ QStringList ReadForm6111DataLines(const QString& hostPath) {
     return out;
 }
 
-QString ShippedForm6111File(const QString& name) {
-    const QString folder = ShippedDataFolder(QStringLiteral("form6111"));
-    if (folder.isEmpty()) return {};
-    const QString path = folder + QChar('/') + name;
-    return QFile::exists(path) ? path : QString();
-}
+QString ShippedForm6111File(const QString& name) { return ShippedDataFile(QStringLiteral("form6111"), name); }
 
 QString Form6111TableSource(const QString& table, const QString& textName) {
-    const QString userText = gRoot + textName;
-    const bool haveTable = FileExists(table) && FileSize(table) > 0;
-    if (FileExists(userText) && (!haveTable || FileLastModified(userText) > FileLastModified(table)))
-        return HostPath(userText);
-    return haveTable ? QString() : ShippedForm6111File(textName);
+    return TableTextSource(table, textName, ShippedForm6111File(textName));
 }
 
 std::vector<Tofes6111Line> ReadTofes6111Text(const QString& hostPath) {

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,7 +54,7 @@ void EnsureAnafGrid() {
     g.SaveGrid(HostPath(grid));
 }
 
-frmAnaf::frmAnaf(QWidget* parent) : QDialog(parent) {
+frmAnaf::frmAnaf(QWidget* parent) : GridSearchDialog(parent) {
     setObjectName(QStringLiteral("frmAnaf"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -66,22 +65,13 @@ frmAnaf::frmAnaf(QWidget* parent) : QDialog(parent) {
     vsAnaf->setObjectName(QStringLiteral("vsAnaf"));
     Label1 = new QLabel(QStringLiteral("נא לחץ עם העכבר על שורה בטור תת ענף לשליפת הענף הכלכלי המבוקש"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cmdHipus = new QPushButton(QStringLiteral("חיפוש חדש"), this);
-    cmdHipus->setObjectName(QStringLiteral("cmdHipus"));
-    cmdHemshechHipus = new QPushButton(QStringLiteral("המשך חיפוש"), this);
-    cmdHemshechHipus->setObjectName(QStringLiteral("cmdHemshechHipus"));
-    txtHipus = new QLineEdit(this);
-    txtHipus->setObjectName(QStringLiteral("txtHipus"));
-    lblHipus = new QLabel(QStringLiteral("רשום טקסט לחיפוש בטור תת ענף והקש אנטר"), this);
-    lblHipus->setObjectName(QStringLiteral("lblHipus"));
+    AddSearchControls(QStringLiteral("חיפוש חדש"), QStringLiteral("רשום טקסט לחיפוש בטור תת ענף והקש אנטר"));
     cmdHapes = new QPushButton(QStringLiteral("חפש"), this);
     cmdHapes->setObjectName(QStringLiteral("cmdHapes"));
     cmdBitul = new QPushButton(QStringLiteral("צא ללא בחירת ענף כלכלי"), this);
     cmdBitul->setObjectName(QStringLiteral("cmdBitul"));
     for (QPushButton* b : {cmdHipus, cmdHemshechHipus, cmdHapes, cmdBitul}) b->setAutoDefault(false);
-    cmdHemshechHipus->hide();
-    showSearchBox(false);
-    txtHipus->installEventFilter(this);
+    cmdHapes->hide();
 
     auto* search = new QHBoxLayout;
     search->addWidget(cmdHipus);
@@ -138,7 +128,7 @@ void frmAnaf::cmdHipus_Click() {
     txtHipus->clear();
     showSearchBox(true);
     cmdHemshechHipus->hide();
-    startRow_ = 1;
+    RestartSearch();
     txtHipus->setFocus();
 }
 
@@ -154,7 +144,7 @@ void frmAnaf::txtHipus_Enter() {
         showSearchBox(false);
         cmdHapes->show();
         cmdHemshechHipus->hide();
-        ShowMessage(QStringLiteral("לא רשמת כל טקסט לחיפוש"), QString(), true);
+        TellNoSearchText();
         return;
     }
     cmdHemshechHipus->show();
@@ -168,24 +158,19 @@ void frmAnaf::SearchAnaf() {
     if (text.isEmpty()) {
         showSearchBox(true);
         cmdHemshechHipus->hide();
-        ShowMessage(QStringLiteral("לא רשמת כל טקסט לחיפוש"), QString(), true);
+        TellNoSearchText();
         txtHipus->setFocus();
         return;
     }
     cmdHemshechHipus->show();
     showSearchBox(false);
-    if (const int r = vsAnaf->FindRow(kAnafColSubBranch, text, std::max(startRow_, vsAnaf->FixedRows())); r >= 0) {
-        vsAnaf->setTopRow(r);
+    if (const int r = FindNextRow(vsAnaf, kAnafColSubBranch, text); r >= 0) {
         vsAnaf->setCell(CellProp::BackColor, r, kAnafColSubBranch, kYellow);
         marked_ = r;
-        startRow_ = r + 1;
         cmdHemshechHipus->setFocus();
         return;
     }
-    ShowMessage(QStringLiteral("לא נמצא יותר הטקסט שביקשת"), QString(), true);
     ClearAnafMark();
-    startRow_ = 1;
-    cmdHemshechHipus->hide();
     txtHipus->clear();
     cmdHipus->setFocus();
 }
@@ -194,20 +179,6 @@ void frmAnaf::ClearAnafMark() {
     if (marked_ <= 0) return;
     if (marked_ < vsAnaf->Rows()) vsAnaf->setCell(CellProp::BackColor, marked_, kAnafColSubBranch, kWhite);
     marked_ = 0;
-}
-
-bool frmAnaf::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == txtHipus) {
-        if (e->type() == QEvent::FocusIn) SetKeyboardHebrew();
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                txtHipus_Enter();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, e);
 }
 
 } // namespace kem

@@ -3,19 +3,13 @@
 // branches of the saved list <gRoot>help\GridAnafKalkali11.tlq, with a text
 // search over the sub-branch column (column 3). A click on a sub-branch hands
 // its code back in gChosenKod6111 and closes the window. Modal.
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "shared/gridsearch.h"
 
 namespace kem {
 
-class VsGrid;
-
 inline constexpr int kAnafColSubBranch = 3;
 
-class frmAnaf : public QDialog {
+class frmAnaf : public GridSearchDialog {
     Q_OBJECT
 public:
     explicit frmAnaf(QWidget* parent = nullptr);
@@ -25,29 +19,21 @@ public:
     void cmdHipus_Click();
     void cmdHapes_Click();
     void cmdHemshechHipus_Click();
-    void txtHipus_Enter();
+    void txtHipus_Enter() override;
     void vsAnaf_Click();
     void SearchAnaf();
     void ClearAnafMark();
     int markedRow() const { return marked_; }
 
     QLabel* Label1;
-    QPushButton* cmdHipus;
-    QPushButton* cmdHemshechHipus;
-    QLineEdit* txtHipus;
-    QLabel* lblHipus;
     QPushButton* cmdHapes;
     QPushButton* cmdBitul;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void loadList();
     void showSearchBox(bool on);
 
     VsGrid* vsAnaf;
-    int startRow_ = 1;
     int marked_ = 0;
 };
 

@@ -1,18 +1,34 @@
 #pragma once
-// One save of a document as a single step. The kind's main header file is
-// locked for the few writes of the save (the file's own lock, shared by every
-// station of the data folder), the document's number is taken under that lock
-// from the header count, every record written is noted, and the header is
-// written last. A save that fails before its header is written is taken back
-// whole: records appended to the kind's files are cut off again, records
-// rewritten get their old contents back, and the movements appended to tna
-// are cut off (or, when another station appended after them, emptied so that
-// no reader takes them).
+// One save of a document as a single step that a crash cannot leave half
+// done. The kind's main header file is locked for the few writes of the save
+// (the file's own lock, shared by every station of the data folder) and the
+// document's number is taken under that lock from the header count. The
+// header is written last: a document exists once its header does.
+//
+// Every write is first noted in the kind's journal, "<header file>.sav"
+// beside the header file, which each save of the kind writes again from its
+// start and marks settled at its end: records appended to the kind's own
+// files (lines, the receipt part), records rewritten (a transaction account,
+// the customer) with their old contents, and the records appended to the
+// files other kinds write too (tna, the withholding file). Those shared records
+// are appended as a blank that no reader takes (no amount, taken over,
+// closed in the cash box, no source, no number) and get their contents only
+// once the header is written.
+//
+// A save that stops before its header (an error, or the station ends in the
+// middle) is taken back: appended records are cut off (a blank that others
+// appended after stays blank), rewritten records get their old contents
+// unless another station has changed them since. A save that stops after
+// its header is finished: its blanks get their contents. The save itself
+// takes back what it can when an error is thrown; a journal left unsettled
+// is settled by the next save of the kind and when the year is opened
+// (RecoverDocumentSaves), always under the kind's lock. The number of a
+// document that was taken back is given again, never to two documents.
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <memory>
 
-#include <QByteArray>
+#include <QString>
 
 namespace kem {
 
@@ -21,8 +37,9 @@ struct RecTna;
 
 class DocumentSave {
 public:
-    // Locks `header` (the kind's main header file, open) and takes the
-    // document's number: its record count plus `firstNumber`.
+    // Locks `header` (the kind's main header file, open), settles a save of
+    // the kind left unfinished, and takes the document's number: the record
+    // count plus `firstNumber`. Throws FileError.
     DocumentSave(RecordFile& header, std::int32_t firstNumber);
     // Takes back what was written unless the save was committed; unlocks.
     ~DocumentSave();
@@ -33,25 +50,34 @@ public:
     // The record the header will take.
     std::int32_t headerRecord() const { return headerRecord_; }
 
-    // Writes record n of a file of the kind (lines, the receipt part) or of an
-    // older record (a transaction account, the customer); records past the
-    // end of the file are taken back by cutting the file, others by writing
-    // their old contents. Throws FileError.
+    // Writes record n of a file of the kind (lines, the receipt part), which
+    // only saves of the kind write. Throws FileError.
     void put(RecordFile& file, std::int32_t n, const void* rec);
     // put() at the file's count + 1; returns the record number.
     std::int32_t append(RecordFile& file, const void* rec);
+    // Rewrites record n of a file that other windows and stations write too
+    // (a transaction account, a temporary receipt, a movement, the customer):
+    // the record is read, changed and written under that file's lock, so
+    // that a change another station made a moment earlier is kept. `change`
+    // returns false to leave the record as it is. Returns whether it wrote.
+    bool update(RecordFile& file, std::int32_t n, const std::function<bool(void*)>& change);
+    template <class R> bool update(RecordFile& file, std::int32_t n, const std::function<bool(R&)>& change) {
+        checkRecordSize(file, sizeof(R));
+        return update(file, n, [&change](void* r) { return change(*static_cast<R*>(r)); });
+    }
     // Appends a movement to tna (gTnaFile); returns its record number.
     std::int32_t appendMovement(const RecTna& rec);
     // Appends to a file that other kinds' saves write too (tna, the
-    // withholding file): under that file's own lock, `number` gets the record
-    // number before the record is written. Taking it back cuts the file when
-    // nothing came after; otherwise `empty` makes the record one no reader
-    // takes, and it is written again.
+    // withholding file): under that file's own lock `number` gets the record
+    // number, then the record made blank by `empty` is written; commit()
+    // writes the record itself.
     using Numbering = std::function<void(void* rec, std::int32_t n)>;
     using Emptying = std::function<void(void* rec)>;
     std::int32_t appendShared(RecordFile& file, void* rec, const Numbering& number, const Emptying& empty);
 
     // Writes the header as record headerRecord(): the document is saved.
+    // Then the appended blanks get their records; one that cannot be
+    // written now is finished by the next save of the kind.
     void commit(const void* headerRec);
     bool committed() const { return committed_; }
 
@@ -59,31 +85,28 @@ public:
     // movement through it).
     static DocumentSave* active();
 
-private:
-    void undo() noexcept;
+    class Journal;
 
-    struct Written {
-        RecordFile* file;
-        std::int32_t n;
-        QByteArray old;      // empty: the record lay past the end
-    };
-    struct Extended {
-        RecordFile* file;
-        std::int32_t count;  // records before the save
-    };
+private:
+    static void checkRecordSize(const RecordFile& file, std::size_t size);
+
     RecordFile& header_;
+    std::unique_ptr<Journal> journal_;
     std::int32_t number_ = 0;
     std::int32_t headerRecord_ = 0;
-    std::vector<Written> written_;
-    std::vector<Extended> extended_;
-    struct SharedAppend {
-        RecordFile* file;
-        std::int32_t n;
-        Emptying empty;
-    };
-    std::vector<SharedAppend> shared_;
     bool committed_ = false;
     DocumentSave* outer_ = nullptr;
 };
+
+// Settles the save that a station left unfinished in the kind whose main
+// header file `header` is (open, its lock held by the caller): finished
+// when its header was written, taken back otherwise. Nothing when the kind
+// has no journal. Throws FileError.
+void RecoverDocumentSave(RecordFile& header);
+// The same for the kind whose main header file has this path: opened and
+// locked only when the kind has a journal.
+void RecoverDocumentSave(const QString& headerPath);
+// The kind whose main header file has this path has a save not yet settled.
+bool HasUnsettledSave(const QString& headerPath);
 
 } // namespace kem

@@ -1,5 +1,6 @@
 // The opening of the document year and the warning about movements not yet
 // taken into the income and expense journal.
+#include <algorithm>
 #include <cstring>
 
 #include "issuing/globals.h"
@@ -28,11 +29,15 @@ int ShowBox(const QStringList& lines, MsgButtons buttons) {
     return ShowMsgBox(r);
 }
 
-// True when a movement of the file is not yet in the journal and carries an
-// amount; with a year, only movements dated in that year count. One pass
-// over the whole file.
-bool HasUntransferred(const RecordFile& tna, const QString& year) {
-    RecordScanner scan(tna);
+// The year opening looks at the last movements of last year only: an old
+// one no transfer takes never keeps the year from opening.
+constexpr std::int32_t kMovementsCheckedAtOpening = 200;
+
+// True when a movement of the file from record `first` on is not yet in the
+// journal and carries an amount; with a year, only movements dated in that
+// year count.
+bool HasUntransferred(const RecordFile& tna, const QString& year, std::int32_t first = 1) {
+    RecordScanner scan(tna, first, tna.count());
     while (const RecTna* t = scan.nextAs<RecTna>()) {
         if (t->Transferred.str() == QLatin1String("1")) continue;
         if (!year.isEmpty() && t->Date.str().right(4) != year) continue;
@@ -92,6 +97,7 @@ void RefuseYearOpening() {
 
 void OpenShanaMismachim() {
     gCancelAction = false;
+    RecoverDocumentSaves();
     bool present = true;
     if (!gKddFile.isOpen()) {
         // The payment vouchers' codes are records of this year's file.
@@ -127,7 +133,8 @@ void OpenShanaMismachim() {
     if (FileHasData(prevTna)) {
         RecordFile tna;
         tna.open(prevTna, kTnaLength, RecordFile::Access::Shared);
-        const bool stop = HasUntransferred(tna, gShnatMasPrev);
+        const bool stop = HasUntransferred(
+            tna, gShnatMasPrev, std::max<std::int32_t>(1, tna.count() - kMovementsCheckedAtOpening + 1));
         tna.close();
         if (stop) {
             RefuseYearOpening();

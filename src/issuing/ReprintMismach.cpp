@@ -1,9 +1,9 @@
 // Showing a saved document again: the lists that show documents or their
 // movements open one document in the document printing window.
-#include "docprint/DocPrintLink.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 
 namespace kem {

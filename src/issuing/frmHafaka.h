@@ -132,6 +132,7 @@ private:
     void connectLinesGrid();
     void linesAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
     void linesStep2(int row);
+    bool incomeCodeUsable(int row, int code);
     void NextCellHafaka();
     void AddRowHafaka();
     int firstInputCol() const;

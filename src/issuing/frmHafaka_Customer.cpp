@@ -250,9 +250,7 @@ void frmHafaka::fxCustParameters1() {
             gPeraonFound[0] = -1;
             gPeraonFirstRecord = iska;
             OpenFileLkh();
-            gLkhFile.read(gDocLakoach, gRecLkh);
-            gRecLkh.openIska = iska;
-            gLkhFile.write(gDocLakoach, gRecLkh);
+            SetFirstOpenIska(gLkhFile, gDocLakoach, iska, gRecLkh);
             if (IsWindowRegistered(QStringLiteral("frmPeraonIska"))) {
                 setVisible(false);
                 OpenRegisteredWindow(QStringLiteral("frmPeraonIska"));

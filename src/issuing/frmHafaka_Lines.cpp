@@ -74,6 +74,7 @@ void frmHafaka::linesAfterRowColChange(int R, int C, int newRow, int newCol) {
         gCurKod = item.incomeCode;
         gPratimCode = item.pratimCode;
         if (gCurKod < 1 || gCurKod > 97 || gPratimCode < 1 || gPratimCode > 99) return;
+        if (!incomeCodeUsable(R, gCurKod)) return;
         g->setTextMatrix(R, lc_.kodhachnasa, QString::number(gCurKod));
         g->setTextMatrix(R, lc_.kodpm, QString::number(gPratimCode));
         g->setTextMatrix(R, lc_.koteretpm, Kdd(gPratimCode).shortDetails.trimmed());
@@ -83,9 +84,9 @@ void frmHafaka::linesAfterRowColChange(int R, int C, int newRow, int newCol) {
         g->Select(R, lc_.schoomkollelmam);
     } else if (C == lc_.kodhachnasa) {
         gCurKod = k;
-        if (k >= 1 && k <= 97)
-            g->setTextMatrix(R, lc_.shamheshbonh, Kdd(k).name.trimmed());
-        else if (k == 98 || k == 99 || k == 888)
+        if (k >= 1 && k <= 97) {
+            if (incomeCodeUsable(R, k)) g->setTextMatrix(R, lc_.shamheshbonh, Kdd(k).name.trimmed());
+        } else if (k == 98 || k == 99 || k == 888)
             g->Select(R, lc_.pratim);
     } else if (C == lc_.kodpm) {
         gPratimCode = Int16Of(g->ValueMatrix(R, C));
@@ -111,6 +112,24 @@ void frmHafaka::linesAfterRowColChange(int R, int C, int newRow, int newCol) {
         }
         linesStep2(R);
     }
+}
+
+// A code without a name or an account key is refused: the row loses it and
+// the income-code settings open, as the menu opens them, for the user to
+// define it. True when the code is (or has just been) defined.
+bool frmHafaka::incomeCodeUsable(int row, int code) {
+    if (IncomeCodeDefined(Kdd(code))) return true;
+    VsGrid* g = vsHafaka;
+    HafakaMessage(UndefinedIncomeCodeText(row - 1, code));
+    gHachnasotFromHafaka = false;
+    OpenRegisteredWindow(QStringLiteral("frmHagdarotHachnasot"));
+    if (IncomeCodeDefined(Kdd(code))) return true;
+    g->setTextMatrix(row, lc_.kodhachnasa, QString());
+    g->setTextMatrix(row, lc_.shamheshbonh, QString());
+    gCurKod = 0;
+    g->setFocus();
+    g->Select(row, lc_.kodhachnasa);
+    return false;
 }
 
 // The totals, then the next row's first input column (a new row after the last).
@@ -250,6 +269,7 @@ void frmHafaka::linesMouseDown(int button, int shift) {
         OpenRegisteredWindow(QStringLiteral("frmHagdarotHachnasot"));
         gHachnasotFromHafaka = false;
         if (gPickedText.isEmpty() || gCurKod < 1) return;
+        if (!incomeCodeUsable(row, gCurKod)) return;
         g->setTextMatrix(row, lc_.kodhachnasa, QString::number(gCurKod));
         g->setTextMatrix(row, lc_.shamheshbonh, gPickedText);
         g->Select(row, lc_.shamheshbonh);

@@ -13,6 +13,7 @@
 #include "platform/Interaction.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -197,7 +198,7 @@ void frmHafaka::paysBeforeEdit(int row, int col, bool&) {
         if (kind_ != kMismachKbz || !KbzCardDueNextMonth())
             g->setTextMatrix(row, col, documentDate());
         else if (row == 3 && paymentTypeOf(row) == kPaymentCreditCard)
-            g->setTextMatrix(row, col, KbzCardDueDate(QDate::currentDate(), gShnatMasNum));
+            g->setTextMatrix(row, col, KbzCardDueDate(ComputerDate(), gShnatMasNum));
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "docprint/DocPrintLink.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
@@ -20,10 +19,12 @@
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
+#include "shared/windowregistry.h"
 
 namespace kem {
 namespace {
@@ -140,6 +141,9 @@ bool frmHafaka::checkDocument() {
     }
     linesPassed_ = false;
     if (KindHasLinesGrid(kind_) && !checkLinesGrid()) return false;
+    PrintSikumHesh();
+    if (TotalHasOppositeSign(kind_, sumGross_) && !Ask(OppositeSignQuestion(kind_, gMismachTitle, sumGross_), 1))
+        return false;
     if (KindHasPaymentsGrid(kind_) && !checkPaymentsGrid()) return false;
     return true;
 }
@@ -227,6 +231,12 @@ bool frmHafaka::checkLinesGrid() {
                              QStringLiteral(" ") + QStringLiteral("שלא מוגדר לו מפתח חשבון") + kCrLf +
                              QStringLiteral("ולכן יש לתקן ולרשום קוד הכנסה אחר") + kCrLf +
                              QStringLiteral("כדאי לבדוק גם את קוד ההכנסה בשאר שורות החשבונית"));
+                        OpenRegisteredWindow(QStringLiteral("frmHagdarotHachnasot"));
+                        return false;
+                    }
+                    if (!IncomeCodeDefined(rec)) {
+                        Tell(UndefinedIncomeCodeText(n, code));
+                        OpenRegisteredWindow(QStringLiteral("frmHagdarotHachnasot"));
                         return false;
                     }
                     if (rec.vatFlag.str() == QLatin1String("1")) {

@@ -1,11 +1,11 @@
 #include "issuing/mdlAutoMismach.h"
 
-#include "docprint/DocPrintLink.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -263,11 +263,13 @@ AutoRunResult RunHeshKabFromKbz(const AutoRunInput& in) {
         pay.blank97.clear();
         save.put(gKabalaLineFile, part.FirstLine, &pay);
 
-        RecKabalaLine redeemed = cheque;
-        redeemed.Redeemed.set(QStringLiteral("1"));
-        redeemed.KbzNumber = n;
-        redeemed.KbzLine = part.FirstLine;
-        save.put(gKdmFile, p, &redeemed);
+        const std::int32_t partLine = part.FirstLine;
+        save.update<RecKabalaLine>(gKdmFile, p, [n, partLine](RecKabalaLine& redeemed) {
+            redeemed.Redeemed.set(QStringLiteral("1"));
+            redeemed.KbzNumber = n;
+            redeemed.KbzLine = partLine;
+            return true;
+        });
 
         gRecKabalaLine = pay;
         gTnuaMisparCheck = cheque.Cheque.str();

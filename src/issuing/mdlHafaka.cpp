@@ -177,6 +177,17 @@ bool IsKnownBankCode(int code) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
+bool IncomeCodeDefined(const RecKdd& code) { return IncomeKeyQualifies(code.indKey.str()) && !code.name.isBlank(); }
+
+QString UndefinedIncomeCodeText(int line, int code) {
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("נא שים לב") + crLf + QStringLiteral("בשורה ") + QString::number(line) +
+           QStringLiteral(" קוד הכנסה ") + QString::number(code) +
+           QStringLiteral(" עדיין לא הוגדר: חסרים לו שם או מפתח חשבון") + crLf +
+           QStringLiteral("ולכן אין אפשרות לרשום אותו במסמך ולחשב את המע\"מ של השורה") + crLf +
+           QStringLiteral("נא הגדר את קוד ההכנסה בהגדרות מפתחות חשבון של הכנסות שייפתחו כעת");
+}
+
 QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation) {
     QStringList out;
     for (const QString& n : numbers) {
@@ -190,7 +201,40 @@ QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening,
     return out;
 }
 
+// ---- Debit and credit notes -----------------------------------------------------
+
+namespace {
+bool IsCreditNote(int kind) { return kind == 7 || kind == 9; }
+bool IsDebitNote(int kind) { return kind == 6 || kind == 8; }
+} // namespace
+
+bool TotalHasOppositeSign(int kind, double total) {
+    // Amounts are compared to the agora, as the window shows them.
+    if (IsCreditNote(kind)) return total >= 0.005;
+    if (IsDebitNote(kind)) return total <= -0.005;
+    return false;
+}
+
+QString OppositeSignQuestion(int kind, const QString& title, double total) {
+    const bool credit = IsCreditNote(kind);
+    const QString crLf = QStringLiteral("\r\n");
+    const QString lrm = QString(QChar(kLrm));
+    return QStringLiteral("!") + lrm + QStringLiteral("נא שים לב") + crLf + QStringLiteral("סך הכל של ") + title +
+           (credit ? QStringLiteral(" חיובי: ") : QStringLiteral(" שלילי: ")) + lrm +
+           Format(total, QStringLiteral("#,##0.#0")) + crLf +
+           (credit ? QStringLiteral("בתעודת זיכוי רושמים את הסכומים בסימן מינוס, ותעודת זיכוי בסכום חיובי תירשם כהכנסה")
+                   : QStringLiteral("בתעודת חיוב רושמים את הסכומים בסימן פלוס, ותעודת חיוב בסכום שלילי תקטין את ההכנסות")) +
+           crLf + QStringLiteral("?") + lrm + QStringLiteral("האם בכל אופן לשמור את המסמך כפי שנרשם");
+}
+
 // ---- The customer of a document ----------------------------------------------
+
+void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, RecLkh& rec) {
+    RecordFileLock lock(lkh);
+    lkh.read(lakoach, rec);
+    rec.openIska = iska;
+    lkh.write(lakoach, rec);
+}
 
 bool IdNumberCounts(const QString& trimmed) {
     return trimmed.size() == 9 && trimmed != QLatin1String("999999999") && trimmed != QLatin1String("000000000");

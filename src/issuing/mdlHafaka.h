@@ -12,6 +12,7 @@
 namespace kem {
 
 class RecordFile;
+struct RecKdd;
 struct RecLkh;
 
 // ---- Messages of the window --------------------------------------------------
@@ -96,6 +97,12 @@ VatSplit SplitFromGross(double gross, double rate, bool liable);
 // The VAT percentage a line's two sums imply, |100 × (incl − excl) / excl|,
 // rounded to three decimals.
 double VatPercentOf(double incl, double excl);
+// An income code is defined when it has a name and an account key; a line
+// with a code that is not gets no VAT and posts nowhere.
+bool IncomeCodeDefined(const RecKdd& code);
+// The message that refuses income code `code` on line `line` of the lines
+// grid because it is not defined.
+QString UndefinedIncomeCodeText(int line, int code);
 // The bank codes a cheque is accepted with without a question.
 bool IsKnownBankCode(int code);
 // The remark lines (at most 40 characters) that list the documents a tax
@@ -103,6 +110,16 @@ bool IsKnownBankCode(int code);
 // longer fits starts a line of `continuation`, the others follow with two
 // blanks before them.
 QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation);
+
+// ---- Debit and credit notes ---------------------------------------------------
+// A debit note (kinds 6 and 8) is typed with positive amounts and a credit
+// note (kinds 7 and 9) with negative ones; true when the total has the sign
+// of the other kind, so that the note would be booked the other way (a
+// credit note of +590 as income).
+bool TotalHasOppositeSign(int kind, double total);
+// The question asked before such a note is saved as typed; No is its
+// default. `title` names the kind ("תעודת זיכוי עסקה").
+QString OppositeSignQuestion(int kind, const QString& title, double total);
 
 // ---- The customer of a document --------------------------------------------
 // A VAT-dealer or identity number stands for a number: nine characters,
@@ -114,6 +131,12 @@ bool IdCheckDue(int kind);
 // The consent question about computerised documents is due: year option 29
 // on, the record's consent neither "1" nor "2", kind 2 or 5.
 bool ConsentQuestionDue(int kind, const RecLkh& rec);
+
+// Points customer `lakoach` of the customer index `lkh` at its first open
+// transaction account `iska`. The record is read, changed and written back
+// under the file's lock, so that a change another station made to it a
+// moment earlier stays; `rec` gets the record as written.
+void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, RecLkh& rec);
 
 // The first header record of 1..count (hir or kdr) of the customer that is
 // still open (Closed "0"); 0 when none.

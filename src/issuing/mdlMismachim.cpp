@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "issuing/DocumentSave.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/globals.h"
 #include "shared/globals.h"
@@ -149,6 +150,10 @@ void OpenMismachFiles(const QString& headExt, const QString& lineExt) {
         gMismachLineCount = gKabalaLineCount = gKabalaLineFile.count();
     }
     gMismachLineCountSaved = gMismachLineCount;
+}
+
+void RecoverDocumentSaves() {
+    for (const KindFiles& k : kKinds) RecoverDocumentSave(gMismachPath + QLatin1String(k.head));
 }
 
 std::int32_t NextMismachNumber() {

@@ -62,6 +62,11 @@ void CloseLinkedMismachFiles();
 void OpenFileTna();
 void OpenFileKtl();
 
+// Settles the saves that stations left unfinished in the kinds of the year
+// (a station that ended in the middle of a save; DocumentSave.h), each under
+// its kind's lock.
+void RecoverDocumentSaves();
+
 // The opening of the document year: the year's income codes kdd, the
 // question for a new year, the check of last year's movements and the
 // year-opening window.

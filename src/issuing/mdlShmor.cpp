@@ -97,12 +97,12 @@ std::int32_t SaveLinesDocument(const DocumentHead& head, const QList<DocumentLin
 
     if (kind == kMismachIska) {
         OpenFileLkh();
-        RecLkh customer;
-        gLkhFile.read(head.customer, customer);
-        if (customer.openIska == 0) {
-            customer.openIska = save.headerRecord();
-            save.put(gLkhFile, head.customer, &customer);
-        }
+        const std::int32_t iska = save.headerRecord();
+        save.update<RecLkh>(gLkhFile, head.customer, [iska](RecLkh& customer) {
+            if (customer.openIska != 0) return false;
+            customer.openIska = iska;
+            return true;
+        });
     }
 
     if (kind == kMismachHeshKab) {
@@ -123,12 +123,13 @@ std::int32_t SaveLinesDocument(const DocumentHead& head, const QList<DocumentLin
         gTnuaMismachNifra = repays ? l.iskaNumber.trimmed() : QString(6, QLatin1Char(' '));
         if (l.sumGross != 0) {
             if (repays && l.iskaLine <= gHimCount) {
-                RecMismachLine paid;
-                gHimFile.read(l.iskaLine, paid);
-                paid.PaidSoFar += l.paidNow;
-                // Paid in full, within the rounding of the amounts.
-                if (std::fabs(paid.PaidSoFar - paid.SumGross) < 0.009) paid.Paid.set(QStringLiteral("1"));
-                save.put(gHimFile, l.iskaLine, &paid);
+                const double paidNow = l.paidNow;
+                save.update<RecMismachLine>(gHimFile, l.iskaLine, [paidNow](RecMismachLine& paid) {
+                    paid.PaidSoFar += paidNow;
+                    // Paid in full, within the rounding of the amounts.
+                    if (std::fabs(paid.PaidSoFar - paid.SumGross) < 0.009) paid.Paid.set(QStringLiteral("1"));
+                    return true;
+                });
             }
             gTnuaPeraon = today;
             AddTnuaMismach();
@@ -144,10 +145,10 @@ std::int32_t SaveLinesDocument(const DocumentHead& head, const QList<DocumentLin
     if (kind == kMismachHeshKab) {
         for (const DocumentLine& l : lines) {
             if (l.iskaHeader < 1 || l.iskaHeader > gHirCount) continue;
-            RecMismachHead closed;
-            gHirFile.read(l.iskaHeader, closed);
-            closed.Closed.set(QStringLiteral("1"));
-            save.put(gHirFile, l.iskaHeader, &closed);
+            save.update<RecMismachHead>(gHirFile, l.iskaHeader, [](RecMismachHead& closed) {
+                closed.Closed.set(QStringLiteral("1"));
+                return true;
+            });
         }
     }
 
@@ -252,10 +253,12 @@ void WriteWithholding(DocumentSave& save, const ReceiptDocument& doc, int kind, 
     save.appendShared(
         gMakorFile, &k, [](void* r, std::int32_t n) { static_cast<RecKlk*>(r)->ownNumber = std::int16_t(n); },
         [](void* r) {
+            // Until the document exists: no amount and no document number.
             RecKlk& e = *static_cast<RecKlk*>(r);
             e.gross = 0;
             e.tax = 0;
             e.vat = 0;
+            e.docNumber.clear();
         });
     gMakorCount = gMakorFile.count();
 }
@@ -286,8 +289,10 @@ void CloseRedeemedKbz(DocumentSave& save, const ReceiptDocument& doc) {
             }
         }
         if (open) continue;
-        kbz.Closed.set(QStringLiteral("1"));
-        save.put(gKdrFile, h, &kbz);
+        save.update<RecKabalaHead>(gKdrFile, h, [](RecKabalaHead& closed) {
+            closed.Closed.set(QStringLiteral("1"));
+            return true;
+        });
     }
 }
 
@@ -326,19 +331,20 @@ RecKabalaHead WriteReceipt(DocumentSave& save, const ReceiptDocument& doc, int k
         gTnuaMismachNifra = kbzNumber > 0 ? row.kbzNumber.trimmed() : QString(6, QLatin1Char(' '));
         l.KbzLine = row.kbzLine > 0 ? row.kbzLine : 0;
         if (rowsKind == kMismachHafkada && row.tnaRecord > 0 && row.tnaRecord <= gTnaFile.count()) {
-            RecTna deposited;
-            gTnaFile.read(row.tnaRecord, deposited);
-            deposited.KupaClosed.set(QStringLiteral("1"));
-            save.put(gTnaFile, row.tnaRecord, &deposited);
+            save.update<RecTna>(gTnaFile, row.tnaRecord, [](RecTna& deposited) {
+                deposited.KupaClosed.set(QStringLiteral("1"));
+                return true;
+            });
         }
         if (rowsKind == 80 && row.kbzLine > 0) {
             OpenFileKdm();
             if (row.kbzLine <= gKdmCount) {
-                RecKabalaLine redeemed;
-                gKdmFile.read(row.kbzLine, redeemed);
-                redeemed.Redeemed.set(QStringLiteral("1"));
-                redeemed.KbzNumber = gNextMismachNumber;
-                save.put(gKdmFile, row.kbzLine, &redeemed);
+                const std::int32_t by = gNextMismachNumber;
+                save.update<RecKabalaLine>(gKdmFile, row.kbzLine, [by](RecKabalaLine& redeemed) {
+                    redeemed.Redeemed.set(QStringLiteral("1"));
+                    redeemed.KbzNumber = by;
+                    return true;
+                });
             }
         }
         gTnuaPeraon = DueDateRecordText(row.due);
@@ -361,13 +367,13 @@ RecKabalaHead WriteReceipt(DocumentSave& save, const ReceiptDocument& doc, int k
     const LastPaymentDetails& last = doc.lastPayment;
     if (last.type >= 1 && last.type <= 7 && gDocLakoach > 0) {
         OpenFileLkh();
-        RecLkh customer;
-        gLkhFile.read(gDocLakoach, customer);
-        customer.lastPayType = std::int16_t(last.type);
-        customer.lastPayBank = std::int16_t(last.bank);
-        customer.lastPayBranch = std::int16_t(last.branch);
-        customer.lastPayAccount.set(last.account);
-        save.put(gLkhFile, gDocLakoach, &customer);
+        save.update<RecLkh>(gLkhFile, gDocLakoach, [&last](RecLkh& customer) {
+            customer.lastPayType = std::int16_t(last.type);
+            customer.lastPayBank = std::int16_t(last.bank);
+            customer.lastPayBranch = std::int16_t(last.branch);
+            customer.lastPayAccount.set(last.account);
+            return true;
+        });
     }
     return header;
 }

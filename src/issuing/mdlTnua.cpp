@@ -89,3 +89,21 @@ std::int32_t AddTnuaMismach() {
 }
 
 } // namespace kem
+
+namespace kem {
+
+void EmptyMovement(RecTna& rec) {
+    rec.SourceKind = 0;
+    rec.Amount = 0;
+    rec.AmountNet = 0;
+    rec.Transferred.set(QStringLiteral("1"));
+    rec.KupaClosed.set(QStringLiteral("1"));
+    rec.DocNumber.clear();
+    rec.RefNumber.fill(0);
+}
+
+bool IsEmptyMovement(const RecTna& rec) {
+    return rec.SourceKind == 0 && rec.Amount == 0 && rec.AmountNet == 0 && rec.DocNumber.isBlank();
+}
+
+} // namespace kem

@@ -24,4 +24,12 @@ RecTna BuildTnaMovement();
 // progress when there is one); returns its record number. Throws FileError.
 std::int32_t AddTnuaMismach();
 
+// What a movement of a save is appended as until its document's header is
+// written, and what it stays when the save is taken back after others
+// appended behind it: no amount, taken over into the journal, closed in the
+// cash box, no source kind and no document number, so that no transfer,
+// card, report or list takes it.
+void EmptyMovement(RecTna& rec);
+bool IsEmptyMovement(const RecTna& rec);
+
 } // namespace kem

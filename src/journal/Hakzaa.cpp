@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "issuing/records.h"
+#include "journal/JournalMessages.h"
 #include "shared/globals.h"
 #include "shared/settingsfiles.h"
 
@@ -34,6 +35,19 @@ std::optional<double> HakzaaThreshold(const QDate& date) {
 bool HakzaaNeeded(const QDate& date, double amountBeforeVat) {
     const std::optional<double> t = HakzaaThreshold(date);
     return t && std::fabs(amountBeforeVat) > *t;
+}
+
+bool HakzaaNumberOk(const QString& typed) {
+    const QString t = typed.trimmed();
+    if (t.isEmpty()) return true;
+    if (t.size() != 9) return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+QString HakzaaNumberRefusal() {
+    return QStringLiteral("מספר ההקצאה שרשמת אינו חוקי") + kCrLf + QStringLiteral("מספר הקצאה הוא בן 9 ספרות");
 }
 
 std::int32_t FindHkzRecord(const QString& invoiceNumber) {

@@ -21,6 +21,11 @@ std::optional<double> HakzaaThreshold(const QDate& date);
 // number: the amount lies strictly above the threshold of its date.
 bool HakzaaNeeded(const QDate& date, double amountBeforeVat);
 
+// An allocation number as typed: nine digits (blanks around them aside), or
+// none at all. Any other text is refused with HakzaaNumberRefusal().
+bool HakzaaNumberOk(const QString& typed);
+QString HakzaaNumberRefusal();
+
 // ---- The register of allocation numbers <gIndPath>hkz (RecHkz) ------------------
 // Opens the file when needed (OpenFileHkz) and works on gHkzFile, gHkzCount.
 

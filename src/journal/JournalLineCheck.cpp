@@ -1,12 +1,17 @@
 #include "journal/JournalLineCheck.h"
 
+#include <cmath>
+
 #include "journal/JournalMessages.h"
 #include "journal/globals.h"
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/Interaction.h"
+#include "platform/VsGridModel.h"
+#include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -35,6 +40,108 @@ bool AskDate(const QString& question, LineCheckContext& ctx, LineCheckResult& re
         ctx.skipDateChecks = true;
     result.dateConfirmed = true;
     return true;
+}
+
+const QString kQuote = QStringLiteral("\"");
+
+// Digits after the point of a plain decimal text ("-12.340" has 2, trailing
+// zeros aside); -1 for any other form of number.
+int PlainDecimals(const QString& t) {
+    qsizetype i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, decimals = -1, trailingZeros = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ++digits;
+            if (decimals >= 0) {
+                ++decimals;
+                trailingZeros = c == QLatin1Char('0') ? trailingZeros + 1 : 0;
+            }
+        } else if (c == QLatin1Char('.') && decimals < 0) {
+            decimals = 0;
+        } else {
+            return -1;
+        }
+    }
+    if (digits == 0) return -1;
+    return decimals < 0 ? 0 : decimals - trailingZeros;
+}
+
+enum class AmountFault { None, NotANumber, Decimals, TooLarge };
+
+// An amount cell: blank (0), or a number to the agora within
+// kMaxJournalAmount.
+AmountFault ReadAmount(const QString& text, double& value) {
+    value = 0;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return AmountFault::None;
+    if (!VsGridModel::parseNumber(t, &value)) return AmountFault::NotANumber;
+    if (std::fabs(value) > kMaxJournalAmount) return AmountFault::TooLarge;
+    const int decimals = PlainDecimals(t);
+    if (decimals > 2) return AmountFault::Decimals;
+    if (decimals < 0) {
+        // A number written otherwise ("1.5e2"): by its value.
+        const double cents = value * 100;
+        if (std::fabs(cents - std::nearbyint(cents)) > 1e-3) return AmountFault::Decimals;
+    }
+    return AmountFault::None;
+}
+
+// The amount and the VAT of a line: each a number to the agora within the
+// limit, and the VAT not above the amount, of its sign.
+bool CheckAmounts(const JournalLine& line, int& faultCol) {
+    double amount = 0, vat = 0;
+    const QString what[2] = {QStringLiteral("בסכום"), QStringLiteral("בסכום המע") + kQuote + QStringLiteral("מ")};
+    const JournalCol cols[2] = {kJcSchoomKollelMam, kJcSchoomMam};
+    double* values[2] = {&amount, &vat};
+    for (int i = 0; i < 2; ++i) {
+        faultCol = cols[i];
+        switch (ReadAmount(line[cols[i]], *values[i])) {
+        case AmountFault::None: break;
+        case AmountFault::NotANumber:
+            Report(i == 0 ? QStringLiteral("רשמת סכום שאינו מספר")
+                          : QStringLiteral("רשמת סכום מע") + kQuote + QStringLiteral("מ שאינו מספר"));
+            return false;
+        case AmountFault::Decimals:
+            Report(what[i] + QStringLiteral(" מותרות עד שתי ספרות אחרי הנקודה"));
+            return false;
+        case AmountFault::TooLarge:
+            // Above the limit, the VAT is above its amount too.
+            if (i == 1) break;
+            Report(QStringLiteral("הסכום שרשמת גבוה מהמותר בשורה") + kCrLf + QStringLiteral("הסכום המרבי הוא ") +
+                   Format(kMaxJournalAmount, QStringLiteral("#,##0.00")));
+            return false;
+        }
+    }
+    faultCol = kJcSchoomMam;
+    const QString vatText = QStringLiteral("סכום המע") + kQuote + QStringLiteral("מ");
+    const QString amountText = QStringLiteral("הסכום הכולל מע") + kQuote + QStringLiteral("מ");
+    if (std::fabs(vat) > std::fabs(amount)) {
+        Report(vatText + QStringLiteral(" אינו יכול להיות גבוה מ") + amountText);
+        return false;
+    }
+    if ((vat > 0 && amount < 0) || (vat < 0 && amount > 0)) {
+        Report(vatText + QStringLiteral(" צריך להיות באותו סימן של ") + amountText);
+        return false;
+    }
+    return true;
+}
+
+// A text no longer than its field of the record, which would cut it.
+bool FitsField(const JournalLine& line, JournalCol c, std::size_t width, const QString& name) {
+    QString t = line[c];
+    while (!t.isEmpty() && t.back().isSpace()) t.chop(1);
+    if (std::size_t(ToCp1255(t).size()) <= width) return true;
+    Report(name + QStringLiteral(" מותרים עד ") + QString::number(width) + QStringLiteral(" תווים"));
+    return false;
+}
+
+// The customer cell: empty, or a whole number not below 0.
+bool CustomerIsWhole(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return true;
+    double v = 0;
+    return VsGridModel::parseNumber(t, &v) && v >= 0 && v == std::floor(v);
 }
 
 } // namespace
@@ -101,12 +208,25 @@ LineCheckResult CheckKltLine(JournalLine& line, LineCheckContext& ctx) {
         Report(QStringLiteral("נא רשום פרטים בשורה"));
         return Fault(kJcPratim);
     }
+    if (!FitsField(line, kJcPratim, decltype(RecKlt::pratim)::size(), QStringLiteral("בפרטים")))
+        return Fault(kJcPratim);
+    if (!FitsField(line, kJcAsmachta, decltype(RecKlt::asmachta)::size(), QStringLiteral("באסמכתא")))
+        return Fault(kJcAsmachta);
+    if (!FitsField(line, kJcBruto874, decltype(RecKlt::bruto874)::size(), QStringLiteral("בברוטו ל PCN874")))
+        return Fault(kJcBruto874);
+    if (!CustomerIsWhole(line[kJcMisparlk])) {
+        Report(QStringLiteral("מספר לקוח/ספק חייב להיות מספר שלם ולא שלילי"));
+        return Fault(kJcMisparlk);
+    }
+    // The record holds a customer number of 16 bits.
+    const double typedCustomer = line.value(kJcMisparlk);
     gLkhRecNo = line.whole(kJcMisparlk);
-    if (gLkhRecNo > gLkhCount) {
+    if (typedCustomer > gLkhCount || typedCustomer > 32767) {
         Report(QStringLiteral("רשמת מספר לקוח/ספק גבוה מהמותר בתיק זה"));
         return Fault(kJcMisparlk);
     }
     int col = -1;
+    if (ctx.amountsWritten && !CheckAmounts(line, col)) return Fault(col);
     if (!CheckPikadonLine(line, col)) return Fault(col);
 
     const QString mark = line.mark();

@@ -23,7 +23,15 @@ struct LineCheckContext {
     bool draft = false;
     // The date questions are off (set here when the user says so).
     bool skipDateChecks = false;
+    // The save writes the line's amounts (not so on a permanent line of an
+    // entry month other than 1): they are checked.
+    bool amountsWritten = true;
 };
+
+// The largest amount of a journal line, in shekels, to the agora: what the
+// record, the reports and the files made from the journal hold (the detailed
+// VAT file has 9 digits of shekels for the VAT of a line).
+inline constexpr double kMaxJournalAmount = 999999999.99;
 
 struct LineCheckResult {
     bool failed = false;

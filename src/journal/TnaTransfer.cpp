@@ -206,6 +206,8 @@ QString TnaJournalMark(int sourceKind, double amount, int customer) {
 
 bool TnaIsZero(const RecTna& m) { return m.Amount > -0.0009 && m.Amount < 0.0009; }
 
+bool TnaOnlyMarked(const RecTna& m) { return TnaIsZero(m) || m.SourceKind == kTnaTM; }
+
 bool TnaSelected(const RecTna& m, const QString& taxYear, int entryMonth, bool again) {
     if (m.Transferred.at(0) == QLatin1Char('1') && !again) return false;
     const QString date = m.Date.str();

@@ -51,6 +51,11 @@ QString TnaJournalMark(int sourceKind, double amount, int customer);
 
 // An amount so small that the movement is never transferred (only marked).
 bool TnaIsZero(const RecTna& m);
+// The movement never becomes a journal line; the transfer only marks it,
+// whatever its year, month or mark: an amount too small to count, and every
+// movement of a delivery note, which is no tax document (the tax invoice
+// that follows it carries the income and the VAT).
+bool TnaOnlyMarked(const RecTna& m);
 // The transfer takes the movement now: not yet transferred (or the month is
 // transferred again), of the tax year, of a month up to the entry month (the
 // entry month itself when again), and of an income code below 100.

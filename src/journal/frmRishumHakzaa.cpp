@@ -11,7 +11,9 @@
 
 #include "issuing/records.h"
 #include "journal/Hakzaa.h"
+#include "journal/JournalMessages.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
@@ -126,6 +128,12 @@ void frmRishumHakzaa::txtMismachKeyPress(int& keyAscii) {
 }
 
 void frmRishumHakzaa::cmdIshurClick() {
+    if (!HakzaaNumberOk(txtMisparHakzaa->text())) {
+        Beep();
+        JournalTell(HakzaaNumberRefusal());
+        txtMisparHakzaa->setFocus();
+        return;
+    }
     // The entry goes into the record of its invoice number, whether or not
     // it was looked up first.
     HkzRecNo = SaveHkzEntry(txtMismach->text(), txtSchoomKollelMam->text(), txtSchoomMam->text(),

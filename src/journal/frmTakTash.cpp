@@ -692,7 +692,15 @@ void frmTakTash::txtTnuaKeyPress(int& keyAscii) {
     const double n = Val(txtTnua->text());
     const std::int32_t count = gKltFile.count();
     if (n != 0 && n <= count) {
-        VsT->setTopRow(int(n) - gGridFirstRecord + 1);
+        // Rows follow the records in order, but records other stations
+        // added meanwhile have no row here: the first row from n on.
+        int row = lastRow();
+        for (int r = 1; r <= lastRow(); ++r)
+            if (Val(VsT->TextMatrix(r, 0)) >= n) {
+                row = r;
+                break;
+            }
+        VsT->setTopRow(row);
         txtTnua->clear();
         txtTnua->hide();
         Label16->hide();

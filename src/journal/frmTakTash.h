@@ -173,6 +173,15 @@ private:
     void placeCursor(int row, JournalCol c);
     void focusGrid();
     void showHakzaaFrame(const RecKlt& rec);
+    // A row not yet written into the journal (the new rows at the end).
+    bool isUnsavedRow(int row) const;
+    int unsavedRowsAtEnd() const;
+    // Writes grid row `row` into the journal: an unsaved row is appended as
+    // the next record of the file and shows the number it got; any other
+    // row rewrites its own record (only the fields of a permanent record
+    // that the save owns). With `allocation`, that allocation number is
+    // stored. Leaves the record in gRecKlt; returns its number.
+    std::int32_t writeRow(int row, const QString* allocation);
     void finishHakzaa(bool store);
     void dropUnfinishedRow(int row);
     bool activationCheck();
@@ -277,7 +286,6 @@ private:
     int HakzaaOldRow = 0;
     int HakzaaNewRow = 0;
     double HakzaaDiffValue = 0;
-    RecKlt pendingRec_{};    // the record whose allocation number is asked
     // The unfinished new row refused once: leaving it again drops its text.
     int unfinishedRow_ = -1;
     std::vector<SalaryLine> salaryLines_;  // the voucher's lines as kept

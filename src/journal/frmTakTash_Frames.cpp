@@ -29,13 +29,13 @@ namespace kem {
 
 void frmTakTash::cmdIshoorStornoClick() {
     const double n = Val(txtShooratStorno->text());
+    gKltCount = gKltFile.count();
     if (n <= 0 || n > gKltCount) {
         Beep();
         JournalTell(QStringLiteral("נא תקן את המספר בתיבת הטקסט"));
         txtShooratStorno->setFocus();
         return;
     }
-    gKltCount = gKltFile.count();
     const std::int32_t number = CLngRoundOr0(n);
     gKltFile.read(number, gRecKlt);
     const RecKlt r = gRecKlt;

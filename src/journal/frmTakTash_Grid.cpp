@@ -31,6 +31,8 @@ namespace kem {
 namespace {
 
 const QColor kDraftColour(255, 255, 192);
+// The mark (row data) of a row not yet written into the journal.
+const QVariant kUnsavedRow(true);
 
 // Texts shared by many cells: each row refers to the same string instead of
 // a copy of its own, which keeps a large month quick to load.
@@ -224,12 +226,16 @@ void frmTakTash::LoadKltIntoGrid() {
 void frmTakTash::AddNewGridRow(bool moveCursor) {
     RowCheckFailed = false;
     const int dataRows = VsT->Rows() - 1;
-    if (dataRows > 1 && dataRows - gKltFile.count() > 1) return;
+    const int unsaved = unsavedRowsAtEnd();
+    if (dataRows > 1 && unsaved > 1) return; // two unsaved rows exist already
 
+    // The number the row will get when written now; it takes the real one
+    // then (other stations may append meanwhile).
+    const std::int32_t record = gKltFile.count() + 1 + unsaved;
     const int rowCount = VsT->Rows();
-    const std::int32_t record = gridStartsAtMonth() ? rowCount + gMonthFirstRecord - 1 : rowCount;
     VsT->setRows(rowCount + 1);
     const int r = rowCount;
+    VsT->setRowData(r, kUnsavedRow);
     JournalLine l = BlankJournalLine();
     l[kJcRecord] = QString::number(record);
     l[kJcShana] = gShnatMas;
@@ -272,9 +278,18 @@ void frmTakTash::CheckKltRow(int rowToCheck) {
     RowCheckFailed = false;
     JournalLine line = lineAt(rowToCheck);
     LineCheckContext ctx;
-    ctx.unsavedNewRow = rowToCheck == lastRow() && gKltFile.count() < VsT->Rows() - 1;
-    ctx.draft = line.record() >= gFirstDraftRecord;
+    // Recognised as the user's unfinished new row only while the grid shows
+    // the journal from its first record.
+    ctx.unsavedNewRow = rowToCheck == lastRow() && isUnsavedRow(rowToCheck) && !gridStartsAtMonth();
+    ctx.draft = isUnsavedRow(rowToCheck) || line.record() >= gFirstDraftRecord;
     ctx.skipDateChecks = SkipDateChecks;
+    if (!ctx.draft) {
+        // A permanent record takes its amount only in entry month 1 and
+        // keeps its VAT.
+        RecKlt stored;
+        gKltFile.read(line.record(), stored);
+        ctx.amountsWritten = stored.chodesh == 1;
+    }
     const LineCheckResult result = CheckKltLine(line, ctx);
     for (JournalCol c : {kJcYom, kJcHodesh})
         if (VsT->TextMatrix(rowToCheck, col(c)) != line[c]) VsT->setTextMatrix(rowToCheck, col(c), line[c]);
@@ -299,57 +314,92 @@ void frmTakTash::CheckKltRow(int rowToCheck) {
 void frmTakTash::dropUnfinishedRow(int row) {
     unfinishedRow_ = -1;
     if (row < 1 || row >= VsT->Rows() || row != lastRow()) return;
-    if (std::int32_t(Val(VsT->TextMatrix(row, 0))) <= gKltFile.count()) return;
+    if (!isUnsavedRow(row)) return;
     JournalLine blank = BlankJournalLine();
     for (JournalCol c : {kJcRecord, kJcShana, kJcHodesh, kJcYom}) blank[c] = VsT->TextMatrix(row, col(c));
     putLine(row, blank);
 }
 
 // ---- The row save --------------------------------------------------------------------
+//
+// Several stations may type into one journal at the same time. A row that
+// is not yet in the journal carries the mark kUnsavedRow; it takes its
+// record number only when it is written, as the next record of the file at
+// that moment (under the file's lock), and then shows that number. Every
+// other row holds a record this window loaded or wrote, and writes only
+// that record; a record another station appended is never written here.
+
+bool frmTakTash::isUnsavedRow(int row) const { return row >= 1 && row < VsT->Rows() && VsT->RowData(row).isValid(); }
+
+int frmTakTash::unsavedRowsAtEnd() const {
+    int n = 0;
+    for (int r = lastRow(); r >= 1 && isUnsavedRow(r); --r) ++n;
+    return n;
+}
+
+std::int32_t frmTakTash::writeRow(int row, const QString* allocation) {
+    const JournalLine line = lineAt(row);
+    const bool fresh = isUnsavedRow(row);
+    std::int32_t n = fresh ? 0 : line.record();
+    {
+        RecordFileLock lock(gKltFile);
+        if (fresh) {
+            gRecKlt = RecKlt{};
+        } else {
+            gKltFile.read(n, gRecKlt);
+        }
+        PutLineIntoRecord(line, !fresh && n < gFirstDraftRecord, gToMonth, gRecKlt);
+        if (allocation) gRecKlt.misparHakzaa.set(*allocation);
+        if (fresh)
+            n = gKltFile.append(gRecKlt);
+        else
+            gKltFile.write(n, gRecKlt);
+    }
+    if (fresh) {
+        VsT->setRowData(row, QVariant());
+        VsT->setTextMatrix(row, 0, QString::number(n));
+    }
+    gKltCount = gKltFile.count();
+    return n;
+}
 
 void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
     if (!gDirty || newRow == oldRow || oldRow < 1 || oldRow >= VsT->Rows()) return;
     const JournalLine line = lineAt(oldRow);
-    std::int32_t n = line.record();
-    if (n < 1) return;
-    // A record is written at most one place after the end of the journal.
-    const std::int32_t count = gKltFile.count();
-    if (n > count + 1) {
-        n = count + 1;
-        VsT->setTextMatrix(oldRow, 0, QString::number(n));
-    }
-    gKltFile.read(n, gRecKlt);
+    const bool fresh = isUnsavedRow(oldRow);
+    const std::int32_t n = line.record();
+    if (!fresh && n < 1) return;
     const QDate date = DateFromScreen(line.dateText());
 
-    if (n < gFirstDraftRecord) {
-        PutLineIntoRecord(line, true, gToMonth, gRecKlt);
+    if (!fresh && n < gFirstDraftRecord) {
+        writeRow(oldRow, nullptr);
         HakzaaDiffValue = HakzaaDiff(gRecKlt);
-        gKltFile.write(n, gRecKlt);
         if (HakzaaNeeded(date, HakzaaDiffValue)) {
             HakzaaOldRow = oldRow;
             HakzaaNewRow = newRow;
             showHakzaaFrame(gRecKlt);
         }
     } else {
-        PutLineIntoRecord(line, false, gToMonth, gRecKlt);
-        HakzaaDiffValue = HakzaaDiff(gRecKlt);
-        if (HakzaaDiffValue > 0 && std::fabs(gRecKlt.schoommam) > 0 && !TransferRunning &&
+        // The record as it would be written, for the allocation-number rule.
+        RecKlt rec{};
+        if (!fresh) gKltFile.read(n, rec);
+        PutLineIntoRecord(line, false, gToMonth, rec);
+        HakzaaDiffValue = HakzaaDiff(rec);
+        if (HakzaaDiffValue > 0 && std::fabs(rec.schoommam) > 0 && !TransferRunning &&
             HakzaaNeeded(date, HakzaaDiffValue)) {
             HakzaaOldRow = oldRow;
             HakzaaNewRow = newRow;
-            showHakzaaFrame(gRecKlt);
+            showHakzaaFrame(rec);
             return; // the frame's buttons finish the save
         }
-        gRecKlt.misparHakzaa.fill('0');
-        gKltFile.write(n, gRecKlt);
-        gKltCount = gKltFile.count();
+        const QString zeros(30, QLatin1Char('0'));
+        writeRow(oldRow, &zeros);
         if (!TransferRunning) ShowMonthTotals();
     }
     gDirty = false;
 }
 
 void frmTakTash::showHakzaaFrame(const RecKlt& rec) {
-    pendingRec_ = rec;
     const QRect g = VsT->geometry();
     const int w = g.width() - TwipsToPixels(10), h = g.height() - TwipsToPixels(300);
     Fra4->setGeometry(g.x() + (g.width() - w) / 2, g.y(), w, std::max(h, TwipsToPixels(1800)));
@@ -369,11 +419,16 @@ void frmTakTash::showHakzaaFrame(const RecKlt& rec) {
 }
 
 void frmTakTash::finishHakzaa(bool store) {
-    if (store) pendingRec_.misparHakzaa.set(txtMisparHakzaa->text());
-    gRecKlt = pendingRec_;
-    const std::int32_t n = std::int32_t(Val(VsT->TextMatrix(HakzaaOldRow, 0)));
-    if (n >= 1) gKltFile.write(n, gRecKlt);
-    gKltCount = gKltFile.count();
+    const QString typed = txtMisparHakzaa->text().trimmed();
+    if (store && !HakzaaNumberOk(typed)) {
+        Beep();
+        JournalTell(HakzaaNumberRefusal());
+        txtMisparHakzaa->setFocus();
+        return;
+    }
+    // The row is written as it stands (the grid is disabled while the frame
+    // is shown); cancelling keeps the allocation number the record had.
+    if (HakzaaOldRow >= 1 && HakzaaOldRow < VsT->Rows()) writeRow(HakzaaOldRow, store ? &typed : nullptr);
     ShowMonthTotals();
     gDirty = false;
     Fra4->hide();

@@ -43,7 +43,7 @@ void frmTakTash::TransferTnaToJournal() {
         const std::int32_t r = scan.number();
         if ((r & 0xff) == 0) Prg1->setValue(r);
         RecTna m = *stored;
-        if (TnaIsZero(m)) {
+        if (TnaOnlyMarked(m)) {
             if (m.Transferred.at(0) != QLatin1Char('1')) {
                 m.Transferred.set(QStringLiteral("1"));
                 gTnaFile.write(r, m);

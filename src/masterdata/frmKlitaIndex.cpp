@@ -2,13 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTime>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
@@ -31,34 +27,6 @@ namespace {
 
 const QChar kMarkLtr(0x200E); // character 253 of code page 1255
 
-struct Caption {
-    const char16_t* line[3];
-};
-// Rows 3, 4 and 5 of each column.
-const Caption kCaptions[] = {
-    {{u"", u"מספר", u"סדורי"}},
-    {{u"", u"סוג", u"פעולה"}},
-    {{u"קוד", u"להכנסה/", u"הוצאה"}},
-    {{u"", u"כותרת", u"להכנסה/הוצאה"}},
-    {{u"", u"%", u"מע\"מ"}},
-    {{u"מקדם זקיפה", u"יחסית", u"של הוצאה"}},
-    {{u"הכנסה חייבת", u"או פטורה", u"ממקדמות מ\"ה"}},
-    {{u"קוד", u"מטופס", u"6111"}},
-    {{u"סיווג לצורך", u"תצוגת רו\"ה", u"מבנה מסחרי"}},
-};
-
-const CellAlign kAlign[] = {CellAlign::RightCenter, CellAlign::RightCenter, CellAlign::RightCenter,
-                            CellAlign::RightCenter, CellAlign::General,     CellAlign::CenterCenter,
-                            CellAlign::RightCenter, CellAlign::RightCenter, CellAlign::RightCenter};
-
-void SetChecked(VsGrid* grid, int row, int col, bool on) {
-    grid->setCell(CellProp::Checked, row, col, int(on ? CellCheck::Checked : CellCheck::Unchecked));
-}
-
-bool IsChecked(const VsGrid* grid, int row, int col) {
-    return grid->Cell(CellProp::Checked, row, col).toInt() == int(CellCheck::Checked);
-}
-
 bool TypeTakesAdvances(int type) { return type == 1 || type == 5; }
 
 void ShowRightAligned(const QString& text, const QString& title) {
@@ -68,123 +36,9 @@ void ShowRightAligned(const QString& text, const QString& title) {
     gMsgAnswer = ShowMsgBox(r);
 }
 
-// Appends an empty row and returns its number.
-int AppendRow(VsGrid* grid) {
-    grid->setRows(grid->Rows() + 1);
-    return grid->Rows() - 1;
-}
-
 } // namespace
 
-// ---- The index grid ----------------------------------------------------------
-
-QString IndTypeList() {
-    return QStringLiteral("#0;בחר סוג פעולה|#1;1-הכנסות|#2;2-הוצאות|#3;3-רכוש קבוע|#4;4-תקבולים שונים|"
-                          "#5;5-הכנסות שאינן עסקאות למע'מ|#6;6-הכנסות פרטיות|#7;7-הוצאות פרטיות");
-}
-
-QString IndReportGroupList() {
-    return QStringLiteral("#9;התעלם|#1;מכירות|#2;קניות|#3;הוצ' רגילות|#4;הוצ'/הכ' מימון|#5;הוצ'/הכ' אחרות");
-}
-
-void SetUpIndexGrid(VsGrid* grid, int cols, const int* widthsTwips) {
-    grid->setCols(cols);
-    grid->setRows(kIndFixedRows);
-    grid->setFixedRows(kIndFixedRows);
-    grid->setFixedCols(0);
-    for (int c = 0; c < cols; ++c) {
-        for (int line = 0; line < 3; ++line)
-            grid->setTextMatrix(3 + line, c, QString::fromUtf16(kCaptions[c].line[line]));
-        grid->setColWidth(c, widthsTwips[c]);
-        grid->setColAlignment(c, kAlign[c]);
-        grid->setFixedAlignment(c, CellAlign::CenterCenter);
-    }
-    grid->setColComboList(kIndColType, IndTypeList());
-    if (cols > kIndColGroup) grid->setColComboList(kIndColGroup, IndReportGroupList());
-}
-
-void SetIndexTitleRows(VsGrid* grid, bool show) {
-    for (int r = 0; r < 3; ++r) grid->setRowHidden(r, !show);
-    if (!show) return;
-    const QString printed = gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
-                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
-                            QStringLiteral("שעת הדפסה:") + QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
-    const QString credit = gCreditLine;
-    const auto small = [grid](int row, int col1, int col2) {
-        grid->setCell(CellProp::FontName, row, col1, row, col2, QStringLiteral("david"));
-        grid->setCell(CellProp::FontSize, row, col1, row, col2, 8.0);
-        grid->setCell(CellProp::Alignment, row, col1, row, col2, int(CellAlign::RightCenter));
-    };
-    const auto big = [grid](int row, int col1, int col2) {
-        grid->setCell(CellProp::FontBold, row, col1, row, col2, true);
-        grid->setCell(CellProp::FontSize, row, col1, row, col2, 12.0);
-    };
-    for (int c = 0; c <= 6; ++c) {
-        grid->setTextMatrix(0, c, printed);
-        grid->setTextMatrix(1, c, credit);
-    }
-    small(0, 0, 6);
-    small(1, 0, 6);
-    big(0, 7, 7);
-    grid->setTextMatrix(0, 7, QString());
-
-    const int last = grid->Cols() - 1;
-    grid->setCell(CellProp::ForeColor, 2, 0, 2, last, QColor(0, 0, 255));
-    for (int c = 0; c <= 1; ++c) grid->setTextMatrix(2, c, QStringLiteral("מס' תיק במערכת:"));
-    grid->setCell(CellProp::Alignment, 2, 0, 2, 1, int(CellAlign::LeftCenter));
-    grid->setTextMatrix(2, 2, gTikNumber);
-    big(2, 2, 2);
-    grid->setCell(CellProp::Alignment, 2, 2, int(CellAlign::RightCenter));
-    for (int c = 3; c <= 5; ++c) grid->setTextMatrix(2, c, gTikName);
-    big(2, 3, 5);
-    grid->setTextMatrix(2, 6, QStringLiteral("שנת מס:"));
-    grid->setCell(CellProp::Alignment, 2, 6, int(CellAlign::LeftCenter));
-    grid->setTextMatrix(2, 7, gShnatMas);
-    big(2, 7, 7);
-    grid->setCell(CellProp::Alignment, 2, 7, int(CellAlign::RightCenter));
-
-    grid->setMergeCells(MergeMode::FixedOnly);
-    for (int r = 0; r < 3; ++r) grid->setMergeRow(r, true);
-}
-
-void AddIndexRow(VsGrid* grid, const RecInd& rec, std::int32_t n) {
-    const int r = AppendRow(grid);
-    grid->setTextMatrix(r, kIndColRecord, QString::number(n));
-    grid->setTextMatrix(r, kIndColType, rec.type.str());
-    grid->setTextMatrix(r, kIndColCode, rec.key.trimmed());
-    grid->setTextMatrix(r, kIndColName, rec.name.trimmed());
-    grid->setTextMatrix(r, kIndColVat, IndVatText(rec.vatRate));
-    grid->setTextMatrix(r, kIndColCoefficient, rec.percent.trimmed());
-    SetChecked(grid, r, kIndColAdvances, rec.advancesFlag.str() == QStringLiteral("1"));
-    grid->setTextMatrix(r, kIndColKod6111, QString::number(rec.code6111));
-    if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, rec.reportGroup.str());
-}
-
-void AddNewIndexRow(VsGrid* grid, std::int32_t n, const QString& reportGroup) {
-    const int r = AppendRow(grid);
-    grid->setTextMatrix(r, kIndColRecord, QString::number(n));
-    grid->setTextMatrix(r, kIndColType, QStringLiteral("1"));
-    grid->setTextMatrix(r, kIndColVat, IndVatText(gVatRate[0]));
-    SetChecked(grid, r, kIndColAdvances, true);
-    if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, reportGroup);
-}
-
-void PrintIndexGrid(VsGrid* grid, const QString& docName) {
-    gGridPrintCount = 0;
-    const auto page = QObject::connect(grid, &VsGrid::StartPage, grid, [grid](int, bool&) {
-        ++gGridPrintCount;
-        grid->setTextMatrix(0, 7, QStringLiteral("דף ") + QString::number(gGridPrintCount));
-    });
-    const auto brk = QObject::connect(grid, &VsGrid::BeforePageBreak, grid, [](int, bool& ok) { ok = true; });
-    grid->PrintGrid(docName, true, kPrintLandscape, 850, 850);
-    QObject::disconnect(page);
-    QObject::disconnect(brk);
-    grid->setTextMatrix(0, 7, QString());
-}
-
 // ---- Rules of the editor -----------------------------------------------------
-
-QString IndVatText(double rate) { return Format(rate, QStringLiteral("##.00")); }
 
 QString ReportGroupOfType(const QString& type) {
     const QString t = type.trimmed();
@@ -287,33 +141,13 @@ frmKlitaIndex::frmKlitaIndex(QWidget* parent) : QWidget(parent) {
     SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("קליטת אינדכס הכנסות והוצאות"));
 
-    VsI = new VsGrid(this);
-    VsI->setObjectName(QStringLiteral("VsI"));
+    setupIndexControls(this);
     VsI->setEditable(GridEditable::KeyboardMouse);
-    cmdStartIndex = new QPushButton(QStringLiteral("לתחילת האינדכס"), this);
-    cmdStartIndex->setObjectName(QStringLiteral("cmdStartIndex"));
-    cmdSofIndex = new QPushButton(QStringLiteral("לסוף האינדכס"), this);
-    cmdSofIndex->setObjectName(QStringLiteral("cmdSofIndex"));
-    cmdPrint = new QPushButton(QStringLiteral("הדפסת האינדכס"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setProperty("tag", QStringLiteral("dontresize"));
-    cmdPrint->setVisible(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdStartIndex);
-    buttons->addWidget(cmdSofIndex);
-    buttons->addStretch();
-    buttons->addWidget(cmdPrint);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(VsI);
-    layout->addLayout(buttons);
     // At the top left of the main window's client area.
     resize(TwipsToPixels(11790), TwipsToPixels(5340));
     move(0, 0);
 
-    connect(cmdStartIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(1); });
-    connect(cmdSofIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(gIndFile.count()); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { Print(); });
     connect(VsI, &VsGrid::BeforeEdit, this, &frmKlitaIndex::onBeforeEdit);
     connect(VsI, &VsGrid::AfterEdit, this, &frmKlitaIndex::onAfterEdit);
     connect(VsI, &VsGrid::BeforeRowColChange, this, &frmKlitaIndex::onBeforeRowColChange);
@@ -353,12 +187,7 @@ void frmKlitaIndex::load() {
     OpenFileTofes6111();
 
     static const int widths[] = {540, 1860, 1275, 2940, 570, 1050, 1095, 570, 1095};
-    SetUpIndexGrid(VsI, 9, widths);
-    SetIndexTitleRows(VsI, gIndPrintMode);
-    if (gIndPrintMode) {
-        setWindowTitle(QStringLiteral("תצוגה והדפסת אינדכס הכנסות והוצאות"));
-        cmdPrint->setVisible(true);
-    }
+    setupIndexView(this, 9, widths);
 
     loadCount_ = gIndCount;
     VsI->setRedraw(false);
@@ -387,7 +216,7 @@ IndexRow frmKlitaIndex::rowAt(int row) const {
     r.name = VsI->TextMatrix(row, kIndColName);
     r.vat = VsI->TextMatrix(row, kIndColVat);
     r.coefficient = VsI->TextMatrix(row, kIndColCoefficient);
-    r.advances = IsChecked(VsI, row, kIndColAdvances);
+    r.advances = IndexAdvances(VsI, row);
     r.kod6111 = VsI->TextMatrix(row, kIndColKod6111);
     r.group = VsI->TextMatrix(row, kIndColGroup);
     return r;
@@ -413,7 +242,7 @@ bool frmKlitaIndex::duplicateCheck(int row) {
 void frmKlitaIndex::saveRow(int row) {
     const IndexRow r = rowAt(row);
     if (r.code.trimmed().isEmpty()) return;
-    SetChecked(VsI, row, kIndColAdvances, SaveIndexRow(r, loadCount_));
+    SetIndexAdvances(VsI, row, SaveIndexRow(r, loadCount_));
 }
 
 void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
@@ -470,9 +299,9 @@ void frmKlitaIndex::onBeforeRowColChange(int oldRow, int oldCol, int newRow, int
         if (!duplicateCheck(oldRow)) cancel = true;
         return;
     }
-    if (oldCol == kIndColType && newCol != kIndColType && IsChecked(VsI, oldRow, kIndColAdvances) &&
+    if (oldCol == kIndColType && newCol != kIndColType && IndexAdvances(VsI, oldRow) &&
         !TypeTakesAdvances(int(Val(VsI->TextMatrix(oldRow, kIndColType))))) {
-        SetChecked(VsI, oldRow, kIndColAdvances, false);
+        SetIndexAdvances(VsI, oldRow, false);
         gDirty = true;
     }
 }
@@ -518,7 +347,7 @@ void frmKlitaIndex::PickKod6111() {
         VsI->setTextMatrix(r, kIndColKod6111, QString::number(gChosenKod6111));
         const IndexRow row = rowAt(r);
         // A new account not written yet is written whole, the code with it.
-        if (row.record > gIndFile.count()) SetChecked(VsI, r, kIndColAdvances, SaveIndexRow(row, loadCount_));
+        if (row.record > gIndFile.count()) SetIndexAdvances(VsI, r, SaveIndexRow(row, loadCount_));
         else SaveKod6111(row.record, std::int16_t(gChosenKod6111), loadCount_);
     }
     ShellHideMenusForForm();

@@ -4,49 +4,19 @@
 // row; with gIndPrintMode it is the display-and-print view of the index.
 //
 // The rules of the editor are plain functions below, so that they can be
-// used and tested apart from the window; the grid layout, title rows and
-// printing are shared with the index viewer frmTezoogatIndex.
+// used and tested apart from the window; the grid and the controls around
+// it are shared with the index viewer frmTezoogatIndex (IndexGrid.h).
 #include <cstdint>
 
 #include <QString>
 #include <QWidget>
 
+#include "masterdata/IndexGrid.h"
 #include "shared/records.h"
-
-class QPushButton;
 
 namespace kem {
 
-class VsGrid;
-
-// ---- The index grid shared by the editor and the viewer -------------------
-inline constexpr int kIndFixedRows = 6;  // rows 0..2 titles, 3..5 captions
-// Columns.
-inline constexpr int kIndColRecord = 0, kIndColType = 1, kIndColCode = 2, kIndColName = 3, kIndColVat = 4,
-                     kIndColCoefficient = 5, kIndColAdvances = 6, kIndColKod6111 = 7, kIndColGroup = 8;
-
-// The type list of column 1 and the report-group list of column 8.
-QString IndTypeList();
-QString IndReportGroupList();
-
-// Fixed rows, column captions, widths and alignments of the first `cols`
-// columns (8 for the viewer, 9 for the editor) with the given widths.
-void SetUpIndexGrid(VsGrid* grid, int cols, const int* widthsTwips);
-// The title rows of the display-and-print view (shown), or hidden.
-void SetIndexTitleRows(VsGrid* grid, bool show);
-// One row of an account (record number n) appended to the grid; the
-// report-group column only when the grid has it.
-void AddIndexRow(VsGrid* grid, const RecInd& rec, std::int32_t n);
-// The starter row of an empty index (record number 1) or a new row.
-void AddNewIndexRow(VsGrid* grid, std::int32_t n, const QString& reportGroup);
-// Prints the grid through the printer dialog, landscape, 850-twip margins,
-// the fixed rows on every page and "דף n" in row 0, column 7.
-void PrintIndexGrid(VsGrid* grid, const QString& docName);
-
 // ---- Rules of the editor -------------------------------------------------
-// A VAT rate as the grid shows it ("##.00": 0 is ".00", 17 is "17.00").
-QString IndVatText(double rate);
-
 // The report group an account of this type gets; empty for a type that
 // gives none (then the group is left as it is).
 QString ReportGroupOfType(const QString& type);
@@ -87,7 +57,7 @@ bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount);
 void SaveKod6111(std::int32_t n, std::int16_t code, std::int32_t loadCount);
 
 // ---- The window ------------------------------------------------------------
-class frmKlitaIndex : public QWidget {
+class frmKlitaIndex : public QWidget, private IndexWindowControls {
     Q_OBJECT
 public:
     explicit frmKlitaIndex(QWidget* parent = nullptr);
@@ -123,10 +93,6 @@ private:
     void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
 
-    VsGrid* VsI;
-    QPushButton* cmdStartIndex;
-    QPushButton* cmdSofIndex;
-    QPushButton* cmdPrint;
     std::int32_t loadCount_ = 0;
     bool rowCheck_ = false;
     bool vatCorrected_ = false;

@@ -1,12 +1,7 @@
 #include "masterdata/frmTezoogatIndex.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
-#include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -22,30 +17,10 @@ frmTezoogatIndex::frmTezoogatIndex(QWidget* parent) : QDialog(parent) {
     SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("אינדכס הכנסות והוצאות"));
 
-    VsI = new VsGrid(this);
-    VsI->setObjectName(QStringLiteral("VsI"));
+    setupIndexControls(this);
     VsI->setEditable(GridEditable::None);
-    cmdStartIndex = new QPushButton(QStringLiteral("לתחילת האינדכס"), this);
-    cmdStartIndex->setObjectName(QStringLiteral("cmdStartIndex"));
-    cmdSofIndex = new QPushButton(QStringLiteral("לסוף האינדכס"), this);
-    cmdSofIndex->setObjectName(QStringLiteral("cmdSofIndex"));
-    cmdPrint = new QPushButton(QStringLiteral("הדפסת האינדכס"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setVisible(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdStartIndex);
-    buttons->addWidget(cmdSofIndex);
-    buttons->addStretch();
-    buttons->addWidget(cmdPrint);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(VsI);
-    layout->addLayout(buttons);
     resize(TwipsToPixels(11025), TwipsToPixels(4980));
 
-    connect(cmdStartIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(1); });
-    connect(cmdSofIndex, &QPushButton::clicked, this, [this] { VsI->setTopRow(gIndFile.count()); });
-    connect(cmdPrint, &QPushButton::clicked, this, [this] { Print(); });
     connect(VsI, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
     connect(VsI, &VsGrid::Click, this, [this] { GridClick(); });
     load();
@@ -60,12 +35,7 @@ void frmTezoogatIndex::load() {
     PlaceFormCentred(this);
     gChosenIndAccount = 0;
     static const int widths[] = {540, 1860, 1275, 2940, 645, 1125, 1290, 840};
-    SetUpIndexGrid(VsI, 8, widths);
-    SetIndexTitleRows(VsI, gIndPrintMode);
-    if (gIndPrintMode) {
-        setWindowTitle(QStringLiteral("תצוגה והדפסת אינדכס הכנסות והוצאות"));
-        cmdPrint->setVisible(true);
-    }
+    setupIndexView(this, 8, widths);
     VsI->setRedraw(false);
     if (gIndCount < 1) {
         AddNewIndexRow(VsI, 1, QString());

@@ -4,13 +4,11 @@
 // an account's row hands it back in gChosenIndAccount and gChosenIndType.
 #include <QDialog>
 
-class QPushButton;
+#include "masterdata/IndexGrid.h"
 
 namespace kem {
 
-class VsGrid;
-
-class frmTezoogatIndex : public QDialog {
+class frmTezoogatIndex : public QDialog, private IndexWindowControls {
     Q_OBJECT
 public:
     explicit frmTezoogatIndex(QWidget* parent = nullptr);
@@ -32,10 +30,6 @@ protected:
 private:
     void load();
 
-    VsGrid* VsI;
-    QPushButton* cmdStartIndex;
-    QPushButton* cmdSofIndex;
-    QPushButton* cmdPrint;
     bool closed_ = false;
 };
 

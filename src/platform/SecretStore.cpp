@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -13,34 +16,38 @@ namespace {
 
 constexpr int kKeyBytes = 32, kNonceBytes = 12, kTagBytes = 16;
 
-QString& KeyFileOverride() {
-    static QString path;
-    return path;
-}
-
-QString KeyFile() {
-    if (!KeyFileOverride().isEmpty()) return KeyFileOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/kem_win/secret.key");
-}
-
-// The key, made with the file on first use.
-std::optional<QByteArray> Key() {
-    const QString path = KeyFile();
+std::optional<QByteArray> ReadKey(const QString& path) {
     QFile f(path);
-    if (f.exists()) {
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray k = f.readAll();
-        if (k.size() != kKeyBytes) return std::nullopt;
-        return k;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray k = f.readAll();
+    if (k.size() != kKeyBytes) return std::nullopt;
+    return k;
+}
+
+// The key; with `make`, made with its file on first use: written whole
+// under a name of its own and then linked to the key's name, so that two
+// stations making it at once both end with the one linked first. A new file
+// is made readable by the group of its folder, so that every station of the
+// data folder can read it; when its maker does not belong to that group, by
+// its maker only.
+std::optional<QByteArray> Key(const QString& path, bool make) {
+    if (QFile::exists(path) || !make) return ReadKey(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
     QByteArray k(kKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), kKeyBytes) != 1) return std::nullopt;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return std::nullopt;
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (f.write(k) != kKeyBytes) return std::nullopt;
-    return k;
+    QByteArray made = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat dir {};
+    if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && ::fchown(fd, uid_t(-1), dir.st_gid) == 0)
+        ::fchmod(fd, 0640);
+    const bool written = ::write(fd, k.constData(), size_t(kKeyBytes)) == kKeyBytes && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(made.constData(), QFile::encodeName(path).constData()) == 0;
+    ::unlink(made.constData());
+    if (linked) return k;
+    return ReadKey(path);
 }
 
 struct Ctx {
@@ -50,10 +57,10 @@ struct Ctx {
 
 } // namespace
 
-void SetSecretKeyFile(const QString& hostPath) { KeyFileOverride() = hostPath; }
+bool IsStoredSecret(const QString& text) { return text.startsWith(QStringLiteral("v1:")); }
 
-QString EncryptSecret(const QString& plain) {
-    const auto key = Key();
+QString EncryptSecret(const QString& plain, const QString& keyFile) {
+    const auto key = Key(keyFile, true);
     if (!key) return {};
     const QByteArray text = plain.toUtf8();
     QByteArray nonce(kNonceBytes, '\0');
@@ -75,11 +82,11 @@ QString EncryptSecret(const QString& plain) {
     return QStringLiteral("v1:") + QString::fromLatin1((nonce + out + tag).toBase64());
 }
 
-std::optional<QString> DecryptSecret(const QString& stored) {
-    if (!stored.startsWith(QStringLiteral("v1:"))) return std::nullopt;
+std::optional<QString> DecryptSecret(const QString& stored, const QString& keyFile) {
+    if (!IsStoredSecret(stored)) return std::nullopt;
     const QByteArray all = QByteArray::fromBase64(stored.mid(3).toLatin1());
     if (all.size() < kNonceBytes + kTagBytes) return std::nullopt;
-    const auto key = Key();
+    const auto key = Key(keyFile, false);
     if (!key) return std::nullopt;
     const QByteArray nonce = all.left(kNonceBytes), tag = all.right(kTagBytes);
     const QByteArray cipher = all.mid(kNonceBytes, all.size() - kNonceBytes - kTagBytes);

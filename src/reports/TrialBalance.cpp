@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -370,7 +371,7 @@ TrialBalance ComputeTrialBalance(const TrialBalanceOptions& o, ProgressBar* prog
             const QString from = o.fromMonthName.isEmpty() ? MonthName(o.fromMonth) : o.fromMonthName;
             const QString to = o.toMonthName.isEmpty() ? MonthName(o.toMonth) : o.toMonthName;
             const QString printed = QString(11, QChar(' ')) + QStringLiteral("תאריך הדפסה: ") +
-                                    QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+                                    ComputerDate().toString(QStringLiteral("dd/MM/yyyy"));
             if (from != to)
                 tb.title = QStringLiteral("מאזן בוחן מחודש ") + from + QStringLiteral(" ") + QStringLiteral("עד חודש ") +
                            to + QStringLiteral(" ") + QStringLiteral("לשנת ") + gShnatMas + printed;

@@ -2,6 +2,7 @@
 // and of the creation of missing settings grid files.
 #include "settings/documentsettings.h"
 #include "settings/frmFonts.h"
+#include "settings/frmHagdarotHatima.h"
 #include "settings/frmHagdarotKlaliotMismach.h"
 #include "settings/frmHagdarotLogo.h"
 #include "settings/frmHagdarotOsekMorshe.h"
@@ -33,6 +34,7 @@ void RegisterSettingsHooks() {
     RegisterWindow(QStringLiteral("frmHagdarotLogo"), frmHagdarotLogo::ShowLogo);
     RegisterWindow(QStringLiteral("frmHagdarotOsekMorshe"), [] { frmHagdarotOsekMorshe::Open(); });
     RegisterWindow(QStringLiteral("frmHagdarotKlaliotMismach"), [] { frmHagdarotKlaliotMismach::Open(); });
+    RegisterWindow(QStringLiteral("frmHagdarotHatima"), frmHagdarotHatima::ShowHatima);
     RegisterWindow(QStringLiteral("frmHagdarotShnatiKlali"), [] { frmHagdarotShnatiKlali::Open(); });
     RegisterWindow(QStringLiteral("frmHagdaratMadbekot"), [] { frmHagdaratMadbekot::Open(); });
     RegisterWindow(QStringLiteral("frmHadpasatMadbekot"), [] { frmHadpasatMadbekot::Open(); });

@@ -1,9 +1,16 @@
 #include "shared/referencetables.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
+#include <QFile>
+#include <QTextStream>
+
+#include "platform/FileRewrite.h"
 #include "shared/globals.h"
 #include "shared/records.h"
+#include "shared/sourcedata.h"
 
 namespace kem {
 
@@ -130,6 +137,51 @@ void OpenFilePshooma() {
     if (gPshoomaFile.tryOpen(path, int(sizeof(RecPshooma))) != 0)
         gPshoomaFile.open(path, int(sizeof(RecPshooma)), RecordFile::Access::ReadOnly);
     gPshoomaCount = gPshoomaFile.count();
+}
+
+QList<PshoomaEntry> ReadPshoomaText(const QString& hostPath) {
+    QList<PshoomaEntry> out;
+    QFile f(hostPath);
+    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QChar('#'))) continue;
+        const qsizetype bar = line.indexOf(QChar('|'));
+        if (bar < 0) continue;
+        bool ok = false;
+        PshoomaEntry e;
+        e.number = line.left(bar).trimmed().toInt(&ok);
+        e.name = line.mid(bar + 1).trimmed();
+        if (ok && e.number >= 1 && e.number <= 99 && !e.name.isEmpty()) out.append(e);
+    }
+    return out;
+}
+
+QByteArray BuildPshoomaTable(const QList<PshoomaEntry>& offices) {
+    int last = 0;
+    for (const PshoomaEntry& e : offices) last = std::max(last, e.number);
+    std::vector<RecPshooma> recs(static_cast<std::size_t>(last));
+    for (RecPshooma& r : recs) r.text.clear();
+    for (const PshoomaEntry& e : offices) {
+        const QString number = QString::number(e.number).rightJustified(2, QChar('0'));
+        const QString text = QString(4, QChar(' ')) + e.name.left(16).leftJustified(16, QChar(' ')) +
+                             QString(40, QChar(' ')) + number;
+        recs[std::size_t(e.number - 1)].text.set(text);
+    }
+    return QByteArray(reinterpret_cast<const char*>(recs.data()), qsizetype(recs.size() * sizeof(RecPshooma)));
+}
+
+void InstallPshoomaTable() {
+    if (gPshoomaFile.isOpen()) return;
+    const QString table = gRoot + QStringLiteral("pshooma");
+    const QString source = TableTextSource(table, QStringLiteral("pshooma.txt"),
+                                           ShippedDataFile(QStringLiteral("pshooma"), QStringLiteral("pshooma.txt")));
+    if (source.isEmpty()) return;
+    const QList<PshoomaEntry> offices = ReadPshoomaText(source);
+    if (offices.isEmpty()) return;
+    WriteFileAtomically(table, BuildPshoomaTable(offices));
 }
 
 QString PshoomaPrompt() { return QStringLiteral("נא בחר פקיד שומה           "); }

@@ -2,6 +2,8 @@
 // Fixed knowledge used by several windows: the VAT rate of a tax year and
 // month, the VAT part of an amount that includes VAT, bank names, the towns of
 // the execution offices, and the table of assessing offices (pshooma).
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,25 @@ QString GetExecutionOfficeTown(int officeCode);
 // Opens <gRoot>pshooma (records of 90 characters) when it is not open and
 // sets gPshoomaCount.
 void OpenFilePshooma();
+
+// One office of the text the table is built from (data/pshooma/pshooma.txt,
+// or pshooma.txt in the data root): its number and name.
+struct PshoomaEntry {
+    int number = 0;
+    QString name;
+};
+// The offices of such a text ("number | name" lines; "#" lines and blank
+// lines skipped, numbers outside 1..99 and lines without a name refused).
+QList<PshoomaEntry> ReadPshoomaText(const QString& hostPath);
+// The table of those offices: record n is office n, characters 5..20 the name
+// and 61..62 the number in two digits; numbers without an office get a blank
+// record.
+QByteArray BuildPshoomaTable(const QList<PshoomaEntry>& offices);
+// Builds <gRoot>pshooma from the user's pshooma.txt in the data root when it
+// is newer than the table, else from the shipped list when the table is
+// missing or empty; a table that stands is kept, and nothing is done while
+// the table is open.
+void InstallPshoomaTable();
 // First entry of every assessing-office list.
 QString PshoomaPrompt();
 // The entry of one office: characters 5..20 of the record, two blanks and

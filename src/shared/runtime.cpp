@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 
 namespace kem {
@@ -465,11 +466,10 @@ QString YyyymmddFromDate(const QDate& date) {
 QString DdmmyyyyToScreen(const QString& ddmmyyyy) { return ScreenFromDate(DateFromDdmmyyyy(ddmmyyyy)); }
 QString ScreenToDdmmyyyy(const QString& screen) { return DdmmyyyyFromDate(DateFromScreen(screen)); }
 QString DdmmyyyyToYyyymmdd(const QString& ddmmyyyy) { return YyyymmddFromDate(DateFromDdmmyyyy(ddmmyyyy)); }
-QString TodayDdmmyyyy() { return DdmmyyyyFromDate(QDate::currentDate()); }
 
 QDate ProgramToday() {
     const QDate today = DateFromDdmmyyyy(gToday);
-    return today.isValid() ? today : QDate::currentDate();
+    return today.isValid() ? today : ComputerDate();
 }
 
 } // namespace kem

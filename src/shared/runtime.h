@@ -108,8 +108,6 @@ QString DdmmyyyyToScreen(const QString& ddmmyyyy);
 QString ScreenToDdmmyyyy(const QString& screen);
 // "ddmmyyyy" → "yyyymmdd"; empty when the text is no real date.
 QString DdmmyyyyToYyyymmdd(const QString& ddmmyyyy);
-// Today's date of the computer's clock as "ddmmyyyy".
-QString TodayDdmmyyyy();
 // The program's today: gToday when it holds a date (set at start-up), else
 // the computer's date.
 QDate ProgramToday();

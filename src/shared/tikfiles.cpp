@@ -7,6 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/hkm.h"
 #include "shared/kltfiles.h"
@@ -130,7 +131,7 @@ void OpenTikFiles() {
     if (!LoadTikSettings()) return;
     // The rate in force is the one of the year entered (a first run has no
     // year at start-up, a change of year another one).
-    SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : QDate::currentDate().month());
+    SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : ComputerDate().month());
     // This station works in the business file until it leaves it.
     HoldTikWorkLock(gTikNumber);
     // A deletion of index accounts broken off: index and form-6111 map agree.

@@ -91,6 +91,7 @@ public:
     void mnuHagdarotShnatiKlali_Click(); void mnuHagdarotShnatiRV_Click(); void mnuHagdarotShnatiMotam_Click();
     void hdKlaliotMismach_Click(); void hdOsekMorshe_Click(); void mnuHagdarotHachnasot_Click();
     void mnuHagdarotPratimMekuzarim_Click(); void mnuHagdarotKtl_Click(); void mnuMisparRishon_Click();
+    void hdHatimaDigitalit_Click();
     void mnuFonts_Click(); void mnuShootafim_Click(); void HagdarotSM_Click(); void mnuMavarPrevious_Click();
     void mnuMavarNext_Click(); void mnuGibooiZip_Click(); void IdkunTofesPhatMH_Click();
     void IdkunTofesPhatSF_Click(); void KlitaTofesPhatMH_Click(); void KlitaTofesPhatSF_Click();

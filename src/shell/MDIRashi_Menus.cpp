@@ -423,6 +423,12 @@ void MDIRashi::mnuMisparRishon_Click() {
     showModal("frmMisparRishon", After::Picture);
 }
 
+void MDIRashi::hdHatimaDigitalit_Click() {
+    PicRLock();
+    sizeOff();
+    showModal("frmHagdarotHatima", After::MenuPicture);
+}
+
 void MDIRashi::mnuFonts_Click() {
     PicRLock();
     showWindow("frmFonts");

@@ -11,6 +11,7 @@
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
 #include "settings/settingsgrids.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -21,7 +22,6 @@
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikfiles.h"
-#include "shell/ComputerDate.h"
 #include "shell/Guards.h"
 #include "shell/TaxYear.h"
 

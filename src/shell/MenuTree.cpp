@@ -182,6 +182,7 @@ const QList<MenuEntry>& MenuTable() {
         {3, "mnuHagdarotPratimMekuzarim", "הגדרות פרטים מקוצרים", 0, &M::mnuHagdarotPratimMekuzarim_Click},
         {3, "mnuHagdarotKtl", "הגדרות מספרים קטלוגיים", 0, &M::mnuHagdarotKtl_Click},
         {3, "mnuMisparRishon", "קביעת מספר ראשון לכל מסמך,עותקים והערות", 0, &M::mnuMisparRishon_Click},
+        {3, "hdHatimaDigitalit", "הגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים", 0, &M::hdHatimaDigitalit_Click},
         {2, "mnuFonts", "הגדרות פונטים לכותרות וסכומים בדוחות", 0, &M::mnuFonts_Click},
         {2, "mnuShootafim", "הגדרות שותפים בשותפות", 0, &M::mnuShootafim_Click},
         {2, "HagdarotSM", "הגדרות לשנת המס", 0, &M::HagdarotSM_Click},

@@ -12,15 +12,16 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/cp1255.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/logo.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/referencetables.h"
 #include "shared/settingsfiles.h"
+#include "shared/sourcedata.h"
 #include "shared/tikfiles.h"
 #include "shared/tikhooks.h"
-#include "shell/ComputerDate.h"
 #include "shell/DataDrive.h"
 #include "shell/Guards.h"
 #include "shell/PasswordStore.h"
@@ -113,8 +114,9 @@ void MDIRashi::MDIForm_Load() {
         if (!UnderKemWin(CurrentFolder())) FindDataDrive();
         gRoot = gDrive + QStringLiteral(":\\kem_win\\");
         gProgramFolder = QStringLiteral("kem_win");
-        // The help book that ships with the program, into the help folder.
-        InstallHelpBook();
+        // The help book and the tables that ship with the program, into the
+        // data root when it lacks them (or holds them empty).
+        InstallShippedTables();
         OpenFilePshooma();
 
         gStartDir = CurrentFolderShown();

@@ -60,7 +60,7 @@
 //
 // Registered by RegisterDocPrintWindows (docprint/DocPrintWindows.h): the
 // window frmHadpasatMismach, the print of saved documents through it
-// (docprint/DocPrintLink.h) and the colour option of SetPrintStyle.
+// (shared/docprintlink.h) and the colour option of SetPrintStyle.
 //
 // No window sets the program password or a file's password yet; the store
 // (PasswordStore.h) offers setProgram and setTik for it.

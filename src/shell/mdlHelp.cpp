@@ -340,6 +340,8 @@ void RegisterHelpHandlers() {
     h.ShowTizkorot = [] { frmTizkorot::ShowTizkorot(); };
     h.EndFormResize = [] { EndFormResize(); };
     h.SaveFormSize = [](QWidget* window) { LayoutFormUnload(window); };
+    // The book is one of the data the program ships and installs at start-up.
+    RegisterShippedTable(QStringLiteral("help"), [] { InstallHelpBook(); });
 }
 
 } // namespace kem

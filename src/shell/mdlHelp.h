@@ -29,7 +29,9 @@
 //  pictures            named by picture links.
 //
 // The program ships its book in data/help/; InstallHelpBook copies the files
-// into the help folder when they are missing there.
+// into the help folder when they are missing there. RegisterHelpHandlers
+// registers it with the other shipped tables (shared/sourcedata.h), which
+// start-up installs.
 #include <cstdint>
 #include <vector>
 

@@ -1,35 +1,35 @@
 #include "vat/LkhLookup.h"
 
+#include <cstring>
+
+#include "platform/RecordFile.h"
+#include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 
 namespace kem {
 
-bool LkhFacts::hasRealDealerNumber() const {
-    const QString d = dealerTrimmed();
-    return !d.isEmpty() && d != QLatin1String("999999999") && d != QLatin1String("000000000");
-}
+QString LkhFacts::dealerTrimmed() const { return FromCp1255(QByteArray(dealer.data(), 9)).trimmed(); }
 
-const LkhFacts& LkhLookup::get(std::int32_t account) {
-    if (account < 1 || account > gLkhCount || !gLkhFile.isOpen()) return none_;
-    const std::size_t i = std::size_t(account);
-    if (cache_.size() <= i) {
-        cache_.resize(std::size_t(gLkhCount) + 1);
-        loaded_.resize(std::size_t(gLkhCount) + 1, false);
-    }
-    if (!loaded_[i]) {
-        RecLkh r;
-        gLkhFile.read(account, r);
-        LkhFacts& f = cache_[i];
+void LkhLookup::load() {
+    loaded_ = true;
+    facts_.clear();
+    if (gLkhCount < 1 || !gLkhFile.isOpen()) return;
+    facts_.resize(std::size_t(gLkhCount) + 1);
+    RecordScanner scan(gLkhFile, 1, gLkhCount);
+    while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+        LkhFacts& f = facts_[std::size_t(scan.number())];
         f.exists = true;
-        f.group = r.group;
-        f.name = r.name.trimmed();
-        f.dealerNumber = r.dealerNumber.str();
-        f.residentStatus = r.residentStatus.at(0);
-        f.taxStatus = r.taxStatus.at(0);
-        loaded_[i] = true;
+        f.group = r->group;
+        std::memcpy(f.dealer.data(), r->dealerNumber.bytes, 9);
+        const QByteArrayView d = r->dealerNumber.trimmedBytes();
+        f.dealerEmpty = d.isEmpty();
+        f.realDealer = !d.isEmpty() && d != QByteArrayView("999999999") && d != QByteArrayView("000000000");
+        f.dealerPadded.fill('0');
+        std::memcpy(f.dealerPadded.data() + (9 - d.size()), d.data(), std::size_t(d.size()));
+        f.residentStatus = r->residentStatus.bytes[0];
+        f.taxStatus = r->taxStatus.bytes[0];
     }
-    return cache_[i];
 }
 
 } // namespace kem

@@ -1,8 +1,10 @@
 #pragma once
-// The few fields of customer-index accounts that the tax reports read, taken
-// from the open customer index (gLkhFile, gLkhCount) once per account and
-// kept for the run, so that a pass over a large journal reads each account
-// once.
+// The few fields of customer-index accounts that the tax reports read. The
+// whole open customer index (gLkhFile, gLkhCount) is read once, in one
+// sequential pass, the first time an account is asked for, and kept for the
+// run: a pass over a large journal reads each account once and decodes
+// nothing per line.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,28 +13,35 @@
 namespace kem {
 
 struct LkhFacts {
-    bool exists = false;         // 1..gLkhCount at the time of the lookup
+    bool exists = false;         // 1..gLkhCount when the index was read
     std::int16_t group = 0;      // AccountClass
-    QString name;                // trimmed
-    QString dealerNumber;        // as stored, 9 characters
-    QChar residentStatus = QChar(' ');
-    QChar taxStatus = QChar(' ');
+    std::array<char, 9> dealer{};    // the dealer number as stored (code page 1255)
+    std::array<char, 9> dealerPadded{};  // trimmed and padded with "0" on the left
+    bool dealerEmpty = true;     // blank after trimming
+    bool realDealer = false;     // not empty, not "999999999" and not "000000000"
+    char residentStatus = ' ';   // "0" Israeli, "2" Palestinian Authority, "4" foreign
+    char taxStatus = ' ';        // "4" private
 
-    QString dealerTrimmed() const { return dealerNumber.trimmed(); }
-    // A dealer number that identifies the account: not empty, not
-    // "999999999" and not "000000000".
-    bool hasRealDealerNumber() const;
+    // The dealer number trimmed.
+    QString dealerTrimmed() const;
+    // A dealer number that identifies the account.
+    bool hasRealDealerNumber() const { return realDealer; }
 };
 
 class LkhLookup {
 public:
     // The account's facts; an account outside 1..gLkhCount gives facts with
     // exists false.
-    const LkhFacts& get(std::int32_t account);
+    const LkhFacts& get(std::int32_t account) {
+        if (!loaded_) load();
+        return account >= 1 && std::size_t(account) < facts_.size() ? facts_[std::size_t(account)] : none_;
+    }
 
 private:
-    std::vector<LkhFacts> cache_;
-    std::vector<bool> loaded_;
+    void load();
+
+    std::vector<LkhFacts> facts_;
+    bool loaded_ = false;
     LkhFacts none_;
 };
 

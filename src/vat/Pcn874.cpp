@@ -1,6 +1,7 @@
 #include "vat/Pcn874.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <QFile>
 
@@ -23,18 +24,6 @@ std::int64_t Rounded(double v) { return std::int64_t(RoundHalfEven(v)); }
 QString Digits(std::int64_t value, int width) { return PadZeros(qint64(value < 0 ? -value : value), width); }
 
 QString FirstOfMonth(int month) { return gShnatMas + PadZeros(month, 2) + QStringLiteral("01"); }
-
-// The allocation number of the tax authority, asked for invoices from May 2024.
-QString AllocationNumber(const RecKlt& rec) {
-    const QString date = rec.date.str();
-    const int year = int(Val(date.mid(4, 4)));
-    const int month = int(Val(date.mid(2, 2)));
-    if (!(year > 2024 || (year == 2024 && month >= 5))) return QStringLiteral("000000000");
-    const QString n = rec.misparHakzaa.trimmed();
-    if (n.isEmpty()) return QStringLiteral("000000000");
-    if (n.size() > 9) return n.right(9);
-    return PadZeros(n, 9);
-}
 
 // Parses a sign followed by digits; nothing when the text is not one.
 std::optional<std::int64_t> ParseSigned(const QString& text) {
@@ -74,65 +63,157 @@ QString Pcn874Signed(std::int64_t value, int digits) {
     return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + Digits(value, digits);
 }
 
-QString Pcn874RecordTail(const RecKlt& rec, const VatLine& line, int periodLastMonth) {
-    const QString date = rec.date.str();
-    QString tail = date.right(4) == gShnatMas ? date.mid(4, 4) + date.mid(2, 2) + date.left(2)
-                                              : FirstOfMonth(periodLastMonth);
-    tail += QStringLiteral("0000");
-    tail += PadZeros(rec.asmachta.trimmed(), 9);
-    tail += Digits(Rounded(rec.schoommam), 9);
-    tail += Rounded(line.signAmount) < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    tail += Digits(Rounded(line.fileAmount), 10);
-    tail += AllocationNumber(rec);
-    return tail;
+namespace {
+
+// A record made in a buffer of its own and appended whole.
+class RecordText {
+public:
+    void text(const char* p, int n) {
+        std::memcpy(buf_ + n_, p, std::size_t(n));
+        n_ += n;
+    }
+    void text(QByteArrayView v) { text(v.data(), int(v.size())); }
+    void put(char c) { buf_[n_++] = c; }
+    // The absolute value's digits, padded with "0" to the width; a longer
+    // value is written whole.
+    void digits(std::int64_t value, int width) {
+        char tmp[24];
+        int n = 0;
+        std::uint64_t v = value < 0 ? std::uint64_t(-value) : std::uint64_t(value);
+        do {
+            tmp[n++] = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        for (int i = n; i < width; ++i) buf_[n_++] = '0';
+        while (n) buf_[n_++] = tmp[--n];
+    }
+    // A stored text padded with "0" on the left to 9 characters.
+    void nine(QByteArrayView t) {
+        for (qsizetype i = t.size(); i < 9; ++i) buf_[n_++] = '0';
+        text(t);
+    }
+    void appendTo(QByteArray& out) {
+        buf_[n_++] = '\r';
+        buf_[n_++] = '\n';
+        out.append(buf_, n_);
+    }
+
+private:
+    char buf_[160];
+    int n_ = 0;
+};
+
+int TwoDigits(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+bool AllDigits(const char* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] < '0' || p[i] > '9') return false;
+    return true;
 }
 
-Pcn874Body BuildPcn874Body(int firstMonth, int lastMonth, std::int32_t firstRecord, LkhLookup& lkh) {
-    Pcn874Body body;
-    double pettyFixedVat = 0;
-    ScanVatLines(firstMonth, lastMonth, firstRecord, lkh, [&](std::int32_t n, const RecKlt& rec, const VatLine& line) {
-        if (line.place == Pcn874Place::None) return true;
-        if (line.inputEqualsVat) body.issues.append({Pcn874Issue::Kind::InputEqualsVat, n});
-        if (line.saleWithoutDealer) body.issues.append({Pcn874Issue::Kind::SaleWithoutDealer, n});
-        if (line.largeUnidentifiedSale) body.issues.append({Pcn874Issue::Kind::LargeUnidentifiedSale, n});
-        if (line.place == Pcn874Place::PettyCash) {
-            ++body.pettyCount;
-            body.pettyVat += rec.schoommam;
-            body.pettyAmount += line.fileAmount;
-            if (line.role == VatRole::FixedInput) pettyFixedVat += rec.schoommam;
-            return true;
-        }
-        body.records.append(QString(line.letter) + line.counterparty + Pcn874RecordTail(rec, line, lastMonth));
-        // The values as the record shows them: the sign applies to both.
-        const std::int64_t sign = Rounded(line.signAmount) < 0 ? -1 : 1;
-        const std::int64_t vat = sign * std::abs(Rounded(rec.schoommam));
-        const std::int64_t amount = sign * std::abs(Rounded(line.fileAmount));
-        Pcn874Totals& t = body.totals;
-        if (line.isSale()) {
-            ++t.salesCount;
-            t.vatOnSales += vat;
-            (line.role == VatRole::Taxable ? t.taxableSales : t.exemptSales) += amount;
-        } else {
-            ++t.inputCount;
-            (line.role == VatRole::FixedInput ? t.fixedInputVat : t.otherInputVat) += vat;
-        }
-        return true;
-    });
+// Positions 11..60 of a transaction record of journal line `rec`: the
+// document date, "0000", the reference, the VAT, the sign and the amount,
+// the allocation number.
+void RecordTail(RecordText& out, const RecKlt& rec, const VatLine& line, int periodLastMonth, const QByteArray& year) {
+    const char* d = rec.date.bytes;
+    if (year.size() == 4 && std::memcmp(d + 4, year.constData(), 4) == 0) {
+        out.text(d + 4, 4);
+        out.text(d + 2, 2);
+        out.text(d, 2);
+    } else {
+        out.text(FirstOfMonth(periodLastMonth).toLatin1());
+    }
+    out.text("0000", 4);
+    out.nine(rec.asmachta.trimmedBytes());
+    out.digits(Rounded(rec.schoommam), 9);
+    out.put(Rounded(line.signAmount) < 0 ? '-' : '+');
+    out.digits(Rounded(line.fileAmount), 10);
+    // The allocation number of the tax authority, asked for invoices from
+    // May 2024: its last 9 characters, or padded to 9.
+    const int y = AllDigits(d + 4, 4) ? TwoDigits(d + 4) * 100 + TwoDigits(d + 6) : 0;
+    const int m = AllDigits(d + 2, 2) ? TwoDigits(d + 2) : 0;
+    const QByteArrayView n = rec.misparHakzaa.trimmedBytes();
+    if (!(y > 2024 || (y == 2024 && m >= 5)) || n.isEmpty())
+        out.text("000000000", 9);
+    else if (n.size() > 9)
+        out.text(n.data() + n.size() - 9, 9);
+    else
+        out.nine(n);
+}
+
+} // namespace
+
+QStringList Pcn874Body::lines() const {
+    return FromCp1255(records).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const VatLine& line, int lastMonth) {
+    if (line.place == Pcn874Place::None) return;
+    if (line.inputEqualsVat) body.issues.append({Pcn874Issue::Kind::InputEqualsVat, n});
+    if (line.saleWithoutDealer) body.issues.append({Pcn874Issue::Kind::SaleWithoutDealer, n});
+    if (line.largeUnidentifiedSale) body.issues.append({Pcn874Issue::Kind::LargeUnidentifiedSale, n});
+    if (line.place == Pcn874Place::PettyCash) {
+        ++body.pettyCount;
+        body.pettyVat += rec.schoommam;
+        body.pettyAmount += line.fileAmount;
+        if (line.role == VatRole::FixedInput) body.pettyFixedVat += rec.schoommam;
+        return;
+    }
+    if (body.records.capacity() - body.records.size() < 160) body.records.reserve(2 * body.records.size() + 64 * 1024);
+    if (body.taxYear.isEmpty()) body.taxYear = gShnatMas.toLatin1();
+    RecordText r;
+    r.put(char(line.letter.unicode()));
+    r.text(line.counterparty.data(), 9);
+    RecordTail(r, rec, line, lastMonth, body.taxYear);
+    r.appendTo(body.records);
+    ++body.recordCount;
+    // The values as the record shows them: the sign applies to both.
+    const std::int64_t sign = Rounded(line.signAmount) < 0 ? -1 : 1;
+    const std::int64_t vat = sign * std::abs(Rounded(rec.schoommam));
+    const std::int64_t amount = sign * std::abs(Rounded(line.fileAmount));
+    Pcn874Totals& t = body.totals;
+    if (line.isSale()) {
+        ++t.salesCount;
+        t.vatOnSales += vat;
+        (line.role == VatRole::Taxable ? t.taxableSales : t.exemptSales) += amount;
+    } else {
+        ++t.inputCount;
+        (line.role == VatRole::FixedInput ? t.fixedInputVat : t.otherInputVat) += vat;
+    }
+}
+
+void FinishPcn874Body(Pcn874Body& body, int lastMonth) {
     if (body.pettyCount > 0) {
         const std::int64_t amount = Rounded(body.pettyAmount);
         const std::int64_t sign = amount < 0 ? -1 : 1;
         const std::int64_t vat = std::abs(Rounded(body.pettyVat));
-        body.records.append(QStringLiteral("K") + QStringLiteral("000000000") + FirstOfMonth(lastMonth) +
-                            QStringLiteral("0000") + PadZeros(qint64(body.pettyCount), 9) + Digits(vat, 9) +
-                            (sign < 0 ? QStringLiteral("-") : QStringLiteral("+")) + Digits(amount, 10) +
-                            QStringLiteral("000000000"));
-        const std::int64_t fixedPart = Rounded(pettyFixedVat);
+        RecordText r;
+        r.text("K000000000", 10);
+        r.text(FirstOfMonth(lastMonth).toLatin1());
+        r.text("0000", 4);
+        r.digits(body.pettyCount, 9);
+        r.digits(vat, 9);
+        r.put(sign < 0 ? '-' : '+');
+        r.digits(amount, 10);
+        r.text("000000000", 9);
+        r.appendTo(body.records);
+        ++body.recordCount;
+        const std::int64_t fixedPart = Rounded(body.pettyFixedVat);
         ++body.totals.inputCount;
         body.totals.fixedInputVat += fixedPart;
         body.totals.otherInputVat += sign * vat - fixedPart;
     }
     Pcn874Totals& t = body.totals;
     t.balance = t.vatOnSales - t.fixedInputVat - t.otherInputVat;
+}
+
+Pcn874Body BuildPcn874Body(int firstMonth, int lastMonth, std::int32_t firstRecord, LkhLookup& lkh) {
+    Pcn874Body body;
+    ScanVatLines(firstMonth, lastMonth, firstRecord, lkh, [&](std::int32_t n, const RecKlt& rec, const VatLine& line) {
+        AddPcn874Line(body, n, rec, line, lastMonth);
+        return true;
+    });
+    FinishPcn874Body(body, lastMonth);
     return body;
 }
 
@@ -194,6 +275,16 @@ QStringList ReadPcn874Records(const QString& path) {
     for (const QString& l : lines)
         if (!l.startsWith(QChar('X'))) records.append(l);
     return records;
+}
+
+void WritePcn874File(const QString& path, const QString& opening, const Pcn874Body& body, const QStringList& more,
+                     const QString& closing) {
+    QByteArray data = ToCp1255(opening + QStringLiteral("\r\n"));
+    data.reserve(data.size() + body.records.size() + 256);
+    data += body.records;
+    for (const QString& l : more) data += ToCp1255(l + QStringLiteral("\r\n"));
+    data += ToCp1255(closing + QStringLiteral("\r\n"));
+    WriteFileAtomically(path, data);
 }
 
 void WritePcn874Lines(const QString& path, const QStringList& lines) {

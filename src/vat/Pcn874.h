@@ -5,9 +5,8 @@
 // of the purchases without an identified supplier (petty cash), and a
 // closing record "X" (10 characters); lines end with CR LF.
 //
-// The opening record is the sum of the records written, so that the file
-// agrees with itself; the report's own figures are compared with it and the
-// differences told to the user (VatReportRun).
+// The opening record carries the figures of the printed report; where the
+// sums of the records differ from them, the user is told (VatReportRun).
 #include <cstdint>
 #include <optional>
 
@@ -46,20 +45,32 @@ struct Pcn874Issue {
 
 // The transaction records of a period and their totals.
 struct Pcn874Body {
-    QStringList records;           // transaction records, the "K" record last when any
+    QByteArray records;            // the transaction records, each ending in CR LF, the "K" record last when any
+    std::int32_t recordCount = 0;
     Pcn874Totals totals;           // of exactly these records (period not set)
     QList<Pcn874Issue> issues;
     std::int32_t pettyCount = 0;
     double pettyAmount = 0;        // excluding VAT
     double pettyVat = 0;
+    double pettyFixedVat = 0;      // of it, on fixed assets
+    QByteArray taxYear;            // gShnatMas, taken with the first record
+
+    // The records as text lines.
+    QStringList lines() const;
 };
 
+// The body is made line by line, in journal order, as the period's lines are
+// read (AddPcn874Line), and closed with the petty-cash summary and the totals
+// (FinishPcn874Body).
+void AddPcn874Line(Pcn874Body& body, std::int32_t record, const RecKlt& rec, const VatLine& line, int periodLastMonth);
+void FinishPcn874Body(Pcn874Body& body, int periodLastMonth);
+
 // The period's lines from journal record `firstRecord` on, months
-// firstMonth..lastMonth, in journal order. Needs gIndTypes (LoadIndexTypes).
+// firstMonth..lastMonth, in journal order, in a pass of their own (the
+// period's computation makes the same body in its pass). Needs gIndTypes
+// (LoadIndexTypes).
 Pcn874Body BuildPcn874Body(int firstMonth, int lastMonth, std::int32_t firstRecord, LkhLookup& lkh);
 
-// Positions 11..60 of a transaction record of journal line `rec`.
-QString Pcn874RecordTail(const RecKlt& rec, const VatLine& line, int periodLastMonth);
 QString Pcn874OpeningRecord(const QString& dealerNumber, const QString& period, const QString& writtenDate,
                             const Pcn874Totals& totals);
 QString Pcn874ClosingRecord(const QString& dealerNumber);
@@ -79,5 +90,9 @@ QStringList ReadPcn874Records(const QString& path);
 // Writes the lines (CR LF each) to the file through a temporary file, so
 // that a failure leaves the earlier file whole. Throws FileError.
 void WritePcn874Lines(const QString& path, const QStringList& lines);
+// The same for a file of an opening record, a body, further records (of a
+// secondary file) and a closing record.
+void WritePcn874File(const QString& path, const QString& opening, const Pcn874Body& body, const QStringList& more,
+                     const QString& closing);
 
 } // namespace kem

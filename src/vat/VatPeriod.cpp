@@ -1,8 +1,11 @@
 #include "vat/VatPeriod.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/RecordFile.h"
+#include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -17,7 +20,44 @@ const QChar Q(u'"');
 
 bool IsMonth(int m) { return m >= 1 && m <= 12; }
 
-QString ZeroPadded(const QString& text, int width) { return PadZeros(text.trimmed(), width); }
+// The debit and credit marks as the journal stores them.
+const char kDebitMark = ToCp1255(QStringLiteral("ח")).at(0);
+const char kCreditMark = ToCp1255(QStringLiteral("ז")).at(0);
+
+// A stored text trimmed and padded with "0" on the left to the 9 characters
+// of a record's field.
+void PadNine(std::array<char, 9>& out, QByteArrayView text) {
+    out.fill('0');
+    const qsizetype n = std::min<qsizetype>(text.size(), 9);
+    std::memcpy(out.data() + (9 - n), text.data() + (text.size() - n), std::size_t(n));
+}
+
+// Whether a stored text reads as the number 0 (no number, or zeros).
+bool ReadsAsZero(QByteArrayView t) {
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == ' ') continue;
+        if (c >= '1' && c <= '9') return false;
+        if (c == '0') continue;
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        break;
+    }
+    return true;
+}
+
+// The amount typed for the PCN874 file; 0 when none.
+double TypedAmount(const FixedText<11>& typed) {
+    const QByteArrayView t = typed.trimmedBytes();
+    if (t.isEmpty() || ReadsAsZero(t)) return 0;
+    return Val(QString::fromLatin1(t.data(), t.size()));
+}
 
 } // namespace
 
@@ -27,8 +67,8 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
     VatLine line;
     const double a = rec.schoomkollelmam;
     const double v = rec.schoommam;
-    const double typed = Val(rec.bruto874.str());
-    const QChar entry = rec.soogreshooma.at(0);
+    const double typed = TypedAmount(rec.bruto874);
+    const QChar entry = QChar::fromLatin1(rec.soogreshooma.bytes[0]);
     line.signAmount = typed != 0 ? typed : a;
 
     if (accountType == 1 || accountType == 4) {
@@ -40,30 +80,33 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         line.fileAmount = a - v;
         if (entry == QChar('M')) {
             line.letter = QChar('M');
-            line.counterparty = ZeroPadded(rec.asmachta.str(), 9);
+            PadNine(line.counterparty, rec.asmachta.trimmedBytes());
             line.fileAmount = line.signAmount - v;
             return line;
         }
         const LkhFacts& c = lkh.get(rec.misparlk);
         if (!c.exists) {
             line.letter = QChar('L');
-            line.counterparty = QStringLiteral("000000000");
+            line.counterparty.fill('0');
             line.largeUnidentifiedSale = std::abs(line.fileAmount) > kUnidentifiedSaleLimit;
             return line;
         }
         static const QString kOwnLetters = QStringLiteral("SMYIC");
-        if (c.taxStatus == QChar('4') && entry != QChar('C'))
+        if (c.taxStatus == '4' && entry != QChar('C'))
             line.letter = QChar('L');
         else if (kOwnLetters.contains(entry) && entry != QChar(' '))
             line.letter = entry;
-        else if (c.residentStatus == QChar('2'))
+        else if (c.residentStatus == '2')
             line.letter = QChar('I');
-        else if (c.residentStatus == QChar('4'))
+        else if (c.residentStatus == '4')
             line.letter = QChar('Y');
         else
             line.letter = QChar('S');
-        line.counterparty = line.letter == QChar('L') ? QStringLiteral("000000000") : ZeroPadded(c.dealerNumber, 9);
-        line.saleWithoutDealer = line.letter == QChar('S') && c.dealerTrimmed().isEmpty();
+        if (line.letter == QChar('L'))
+            line.counterparty.fill('0');
+        else
+            line.counterparty = c.dealerPadded;
+        line.saleWithoutDealer = line.letter == QChar('S') && c.dealerEmpty;
         return line;
     }
 
@@ -71,25 +114,39 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         if (!(std::abs(v) > 0.09 && (std::abs(a) > 0.09 || typed != 0))) return line;
         line.role = accountType == 3 ? VatRole::FixedInput : VatRole::OtherInput;
         line.fileAmount = line.signAmount - v;
-        line.inputEqualsVat = std::abs(a - v) < 0.01 && !(a > -0.009 && a < 0.009) && rec.bruto874.isBlank();
+        line.inputEqualsVat = std::abs(a - v) < 0.01 && !(a > -0.009 && a < 0.009) && rec.bruto874.trimmedBytes().isEmpty();
+        const LkhFacts& c = lkh.get(rec.misparlk);
+        const bool supplier = c.exists && c.group >= 501 && c.group <= 900;
+        // The report's count: a line marked debit or credit with an account
+        // of the index is identified, unless that account is a supplier
+        // without a real dealer number; a supplier with one must give the
+        // reference of its document.
+        const char mark = rec.dbcr.bytes[0];
+        const bool marked = c.exists && (mark == kDebitMark || mark == kCreditMark);
+        line.identified = marked && !(supplier && !c.realDealer);
+        line.missingReference = marked && supplier && c.realDealer && ReadsAsZero(rec.asmachta.trimmedBytes());
         if (entry == QChar('R') || entry == QChar('C')) {
             line.place = Pcn874Place::Record;
             line.letter = entry;
-            line.counterparty = ZeroPadded(rec.asmachta.str(), 9);
+            PadNine(line.counterparty, rec.asmachta.trimmedBytes());
             return line;
         }
-        const LkhFacts& c = lkh.get(rec.misparlk);
-        if (!c.exists || !c.hasRealDealerNumber()) {
+        if (!c.exists) {
             line.place = Pcn874Place::PettyCash;
             line.letter = QChar('K');
             return line;
         }
-        const QChar r = c.residentStatus;
-        if (r == QChar('2'))
+        // Purchases from customers and from accounts past the balance-sheet
+        // items of the file are not in it (their VAT is in the report).
+        if (c.group < 501 || c.group > 1100) return line;
+        const char r = c.residentStatus;
+        if (!c.realDealer)
+            line.letter = QChar('K');
+        else if (r == '2')
             line.letter = QChar('P');
-        else if (r == QChar('4'))
+        else if (r == '4')
             line.letter = QChar('R');
-        else if (r == QChar('0') || r == QChar(' '))
+        else if (r == '0' || r == ' ')
             line.letter = QChar('T');
         else
             line.letter = QChar('K');
@@ -98,8 +155,7 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
             return line;
         }
         line.place = Pcn874Place::Record;
-        line.counterparty = ZeroPadded(c.dealerNumber, 9);
-        line.missingReference = rec.asmachta.isBlank() || Val(rec.asmachta.str()) == 0;
+        line.counterparty = c.dealerPadded;
         return line;
     }
     return line;
@@ -227,8 +283,8 @@ VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
 
     LkhLookup lkh;
     double exempt = 0, taxable = 0, vat = 0, fixed = 0, other = 0;
-    std::int32_t pettyLines = 0;
     const auto add = [&](std::int32_t record, const RecKlt& rec, const VatLine& line) {
+        AddPcn874Line(c.pcn874, record, rec, line, lastMonth);
         switch (line.role) {
         case VatRole::None: return true;
         case VatRole::Taxable:
@@ -258,18 +314,17 @@ VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
             c.missingReferenceRecord = record;
             return false;
         }
-        if (line.place == Pcn874Place::Record) {
+        if (line.identified)
             ++c.inputLineCount;
-        } else {
-            ++pettyLines;
+        else
             c.unidentifiedInputSum += rec.schoomkollelmam;
-        }
         return true;
     };
     c.lastRecord = ScanVatLines(c.firstMonth, lastMonth, c.firstRecord, lkh, add);
     if (c.status == VatComputation::Status::MissingReference) return c;
-    // All petty-cash inputs make one record of the file.
-    if (pettyLines > 0) ++c.inputLineCount;
+    FinishPcn874Body(c.pcn874, lastMonth);
+    // All unidentified inputs make one record of the file.
+    if (c.unidentifiedInputSum != 0) ++c.inputLineCount;
 
     c.exemptSales = CLngRoundOr0(exempt);
     c.taxableSales = CLngRoundOr0(taxable);

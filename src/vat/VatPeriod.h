@@ -7,6 +7,7 @@
 // The routines work on the open journal, month and VAT control file and
 // customer index (shared/globals.h) and on gIndTypes (LoadIndexTypes); they
 // show nothing. File errors (FileError) reach the caller.
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include "shared/records.h"
+#include "vat/Pcn874.h"
 
 namespace kem {
 
@@ -24,24 +26,29 @@ class LkhLookup;
 enum class VatRole { None, Exempt, Taxable, FixedInput, OtherInput };
 enum class Pcn874Place { None, Record, PettyCash };
 
-// What a journal line is for the report and for the PCN874 file. One rule
-// serves the report's figures, its counts and the file, so that they agree.
+// What a journal line is for the report and for the PCN874 file: its part
+// in the report's figures and counts, and its record of the file.
 struct VatLine {
     VatRole role = VatRole::None;
     Pcn874Place place = Pcn874Place::None;
     QChar letter;                 // entry type of the record
-    QString counterparty;         // 9 characters of the record
+    std::array<char, 9> counterparty{};  // the 9 characters of the record (code page 1255)
     // The amount of the file's record (or of the petty-cash sum), excluding VAT.
     double fileAmount = 0;
     // The amount whose sign the record carries: the typed PCN874 amount when
     // it is not 0, else the amount including VAT.
     double signAmount = 0;
+    // A purchase the report counts as identified: marked debit or credit
+    // with an account of the customer index, not a supplier without a real
+    // dealer number; the others are summed as unidentified.
+    bool identified = false;
     // Lines the tax authority would reject or question.
-    bool missingReference = false;     // a purchase with a real dealer number and no reference
+    bool missingReference = false;     // a supplier's purchase with a real dealer number and no reference
     bool inputEqualsVat = false;       // amount including VAT equal to the VAT, none typed
     bool saleWithoutDealer = false;    // sale to an index customer that has no dealer number
     bool largeUnidentifiedSale = false;// sale without a customer above 5,000 excluding VAT
 
+    QString counterpartyText() const { return QString::fromLatin1(counterparty.data(), 9); }
     bool isSale() const { return role == VatRole::Exempt || role == VatRole::Taxable; }
     bool isInput() const { return role == VatRole::FixedInput || role == VatRole::OtherInput; }
 };
@@ -115,6 +122,9 @@ struct VatComputation {
     std::int32_t salesLineCount = 0, inputLineCount = 0;
     bool hasExemptLines = false, hasTaxableLines = false;
     bool hasFixedAssetLines = false, hasOtherInputLines = false;
+
+    // The period's PCN874 records, made in the same pass.
+    Pcn874Body pcn874;
 };
 
 // First month of a period whose last month is m: m - 1 when m is even, the
@@ -122,7 +132,8 @@ struct VatComputation {
 int TwoMonthPeriodStart(int lastMonth, bool twoMonths);
 
 // The period whose last month is `lastMonth`, at the VAT rate gVatRate[0]
-// (SetVatRate of that month). Stops at the first purchase that must carry a
+// (SetVatRate of that month), and its PCN874 records, in one pass over the
+// period's journal lines. Stops at the first purchase that must carry a
 // reference and has none.
 VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly);
 

@@ -92,9 +92,12 @@ VatReportRun::Result VatReportRun::run() {
     page_ = 1;
     warned_ = false;
     pcnWritten_ = false;
-    // This file's figures: computed for an open period, stored for a locked one.
+    // The figures: computed for an open period (with a joined secondary
+    // file's), stored for a locked one, as the print that locked it showed
+    // them: its sales and its balance, a secondary file's included.
     printed_ = in_.periodOpen ? in_.own : ReadVatFigures(in_.period.lastMonth);
-    printed_.vatBalance = printed_.vatOnSales - printed_.fixedAssetsClaimed - printed_.otherInputClaimed;
+    if (in_.periodOpen)
+        printed_.vatBalance = printed_.vatOnSales - printed_.fixedAssetsClaimed - printed_.otherInputClaimed;
     if (!joinSecondaryFile()) return Result::Stopped;
     if (in_.writePcn874 && !preparePcn874()) return Result::Stopped;
 
@@ -118,7 +121,12 @@ bool VatReportRun::joinSecondaryFile() {
              QStringLiteral("נא תקן בעדכון פרטי העסק"));
         return false;
     }
-    if (secondary_.isEmpty()) return true;
+    // A secondary file is joined for an open period only: a locked period
+    // prints what it stored, whatever period the secondary file wrote last.
+    if (secondary_.isEmpty() || !in_.periodOpen) {
+        secondary_.clear();
+        return true;
+    }
     const QString path = Pcn874Path(secondary_);
     const auto totals = ReadPcn874OpeningTotals(path);
     const QString period = gShnatMas + PadZeros(in_.period.lastMonth, 2);
@@ -187,26 +195,33 @@ bool VatReportRun::askAboutLines() {
 }
 
 bool VatReportRun::preparePcn874() {
-    LkhLookup lkh;
-    body_ = BuildPcn874Body(in_.period.firstMonth, in_.period.lastMonth, in_.period.firstRecord, lkh);
+    // The records were made in the pass that computed the period.
+    body_ = in_.period.pcn874;
     if (!askAboutLines()) return false;
 
-    // The opening record is the sum of the records the file holds.
+    // The sums of the records the file holds, to tell where they differ
+    // from the report.
     fileTotals_ = body_.totals;
     if (!secondary_.isEmpty()) fileTotals_.add(secondaryTotals_);
     fileTotals_.balance = fileTotals_.vatOnSales - fileTotals_.fixedInputVat - fileTotals_.otherInputVat;
+    // The opening record carries the figures the printout shows.
+    Pcn874Totals opening;
+    opening.taxableSales = printed_.taxableSales;
+    opening.vatOnSales = printed_.vatOnSales;
+    opening.exemptSales = printed_.exemptSales;
+    opening.otherInputVat = printed_.otherInputClaimed;
+    opening.fixedInputVat = printed_.fixedAssetsClaimed;
+    opening.balance = printed_.vatBalance;
+    opening.salesCount = in_.period.salesLineCount + secondaryTotals_.salesCount;
+    opening.inputCount = in_.period.inputLineCount + secondaryTotals_.inputCount;
     const QString dealer = gRecHkm.OsekMorshe.str();
     const QString period = gShnatMas + PadZeros(in_.period.lastMonth, 2);
-    fileLines_.clear();
-    fileLines_ << Pcn874OpeningRecord(dealer, period, WrittenDateToday(), fileTotals_);
-    fileLines_ << body_.records;
-    fileLines_ << secondaryRecords_;
-    fileLines_ << Pcn874ClosingRecord(dealer);
 
     const QString folder = gRoot + QStringLiteral("PCN874\\") + gTikNumber;
     CreateFolder(folder);
     try {
-        WritePcn874Lines(Pcn874Path(gTikNumber), fileLines_);
+        WritePcn874File(Pcn874Path(gTikNumber), Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening), body_,
+                        secondaryRecords_, Pcn874ClosingRecord(dealer));
     } catch (const FileError& e) {
         Tell(QStringLiteral("לא ניתן לכתוב את הקובץ PCN874.txt בספריה") + kCrLf + folder + kCrLf + FileErrorDescription(e.number()) + kCrLf +
              QStringLiteral("הדוח לא הודפס והתקופה לא ננעלה"));
@@ -419,9 +434,14 @@ void VatReportRun::printReportPage() {
 
 void VatReportRun::lockPeriod() {
     if (!in_.periodOpen) return;
-    VatFigures own = in_.own;
-    own.vatBalance = own.vatOnSales - own.fixedAssetsClaimed - own.otherInputClaimed;
-    StoreVatFigures(in_.period.lastMonth, own);
+    // The sales and the balance as printed, a secondary file's included; the
+    // input VAT as this file's own, from which the next report's carry comes.
+    VatFigures stored = in_.own;
+    stored.exemptSales = printed_.exemptSales;
+    stored.taxableSales = printed_.taxableSales;
+    stored.vatOnSales = printed_.vatOnSales;
+    stored.vatBalance = printed_.vatBalance;
+    StoreVatFigures(in_.period.lastMonth, stored);
 }
 
 void VatReportRun::checkVatRate() {

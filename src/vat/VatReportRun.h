@@ -71,7 +71,6 @@ private:
     QString mainNumber_;            // the main file's number in a secondary file
     Pcn874Body body_;
     Pcn874Totals fileTotals_;
-    QStringList fileLines_;
     bool pcnWritten_ = false;
     bool warned_ = false;
 

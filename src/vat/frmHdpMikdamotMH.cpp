@@ -19,6 +19,7 @@
 #include "platform/Interaction.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -196,7 +197,7 @@ void frmHdpMikdamotMH::load() {
     gMakorKind = 1;
     txtOdfot->setEnabled(KeepsExcessAdvances(gBusinessKind));
     lblBoza->setText(gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
-                     QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
+                     ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
                      QStringLiteral("שעת הדפסה:") + QTime::currentTime().toString(QStringLiteral("H:mm:ss")));
     lblHoofak->setText(gCreditLine);
     lblSham->setText(gTikName);

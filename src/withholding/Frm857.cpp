@@ -15,6 +15,7 @@
 #include "platform/cp1255.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -220,7 +221,7 @@ void Frm857::printLetter(std::int32_t n, const QString& office) {
     e.sCurrentY(e.gCurrentYofPageNumber() - 500);
     e.sFontSize(8);
     e.sForeColor(0xC0C0C0);
-    at(850.5f, QStringLiteral("הופק בתאריך: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), 2);
+    at(850.5f, QStringLiteral("הופק בתאריך: ") + ComputerDate().toString(QStringLiteral("dd/MM/yyyy")), 2);
     e.sForeColor(0);
     e.sFontSize(11);
     e.printPage();

@@ -24,6 +24,7 @@
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/cp1255.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
@@ -346,7 +347,7 @@ void frmKltMakor::buildReportHeader() {
         for (int c = from; c <= to; ++c) VsM->setTextMatrix(row, c, text);
     };
     const QString stamp = gPreparedBy + QStringLiteral("    ") + QStringLiteral("תאריך הדפסה:") +
-                          QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
+                          ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("   ") +
                           QStringLiteral("שעת הדפסה:") + QTime::currentTime().toString(QStringLiteral("H:mm:ss"));
     across(0, 0, 8, stamp);
     VsM->setCell(CellProp::FontName, 0, 0, 1, 8, QStringLiteral("david"));

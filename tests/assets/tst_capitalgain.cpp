@@ -110,14 +110,14 @@ TEST_F(Gain, ImprovementsPerLineOrSummed) {
     EXPECT_EQ(l.cost[5].amount, 0);
 
     // An improvement without a known index is refused.
-    in.improvements.push_back({20, 1000, 0, QStringLiteral("20032009")});
+    in.improvements.push_back({20, 1000, 0, QStringLiteral("20031989")});   // before the shipped months
     EXPECT_EQ(ComputeGainLines(in, l), GainError::ImprovementIndexMissing);
     EXPECT_EQ(ui.lastText(), QStringLiteral("טבלת המדדים לא מעודכנת\nנא עדכן את טבלת המדדים"));
 }
 
 TEST_F(Gain, MissingIndexOrPurchaseDateStops) {
     GainInputs in = fixture();
-    in.purchaseDate = QStringLiteral("10032006");
+    in.purchaseDate = QStringLiteral("10031989");   // before the shipped months
     GainLines l;
     EXPECT_EQ(ComputeGainLines(in, l), GainError::PurchaseIndexMissing);
     in.purchaseDate = QStringLiteral("        ");

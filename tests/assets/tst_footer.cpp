@@ -6,6 +6,7 @@
 #include "assets/TaxFormFooter.h"
 #include "assets/frmPicForFillBitmap.h"
 #include "printengine/ReportAdapters.h"
+#include "shared/ComputerDate.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -16,7 +17,7 @@ class Footer : public AssetTest {};
 
 TEST_F(Footer, TextNamesThePreparerTheDateAndTheTime) {
     const QDateTime t(QDate(2024, 3, 5), QTime(9, 7, 3));
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString today = ComputerDate().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(TaxFormFooterText(t), QStringLiteral("    תאריך הדפסה:") + today + QStringLiteral("   שעת הדפסה:9:07:03"));
     gPreparedBy = QStringLiteral("הוכן ע\"י ישראל");
     EXPECT_TRUE(TaxFormFooterText(t).startsWith(gPreparedBy + QStringLiteral("    תאריך")));

@@ -1,5 +1,7 @@
 // The price-index table: the shipped and the user's figures, the window that
 // enters a year's months, and the printout of the table.
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -20,7 +22,16 @@ namespace {
 
 class Madad : public AssetTest {
 protected:
-    ~Madad() override { delete w; }
+    // The window offers this year and the three before it: a today past the
+    // shipped months keeps the window's tests on months the user types.
+    Madad() {
+        gToday = QStringLiteral("15062031");
+        thisYear = ProgramToday().year();
+    }
+    ~Madad() override {
+        delete w;
+        gToday.clear();
+    }
     RecMadad year(int y) {
         RecMadad r{};
         ReadMadadYear(y, r);
@@ -43,7 +54,7 @@ protected:
         QCoreApplication::sendEvent(box(i), &out);
     }
     frmMadad* w = nullptr;
-    const int thisYear = ProgramToday().year();
+    int thisYear = 0;
 };
 
 TEST_F(Madad, ShippedFigureFillsTheTableWithoutReplacingTypedValues) {
@@ -54,12 +65,42 @@ TEST_F(Madad, ShippedFigureFillsTheTableWithoutReplacingTypedValues) {
     RecMadad typed = year(1993);
     typed.month[10] = 123;
     WriteMadadYear(1993, typed);
-    file.drive().writeFile(UserMadadFile(), "# added by the user\n2023 1 2900.5\n2023 13 1\nxx 2 3\n1993 11 9\n");
+    file.drive().writeFile(UserMadadFile(), "# added by the user\n2027 1 2900.5\n2027 13 1\nxx 2 3\n1993 11 9\n");
     gMadadFile.close();
     OpenMadadTable();
     EXPECT_DOUBLE_EQ(year(1993).month[10], 123);
-    EXPECT_DOUBLE_EQ(year(2023).month[0], 2900.5);
+    EXPECT_DOUBLE_EQ(year(2027).month[0], 2900.5);
     EXPECT_EQ(ReadMadadText(HostPath(UserMadadFile())).size(), 2);
+}
+
+TEST_F(Madad, TheShippedIndexRunsFrom1990ToOctober2026InTheBaseOfSeptember1951) {
+    const QList<MadadEntry> e = ReadMadadText(ShippedMadadFile());
+    ASSERT_EQ(e.size(), 442);
+    // One line a month, with no month missing.
+    for (int i = 0; i < e.size(); ++i) {
+        EXPECT_EQ(e[i].year, 1990 + i / 12) << i;
+        EXPECT_EQ(e[i].month, 1 + i % 12) << i;
+    }
+    struct Known {
+        int year, month;
+        double value;
+    };
+    const Known known[] = {
+        {1993, 11, 15805361.66},   // 251.3 (base 1987): the index the pre-1994 adjustment uses
+        {1997, 1, 21880815.64},    // 143.7 (base 1993)
+        {2006, 12, 28149252.33},   // 102.9 (base 2002)
+        {2026, 5, 40575415.60},    // 104.8 (base 2024)
+    };
+    for (const Known& k : known) {
+        const auto it = std::find_if(e.begin(), e.end(),
+                                     [&](const MadadEntry& m) { return m.year == k.year && m.month == k.month; });
+        ASSERT_NE(it, e.end()) << k.year;
+        EXPECT_DOUBLE_EQ(it->value, k.value) << k.year << "/" << k.month;
+    }
+    OpenMadadTable();
+    EXPECT_DOUBLE_EQ(year(2020).month[0], 34074871.95);
+    for (double v : year(1989).month) EXPECT_EQ(v, 0);   // months no table gave stay empty
+    EXPECT_EQ(year(2026).month[10], 0);
 }
 
 TEST(MadadBoxes, ShownAndCleanedValues) {

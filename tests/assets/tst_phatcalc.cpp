@@ -127,7 +127,7 @@ TEST_F(MadadLookups, KnownIndexOnADate) {
         {"20022021", 3000},   // January 2021
         {"01022021", 2012},   // December 2020
         {"15012022", 3011},   // December 2021
-        {"15032022", 0},      // a month not in the table
+        {"15031989", 0},      // a month not in the table
     };
     for (const auto& c : cases) EXPECT_EQ(GetMadadYadua(QString::fromLatin1(c.date)), c.index) << c.date;
     EXPECT_TRUE(ui.shown.isEmpty());
@@ -148,7 +148,7 @@ TEST_F(MadadLookups, PreviousMonthAndTheMessageWhenMissing) {
     EXPECT_EQ(GetMadadPrevMonth(QStringLiteral("05082021")), 3006);   // July 2021
     EXPECT_TRUE(ui.shown.isEmpty());
 
-    EXPECT_EQ(GetMadadPrevMonth(QStringLiteral("05082023")), 0);
+    EXPECT_EQ(GetMadadPrevMonth(QStringLiteral("05081989")), 0);
     EXPECT_TRUE(gCancelAction);
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.lastText(), MadadNotUpdatedMessage());

@@ -306,9 +306,20 @@ TEST_F(Form1343, NoAssetOrAMissingIndexEndsTheRun) {
     EXPECT_EQ(run(2), PhatRunResult::NothingToPrint);
     EXPECT_EQ(ui.lastText(), QStringLiteral("לא נמצאו נכסים שניתן לתבוע בגינם ניכוי נוסף"));
 
-    writeRegister({Item(1, "ישן", "10061999", 5000, 10)});
+    writeRegister({Item(1, "ישן", "10061989", 5000, 10)});
     EXPECT_EQ(run(2), PhatRunResult::Stopped);
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("טבלת המדדים לא מעודכנת")));
+}
+
+TEST_F(Forms, Form1343Of2024TakesThePurchaseIndexFromTheShippedTable) {
+    // Nothing typed: the index of February 2005 (27,410,642.21) is the
+    // shipped one, and the closing index is that of December 2007.
+    writeRegister({Item(1, "מכונה", "10032005", 10000, 10)});
+    ASSERT_EQ(run(2), PhatRunResult::Printed) << ui.lastText().toStdString();
+    PhatFormPages p(2);
+    p.Form1343X = {0, 1240, 7371, 9582, 11056, 1474, 5670, 6889, 7711, 8845, 9923};
+    EXPECT_EQ(at(p.Form1343X[9]).value(0), QStringLiteral("0.0618"));
+    EXPECT_DOUBLE_EQ(kForm1343ClosingIndex, 29105342.1);
 }
 
 TEST_F(Forms, WindowRunsTheFormAndItsCancelReturnsToTheRegister) {

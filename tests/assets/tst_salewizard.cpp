@@ -112,6 +112,24 @@ TEST_F(Wizard, FirstNextWritesTheSaleRecordAndTheRegistersSaleDate) {
     EXPECT_EQ(text("LblSchoomInf_0"), QStringLiteral("5500"));
 }
 
+TEST_F(Wizard, ASaleOf2024OfAnAssetBoughtIn2020TakesBothIndicesFromTheShippedTable) {
+    Asset a;
+    a.name = QStringLiteral("מכונה");
+    a.bought = QStringLiteral("10032020");   // known index: January 2020
+    a.cost = 100000;
+    a.rate = 0;
+    a.accum = 40000;
+    writeRegister({a});
+    openWizard(1);
+    frame0();
+    edit("mskDate")->setText(QStringLiteral("20-08"));   // known index: July 2024
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 1) << ui.lastText().toStdString();
+    const RecGra r = readRecord<RecGra>(GraPath(0), 4096, 1);
+    EXPECT_DOUBLE_EQ(r.madadRechisha, 34074872);   // 34,074,871.95 rounded
+    EXPECT_DOUBLE_EQ(r.madadMechira, 38861197);    // 38,861,197.01 rounded
+}
+
 TEST_F(Wizard, InputsAreCheckedOnEveryNext) {
     assets(1);
     openWizard(1);
@@ -237,6 +255,14 @@ class Settings2014 : public Settings {
 protected:
     Settings2014() : Settings(2014) {}
 };
+class Settings2024 : public Settings {
+protected:
+    Settings2024() : Settings(2024) {}
+};
+class Settings2027 : public Settings {
+protected:
+    Settings2027() : Settings(2027) {}
+};
 
 TEST_F(Settings2009, FirstOpeningWritesTheDefaultRate) {
     gBusinessKind = QStringLiteral("2");
@@ -252,13 +278,13 @@ TEST_F(Settings2009, FirstOpeningWritesTheDefaultRate) {
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
-TEST_F(Settings2014, LaterYearsBorrowWithAWarningAndCompaniesCannotChoose) {
+TEST_F(Settings2027, LaterYearsBorrowWithAWarningAndCompaniesCannotChoose) {
     gBusinessKind = QStringLiteral("0");
     open();
     ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_EQ(ui.lastText(), NoRatesWarning(2014, 2011));
+    EXPECT_EQ(ui.lastText(), NoRatesWarning(2027, 2026));
     EXPECT_FALSE(w->list()->isEnabled());
-    EXPECT_EQ(w->list()->currentText(), QStringLiteral("23"));
+    EXPECT_EQ(w->list()->currentText(), QStringLiteral("20"));
     delete w;
     w = nullptr;
     gBusinessKind = QStringLiteral("3");           // a partnership keeps a rate of its own
@@ -266,12 +292,38 @@ TEST_F(Settings2014, LaterYearsBorrowWithAWarningAndCompaniesCannotChoose) {
     EXPECT_TRUE(w->list()->isEnabled());
 
     // A list added by the user for the year serves it without a warning.
-    file.drive().writeFile(gRoot + QStringLiteral("MadregotMas.txt"), "2014 10 14 21 31 34 48\n");
-    const MarginalRates m = MarginalRatesOf(2014);
+    file.drive().writeFile(gRoot + QStringLiteral("MadregotMas.txt"), "2027 10 14 21 31 34 48\n");
+    const MarginalRates m = MarginalRatesOf(2027);
     EXPECT_FALSE(m.borrowed);
     EXPECT_EQ(m.rates[2], 21);
     EXPECT_FALSE(MarginalRatesOf(2000).borrowed);
     EXPECT_EQ(MarginalRatesOf(2000).listYear, 2004);
+}
+
+TEST_F(Settings2024, TheYearsOwnBracketsAreOfferedWithoutAWarning) {
+    gBusinessKind = QStringLiteral("2");
+    open();
+    EXPECT_TRUE(ui.shown.isEmpty());
+    QStringList items;
+    for (int i = 0; i < w->list()->count(); ++i) items << w->list()->itemText(i);
+    EXPECT_EQ(items, QString::fromLatin1("10 14 20 31 35 47 50").split(QChar(' ')));
+    EXPECT_EQ(w->list()->currentText(), QStringLiteral("20"));
+    w->list()->setCurrentIndex(6);
+    w->close();
+    EXPECT_EQ(gMasShuli, 50);
+    EXPECT_EQ(bytes(NshPath()).left(2), QByteArray("50"));
+}
+
+TEST_F(Settings2014, TheShippedListsServeEveryYearFrom2012To2026) {
+    const std::vector<int> y2012{10, 14, 21, 30, 33, 48}, y2013{10, 14, 21, 31, 34, 48, 50},
+        y2017{10, 14, 20, 31, 35, 47, 50};
+    for (int year = 2012; year <= 2026; ++year) {
+        const MarginalRates m = MarginalRatesOf(year);
+        EXPECT_FALSE(m.borrowed) << year;
+        EXPECT_EQ(m.listYear, year);
+        EXPECT_EQ(m.rates, year == 2012 ? y2012 : year <= 2016 ? y2013 : y2017) << year;
+    }
+    EXPECT_EQ(MarginalRatesOf(2011).rates, (std::vector<int>{10, 14, 23, 30, 33, 45}));
 }
 
 TEST_F(Settings2014, CompanyTaxRateOfTheYear) {

@@ -9,6 +9,7 @@
 #include "assets/frmShowShiurePhat.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
+#include "shared/sourcedata.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -83,6 +84,33 @@ TEST_F(Tables, RatesTableIsCopiedToTheHelpFolderAndRead) {
     EXPECT_EQ(e[0].rate, QString());
     EXPECT_EQ(e[1].rate, QStringLiteral("8"));
     EXPECT_EQ(e[2].description, QStringLiteral("מחשב\tx"));
+}
+
+TEST_F(Tables, TheShippedRatesTableHoldsTheRegulationsRatesUnderHeadings) {
+    const QList<RateEntry> e = ReadRatesTable(ShippedDataFile(QStringLiteral("assets"), QStringLiteral("GridPhat.tlq")));
+    ASSERT_EQ(e.size(), 25);
+    int headings = 0;
+    for (const RateEntry& r : e) {
+        if (r.rate.isEmpty()) {
+            ++headings;
+            continue;
+        }
+        bool ok = false;
+        const double rate = r.rate.toDouble(&ok);
+        EXPECT_TRUE(ok && rate > 0 && rate <= 100) << r.description.toStdString();
+    }
+    EXPECT_EQ(headings, 4);
+    EXPECT_EQ(e[1].description, QStringLiteral("מחשבים, ציוד היקפי וטלפונים חכמים"));
+    EXPECT_EQ(e[1].rate, QStringLiteral("33"));
+    EXPECT_EQ(e[2].rate, QStringLiteral("6"));
+
+    // A help-folder table without an entry takes the shipped one; one with
+    // entries is the user's and stays.
+    const QString path = gRoot + QStringLiteral("help\\GridPhat.tlq");
+    file.drive().writeFile(path, "# nothing yet\n");
+    EXPECT_EQ(ReadRatesTable(HostPath(RatesTablePath())).size(), 25);
+    file.drive().writeFile(path, QStringLiteral("ריהוט\t7\n").toUtf8());
+    EXPECT_EQ(ReadRatesTable(HostPath(RatesTablePath())).size(), 1);
 }
 
 class Rates : public AssetTest {

@@ -17,9 +17,10 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
@@ -140,7 +141,7 @@ TEST_F(BackupWindow, WholeFileBackupPacksTheFolderAndCopiesTheArchiveToTheChosen
 TEST_F(BackupWindow, YearBackupGoesToTheYearsFolderAndClosesTheWindow) {
     w->RunBackup(4);
     const QString name = QStringLiteral("gib\\2025\\00012025_") +
-                         QDate::currentDate().toString(QStringLiteral("dd_MM_yyyy")) + QStringLiteral(".zip");
+                         ComputerDate().toString(QStringLiteral("dd_MM_yyyy")) + QStringLiteral(".zip");
     const QString archive = host(QStringLiteral("C:\\kem_win\\") + name);
     QStringList names = ZipEntryNames(archive);
     names.sort();

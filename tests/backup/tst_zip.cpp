@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "backup/BackupFiles.h"
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 
 using namespace kem;
 

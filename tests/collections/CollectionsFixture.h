@@ -15,13 +15,14 @@
 #include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
 #include "printengine/TiloPrintEngine.h"
+#include "shared/ComputerDate.h"
 #include "shell/globals.h"
 #include "support/ScriptedDialogs.h"
 
 namespace kem::test {
 
-// A date `days` from today as "ddmmyyyy".
-inline QString DaysFromToday(int days) { return QDate::currentDate().addDays(days).toString(QStringLiteral("ddMMyyyy")); }
+// A date `days` from today (the date the windows read) as "ddmmyyyy".
+inline QString DaysFromToday(int days) { return ComputerDate().addDays(days).toString(QStringLiteral("ddMMyyyy")); }
 
 struct Movement {
     std::int16_t kind = kTnaKabala;

@@ -13,8 +13,8 @@
 #include "CollectionsFixture.h"
 #include "collections/frmPeraonKupa.h"
 #include "collections/kupa.h"
-#include "docprint/DocPrintLink.h"
 #include "platform/Controls.h"
+#include "shared/docprintlink.h"
 #include "shared/globals.h"
 
 using namespace kem;
@@ -156,7 +156,7 @@ TEST_F(Kupa, DueDatesCutTheList) {
     EXPECT_EQ(list_->windowTitle(), QStringLiteral("פרוט כל הסכומים הפתוחים בקופה"));
 
     // The date cut takes both ends.
-    const QDate d = QDate::currentDate();
+    const QDate d = ComputerDate();
     Child<DateBox>(list_, "mskFromDate")->setText(d.addDays(1).toString(QStringLiteral("dd-MM-yyyy")));
     Child<DateBox>(list_, "mskToDate")->setText(d.addDays(30).toString(QStringLiteral("dd-MM-yyyy")));
     list_->cmdIshoorDateClick();

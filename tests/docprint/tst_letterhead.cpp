@@ -15,7 +15,8 @@ namespace {
 class LetterheadTest : public DocTest {
 protected:
     LetterheadTest() {
-        BlankLetterhead();
+        gRecLgo = EmptyLetterhead();
+        gRecHkm = Zeroed<RecHkm>();
         gDrive = QStringLiteral("C");
         gProgramFolder = QStringLiteral("kem_win");
         gPrintBlackWhite = false;
@@ -26,19 +27,6 @@ protected:
     ~LetterheadTest() override {
         gLogoFile.close();
         gProgramFolder = QStringLiteral("kem_win");
-    }
-    // A record of blanks and zeros, as the letterhead tools write an empty one.
-    static void BlankLetterhead() {
-        std::memset(static_cast<void*>(&gRecLgo), 0, sizeof gRecLgo);
-        for (auto& l : gRecLgo.headerLine) l.clear();
-        for (auto& f : gRecLgo.headerFont) f.clear();
-        gRecLgo.headerFlag.clear();
-        gRecLgo.headerFlag2.clear();
-        gRecLgo.printFlags.clear();
-        for (auto& c : gRecLgo.printCodes) c.clear();
-        gRecLgo.printFlag5689.clear();
-        for (auto& t : gRecLgo.printTexts) t.clear();
-        for (auto& c : gRecLgo.printCodes4) c.clear();
     }
     void line(int i, const QString& text, const char* font = "David", float size = 12) {
         gRecLgo.headerLine[std::size_t(i)].set(text);
@@ -65,6 +53,33 @@ TEST_F(LetterheadTest, BlankRecordPrintsNothing) {
     e->printLastPage();
     EXPECT_TRUE(items().empty());
     EXPECT_TRUE(ui.shown.isEmpty());  // and no warning about the empty font slots
+}
+
+TEST_F(LetterheadTest, ALetterheadWithoutLinesPrintsTheIssuerFromTheBusinessDetails) {
+    gRecHkm.ShamHevra.set(QStringLiteral("מאפיית השרון"));
+    gRecHkm.OsekMorshe.set(QStringLiteral("512345678"));
+    gRecHkm.Street.set(QStringLiteral("הרצל"));
+    gRecHkm.MisparBait.set(QStringLiteral("12"));
+    gRecHkm.Town.set(QStringLiteral("חיפה"));
+    gRecHkm.Mikood.set(QStringLiteral("3303412"));
+    gRecHkm.Tel1.set(QStringLiteral("04-8123456"));
+    PrintLetterheadText(true, QStringLiteral("\\kem_win\\0001\\"));
+    e->printLastPage();
+    QStringList printed = texts();
+    for (QString& t : printed) t.remove(QChar(kLrm));
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("מאפיית השרון"), QStringLiteral("עוסק מורשה 512345678"),
+                                    QStringLiteral("הרצל 12, חיפה 3303412"), QStringLiteral("טל. 04-8123456")}));
+    EXPECT_GT(e->gCurrentY(), e->gtTopMargin()) << "the document header starts under the issuer";
+    EXPECT_TRUE(gRecLgo.headerLine[0].isBlank()) << "the business file's own letterhead stays as it is";
+
+    // A letterhead with a line of its own prints only that.
+    OpenPlainPrintPreview();
+    e = &ReportEngine();
+    e->sDontPrintNumberPage(true);
+    line(22, QStringLiteral("רחוב הנביאים 5"));
+    PrintLetterheadText(true, QStringLiteral("\\kem_win\\0001\\"));
+    e->printLastPage();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("רחוב הנביאים 5")});
 }
 
 TEST_F(LetterheadTest, PictureLetterheadWithBothPictures) {

@@ -21,12 +21,22 @@ protected:
             linesDoc(4, first, first + i, 1, QStringLiteral("15032024"),
                      {{5, 100, 117, QStringLiteral("שירות")}});
     }
-    QString headerMark(int kind, std::int32_t record) {
+    RecMismachHead header(int kind, std::int32_t record) {
         RecordFile f;
         f.open(gMismachPath + QLatin1String(ExtsOf(kind).head), 1024);
         RecMismachHead h;
         f.read(record, h);
-        return h.PrintedOriginal.str();
+        return h;
+    }
+    QString headerMark(int kind, std::int32_t record) { return header(kind, record).PrintedOriginal.str(); }
+    // Rewrites a header as another station (or the user of another window) would.
+    template <class Change> void changeHeader(int kind, std::int32_t record, Change change) {
+        RecordFile f;
+        f.open(gMismachPath + QLatin1String(ExtsOf(kind).head), 1024);
+        RecMismachHead h;
+        f.read(record, h);
+        change(h);
+        f.write(record, h);
     }
 };
 
@@ -45,6 +55,17 @@ TEST_F(PrintRun, FirstNumberOutsideTheIssuedRangeNamesTheRange) {
     EXPECT_EQ(run.mPrintedNumbers, (QList<std::int32_t>{1015, 1016, 1017, 1018, 1019, 1020}));
     EXPECT_EQ(count(QStringLiteral("חשבונית מס מספר 1020")), 1);
     EXPECT_EQ(count(QStringLiteral("חשבונית מס מספר 1021")), 0);
+}
+
+TEST_F(PrintRun, TheWalkEndsAtTheKindsLastDocument) {
+    invoices(3);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        gHadpasaMode = mode;
+        print(4, 1002, 2147483647);
+        EXPECT_TRUE(ui.shown.isEmpty());
+        EXPECT_EQ(run.mPrintedNumbers, (QList<std::int32_t>{1002, 1003}));
+    }
 }
 
 TEST_F(PrintRun, ReversedRangesAreRefusedWithTheirMessage) {
@@ -77,6 +98,25 @@ TEST_F(PrintRun, FirstPrintIsTheOriginalAndMarksTheHeader) {
     EXPECT_EQ(count(kCopy), 3);
 }
 
+TEST_F(PrintRun, TheOriginalMarkKeepsWhatAnotherStationWroteMeanwhile) {
+    hms(1, 501);
+    customer(1, QStringLiteral("לקוח ראשון"));
+    linesDoc(1, 501, 501, 1, QStringLiteral("15032024"), {{5, 100, 117, QStringLiteral("שירות")}});
+    gMismachKind = 1;
+    gFirstMismachNumber = 501;
+    SelectMismachKind(1);
+    run.mMismachNumber = 501;
+    run.ReadMismachHeadForPrint();
+    ASSERT_TRUE(gPrintingOriginal);
+    // A tax invoice/receipt saved on another station repays the transaction
+    // account in full while it is being printed here.
+    changeHeader(1, 1, [](RecMismachHead& h) { h.Closed.set(QStringLiteral("1")); });
+    run.WriteOriginalMark();
+    const RecMismachHead h = header(1, 1);
+    EXPECT_EQ(h.PrintedOriginal.str(), QStringLiteral("1"));
+    EXPECT_EQ(h.Closed.str(), QStringLiteral("1")) << "the other station's change stays";
+}
+
 TEST_F(PrintRun, DocumentsOfOtherCustomersKeepTheirMark) {
     invoices(2);
     customer(2, QStringLiteral("לקוח שני"));
@@ -100,12 +140,7 @@ TEST_F(PrintRun, ColourOptionTurnsCopiesBlack) {
         std::int32_t originalColour, copyColour;
     } cases[] = {{0, 0x0000FF, 0}, {1, 0x0000FF, 0x0000FF}, {2, 0, 0}};
     for (const Case& c : cases) {
-        RecordFile f;
-        f.open(gMismachPath + QStringLiteral("mr1"), 1024);
-        RecMismachHead h;
-        f.read(1, h);
-        h.PrintedOriginal.set(QStringLiteral("0"));
-        f.write(1, h);
+        changeHeader(4, 1, [](RecMismachHead& h) { h.PrintedOriginal.set(QStringLiteral("0")); });
         w.boxes.optZeva = c.zeva;
         print(4, 1001, 1001, 2);
         const auto t = itemsWith(title);

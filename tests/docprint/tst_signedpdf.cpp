@@ -1,5 +1,8 @@
 // Computerised documents: the PDF of the document just issued, its
 // signature, and the hand-off to the mail program.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,12 +13,14 @@
 
 #include "docprint/DocFixture.h"
 #include "docprint/SignedPdf.h"
+#include "settings/frmHagdarotHatima.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/HandOff.h"
 #include "platform/PdfSign.h"
 #include "platform/SecretStore.h"
 #include "shared/tikhooks.h"
+#include "support/ScriptedDialogs.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -60,7 +65,6 @@ QString Tool(const QString& program, const QStringList& args) {
 class SignedPdfTest : public DocTest {
 protected:
     SignedPdfTest() : file2013(QStringLiteral("0001"), 2013) {
-        SetSecretKeyFile(keys.path() + QStringLiteral("/secret.key"));
         SetCurrentMismachKindSource([] { return gMismachKind; });
         SetHandOffStarter([this](const QString& program, const QStringList& args, const QString& folder) {
             started.append(program + QChar('|') + args.join(QChar(',')) + QChar('|') + folder);
@@ -90,7 +94,6 @@ protected:
         WriteMailSettings(mail);
     }
     ~SignedPdfTest() override {
-        SetSecretKeyFile({});
         SetCurrentMismachKindSource({});
         SetHandOffStarter({});
         gSignedPdfMode = 0;
@@ -117,9 +120,12 @@ protected:
         gJustIssued = false;
     }
     QString host(const QString& p) { return file2013.drive().host(p); }
+    bool signedValid() {
+        const QString report = Tool(QStringLiteral("pdfsig"), {file2013.drive().host(yaad)});
+        return report.contains(QStringLiteral("Signature is Valid"));
+    }
 
     BusinessFile file2013;
-    QTemporaryDir keys;
     QStringList started;
     const QString makor = QStringLiteral("C:\\kem_win\\0001\\PDF\\2013makor\\0012_2_1005.pdf");
     const QString yaad = QStringLiteral("C:\\kem_win\\0001\\PDF\\2013yaad\\0012_2_1005.pdf");
@@ -165,6 +171,105 @@ TEST_F(SignedPdfTest, WrongPasswordKeepsTheUnsignedPdfAndWritesNoRequest) {
     EXPECT_EQ(gMismachMemuhshav, 0);
 }
 
+TEST_F(SignedPdfTest, AnotherStationSignsWithThePasswordStoredHere) {
+    // The key is the data folder's, not the user's: a station that runs
+    // under another user, with its own home, reads the password.
+    QTemporaryDir otherHome;
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(otherHome.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(otherHome.path() + QStringLiteral("/.config")));
+    const SigningSettings read = ReadSigningSettings();
+    printJustIssued(1005);
+    qputenv("HOME", home);
+    if (config.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(read.password, QStringLiteral("secret"));
+    EXPECT_TRUE(signedValid());
+    EXPECT_TRUE(QFile::exists(host(QStringLiteral("C:\\kem_win\\signing.key"))));
+    EXPECT_FALSE(QFile::exists(host(QStringLiteral("C:\\kem_win\\0001\\signing.key"))))
+        << "the key is not kept in the business file's folder, which its backups copy";
+}
+
+TEST_F(SignedPdfTest, APasswordTypedIntoTheFileIsUsedAndThenKeptEncrypted) {
+    const QString ini = host(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
+    {
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue(QStringLiteral("CertificatePassword"), QStringLiteral("secret"));
+    }
+    printJustIssued(1005);
+    EXPECT_TRUE(signedValid());
+    EXPECT_FALSE(file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini")).contains("secret"));
+    EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("secret"));
+}
+
+TEST_F(SignedPdfTest, APasswordThisStationCannotReadIsNeverLeftOut) {
+    // The key that stored it is gone (another data folder's, a lost file).
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\signing.key")));
+    EXPECT_FALSE(ReadSigningSettings().passwordReadable);
+    printJustIssued(1005);
+    EXPECT_FALSE(QFile::exists(host(yaad)));
+    ASSERT_GE(ui.shown.size(), 2);
+    EXPECT_TRUE(ui.shown[ui.shown.size() - 2].text.startsWith(
+        QStringLiteral("הסיסמה של תעודת החתימה שמורה בצורה שתחנה זו אינה יכולה לקרוא")));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("קיימת שגיאה בניסיון לחתימה דיגיטלית\r\nולכן אין אפשרות לשלוח ללקוח קובץ חתום"));
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(SignedPdfTest, TheSettingsWindowStoresWhatTheSigningReads) {
+    file2013.drive().writeFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"), QByteArray());
+    file2013.drive().writeFile(QStringLiteral("C:\\certs\\other.p12"), MakeP12("another secret"));
+    frmHagdarotHatima w;
+    auto box = [&w](const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    ASSERT_NE(box("txtCertificateFile"), nullptr);
+    EXPECT_TRUE(box("txtCertificateFile")->text().isEmpty());
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblPasswordState"))->text(), QStringLiteral("לא שמורה סיסמה"));
+
+    // A certificate file that is not there is refused.
+    box("txtCertificateFile")->setText(QStringLiteral("C:\\certs\\none.p12"));
+    w.cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("קובץ תעודת החתימה לא נמצא")));
+    EXPECT_TRUE(ReadSigningSettings().certificateFile.isEmpty());
+
+    // The certificate chosen in the file dialog.
+    ScriptedDialogs dialogs;
+    dialogs.answerOpen(QStringLiteral("C:\\certs\\other.p12"));
+    w.cmdCertificateFile_Click();
+    EXPECT_EQ(box("txtCertificateFile")->text(), QStringLiteral("C:\\certs\\other.p12"));
+    EXPECT_EQ(box("txtPassword")->echoMode(), QLineEdit::Password);
+    box("txtPassword")->setText(QStringLiteral("another secret"));
+    box("txtStampPicture")->setText(QStringLiteral("C:\\certs\\stamp.png"));
+    box("txtMailFolder")->setText(QStringLiteral("C:\\HATKANOT\\Mail"));
+    box("txtMailProgram")->setText(QStringLiteral("/usr/local/bin/mailer"));
+    w.cmdShmor_Click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(box("txtPassword")->text().isEmpty()) << "the password leaves the window with it";
+
+    const SigningSettings s = ReadSigningSettings();
+    EXPECT_EQ(s.certificateFile, QStringLiteral("C:\\certs\\other.p12"));
+    EXPECT_EQ(s.password, QStringLiteral("another secret"));
+    EXPECT_EQ(s.stampPicture, QStringLiteral("C:\\certs\\stamp.png"));
+    EXPECT_FALSE(file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini")).contains("another"));
+    const MailSettings m = ReadMailSettings();
+    EXPECT_EQ(m.folder, QStringLiteral("C:\\HATKANOT\\Mail"));
+    EXPECT_EQ(m.program, QStringLiteral("/usr/local/bin/mailer"));
+    EXPECT_EQ(m.arguments, QStringList{QStringLiteral("--from-folder")}) << "the program's arguments stay";
+
+    printJustIssued(1005);
+    EXPECT_TRUE(signedValid());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].startsWith(QStringLiteral("/usr/local/bin/mailer|")));
+
+    // Opened again: the password is kept when its box is left empty.
+    frmHagdarotHatima again;
+    EXPECT_TRUE(again.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text().isEmpty());
+    EXPECT_EQ(again.findChild<QLabel*>(QStringLiteral("lblPasswordState"))->text(),
+              QStringLiteral("שמורה סיסמה. השאר את השדה ריק כדי לא לשנותה"));
+    again.cmdShmor_Click();
+    EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("another secret"));
+}
+
 TEST_F(SignedPdfTest, OnlyAPrintedDocumentOfAConsentingCustomerIsSigned) {
     printJustIssued(1004);  // customer 3 has not agreed
     printJustIssued(1009);  // no such document: nothing printed
@@ -202,17 +307,19 @@ TEST_F(SignedPdfTest, SignerRefusesWhatItCannotSign) {
 
 TEST(SecretStore, RoundTripAndTamper) {
     QTemporaryDir dir;
-    SetSecretKeyFile(dir.path() + QStringLiteral("/k"));
-    const QString stored = EncryptSecret(QStringLiteral("סיסמה 123"));
+    const QString key = dir.path() + QStringLiteral("/k");
+    const QString stored = EncryptSecret(QStringLiteral("סיסמה 123"), key);
     EXPECT_TRUE(stored.startsWith(QStringLiteral("v1:")));
-    EXPECT_EQ(DecryptSecret(stored).value_or(QString()), QStringLiteral("סיסמה 123"));
-    EXPECT_NE(EncryptSecret(QStringLiteral("סיסמה 123")), stored);  // a fresh nonce each time
+    EXPECT_EQ(DecryptSecret(stored, key).value_or(QString()), QStringLiteral("סיסמה 123"));
+    EXPECT_NE(EncryptSecret(QStringLiteral("סיסמה 123"), key), stored);  // a fresh nonce each time
     QString tampered = stored;
     tampered[10] = tampered[10] == QChar('A') ? QChar('B') : QChar('A');
-    EXPECT_FALSE(DecryptSecret(tampered).has_value());
-    EXPECT_FALSE(DecryptSecret(QStringLiteral("secret")).has_value());
-    EXPECT_EQ(QFile::permissions(dir.path() + QStringLiteral("/k")) & (QFile::ReadOther | QFile::ReadGroup), 0);
-    SetSecretKeyFile({});
+    EXPECT_FALSE(DecryptSecret(tampered, key).has_value());
+    EXPECT_FALSE(DecryptSecret(QStringLiteral("secret"), key).has_value());
+    EXPECT_FALSE(DecryptSecret(stored, dir.path() + QStringLiteral("/other")).has_value()) << "another key";
+    // Readable by the group of its folder at the most, by no one else.
+    EXPECT_EQ(QFile::permissions(key) & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"k"}) << "nothing half made is left";
 }
 
 } // namespace

@@ -8,10 +8,11 @@
 #include <QRadioButton>
 
 #include "docprint/DocFixture.h"
-#include "docprint/DocPrintLink.h"
 #include "docprint/DocPrintWindows.h"
 #include "docprint/frmHadpasatMismach.h"
 #include "platform/Controls.h"
+#include "shared/ComputerDate.h"
+#include "shared/docprintlink.h"
 #include "shared/windowregistry.h"
 
 using namespace kem;
@@ -57,10 +58,10 @@ TEST_F(PrintWindow, KindChoicePreparesTheRanges) {
 }
 
 TEST_F(PrintWindow, ToDateOfAKindChoice) {
-    const int year = QDate::currentDate().year();
+    const int year = ComputerDate().year();
     gShnatMasNum = year;
     gShnatMas = QString::number(year);
-    const QDate today = QDate::currentDate();
+    const QDate today = ComputerDate();
     EXPECT_EQ(KindChoiceToDate(), today < QDate(year, 12, 31) ? today.toString(QStringLiteral("dd/MM/yyyy"))
                                                                : QStringLiteral("31/12/%1").arg(year));
     gShnatMasNum = year - 1;

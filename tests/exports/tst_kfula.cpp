@@ -133,9 +133,10 @@ TEST(Kfula, TheFileHasAHeaderAMovementLineEachAndATrailer) {
     EXPECT_EQ(first.mid(53, 22), PadLeft(HebrewToVisual(QStringLiteral("פרטים ארוכים מאוד של התנועה").left(22)), 22));
     EXPECT_EQ(first.right(13), QString(12, u' ') + QStringLiteral("*"));
     EXPECT_EQ(FromCp1255(lines[2]).mid(8, 8), QStringLiteral("00000001"));
-    // Keys and references the file cannot hold are named before anything is written.
-    const QStringList tooLong = MoveinFieldsTooLong(moves);
-    EXPECT_EQ(tooLong.size(), 2);
+    // What the file holds shortened is named for the run's report.
+    EXPECT_EQ(MoveinFieldsShortened(moves),
+              (QStringList{QStringLiteral("האסמכתא 123456 נרשמה בקובץ כ-23456"),
+                           QStringLiteral("מפתח החשבון 4000000001 נרשם בקובץ כ-00000001")}));
 }
 
 class KfulaDocs : public ::testing::Test {
@@ -357,6 +358,25 @@ TEST_F(KfulaDocs, TheRunWritesTheFileOrSaysThatNothingWasMade) {
     const QByteArray file = book.drive().readFile(QStringLiteral("C:\\kem_win\\movein.dat"));
     EXPECT_EQ(file.count('\n'), 2 + 3);
     EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\KfulaTemp")).size(), 3 * 256);
+}
+
+TEST_F(KfulaDocs, ASixDigitChequeNumberIsShortenedAndTheRunSaysSo) {
+    write("kdr", Bytes(std::vector<RecKabalaHead>{Receipt(1, "15032025", 1)}));
+    write("kdm", Bytes(std::vector<RecKabalaLine>{Pay(1, 500, "123456", "15042025"), Pay(1, 400, "1235", "15052025")}));
+    frmTnuotKfula w;
+    w.cboKfula->setCurrentIndex(1);
+    w.cboKfula_Click();
+    w.mskFromDate->setText(QStringLiteral("01-03-2025"));
+    w.mskToDate->setText(QStringLiteral("31-03-2025"));
+    w.cmdStartTnuot_Click();
+    const QString report = ui.lastText();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("העברת התנועות הסתיימה"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("האסמכתא 123456 נרשמה בקובץ כ-23456"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("1235 נרשמה")));
+    const QList<QByteArray> lines = book.drive().readFile(QStringLiteral("C:\\kem_win\\movein.dat")).split('\n');
+    ASSERT_EQ(lines.size(), 2 + 4 + 1);
+    EXPECT_EQ(lines[1].mid(16, 5), QByteArray("23456"));
+    EXPECT_EQ(lines[3].mid(16, 5), QByteArray(" 1235"));
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "exports/UniformExport.h"
 #include "exports/UniformFormat.h"
@@ -17,6 +19,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/mdlZip.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/settingsfiles.h"
@@ -61,6 +64,12 @@ protected:
         gRecHkm.KodSoogEsek.set(QStringLiteral("0"));
         gRecHkm.Mikood.set(QStringLiteral("6100000"));
         gRecHkm.Mikood5.set(QStringLiteral("99999"));
+        identity();
+    }
+    // The software's identity of an installation, in publisher.ini.
+    void identity(const QByteArray& keys = "SoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+                                           "ManufacturerName=Maker Ltd\r\n") {
+        book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), "[General]\r\n" + keys);
     }
     void index(std::vector<std::tuple<char, const char*, int>> accounts) {
         std::vector<RecInd> ind(accounts.size());
@@ -160,7 +169,7 @@ TEST_F(Uniform, AnIncomeMovementGivesItsNetAndItsVatLine) {
     EXPECT_EQ(net.mid(164, 8), QStringLiteral("20240315"));
     EXPECT_EQ(net.mid(172, 15).trimmed(), QStringLiteral("40"));
     EXPECT_EQ(net.mid(202, 1), QStringLiteral("2"));
-    EXPECT_EQ(net.mid(203, 3), QStringLiteral("USD"));
+    EXPECT_EQ(net.mid(203, 3), QStringLiteral("   "));  // no foreign-currency amount, no currency
     EXPECT_EQ(net.mid(206, 15), QStringLiteral("+00000000100000"));
     EXPECT_EQ(net.mid(275, 8), QStringLiteral("20240410"));  // no entry date: the 10th of the next month
     EXPECT_EQ(vat.mid(60, 20).trimmed(), QStringLiteral("A12-1"));
@@ -267,7 +276,9 @@ TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
     EXPECT_EQ(data.back().mid(4, 9).toInt(), data.size());
     for (int i = 0; i < data.size(); ++i) EXPECT_EQ(data[i].mid(4, 9).toInt(), i + 1) << i;
     ASSERT_EQ(ini.size(), 7);
-    EXPECT_EQ(ini[0].size(), 420);
+    EXPECT_EQ(ini[0].size(), 466);
+    EXPECT_EQ(ini[0].mid(419, 1), QStringLiteral("0"));      // 1034: no branches
+    EXPECT_EQ(ini[0].mid(420), QString(46, u' '));         // 1035: reserved
     EXPECT_EQ(ini[0].mid(9, 15).toInt(), data.size());
     EXPECT_EQ(ini[0].mid(22 + 11, 15), data.front().mid(22, 15));  // the primary identifier
     EXPECT_EQ(ini[0].mid(134, 50).trimmed(), r.folder);
@@ -278,6 +289,16 @@ TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
     EXPECT_EQ(ini[2].left(4), QStringLiteral("B110"));
     EXPECT_EQ(ini[6], QStringLiteral("M100000000000000000"));
     for (int i = 1; i < 7; ++i) EXPECT_EQ(ini[i].size(), 19);
+    // The data file compressed beside it, as A000 names the program.
+    EXPECT_EQ(ini[0].mid(396, 20).trimmed(), QStringLiteral("ZIP"));
+    const QString zip = book.drive().host(r.folder + QStringLiteral("\\BKMVDATA.zip"));
+    EXPECT_EQ(ZipEntryNames(zip), QStringList{QStringLiteral("BKMVDATA.TXT")});
+    QTemporaryDir unpacked;
+    QString error;
+    ASSERT_TRUE(UnzipArchive(unpacked.path(), zip, {}, &error)) << error.toStdString();
+    QFile entry(unpacked.filePath(QStringLiteral("BKMVDATA.TXT")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(entry.readAll(), book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
 }
 
 TEST_F(Uniform, TheStartIsRefusedBeforeAnyFolderIsMade) {
@@ -300,6 +321,79 @@ TEST_F(Uniform, TheStartIsRefusedBeforeAnyFolderIsMade) {
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לקוד מספר 2 באינדכס הכנסות והוצאות")));
     EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
     SetModalRunner({});
+}
+
+TEST_F(Uniform, WithoutTheSoftwaresIdentityNothingIsWritten) {
+    index({{'1', "40", 1010}});
+    journal({{1, 100, 0}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    const QDateTime now(QDate(2025, 1, 7), QTime(9, 5));
+    const struct {
+        QByteArray keys;
+        QStringList named;
+    } cases[] = {
+        {QByteArray(), {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerVatNumber"),
+                        QStringLiteral("ManufacturerName")}},
+        {"SoftwareRegistrationNumber=00000000\r\nManufacturerVatNumber=51234567X\r\nManufacturerName=Maker\r\n",
+         {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerVatNumber")}},
+        {"SoftwareRegistrationNumber=123456789\r\nManufacturerVatNumber=512345678\r\n",
+         {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerName")}},
+    };
+    for (const auto& c : cases) {
+        identity(c.keys);
+        UniformRun run;
+        const UniformResult full = RunFullExport(totals, run, now);
+        const UniformResult balances = RunBalancesOnlyExport(totals, run, now);
+        for (const UniformResult* r : {&full, &balances}) {
+            EXPECT_FALSE(r->ok);
+            EXPECT_TRUE(r->error.contains(QStringLiteral("C:\\kem_win\\publisher.ini"))) << r->error.toStdString();
+            for (const QString& key : {QStringLiteral("SoftwareRegistrationNumber"),
+                                       QStringLiteral("ManufacturerVatNumber"), QStringLiteral("ManufacturerName")})
+                EXPECT_EQ(r->error.contains(key), c.named.contains(key)) << key.toStdString();
+        }
+        EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
+    }
+    // The window says so and makes nothing.
+    identity(QByteArray());
+    frmOpenFormat* w = new frmOpenFormat;
+    w->cmdPrint_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא נוצרו הקבצים במבנה אחיד"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("publisher.ini")));
+    EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
+    delete w;
+}
+
+TEST(UniformFormat, TheCompressedCopyOfManyBlocksUnpacksToTheSameBytes) {
+    // Deflated block by block on worker threads: the blocks must join into
+    // one stream whose CRC and size are those of the whole.
+    QTemporaryDir dir;
+    QByteArray text;
+    std::uint32_t x = 12345;
+    while (text.size() < (3 << 20) + 777) {
+        x = x * 1103515245u + 12345u;
+        text += "B100" + QByteArray::number(x % 100000).rightJustified(9, '0') + QByteArray(int(x % 40), '!') +
+                QByteArray::number(x) + "\r\n";
+    }
+    const QString archive = dir.filePath(QStringLiteral("BKMVDATA.zip"));
+    {
+        ZipEntryStream zip(archive, QStringLiteral("BKMVDATA.TXT"));
+        for (qsizetype at = 0; at < text.size(); at += 70001)
+            ASSERT_TRUE(zip.write(text.constData() + at, std::min<qsizetype>(70001, text.size() - at)));
+        QString error;
+        ASSERT_TRUE(zip.close(&error)) << error.toStdString();
+    }
+    EXPECT_EQ(ZipEntryNames(archive), QStringList{QStringLiteral("BKMVDATA.TXT")});
+    QString error;
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    ASSERT_TRUE(UnzipArchive(dir.filePath(QStringLiteral("out")), archive, {}, &error)) << error.toStdString();
+    QFile entry(dir.filePath(QStringLiteral("out/BKMVDATA.TXT")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll() == text);
+    // A stream given up leaves no archive.
+    { ZipEntryStream abandoned(dir.filePath(QStringLiteral("gone.zip")), QStringLiteral("X")); abandoned.write("abc", 3); }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone.zip.partial"))));
 }
 
 TEST(UniformFormat, FieldsAreFilledAndNeverCut) {

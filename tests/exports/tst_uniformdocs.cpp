@@ -2,8 +2,14 @@
 // and the balances-only export.
 #include <gtest/gtest.h>
 
-#include <QDateTime>
+#include <tuple>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "UniformLayout.h"
 #include "exports/UniformExport.h"
 #include "platform/RecordFile.h"
 #include "printengine/PrintRecords.h"
@@ -13,6 +19,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/mdlZip.h"
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
@@ -52,9 +59,24 @@ protected:
         OpenFileLkh();
         run.data = &w;
         run.vatNumber = "514713288";
+        book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"),
+                               "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+                               "ManufacturerName=Maker Ltd\r\n");
     }
     void write(const char* ext, const QByteArray& bytes) {
         book.drive().writeFile(gMismachPath + QLatin1String(ext), bytes);
+    }
+    // The income and expense index: type, key and form-6111 code of each account.
+    void index(const std::vector<std::tuple<char, const char*, int>>& accounts) {
+        std::vector<RecInd> ind(accounts.size());
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            std::memset(&ind[i], ' ', sizeof(RecInd));
+            ind[i].type.set(QString(QChar(std::get<0>(accounts[i]))));
+            ind[i].key.set(QString::fromLatin1(std::get<1>(accounts[i])));
+            ind[i].name.set(QStringLiteral("חשבון"));
+            ind[i].code6111 = std::int16_t(std::get<2>(accounts[i]));
+        }
+        book.write(QStringLiteral("ind"), Bytes(ind));
     }
     static RecMismachHead Head(int number, int firstLine, const char* date = "10032024", int customer = 1) {
         RecMismachHead h{};
@@ -201,15 +223,7 @@ TEST_F(UniformDocs, AVoucherSumsEveryPaymentLineCashIncluded) {
 }
 
 TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
-    std::vector<RecInd> ind(2);
-    for (RecInd& i : ind) std::memset(&i, ' ', sizeof(RecInd));
-    ind[0].type.set(QStringLiteral("1"));
-    ind[0].key.set(QStringLiteral("40"));
-    ind[0].code6111 = 1010;
-    ind[1].type.set(QStringLiteral("2"));
-    ind[1].key.set(QStringLiteral("50"));
-    ind[1].code6111 = 2010;
-    book.write(QStringLiteral("ind"), Bytes(ind));
+    index({{'1', "40", 1010}, {'2', "50", 2010}});
     std::vector<RecKlt> klt(2);
     for (RecKlt& r : klt) std::memset(&r, ' ', sizeof r);
     klt[0].date.set(QStringLiteral("15032024"));
@@ -236,7 +250,7 @@ TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
         FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\ini.txt"))).split(QStringLiteral("\r\n"));
     EXPECT_EQ(ini[0].size(), 466);
     EXPECT_EQ(ini[0].mid(56, 8), QStringLiteral("99999999"));
-    EXPECT_EQ(ini[0].right(46), QString(46, u'0'));
+    EXPECT_EQ(ini[0].right(46), QString(46, u' '));
     const QStringList data =
         FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\BKMVDATA.TXT"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QStringList b110;
@@ -248,8 +262,8 @@ TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
         EXPECT_EQ(rec.size(), 376);
         if (rec.mid(22, 15).trimmed() == QStringLiteral("50")) {
             found = true;
-            EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000123450-00000000000000"));
-            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("!!!!"));
+            EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000123450+00000000000000"));
+            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("0000"));
         }
         if (rec.mid(22, 15).trimmed() == QStringLiteral("40"))
             EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000000000+00000000080000"));
@@ -304,6 +318,190 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     EXPECT_TRUE(texts.contains(QStringLiteral("117")));  // the tax invoices' total
     EXPECT_TRUE(texts.contains(QStringLiteral("C100")));
     EXPECT_FALSE(texts.contains(QStringLiteral("D120")));  // no payment lines
+}
+
+// A small book of every kind of line, account and document: each record of
+// both runs keeps to the published layout, field by field.
+class UniformBook : public UniformDocs {
+protected:
+    void SetUp() override {
+        UniformDocs::SetUp();
+        std::vector<RecLkh> lkh(3);
+        for (RecLkh& c : lkh) std::memset(&c, ' ', sizeof c);
+        lkh[0].code.set(QStringLiteral("C1"));
+        lkh[0].name.set(QStringLiteral("לקוח \"ראשון\""));
+        lkh[0].country = 113;
+        lkh[0].group = 12;
+        lkh[1].code.set(QStringLiteral("S1"));
+        lkh[1].name.set(QStringLiteral("ספק"));
+        lkh[1].group = 600;
+        lkh[1].dealerNumber.set(QStringLiteral("512345678"));
+        lkh[2].code.set(QStringLiteral("B1"));
+        lkh[2].group = 910;
+        book.write(QStringLiteral("lkh"), Bytes(lkh));
+        index({{'1', "40", 1010}, {'2', "50", 2010}, {'5', "60", 1020}, {'3', "70", 0}});
+        struct Mv {
+            int account;
+            double amount, vat;
+            const char* reference;
+            int customer;
+            const char16_t* mark;
+            int month;
+            const char* date;
+            int kind;
+        };
+        const Mv moves[] = {{1, 1170, 170, "7", 1, u"ז", 3, "15032024", 4}, {1, -117, -17, "31", 1, u"ח", 3, "16032024", 9},
+                            {2, 234, 34, "77", 2, u"ח", 4, "02042024", 0},   {3, 300, 0, "", 0, u" ", 4, "03042024", 0},
+                            {4, 1170, 170, "78", 2, u"ח", 12, "31122024", 0}};
+        std::vector<RecKlt> klt;
+        for (const Mv& m : moves) {
+            RecKlt r;
+            std::memset(&r, ' ', sizeof r);
+            r.date.set(QString::fromLatin1(m.date));
+            r.pratim.set(QStringLiteral("פרטים"));
+            r.misparindex = std::int16_t(m.account);
+            r.schoomkollelmam = m.amount;
+            r.schoommam = m.vat;
+            r.asmachta.set(QString::fromLatin1(m.reference));
+            r.misparlk = std::int16_t(m.customer);
+            r.dbcr.set(QString::fromUtf16(m.mark));
+            r.chodesh = std::int16_t(m.month);
+            r.soogmismach = std::int16_t(m.kind);
+            klt.push_back(r);
+        }
+        book.write(QStringLiteral("klt"), Bytes(klt));
+
+        // A transaction account, a tax invoice, a tax invoice/receipt with
+        // its receipt part, a receipt of every means, a temporary receipt
+        // and a deposit voucher.
+        RecMismachLine linked = Line(3, 100, 100);
+        linked.PaidIskaLine = 1;
+        write("hir", Bytes(std::vector<RecMismachHead>{Head(3, 1, "05032024", 2)}));
+        write("him", Bytes(std::vector<RecMismachLine>{linked}));
+        write("mr1", Bytes(std::vector<RecMismachHead>{Head(7, 1), Head(8, 3, "11032024", 2)}));
+        write("mm1", Bytes(std::vector<RecMismachLine>{Line(7, 100, 117), Line(7, 50, 58.5), Line(8, -100, -117)}));
+        write("hhr", Bytes(std::vector<RecMismachHead>{Head(21, 1, "12032024", 1)}));
+        write("hhm", Bytes(std::vector<RecMismachLine>{Line(21, 1000, 1170)}));
+        write("khr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "12032024", 1)}));
+        write("khm", Bytes(std::vector<RecKabalaLine>{Pay(21, 1170, 2, "55", 12, 345)}));
+        RecKabalaLine cash = Pay(5, 200, 1, "");
+        cash.DueDate.set(QStringLiteral("        "));
+        RecKabalaLine transfer = Pay(5, 300, 4, "");
+        transfer.DueDate.set(QStringLiteral("18032024"));
+        write("kbr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 100, "20032024", 2)}));
+        write("kbm", Bytes(std::vector<RecKabalaLine>{Pay(5, 100, 0, "@"), cash, Pay(5, 600, 2, "1234", 0, 345),
+                                                      Pay(5, 300, 3, "", 2, 2), transfer}));
+        write("kdr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "21032024", 1)}));
+        write("kdm", Bytes(std::vector<RecKabalaLine>{Pay(9, 400, 2, "4321", 11, 1)}));
+        write("hfr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 0, "22032024", 3)}));
+        write("hfm", Bytes(std::vector<RecKabalaLine>{Pay(1, 600, 2, "1234", 0, 345), Pay(1, 200, 1, "*")}));
+        // A tax credit note and a transaction debit note.
+        write("zsr", Bytes(std::vector<RecMismachHead>{Head(31, 1, "16032024", 1)}));
+        write("zsm", Bytes(std::vector<RecMismachLine>{Line(31, -100, -117)}));
+        write("thr", Bytes(std::vector<RecMismachHead>{Head(41, 1, "17032024", 1)}));
+        write("thm", Bytes(std::vector<RecMismachLine>{Line(41, 50, 50)}));
+
+        CloseSharedFiles();
+        OpenFileKlt();
+        OpenFileInd();
+        OpenFileLkh();
+        OpenFileMam();
+        FindSystemIndexAccounts();
+        gFromMonth = 3;
+        gToMonth = 12;
+        totals = LoadExportTotals();
+    }
+    // The lines of a file of the run's folder.
+    QStringList file(const QString& folder, const QString& name) {
+        return FromCp1255(book.drive().readFile(folder + u'\\' + name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    static QStringList of(const QStringList& lines, const char* code) {
+        QStringList out;
+        for (const QString& l : lines)
+            if (l.startsWith(QLatin1String(code))) out << l;
+        return out;
+    }
+    ExportTotals totals;
+};
+
+TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
+    const QDateTime now(QDate(2025, 2, 3), QTime(10, 30));
+    UniformRun full;
+    const UniformResult r = RunFullExport(totals, full, now);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QStringList data = file(r.folder, QStringLiteral("BKMVDATA.TXT"));
+    const QStringList ini = file(r.folder, QStringLiteral("INI.TXT"));
+    for (const QString& rec : data + ini.mid(0, 1))
+        EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
+    for (const char* code : {"B100", "B110", "C100", "D110", "D120"}) EXPECT_FALSE(of(data, code).isEmpty()) << code;
+
+    // Empty numeric fields are zeros: the customer without a dealer number,
+    // in its account (1419) and in its documents (1215).
+    const QStringList c100 = of(data, "C100");
+    for (const QString& c : c100) {
+        const QString key = c.mid(374, 15).trimmed();
+        EXPECT_EQ(c.mid(252, 9), key == QStringLiteral("S1") ? QStringLiteral("512345678") : QStringLiteral("000000000"))
+            << key.toStdString();
+    }
+    for (const QString& b : of(data, "B110"))
+        if (b.mid(22, 15).trimmed() == QStringLiteral("C1")) EXPECT_EQ(b.mid(326, 9), QStringLiteral("000000000"));
+    // Payment dates: the line's own, or the document's where the line has none.
+    QStringList due;
+    for (const QString& d : of(data, "D120"))
+        if (d.mid(22, 3) == QStringLiteral("400") && d.mid(25, 20).toInt() == 5) due << d.mid(49, 1) + d.mid(95, 8);
+    EXPECT_EQ(due, (QStringList{QStringLiteral("120240320"), QStringLiteral("220240315"), QStringLiteral("320240315"),
+                                QStringLiteral("420240318")}));
+
+    // The compressed copy unpacks to the text file byte for byte.
+    QTemporaryDir unpacked;
+    QString error;
+    ASSERT_TRUE(UnzipArchive(unpacked.path(), book.drive().host(r.folder + QStringLiteral("\\BKMVDATA.zip")), {}, &error))
+        << error.toStdString();
+    QFile entry(QDir(unpacked.path()).filePath(QStringLiteral("BKMVDATA.TXT")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll() == book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
+
+    // The balances-only run, another minute.
+    UniformRun balances;
+    const UniformResult b = RunBalancesOnlyExport(totals, balances, now.addSecs(60));
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    const QStringList bdata = file(b.folder, QStringLiteral("BKMVDATA.TXT"));
+    const QStringList bini = file(b.folder, QStringLiteral("ini.txt"));
+    for (const QString& rec : bdata + bini.mid(0, 1))
+        EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
+    const QStringList bb110 = of(bdata, "B110");
+    ASSERT_FALSE(bb110.isEmpty());
+    for (const QString& rec : bb110) {
+        EXPECT_EQ(rec.mid(277, 15), QStringLiteral("+00000000000000"));  // 1414: no opening balance
+        EXPECT_TRUE(rec.mid(292, 15) == QStringLiteral("+00000000000000") ||
+                    rec.mid(307, 15) == QStringLiteral("+00000000000000"));  // the side without a total
+    }
+}
+
+TEST_F(UniformBook, IssuedDebitAndCreditNotesAreDocumentsOfTheirTypes) {
+    UniformRun run;
+    const UniformResult r = RunFullExport(totals, run, QDateTime(QDate(2025, 2, 3), QTime(10, 30)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QStringList data = file(r.folder, QStringLiteral("BKMVDATA.TXT"));
+    QStringList headers, lines;
+    for (const QString& c : of(data, "C100")) headers << c.mid(22, 3) + u'/' + QString::number(c.mid(25, 20).toInt());
+    for (const QString& d : of(data, "D110")) lines << d.mid(22, 3) + u'/' + QString::number(d.mid(25, 20).toInt());
+    ASSERT_TRUE(headers.contains(QStringLiteral("330/31"))) << headers.join(u' ').toStdString();
+    EXPECT_TRUE(headers.contains(QStringLiteral("300/41")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("330/31")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("300/41")));
+    const QString note = of(data, "C100")[int(headers.indexOf(QStringLiteral("330/31")))];
+    EXPECT_EQ(note.mid(287, 75), QStringLiteral("-00000000010000+00000000000000-00000000010000-00000000001700"
+                                                 "-00000000011700"));
+    // Every document a movement names is in the file.
+    for (const QString& b : of(data, "B100")) {
+        const QString type = b.mid(80, 3), reference = b.mid(60, 20).trimmed().section(u'-', 0, 0);
+        if (type != QStringLiteral("000"))
+            EXPECT_TRUE(headers.contains(type + u'/' + reference)) << (type + u'/' + reference).toStdString();
+    }
+    EXPECT_EQ(run.posCounts[11], 1);
+    EXPECT_EQ(run.posCounts[8], 1);
+    EXPECT_DOUBLE_EQ(run.posTotals[11], -117);
 }
 
 } // namespace

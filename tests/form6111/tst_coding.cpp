@@ -1,6 +1,9 @@
 // Form-6111 coding: the code table and its year rules, the chooser, the
 // coding window's list and codes, the code amounts, the splits, and the
 // capital-gain and stock amounts.
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -65,12 +68,47 @@ TEST_F(CodingTest, TheShippedTableIsBuiltInTheDataRootAndReadWhole) {
     OpenTofes6111();
     ASSERT_TRUE(gTofes6111File.isOpen());
     const std::vector<Tofes6111Line> lines = ReadTofes6111Lines();
-    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.size(), 357u);
     EXPECT_EQ(book.drive().readFile(gRoot + QStringLiteral("tofes.6111")).size(), qsizetype(lines.size() * 128));
-    const auto it = std::find_if(lines.begin(), lines.end(), [](const Tofes6111Line& l) { return l.code == 3000; });
-    ASSERT_NE(it, lines.end());
-    EXPECT_EQ(it->title, QStringLiteral("הוצאות מכירה"));
-    EXPECT_EQ(it->kind, 0);
+    const auto line = [&lines](int code, int kind) -> const Tofes6111Line* {
+        const auto it = std::find_if(lines.begin(), lines.end(),
+                                     [&](const Tofes6111Line& l) { return l.code == code && l.kind == kind; });
+        return it == lines.end() ? nullptr : &*it;
+    };
+    struct Known {
+        int code, kind;
+        const char16_t* title;
+    };
+    const Known known[] = {
+        {1010, 0, u"ממכירות בארץ"},        {3020, 0, u"הוצאות לקבלני משנה"},
+        {3511, 0, u"שכ'ע"},               {5210, 0, u"רווח הון ממימוש רכוש קבוע"},
+        {3000, 4, u"הוצאות מכירה"},       {6666, 4, u"רווח נקי"},
+        {130, 0, u"פחת לצרכי מס"},        {320, 9, u"רווח/הפסד לרווח לפי סעיף 18 (ד') לפקודה"},
+        {9980, 0, u"רווח (הפסד) שנצבר"},  {20300, 1, u"מאזן"},
+    };
+    for (const Known& k : known) {
+        const Tofes6111Line* l = line(k.code, k.kind);
+        ASSERT_NE(l, nullptr) << k.code;
+        EXPECT_EQ(l->title, QString::fromUtf16(k.title)) << k.code;
+    }
+    // Every total of the form stands after its codes and cannot be chosen;
+    // each of the two-line titles is followed by its second line.
+    for (const int total : {1000, 1300, 2000, 3000, 3500, 5000, 5100, 5200, 5300, 5500, 5600, 5700, 5800, 104, 370,
+                            400, 500, 7100, 7800, 8000, 9400, 9900})
+        EXPECT_NE(line(total, 4), nullptr) << total;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == 0 && (lines[i].code == 320 || lines[i].code == 330 || lines[i].code == 490 ||
+                                   lines[i].code == 510))
+            EXPECT_EQ(lines.at(i + 1).kind, 9) << lines[i].code;
+    // The reconciliation part ends at 670, where the chooser's list ends.
+    const auto last = std::find_if(lines.begin(), lines.end(), [](const Tofes6111Line& l) { return l.code == 670; });
+    ASSERT_NE(last, lines.end());
+    EXPECT_EQ(std::next(last)->code, 20300);
+    // Every code the year rules name has a line.
+    for (const int code : {1051, 1052, 1306, 1307, 1371, 1372, 2011, 2012, 2066, 2067, 2068, 3011, 3012, 3066, 3067,
+                           3068, 3511, 3512, 3566, 3567, 3568, 5121, 5122, 5236, 5237, 135, 600, 610, 670, 5050,
+                           5150, 5160, 7215, 8315, 9960})
+        EXPECT_NE(line(code, 0), nullptr) << code;
 }
 
 TEST_F(CodingTest, AUsersTextNewerThanTheTableReplacesIt) {

@@ -1,6 +1,9 @@
 // The reconciliation report for income tax: the file and its template, the
 // entry window's grid and totals, the printed report and the annual settings.
 #include <functional>
+#include <map>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,47 @@ TEST_F(MotamTest, ANewYearIsSeededFromTheTemplateWithEveryAmountZeroAndClosingAs
 
     close(w, kMsgNo);
     EXPECT_TRUE(ui.lastText().startsWith(kSaveQuestion));
+}
+
+TEST(MotamTemplate, TheShippedTemplateHoldsTheAdjustmentCodesOnTheirSides) {
+    const std::vector<RecMtn> cfg = BuildMotamTemplate(ReadMotamTemplateText(ShippedForm6111File("motam.txt")));
+    ASSERT_EQ(cfg.size(), 128u);
+    std::map<int, std::vector<int>> blocks;   // code -> the first records of its lines
+    int additions = 0, deductions = 0, items = 0;
+    for (int n = 1; n <= 128; ++n) {
+        const RecMtn& r = cfg[std::size_t(n - 1)];
+        if (r.Code6111 <= 0) continue;
+        blocks[r.Code6111].push_back(n);
+        if (n >= 3 && n <= 40) {
+            ++additions;
+            EXPECT_EQ(r.AmountSide, 1) << n;
+        } else if (n >= 43 && n <= 80) {
+            ++deductions;
+            EXPECT_EQ(r.AmountSide, 2) << n;
+        } else {
+            ASSERT_TRUE(n >= 113 && n <= 121) << n;
+            ++items;
+            EXPECT_EQ(r.AmountSide, 0) << n;
+        }
+        EXPECT_FALSE(r.Details.isBlank()) << n;
+    }
+    EXPECT_EQ(additions, 16);
+    EXPECT_EQ(deductions, 16);
+    EXPECT_EQ(items, 6);
+    EXPECT_EQ(blocks[110], std::vector<int>{4});          // an excess expense is only added
+    EXPECT_EQ(blocks[130], std::vector<int>{44});         // depreciation for tax is only deducted
+    EXPECT_EQ(blocks[140], (std::vector<int>{6, 45}));    // an increase or a decrease: both
+    EXPECT_EQ(blocks.count(480), 0u);                     // the carried losses have boxes of their own
+    EXPECT_EQ(cfg[3].Details.trimmed(), QStringLiteral("הוצאות עודפות"));
+    // A title longer than the line goes on in the continuation, on the same line.
+    const RecMtn& r320 = cfg[std::size_t(blocks[320].front() - 1)];
+    EXPECT_TRUE(r320.Details.trimmed().endsWith(QChar('#')));
+    EXPECT_EQ(r320.DetailsMore.trimmed(), QStringLiteral("רווח/הפסד לרווח לפי סעיף 18 (ד') לפקודה"));
+    // Every code of the template is a line of the shipped code table.
+    std::set<int> table;
+    for (const Tofes6111Line& l : ReadTofes6111Text(ShippedForm6111File("tofes6111.txt")))
+        if (l.kind == 0) table.insert(l.code);
+    for (const auto& [code, records] : blocks) EXPECT_EQ(table.count(code), 1u) << code;
 }
 
 TEST_F(MotamTest, AUsersTemplateTextIsBuiltIntoTheTemplate) {

@@ -292,9 +292,36 @@ TEST_F(OutputTest, TheComputationSignsTotalsAndPrintsFivePages) {
     EXPECT_EQ(placed(QStringLiteral("חלק  ב:")).size(), 1);
 }
 
+class Output2024 : public OutputTest {
+protected:
+    Output2024() : OutputTest(2024) {}
+};
+
+TEST_F(Output2024, AYearCodedOnTheShippedTableWithTheCodesOfTheYearPassesItsChecks) {
+    // Sales, salaries and their related costs, rent, car expenses, bank
+    // charges and interest received, each account on a code of 2024.
+    index({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"),
+           QStringLiteral("2"), QStringLiteral("5")});
+    journal({{1, 1, 90000, 0}, {2, 2, 30000, 0}, {2, 3, 6000, 0}, {3, 4, 12000, 0}, {4, 5, 4000, 0}, {5, 6, 500, 0},
+             {6, 7, 200, 0}});
+    const std::pair<int, int> codes[] = {{1, 1010}, {2, 3511}, {3, 3512}, {4, 3570}, {5, 3566}, {6, 5010}, {7, 5110}};
+    for (const auto& [account, code] : codes) setCode(account, code);
+    LoadCodingData();
+    PrintTofes6111Form();
+    ASSERT_FALSE(gCancelAction);
+    EXPECT_FALSE(gTofes6111Run.SumCheckFailed6111) << ui.lastText().toStdString();
+    EXPECT_TRUE(gTofes6111Run.Shown);
+    EXPECT_EQ(sum(1000), -90000);
+    EXPECT_EQ(sum(3500), 30000 + 6000 + 12000 + 4000);
+    EXPECT_EQ(sum(5000), 500);
+    EXPECT_EQ(sum(5100), -200);
+    EXPECT_EQ(sum(6666), -90000 + 52000 + 500 - 200);
+    EXPECT_EQ(sum(100), sum(6666));
+}
+
 TEST_F(OutputTest, AGroupThatDoesNotAddUpStopsThePrintout) {
     simpleYear();
-    split(2, 1030, 200);   // a code the table does not hold
+    split(2, 1080, 200);   // a code the table does not hold
     split(2, 3020, 200);
     LoadCodingData();
     PrintTofes6111Form();

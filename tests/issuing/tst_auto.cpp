@@ -7,12 +7,12 @@
 #include <QLineEdit>
 
 #include "HafakaFixture.h"
-#include "docprint/DocPrintLink.h"
 #include "issuing/frmAutoMismach.h"
 #include "issuing/frmPtihatShanaH.h"
 #include "issuing/mdlAutoMismach.h"
 #include "issuing/mdlPtihatShana.h"
 #include "settings/documentsettings.h"
+#include "shared/docprintlink.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/sysaccounts.h"

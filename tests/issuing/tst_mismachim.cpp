@@ -498,8 +498,9 @@ TEST_F(Mismachim, LastYearsUntransferredMovementsStopTheOpening) {
         bool stops;
     };
     const Case cases[] = {
-        {"old movement far from the end", Movement(QStringLiteral("15032023"), 100.0), 250, true},
-        {"near the end", Movement(QStringLiteral("15032023"), 100.0), 301, true},
+        {"before the last 200", Movement(QStringLiteral("15032023"), 100.0), 250, false},
+        {"the first of the last 200", Movement(QStringLiteral("15032023"), 100.0), 301, true},
+        {"the last", Movement(QStringLiteral("15032023"), 100.0), 500, true},
         {"half a cent", Movement(QStringLiteral("15032023"), 0.005), 400, false},
         {"minus a cent", Movement(QStringLiteral("15032023"), -0.01), 400, true},
         {"dated in the new year", Movement(QStringLiteral("02012024"), 100.0), 400, false},

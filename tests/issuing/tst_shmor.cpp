@@ -14,7 +14,6 @@
 #include <QThread>
 
 #include "HafakaFixture.h"
-#include "docprint/DocPrintLink.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlShmor.h"
@@ -22,6 +21,9 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/cp1255.h"
+#include "shared/reclkh.h"
+#include "shared/settingsfiles.h"
+#include "shared/docprintlink.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -29,7 +31,8 @@ using namespace kem::test;
 namespace {
 
 // The year's income codes: code 5 liable to VAT, code 7 free of it, both with
-// an account key; code 9 without a key.
+// an account key; code 9 without a key, code 11 without a name, code 1
+// without either.
 void WriteKdd() {
     gKddFile.open(gMismachPath + "kdd", 1024);
     const auto put = [](int code, const QString& name, const QString& key, const char* vat, const QString& pratim) {
@@ -46,6 +49,7 @@ void WriteKdd() {
     put(5, QStringLiteral("הכנסות"), QStringLiteral("הכנס1"), "1", QStringLiteral("שיעורים"));
     put(7, QStringLiteral("פטור"), QStringLiteral("פטור1"), "0", QString());
     put(9, QStringLiteral("ללא מפתח"), QString(), "1", QString());
+    put(11, QString(), QStringLiteral("מפתח11"), "1", QString());
 }
 
 struct Shmor : HafakaFixture {
@@ -246,6 +250,7 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
     const RefusedLine cases[] = {
         {"0", "", "", "x", "", "10", u"חסר קוד הכנסות"},
         {"9", "1", "t", "x", "100", "117", u"שלא מוגדר לו מפתח חשבון"},
+        {"11", "1", "t", "x", "100", "117", u"קוד הכנסה 11 עדיין לא הוגדר"},
         {"5", "1", "t", "x", "", "", u"לא רשום סכום כולל מע'מ"},
         {"5", "1", "t", "x", "", "117", u"לא רשום סכום ללא מע'מ"},
         {"5", "", "t", "x", "100", "117", u"חסר קוד פרטים מקוצרים"},
@@ -253,6 +258,8 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
         {"98", "", "", "", "", "", u"חסרים פרטים בשורת המסמך"},
         {"", "", "", "", "", "", u"לא קיימים נתונים בטבלת החשבונית"},
     };
+    int settingsOpened = 0;
+    RegisterWindow(QStringLiteral("frmHagdarotHachnasot"), [&settingsOpened] { ++settingsOpened; });
     invoice();
     for (const RefusedLine& c : cases) {
         SCOPED_TRACE(c.code);
@@ -262,6 +269,79 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
         ASSERT_FALSE(ui.shown.isEmpty());
         EXPECT_TRUE(ui.lastText().contains(QString::fromUtf16(c.message))) << ui.lastText().toStdString();
         EXPECT_EQ(gMismachHeadFile.count(), 0);
+    }
+    EXPECT_EQ(settingsOpened, 2) << "an income code without a key or a name opens the income-code settings";
+}
+
+TEST_F(Shmor, AnIncomeCodeWithoutDefinitionIsRefusedAndItsSettingsOpen) {
+    bool define = false;
+    int opened = 0;
+    RegisterWindow(QStringLiteral("frmHagdarotHachnasot"), [&] {
+        ++opened;
+        if (!define) return;
+        RecKdd r;
+        gKddFile.read(1, r);
+        r.name.set(QStringLiteral("שירותים"));
+        r.indKey.set(QStringLiteral("שרות1"));
+        r.vatFlag.set(QStringLiteral("1"));
+        gKddFile.write(1, r);
+    });
+    invoice();
+    VsGrid* g = lines();
+    g->Select(2, col("kodhachnasa"));
+    g->setTextMatrix(2, col("kodhachnasa"), "1");
+    g->Select(2, col("kodpm"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קוד הכנסה 1 עדיין לא הוגדר"))) << ui.lastText().toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(g->TextMatrix(2, col("kodhachnasa")).isEmpty()) << "the line does not keep the code";
+    EXPECT_EQ(g->Col(), col("kodhachnasa"));
+
+    // Defined in the settings that opened: the line takes it, with its VAT.
+    define = true;
+    g->setTextMatrix(2, col("kodhachnasa"), "1");
+    g->Select(2, col("kodpm"));
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(g->TextMatrix(2, col("kodhachnasa")), "1");
+    EXPECT_EQ(g->TextMatrix(2, col("shamheshbonh")), QStringLiteral("שירותים"));
+    g->Select(2, col("schoomkollelmam"));
+    g->setTextMatrix(2, col("schoomkollelmam"), "117");
+    g->Select(2, col("pratim"));
+    EXPECT_EQ(g->TextMatrix(2, col("schoommam")), "17.00");
+}
+
+TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {
+    const struct {
+        int kind;
+        const char *net, *gross;
+        bool asks;
+    } cases[] = {
+        {kMismachTzIska, "500", "585", true},   {kMismachTzIska, "-500", "-585", false},
+        {kMismachTzMas, "500", "585", true},    {kMismachThIska, "-500", "-585", true},
+        {kMismachThMas, "500", "585", false},   {kMismachThMas, "-500", "-585", true},
+        {kMismachHesh, "-500", "-585", false},
+    };
+    const std::int32_t n = addCustomer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.gross);
+        open(c.kind);
+        const std::int32_t before = gMismachHeadFile.count();
+        choose(n);
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("החזר"));
+        setRow(2, "5", "1", "t", "d", c.net, c.gross);
+        ui.shown.clear();
+        if (c.asks) {
+            ui.answer(kMsgNo);
+            window->cmdShmor_Click();
+            ASSERT_FALSE(ui.shown.isEmpty());
+            EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("האם בכל אופן לשמור את המסמך כפי שנרשם")));
+            EXPECT_EQ(ui.shown.back().defaultButton, 1) << "No is the default";
+            EXPECT_EQ(gMismachHeadFile.count(), before) << "No: nothing is saved";
+            ui.answer(kMsgYes);
+        }
+        ui.answer(kMsgNo);  // no print
+        window->cmdShmor_Click();
+        EXPECT_EQ(gMismachHeadFile.count(), before + 1);
     }
 }
 
@@ -675,6 +755,40 @@ constexpr const char* kRootVar = "KEM_ISSUING_CHILD_ROOT";
 constexpr const char* kTagVar = "KEM_ISSUING_CHILD_TAG";
 constexpr int kPerChild = 500;
 
+const QString kStationTags[2] = {"A", "B"};
+
+// Two stations on the data folder of `file`: children running `childTest`
+// with the tags A and B, started together; returns when both have ended.
+void RunTwoStations(BusinessFile& file, const char* childTest) {
+    QProcess children[2];
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRootVar, file.drive().root());
+        env.insert(kTagVar, kStationTags[c]);
+        children[c].setProcessEnvironment(env);
+        children[c].start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+        ASSERT_TRUE(children[c].waitForStarted());
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QString& tag : kStationTags)
+        while (!QFile::exists(file.drive().root() + "/ready." + tag) && t.elapsed() < 30000) QThread::usleep(200);
+    QFile(file.drive().root() + "/go").open(QIODevice::WriteOnly);
+    for (QProcess& p : children) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+    }
+}
+
+// A child station says it is ready and waits for the others before it starts.
+void WaitForGo(const QString& root) {
+    QFile(root + "/ready." + QString::fromLocal8Bit(qgetenv(kTagVar))).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
+}
+
+
 TEST(IssuingChild, SavesInvoices) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -686,9 +800,7 @@ TEST(IssuingChild, SavesInvoices) {
     gFirstNumbers[3] = 1000;
     OpenMismachHesh();
     OpenFileTna();
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(200);
+    WaitForGo(root);
     QByteArray numbers;
     for (int i = 1; i <= kPerChild; ++i) {
         DocumentHead head;
@@ -711,22 +823,8 @@ TEST(IssuingChild, SavesInvoices) {
 
 TEST(IssuingStations, TwoStationsSavingOneKindGetDistinctConsecutiveNumbers) {
     BusinessFile file;
-    QProcess children[2];
-    const QString tags[2] = {"A", "B"};
-    for (int c = 0; c < 2; ++c) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kRootVar, file.drive().root());
-        env.insert(kTagVar, tags[c]);
-        children[c].setProcessEnvironment(env);
-        children[c].start(QCoreApplication::applicationFilePath(), {"--gtest_filter=IssuingChild.SavesInvoices"});
-        ASSERT_TRUE(children[c].waitForStarted());
-    }
-    QThread::msleep(300);
-    QFile(file.drive().root() + "/go").open(QIODevice::WriteOnly);
-    for (QProcess& p : children) {
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
-    }
+    RunTwoStations(file, "IssuingChild.SavesInvoices");
+    const QString (&tags)[2] = kStationTags;
     RecordFile head, lines, tna;
     head.open(gMismachPath + "mr1", 1024);
     lines.open(gMismachPath + "mm1", 1024);
@@ -758,6 +856,49 @@ TEST(IssuingStations, TwoStationsSavingOneKindGetDistinctConsecutiveNumbers) {
     }
     EXPECT_EQ(seen.size(), 2 * kPerChild);
     for (int n = 1000; n < 1000 + 2 * kPerChild; ++n) EXPECT_TRUE(seen.contains(n)) << n;
+}
+
+// ---- A record two stations rewrite ---------------------------------------------------------
+
+constexpr int kRewrites = 20000;
+
+// Station A points the customer at its first open transaction account, as
+// the issuing window does when a tax invoice/receipt's customer is chosen;
+// station B changes another field of the same record as every writer of the
+// file does, under the file's lock.
+TEST(IssuingChild, RewritesTheCustomer) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const bool a = qgetenv(kTagVar) == "A";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    OpenFileLkh();
+    WaitForGo(root);
+    RecLkh rec;
+    for (int i = 1; i <= kRewrites; ++i) {
+        if (a) {
+            SetFirstOpenIska(gLkhFile, 1, i, rec);
+        } else {
+            RecordFileLock lock(gLkhFile);
+            gLkhFile.read(1, rec);
+            ++rec.lastPayBank;
+            gLkhFile.write(1, rec);
+        }
+    }
+}
+
+TEST(IssuingStations, ChoosingACustomerKeepsWhatAnotherStationWroteToItsRecord) {
+    BusinessFile file;
+    OpenFileLkh();
+    RecLkh rec = NewLkhRecord();
+    rec.lastPayBank = 0;
+    gLkhFile.append(rec);
+    gLkhFile.close();
+    RunTwoStations(file, "IssuingChild.RewritesTheCustomer");
+    OpenFileLkh();
+    gLkhFile.read(1, rec);
+    EXPECT_EQ(rec.lastPayBank, kRewrites) << "no change of station B is lost";
+    EXPECT_EQ(rec.openIska, kRewrites);
 }
 
 // ---- Showing a saved document again ----------------------------------------------------

@@ -78,22 +78,28 @@ public:
     QStringList calls;
 };
 
+// The run's globals as the journal window expects them, for the business
+// file and year in use, with `link` as the main window.
+inline void SetUpJournalGlobals(MasterDataLink* link) {
+    SetMasterDataLink(link);
+    gHafakaOn = true;
+    gDirty = false;
+    gClosing = false;
+    gVatRate[0] = gVatRate[1] = 17;
+    gTizkorotMonths.fill(false);
+    gRecHgdrWin = RecHgdrWin{};
+    gRecHgdrWin.maxForTaktash.set(QStringLiteral("9999"));
+    GetJournalHooks() = JournalHooks{};
+    ClearSystemIndexAccounts();
+}
+
 // The index of the tests: 1 income "100" (17%), 2 expense "200", 3 fixed
 // asset "300", 4 income "1055", 5 the cash box "קופה" (type 6), 6 the
 // deposit account "פקדון" (type 6), 7 expense "10", 8 private "800" (type 7).
 class JournalFixture {
 public:
     explicit JournalFixture(int year = 2024) : book(QStringLiteral("0001"), year) {
-        SetMasterDataLink(&link);
-        gHafakaOn = true;
-        gDirty = false;
-        gClosing = false;
-        gVatRate[0] = gVatRate[1] = 17;
-        gTizkorotMonths.fill(false);
-        gRecHgdrWin = RecHgdrWin{};
-        gRecHgdrWin.maxForTaktash.set(QStringLiteral("9999"));
-        GetJournalHooks() = JournalHooks{};
-        ClearSystemIndexAccounts();
+        SetUpJournalGlobals(&link);
         writeIndex({IndAccount("1", "100"), IndAccount("2", "200"), IndAccount("3", "300"), IndAccount("1", "1055"),
                     IndAccount("6", "קופה", 0), IndAccount("6", "פקדון", 0), IndAccount("2", "10"),
                     IndAccount("7", "800")});
@@ -162,6 +168,25 @@ inline void TypeInto(VsGrid* grid, int row, int col, const QString& text) {
     grid->EditCell();
     grid->setEditText(text);
     grid->FinishEditing();
+}
+
+// Row `row` of the window as a typed sale: the 15th, forced VAT, income
+// account 1 ("100"), details "מכירה", reference 123, customer 5 debited,
+// 1,170 with VAT 170.
+inline JournalLine TypedLine(frmTakTash& w, int row) {
+    JournalLine l = w.lineAt(row);
+    l[kJcYom] = QStringLiteral("15");
+    l[kJcSoogmam] = QStringLiteral("1");
+    l[kJcKod] = QStringLiteral("100");
+    l[kJcMisparIndex] = QStringLiteral("1");
+    l[kJcMisparSoogPeula] = QStringLiteral("1");
+    l[kJcPratim] = QStringLiteral("מכירה");
+    l[kJcAsmachta] = QStringLiteral("123");
+    l[kJcMisparlk] = QStringLiteral("5");
+    l[kJcDbcr] = QStringLiteral("1");
+    l[kJcSchoomKollelMam] = QStringLiteral("1170");
+    l[kJcSchoomMam] = QStringLiteral("170");
+    return l;
 }
 
 } // namespace kem::test

@@ -401,7 +401,7 @@ TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
         w.findChild<QLineEdit*>(QStringLiteral("txtMismach"))->setText(QStringLiteral(" 1001 "));
         w.findChild<QLineEdit*>(QStringLiteral("txtSchoomKollelMam"))->setText(QStringLiteral("117000"));
         w.findChild<QLineEdit*>(QStringLiteral("txtSchoomMam"))->setText(QStringLiteral("17000"));
-        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral("AAA"));
+        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral("111111111"));
         w.cmdIshurClick();
         EXPECT_EQ(w.recordNumber(), 1);
     }
@@ -410,14 +410,14 @@ TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
         frmRishumHakzaa w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.findChild<QLineEdit*>(QStringLiteral("txtMismach"))->setText(QStringLiteral("1001"));
-        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral(" BBB "));
+        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral(" 222222222 "));
         w.cmdIshurClick();
     }
     ASSERT_EQ(gHkzCount, 1);
     RecHkz r;
     gHkzFile.read(1, r);
     EXPECT_EQ(r.invoiceNumber.trimmed(), QStringLiteral("1001"));
-    EXPECT_EQ(r.allocation.str(), QStringLiteral("BBB") + QString(27, QChar(' ')));
+    EXPECT_EQ(r.allocation.str(), QStringLiteral("222222222") + QString(21, QChar(' ')));
     {
         // Enter shows what is recorded; a new number appends.
         frmRishumHakzaa w;
@@ -427,12 +427,35 @@ TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
         int key = kKeyReturn;
         w.txtMismachKeyPress(key);
         EXPECT_EQ(key, 0);
-        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->text(), QStringLiteral("BBB"));
+        EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->text(), QStringLiteral("222222222"));
         box->setText(QStringLiteral("1002"));
         w.cmdIshurClick();
     }
     EXPECT_EQ(gHkzCount, 2);
     EXPECT_EQ(FindHkzRecord(QStringLiteral("1002")), 2);
+}
+
+TEST(Hakzaa, TheRegisterTakesOnlyNineDigits) {
+    JournalFixture f;
+    frmRishumHakzaa w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    w.findChild<QLineEdit*>(QStringLiteral("txtMismach"))->setText(QStringLiteral("1001"));
+    auto* box = w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"));
+    box->setText(QStringLiteral("123456789012"));
+    w.cmdIshurClick();
+    ASSERT_EQ(f.ui.shown.size(), 1);
+    EXPECT_EQ(f.ui.lastText(), QStringLiteral("מספר ההקצאה שרשמת אינו חוקי\r\nמספר הקצאה הוא בן 9 ספרות"));
+    EXPECT_TRUE(w.isVisible()); // the window stays for the number to be corrected
+    OpenFileHkz();
+    EXPECT_EQ(gHkzCount, 0);
+    box->setText(QStringLiteral("123456789"));
+    w.cmdIshurClick();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(gHkzCount, 1);
+    RecHkz r;
+    gHkzFile.read(1, r);
+    EXPECT_EQ(r.allocation.trimmed(), QStringLiteral("123456789"));
 }
 
 TEST(JournalEnter, EnterInsideAnEditorFinishesTheCellFirst) {

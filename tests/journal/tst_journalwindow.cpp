@@ -303,22 +303,6 @@ void NewMonth(JournalFixture& f, frmTakTash& w, int month) {
     f.ui.shown.clear();
 }
 
-JournalLine TypedLine(frmTakTash& w, int row) {
-    JournalLine l = w.lineAt(row);
-    l[kJcYom] = QStringLiteral("15");
-    l[kJcSoogmam] = QStringLiteral("1");
-    l[kJcKod] = QStringLiteral("100");
-    l[kJcMisparIndex] = QStringLiteral("1");
-    l[kJcMisparSoogPeula] = QStringLiteral("1");
-    l[kJcPratim] = QStringLiteral("מכירה");
-    l[kJcAsmachta] = QStringLiteral("123");
-    l[kJcMisparlk] = QStringLiteral("5");
-    l[kJcDbcr] = QStringLiteral("1");
-    l[kJcSchoomKollelMam] = QStringLiteral("1170");
-    l[kJcSchoomMam] = QStringLiteral("170");
-    return l;
-}
-
 } // namespace
 
 TEST(JournalSave, AForcedVatRowBecomesItsRecordByteForByte) {
@@ -462,15 +446,60 @@ TEST(JournalSave, TheAllocationNumberIsAskedByTheMovementsDate) {
     EXPECT_TRUE(gDirty);
     EXPECT_FALSE(w.grid()->isEnabled());
     EXPECT_TRUE(w.hakzaaBox()->text().isEmpty());
-    w.hakzaaBox()->setText(QStringLiteral("A1B2C3"));
+    w.hakzaaBox()->setText(QStringLiteral("123456789"));
     w.cmdIshoorMisparHakzaaClick();
     EXPECT_TRUE(w.hakzaaFrame()->isHidden());
     EXPECT_TRUE(w.grid()->isEnabled());
     EXPECT_FALSE(gDirty);
     ASSERT_EQ(gKltFile.count(), 1);
-    EXPECT_EQ(f.klt(1).misparHakzaa.trimmed(), QStringLiteral("A1B2C3"));
+    EXPECT_EQ(f.klt(1).misparHakzaa.trimmed(), QStringLiteral("123456789"));
     EXPECT_EQ(f.klt(1).schoomkollelmam, 14040);
     EXPECT_EQ(w.grid()->Row(), 2);
+}
+
+TEST(JournalSave, AnAllocationNumberHasNineDigits) {
+    const QString refusal = QStringLiteral("מספר ההקצאה שרשמת אינו חוקי\r\nמספר הקצאה הוא בן 9 ספרות");
+    struct Case {
+        const char* typed;
+        bool accepted;
+        const char* stored;
+    } cases[] = {
+        {"123456789012", false, ""}, {"12345678", false, ""}, {"12345678X", false, ""}, {"1234 5678", false, ""},
+        {" 123456789 ", true, "123456789"}, {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        JournalFixture f(2026);
+        frmTakTash w;
+        NewMonth(f, w, 2);
+        JournalLine l = TypedLine(w, 1);
+        l[kJcSchoomKollelMam] = QStringLiteral("14040");
+        l[kJcSchoomMam] = QStringLiteral("2040");
+        w.putLine(1, l);
+        gDirty = true;
+        w.AddNewGridRow();
+        ASSERT_FALSE(w.hakzaaFrame()->isHidden()) << c.typed;
+        w.hakzaaBox()->setText(QString::fromLatin1(c.typed));
+        w.cmdIshoorMisparHakzaaClick();
+        if (c.accepted) {
+            EXPECT_TRUE(w.hakzaaFrame()->isHidden()) << c.typed;
+            EXPECT_TRUE(f.ui.shown.isEmpty()) << c.typed;
+            ASSERT_EQ(gKltFile.count(), 1) << c.typed;
+            EXPECT_EQ(f.klt(1).misparHakzaa.trimmed(), QString::fromLatin1(c.stored)) << c.typed;
+            continue;
+        }
+        // Refused: the frame stays, nothing is written, the number can be
+        // corrected.
+        EXPECT_FALSE(w.hakzaaFrame()->isHidden()) << c.typed;
+        EXPECT_EQ(gKltFile.count(), 0) << c.typed;
+        ASSERT_EQ(f.ui.shown.size(), 1) << c.typed;
+        EXPECT_EQ(f.ui.lastText(), refusal) << c.typed;
+        EXPECT_EQ(w.hakzaaBox()->text(), QString::fromLatin1(c.typed));
+        w.hakzaaBox()->setText(QStringLiteral("987654321"));
+        w.cmdIshoorMisparHakzaaClick();
+        EXPECT_TRUE(w.hakzaaFrame()->isHidden());
+        ASSERT_EQ(gKltFile.count(), 1);
+        EXPECT_EQ(f.klt(1).misparHakzaa.trimmed(), QStringLiteral("987654321"));
+    }
 }
 
 TEST(JournalSave, CancellingTheAllocationFrameStillWritesTheRow) {

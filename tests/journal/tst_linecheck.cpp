@@ -210,3 +210,89 @@ TEST(LineCheck, ADraftOfAnotherMonthIsAskedAbout) {
         EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("שנת המס שנרשמה שונה משנת מס 2024")));
     }
 }
+
+// What the record or the files made from the journal cannot hold is refused,
+// never stored cut, rounded or as 0.
+TEST(LineCheck, ValuesTheRecordCannotHoldAreRefused) {
+    const QString tooLarge = QStringLiteral("הסכום שרשמת גבוה מהמותר בשורה\r\nהסכום המרבי הוא 999,999,999.99");
+    const QString notNumber = QStringLiteral("רשמת סכום שאינו מספר");
+    const QString decimals = QStringLiteral("בסכום מותרות עד שתי ספרות אחרי הנקודה");
+    const QString vatNotNumber = QStringLiteral("רשמת סכום מע\"מ שאינו מספר");
+    const QString vatDecimals = QStringLiteral("בסכום המע\"מ מותרות עד שתי ספרות אחרי הנקודה");
+    const QString vatAbove = QStringLiteral("סכום המע\"מ אינו יכול להיות גבוה מהסכום הכולל מע\"מ");
+    const QString vatSign = QStringLiteral("סכום המע\"מ צריך להיות באותו סימן של הסכום הכולל מע\"מ");
+    const QString customer = QStringLiteral("מספר לקוח/ספק חייב להיות מספר שלם ולא שלילי");
+    struct Case {
+        const char* name;
+        JournalCol cell;
+        QString text;
+        QString message; // empty: the line passes
+        QString amount = QStringLiteral("100");
+    } cases[] = {
+        {"amount 1e20", kJcSchoomKollelMam, "1e20", tooLarge},
+        {"amount 1e308", kJcSchoomKollelMam, "1e308", tooLarge},
+        {"amount of a billion", kJcSchoomKollelMam, "1000000000", tooLarge},
+        {"amount -1e20", kJcSchoomKollelMam, "-1e20", tooLarge},
+        {"amount abc", kJcSchoomKollelMam, "abc", notNumber},
+        {"amount 12abc", kJcSchoomKollelMam, "12abc", notNumber},
+        {"amount 12.345", kJcSchoomKollelMam, "12.345", decimals},
+        {"amount 0.001", kJcSchoomKollelMam, "0.001", decimals},
+        {"VAT 500 on 100", kJcSchoomMam, "500", vatAbove},
+        {"VAT 1e20", kJcSchoomMam, "1e20", vatAbove},
+        {"VAT -17 on 100", kJcSchoomMam, "-17", vatSign},
+        {"VAT 17 on -100", kJcSchoomMam, "17", vatSign, "-100"},
+        {"VAT on nothing", kJcSchoomMam, "1", vatAbove, "0"},
+        {"VAT abc", kJcSchoomMam, "abc", vatNotNumber},
+        {"VAT 14.531", kJcSchoomMam, "14.531", vatDecimals},
+        {"customer -3", kJcMisparlk, "-3", customer},
+        {"customer 3.7", kJcMisparlk, "3.7", customer},
+        {"customer abc", kJcMisparlk, "abc", customer},
+        {"reference of 13 digits", kJcAsmachta, "1234567890123", QStringLiteral("באסמכתא מותרים עד 9 תווים")},
+        {"details of 300 characters", kJcPratim, QString(300, QChar(u'א')), QStringLiteral("בפרטים מותרים עד 30 תווים")},
+        {"PCN874 gross of 12 characters", kJcBruto874, "123456789012",
+         QStringLiteral("בברוטו ל PCN874 מותרים עד 11 תווים")},
+        // What the fields hold passes.
+        {"the largest amount", kJcSchoomKollelMam, "999999999.99", {}},
+        {"the largest credit", kJcSchoomKollelMam, "-999999999.99", {}},
+        {"an empty amount", kJcSchoomKollelMam, " ", {}},
+        {"a trailing zero", kJcSchoomKollelMam, "12.340", {}},
+        {"VAT equal to the amount", kJcSchoomMam, "100", {}},
+        {"a credit's VAT", kJcSchoomMam, "-17", {}, "-117"},
+        {"VAT in agorot", kJcSchoomMam, "14.53", {}},
+        {"no customer", kJcMisparlk, "", {}},
+        {"a reference of 9 digits", kJcAsmachta, "123456789", {}},
+        {"details of 30 characters", kJcPratim, QString(30, QChar(u'א')), {}},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        l[kJcSchoomKollelMam] = c.amount;
+        l[c.cell] = c.text;
+        if (c.cell == kJcMisparlk && !c.text.isEmpty()) l[kJcDbcr] = QStringLiteral("ח");
+        LineCheckContext ctx;
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(r.failed) << c.name;
+            EXPECT_TRUE(f.ui.shown.isEmpty()) << c.name << ": " << f.ui.lastText().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(r.failed) << c.name;
+        EXPECT_EQ(r.faultCol, c.cell) << c.name;
+        ASSERT_EQ(f.ui.shown.size(), 1) << c.name;
+        EXPECT_EQ(f.ui.lastText(), c.message) << c.name;
+        EXPECT_EQ(f.ui.beeps, 1) << c.name;
+    }
+}
+
+// A permanent line of another entry month writes neither its amount nor its
+// VAT: what they hold is not checked; of entry month 1 the amount is.
+TEST(LineCheck, APermanentLineIsCheckedOnWhatItWrites) {
+    CheckFixture f;
+    JournalLine l = GoodLine();
+    l[kJcSchoomMam] = QStringLiteral("14.531");
+    LineCheckContext ctx;
+    ctx.amountsWritten = false;
+    EXPECT_FALSE(CheckKltLine(l, ctx).failed);
+    ctx.amountsWritten = true;
+    EXPECT_TRUE(CheckKltLine(l, ctx).failed);
+}

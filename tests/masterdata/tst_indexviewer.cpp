@@ -3,11 +3,14 @@
 #include <functional>
 
 #include <QDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include "IndexFixture.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "masterdata/frmTezoogatIndex.h"
+#include "support/ScriptedDialogs.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -91,6 +94,35 @@ TEST_F(IndexViewer, DisplayModeNeitherPicksNorEdits) {
     EXPECT_EQ(gChosenIndAccount, 0);
     EXPECT_EQ(gIndFormMode, 0);
     EXPECT_FALSE(gIndPrintMode);
+}
+
+TEST_F(IndexViewer, TheButtonsScrollToTheFirstAndTheLastAccountsAndPrintTheGrid) {
+    std::vector<RecInd> recs;
+    for (int i = 1; i <= 100; ++i) recs.push_back(IndAccount("1", QString::number(i)));
+    writeIndex(recs);
+    gIndPrintMode = true;
+    ScriptedDialogs dialogs;
+    QTemporaryDir out;
+    dialogs.answerPrinter(out.filePath(QStringLiteral("index.pdf")));
+    show([&](frmTezoogatIndex* w) {
+        VsGrid* g = w->grid();
+        const auto button = [w](const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); };
+        const auto lastRowShown = [g] {
+            return g->viewport()->rect().intersects(g->visualRect(g->gridModel()->index(g->Rows() - 1, 0)));
+        };
+        ASSERT_FALSE(lastRowShown());
+        button("cmdSofIndex")->click();
+        EXPECT_TRUE(lastRowShown());
+        EXPECT_GT(g->TopRow(), kIndFixedRows);
+        button("cmdStartIndex")->click();
+        EXPECT_EQ(g->TopRow(), kIndFixedRows);
+        EXPECT_FALSE(lastRowShown());
+        ASSERT_TRUE(button("cmdPrint")->isVisible());
+        button("cmdPrint")->click();
+    });
+    ASSERT_EQ(dialogs.printerRequests.size(), 1);
+    EXPECT_EQ(dialogs.printerRequests[0], QPageLayout::Landscape);
+    EXPECT_GE(gGridPrintCount, 2);
 }
 
 } // namespace

@@ -18,10 +18,11 @@ TEST(FontMap, ProgramNamesGoToInstalledFaces) {
         {"Tahoma", "Liberation Sans"},    {"Liberation Serif", "Liberation Serif"},
         {"david clm", "David CLM"},
     };
+    // The tests run with the fonts of scripts/install-deps.sh: every face is there.
     const QStringList installed = QFontDatabase::families();
     for (const Case& c : cases) {
         const QString want = QString::fromLatin1(c.family);
-        if (!installed.contains(want)) GTEST_SKIP() << "font not installed: " << c.family;
+        EXPECT_TRUE(installed.contains(want)) << c.family;
         EXPECT_EQ(MapFontName(QString::fromLatin1(c.name)), want) << c.name;
     }
     EXPECT_EQ(FallbackFontFamily(), QStringLiteral("Liberation Sans"));

@@ -335,17 +335,31 @@ TEST_F(ItrotTest, RangeKindDrillDownAndPrint) {
 }
 
 TEST_F(ItrotTest, WideListingsPrintInLandscape) {
-    customer(QStringLiteral("A1"), QStringLiteral("לקוח"), 0, 10);
-    for (int i = 0; i < 7; ++i) gRecHgdrWin.flags.setAt(std::size_t(59 + i), QChar('1'));
+    // Every column shown and filled: far wider than a portrait page in any font.
+    RecLkh full = LkhRecord(QStringLiteral("A123456789"), QStringLiteral("חברת הבדיקות הארוכה מאוד בעירבון מוגבל"), 0);
+    full.street.set(QStringLiteral("שדרות ירושלים"));
+    full.houseNumber.set(QStringLiteral("123"));
+    full.town.set(QStringLiteral("קרית ביאליק"));
+    full.dealerNumber.set(QStringLiteral("514713288"));
+    full.phone.set(QStringLiteral("04-1234567"));
+    full.phone2.set(QStringLiteral("050-1234567"));
+    full.fax.set(QStringLiteral("04-7654321"));
+    full.email.set(QStringLiteral("accounts.department@example.co.il"));
+    full.balance = 1234567.89;
+    addLkh(full);
+    const auto orientation = [](frmHdpItrot* w) {
+        ScriptedDialogs dialogs;
+        dialogs.answerPrinter(std::nullopt);
+        w->cmdPrint_Click();
+        return dialogs.printerRequests.value(0);
+    };
     QPointer<frmHdpItrot> w = window();
     w->OptMiun_Click(0);
-    int total = 0;
-    for (int c = 0; c <= 11; ++c)
-        if (!w->vsI->ColHidden(c)) total += w->vsI->ColWidth(c);
-    ScriptedDialogs dialogs;
-    dialogs.answerPrinter(std::nullopt);
-    w->cmdPrint_Click();
-    EXPECT_EQ(dialogs.printerRequests.value(0), total >= 10000 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    EXPECT_GE(total, 10000);
+    EXPECT_EQ(orientation(w), QPageLayout::Portrait);   // the default columns
+    delete w;
+    for (int i = 0; i < 7; ++i) gRecHgdrWin.flags.setAt(std::size_t(59 + i), QChar('1'));
+    w = window();
+    w->OptMiun_Click(0);
+    EXPECT_EQ(orientation(w), QPageLayout::Landscape);
     delete w;
 }

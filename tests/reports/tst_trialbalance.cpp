@@ -15,6 +15,7 @@
 #include "platform/cp1255.h"
 #include "reports/TrialBalance.h"
 #include "reports/frmHdpMB.h"
+#include "shared/ComputerDate.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -184,7 +185,7 @@ TEST_F(TrialBalanceTest, TitlesAndAmountFormats) {
     addKlt({1, a, 1234.5, 0});
     addKlt({3, a, 1, 0});
     const QString printed = QString(11, QChar(' ')) + QStringLiteral("תאריך הדפסה: ") +
-                            QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+                            ComputerDate().toString(QStringLiteral("dd/MM/yyyy"));
     EXPECT_EQ(compute(1, 1).title, QStringLiteral("מאזן בוחן לחודש ינואר 2024") + printed);
     EXPECT_EQ(compute(1, 3).title, QStringLiteral("מאזן בוחן מחודש ינואר עד חודש מרץ לשנת 2024") + printed);
     EXPECT_EQ(row(compute(1, 1), QStringLiteral("5001"))->debitText(), QStringLiteral("1234.5"));

@@ -9,6 +9,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/cp1255.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -345,7 +346,7 @@ TEST_F(KltFiles, OpeningBalanceRecordIsBuiltButNotWritten) {
 
     gToday.clear(); // the computer's date
     NewOpeningBalanceRecord();
-    EXPECT_EQ(r.writtenDate.str(), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    EXPECT_EQ(r.writtenDate.str(), ComputerDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
 TEST_F(KltFiles, MigrateAsmachta9StopsAtTheFirstNewReference) {

@@ -9,6 +9,7 @@
 #include "shared/globals.h"
 #include "shared/records.h"
 #include "shared/referencetables.h"
+#include "shared/sourcedata.h"
 #include "support/BusinessFile.h"
 
 using namespace kem;
@@ -145,6 +146,45 @@ TEST_F(ReferenceFiles, MissingPshoomaGivesOnlyThePrompt) {
     EXPECT_EQ(gPshoomaCount, 0);
     EXPECT_EQ(list, QStringList{PshoomaPrompt()});
     EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\pshooma")));
+}
+
+TEST_F(ReferenceFiles, TheShippedOfficesAreBuiltIntoTheTableByTheirNumbers) {
+    const QList<PshoomaEntry> shipped =
+        ReadPshoomaText(ShippedDataFile(QStringLiteral("pshooma"), QStringLiteral("pshooma.txt")));
+    ASSERT_EQ(shipped.size(), 19);
+    EXPECT_EQ(shipped.first().number, 1);
+    EXPECT_EQ(shipped.first().name, QStringLiteral("טבריה"));
+    EXPECT_EQ(shipped.last().number, 41);
+    EXPECT_EQ(shipped.last().name, QStringLiteral("ירושלים 1"));
+    for (int i = 1; i < shipped.size(); ++i) EXPECT_LT(shipped[i - 1].number, shipped[i].number);
+
+    InstallPshoomaTable();
+    EXPECT_EQ(FileSize(QStringLiteral("C:\\kem_win\\pshooma")), 41 * 90);
+    const QStringList list = PshoomaPickList();
+    ASSERT_EQ(list.size(), 42);
+    EXPECT_EQ(list[1], QStringLiteral("טבריה           ") + QStringLiteral("  01"));
+    EXPECT_EQ(list[34], QStringLiteral("תל אביב 4       ") + QStringLiteral("  34"));
+    EXPECT_EQ(list[41], QStringLiteral("ירושלים 1       ") + QStringLiteral("  41"));
+    EXPECT_EQ(list[3].trimmed(), QString());   // no office 3: a blank record keeps the numbers
+    // The characters the program does not read are blanks.
+    gPshoomaFile.read(41, gRecPshooma);
+    EXPECT_EQ(gRecPshooma.text.str().left(4), QString(4, QChar(' ')));
+    EXPECT_EQ(gRecPshooma.text.str().mid(62), QString(28, QChar(' ')));
+}
+
+TEST_F(ReferenceFiles, OfficesTextRefusesLinesWithoutANumberOrAName) {
+    drive.writeFile(QStringLiteral("C:\\kem_win\\pshooma.txt"),
+                    QStringLiteral("# offices\n\n7 | עכו\n0 | אפס\n100 | מאה\nx | טקסט\n8 |\n9 ירושלים\n"
+                                   "12 | שם ארוך מששה עשר תווים\n")
+                        .toUtf8());
+    const QList<PshoomaEntry> e = ReadPshoomaText(drive.host(QStringLiteral("C:\\kem_win\\pshooma.txt")));
+    ASSERT_EQ(e.size(), 2);
+    EXPECT_EQ(e[0].number, 7);
+    const QByteArray table = BuildPshoomaTable(e);
+    ASSERT_EQ(table.size(), 12 * 90);
+    // A name longer than its 16 characters is cut there.
+    EXPECT_EQ(FromCp1255(table.mid(11 * 90 + 4, 16)), QStringLiteral("שם ארוך מששה עשר תווים").left(16));
+    EXPECT_EQ(table.mid(11 * 90 + 60, 2), QByteArray("12"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include "shared/ComputerDate.h"
+#include "shared/globals.h"
 #include "shared/runtime.h"
 
 using namespace kem;
@@ -174,7 +176,19 @@ TEST(Dates, RecordAndScreenTexts) {
     EXPECT_EQ(DdmmyyyyToScreen("31122012"), "31/12/2012");
     EXPECT_EQ(ScreenToDdmmyyyy("31/12/2012"), "31122012");
     EXPECT_EQ(DdmmyyyyToYyyymmdd("31122012"), "20121231");
-    EXPECT_EQ(TodayDdmmyyyy(), QDate::currentDate().toString("ddMMyyyy"));
+}
+
+TEST(Dates, TodayIsTheProgramsDateElseTheComputersOne) {
+    const QDate before = ComputerDate();
+    const QString programToday = gToday;
+    SetComputerDateForTests(QDate(2013, 2, 1));
+    EXPECT_EQ(ComputerDdmmyyyy(), "01022013");
+    gToday.clear();
+    EXPECT_EQ(ProgramToday(), QDate(2013, 2, 1));
+    gToday = QStringLiteral("31122012");
+    EXPECT_EQ(ProgramToday(), QDate(2012, 12, 31));
+    gToday = programToday;
+    SetComputerDateForTests(before);
 }
 
 TEST(Dates, InvalidInputGivesInvalidDateOrEmptyText) {

@@ -20,13 +20,13 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikhooks.h"
 #include "shared/windowregistry.h"
-#include "shell/ComputerDate.h"
 #include "shell/DataDrive.h"
 #include "shell/PasswordStore.h"
 #include "shell/UnwiredHandlers.h"
@@ -50,6 +50,7 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CloseSharedFiles();
+        dateBefore_ = ComputerDate();
         SetComputerDateForTests(QDate(2026, 6, 15));
         SetDriveKindForTests([](QChar c) { return DriveExists(c) ? DriveKind::Fixed : DriveKind::None; });
         GetTikHooks() = TikHooks{};
@@ -87,7 +88,7 @@ protected:
 
     void TearDown() override {
         CloseSharedFiles();
-        SetComputerDateForTests(QDate());
+        SetComputerDateForTests(dateBefore_);
         SetDriveKindForTests({});
         GetShellHandlers() = ShellHandlers{};
         ClearWindowRegistry();
@@ -148,6 +149,9 @@ protected:
 
     TempDrive drive;
     ScriptedInteraction ui;
+
+private:
+    QDate dateBefore_; // the run's date, back after each test
 };
 
 // Finds a control of a window by its name.

@@ -154,6 +154,16 @@ TEST_F(MenuDispatch, TheListOfUnwiredWindowsNamesNothingTheFoldersRegister) {
     SetCurrentMismachKindSource({});
 }
 
+TEST_F(MenuDispatch, TheSigningSettingsOpenFromTheDocumentSettings) {
+    RegisterSettingsHooks();
+    EXPECT_TRUE(IsWindowRegistered(QStringLiteral("frmHagdarotHatima")));
+    GetTikHooks() = TikHooks{};
+    fake(QStringLiteral("frmHagdarotHatima"));
+    click("hdHatimaDigitalit");
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmHagdarotHatima")});
+    EXPECT_TRUE(mainMenuShown());
+}
+
 TEST_F(MenuDispatch, AWindowNotYetInTheProgramIsSaidSoAndTheMenuComesBack) {
     click("Madadim");
     EXPECT_EQ(ui.lastText(), QStringLiteral("אפשרות זו עדיין אינה זמינה בגירסה זו של התוכנה"));

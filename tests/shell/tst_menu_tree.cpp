@@ -182,6 +182,7 @@ Rashi(3)|הגדרות|v|e
       mnuHagdarotPratimMekuzarim|הגדרות פרטים מקוצרים|v|e
       mnuHagdarotKtl|הגדרות מספרים קטלוגיים|v|e
       mnuMisparRishon|קביעת מספר ראשון לכל מסמך,עותקים והערות|v|e
+      hdHatimaDigitalit|הגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים|v|e
     mnuFonts|הגדרות פונטים לכותרות וסכומים בדוחות|v|e
     mnuShootafim|הגדרות שותפים בשותפות|v|e
     HagdarotSM|הגדרות לשנת המס|v|e
@@ -325,7 +326,7 @@ TEST_F(MenuTree, TwelveTopMenusOverUniquelyNamedEntries) {
     for (int i = 0; i < 12; ++i) expectedTops.append(QStringLiteral("Rashi(%1)").arg(i));
     EXPECT_EQ(tops, expectedTops);
     // Submenus and items beneath the twelve top menus.
-    EXPECT_EQ(entries, 224);
+    EXPECT_EQ(entries, 225);
 }
 
 } // namespace

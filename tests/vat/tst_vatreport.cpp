@@ -86,6 +86,7 @@ VatLine Classify(const Line& l, int type, LkhLookup& lkh) {
     r.soogreshooma.set(l.entry);
     r.bruto874.set(l.typed);
     r.asmachta.set(l.reference);
+    r.dbcr.set(l.customer ? QStringLiteral("ח") : QString());
     return ClassifyVatLine(r, type, lkh);
 }
 
@@ -99,6 +100,7 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
     const int noDealer = customer(600, QStringLiteral("999999999"));
     const int buyerWithout = customer(100, QString());
     const int bank = customer(920, QStringLiteral("520000007"));
+    const int item = customer(1200, QStringLiteral("520000008"));
     LkhLookup lkh;
     struct Case {
         const char* what;
@@ -134,6 +136,10 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
         {"a purchase from another class of account is identified by its dealer number", {1, 2, 117, 17, bank},
          Expense, VatRole::OtherInput, Pcn874Place::Record, 'T'},
         {"an expense without VAT takes no part", {1, 2, 117, 0, supplier}, Expense, VatRole::None, Pcn874Place::None, 0},
+        {"a purchase from a customer is in the report, not in the file", {1, 2, 117, 17, buyer}, Expense,
+         VatRole::OtherInput, Pcn874Place::None, 0},
+        {"a purchase from an account above group 1100 likewise", {1, 3, 117, 17, item}, Fixed, VatRole::FixedInput,
+         Pcn874Place::None, 0},
         {"other account types take no part", {1, 5, 1000, 0, buyer}, 5, VatRole::None, Pcn874Place::None, 0},
     };
     for (const Case& c : cases) {
@@ -144,7 +150,7 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
             EXPECT_EQ(l.letter, QChar(c.letter)) << c.what;
         }
     }
-    EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterparty,
+    EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterpartyText(),
               QStringLiteral("000004321"));
     EXPECT_TRUE(Classify({1, 1, 1170, 170, buyerWithout}, Income, lkh).saleWithoutDealer);
     EXPECT_TRUE(Classify({1, 1, 5851, 0, 0}, Income, lkh).largeUnidentifiedSale);
@@ -235,6 +241,49 @@ TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
     EXPECT_TRUE(messages().last().contains(QStringLiteral("וניתן לשדר אותו למע'מ")));
 }
 
+TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
+    fixtureMonth();
+    Window w;
+    w->choosePeriod(w.item(4));
+    // 100 of the 170 of other input VAT claimed.
+    w.box("txtOther")->setText(QStringLiteral("100"));
+    w->cmdPrint_Click();
+    EXPECT_TRUE(printed().contains(QStringLiteral("750")));
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_EQ(f.taxable, 10000);
+    EXPECT_EQ(f.vat, 1700);
+    EXPECT_EQ(f.otherInput, 100);
+    EXPECT_EQ(f.fixedInput, 850);
+    EXPECT_EQ(f.balance, 750);
+    EXPECT_EQ(f.salesCount, 1);
+    EXPECT_EQ(f.inputCount, 2);
+    // The records hold the whole 170: the difference is told.
+    bool told = false;
+    for (const QString& m : messages())
+        if (m.contains(QStringLiteral("המס על תשומות אחרות: בדוח 100, בקובץ 170"))) told = true;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(VatReportTest, ThePeriodsPassMakesTheRecordsTheFileHolds) {
+    fixtureMonth();
+    LoadIndexTypes();
+    const VatComputation c = ComputeVatPeriod(4, false);
+    ASSERT_EQ(c.status, VatComputation::Status::Ok);
+    LkhLookup lkh;
+    const QStringList own = BuildPcn874Body(c.firstMonth, c.lastMonth, c.firstRecord, lkh).lines();
+    EXPECT_EQ(c.pcn874.lines(), own);
+    EXPECT_EQ(c.pcn874.recordCount, 3);
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    QStringList written;
+    for (const auto& r : ReadPcn874(pcnFile()).records) written << r.raw;
+    EXPECT_EQ(written, own);
+}
+
 TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     journal({
         // A zero amount typed for the file carries "+".
@@ -253,16 +302,16 @@ TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     });
     LoadIndexTypes();
     LkhLookup lkh;
-    const Pcn874Body april = BuildPcn874Body(4, 4, 1, lkh);
-    ASSERT_EQ(april.records.size(), 4);
-    EXPECT_EQ(april.records[0].mid(40, 11), QStringLiteral("+0000000000"));
-    EXPECT_EQ(april.records[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
-    EXPECT_EQ(april.records[2].mid(10, 8), QStringLiteral("20240401"));
-    EXPECT_EQ(april.records[3].right(9), QStringLiteral("000000000"));
-    const Pcn874Body may = BuildPcn874Body(5, 5, 5, lkh);
-    ASSERT_EQ(may.records.size(), 2);
-    EXPECT_EQ(may.records[0].right(9), QStringLiteral("456789012"));
-    EXPECT_EQ(may.records[1].right(9), QStringLiteral("000004567"));
+    const QStringList april = BuildPcn874Body(4, 4, 1, lkh).lines();
+    ASSERT_EQ(april.size(), 4);
+    EXPECT_EQ(april[0].mid(40, 11), QStringLiteral("+0000000000"));
+    EXPECT_EQ(april[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
+    EXPECT_EQ(april[2].mid(10, 8), QStringLiteral("20240401"));
+    EXPECT_EQ(april[3].right(9), QStringLiteral("000000000"));
+    const QStringList may = BuildPcn874Body(5, 5, 5, lkh).lines();
+    ASSERT_EQ(may.size(), 2);
+    EXPECT_EQ(may[0].right(9), QStringLiteral("456789012"));
+    EXPECT_EQ(may[1].right(9), QStringLiteral("000004567"));
     EXPECT_EQ(Pcn874Signed(0, 11), QStringLiteral("+00000000000"));
 }
 
@@ -314,6 +363,40 @@ TEST_F(VatReportTest, APurchaseWithADealerNumberAndNoReferenceSendsTheUserToTheJ
     EXPECT_EQ(c.status, VatComputation::Status::Ok);
     EXPECT_EQ(c.inputLineCount, 1);
     EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 351);
+}
+
+TEST_F(VatReportTest, OnlyASuppliersPurchaseMustNameItsReferenceAndOnlySuppliersAreInTheFile) {
+    // An expense against a customer with a dealer number and no reference,
+    // one against a supplier not marked debit or credit, one of an account
+    // past group 1100: the report goes on and takes their VAT.
+    const int item = customer(1500, QStringLiteral("520000008"));
+    journal({{4, Income, 117, 17, buyer, QStringLiteral("1")},
+             {4, Expense, 234, 34, buyer, QString()},
+             {4, Expense, 351, 51, item, QString()},
+             {4, Expense, 117, 17, supplier, QStringLiteral("9")},
+             {5, Income, 117, 17, buyer}});
+    gKltFile.read(4, gRecKlt);
+    gRecKlt.dbcr.set(QString());
+    gKltFile.write(4, gRecKlt);
+    Window w;
+    w->choosePeriod(w.item(4));
+    const VatComputation& c = w->computation();
+    ASSERT_EQ(c.status, VatComputation::Status::Ok);
+    EXPECT_EQ(c.otherInputVat, 34 + 51 + 17);
+    // The customer's and the balance item's lines are identified; the
+    // unmarked supplier's is summed as unidentified, one line more.
+    EXPECT_EQ(c.inputLineCount, 3);
+    EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 117);
+    w->cmdPrint_Click();
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    QStringList letters;
+    for (const auto& r : f.records) letters << QString(r.type) + r.counterparty;
+    EXPECT_EQ(letters, (QStringList{QStringLiteral("S300000001"), QStringLiteral("T500000002")}));
+
+    // The same expense against a supplier with its mark stops the report.
+    journal({{4, Expense, 234, 34, supplier, QString()}, {5, Income, 117, 17, buyer}});
+    EXPECT_EQ(ComputeVatPeriod(4, false).status, VatComputation::Status::MissingReference);
 }
 
 TEST_F(VatReportTest, InputVatNotClaimedIsCarriedIntoTheNextReport) {
@@ -425,9 +508,10 @@ TEST_F(VatReportTest, ALockedPeriodPrintsItsStoredFiguresAndTellsWhenTheFileDiff
     w->cmdPrint_Click();
     EXPECT_TRUE(printed().contains(QStringLiteral("10,000")));
     EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
+    // The file opens with the figures printed; its records are the journal's.
     const Pcn874Read f = ReadPcn874(pcnFile());
-    EXPECT_EQ(f.taxable, 12000);
-    EXPECT_TRUE(f.consistency().isEmpty());
+    EXPECT_EQ(f.taxable, 10000);
+    EXPECT_EQ(f.records.size(), 4u);
     bool told = false;
     for (const QString& m : messages())
         if (m.contains(QStringLiteral("עסקאות חייבות: בדוח 10000, בקובץ 12000"))) told = true;
@@ -486,9 +570,33 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     EXPECT_EQ(f.records[4].raw, rec2);
     EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
     EXPECT_TRUE(printed().contains(QStringLiteral("12,000")));
-    // The lock keeps this file's own figures.
-    EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
     EXPECT_TRUE(messages().last().contains(QStringLiteral("שיכיל נתונים של תיק מישני מספר 0002")));
+    // The lock keeps the sales and the balance as printed, the input VAT as
+    // this file's own.
+    const VatFigures stored = VatFiguresOf(mam(4));
+    EXPECT_EQ(stored.taxableSales, 12000);
+    EXPECT_EQ(stored.vatOnSales, 2040);
+    EXPECT_EQ(stored.vatBalance, 2040 - 850 - 187);
+    EXPECT_EQ(stored.otherInputClaimed, 170);
+    EXPECT_EQ(stored.fixedAssetsClaimed, 850);
+
+    // The secondary file goes on to May; April of the main file, locked,
+    // prints again as it was printed.
+    secondaryFile(QStringLiteral("202405"));
+    {
+        Window w;
+        ui.answer(kMsgNo);  // no PCN874 file this time
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        const int before = int(ui.shown.size());
+        w->cmdPrint_Click();
+        for (int i = before; i < int(ui.shown.size()); ++i)
+            EXPECT_FALSE(ui.shown[i].text.contains(QStringLiteral("PCN874"))) << ui.shown[i].text.toStdString();
+        const QStringList p = printed();
+        EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("1,003")));
+        EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 12000);
+    }
 
     // A number that is not four digits never becomes a path.
     gRecHkm.TikMishni.set(QStringLiteral("0..2"));

@@ -130,7 +130,8 @@ TEST_F(Form857Test, TheLetterAndTheAppendixStateOneTotal) {
     AppendKlk(2, b, 200, -34.5); // a correction: negative tax
     Owned w(frmIshoorNL::ShowIshoorNL());
     w->cmdPrint_Click();
-    const QString letter = printed().join(QString());
+    // The letter's lines end between words, wherever the font breaks them.
+    const QString letter = printed().join(QChar(' '));
     EXPECT_TRUE(letter.contains(QStringLiteral("בסך 1,200 ש\"ח")));
     EXPECT_TRUE(printed().contains(QStringLiteral("1,200.00")));
     EXPECT_DOUBLE_EQ(w->taxTotal(), 1200);

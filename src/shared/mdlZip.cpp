@@ -1,12 +1,17 @@
-#include "backup/mdlZip.h"
+#include "shared/mdlZip.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <deque>
+#include <future>
 #include <map>
-
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +20,7 @@
 #include <QStringDecoder>
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 #include <minizip/zip.h>
 
 #include "platform/cp1255.h"
@@ -68,6 +74,18 @@ bool IsAscii(const QByteArray& bytes) {
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
+}
+
+// Opens the archive's next entry under the name of `item`: a plain ASCII
+// name as an MS-DOS entry, any other in UTF-8 with the flag, as a Unix
+// entry of file mode `perms`. raw: the data comes deflated already.
+int OpenEntry(zipFile zip, const QString& item, zip_fileinfo& zi, int raw, int zip64, unsigned perms = 0644) {
+    const QByteArray name = EntryName(item);
+    const bool ascii = IsAscii(name);
+    if (!ascii) zi.external_fa = uLong(S_IFREG | perms) << 16;
+    return zipOpenNewFileInZip4_64(zip, name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   kDeflateLevel, raw, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                   ascii ? kMadeByDos : kMadeByUnix, ascii ? 0 : kUtf8Flag, zip64);
 }
 
 // The Unicode name of an Info-ZIP Unicode path field (0x7075) in an extra
@@ -178,17 +196,10 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         QDateTime made = info.birthTime();
         if (!made.isValid()) made = info.lastModified();
         zi.dosDate = DosDateTime(made.toLocalTime());
-        const QByteArray name = EntryName(item);
-        const bool ascii = IsAscii(name);
-        if (!ascii) {
-            struct stat st {};
-            const mode_t perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
-            zi.external_fa = uLong(S_IFREG | perms) << 16;
-        }
+        struct stat st {};
+        const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
         const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
-        if (zipOpenNewFileInZip4_64(zip.get(), name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                    ascii ? kMadeByDos : kMadeByUnix, ascii ? 0 : kUtf8Flag, zip64) != ZIP_OK)
+        if (OpenEntry(zip.get(), item, zi, 0, zip64, perms) != ZIP_OK)
             return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
         qint64 done = 0;
         while (done < length) {
@@ -210,6 +221,176 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         return false;
     }
     return true;
+}
+
+// ---- One entry written while it is made -----------------------------------------
+
+namespace {
+
+constexpr qsizetype kStreamBlock = 1 << 20;
+constexpr qsizetype kWindow = 32 * 1024;
+
+// A worker's place: its block of input, the 32 KiB before it, its deflate
+// state and its output, all kept from block to block.
+struct StreamSlot {
+    QByteArray input, dictionary, output;
+    z_stream z{};
+    bool ready = false;   // deflate state made
+    uLong crc = 0;
+    bool ok = false;
+    std::future<void> job;
+
+    // Raw deflate of the input ending in a sync flush, so that the blocks
+    // join into one stream; with its CRC.
+    void deflateInput() {
+        ok = false;
+        crc = crc32(0L, reinterpret_cast<const Bytef*>(input.constData()), uInt(input.size()));
+        if (!ready) {
+            if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+            ready = true;
+        } else if (deflateReset(&z) != Z_OK) {
+            return;
+        }
+        if (!dictionary.isEmpty())
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.constData()), uInt(dictionary.size()));
+        const qsizetype bound = qsizetype(deflateBound(&z, uLong(input.size()))) + 64;
+        if (output.size() < bound) output.resize(bound);
+        z.next_in = reinterpret_cast<Bytef*>(input.data());
+        z.avail_in = uInt(input.size());
+        z.next_out = reinterpret_cast<Bytef*>(output.data());
+        z.avail_out = uInt(output.size());
+        const int rc = deflate(&z, Z_SYNC_FLUSH);
+        ok = rc == Z_OK && z.avail_in == 0;
+    }
+    qsizetype outputSize() const { return output.size() - qsizetype(z.avail_out); }
+    ~StreamSlot() {
+        if (job.valid()) job.wait();
+        if (ready) deflateEnd(&z);
+    }
+};
+
+} // namespace
+
+struct ZipEntryStream::Impl {
+    QString archive, partial, error;
+    std::unique_ptr<void, ZipCloser> zip;
+    std::vector<std::unique_ptr<StreamSlot>> places;
+    std::size_t filling = 0;          // the slot whose input is being filled
+    std::size_t previous = SIZE_MAX;  // the slot of the block before it
+    uLong crc = 0;
+    qint64 total = 0;
+    bool failed = false, closed = false;
+
+    bool fail(const QString& text) {
+        if (!failed) error = text;
+        failed = true;
+        return false;
+    }
+    // Waits for the slot's block and writes it into the entry.
+    bool finish(StreamSlot& s) {
+        if (!s.job.valid()) return !failed;
+        s.job.get();
+        if (failed) return false;
+        if (!s.ok || zipWriteInFileInZip(zip.get(), s.output.constData(), unsigned(s.outputSize())) != ZIP_OK)
+            return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archive);
+        crc = crc32_combine(crc, s.crc, z_off_t(s.input.size()));
+        total += s.input.size();
+        return true;
+    }
+    // Starts deflating the filled slot and makes the next one ready to fill.
+    bool submit() {
+        StreamSlot& s = *places[filling];
+        if (s.input.isEmpty()) return !failed;
+        if (previous == SIZE_MAX)
+            s.dictionary.clear();
+        else
+            s.dictionary = places[previous]->input.right(kWindow);
+        StreamSlot* job = &s;
+        s.job = std::async(std::launch::async, [job] { job->deflateInput(); });
+        previous = filling;
+        filling = (filling + 1) % places.size();
+        StreamSlot& next = *places[filling];
+        if (!finish(next)) return false;
+        next.input.resize(0);
+        return true;
+    }
+    void abandon() {
+        places.clear();  // each waits for its block
+        if (zip) zipClose(zip.release(), nullptr);
+        QFile::remove(partial);
+    }
+};
+
+ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryName) : d_(new Impl) {
+    d_->archive = archivePath;
+    d_->partial = archivePath + QStringLiteral(".partial");
+    // Blocks in flight: one per worker, and one being filled.
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    for (int i = 0; i <= workers; ++i) {
+        d_->places.push_back(std::make_unique<StreamSlot>());
+        d_->places.back()->input.reserve(kStreamBlock);
+    }
+    QFile::remove(d_->partial);
+    d_->zip.reset(zipOpen64(QFile::encodeName(d_->partial).constData(), APPEND_STATUS_CREATE));
+    if (!d_->zip) {
+        d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath);
+        return;
+    }
+    zip_fileinfo zi{};
+    zi.dosDate = DosDateTime(QDateTime::currentDateTime());
+    // The blocks come deflated: the entry is written raw, its CRC and size
+    // given at the close.
+    if (OpenEntry(d_->zip.get(), entryName, zi, 1, 1) != ZIP_OK)
+        d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+}
+
+ZipEntryStream::~ZipEntryStream() {
+    if (!d_->closed) d_->abandon();
+    delete d_;
+}
+
+bool ZipEntryStream::write(const char* data, qsizetype size) {
+    if (d_->failed) return false;
+    while (size > 0) {
+        QByteArray& in = d_->places[d_->filling]->input;
+        const qsizetype n = std::min(size, kStreamBlock - in.size());
+        in.append(data, n);
+        data += n;
+        size -= n;
+        if (in.size() == kStreamBlock && !d_->submit()) return false;
+    }
+    return true;
+}
+
+bool ZipEntryStream::close(QString* error) {
+    if (d_->closed) return !d_->failed;
+    d_->closed = true;
+    bool ok = !d_->failed && d_->submit();
+    // The blocks still in flight, in order.
+    for (std::size_t i = 0; ok && i < d_->places.size(); ++i)
+        ok = d_->finish(*d_->places[(d_->filling + i) % d_->places.size()]);
+    // The last block of the stream: an empty final block of fixed codes.
+    static const char kFinal[2] = {0x03, 0x00};
+    if (ok && zipWriteInFileInZip(d_->zip.get(), kFinal, 2) != ZIP_OK)
+        ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
+    if (ok && zipCloseFileInZipRaw64(d_->zip.get(), ZPOS64_T(d_->total), d_->crc) != ZIP_OK)
+        ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
+    if (ok && zipClose(d_->zip.release(), nullptr) != ZIP_OK)
+        ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
+    // On disk before it takes the archive's name, so that a crash leaves the
+    // earlier archive or the whole new one.
+    if (ok) {
+        const int fd = ::open(QFile::encodeName(d_->partial).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
+        if (fd >= 0) ::close(fd);
+    }
+    if (ok && ::rename(QFile::encodeName(d_->partial).constData(), QFile::encodeName(d_->archive).constData()) != 0)
+        ok = d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + d_->archive);
+    if (!ok) {
+        d_->abandon();
+        SetError(error, d_->error);
+    }
+    return ok;
 }
 
 bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const ZipProgress& progress, QString* error,

@@ -1,8 +1,10 @@
 #pragma once
-// The backup archives: standard zip files, one deflated entry per file,
-// entries named "<tik>/<file name>" (read with either separator). Names that
-// are not plain ASCII are stored in UTF-8 with the zip's UTF-8 flag (entries
-// made on Unix, with their file mode), so that zip tools show them.
+// The program's zip archives: standard zip files, one deflated entry per
+// file, entries named by their path relative to a root folder (read with
+// either separator): the backups ("<tik>/<file name>") and the compressed
+// copy of the uniform-structure data file. Names that are not plain ASCII
+// are stored in UTF-8 with the zip's UTF-8 flag (entries made on Unix, with
+// their file mode), so that zip tools show them.
 #include <functional>
 
 #include <QString>
@@ -21,6 +23,29 @@ using ZipProgress = std::function<void(const QString& path)>;
 // reason in *error.
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
                  const ZipProgress& progress = {}, QString* error = nullptr);
+
+// A new archive of one deflated entry, written while its contents are made:
+// the data come in pieces of any size and are deflated in blocks of 1 MiB on
+// worker threads, one per core up to eight (each block primed with the
+// 32 KiB before it), and written in order. The
+// archive at archivePath (a host path) replaces a file of that name when
+// close() succeeds; a stream closed without success, or destroyed before its
+// close, leaves no archive.
+class ZipEntryStream {
+public:
+    ZipEntryStream(const QString& archivePath, const QString& entryName);
+    ~ZipEntryStream();
+    ZipEntryStream(const ZipEntryStream&) = delete;
+    ZipEntryStream& operator=(const ZipEntryStream&) = delete;
+
+    // False once anything failed (the reason comes with close()).
+    bool write(const char* data, qsizetype size);
+    bool close(QString* error = nullptr);
+
+private:
+    struct Impl;
+    Impl* d_;
+};
 
 // Limits of what an archive may unpack to.
 struct UnzipLimits {

@@ -1,4 +1,4 @@
-#include "shell/ComputerDate.h"
+#include "shared/ComputerDate.h"
 
 #include "shared/runtime.h"
 

@@ -1,10 +1,11 @@
 #pragma once
 // How other folders print saved documents through the document printing
 // window frmHadpasatMismach: the issuing window after a save, the automatic
-// document runs and ReprintMismach. Those folders are built before this one
-// and cannot link it, so they fill a request and call PrintMismachim; the
-// printing window registers the handler at start-up
-// (RegisterDocPrintWindows). Header only: nothing here needs linking.
+// document runs and ReprintMismach. Those folders are built before the
+// printing window's and cannot link it, so they fill a request and call
+// PrintMismachim; the printing window registers the handler at start-up
+// (RegisterDocPrintWindows), as windows register themselves in
+// windowregistry.h. Header only: nothing here needs linking.
 #include <functional>
 #include <utility>
 

@@ -1,6 +1,8 @@
 #pragma once
-// The computer's date as the main window's rules read it (the year rules of
-// the file chooser, the year warning, the issuing menus). A test may fix it.
+// The computer's date. Every reading of "today" from the clock goes through
+// here (the year rules of the file chooser, the year warning, the issuing
+// menus, the due-date cuts, the dates printed and written in files), so that
+// a test may fix it.
 #include <QDate>
 #include <QString>
 
