@@ -53,5 +53,13 @@ TEST(AppErrors, OtherErrorsAskToCheckTheDrive) {
     EXPECT_TRUE(text.contains(QStringLiteral("נא בדוק את הכונן")));
 }
 
+TEST(AppErrors, ADamagedFileSaysSoAndWhereItIsRepaired) {
+    const QString text =
+        UnhandledFileErrorMessage(FileError(kErrBadRecordLength, QStringLiteral("C:\\kem_win\\0001\\000126m.mr1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("C:\\kem_win\\0001\\000126m.mr1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("הקובץ פגום ולא נכתב בו דבר")));
+    EXPECT_TRUE(text.contains(QStringLiteral("בדיקה ותיקון קבצים פגומים")));
+}
+
 } // namespace
 } // namespace kem
