@@ -10,6 +10,7 @@
 #include "issuing/records.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"

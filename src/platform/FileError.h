@@ -13,7 +13,6 @@ enum FileErrorNumber : int {
     kErrFileAlreadyOpen = 55,
     kErrDeviceIo = 57,
     kErrFileExists = 58,
-    kErrBadRecordLength = 59, // a damaged record file: nothing is written into it
     kErrDiskFull = 61,
     kErrBadRecordNumber = 63, // also: a file of more records than a count can hold
     kErrPermissionDenied = 70, // also: the file is locked by another opener

@@ -12,6 +12,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
+#include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 
 namespace kem {

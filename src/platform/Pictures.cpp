@@ -5,7 +5,7 @@
 #include <QImageReader>
 
 #include "platform/DriveMap.h"
-#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 
 namespace kem {
 

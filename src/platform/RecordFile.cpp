@@ -17,7 +17,8 @@
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
-#include "platform/FileSystem.h"
+#include "platform/RecordFileDamage.h"
+#include "platform/RegularFile.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "record files are little-endian");
 
@@ -56,6 +57,12 @@ QHash<QString, QString>& damagedFiles() {
 }
 
 bool CutInsideRecord(std::int64_t length, int recordLength) { return recordLength > 0 && length % recordLength != 0; }
+
+// A write goes only into an open file that is not marked damaged.
+void CheckWritable(const RecordFile& f) {
+    if (!f.isOpen()) throw FileError(kErrBadFileName, f.path());
+    if (!damagedFiles().isEmpty() && damagedFiles().contains(f.hostPath())) throw FileError(kErrBadRecordLength, f.path());
+}
 
 int SetLockByte(int fd, short type) {
     struct flock fl {};
@@ -119,12 +126,6 @@ void CompleteCutRecord(const QString& path, int recordLength) {
     ClearRecordFileDamage(host);
 }
 
-bool RecordFile::damaged() const { return !damagedFiles().isEmpty() && damagedFiles().contains(hostPath_); }
-
-void RecordFile::checkWritable() const {
-    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
-    if (damaged()) throw FileError(kErrBadRecordLength, path_);
-}
 
 std::int32_t RecordFile::count() const {
     const std::int32_t n = RecordCount(length(), recLen_);
@@ -216,7 +217,7 @@ bool RecordFile::read(std::int32_t n, void* buf) const {
 void RecordFile::write(std::int32_t n, const void* buf) { writeRecords(n, buf, 1); }
 
 void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t count) {
-    checkWritable();
+    CheckWritable(*this);
     if (first < 1 || count < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     const char* p = static_cast<const char*>(buf);
     const off_t at = off_t(std::int64_t(first - 1) * recLen_);
@@ -233,7 +234,7 @@ void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t 
 }
 
 std::int32_t RecordFile::append(const void* buf) {
-    checkWritable();
+    CheckWritable(*this);
     RecordFileLock lock(*this);
     // A file cut inside a record is not appended to: the record would land
     // at a number that is already taken.
@@ -281,7 +282,7 @@ void RecordFile::unlock() noexcept {
 }
 
 void RecordFile::truncate(std::int32_t records) {
-    checkWritable();
+    CheckWritable(*this);
     if (records < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     if (::ftruncate(fd_, off_t(std::int64_t(records) * recLen_)) != 0) throw FileError(FileErrorFromErrno(errno), path_);
 }

@@ -29,22 +29,6 @@ namespace kem {
 // count holds (such a file is refused).
 std::int32_t RecordCount(std::int64_t length, int recordLength);
 
-// Damaged record files. A check of the data (the year opening's) marks a file
-// it found damaged: cut inside a record, or shorter than the files beside it
-// show (a header file shorter than its lines). Nothing is written into a
-// marked file: every write, append and cut throws FileError
-// kErrBadRecordLength, whichever object opened it, until it is repaired. It
-// can still be read. No record is appended to a file cut inside a record,
-// marked or not: it would land at a number that is already taken.
-void MarkRecordFileDamaged(const QString& hostPath, const QString& reason);
-void ClearRecordFileDamage(const QString& hostPath);
-// Why a file is marked damaged; empty when it is not marked.
-QString RecordFileDamage(const QString& hostPath);
-// The repair of a file cut inside a record: its last record is filled up with
-// zero bytes (nothing written is lost, no record number is given twice) and
-// its mark is cleared. Throws FileError.
-void CompleteCutRecord(const QString& path, int recordLength);
-
 class RecordFile {
 public:
     enum class Access {
@@ -114,16 +98,12 @@ public:
         return append(static_cast<const void*>(&rec));
     }
 
-    // The file is marked damaged (see above).
-    bool damaged() const;
-
     // Reads `bytes` bytes at a byte offset; returns how many were there.
     std::int64_t readAt(std::int64_t offset, void* buf, std::int64_t bytes) const;
     void sync();
 
 private:
     void checkSize(std::size_t size) const;
-    void checkWritable() const;
 
     int fd_ = -1;
     int handle_ = 0;

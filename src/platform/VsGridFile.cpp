@@ -43,6 +43,7 @@
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/VsGridModel.h"
 
 namespace kem {

@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/mdlFunctions.h"
 
 namespace kem {

@@ -7,6 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/hkm.h"

@@ -5,6 +5,7 @@
 #include "platform/DriveMap.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
 
 namespace kem {

@@ -13,7 +13,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
-#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 

@@ -11,6 +11,7 @@
 #include "issuing/records.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"

@@ -22,6 +22,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "platform/RegularFile.h"
 #include "platform/VsGridModel.h"
 #include "support/Prompt.h"
 #include "support/TempDrive.h"

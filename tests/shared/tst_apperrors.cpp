@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/FileError.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/apperrors.h"
 #include "support/TempDrive.h"
 

@@ -13,6 +13,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "platform/cp1255.h"
 #include "shared/accountfield.h"
 #include "shared/globals.h"
