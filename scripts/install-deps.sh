@@ -14,7 +14,7 @@ PACKAGES=(
   libssl-dev
   culmus fonts-liberation fontconfig
   xvfb xauth
-  poppler-utils imagemagick unzip
+  poppler-utils imagemagick zip unzip
   python3-openpyxl
 )
 

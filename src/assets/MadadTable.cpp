@@ -56,9 +56,10 @@ int MergeMadadEntries(const QList<MadadEntry>& entries) {
             gMadadFile.read(e.year - kFirstYear + 1, rec);
             it = years.emplace(e.year, rec).first;
         }
-        double& slot = it->second.month[e.month - 1];
-        if (slot > 0) continue;
-        slot = e.value;
+        // The packed record's field itself, never a reference to it.
+        RecMadad& rec = it->second;
+        if (rec.month[e.month - 1] > 0) continue;
+        rec.month[e.month - 1] = e.value;
         ++written;
     }
     if (written == 0) return 0;

@@ -1,5 +1,7 @@
 #include "assets/PhatRegister.h"
 
+#include <cstring>
+
 #include "assets/MechiraRecord.h"
 #include "assets/PhatFiles.h"
 #include "assets/globals.h"
@@ -108,7 +110,7 @@ void SaveAssetRecord(const AssetRowCells& row, bool yearMark, int taxYear) {
     rnp.misparNechesRevaKizuz = ToI32(row.revaKizuz);
     rnp.datehafala.set(FieldDateOrBlank(row.firstUse));
     if (newAsset) {
-        for (std::int32_t& v : rnp.reserved115) v = 0;
+        std::memset(static_cast<void*>(&rnp.reserved115), 0, sizeof rnp.reserved115);
         if (!yearMark) rnp.shanathatchala = 0;
         rnp.filler.clear();
     }

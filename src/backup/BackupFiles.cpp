@@ -1,7 +1,16 @@
 #include "backup/BackupFiles.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "shared/mdlFunctions.h"
@@ -22,7 +31,174 @@ int TwoDigitYear(const QString& digits) {
     return YearFromTwoDigits(y);
 }
 
+const QString kRestorePrefix = QStringLiteral(".restore-");
+
+QByteArray Native(const QString& host) { return QFile::encodeName(host); }
+
+// A new empty file of a unique name beside `target`; its host path, empty
+// when none can be made.
+QString UniqueBeside(const QString& target) {
+    QByteArray name = Native(QFileInfo(target).path() + u'/' + kRestorePrefix + QStringLiteral("XXXXXX"));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return QFile::decodeName(name);
+}
+
+// Copies `from` to a new temporary beside `to`, flushed to disk; its path,
+// empty when the copy failed (nothing is left then).
+QString StageCopy(const QString& from, const QString& to) {
+    const QString temp = UniqueBeside(to);
+    if (temp.isEmpty()) return {};
+    QFile in(from), out(temp);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (ok && !in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && in.error() == QFileDevice::NoError && out.flush() && ::fsync(out.handle()) == 0;
+    // The permissions of the file it replaces; a new file those of its copy.
+    if (ok) out.setPermissions(QFileInfo(QFileInfo::exists(to) ? to : from).permissions());
+    out.close();
+    if (!ok) {
+        QFile::remove(temp);
+        return {};
+    }
+    return temp;
+}
+
+void SyncFolder(const QString& folder) {
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Removes what an earlier replacement in this folder left when it was cut off.
+void RemoveStaleRestoreFiles(const QString& folder) {
+    const QStringList stale = QDir(folder).entryList({kRestorePrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale) QFile::remove(folder + u'/' + name);
+}
+
 } // namespace
+
+bool ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, QString& error) {
+    struct Step {
+        QString temp;     // the new contents, until it is renamed into place
+        QString kept;     // the original, kept aside while the others are replaced
+        bool replaced = false;
+    };
+    std::vector<Step> steps(files.size());
+    QStringList madeFolders;
+    auto cleanUp = [&] {
+        for (const Step& s : steps) {
+            if (!s.temp.isEmpty()) QFile::remove(s.temp);
+            if (!s.kept.isEmpty()) QFile::remove(s.kept);
+        }
+        for (auto it = madeFolders.crbegin(); it != madeFolders.crend(); ++it) QDir().rmdir(*it);
+    };
+
+    // Folders, stale temporaries, and the copies beside their targets.
+    QStringList cleaned;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QString folder = QFileInfo(files[i].to).path();
+        if (!QFileInfo(folder).isDir()) {
+            QStringList missing;
+            for (QString f = folder; !f.isEmpty() && !QFileInfo::exists(f); f = QFileInfo(f).path()) missing.prepend(f);
+            if (!QDir().mkpath(folder)) {
+                error = QStringLiteral("לא ניתן ליצור את התיקיה ") + folder;
+                cleanUp();
+                return false;
+            }
+            madeFolders << missing;
+        }
+        if (!cleaned.contains(folder)) {
+            RemoveStaleRestoreFiles(folder);
+            cleaned << folder;
+        }
+        steps[i].temp = StageCopy(files[i].from, files[i].to);
+        if (steps[i].temp.isEmpty()) {
+            error = QStringLiteral("לא ניתן להעתיק את הקובץ ") + files[i].to;
+            cleanUp();
+            return false;
+        }
+    }
+
+    // The replacements. An original stays reachable under its own name until
+    // its copy is renamed over it (a hard link keeps it aside); where the
+    // file system has no hard links it is moved aside first.
+    auto putBack = [&](std::size_t upTo) {
+        bool whole = true;
+        for (std::size_t j = upTo; j-- > 0;) {
+            Step& s = steps[j];
+            if (!s.replaced) continue;
+            const QByteArray to = Native(files[j].to);
+            if (!s.kept.isEmpty()) {
+                if (::rename(Native(s.kept).constData(), to.constData()) == 0)
+                    s.kept.clear();
+                else
+                    whole = false;
+            } else {
+                ::unlink(to.constData());
+            }
+            s.replaced = false;
+        }
+        return whole;
+    };
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Step& s = steps[i];
+        const QByteArray to = Native(files[i].to);
+        struct stat st {};
+        bool ok = true;
+        if (::lstat(to.constData(), &st) == 0) {
+            ok = S_ISREG(st.st_mode);
+            if (ok) {
+                s.kept = UniqueBeside(files[i].to);
+                ok = !s.kept.isEmpty();
+                if (ok) {
+                    const QByteArray kept = Native(s.kept);
+                    ::unlink(kept.constData());
+                    if (::link(to.constData(), kept.constData()) != 0)
+                        ok = ::rename(to.constData(), kept.constData()) == 0;
+                    if (!ok) s.kept.clear();
+                }
+            }
+        } else if (errno != ENOENT) {
+            ok = false;
+        }
+        if (ok && ::rename(Native(s.temp).constData(), to.constData()) == 0) {
+            s.temp.clear();
+            s.replaced = true;
+            continue;
+        }
+        // This file stays as it was; the ones before it are put back.
+        if (!s.kept.isEmpty()) {
+            if (QFileInfo::exists(files[i].to))
+                QFile::remove(s.kept);
+            else
+                ::rename(Native(s.kept).constData(), to.constData());
+            s.kept.clear();
+        }
+        error = QStringLiteral("לא ניתן להחליף את הקובץ ") + files[i].to;
+        if (!putBack(i)) {
+            // The originals that could not be put back stay beside their
+            // places, under the names given in the message.
+            for (std::size_t j = 0; j < i; ++j)
+                if (!steps[j].kept.isEmpty()) {
+                    error += QStringLiteral("\n") + QStringLiteral("הקובץ המקורי ") + files[j].to +
+                             QStringLiteral(" נשמר בשם ") + steps[j].kept;
+                    steps[j].kept.clear();
+                }
+        }
+        cleanUp();
+        return false;
+    }
+    madeFolders.clear();
+    cleanUp();
+    for (const QString& folder : cleaned) SyncFolder(folder);
+    return true;
+}
 
 int BusinessFileYearOf(const QString& path, const QString& tik) {
     const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);

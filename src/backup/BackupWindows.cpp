@@ -3,6 +3,7 @@
 #include "backup/frmGibKemwin_Zip.h"
 #include "backup/mdlBdikot.h"
 #include "backup/mdlIndexCopy.h"
+#include "backup/mdlKvatzimPgumim.h"
 #include "backup/mdlMehikot.h"
 #include "backup/mdlShihzurim.h"
 #include "backup/mdlTyoota.h"
@@ -35,8 +36,11 @@ void RegisterBackupWindows() {
         {"Mehikat_Motam", Mehikat_Motam},
         {"BdikatAhooziMam", BdikatAhooziMam},
         {"BdikatPkHz", BdikatPkHz},
+        {"BdikatKvatzimPgumim", BdikatKvatzimPgumim},
     };
     for (const auto& a : actions) RegisterWindow(QString::fromLatin1(a.name), a.run);
+    // The year opening checks the document files too.
+    SetYearFileDamageSource(FindDocumentFileDamage);
 
     MenuServices& services = GetMenuServices();
     services.CreateLkhFromPrevYear = CreateLkhFromPrevYear;

@@ -1,7 +1,5 @@
 #include "backup/frmGibKemwin_Zip.h"
 
-#include <cstdio>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
 
 #include "backup/BackupFiles.h"
@@ -33,6 +30,7 @@
 #include "shared/logo.h"
 #include "shared/mdlFunctions.h"
 #include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 
 namespace kem {
 namespace {
@@ -56,50 +54,6 @@ void Message(const QString& text, bool beep = false) {
 }
 
 int TaxYear() { return gShnatMas.toInt(); }
-
-// Brings the files back into the business file's folder: each is first
-// written beside its target under a temporary name, and only when all of
-// them are written are they renamed over the live files.
-bool PutBack(const QString& fromHost, const QStringList& files, const QString& toHost, QString& error) {
-    struct Staged {
-        QString temp, target;
-    };
-    std::vector<Staged> staged;
-    auto discard = [&] {
-        for (const Staged& s : staged) QFile::remove(s.temp);
-    };
-    for (const QString& rel : files) {
-        const QString target = toHost + u'/' + rel;
-        if (!QDir().mkpath(QFileInfo(target).path())) {
-            discard();
-            error = QStringLiteral("לא ניתן ליצור את התיקיה ") + QFileInfo(target).path();
-            return false;
-        }
-        QFile in(fromHost + u'/' + rel);
-        QTemporaryFile out(QFileInfo(target).path() + QStringLiteral("/.restore-XXXXXX"));
-        out.setAutoRemove(false);
-        bool ok = in.open(QIODevice::ReadOnly) && out.open();
-        if (ok) staged.push_back({out.fileName(), target});
-        while (ok && !in.atEnd()) {
-            const QByteArray block = in.read(1 << 20);
-            ok = !block.isEmpty() && out.write(block) == block.size();
-        }
-        ok = ok && out.flush() && in.error() == QFileDevice::NoError;
-        if (ok && QFileInfo::exists(target)) out.setPermissions(QFileInfo(target).permissions());
-        out.close();
-        if (!ok) {
-            discard();
-            error = QStringLiteral("לא ניתן להעתיק את הקובץ ") + rel;
-            return false;
-        }
-    }
-    for (const Staged& s : staged)
-        if (std::rename(QFile::encodeName(s.temp).constData(), QFile::encodeName(s.target).constData()) != 0) {
-            error = QStringLiteral("לא ניתן להחליף את הקובץ ") + s.target;
-            return false;
-        }
-    return true;
-}
 
 } // namespace
 
@@ -448,7 +402,19 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         fail(QStringLiteral("לא ניתן ליצור את התיקיה ") + gRoot + tik);
         return;
     }
-    if (!PutBack(tikHost, files, liveHost, error)) {
+    // Each file replaces the live one of its name in any letter case.
+    std::vector<FileReplacement> replacements;
+    for (const QString& rel : files)
+        replacements.push_back({tikHost + u'/' + rel, HostPath(gRoot + tik + u'\\' + QString(rel).replace(u'/', u'\\'))});
+    // No other station may work in the business file while its files are
+    // replaced (the lock names those that do).
+    TikMaintenanceLock alone;
+    if (!alone.held()) {
+        HideZipLabels();
+        EnableZipLists();
+        return;
+    }
+    if (!ReplaceFilesAllOrNone(replacements, error)) {
         fail(error);
         return;
     }

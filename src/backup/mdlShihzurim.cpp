@@ -105,7 +105,10 @@ void ShihzurMishniHeshkab() {
     std::unordered_map<std::int32_t, std::int32_t> firstLine;
     {
         RecordScanner scan(gKabalaLineFile, 1, lineCount);
-        while (const RecKabalaLine* l = scan.nextAs<RecKabalaLine>()) firstLine.try_emplace(l->Number, scan.number());
+        while (const RecKabalaLine* l = scan.nextAs<RecKabalaLine>()) {
+            const std::int32_t number = l->Number; // a copy: the packed field lies at any address
+            firstLine.try_emplace(number, scan.number());
+        }
     }
     for (std::int32_t i = 1; i <= heads; ++i) {
         RecMismachHead doc{};

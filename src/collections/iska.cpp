@@ -109,8 +109,11 @@ IskaRedeemers::IskaRedeemers() {
     RecordFile hhm;
     if (hhm.tryOpen(path, int(sizeof(RecMismachLine)), RecordFile::Access::ReadOnly) != 0) return;
     RecordScanner scan(hhm, 1, hhm.count());
-    while (const RecMismachLine* l = scan.nextAs<RecMismachLine>())
-        if (l->PaidIskaLine > 0) paid_.emplace_back(l->PaidIskaLine, l->Number);
+    while (const RecMismachLine* l = scan.nextAs<RecMismachLine>()) {
+        // Copies: the packed fields lie at any address.
+        const std::int32_t line = l->PaidIskaLine, doc = l->Number;
+        if (line > 0) paid_.emplace_back(line, doc);
+    }
 }
 
 std::int32_t IskaRedeemers::of(std::int32_t himLine) const {

@@ -43,8 +43,9 @@ MotamSettingsBoxes MotamSettingsFromRecord(RecHgdrWin& w) {
     b.cboRevahim9 = Clamp(MotamFlagValue(w, kMotamFlagLinesAfter), 2);
     b.cboRevahim1 = Clamp(MotamFlagValue(w, kMotamFlagHeadingLines) - 1, 4);
     b.cboRevahim7 = Clamp(MotamFlagValue(w, kMotamFlagSignatureLines), 4);
-    double& v = w.motamAmounts[kVerticalSlot];
-    if (!(v >= 0.5)) v = 0.5;
+    // A copy of the packed field, written back when it changes.
+    double v = w.motamAmounts[kVerticalSlot];
+    if (!(v >= 0.5)) w.motamAmounts[kVerticalSlot] = v = 0.5;
     b.cboVmenahel = Clamp(int(std::lround(v / 0.01)) - 50, kMotamVerticalEntries - 1);
     const double h = w.motamAmounts[kHorizontalSlot];
     b.cboHmenahel = Clamp(h >= 0 ? int(std::lround(h / 0.1)) : 0, kMotamHorizontalEntries - 1);

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 
+#include <ctime>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,22 +56,81 @@ mode_t CurrentUmask() {
     return 022;
 }
 
+// The lock a writer holds on its temporary: one byte far past any data, as
+// the record files' lock, owned by the open file.
+constexpr off_t kTempLockByte = off_t(0x7FFFFFFF00000000LL);
+
+enum class TempLock { Taken, Held, None };
+
+TempLock LockTemp(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kTempLockByte;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return TempLock::Taken;
+    return errno == EAGAIN || errno == EACCES ? TempLock::Held : TempLock::None;
+}
+
+// A temporary's name: the target's name, ".tmp." and the six characters of
+// mkostemp.
+bool IsTempOf(const QString& name, const QString& targetName) {
+    static const QLatin1String kTmp(".tmp.");
+    if (name.size() != targetName.size() + kTmp.size() + 6 || !name.startsWith(targetName) ||
+        QStringView(name).mid(targetName.size(), kTmp.size()) != kTmp)
+        return false;
+    for (QChar c : QStringView(name).right(6))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
+    return true;
+}
+
+// Removes the temporaries of earlier rewrites of the target whose writers
+// are gone (see the header).
+void RemoveStaleTemps(const QString& target) {
+    const QFileInfo info(target);
+    const QString folder = info.path(), targetName = info.fileName();
+    const QByteArray dir = QFile::encodeName(folder);
+    DIR* d = ::opendir(dir.constData());
+    if (!d) return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (!IsTempOf(name, targetName)) continue;
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= FileRewrite::kStaleTempSeconds &&
+            LockTemp(fd) != TempLock::Held) {
+            // Removed while its lock is held here, so no writer takes it up.
+            ::unlink(path.constData());
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
 } // namespace
 
-FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode) : target_(HostPath(target)) {
+FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, int group)
+    : target_(HostPath(target)) {
     (void)temp; // the rewrite goes through a unique file beside the target
     if (target_.isEmpty()) throw FileError(kErrPathNotFound, target);
+    RemoveStaleTemps(target_);
     // mkostemp creates the file with O_EXCL: a file or link already lying
     // under the name is never opened.
     QByteArray name = QFile::encodeName(target_) + ".tmp.XXXXXX";
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) throw FileError(FileErrorFromErrno(errno), target);
     temp_ = QFile::decodeName(name);
+    LockTemp(fd_);
     mode_t m = 0;
     struct stat st {};
     if (mode != kKeepMode) m = mode_t(mode) & 07777;
     else if (::stat(QFile::encodeName(target_).constData(), &st) == 0) m = st.st_mode & 07777;
     else m = 0666 & ~CurrentUmask();
+    // A group that cannot be given gets nothing of the file.
+    if (group != kKeepGroup && ::fchown(fd_, uid_t(-1), gid_t(group)) != 0) m &= ~mode_t(0070);
     // A share that keeps no permissions refuses this; the rewrite goes on.
     (void)::fchmod(fd_, m);
 }
@@ -96,10 +158,10 @@ void FileRewrite::commit() {
     syncFolder(target_);
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& data, int mode) {
+void WriteFileAtomically(const QString& path, const QByteArray& data, int mode, int group) {
     const QString host = HostPath(path);
     if (host.isEmpty()) throw FileError(kErrPathNotFound, path);
-    FileRewrite w(host, QString(), mode);
+    FileRewrite w(host, QString(), mode, group);
     w.write(data);
     w.commit();
 }

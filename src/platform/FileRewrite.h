@@ -9,6 +9,15 @@
 // writer's whole contents. It takes the original's permissions unless the
 // caller gives others.
 //
+// A rewrite that was killed leaves its temporary "<target>.tmp.XXXXXX"
+// behind; the next rewrite of that target removes it. A writer holds a lock
+// on its temporary while it works, so the temporary of a rewrite running
+// now (in this process or at another station) is never taken for a stale
+// one: only a temporary whose lock is free and that has not been written to
+// for kStaleTempSeconds is removed (the time covers file systems that keep
+// no locks, or keep them per station, where an unchanged file is the only
+// sign that its writer is gone).
+//
 // A RecordFile open on the original still sees the old contents after the
 // commit: close and reopen it.
 #include <QByteArray>
@@ -25,8 +34,12 @@ public:
     // temporary file the caller names (for example "tmp.klt" in the working
     // folder); the rewrite goes through a unique file beside the target
     // instead, so that nothing already lying there is followed or mixed in.
-    // mode: permissions of the new file (e.g. 0600), or kKeepMode.
-    FileRewrite(const QString& target, const QString& temp, int mode = kKeepMode);
+    // mode: permissions of the new file (e.g. 0600), or kKeepMode. group:
+    // the group the new file is given (a group id), or kKeepGroup; when it
+    // cannot be given, the file gets no group permissions.
+    static constexpr int kKeepGroup = -1;
+    static constexpr int kStaleTempSeconds = 600;
+    FileRewrite(const QString& target, const QString& temp, int mode = kKeepMode, int group = kKeepGroup);
     ~FileRewrite(); // removes the temporary file when not committed
     FileRewrite(const FileRewrite&) = delete;
     FileRewrite& operator=(const FileRewrite&) = delete;
@@ -47,6 +60,7 @@ private:
 };
 
 // Writes a whole file crash-safely through a temporary beside it.
-void WriteFileAtomically(const QString& path, const QByteArray& data, int mode = FileRewrite::kKeepMode);
+void WriteFileAtomically(const QString& path, const QByteArray& data, int mode = FileRewrite::kKeepMode,
+                         int group = FileRewrite::kKeepGroup);
 
 } // namespace kem

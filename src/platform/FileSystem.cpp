@@ -1,11 +1,18 @@
 #include "platform/FileSystem.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
+#include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -68,10 +75,45 @@ QStringList ListFolders(const QString& folder) {
     return QDir(h).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
 }
 
+int OpenRegularFile(const QString& hostPath, int flags, int mode) {
+    if (hostPath.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Without O_NONBLOCK the open of a FIFO itself waits for a writer.
+    const int fd = ::open(QFile::encodeName(hostPath).constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out) {
+    out.clear();
+    const int fd = OpenRegularFile(hostPath, O_RDONLY);
+    if (fd < 0) return false;
+    QFile f;
+    bool ok = f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && f.size() <= maxBytes;
+    if (ok) {
+        out = f.read(maxBytes + 1);
+        ok = f.error() == QFileDevice::NoError && out.size() <= maxBytes;
+    } else if (!f.isOpen()) {
+        ::close(fd);
+    }
+    if (!ok) out.clear();
+    return ok;
+}
+
 QStringList ReadCp1255Lines(const QString& path) {
-    QFile f(HostPath(path));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QString text = FromCp1255(f.readAll());
+    QByteArray bytes;
+    if (!ReadRegularFile(HostPath(path), qint64(256) << 20, bytes)) return {};
+    QString text = FromCp1255(bytes);
     text.remove(QChar('\r'));
     QStringList lines = text.split(QChar('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();

@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
+#include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
+#include "platform/RegularFile.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "record files are little-endian");
 
@@ -48,6 +51,20 @@ int takeHandle() {
 // everyone read and write the records themselves.
 constexpr off_t kLockByte = off_t(0x7FFFFFFF00000000LL);
 
+// Files marked damaged, by host path; never destroyed (see usedHandles).
+QHash<QString, QString>& damagedFiles() {
+    static auto* marked = new QHash<QString, QString>;
+    return *marked;
+}
+
+bool CutInsideRecord(std::int64_t length, int recordLength) { return recordLength > 0 && length % recordLength != 0; }
+
+// A write goes only into an open file that is not marked damaged.
+void CheckWritable(const RecordFile& f) {
+    if (!f.isOpen()) throw FileError(kErrBadFileName, f.path());
+    if (!damagedFiles().isEmpty() && damagedFiles().contains(f.hostPath())) throw FileError(kErrBadRecordLength, f.path());
+}
+
 int SetLockByte(int fd, short type) {
     struct flock fl {};
     fl.l_type = type;
@@ -68,7 +85,9 @@ int FileErrorFromErrno(int err) {
     case EWOULDBLOCK:
     case EROFS: return kErrPermissionDenied;
     case ENOSPC: return kErrDiskFull;
-    case EISDIR: return kErrPathFileAccess;
+    case EISDIR:
+    case ENODEV: // a FIFO or device where a file belongs
+        return kErrPathFileAccess;
     case ENAMETOOLONG: return kErrBadFileName;
     default: return kErrDeviceIo;
     }
@@ -88,6 +107,26 @@ std::int32_t RecordCount(std::int64_t length, int recordLength) {
     if (n > std::numeric_limits<std::int32_t>::max()) return -1;
     return static_cast<std::int32_t>(n);
 }
+
+void MarkRecordFileDamaged(const QString& hostPath, const QString& reason) { damagedFiles().insert(hostPath, reason); }
+void ClearRecordFileDamage(const QString& hostPath) { damagedFiles().remove(hostPath); }
+QString RecordFileDamage(const QString& hostPath) { return damagedFiles().value(hostPath); }
+
+void CompleteCutRecord(const QString& path, int recordLength) {
+    const QString host = HostPath(path);
+    const int fd = OpenRegularFile(host, O_RDWR);
+    if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
+    struct stat st {};
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (err == 0 && recordLength > 0 && st.st_size % recordLength != 0) {
+        const off_t whole = off_t((st.st_size / recordLength + 1) * recordLength);
+        if (::ftruncate(fd, whole) != 0 || ::fsync(fd) != 0) err = errno;
+    }
+    ::close(fd);
+    if (err != 0) throw FileError(FileErrorFromErrno(err), path);
+    ClearRecordFileDamage(host);
+}
+
 
 std::int32_t RecordFile::count() const {
     const std::int32_t n = RecordCount(length(), recLen_);
@@ -110,8 +149,7 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
     if (!parent.isDir()) return kErrPathNotFound;
     int flags = O_CLOEXEC;
     flags |= access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    const QByteArray h = QFile::encodeName(host);
-    const int fd = ::open(h.constData(), flags, 0666);
+    const int fd = OpenRegularFile(host, flags, 0666);
     if (fd < 0) return FileErrorFromErrno(errno);
     if (access == Access::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
@@ -180,7 +218,7 @@ bool RecordFile::read(std::int32_t n, void* buf) const {
 void RecordFile::write(std::int32_t n, const void* buf) { writeRecords(n, buf, 1); }
 
 void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t count) {
-    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    CheckWritable(*this);
     if (first < 1 || count < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     const char* p = static_cast<const char*>(buf);
     const off_t at = off_t(std::int64_t(first - 1) * recLen_);
@@ -197,7 +235,11 @@ void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t 
 }
 
 std::int32_t RecordFile::append(const void* buf) {
+    CheckWritable(*this);
     RecordFileLock lock(*this);
+    // A file cut inside a record is not appended to: the record would land
+    // at a number that is already taken.
+    if (CutInsideRecord(length(), recLen_)) throw FileError(kErrBadRecordLength, path_);
     const std::int32_t last = count();
     if (last == std::numeric_limits<std::int32_t>::max()) throw FileError(kErrBadRecordNumber, path_);
     const std::int32_t n = last + 1;
@@ -241,7 +283,7 @@ void RecordFile::unlock() noexcept {
 }
 
 void RecordFile::truncate(std::int32_t records) {
-    if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    CheckWritable(*this);
     if (records < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     if (::ftruncate(fd_, off_t(std::int64_t(records) * recLen_)) != 0) throw FileError(FileErrorFromErrno(errno), path_);
 }

@@ -1348,19 +1348,37 @@ void VsGrid::syncRow(int r) {
 void VsGrid::syncFixedRows() {
     fixedModel_->refreshIfNeeded();
     const int f = FixedRows();
+    // Both headers hide and size their sections while they are not drawn:
+    // placing each section as it changes walks every section before it. The
+    // fixed view's most common height is its default size, so only the rows
+    // of other heights are sized one by one.
+    QHeaderView* vh = verticalHeader();
+    QHeaderView* fh = fixed_->verticalHeader();
+    const bool vhUpdates = vh->updatesEnabled(), fhUpdates = fh->updatesEnabled();
+    vh->setUpdatesEnabled(false);
+    fh->setUpdatesEnabled(false);
+    std::unordered_map<int, int> counts;
+    int common = fh->defaultSectionSize(), most = 0;
+    for (int r = 0; r < f; ++r) {
+        const int px = TwipsToPixels(m_->rowHeight(r));
+        if (++counts[px] > most) most = counts[px], common = px;
+    }
+    if (f > 0) fh->setDefaultSectionSize(common);
     int height = 0;
     for (int r = 0; r < f; ++r) {
         const bool hidden = m_->row(r).hidden;
         const int px = TwipsToPixels(m_->rowHeight(r));
-        fixed_->setRowHidden(r, hidden);
-        fixed_->setRowHeight(r, px);
-        QTableView::setRowHidden(r, true);
+        if (fh->isSectionHidden(r) != hidden) fh->setSectionHidden(r, hidden);
+        if (!hidden && fh->sectionSize(r) != px) fh->resizeSection(r, px);
+        if (!vh->isSectionHidden(r)) vh->setSectionHidden(r, true);
         if (!hidden) height += px;
     }
     // Rows that were fixed before (the fixed rows shrank, or a row was
     // inserted above them) are data rows again.
     const int last = std::min(Rows() - 1, std::max(viewFixed_, f));
     for (int r = f; r <= last; ++r) QTableView::setRowHidden(r, m_->row(r).hidden);
+    fh->setUpdatesEnabled(fhUpdates);
+    vh->setUpdatesEnabled(vhUpdates);
     viewFixed_ = f;
     fixedHeight_ = height;
     if (height > 0) {

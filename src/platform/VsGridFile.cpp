@@ -42,6 +42,8 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/VsGridModel.h"
 
 namespace kem {
@@ -55,6 +57,9 @@ constexpr int kVersion = 1;
 constexpr qint64 kMaxCells = 20'000'000;
 constexpr qint64 kMaxRows = 2'000'000;
 constexpr qint64 kFreeCells = 1'000'000;
+// Fixed rows (the titles over the data) likewise: no more than the file's
+// lines and kFreeFixedRows more.
+constexpr qint64 kFreeFixedRows = 1'000;
 constexpr qint64 kMaxFileBytes = 512LL << 20;
 
 const std::array<const char*, 10> kAlignNames = {"lefttop",    "leftcenter",   "leftbottom", "centertop",
@@ -379,7 +384,8 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
             });
             const qint64 cells = nRows * nCols;
             if (!ok || nRows < 0 || nCols < 0 || cells > kMaxCells || cells > kFreeCells + bytes.size() ||
-                nRows > kFreeCells + bytes.size() || nFixedRows > nRows || nFixedCols > nCols)
+                nRows > kFreeCells + bytes.size() || nFixedRows > nRows || nFixedCols > nCols ||
+                nFixedRows > kFreeFixedRows + lines.size())
                 return false;
             text.resize(size_t(nRows * nCols));
             info.resize(size_t(nRows));
@@ -519,9 +525,8 @@ bool VsGridModel::saveFile(const QString& path) const {
 bool VsGridModel::loadFile(const QString& path) {
     const QString host = HostPath(path);
     if (host.isEmpty()) return false;
-    QFile f(host);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes) return false;
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    QByteArray bytes;
+    if (!ReadRegularFile(host, kMaxFileBytes, bytes)) return false;
     return deserialize(bytes);
 }
 

@@ -1,6 +1,7 @@
 #include "settings/printstyles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "platform/RecordFile.h"
@@ -84,12 +85,13 @@ void PutPrintStyle(RecHgdrWin& rec, int n, const PrintStyle& s) {
 }
 
 void CopyPrintStyles(RecHgdrWin& to, const RecHgdrWin& from) {
-    std::copy(std::begin(from.fontName), std::end(from.fontName), std::begin(to.fontName));
-    std::copy(std::begin(from.fontSize), std::end(from.fontSize), std::begin(to.fontSize));
-    std::copy(std::begin(from.fontColor), std::end(from.fontColor), std::begin(to.fontColor));
-    std::copy(std::begin(from.fontBold), std::end(from.fontBold), std::begin(to.fontBold));
-    std::copy(std::begin(from.fontUnderline), std::end(from.fontUnderline), std::begin(to.fontUnderline));
-    std::copy(std::begin(from.fontItalic), std::end(from.fontItalic), std::begin(to.fontItalic));
+    // Byte copies: the packed arrays lie at any address.
+    std::memcpy(static_cast<void*>(&to.fontName), &from.fontName, sizeof to.fontName);
+    std::memcpy(static_cast<void*>(&to.fontSize), &from.fontSize, sizeof to.fontSize);
+    std::memcpy(static_cast<void*>(&to.fontColor), &from.fontColor, sizeof to.fontColor);
+    std::memcpy(static_cast<void*>(&to.fontBold), &from.fontBold, sizeof to.fontBold);
+    std::memcpy(static_cast<void*>(&to.fontUnderline), &from.fontUnderline, sizeof to.fontUnderline);
+    std::memcpy(static_cast<void*>(&to.fontItalic), &from.fontItalic, sizeof to.fontItalic);
 }
 
 void SetAllFontNames(RecHgdrWin& rec, const QString& name) {
@@ -97,7 +99,7 @@ void SetAllFontNames(RecHgdrWin& rec, const QString& name) {
 }
 
 void SetAllFontSizes(RecHgdrWin& rec, float size) {
-    for (float& f : rec.fontSize) f = size;
+    for (std::size_t i = 0; i < std::size(rec.fontSize); ++i) rec.fontSize[i] = size;
 }
 
 QString PrintStylesTemplatePath() { return gRoot + QStringLiteral("Kem_Win.cfg"); }

@@ -2,6 +2,7 @@
 
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/mdlFunctions.h"
 
 namespace kem {
@@ -10,7 +11,10 @@ QString UnhandledFileErrorMessage(const FileError& e) {
     const QString crlf = QStringLiteral("\r\n");
     QString text = QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע") + crlf + QStringLiteral("בקובץ ") + e.path() + crlf +
                    QStringLiteral("שגיאה מספר ") + QString::number(e.number());
-    if (e.number() == kErrPermissionDenied)
+    if (e.number() == kErrBadRecordLength)
+        text += crlf + QStringLiteral("הקובץ פגום ולא נכתב בו דבר") + crlf +
+                QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים");
+    else if (e.number() == kErrPermissionDenied)
         text += crlf + QStringLiteral("ייתכן שהקובץ תפוס כעת בתחנה אחרת; נסה שוב בעוד מספר רגעים");
     else
         text += crlf + QStringLiteral("נא בדוק את הכונן ונסה שוב");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "shared/globals.h"
@@ -172,11 +173,12 @@ void InitIndexRecord() {
     r.chainFirst = 0;
     r.chainLast = 0;
     r.zero57 = 0;
-    std::fill(std::begin(r.sums63), std::end(r.sums63), 0.0);
-    std::fill(std::begin(r.sums159), std::end(r.sums159), 0.0);
-    std::fill(std::begin(r.sums255), std::end(r.sums255), 0.0);
-    std::fill(std::begin(r.counts351), std::end(r.counts351), 0);
-    std::fill(std::begin(r.counts399), std::end(r.counts399), 0);
+    // Zero bytes over the packed arrays, which lie at any address.
+    std::memset(static_cast<void*>(&r.sums63), 0, sizeof r.sums63);
+    std::memset(static_cast<void*>(&r.sums159), 0, sizeof r.sums159);
+    std::memset(static_cast<void*>(&r.sums255), 0, sizeof r.sums255);
+    std::memset(static_cast<void*>(&r.counts351), 0, sizeof r.counts351);
+    std::memset(static_cast<void*>(&r.counts399), 0, sizeof r.counts399);
     r.total447 = 0;
     switch (r.type.at(0).unicode()) {
     case '1': r.reportGroup.set(QStringLiteral("1")); break;

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -29,6 +32,13 @@ constexpr qint64 kBlock = 1 << 20;
 // Deflate at zlib's fastest level: a backup runs at the disk's speed (level 9
 // packs record files about a quarter smaller at a twelfth of the speed).
 constexpr int kDeflateLevel = 1;
+// "Made by" MS-DOS, version 2.0 of the format (as minizip writes by default);
+// entries with names beyond ASCII are "made by" Unix with a Unix file mode:
+// Info-ZIP's unzip takes the names of MS-DOS entries for the DOS code page
+// whatever their UTF-8 flag says, and a Unix entry without a mode unpacks
+// with no permissions.
+constexpr uLong kMadeByDos = 20;
+constexpr uLong kMadeByUnix = (3 << 8) | 20;
 
 uLong DosDateTime(const QDateTime& t) {
     const QDate d = t.date();
@@ -50,12 +60,90 @@ struct UnzCloser {
     void operator()(void* z) const { unzClose(z); }
 };
 
-// The name an entry is stored under: "/" separators, code page 1255 (the
-// names the program makes are digits and Latin letters).
+// General-purpose flag bit 11: the entry's name is UTF-8.
+constexpr uLong kUtf8Flag = 1 << 11;
+
+// The name an entry is stored under: "/" separators, UTF-8.
 QByteArray EntryName(const QString& item) {
     QString name = item;
     name.replace(u'\\', u'/');
-    return ToCp1255(name);
+    return name.toUtf8();
+}
+
+bool IsAscii(const QByteArray& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Opens the archive's next entry under the name of `item`: a plain ASCII
+// name as an MS-DOS entry, any other in UTF-8 with the flag, as a Unix
+// entry of file mode `perms`. raw: the data comes deflated already.
+int OpenEntry(zipFile zip, const QString& item, zip_fileinfo& zi, int raw, int zip64, unsigned perms = 0644) {
+    const QByteArray name = EntryName(item);
+    const bool ascii = IsAscii(name);
+    if (!ascii) zi.external_fa = uLong(S_IFREG | perms) << 16;
+    return zipOpenNewFileInZip4_64(zip, name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   kDeflateLevel, raw, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                   ascii ? kMadeByDos : kMadeByUnix, ascii ? 0 : kUtf8Flag, zip64);
+}
+
+// The Unicode name of an Info-ZIP Unicode path field (0x7075) in an extra
+// field, when the field is there and was made for this very name (its CRC
+// of the stored name matches); null otherwise.
+QString UnicodePathField(const QByteArray& extra, const QByteArray& raw) {
+    qsizetype at = 0;
+    while (at + 4 <= extra.size()) {
+        const auto byte = [&](qsizetype i) { return uint(static_cast<unsigned char>(extra[at + i])); };
+        const uint id = byte(0) | byte(1) << 8;
+        const qsizetype size = qsizetype(byte(2) | byte(3) << 8);
+        if (at + 4 + size > extra.size()) break;
+        if (id == 0x7075 && size >= 5 && byte(4) == 1) {
+            const uLong crc = uLong(byte(5) | byte(6) << 8 | byte(7) << 16) | uLong(byte(8)) << 24;
+            const uLong own = crc32(0, reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size()));
+            if (crc == own) return QString::fromUtf8(extra.mid(at + 9, size - 5));
+        }
+        at += 4 + size;
+    }
+    return {};
+}
+
+// The text of bytes that are valid UTF-8; null otherwise.
+QString StrictUtf8(const QByteArray& raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(raw);
+    return decoder.hasError() ? QString() : text;
+}
+
+// An entry's name as the program reads it: UTF-8 when flagged, the Unicode
+// path field when there is one, the name itself when the archive was made
+// on Unix and the name is UTF-8 (Info-ZIP zip writes the system's own
+// names so), else code page 1255 (the older backups).
+QString EntryText(const unz_file_info64& fi, const char* name, const QByteArray& extra) {
+    const QByteArray raw(name);
+    if (fi.flag & kUtf8Flag) return QString::fromUtf8(raw);
+    if (const QString unicode = UnicodePathField(extra, raw); !unicode.isNull()) return unicode;
+    if ((fi.version >> 8) == 3)
+        if (const QString utf8 = StrictUtf8(raw); !utf8.isNull()) return utf8;
+    return FromCp1255(raw);
+}
+
+// Reads the current entry's information, name and central extra field.
+bool CurrentEntry(unzFile unz, unz_file_info64& fi, QString& text) {
+    char name[1024] = {};
+    QByteArray extra(0xFFFF, '\0');
+    if (unzGetCurrentFileInfo64(unz, &fi, name, sizeof name - 1, extra.data(), uLong(extra.size()), nullptr, 0) !=
+        UNZ_OK)
+        return false;
+    extra.truncate(qsizetype(std::min<ZPOS64_T>(fi.size_file_extra, ZPOS64_T(extra.size()))));
+    text = EntryText(fi, name, extra);
+    return true;
+}
+
+qint64 FreeBytesAt(const QString& folder) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0) return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
 }
 
 // The checked relative path of an entry, "/" separators; empty when the name
@@ -108,10 +196,10 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         QDateTime made = info.birthTime();
         if (!made.isValid()) made = info.lastModified();
         zi.dosDate = DosDateTime(made.toLocalTime());
-        const QByteArray name = EntryName(item);
+        struct stat st {};
+        const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
         const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
-        if (zipOpenNewFileInZip64(zip.get(), name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  kDeflateLevel, zip64) != ZIP_OK)
+        if (OpenEntry(zip.get(), item, zi, 0, zip64, perms) != ZIP_OK)
             return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
         qint64 done = 0;
         while (done < length) {
@@ -252,8 +340,7 @@ ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryN
     zi.dosDate = DosDateTime(QDateTime::currentDateTime());
     // The blocks come deflated: the entry is written raw, its CRC and size
     // given at the close.
-    if (zipOpenNewFileInZip2_64(d_->zip.get(), EntryName(entryName).constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, kDeflateLevel, 1, 1) != ZIP_OK)
+    if (OpenEntry(d_->zip.get(), entryName, zi, 1, 1) != ZIP_OK)
         d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
 }
 
@@ -328,10 +415,15 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     };
     std::vector<Entry> entries;
     qint64 total = 0;
+    // One file per name in any letter case: the program finds its files by
+    // name without regard to case, so two such entries would overwrite each
+    // other or be read as one another.
+    std::map<QString, QString> byFoldedName;
+    qint64 packed = 0;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK; rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};
-        char name[1024] = {};
-        if (unzGetCurrentFileInfo64(unz.get(), &fi, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        QString text;
+        if (!CurrentEntry(unz.get(), fi, text)) {
             SetError(error, damaged);
             return false;
         }
@@ -339,8 +431,6 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
             SetError(error, QStringLiteral("בקובץ ") + archivePath + QStringLiteral(" קבצים רבים מדי"));
             return false;
         }
-        const QByteArray raw(name);
-        const QString text = (fi.flag & (1 << 11)) ? QString::fromUtf8(raw) : FromCp1255(raw);
         const QString path = SafeEntryPath(text);
         const unsigned mode = unsigned(fi.external_fa >> 16);
         const bool unixMade = (fi.version >> 8) == 3;
@@ -349,12 +439,37 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
             return false;
         }
         if (fi.uncompressed_size == 0 || text.endsWith(u'/') || text.endsWith(u'\\')) continue;
+        const auto [same, isNew] = byFoldedName.emplace(path.toCaseFolded(), path);
+        if (!isNew) {
+            SetError(error, QStringLiteral("בקובץ ") + archivePath + QStringLiteral(" שני קבצים באותו שם: ") +
+                                same->second + QStringLiteral(", ") + path);
+            return false;
+        }
         total += qint64(fi.uncompressed_size);
+        packed += qint64(fi.compressed_size);
         if (total > limits.maxTotalBytes || qint64(fi.uncompressed_size) < 0) {
             SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" גדול מדי לפתיחה"));
             return false;
         }
         entries.push_back({path, fi.uncompressed_size});
+    }
+    // What it unpacks to, against its own size and the free space, before a
+    // byte is written.
+    const qint64 archiveBytes = std::max(QFileInfo(archivePath).size(), packed);
+    if (total > limits.ratioFloorBytes && total / std::max<qint64>(archiveBytes, 1) > limits.maxRatio) {
+        SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" אינו גיבוי תקין: תוכנו גדל פי ") +
+                            QString::number(total / std::max<qint64>(archiveBytes, 1)) +
+                            QStringLiteral(" בפתיחתו"));
+        return false;
+    }
+    const qint64 free = limits.freeBytes >= 0 ? limits.freeBytes : FreeBytesAt(target);
+    // A margin beside the files for the folders and the rest of the work.
+    constexpr qint64 kMargin = qint64(16) << 20;
+    if (free >= 0 && total + kMargin > free) {
+        SetError(error, QStringLiteral("אין די מקום פנוי בדיסק לפתיחת הקובץ ") + archivePath + QStringLiteral("\n") +
+                            QStringLiteral("נדרשים ") + QString::number((total + kMargin) >> 20) +
+                            QStringLiteral(" MB ופנויים ") + QString::number(free >> 20) + QStringLiteral(" MB"));
+        return false;
     }
 
     // Second pass: the data, in blocks, each entry checked against its size
@@ -363,10 +478,8 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     std::size_t index = 0;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK && index < entries.size(); rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};
-        char name[1024] = {};
-        unzGetCurrentFileInfo64(unz.get(), &fi, name, sizeof name - 1, nullptr, 0, nullptr, 0);
-        const QByteArray raw(name);
-        const QString text = (fi.flag & (1 << 11)) ? QString::fromUtf8(raw) : FromCp1255(raw);
+        QString text;
+        CurrentEntry(unz.get(), fi, text);
         if (fi.uncompressed_size == 0 || text.endsWith(u'/') || text.endsWith(u'\\')) continue;
         const Entry& e = entries[index++];
         const QString out = target + e.path;
@@ -407,9 +520,8 @@ QStringList ZipEntryNames(const QString& archivePath) {
     if (!unz) return names;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK; rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};
-        char name[1024] = {};
-        if (unzGetCurrentFileInfo64(unz.get(), &fi, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-        QString text = (fi.flag & (1 << 11)) ? QString::fromUtf8(name) : FromCp1255(QByteArray(name));
+        QString text;
+        if (!CurrentEntry(unz.get(), fi, text)) break;
         names << text.replace(u'\\', u'/');
     }
     return names;

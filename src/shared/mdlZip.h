@@ -2,7 +2,9 @@
 // The program's zip archives: standard zip files, one deflated entry per
 // file, entries named by their path relative to a root folder (read with
 // either separator): the backups ("<tik>/<file name>") and the compressed
-// copy of the uniform-structure data file.
+// copy of the uniform-structure data file. Names that are not plain ASCII
+// are stored in UTF-8 with the zip's UTF-8 flag (entries made on Unix, with
+// their file mode), so that zip tools show them.
 #include <functional>
 
 #include <QString>
@@ -49,16 +51,27 @@ private:
 struct UnzipLimits {
     qint64 maxTotalBytes = qint64(64) << 30;  // 64 GiB
     int maxEntries = 200000;
+    // An archive that unpacks to more than maxRatio times its own size is no
+    // backup (record files pack to a tenth or so, a folder of blank records
+    // to a few hundredths), once it unpacks to more than ratioFloorBytes.
+    int maxRatio = 200;
+    qint64 ratioFloorBytes = qint64(64) << 20;
+    // Free bytes of the target's disk; -1: as the file system reports them.
+    qint64 freeBytes = -1;
 };
 
 // Unpacks archivePath into targetFolder (a host folder that exists). Every
 // entry is checked before anything is written: its name must stay inside the
-// target (no absolute path, drive letter or ".."), it must not be a link, and
-// the archive's entries and sizes must stay within the limits; every entry's
-// data must match its CRC and size. Empty entries (folders, empty files) are
-// passed over. On any failure false is returned with the reason in *error
-// and what was written is left for the caller to discard (unpack into a
-// fresh folder).
+// target (no absolute path, drive letter or ".."), it must not be a link, no
+// two entries may name one file (in any letter case), and the archive's
+// entries and sizes must stay within the limits and the free space of the
+// target's disk; every entry's data must match its CRC and size. Names are
+// read as UTF-8 when the entry says so (general-purpose flag bit 11) or
+// carries a Unicode path field (0x7075) matching its name, or was made on
+// Unix with a name that is UTF-8 (Info-ZIP zip), else as code page 1255.
+// Empty entries (folders, empty files) are passed over. On any failure
+// false is returned with the reason in *error and what was written is left
+// for the caller to discard (unpack into a fresh folder).
 bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const ZipProgress& progress = {},
                   QString* error = nullptr, const UnzipLimits& limits = {});
 

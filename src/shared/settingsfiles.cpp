@@ -23,27 +23,31 @@ constexpr int kLkhLength = 2048;
 constexpr int kHkzLength = 384;
 
 template <class R> void FillBlanks(R& rec) { std::memset(static_cast<void*>(&rec), ' ', sizeof(R)); }
-template <class A> void Zero(A& field) { std::memset(static_cast<void*>(&field), 0, sizeof(A)); }
+// Zero bytes over a field of a packed record (it lies at any address: no
+// reference to it is made).
+template <class R, class F> void Zero(R& rec, F R::*field) {
+    std::memset(static_cast<void*>(&(rec.*field)), 0, sizeof(F));
+}
 
 // A year settings record with every text blank and every number 0.
 RecHgdrWin BlankHgdrWin() {
     RecHgdrWin r;
     FillBlanks(r);
-    Zero(r.txtBL);
-    Zero(r.docPrint);
-    Zero(r.motamSettings);
-    Zero(r.motamAmounts);
-    Zero(r.printSettings);
-    Zero(r.unused550);
-    Zero(r.fontSize);
-    Zero(r.fontColor);
-    Zero(r.fontBold);
-    Zero(r.fontUnderline);
-    Zero(r.fontItalic);
-    Zero(r.partnerNumber);
-    Zero(r.unused7770);
-    Zero(r.rvListChoice);
-    Zero(r.netProfit);
+    Zero(r, &RecHgdrWin::txtBL);
+    Zero(r, &RecHgdrWin::docPrint);
+    Zero(r, &RecHgdrWin::motamSettings);
+    Zero(r, &RecHgdrWin::motamAmounts);
+    Zero(r, &RecHgdrWin::printSettings);
+    Zero(r, &RecHgdrWin::unused550);
+    Zero(r, &RecHgdrWin::fontSize);
+    Zero(r, &RecHgdrWin::fontColor);
+    Zero(r, &RecHgdrWin::fontBold);
+    Zero(r, &RecHgdrWin::fontUnderline);
+    Zero(r, &RecHgdrWin::fontItalic);
+    Zero(r, &RecHgdrWin::partnerNumber);
+    Zero(r, &RecHgdrWin::unused7770);
+    Zero(r, &RecHgdrWin::rvListChoice);
+    Zero(r, &RecHgdrWin::netProfit);
     return r;
 }
 
@@ -81,34 +85,34 @@ void CreateYearSettings(const QString& path) {
 RecKll BlankKll() {
     RecKll r;
     FillBlanks(r);
-    Zero(r.labelsPerPage);
-    Zero(r.labelsPerRow);
-    Zero(r.zero4);
-    Zero(r.cmFromStartPage);
-    Zero(r.rightMargin);
-    Zero(r.labelWidth);
-    Zero(r.labelHeight);
-    Zero(r.gapWidth);
-    Zero(r.gapHeight);
-    Zero(r.zero44);
+    Zero(r, &RecKll::labelsPerPage);
+    Zero(r, &RecKll::labelsPerRow);
+    Zero(r, &RecKll::zero4);
+    Zero(r, &RecKll::cmFromStartPage);
+    Zero(r, &RecKll::rightMargin);
+    Zero(r, &RecKll::labelWidth);
+    Zero(r, &RecKll::labelHeight);
+    Zero(r, &RecKll::gapWidth);
+    Zero(r, &RecKll::gapHeight);
+    Zero(r, &RecKll::zero44);
     return r;
 }
 
 RecHagdarotKll NewHagdarotKll() {
     RecHagdarotKll r;
     FillBlanks(r);
-    Zero(r.numbers);
-    Zero(r.logoPlacement);
-    Zero(r.backColor);     // black
-    Zero(r.unused880);     // never written
+    Zero(r, &RecHagdarotKll::numbers);
+    Zero(r, &RecHagdarotKll::logoPlacement);
+    Zero(r, &RecHagdarotKll::backColor);     // black
+    Zero(r, &RecHagdarotKll::unused880);     // never written
     return r;
 }
 
 RecRhn NewRhn() {
     RecRhn r;
     FillBlanks(r);
-    Zero(r.code);
-    Zero(r.amount);
+    Zero(r, &RecRhn::code);
+    Zero(r, &RecRhn::amount);
     const std::int16_t gains[] = {5210, 5220, 5310, 5320};   // slots 1..4
     const std::int16_t stock[] = {1400, 1450, 2005, 2095};   // slots 11..14
     for (int i = 0; i < 4; ++i) {

@@ -7,6 +7,7 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/hkm.h"
@@ -19,6 +20,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
 #include "shared/tiklock.h"
+#include "shared/yearcheck.h"
 
 namespace kem {
 namespace {
@@ -40,6 +42,7 @@ QString FileErrorDescription(int number) {
     case kErrFileAlreadyOpen: return QStringLiteral("File already open");
     case kErrDeviceIo: return QStringLiteral("Device I/O error");
     case kErrFileExists: return QStringLiteral("File already exists");
+    case kErrBadRecordLength: return QStringLiteral("Bad record length");
     case kErrDiskFull: return QStringLiteral("Disk full");
     case kErrBadRecordNumber: return QStringLiteral("Bad record number");
     case kErrPermissionDenied: return QStringLiteral("Permission denied");
@@ -152,6 +155,8 @@ void OpenTikFiles() {
     OpenFileKlt();
     OpenFileMam();
     OpenFileInd();
+    // Damaged files of the year are named now; nothing is written into them.
+    CheckYearFiles();
 }
 
 int OpenCurrentTik() {

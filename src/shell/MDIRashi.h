@@ -104,6 +104,7 @@ public:
     void MehikatTyootaChoose_Click(); void MehikatShoorotInd_Click(); void MehikatInd_Click();
     void MehikatShoorotLkh_Click(); void MehikatLkh_Click(); void Mehikat_Motam_Click();
     void BdikatAhooziMam_Click(); void BdkRezifoot_Click(); void BdkKfilutHozaot_Click(); void BdikatPkHz_Click();
+    void BdikatKvatzimPgumim_Click();
     void ChooseColor_Click(); void RestoreDefaultColor_Click(); void Info_Click(); void rTochen_Click();
     void rIndex_Click(); void PrintHelp_Click(); void Mazagot_Click(); void KishurAmmy_Click();
     void raboutVelkon_Click(); void mnuChangeFormSize_Click(); void mnuRestoreForms_Click();

@@ -532,6 +532,7 @@ void MDIRashi::BdikatAhooziMam_Click() { runAction("BdikatAhooziMam"); }
 void MDIRashi::BdkRezifoot_Click() { runAction("BdkRezifoot"); }
 void MDIRashi::BdkKfilutHozaot_Click() { runAction("BdkKfilutHozaot"); }
 void MDIRashi::BdikatPkHz_Click() { runAction("BdikatPkHz"); }
+void MDIRashi::BdikatKvatzimPgumim_Click() { runAction("BdikatKvatzimPgumim"); }
 
 // ---- Miscellaneous ----------------------------------------------------------------------
 

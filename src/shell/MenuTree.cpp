@@ -245,6 +245,7 @@ const QList<MenuEntry>& MenuTable() {
         {1, "BdkRezifoot", "בדיקת רציפות חש/קבלות של הכנסות בקליטת הכנסות והוצאות", 0, &M::BdkRezifoot_Click},
         {1, "BdkKfilutHozaot", "בדיקת כפילות חש/קבלות של הוצאות בקליטת הכנסות והוצאות", 0, &M::BdkKfilutHozaot_Click},
         {1, "BdikatPkHz", "בדיקה ותיקון חיוב/זיכוי פקדון/הוצ לקוח (לעורכי דין)", 0, &M::BdikatPkHz_Click},
+        {1, "BdikatKvatzimPgumim", "בדיקה ותיקון קבצים פגומים", 0, &M::BdikatKvatzimPgumim_Click},
 
         // 8: miscellaneous
         {0, "Rashi(8)", "שונות", kMenuSub, nullptr},

@@ -4,12 +4,16 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
+#include "platform/RegularFile.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -77,21 +81,28 @@ Entries ReadEntries() {
     Entries out;
     if (StorePath().isEmpty()) return out;
     const QString host = HostPath(StorePath());
-    if (host.isEmpty() || !QFile::exists(host)) return out; // no store: no passwords
-    QFile f(host);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxStoreBytes) {
+    if (host.isEmpty() || !QFileInfo::exists(host)) return out; // no store: no passwords
+    QByteArray text;
+    if (!ReadRegularFile(host, kMaxStoreBytes, text)) {
         out.damaged = true;
         return out;
     }
-    const QByteArray text = f.read(kMaxStoreBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
+    auto damaged = [&out] {
         out.damaged = true;
+        out.list.clear();
         return out;
-    }
+    };
+    int declared = -1;
     for (const QByteArray& raw : text.split('\n')) {
         const QString line = QString::fromLatin1(raw).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts[0] == QLatin1String("count")) {
+            bool ok = false;
+            declared = parts.size() == 2 ? parts[1].toInt(&ok) : -1;
+            if (!ok || declared < 0 || !out.list.isEmpty()) return damaged();
+            continue;
+        }
         Entry e;
         bool ok = false;
         if (parts.size() == 4 && parts[0] == QLatin1String("program")) {
@@ -101,18 +112,29 @@ Entries ReadEntries() {
             e.key = parts[1];
             ok = ParseHash(parts, 2, e.hash);
         }
-        if (!ok) {
-            out.damaged = true;
-            out.list.clear();
-            return out;
-        }
+        if (!ok) return damaged();
         out.list.append(e);
     }
+    // The store says how many passwords it holds, so that one cut short
+    // between two lines is damaged too. An empty store, or one of comments
+    // only, is a store that lost its lines. (Stores written before the count
+    // was kept hold at least one password and are read as they are.)
+    if (declared >= 0 ? declared != out.list.size() : out.list.isEmpty()) return damaged();
     return out;
+}
+
+// The group of the data root that holds the store: the stations' users
+// share it, and the store is theirs and no one else's.
+int DataRootGroup() {
+    struct stat st {};
+    const QString folder = QFileInfo(HostPath(StorePath())).path();
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return FileRewrite::kKeepGroup;
+    return int(st.st_gid);
 }
 
 void WriteEntries(const QList<Entry>& entries) {
     QByteArray text("# Kem_Win passwords: salted PBKDF2-HMAC-SHA256 digests\n");
+    text += "count " + QByteArray::number(entries.size()) + '\n';
     for (const Entry& e : entries) {
         QByteArray line = e.key == QLatin1String("program") ? QByteArray("program")
                                                             : QByteArray("tik ") + e.key.toLatin1();
@@ -120,7 +142,7 @@ void WriteEntries(const QList<Entry>& entries) {
                 e.hash.digest.toBase64() + '\n';
         text += line;
     }
-    WriteFileAtomically(StorePath(), text, 0600);
+    WriteFileAtomically(StorePath(), text, 0660, DataRootGroup());
 }
 
 PasswordHash Find(const QString& key) {

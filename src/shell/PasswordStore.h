@@ -4,17 +4,23 @@
 // a salted PBKDF2-HMAC-SHA256 digest of each, never the number. A number
 // outside 1..9999 means that no password is set.
 //
-// The store is the text file sisma.pwd in the data root, one line a password:
+// The store is the text file sisma.pwd in the data root: the number of
+// passwords it holds, then one line a password:
+//   count <n>
 //   program <iterations> <salt> <digest>
 //   tik <nnnn> <iterations> <salt> <digest>
 // (salt and digest in base 64). It is rewritten whole, through a temporary
-// file, readable by its owner only, when a password is set or removed.
+// file, when a password is set or removed: it gets the data root's group and
+// is readable and writable by its owner and that group only (0660), so every
+// station's user can read it and no one else.
 //
 // A missing store means that no password is set. A store that cannot be read
-// or that holds anything else (a line of another form, an iteration count
-// outside kMinIterations..kMaxIterations, a digest of another length) is
-// damaged: every password it would hold counts as set and matches no number,
-// so nobody enters without one, and the store is never rewritten over.
+// (or is no regular file), that holds anything else (a line of another form,
+// an iteration count outside kMinIterations..kMaxIterations, a digest of
+// another length) or that holds fewer or more lines than its count (an
+// empty store, comments only, a store cut short) is damaged: every password
+// it would hold counts as set and matches no number, so nobody enters
+// without one, and the store is never rewritten over.
 #include <QByteArray>
 #include <QString>
 

@@ -1,8 +1,14 @@
 // The backup and restore window over a business file on a temporary drive.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -62,14 +68,31 @@ protected:
         w->RunBackup(1);
         ASSERT_TRUE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
     }
-    // Every file of business file 0001 with its contents.
+    // Every file of business file 0001 with its contents (but its lock file,
+    // which the stations open to work in it).
     QMap<QString, QByteArray> snapshot() {
         QMap<QString, QByteArray> out;
         const QString folder = host(QStringLiteral("C:\\kem_win\\0001"));
         for (const QString& rel : FilesUnder(folder)) {
+            if (rel == QLatin1String("0001.lck")) continue;
             QFile f(folder + u'/' + rel);
             f.open(QIODevice::ReadOnly);
             out.insert(rel, f.readAll());
+        }
+        return out;
+    }
+
+    // Every name in the business file's folder and in temp, hidden ones too.
+    QStringList leftovers() {
+        QStringList out;
+        for (const char* folder : {"C:\\kem_win\\0001", "C:\\kem_win\\temp"}) {
+            QDirIterator it(host(QString::fromLatin1(folder)), QDir::Files | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString name = it.next();
+                if (name.contains(QStringLiteral(".restore")) || name.contains(QStringLiteral("/temp/")))
+                    out << name;
+            }
         }
         return out;
     }
@@ -148,6 +171,79 @@ TEST_F(BackupWindow, BackupThenRestoreGivesBackEveryFileByteForByte) {
     EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(dialogs.openRequests[0].filter, QStringLiteral("0001_KEM.zip|0001_KEM.zip"));
+}
+
+TEST_F(BackupWindow, AFileThatCannotBeReplacedLeavesTheWholeFolderAsItWas) {
+    backUpToSave();
+    put("0001.hkm", "changed");
+    put("000125.klt", "changed");
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\0001\\000124.klt")));
+    // The settings file cannot be replaced: something else stands in its place.
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    QDir().mkpath(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    const auto before = snapshot();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא ניתן להחליף את הקובץ "))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("לכן לא יבוצע שיחזור")));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    EXPECT_TRUE(w->vsUnzipVelk->isEnabled());
+
+    // With the obstacle gone the same archive restores every file.
+    QDir().rmdir(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(live("0001.hkm"), QByteArray("details"));
+    EXPECT_EQ(live("000124.klt"), QByteArray("last year"));
+    EXPECT_EQ(live("000125m.hms"), QByteArray("settings"));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(BackupWindow, ARestoreWaitsForTheOtherStationsToLeaveTheFile) {
+    backUpToSave();
+    put("000125.klt", "changed");
+    const auto before = snapshot();
+    // Another station's program, in a process of its own: it holds its numfl
+    // (naming this business file) and works in the business file.
+    file.drive().writeFile(QStringLiteral("C:\\kem_win\\tt03\\numfl"), QByteArray("000125") + QByteArray(122, ' '));
+    const QString lck = host(QStringLiteral("C:\\kem_win\\0001\\0001.lck"));
+    QFile(lck).open(QIODevice::WriteOnly);
+    const QByteArray lckPath = QFile::encodeName(lck);
+    const QByteArray numflPath = QFile::encodeName(host(QStringLiteral("C:\\kem_win\\tt03\\numfl")));
+    int ready[2], leave[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(leave), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int a = ::open(lckPath.constData(), O_RDWR), b = ::open(numflPath.constData(), O_RDWR);
+        ::flock(a, LOCK_SH);
+        ::flock(b, LOCK_EX);
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::close(leave[1]);
+        (void)!::read(leave[0], &c, 1);
+        _exit(0);
+    }
+    ::close(leave[0]);
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\tt03"))) << ui.lastText().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_TRUE(w->vsUnzipVelk->isEnabled());
+    ::close(leave[1]);
+    waitpid(child, nullptr, 0);
+
+    // Once it has left, the restore goes ahead.
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(live("000125.klt"), QByteArray(5000, 'j'));
 }
 
 TEST_F(BackupWindow, OneYearRestoreTakesTheYearAndTheMultiYearFilesOnlyWhenTicked) {

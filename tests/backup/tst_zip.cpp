@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include "backup/BackupFiles.h"
 #include "shared/mdlZip.h"
@@ -35,6 +36,10 @@ struct RawEntry {
     QByteArray name;
     QByteArray data;
     unsigned unixMode = 0;
+    uLong flag = 0;           // general-purpose flag bits
+    QByteArray centralExtra;  // extra field of the central directory
+    ZPOS64_T declaredSize = 0; // above 0: data is raw deflate, declared to unpack to this
+    uLong rawCrc = 0;          // the CRC declared with it
 };
 void MakeRawZip(const QString& path, const std::vector<RawEntry>& entries) {
     zipFile z = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
@@ -43,17 +48,74 @@ void MakeRawZip(const QString& path, const std::vector<RawEntry>& entries) {
         zip_fileinfo zi{};
         zi.external_fa = uLong(e.unixMode) << 16;
         const uLong versionMadeBy = e.unixMode ? (3 << 8) | 20 : 20;
-        ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
-                                          0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, versionMadeBy,
-                                          0, 0),
+        const bool raw = e.declaredSize > 0;
+        ASSERT_EQ(zipOpenNewFileInZip4_64(z, e.name.constData(), &zi, nullptr, 0,
+                                          e.centralExtra.isEmpty() ? nullptr : e.centralExtra.constData(),
+                                          uInt(e.centralExtra.size()), nullptr, Z_DEFLATED, 9, raw ? 1 : 0, -MAX_WBITS,
+                                          DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, versionMadeBy, e.flag,
+                                          raw && e.declaredSize >= 0xFFFFFFFFu ? 1 : 0),
                   ZIP_OK);
         zipWriteInFileInZip(z, e.data.constData(), unsigned(e.data.size()));
-        zipCloseFileInZip(z);
+        if (raw)
+            zipCloseFileInZipRaw64(z, e.declaredSize, e.rawCrc);
+        else
+            zipCloseFileInZip(z);
     }
     zipClose(z, nullptr);
 }
 
 QStringList Tree(const QString& folder) { return FilesUnder(folder); }
+
+// Raw deflate data of `bytes` zero bytes.
+QByteArray DeflatedZeros(qint64 bytes) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    QByteArray chunk(1 << 16, '\0');
+    for (qint64 left = bytes; left > 0 || zs.avail_in > 0;) {
+        const bool last = left <= zeros.size();
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        zs.avail_in = uInt(std::min<qint64>(left, zeros.size()));
+        left -= zs.avail_in;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            zs.avail_out = uInt(chunk.size());
+            deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(chunk.constData(), chunk.size() - qsizetype(zs.avail_out));
+        } while (zs.avail_out == 0);
+        if (last) break;
+    }
+    deflateEnd(&zs);
+    return out;
+}
+
+// An Info-ZIP Unicode path field (0x7075) for an entry stored as `raw`.
+QByteArray UnicodePathField(const QByteArray& raw, const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size()));
+    QByteArray f;
+    auto le16 = [&](uint v) { f.append(char(v & 0xFF)).append(char(v >> 8 & 0xFF)); };
+    le16(0x7075);
+    le16(uint(5 + utf8.size()));
+    f.append(char(1));
+    for (int i = 0; i < 4; ++i) f.append(char(crc >> (8 * i) & 0xFF));
+    return f + utf8;
+}
+
+// Runs a zip tool of the system in a UTF-8 locale; its output, or a null
+// array when the tool is not installed.
+QByteArray RunTool(const QString& tool, const QStringList& args, const QString& folder = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
+    p.start(tool, args);
+    if (!p.waitForStarted(5000)) return {};
+    p.waitForFinished(20000);
+    return p.readAllStandardOutput() + p.readAllStandardError() + QByteArray("");
+}
 
 TEST(BackupFiles, TheYearOfEachFileOfABusinessFile) {
     const struct {
@@ -207,6 +269,103 @@ TEST(Zip, DamagedTruncatedAndOversizedArchivesAreRefused) {
     limits = {};
     limits.maxEntries = 1;
     EXPECT_FALSE(UnzipArchive(t.path(), bomb, {}, nullptr, limits));
+}
+
+TEST(Zip, HebrewNamesAreStoredSoThatZipToolsShowThem) {
+    QTemporaryDir root, out;
+    const QString hebrew = QStringLiteral("0001/PDF/2025makor/חשבונית 1005.pdf");
+    Write(root.filePath(hebrew), "pdf");
+    Write(root.filePath(QStringLiteral("0001/000125.klt")), "klt");
+    const QString archive = out.filePath(QStringLiteral("h.zip"));
+    ASSERT_TRUE(ZipFileList(root.path(), {"0001/000125.klt", hebrew}, archive));
+    EXPECT_EQ(ZipEntryNames(archive), (QStringList{"0001/000125.klt", hebrew}));
+    QTemporaryDir target;
+    ASSERT_TRUE(UnzipArchive(target.path(), archive));
+    EXPECT_EQ(Read(target.filePath(hebrew)), QByteArray("pdf"));
+
+    const QByteArray listing = RunTool(QStringLiteral("unzip"), {QStringLiteral("-l"), archive});
+    const QByteArray info = RunTool(QStringLiteral("zipinfo"), {archive});
+    if (listing.isNull() || info.isNull()) GTEST_SKIP() << "unzip/zipinfo not installed";
+    EXPECT_TRUE(listing.contains(hebrew.toUtf8())) << listing.constData();
+    EXPECT_TRUE(info.contains(hebrew.toUtf8())) << info.constData();
+    // Plain ASCII names stay as they always were: no flag, the same bytes.
+    EXPECT_TRUE(listing.contains("0001/000125.klt"));
+}
+
+TEST(Zip, HebrewNamesOfEveryFormUnpackUnderTheirNames) {
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("0001/דוח שנתי.txt");
+    QByteArray cp1255 = QByteArray("0001/") + QByteArray("\xE3\xE5\xE7 \xF9\xF0\xFA\xE9.txt");
+    const std::vector<std::pair<const char*, RawEntry>> forms = {
+        {"UTF-8 with its flag", {name.toUtf8(), "data", 0, 1 << 11}},
+        {"code page 1255 with a Unicode path field", {cp1255, "data", 0, 0, UnicodePathField(cp1255, name)}},
+        {"plain code page 1255 of older backups", {cp1255, "data"}},
+    };
+    for (const auto& [what, entry] : forms) {
+        const QString archive = dir.filePath(QStringLiteral("f.zip"));
+        MakeRawZip(archive, {entry});
+        QTemporaryDir t;
+        QString error;
+        EXPECT_TRUE(UnzipArchive(t.path(), archive, {}, &error)) << what << error.toStdString();
+        EXPECT_EQ(Tree(t.path()), QStringList{name}) << what;
+        EXPECT_EQ(ZipEntryNames(archive), QStringList{name}) << what;
+    }
+    // A Unicode path field made for another name (the name was changed by a
+    // tool that kept the field) is not believed.
+    const QString archive = dir.filePath(QStringLiteral("stale.zip"));
+    MakeRawZip(archive, {{cp1255, "data", 0, 0, UnicodePathField("0001/other.txt", QStringLiteral("0001/אחר.txt"))}});
+    EXPECT_EQ(ZipEntryNames(archive), QStringList{name});
+
+    // An archive made by Info-ZIP zip from a folder with Hebrew names.
+    QTemporaryDir src;
+    Write(src.filePath(name), "from zip");
+    Write(src.filePath(QStringLiteral("0001/000125.klt")), "klt");
+    const QString made = dir.filePath(QStringLiteral("infozip.zip"));
+    if (RunTool(QStringLiteral("zip"), {QStringLiteral("-r"), made, QStringLiteral("0001")}, src.path()).isNull())
+        GTEST_SKIP() << "zip not installed";
+    ASSERT_TRUE(QFileInfo::exists(made));
+    QTemporaryDir t;
+    QString error;
+    ASSERT_TRUE(UnzipArchive(t.path(), made, {}, &error)) << error.toStdString();
+    EXPECT_EQ(Tree(t.path()), (QStringList{"0001/000125.klt", name}));
+    EXPECT_EQ(Read(t.filePath(name)), QByteArray("from zip"));
+}
+
+TEST(Zip, ArchivesThatWouldFloodTheDiskOrMixNamesAreRefusedBeforeUnpacking) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        std::vector<RawEntry> entries;
+        UnzipLimits limits;
+    };
+    UnzipLimits noRoom;
+    noRoom.freeBytes = 1 << 20;
+    const std::vector<Case> cases = {
+        // 1 GiB of zeros in about a megabyte.
+        {"bomb", {{"0001/a.klt", "a"}, {"0001/zeros", DeflatedZeros(1 << 20), 0, 0, {}, ZPOS64_T(1) << 30}}, {}},
+        {"more than the disk holds", {{"0001/a.klt", QByteArray(4 << 20, 'a')}}, noRoom},
+        {"one name in two letter cases", {{"0001/000125.klt", "a"}, {"0001/000125.KLT", "b"}}, {}},
+        {"one name in two spellings", {{"0001/000125.klt", "a"}, {"0001\\000125.klt", "b"}}, {}},
+    };
+    for (const Case& c : cases) {
+        const QString archive = dir.filePath(QStringLiteral("x.zip"));
+        MakeRawZip(archive, c.entries);
+        QTemporaryDir t;
+        QString error;
+        EXPECT_FALSE(UnzipArchive(t.path(), archive, {}, &error, c.limits)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        EXPECT_TRUE(Tree(t.path()).isEmpty()) << c.what;
+    }
+    // A backup of blank records still unpacks: 64 MiB of zeros are allowed
+    // whatever their ratio.
+    const QString blank = dir.filePath(QStringLiteral("blank.zip"));
+    const QByteArray mib(1 << 20, '\0');
+    uLong crc = crc32(0, nullptr, 0);
+    for (int i = 0; i < 32; ++i) crc = crc32(crc, reinterpret_cast<const Bytef*>(mib.constData()), uInt(mib.size()));
+    MakeRawZip(blank, {{"0001/000125.lkh", DeflatedZeros(32 << 20), 0, 0, {}, ZPOS64_T(32) << 20, crc}});
+    QTemporaryDir t;
+    QString error;
+    EXPECT_TRUE(UnzipArchive(t.path(), blank, {}, &error)) << error.toStdString();
 }
 
 } // namespace

@@ -157,7 +157,8 @@ TEST(Form6111File, UpTo2009TheHeaderIs499AndTheFile8602Bytes) {
 }
 
 TEST(Form6111File, A2011PartnershipCarriesItsPartnersAndShare) {
-    auto in = Input(2011, Sums({}));
+    const auto sums = Sums({}); // the input keeps a pointer to the sums
+    auto in = Input(2011, sums);
     in.partnership = true;
     in.partnerCount = 3;
     in.partnerShare = QStringLiteral("50   ");

@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,9 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordUpdate.h"
+#include "platform/RegularFile.h"
+#include "platform/VsGridModel.h"
+#include "support/Prompt.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
 
@@ -314,6 +319,36 @@ TEST(RecordFile, AFileOfMoreRecordsThanACountHoldsIsRefused) {
     QFile::remove(big.fileName());
 }
 
+TEST(RecordFile, OnlyRegularFilesAreOpened) {
+    test::TempDrive drive;
+    const QString path = QStringLiteral("C:\\kem_win\\tilo.rpt");
+    const QString host = drive.host(path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
+    for (RecordFile::Access access : {RecordFile::Access::ReadOnly, RecordFile::Access::Shared}) {
+        RecordFile f;
+        int err = -1;
+        EXPECT_TRUE(test::ReturnsPromptly(host, [&] { err = f.tryOpen(path, 16, access); })) << int(access);
+        EXPECT_EQ(err, kErrPathFileAccess) << int(access);
+        EXPECT_FALSE(f.isOpen());
+    }
+    QByteArray bytes("x");
+    EXPECT_TRUE(test::ReturnsPromptly(host, [&] { ReadRegularFile(host, 1 << 20, bytes); }));
+    EXPECT_TRUE(bytes.isEmpty());
+    QStringList lines{QStringLiteral("x")};
+    EXPECT_TRUE(test::ReturnsPromptly(host, [&] { lines = ReadCp1255Lines(path); }));
+    EXPECT_TRUE(lines.isEmpty());
+    VsGridModel grid;
+    bool loaded = true;
+    EXPECT_TRUE(test::ReturnsPromptly(host, [&] { loaded = grid.loadFile(path); }));
+    EXPECT_FALSE(loaded);
+    // A device in a file's place neither.
+    QFile::remove(host);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), host));
+    EXPECT_FALSE(ReadRegularFile(host, 1 << 20, bytes));
+    RecordFile f;
+    EXPECT_EQ(f.tryOpen(path, 16, RecordFile::Access::ReadOnly), kErrPathFileAccess);
+}
+
 TEST(RecordFile, MissingFolderIsPathNotFound) {
     test::TempDrive drive;
     RecordFile f;
@@ -367,6 +402,100 @@ TEST(FileRewrite, TwoWritersOfOneFileLeaveOneWholeContent) {
     // No temporary is left beside the target.
     EXPECT_EQ(QDir(drive.root() + QStringLiteral("/kem_win")).entryList(QDir::Files),
               QStringList{QStringLiteral("picklist.txt")});
+}
+
+namespace {
+
+const char* const kRewriteRootVar = "KEM_REWRITE_ROOT";
+const char* const kRewriteTagVar = "KEM_REWRITE_TAG";
+const QString kRewriteTarget = QStringLiteral("C:\\kem_win\\0001\\000125.klt");
+
+// Temporaries beside the target, by name.
+QStringList TempsBeside(const QString& host) {
+    return QDir(QFileInfo(host).path()).entryList({QFileInfo(host).fileName() + QStringLiteral(".tmp.*")},
+                                                 QDir::Files | QDir::Hidden);
+}
+
+void Backdate(const QString& host, int seconds) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, QFile::encodeName(host).constData(), times, 0);
+}
+
+} // namespace
+
+// Run only as a child of the stale-temporary test: a rewrite of the target
+// that has written part of its contents and waits, to be killed or to be
+// told to finish.
+TEST(FileRewriteChild, WaitsInTheMiddle) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRewriteRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString tag = QString::fromLocal8Bit(qgetenv(kRewriteTagVar));
+    DriveMap::useRootForTests(root);
+    FileRewrite w(kRewriteTarget, QString());
+    w.write(QByteArray(100000, tag.at(0).toLatin1()));
+    QFile ready(root + QStringLiteral("/ready.") + tag);
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.write(QFile::encodeName(w.tempPath()));
+    ready.close();
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/commit")) && t.elapsed() < 60000) QThread::msleep(5);
+    w.commit();
+}
+
+TEST(FileRewrite, AKilledRewritesTemporaryGoesAtTheNextRewriteOfItsTarget) {
+    test::TempDrive drive;
+    drive.writeFile(kRewriteTarget, QByteArray("old"));
+    const QString host = drive.host(kRewriteTarget);
+    // Two stations in the middle of rewriting the target: one is killed, the
+    // other goes on working.
+    QProcess children[2];
+    const QString tags[2] = {QStringLiteral("K"), QStringLiteral("L")};
+    QString temps[2];
+    for (int c = 0; c < 2; ++c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kRewriteRootVar), drive.root());
+        env.insert(QString::fromLatin1(kRewriteTagVar), tags[c]);
+        children[c].setProcessEnvironment(env);
+        children[c].start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_filter=FileRewriteChild.WaitsInTheMiddle")});
+        ASSERT_TRUE(children[c].waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        const QString ready = drive.root() + QStringLiteral("/ready.") + tags[c];
+        while (!QFile::exists(ready) && t.elapsed() < 30000) QThread::msleep(5);
+        QThread::msleep(20);
+        QFile f(ready);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        temps[c] = QFile::decodeName(f.readAll());
+    }
+    children[0].kill();
+    ASSERT_TRUE(children[0].waitForFinished(10000));
+    // Both untouched for an hour; a third temporary was left a moment ago
+    // (its writer may be between two writes at a station that keeps no
+    // locks), and a temporary of another file.
+    const QString fresh = host + QStringLiteral(".tmp.Fresh1");
+    const QString otherFile = QFileInfo(host).path() + QStringLiteral("/000124.klt.tmp.abc123");
+    for (const QString& f : {fresh, otherFile}) QFile(f).open(QIODevice::WriteOnly);
+    for (const QString& f : {temps[0], temps[1], otherFile}) Backdate(f, 3600);
+    ASSERT_EQ(TempsBeside(host).size(), 3);
+
+    WriteFileAtomically(kRewriteTarget, QByteArray("new"));
+    EXPECT_EQ(drive.readFile(kRewriteTarget), QByteArray("new"));
+    EXPECT_FALSE(QFileInfo::exists(temps[0])); // the killed rewrite's
+    EXPECT_TRUE(QFileInfo::exists(temps[1]));  // the live one's
+    EXPECT_TRUE(QFileInfo::exists(fresh));
+    EXPECT_TRUE(QFileInfo::exists(otherFile));
+
+    // The live rewrite finishes whole.
+    QFile(drive.root() + QStringLiteral("/commit")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(children[1].waitForFinished(30000));
+    EXPECT_EQ(children[1].exitCode(), 0) << children[1].readAllStandardOutput().toStdString();
+    EXPECT_EQ(drive.readFile(kRewriteTarget), QByteArray(100000, 'L'));
+    EXPECT_EQ(TempsBeside(host), QStringList{QFileInfo(fresh).fileName()});
 }
 
 unsigned ModeOf(const QString& host) {

@@ -2,6 +2,8 @@
 // not a sound grid file is refused and leaves the grid as it was.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "platform/GridTestUtil.h"
 #include "support/TempDrive.h"
 
@@ -151,6 +153,8 @@ TEST(GridFile, BadFilesAreRefusedAndChangeNothing) {
         {"39 bytes of ten million rows", QByteArray("KEMGRID\t1\nG\trows=10000000\tcols=1\nEND\t1\n")},
         {"rows beyond the file", edited("rows=3", "rows=1500000")},
         {"cells beyond any grid", edited("rows=3\tcols=2", "rows=30000\tcols=9000")},
+        {"54 bytes of a million fixed rows",
+         QByteArray("KEMGRID\t1\nG\trows=999999\tcols=1\tfixedrows=999999\nEND\t1\n")},
     };
     for (const auto& c : cases) {
         drive.writeFile(QStringLiteral("C:\\kem_win\\bad.gkr"), c.bytes);
@@ -179,6 +183,22 @@ TEST(GridFile, LargeGridWithEmptyRowsLoads) {
     ASSERT_TRUE(g.LoadGrid(QStringLiteral("big.gkr")));
     EXPECT_EQ(g.Rows(), 300000);
     EXPECT_EQ(g.TextMatrix(299999, 2), QStringLiteral("last"));
+}
+
+TEST(GridFile, ManyFixedRowsAreLaidOutInOneStep) {
+    VsGrid g;
+    g.setCols(2);
+    g.setRows(200000);
+    QElapsedTimer t;
+    t.start();
+    g.setFixedRows(150000);
+    g.setFixedRows(2);
+    g.setFixedRows(150000);
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(g.FixedRows(), 150000);
+    g.setFixedRows(1);
+    EXPECT_FALSE(g.isRowHidden(1)); // a data row again
+    EXPECT_TRUE(g.isRowHidden(0));  // the main view leaves the fixed row to its own view
 }
 
 TEST(GridFile, ARowBackgroundLiesUnderTheCellsOwn) {

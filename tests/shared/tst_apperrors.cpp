@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/FileError.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/apperrors.h"
 #include "support/TempDrive.h"
 
@@ -51,6 +52,14 @@ TEST(AppErrors, OtherErrorsAskToCheckTheDrive) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע")));
     EXPECT_TRUE(text.contains(QStringLiteral("שגיאה מספר 61")));
     EXPECT_TRUE(text.contains(QStringLiteral("נא בדוק את הכונן")));
+}
+
+TEST(AppErrors, ADamagedFileSaysSoAndWhereItIsRepaired) {
+    const QString text =
+        UnhandledFileErrorMessage(FileError(kErrBadRecordLength, QStringLiteral("C:\\kem_win\\0001\\000126m.mr1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("C:\\kem_win\\0001\\000126m.mr1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("הקובץ פגום ולא נכתב בו דבר")));
+    EXPECT_TRUE(text.contains(QStringLiteral("בדיקה ותיקון קבצים פגומים")));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "platform/cp1255.h"
 #include "shared/accountfield.h"
 #include "shared/globals.h"
@@ -269,6 +271,57 @@ TEST_F(TikFiles, ASwitchLeavesNoFileOfThePreviousYearOpen) {
     CloseAllFiles(); // as every switch of business file or year does
     EXPECT_EQ(ofTheYear(OpenHostFiles()), QStringList());
     EXPECT_EQ(gFile1024Count, 0);
+}
+
+TEST_F(TikFiles, AFileCutInsideARecordIsNamedWhenTheYearOpensAndNothingIsWrittenIntoIt) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    QByteArray journal;
+    for (int i = 1; i <= 10; ++i) {
+        RecKlt r = Zeroed<RecKlt>();
+        r.chodesh = 1;
+        r.pratim.set(QString::number(i));
+        journal += Bytes(r);
+    }
+    journal += QByteArray(100, 'x'); // the eleventh movement, cut short
+    file.write(QStringLiteral("klt"), journal);
+    OpenTikFiles();
+    const QString klt = gIndPath + QStringLiteral("klt");
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(klt)) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הרשומה האחרונה (מספר 11) נקטעה"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ייכתב דבר בקבצים אלה עד שיתוקנו")));
+
+    // Nothing is written into it, through any handle.
+    const RecKlt rec = Zeroed<RecKlt>();
+    auto refused = [](auto&& write) {
+        try {
+            write();
+        } catch (const FileError& e) {
+            return e.number() == kErrBadRecordLength;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { gKltFile.append(rec); }));
+    EXPECT_TRUE(refused([&] { gKltFile.write(3, rec); }));
+    RecordFile other;
+    other.open(klt, 256);
+    EXPECT_TRUE(refused([&] { other.write(1, rec); }));
+    EXPECT_EQ(file.read(QStringLiteral("klt")), journal);
+    // The whole files beside it are written as always.
+    EXPECT_EQ(gIndFile.append(Zeroed<RecInd>()), 1);
+
+    // Repaired: the cut record is filled up, nothing of it lost.
+    CompleteCutRecord(klt, 256);
+    other.close();
+    CloseAllFiles();
+    ui.shown.clear();
+    OpenTikFiles();
+    for (const MsgBoxRequest& m : ui.shown) EXPECT_FALSE(m.text.contains(klt)) << m.text.toStdString();
+    EXPECT_EQ(gKltCount, 11);
+    EXPECT_EQ(file.read(QStringLiteral("klt")).left(journal.size()), journal);
+    EXPECT_EQ(gKltFile.append(rec), 12);
 }
 
 TEST_F(TikFiles, CloseAllFilesClosesTheYearAndKeepsTheLock) {

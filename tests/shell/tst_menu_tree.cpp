@@ -237,6 +237,7 @@ Rashi(7)|שרות|v|e
   BdkRezifoot|בדיקת רציפות חש/קבלות של הכנסות בקליטת הכנסות והוצאות|v|e
   BdkKfilutHozaot|בדיקת כפילות חש/קבלות של הוצאות בקליטת הכנסות והוצאות|v|e
   BdikatPkHz|בדיקה ותיקון חיוב/זיכוי פקדון/הוצ לקוח (לעורכי דין)|v|e
+  BdikatKvatzimPgumim|בדיקה ותיקון קבצים פגומים|v|e
 Rashi(8)|שונות|v|e
   ChangeColor|שנה צבע רקע של המסך הראשי|v|e
     ChooseColor|בחר צבע רקע|v|e
@@ -325,7 +326,7 @@ TEST_F(MenuTree, TwelveTopMenusOverUniquelyNamedEntries) {
     for (int i = 0; i < 12; ++i) expectedTops.append(QStringLiteral("Rashi(%1)").arg(i));
     EXPECT_EQ(tops, expectedTops);
     // Submenus and items beneath the twelve top menus.
-    EXPECT_EQ(entries, 224);
+    EXPECT_EQ(entries, 225);
 }
 
 } // namespace

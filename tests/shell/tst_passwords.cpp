@@ -1,11 +1,17 @@
 #include "ShellFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include "shell/Guards.h"
 #include "shell/frmSisma.h"
+#include "support/Prompt.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -66,12 +72,22 @@ TEST_F(Passwords, MissingStoreHasNoPasswordsADamagedOneRefusesEveryNumber) {
     EXPECT_FALSE(PasswordStore::program().isSet());
 
     PasswordStore::setProgram(42);
+    PasswordStore::setTik(QStringLiteral("0003"), 77);
+    const QByteArray two = drive.readFile(store);
+    PasswordStore::setTik(QStringLiteral("0003"), 0);
     const QByteArray good = drive.readFile(store);
-    const QByteArray line = good.split('\n').at(1); // program <iterations> <salt> <digest>
+    QByteArray line;
+    for (const QByteArray& l : good.split('\n'))
+        if (l.startsWith("program ")) line = l; // program <iterations> <salt> <digest>
     const QList<QByteArray> f = line.split(' ');
     ASSERT_EQ(f.size(), 4);
     struct Case { const char* what; QByteArray text; };
     const Case cases[] = {
+        {"empty", QByteArray()},
+        {"comments only", "# Kem_Win passwords: salted PBKDF2-HMAC-SHA256 digests\n"},
+        {"cut between two lines", two.left(two.lastIndexOf("tik "))},
+        {"cut after its count", two.left(two.indexOf("program "))},
+        {"count of another number", QByteArray(good).replace("count 1", "count 3")},
         {"huge iteration count", "program 2000000000 " + f[2] + ' ' + f[3] + '\n'},
         {"too few iterations", "program 1 " + f[2] + ' ' + f[3] + '\n'},
         {"digest cut short", "program " + f[1] + ' ' + f[2] + ' ' + f[3].left(8) + '\n'},
@@ -98,8 +114,40 @@ TEST_F(Passwords, MissingStoreHasNoPasswordsADamagedOneRefusesEveryNumber) {
     QFile::setPermissions(drive.host(store), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_FALSE(PasswordStore::damaged());
     EXPECT_TRUE(PasswordMatches(PasswordStore::program(), 42));
-    // Written for its owner only.
-    EXPECT_EQ(QFileInfo(drive.host(store)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // A FIFO in its place is damaged too, and does not hold the program up.
+    QFile::remove(drive.host(store));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive.host(store)).constData(), 0600), 0);
+    bool damaged = false;
+    EXPECT_TRUE(ReturnsPromptly(drive.host(store), [&] { damaged = PasswordStore::damaged(); }));
+    EXPECT_TRUE(damaged);
+    QFile::remove(drive.host(store));
+    // Once every password is removed the store still says so: no password.
+    PasswordStore::setProgram(42);
+    PasswordStore::setProgram(0);
+    EXPECT_FALSE(PasswordStore::damaged());
+    EXPECT_FALSE(PasswordStore::program().isSet());
+    // A store written before the count was kept still holds its passwords.
+    drive.writeFile(store, QByteArray("# Kem_Win passwords: salted PBKDF2-HMAC-SHA256 digests\n") + line + '\n');
+    EXPECT_FALSE(PasswordStore::damaged());
+    EXPECT_TRUE(PasswordMatches(PasswordStore::program(), 42));
+}
+
+TEST_F(Passwords, TheStoreBelongsToTheDataRootsGroupAndNoOneElse) {
+    const QString root = drive.host(QStringLiteral("C:\\kem_win"));
+    // The data root of an office: a group of its own when this user may
+    // give one (another of the user's groups, or any group for root).
+    gid_t group = ::getegid();
+    std::vector<gid_t> groups(size_t(std::max(0, ::getgroups(0, nullptr))));
+    ::getgroups(int(groups.size()), groups.data());
+    for (gid_t g : groups)
+        if (g != group) group = g;
+    if (::geteuid() == 0) group = 4242;
+    ASSERT_EQ(::chown(QFile::encodeName(root).constData(), uid_t(-1), group), 0);
+    PasswordStore::setProgram(42);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\sisma.pwd"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, group);
 }
 
 TEST_F(Passwords, TypedTextReadsItsLeadingDigits) {
