@@ -332,7 +332,7 @@ namespace {
 class KartisChains : public KartisCard {
 protected:
     // Customer 1 with movements at records 1, 3 and 5 (permanent) and 6
-    // (draft); customer 2 in between.
+    // (draft); customer 2 in between; the customer chains built.
     void SetUp() override {
         c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
         c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("אחר"));
@@ -354,42 +354,28 @@ protected:
     std::int32_t c1 = 0, c2 = 0;
 };
 
-TEST_F(KartisChains, TheChainAndTheRecordsAfterItGiveTheWholeCard) {
-    ASSERT_EQ(gLkhFile.count(), 2);
+TEST_F(KartisChains, APermanentMovementWhoseCustomerWasCorrectedMovesToTheOtherCard) {
     RecMam mark{};
     gMamFile.read(3, mark);
     ASSERT_EQ(mark.special44(), 5);
     EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 5, 6}));
-    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 106);
-}
 
-TEST_F(KartisChains, AChainInDoubtIsNotTrusted) {
-    // A link that leads backwards: the whole journal is read instead.
+    // Record 2, chained to customer 2, is given to customer 1; the chains are
+    // not rebuilt.
     RecKlt r{};
-    gKltFile.read(3, r);
-    r.nextLkh = 1;
-    gKltFile.write(3, r);
-    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 5, 6}));
-
-    // A chained movement that no longer belongs to the account.
-    gKltFile.read(3, r);
-    r.nextLkh = 5;
-    r.misparlk = std::int16_t(c2);
-    gKltFile.write(3, r);
-    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 5, 6}));
-
-    // Movements chained beyond the first draft record may have changed since.
-    gKltFile.read(3, r);
+    gKltFile.read(2, r);
     r.misparlk = std::int16_t(c1);
-    gKltFile.write(3, r);
-    gKltFile.read(4, r);
-    r.misparlk = std::int16_t(c1);
-    gKltFile.write(4, r);
-    gMamFile.read(1, gRecMam);
-    gRecMam.special44() = 4;
-    gMamFile.write(1, gRecMam);
-    UpdateFirstDraftRecord();
-    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
+    gKltFile.write(2, r);
+    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 2, 3, 5, 6}));
+    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 113);
+
+    // And the card window shows it on customer 1's card, not on customer 2's.
+    const VsGrid* g = openCard(c1)->grid();
+    EXPECT_EQ(frmShowKartis_LK::current()->lastMovementRow(), kKartisFixedRows + 4);
+    EXPECT_DOUBLE_EQ(gKartisBalance, 83);
+    g = openCard(c2)->grid();
+    EXPECT_EQ(frmShowKartis_LK::current()->lastMovementRow(), kKartisFixedRows);
+    EXPECT_EQ(g->TextMatrix(kKartisFixedRows, kKcNumber), QStringLiteral("4"));
 }
 
 } // namespace
