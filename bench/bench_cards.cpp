@@ -5,11 +5,12 @@
 // that its card holds 20,000 journal rows (the customer chains are rebuilt
 // for it, not timed); then
 //   (a) BuildKartisCard, the card's lines and totals alone;
-//   (b) the card window frmShowKartis_LK opened on the account: chains, build,
-//       grid, first order, balances, summary rows and the saved copy;
+//   (b) the card window frmShowKartis_LK opened on the account: the chains'
+//       update, the build over every journal record, first order, grid,
+//       balances, summary rows and column widths;
 //   (c) the same for customer 2, an account of some thirty movements.
-// Best of three runs with the files in the page cache; (b) should stay under
-// 0.3 s. Without a folder the year is generated into a temporary folder.
+// Best of three runs with the files in the page cache; (b) fails above
+// 50 ms. Without a folder the year is generated into a temporary folder.
 #include <cstdio>
 #include <exception>
 
@@ -131,11 +132,12 @@ int main(int argc, char** argv) {
         std::printf("journal records: %d, card lines of customer %d: %zu, grid rows: %zu\n", gKltCount, kAccount, rows,
                     gridRows);
         std::printf("(a) BuildKartisCard                        %.3f s\n", build);
-        std::printf("(b) frmShowKartis_LK opened on the account  %.3f s  %s (under 0.3 s)\n", window,
-                    window < 0.3 ? "PASS" : "FAIL");
+        constexpr double kWindowLimit = 0.050;
+        std::printf("(b) frmShowKartis_LK opened on the account  %.3f s  %s (under 0.050 s)\n", window,
+                    window < kWindowLimit ? "PASS" : "FAIL");
         std::printf("(c) the same for customer 2 (%zu grid rows)   %.3f s\n", typicalRows, typical);
         CloseAllFiles();
-        return window < 0.3 ? 0 : 1;
+        return window < kWindowLimit ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return 2;

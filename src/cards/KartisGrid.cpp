@@ -1,5 +1,6 @@
 #include "cards/KartisGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QColor>
@@ -200,10 +201,43 @@ void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const
     }
 }
 
-void SortKartisFirstOrder(VsGrid* grid) {
-    if (grid->Rows() <= kKartisFixedRows + 1) return;
-    grid->Sort(kKartisFixedRows, grid->Rows() - 1,
-               {{kKcMonth, GridSort::NumericAscending}, {kKcDate, GridSort::GenericAscending}});
+void SortKartisFirstOrder(std::vector<KartisLine>& lines) {
+    struct Key {
+        int month;
+        bool date;     // the value date reads as a date
+        qint64 day;    // its yyyymmdd
+        QString text;  // otherwise its text
+        std::size_t at;
+    };
+    std::vector<Key> keys(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Key& k = keys[i];
+        k.month = lines[i].entryMonth;
+        k.at = i;
+        const QString shown = lines[i].ScreenDate();
+        k.date = VsGridModel::parseDate(shown, &k.day);
+        if (!k.date) k.text = shown;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.month != b.month) return a.month < b.month;
+        if (a.date != b.date) return a.date;
+        if (a.date) return a.day < b.day;
+        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+    });
+    // The order applied in place, cycle by cycle: line i takes the line at
+    // keys[i].at.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].at == i) continue;
+        KartisLine held = std::move(lines[i]);
+        std::size_t to = i;
+        for (std::size_t from = keys[to].at; from != i; from = keys[to].at) {
+            lines[to] = std::move(lines[from]);
+            keys[to].at = to;
+            to = from;
+        }
+        lines[to] = std::move(held);
+        keys[to].at = to;
+    }
 }
 
 QString KartisCellSide(const VsGrid* grid, int row, int col) {

@@ -184,14 +184,19 @@ void frmShowKartis_LK::load() {
     cboChoosDate->addItem(QStringLiteral("הדפס הכרטיס לשנת מס אחרת"));
     cboChoosDate->setCurrentIndex(0);
     cboChoosDate->addItems(ListKartisYears(gShnatMasNum));
-    vsC->SaveGrid(QStringLiteral("kartis.gkr"));
+    firstBuiltSaved_ = false;
+}
+
+void frmShowKartis_LK::keepFirstBuilt() {
+    if (firstBuiltSaved_ || !year_->isCurrent() || cutFlag_) return;
+    firstBuiltSaved_ = vsC->SaveGrid(QStringLiteral("kartis.gkr"));
 }
 
 void frmShowKartis_LK::BuildKartis() {
     HourglassScope hourglass;
     const KartisRules& rules = year_->rules();
     const bool cardCompany = AccountClassOfGroup(rec_.group) == AccountClass::CardCompany;
-    const KartisCard card = BuildKartisCard(*year_, yearAccount_, cardCompany, progress_);
+    KartisCard card = BuildKartisCard(*year_, yearAccount_, cardCompany, progress_);
     gTnaFirstUntransferred = card.firstUntransferred;
     gKartisRowMark = QStringLiteral(" ");
     gKartisSideMark = QStringLiteral(" ");
@@ -204,9 +209,14 @@ void frmShowKartis_LK::BuildKartis() {
                     QString(), true);
         return;
     }
-    AppendKartisLines(vsC, card.lines, rules);
     gKartisRowMark = card.lines.back().mark;
-    SortKartisFirstOrder(vsC);
+    SortKartisFirstOrder(card.lines);
+    // Room for every row of the card at once: its lines, the totals, a
+    // breakdown row per counter account at most, and the tax withheld.
+    constexpr int kSummaryRows = 16;
+    vsC->gridModel()->reserveRows(vsC->Rows() + int(card.lines.size()) + rules.indCount() +
+                                  int(card.withholding.size()) + kSummaryRows);
+    AppendKartisLines(vsC, card.lines, rules);
     vsC->Select(0, 0);
     lastRow_ = vsC->Rows() - 1;
     CalcKartisBalance(vsC, lastRow_, rules.trust);
@@ -235,6 +245,7 @@ int frmShowKartis_LK::sortOptionOn() const {
 }
 
 void frmShowKartis_LK::sortRows() {
+    keepFirstBuilt();
     lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
     const int option = sortOptionOn();
     if (option >= 0) {
@@ -256,6 +267,7 @@ void frmShowKartis_LK::OptMiunClick() {
 }
 
 void frmShowKartis_LK::cmdShowSTClick() {
+    keepFirstBuilt();
     lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
     lastRow_ += ShowKartisSubtotals(vsC, lastRow_, sortOptionOn(), gKartisPikadon);
 }
@@ -264,7 +276,7 @@ void frmShowKartis_LK::cmdBitulSTClick() { lastRow_ -= ClearKartisSubtotals(vsC,
 
 void frmShowKartis_LK::restoreCard() {
     cutShown_ = false;
-    if (year_->isCurrent() && vsC->LoadGrid(QStringLiteral("kartis.gkr"))) {
+    if (year_->isCurrent() && firstBuiltSaved_ && vsC->LoadGrid(QStringLiteral("kartis.gkr"))) {
         lastRow_ = yearLastRow_;
         return;
     }
@@ -373,6 +385,7 @@ void frmShowKartis_LK::cboChoosDateClick() {
     if (i <= 0) return;
     const int year = cboChoosDate->currentText().toInt();
     cboChoosDate->setCurrentIndex(0);
+    keepFirstBuilt();
     showYear(KartisYear::Other(year, gKartisPikadon));
     ClearKartisRows(vsC);
     vsC->gridModel()->setNotify(false);

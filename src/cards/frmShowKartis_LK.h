@@ -83,6 +83,10 @@ private:
     // The card of the year shown as first built: the saved copy of the
     // program's year, or the other year's card built again from its files.
     void restoreCard();
+    // Saves the program's year's card as first built into kartis.gkr before
+    // the first change of the grid (a sort, subtotals, a cut, another
+    // year), once per opening; opening the card writes nothing.
+    void keepFirstBuilt();
     void showYear(std::unique_ptr<KartisYear> year);
 
     VsGrid* vsC;
@@ -112,6 +116,7 @@ private:
     int initialLastRow_ = 0;          // of the program's year as first built
     int yearLastRow_ = 0;             // of the year shown as first built
     bool cutFlag_ = false;
+    bool firstBuiltSaved_ = false;    // kartis.gkr holds this opening's card as first built
     bool cutShown_ = false;           // a cut is applied to the rows now shown
     bool unloaded_ = false;
 };

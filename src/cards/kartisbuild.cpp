@@ -16,14 +16,16 @@ KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool ca
     const std::int32_t kltCount = year.kltCount();
     if (kltCount > 0) {
         constexpr std::int32_t kStep = 8192;
-        RecordScanner scan(year.klt(), 1, kltCount);
+        // Blocks small enough to be read back from the processor's cache.
+        constexpr std::size_t kBlockBytes = 256 * 1024;
+        RecordScanner scan(year.klt(), 1, kltCount, kBlockBytes);
         while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
             const std::int32_t n = scan.number();
             if (progress && n % kStep == 0) progress->setValue(1, n);
             KartisLine line;
             if (rec->misparlk != account || !KartisLineOfKlt(*rec, n, rules, line)) continue;
             AddKartisLineToTotals(line, rules);
-            card.lines.push_back(line);
+            card.lines.push_back(std::move(line));
         }
     }
 

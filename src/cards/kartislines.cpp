@@ -1,6 +1,9 @@
 #include "cards/kartislines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "issuing/records.h"
 #include "shared/prevyear.h"
@@ -60,13 +63,29 @@ QString KartisRules::Code(std::int32_t account) const {
     return codes[std::size_t(account)];
 }
 
-QString KartisLine::ScreenDate() const {
-    return date.left(2) + QLatin1Char('/') + date.mid(2, 2) + QLatin1Char('/') + date.mid(4, 4);
+namespace {
+
+// Pieces of the stored date put one after another; a piece beyond the end of
+// the text is cut short as QString::mid cuts it. One allocation per text.
+QString DatePieces(const QString& date, std::initializer_list<std::pair<int, int>> pieces, QChar separator = QChar()) {
+    QString out;
+    out.reserve(12);
+    bool first = true;
+    for (const auto& [from, length] : pieces) {
+        if (!first && !separator.isNull()) out += separator;
+        first = false;
+        if (from < date.size()) out += QStringView(date).mid(from, std::min<qsizetype>(length, date.size() - from));
+    }
+    return out;
 }
 
-QString KartisLine::MonthKey() const { return date.mid(4, 4) + date.mid(2, 2); }
+} // namespace
 
-QString KartisLine::DateKey() const { return date.mid(4, 4) + date.mid(2, 2) + date.left(2); }
+QString KartisLine::ScreenDate() const { return DatePieces(date, {{0, 2}, {2, 2}, {4, 4}}, QLatin1Char('/')); }
+
+QString KartisLine::MonthKey() const { return DatePieces(date, {{4, 4}, {2, 2}}); }
+
+QString KartisLine::DateKey() const { return DatePieces(date, {{4, 4}, {2, 2}, {0, 2}}); }
 
 bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, KartisLine& line) {
     const QChar side = rec.dbcr.at(0);

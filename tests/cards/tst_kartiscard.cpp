@@ -273,6 +273,8 @@ TEST_F(KartisTrustCard, TheTrustLayoutKeepsTheSideOfEveryAmountInTheGrid) {
     EXPECT_EQ(g->TextDisplay(6, kKcBalance), QStringLiteral("200.00"));
     EXPECT_EQ(g->TextMatrix(6, kKcSide), QStringLiteral("ח"));
 
+    // The first sort keeps the card as first built (in record order already).
+    w->sortOption(0)->click();
     // The balance goes by the side kept with the amount, not by how the cell
     // is aligned.
     g->setCell(CellProp::Alignment, 4, kKcCredit, int(CellAlign::RightCenter));
@@ -311,8 +313,12 @@ TEST_F(KartisCard, ClosingGivesBackTheAccountAndTheKindOfTheIssuingWindow) {
     addKlt(Klt(c1, u"ח", 10, kAccSales, 1));
     finishYear();
     frmShowKartis_LK* w = openCard(c1);
-    // The card's saved copy lies in the station's working folder.
-    EXPECT_TRUE(QFile::exists(HostPath(QStringLiteral("C:\\kem_win\\kartis.gkr"))));
+    // Opening writes nothing; the first sort keeps the card as first built in
+    // the station's working folder.
+    const QString saved = HostPath(QStringLiteral("C:\\kem_win\\kartis.gkr"));
+    EXPECT_FALSE(QFile::exists(saved));
+    w->sortOption(2)->click();
+    EXPECT_TRUE(QFile::exists(saved));
     gCallerFormName = QStringLiteral("frmHafaka");
     gHafakaKindSaved[0] = 11;
     gMismachKind = 4;
