@@ -397,6 +397,7 @@ void frmHdpMB::CreateM(std::int16_t& flag) {
     o.fromMonthName = mFromMonthName;
     o.toMonthName = mToMonthName;
     result_ = ComputeTrialBalance(o, Prg1);
+    computed_ = true;
     FillTrialBalanceGrid(VsMb, result_);
     if (o.composition) frmHerkevMB::Instance()->setRows(result_.composition);
     Prg1->setVisible(false);
@@ -406,6 +407,7 @@ void frmHdpMB::CreateM(std::int16_t& flag) {
 void frmHdpMB::cmdHazor_Click() {
     VsMb->setRows(kMbFixedRows);
     result_ = TrialBalance{};
+    computed_ = false;
     Fra1->setVisible(true);
     for (QWidget* w : {static_cast<QWidget*>(VsMb), static_cast<QWidget*>(Prg1), static_cast<QWidget*>(cmdPrint),
                        static_cast<QWidget*>(cmdHazor)})
@@ -485,6 +487,15 @@ void frmHdpMB::VsMb_Click() {
 
 void frmHdpMB::cmdToVqrvk_Click() {
     const QString name = TrialBalanceExportName(gShnatMas);
+    // Without a computed trial balance there is nothing to write, and an
+    // empty file would take the place of the one written before.
+    if (!computed_) {
+        ShowMessage(QStringLiteral("לא הופק מאזן בוחן להעברה") + QStringLiteral("\r\n") +
+                        QStringLiteral("נא הצג את מאזן הבוחן ולאחר מכן העבר אותו לתוכנת ולקון טילו") +
+                        QStringLiteral("\r\n") + QStringLiteral("הקובץ ") + name + QStringLiteral(" לא שונה"),
+                    ProgramTitle(), true);
+        return;
+    }
     try {
         WriteFileAtomically(name, TrialBalanceExportBytes(result_));
     } catch (const FileError&) {
