@@ -16,6 +16,7 @@
 #include "masterdata/globals.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
