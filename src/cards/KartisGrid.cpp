@@ -351,7 +351,6 @@ void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year) {
 
 void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>& entries) {
     if (entries.empty()) return;
-    const QString money = QStringLiteral("#,##0.#0");
     int r = AppendEmptyRow(grid);
     SpanText(grid, r, 0, 8, QStringLiteral("פרוט מס במקור שנוכה על ידי הלקוח"));
     grid->setCell(CellProp::FontBold, r, 0, r, 8, true);
@@ -375,8 +374,8 @@ void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>&
                              QLatin1Char('/') + e.date.right(4);
         SpanText(grid, r, 0, 6, text);
         grid->setCell(CellProp::Alignment, r, 0, r, 6, int(CellAlign::CenterCenter));
-        grid->setTextMatrix(r, kKcDebit, Format(e.gross, money));
-        grid->setTextMatrix(r, kKcCredit, Format(e.tax, money));
+        grid->setTextMatrix(r, kKcDebit, AmountText(e.gross));
+        grid->setTextMatrix(r, kKcCredit, AmountText(e.tax));
         gross += e.gross;
         tax += e.tax;
     }
@@ -384,8 +383,8 @@ void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>&
         r = AppendEmptyRow(grid);
         grid->setMergeRow(r, true);
         grid->setTextMatrix(r, kKcDetails, QStringLiteral("סך הכל"));
-        grid->setTextMatrix(r, kKcDebit, Format(gross, money));
-        grid->setTextMatrix(r, kKcCredit, Format(tax, money));
+        grid->setTextMatrix(r, kKcDebit, AmountText(gross));
+        grid->setTextMatrix(r, kKcCredit, AmountText(tax));
         grid->setCell(CellProp::FontBold, r, kKcDetails, r, kKcCredit, true);
     }
 }

@@ -52,7 +52,6 @@ const CardColumn kRvexColumns[kRvexCols] = {
     {960, G, G, u"", u""},            {960, G, G, u"", u""},           {960, G, G, u"", u""},
 };
 
-const QString kMoney = QStringLiteral("#,##0.#0");
 const QString kSavedCard = QStringLiteral("kartisrv.gkr");
 
 // Subtotals sum the first two amount columns, the date cut all three.
@@ -190,7 +189,7 @@ void frmShowKartis_RVEX::setUpGrid() {
     vsK->setColDataType(kRcMonth, CellType::Number);
     vsK->setColDataType(kRcDate, CellType::Date);
     vsK->setColFormat(kRcCustomer, QStringLiteral("####"));
-    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setColFormat(c, kMoney);
+    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setColFormat(c, kAmountTextMask);
     const char16_t* const hidden[5] = {u"מיון תאריך ערך", u"מיון מס לקוח", u"מיון חודש קליטה", u"מיוו אסמכתא",
                                        u"מיון סכום ב2 טורים"};
     for (int i = 0; i < 5; ++i) vsK->setTextMatrix(0, 12 + i, QString::fromUtf16(hidden[i]));
@@ -335,7 +334,7 @@ void frmShowKartis_RVEX::RecalcKartisRvexBalance() {
     for (int r = kRvexFixedRows; r <= lastDataRow_ && r < vsK->Rows(); ++r) {
         if (vsK->RowHidden(r) || IsKartisSubtotalRow(vsK, r)) continue;
         balance += Val(vsK->TextMatrix(r, kRcFirst)) - Val(vsK->TextMatrix(r, kRcSecond));
-        vsK->setTextMatrix(r, kRcThird, Format(balance, kMoney));
+        vsK->setTextMatrix(r, kRcThird, AmountText(balance));
     }
 }
 

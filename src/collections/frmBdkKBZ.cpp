@@ -160,7 +160,7 @@ bool frmBdkKBZ::ticked(int row) const {
 
 void frmBdkKBZ::build() {
     vsKZ = MakeListGrid(this, "vsKZ", kColumns, 20);
-    vsKZ->setColFormat(cSchoom, QStringLiteral("#,##0.#0"));
+    vsKZ->setColFormat(cSchoom, kAmountTextMask);
     vsKZ->setColDataType(cSchoom, CellType::Number);
     vsKZ->setColDataType(cSimun, CellType::Boolean);
 
@@ -262,7 +262,7 @@ void frmBdkKBZ::FillKbzGrid() {
     }
     if (g.Rows() > kFirstRow + 1) g.Sort(kFirstRow, g.Rows() - 1, {SortKey{cMiunPeraon, GridSort::TextAscending}});
     g.setRedraw(true);
-    lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(total_));
     if (g.Rows() > kFirstRow) g.setRow(kFirstRow);
 }
 
@@ -270,7 +270,7 @@ void frmBdkKBZ::sumShown() {
     total_ = 0;
     for (int r = kFirstRow; r < vsKZ->Rows(); ++r)
         if (isLineRow(r) && !vsKZ->RowHidden(r)) total_ += vsKZ->ValueMatrix(r, cSchoom);
-    lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(total_));
 }
 
 void frmBdkKBZ::optHafkadaClick(int index) {
@@ -478,7 +478,7 @@ void frmBdkKBZ::cmdPrintClick() {
     L.captionSize = 14;
     L.underlineLastCol = 10;
     L.hiddenCol = cSimun;
-    L.amountFormat = QStringLiteral("#,##0.#0");
+    L.amountFormat = kAmountTextMask;
     L.amountCol = cSchoom;
     L.totalLabelCol = cSham;
     L.totalCol = cSchoom;

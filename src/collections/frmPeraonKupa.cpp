@@ -85,7 +85,6 @@ const SortDef kSorts[12] = {
     {u"סוג המסמך", cSoogMismach, GridSort::TextAscending, true, cSoogMismach},
 };
 
-QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 
 QString TodayScreen() { return QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")); }
 
@@ -303,7 +302,7 @@ void frmPeraonKupa::addRows(const std::vector<KupaRow>& rows) {
     g.setRedraw(true);
 }
 
-void frmPeraonKupa::showTotal() { lblMiztaber->setText(Amount(mRunningTotal)); }
+void frmPeraonKupa::showTotal() { lblMiztaber->setText(AmountText(mRunningTotal)); }
 
 void frmPeraonKupa::RecountKupaMarks() {
     mMarkedTotal = 0;
@@ -566,11 +565,11 @@ void frmPeraonKupa::cmdPrintClick() {
     L.captionSize = 14;
     L.underlineLastCol = 11;
     L.hiddenCol = cSimun;
-    L.amountFormat = QStringLiteral("#,##0.#0");
+    L.amountFormat = kAmountTextMask;
     L.amountCol = cSchoom;
     L.totalLabelCol = cSham;
     L.totalCol = cSchoom;
-    L.totalText = Amount(total);
+    L.totalText = AmountText(total);
     L.fitLastCol = cSchoom;
     L.marginLR = 300;
     L.marginTB = 500;

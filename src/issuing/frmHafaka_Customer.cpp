@@ -218,7 +218,7 @@ void frmHafaka::PrintItraCust() {
     default:
         break;
     }
-    lblItraCust->setText(Format(std::fabs(b), QStringLiteral("#,##0.#0")));
+    lblItraCust->setText(AmountText(std::fabs(b)));
     QPalette p = lblDbCr->palette();
     if (b > 0) {
         lblDbCr->setText(QStringLiteral("ח"));

@@ -70,29 +70,29 @@ void SetUpTrialBalanceGrid(VsGrid* g) {
     struct ColDef {
         int width;
         CellAlign cells, fixed;
-        const char* format;
+        QString format;
         bool hidden;
         const char *r0, *r1, *r2;
     };
     static const ColDef kCols[11] = {
-        {555, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "מספר", "סדורי"},
-        {960, CellAlign::RightCenter, CellAlign::CenterCenter, "", false, "קוד", "אינדכס", "הכ/הוצאות"},
-        {1065, CellAlign::RightCenter, CellAlign::CenterCenter, "", false, "קוד אינדכס", "לקוחות/", "ספקים וחו\"ז"},
-        {1290, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "", "מספר חשבון"},
-        {2490, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "", "שם חשבון"},
-        {660, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "", "קוד"},
-        {1410, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false, "", "", "סכום חובה"},
-        {1410, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false, "", "", "סכום זכות"},
-        {750, CellAlign::CenterCenter, CellAlign::CenterCenter, "", true, "סיכום", "", ""},
-        {1140, CellAlign::General, CellAlign::General, "", true, "מספר סיכום", "", ""},
-        {960, CellAlign::General, CellAlign::General, "", true, "קוד קבוצה", "", ""},
+        {555, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "מספר", "סדורי"},
+        {960, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false, "קוד", "אינדכס", "הכ/הוצאות"},
+        {1065, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false, "קוד אינדכס", "לקוחות/", "ספקים וחו\"ז"},
+        {1290, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "", "מספר חשבון"},
+        {2490, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "", "שם חשבון"},
+        {660, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "", "קוד"},
+        {1410, CellAlign::RightCenter, CellAlign::RightCenter, kAmountTextMask, false, "", "", "סכום חובה"},
+        {1410, CellAlign::RightCenter, CellAlign::RightCenter, kAmountTextMask, false, "", "", "סכום זכות"},
+        {750, CellAlign::CenterCenter, CellAlign::CenterCenter, QString(), true, "סיכום", "", ""},
+        {1140, CellAlign::General, CellAlign::General, QString(), true, "מספר סיכום", "", ""},
+        {960, CellAlign::General, CellAlign::General, QString(), true, "קוד קבוצה", "", ""},
     };
     for (int c = 0; c < 11; ++c) {
         const ColDef& d = kCols[c];
         g->setColWidth(c, d.width);
         g->setColAlignment(c, d.cells);
         g->setFixedAlignment(c, d.fixed);
-        g->setColFormat(c, QString::fromUtf8(d.format));
+        g->setColFormat(c, d.format);
         g->setColHidden(c, d.hidden);
         g->setTextMatrix(0, c, QString::fromUtf8(d.r0));
         g->setTextMatrix(1, c, QString::fromUtf8(d.r1));
@@ -195,8 +195,8 @@ frmHerkevMB::frmHerkevMB(QWidget* parent) : QWidget(parent) {
                                                     : (c == 11 ? CellAlign::General : CellAlign::RightCenter));
     }
     VsHmb->setFixedAlignment(4, CellAlign::CenterCenter);
-    VsHmb->setColFormat(8, QStringLiteral("#,##0.#0"));
-    VsHmb->setColFormat(9, QStringLiteral("#,##0.#0"));
+    VsHmb->setColFormat(8, kAmountTextMask);
+    VsHmb->setColFormat(9, kAmountTextMask);
     VsHmb->setColDataType(10, CellType::Boolean);
     VsHmb->setColHidden(10, true);
     VsHmb->setColHidden(11, true);

@@ -404,6 +404,8 @@ QString Format(double value, const QString& mask) {
     return formatSection(std::fabs(value), value < 0, sections[0]);
 }
 
+QString AmountText(double value) { return Format(value, kAmountTextMask); }
+
 QString FormatRight(double value, const QString& mask, int width) {
     const QString s = Format(value, mask);
     return s.size() >= width ? s : QString(width - s.size(), u' ') + s;

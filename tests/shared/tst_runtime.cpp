@@ -163,6 +163,20 @@ TEST(NumberText, PlainAndExponentForms) {
     EXPECT_EQ(NumberText(1e-20), "1E-20");
 }
 
+TEST(AmountText, ThousandsAndAlwaysTwoDecimals) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3000, "3,000.00"},      {1234.5, "1,234.50"},   {0, "0.00"},           {-0.004, "0.00"},
+        {0.005, "0.01"},         {2.675, "2.68"},        {-1234.5, "-1,234.50"}, {999.995, "1,000.00"},
+        {1234567.891, "1,234,567.89"}, {12, "12.00"},    {0.1 + 0.2, "0.30"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AmountText(c.value), QString::fromLatin1(c.text)) << c.value;
+    EXPECT_EQ(kAmountTextMask, QStringLiteral("#,##0.#0"));
+}
+
 // Amounts of whole agorot take short cuts through NumberText, Val and
 // RoundAmount2; over amounts, running sums of them and values between agorot
 // the results are those of the 15 significant digits.
