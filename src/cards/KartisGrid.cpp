@@ -187,12 +187,12 @@ void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const
             int col = kKcFees;
             if (rules.hotzLakoach != 0 && line.account == rules.hotzLakoach) col = kKcDebit;
             else if (rules.pikadon != 0 && line.account == rules.pikadon) col = kKcCredit;
-            SetKartisAmount(grid, r, col, line.amount, line.side, true);
+            if (line.sided()) SetKartisAmount(grid, r, col, line.amount, line.side, true);
         } else {
             const QString amount = NumberText(line.amount);
-            // No side (a delivery note): on both, so the balance stays as it is.
-            if (!line.credit()) m->setText(r, kKcDebit, amount);
-            if (!line.debit()) m->setText(r, kKcCredit, amount);
+            // No side (a delivery note): a row with no amount.
+            if (line.debit()) m->setText(r, kKcDebit, amount);
+            if (line.credit()) m->setText(r, kKcCredit, amount);
             m->setText(r, kKcAmountKey, amount);
             m->setText(r, kKcMonthKey, line.MonthKey());
         }

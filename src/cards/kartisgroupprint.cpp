@@ -146,8 +146,8 @@ void KartisGroupPrinter::line(const KartisLine& l) {
 void KartisGroupPrinter::amountAndBalance(const KartisLine& l) {
     const QString amount = AmountText(l.amount);
     if (!trust_) {
-        if (!l.credit()) at(colX_[8], amount);
-        if (!l.debit()) at(colX_[9], amount);
+        if (l.debit()) at(colX_[8], amount);
+        if (l.credit()) at(colX_[9], amount);
         const double balance = gKartisDebitTotal - gKartisCreditTotal;
         at(colX_[10], AmountText(std::fabs(balance)));
         gKartisLineMark = KartisBalanceSide(balance);

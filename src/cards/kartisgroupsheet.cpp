@@ -71,9 +71,9 @@ void KartisGroupSheet::line(const KartisLine& l) {
     AddKartisLineToTotals(l, year_.rules());
     const QString amount = AmountText(l.amount);
     if (!trust_) {
-        // No side (a delivery note): on both, as it counts in both totals.
-        if (!l.credit()) set(r, 7, amount);
-        if (!l.debit()) set(r, 8, amount);
+        // No side (a delivery note): a row with no amount.
+        if (l.debit()) set(r, 7, amount);
+        if (l.credit()) set(r, 8, amount);
         const double balance = gKartisDebitTotal - gKartisCreditTotal;
         set(r, 9, AmountText(std::fabs(balance)));
         gKartisLineMark = KartisBalanceSide(balance);
@@ -84,8 +84,8 @@ void KartisGroupSheet::line(const KartisLine& l) {
     int pair = 11;
     if (rules.hotzLakoach != 0 && l.account == rules.hotzLakoach) pair = 7;
     else if (rules.pikadon != 0 && l.account == rules.pikadon) pair = 9;
-    if (!l.credit()) set(r, pair, amount);
-    if (!l.debit()) set(r, pair + 1, amount);
+    if (l.debit()) set(r, pair, amount);
+    if (l.credit()) set(r, pair + 1, amount);
     const double balance = KartisTotalsBalance(true);
     set(r, 13, AmountText(std::fabs(balance)));
     gKartisLineMark = KartisBalanceSide(balance);

@@ -23,7 +23,8 @@ int MonthOfDate(const QString& ddmmyyyy) { return int(Val(ddmmyyyy.mid(2, 2))); 
 
 // Side of a positive amount of each kind of document; a negative amount
 // takes the other side. A delivery note, and any kind the table does not
-// know, has none.
+// know, has none: the journal never books a delivery note, so its row on the
+// card carries no amount.
 QChar PositiveSide(int kind) {
     switch (kind) {
     case kTnaIska:
@@ -121,7 +122,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
     base.number = number;
     base.entryMonth = MonthOfDate(docDate);
     base.reference = rec.DocNumber.trimmed();
-    base.amount = std::fabs(amount);
+    base.amount = kind == kTnaTM ? 0.0 : std::fabs(amount);
 
     int n = 0;
     const int code = rec.IncomeCode;

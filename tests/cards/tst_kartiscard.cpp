@@ -167,6 +167,26 @@ TEST_F(KartisCard, DocumentsNotYetInTheJournal) {
     EXPECT_EQ(k->TextMatrix(4, kKcMonthKey), QStringLiteral("202402"));
 }
 
+// The journal never books a delivery note: its row is on the card with no
+// amount on either side, and the totals and the balance do not move.
+TEST_F(KartisCard, ADeliveryNoteIsARowWithoutAmount) {
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    addTna(Tna(4, c1, 590, 1, QStringLiteral("05012024"), QString(), QStringLiteral("31")));
+    addTna(Tna(111, c1, 2360, 1, QStringLiteral("06012024"), QString(), QStringLiteral("32")));
+    finishYear();
+
+    frmShowKartis_LK* w = openCard(c1);
+    const VsGrid* g = w->grid();
+    ASSERT_EQ(w->lastMovementRow(), 5);
+    EXPECT_EQ(Row(g, 5).mid(0, 6), (QStringList{"מ", "2", "4000", "01", "06/01/2024", "32"}));
+    EXPECT_EQ(g->TextMatrix(5, kKcDebit), QString());
+    EXPECT_EQ(g->TextMatrix(5, kKcCredit), QString());
+    EXPECT_EQ(g->TextDisplay(5, kKcBalance), QStringLiteral("590.00"));
+    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 590);
+    EXPECT_DOUBLE_EQ(gKartisCreditTotal, 0);
+    EXPECT_DOUBLE_EQ(gKartisBalance, 590);
+}
+
 TEST_F(KartisCard, ADebitNoteIsADebitBeforeAndAfterItsTransfer) {
     const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
     const auto c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("לקוח"));
