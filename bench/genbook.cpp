@@ -1,11 +1,13 @@
 #include "genbook.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -250,6 +252,57 @@ QString PrepareBook(int argc, char** argv, QTemporaryDir& temp, const BookSize& 
         std::printf("generated in %.1f s\n", double(g.elapsed()) / 1000.0);
     }
     return host;
+}
+
+BookSize SmallBook() {
+    BookSize size;
+    size.journalRecords = 1000;
+    size.draftRecords = 0;
+    size.customers = 2000;
+    return size;
+}
+
+int RunBench(int argc, char** argv, const char* name, const std::function<int()>& body) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setLayoutDirection(Qt::RightToLeft);
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 2;
+    }
+}
+
+int RunBookBench(int argc, char** argv, const char* name, const std::function<int(const QString& host)>& body,
+                 const BookSize& size) {
+    return RunBench(argc, argv, name, [&] {
+        QTemporaryDir temp;
+        return body(PrepareBook(argc, argv, temp, size));
+    });
+}
+
+int RunSmallBookBench(int argc, char** argv, const char* name, const std::function<int(const BookSize& size)>& body) {
+    return RunBench(argc, argv, name, [&] {
+        QTemporaryDir temp;
+        const BookSize size = SmallBook();
+        PrepareBook(1, argv, temp, size);
+        return body(size);
+    });
+}
+
+double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
+double Milliseconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+double BestSeconds(int times, const std::function<void()>& step) {
+    double best = 1e300;
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        best = std::min(best, Seconds(t));
+    }
+    return best;
 }
 
 QByteArray FileHash(const QString& winPath) {

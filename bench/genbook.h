@@ -4,11 +4,13 @@
 // index and the month and VAT control file, written under drive C as it is
 // mapped at the time.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
 
+class QElapsedTimer;
 class QTemporaryDir;
 
 namespace kem::bench {
@@ -38,6 +40,30 @@ qint64 GenerateBook(const BookSize& size);
 // (created) or else the temporary folder; the book of `size` is selected and
 // generated there when its journal is missing. Returns the host folder.
 QString PrepareBook(int argc, char** argv, QTemporaryDir& temp, const BookSize& size);
+
+// A small year for the follow-up benchmarks: 1,000 movements, no drafts, a
+// customer index of 2,000 accounts.
+BookSize SmallBook();
+
+// The frame of a benchmark: Qt's offscreen application, right to left, and
+// `body`, whose result is the exit code; an error is printed under the
+// benchmark's name and gives 2.
+int RunBench(int argc, char** argv, const char* name, const std::function<int()>& body);
+
+// RunBench over the year of `size` made ready by PrepareBook; `body` gets the
+// host folder.
+int RunBookBench(int argc, char** argv, const char* name, const std::function<int(const QString& host)>& body,
+                 const BookSize& size = BookSize{});
+
+// RunBench over SmallBook's year, generated in a temporary folder (the
+// arguments are the benchmark's own); `body` gets the year's size.
+int RunSmallBookBench(int argc, char** argv, const char* name, const std::function<int(const BookSize& size)>& body);
+
+// How long a timer has run.
+double Seconds(const QElapsedTimer& t);
+double Milliseconds(const QElapsedTimer& t);
+// The best of `times` runs of `step`, in seconds.
+double BestSeconds(int times, const std::function<void()>& step);
 
 // The SHA-1 of a whole file (Windows-style path); throws when unreadable.
 QByteArray FileHash(const QString& winPath);
