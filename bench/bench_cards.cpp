@@ -5,18 +5,16 @@
 // that its card holds 20,000 journal rows (the customer chains are rebuilt
 // for it, not timed); then
 //   (a) BuildKartisCard, the card's lines and totals alone;
-//   (b) the card window frmShowKartis_LK opened on the account: chains, build,
-//       grid, first order, balances, summary rows and the saved copy;
+//   (b) the card window frmShowKartis_LK opened on the account: the chains'
+//       update, the build over every journal record, first order, grid,
+//       balances, summary rows and column widths;
 //   (c) the same for customer 2, an account of some thirty movements.
-// Best of three runs with the files in the page cache; (b) should stay under
-// 0.3 s. Without a folder the year is generated into a temporary folder.
+// Best of three runs with the files in the page cache; (b) fails above
+// 50 ms. Without a folder the year is generated into a temporary folder.
 #include <cstdio>
-#include <exception>
+#include <stdexcept>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "cards/frmShowKartis_LK.h"
 #include "cards/globals.h"
@@ -30,9 +28,7 @@
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
-#include "shared/mamfiles.h"
 #include "shared/reclkh.h"
-#include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikfiles.h"
 
@@ -41,6 +37,7 @@ using namespace kem;
 namespace {
 
 constexpr std::int32_t kAccount = 1;
+constexpr double kWindowLimit = 0.050;
 
 // Every 50th movement becomes one of customer 1, alternately debit and credit.
 void GiveMovementsToAccount() {
@@ -58,44 +55,24 @@ void GiveMovementsToAccount() {
     f.write(all);
 }
 
-void OpenYear() {
-    CloseAllFiles();
-    OpenFileKlt();
-    OpenFileMam();
-    OpenFileLkh();
-    OpenFileInd();
-    FindSystemIndexAccounts();
-    UpdateFirstDraftRecord();
-}
-
-template <class F> double Best(F&& f) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
-    }
-    return best;
+// The card window opened on an account and closed again; its grid's rows.
+std::size_t OpenCard(std::int32_t account) {
+    gChosenLakoach = account;
+    frmShowKartis_LK* w = frmShowKartis_LK::ShowKartis();
+    const std::size_t rows = std::size_t(w->grid()->Rows());
+    w->close();
+    delete w;
+    return rows;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setLayoutDirection(Qt::RightToLeft);
-    try {
-        QTemporaryDir tmp;
-        const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-        bench::UseHostFolder(folder);
-        bench::SelectBook(QStringLiteral("0001"), 2024);
-        if (!QFile::exists(HostPath(gIndPath + QStringLiteral("klt")))) {
-            std::printf("generating the year into %s ...\n", qPrintable(folder));
-            bench::GenerateBook(bench::BookSize{});
-        }
+    return bench::RunBookBench(argc, argv, "bench_cards", [&](const QString&) {
         GiveMovementsToAccount();
-        OpenYear();
+        bench::OpenYear();
+        FindSystemIndexAccounts();
+        UpdateFirstDraftRecord();
         ChainOptions o;
         o.kind = ChainKind::Customers;
         o.fromScratch = true;
@@ -104,40 +81,22 @@ int main(int argc, char** argv) {
         SetCurrentFolder(QStringLiteral("C:\\"));
 
         std::size_t rows = 0;
-        const double build = Best([&] {
+        const double build = bench::BestSeconds(3, [&] {
             auto year = KartisYear::Current(false);
             rows = BuildKartisCard(*year, kAccount, false).lines.size();
         });
         std::size_t gridRows = 0;
-        double window = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            gChosenLakoach = kAccount;
-            QElapsedTimer t;
-            t.start();
-            frmShowKartis_LK* w = frmShowKartis_LK::ShowKartis();
-            window = std::min(window, double(t.nsecsElapsed()) / 1e9);
-            gridRows = std::size_t(w->grid()->Rows());
-            w->close();
-            delete w;
-        }
+        const double window = bench::BestSeconds(3, [&] { gridRows = OpenCard(kAccount); });
         std::size_t typicalRows = 0;
-        const double typical = Best([&] {
-            gChosenLakoach = 2;
-            frmShowKartis_LK* w = frmShowKartis_LK::ShowKartis();
-            typicalRows = std::size_t(w->grid()->Rows());
-            w->close();
-            delete w;
-        });
+        const double typical = bench::BestSeconds(3, [&] { typicalRows = OpenCard(2); });
+
         std::printf("journal records: %d, card lines of customer %d: %zu, grid rows: %zu\n", gKltCount, kAccount, rows,
                     gridRows);
         std::printf("(a) BuildKartisCard                        %.3f s\n", build);
-        std::printf("(b) frmShowKartis_LK opened on the account  %.3f s  %s (under 0.3 s)\n", window,
-                    window < 0.3 ? "PASS" : "FAIL");
+        std::printf("(b) frmShowKartis_LK opened on the account  %.3f s  %s (under 0.050 s)\n", window,
+                    window < kWindowLimit ? "PASS" : "FAIL");
         std::printf("(c) the same for customer 2 (%zu grid rows)   %.3f s\n", typicalRows, typical);
         CloseAllFiles();
-        return window < 0.3 ? 0 : 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 2;
-    }
+        return window < kWindowLimit ? 0 : 1;
+    });
 }

@@ -3,8 +3,8 @@
 // adds 100,000 document movements and 2,000 transaction-account and
 // temporary-receipt headers, then times, best of three: opening the issuing
 // window for a tax invoice/receipt (under 0.3 s), and choosing a customer
-// (its balance over the drafts and every movement, and the search of its open
-// items).
+// (its balance over every journal movement and every document movement, and
+// the search of its open items).
 // Usage: bench_hafaka [host folder]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +21,7 @@
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"

@@ -61,13 +61,15 @@ PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
     const std::int32_t accum = pht.phatnizbarkodem;
     if (cost == accum) return r;
 
+    // A part year: the calendar days from the start to the end, the start
+    // day itself not counted (1 January to 31 December is 364), over a year
+    // of 365 days whatever the year.
     const bool fromNewYear = start.left(5) == QLatin1String("01/01");
     if (partial || (YearOfDate(start) == taxYear && !fromNewYear)) {
+        constexpr double kYearDays = 365;
         const QDate s = ScreenDate(start), e = ScreenDate(r.endDate);
-        qint64 days = 0;
-        if (s.isValid() && e.isValid()) days = s.daysTo(e) + (fromNewYear ? 1 : 0);
-        const int yearDays = QDate(taxYear, 1, 1).daysInYear();
-        r.rate = float(double(pht.ahoozphat) * double(days) / double(yearDays));
+        const qint64 days = s.isValid() && e.isValid() ? s.daysTo(e) : 0;
+        r.rate = float(double(pht.ahoozphat) * double(days) / kYearDays);
     }
 
     double amount = RoundHalfEven(double(r.rate) * double(cost) / 100.0);

@@ -28,9 +28,9 @@ struct PhatYear {
 // use after the tax year gives 0, and so does a cost equal to the
 // accumulated depreciation. A part year (a period ending before 31 December,
 // or starting after 1 January) takes the rate times the days of the period
-// over the days of the year: the start day itself is not counted, except
-// that a period starting on 1 January counts that day, so that 1 January to
-// 31 December is the whole year (365 or 366 days of 365 or 366). The amount
+// over 365: the end date minus the start date in calendar days, the start
+// day itself not counted, in a leap year too (a purchase on 15 March gives
+// 291 days; an earlier asset sold on 31 December 364, on 1 January 0). The amount
 // is rate x cost / 100, halves to even; a forced amount above 0 and not
 // above cost + accumulated replaces it; the amount is then cut so that the
 // accumulated depreciation does not pass the cost (for a negative cost, does

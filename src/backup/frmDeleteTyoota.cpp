@@ -145,8 +145,8 @@ void frmDeleteTyoota::load() {
         m->setText(row, kAsmachta, r->asmachta.str());
         m->setText(row, kLakoach, QString::number(r->misparlk));
         m->setText(row, kDbCr, r->dbcr.str());
-        m->setText(row, kSum, Format(r->schoomkollelmam, QStringLiteral("#,##0.0#")));
-        m->setText(row, kVat, Format(r->schoommam, QStringLiteral("#,##0.0#")));
+        m->setText(row, kSum, AmountText(r->schoomkollelmam));
+        m->setText(row, kVat, AmountText(r->schoommam));
         m->setText(row, kIndex, QString::number(r->misparindex));
         ++row;
     }

@@ -1,5 +1,6 @@
 #include "cards/KartisGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QColor>
@@ -186,12 +187,12 @@ void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const
             int col = kKcFees;
             if (rules.hotzLakoach != 0 && line.account == rules.hotzLakoach) col = kKcDebit;
             else if (rules.pikadon != 0 && line.account == rules.pikadon) col = kKcCredit;
-            SetKartisAmount(grid, r, col, line.amount, line.side, true);
+            if (line.sided()) SetKartisAmount(grid, r, col, line.amount, line.side, true);
         } else {
             const QString amount = NumberText(line.amount);
-            // No side (a delivery note): on both, so the balance stays as it is.
-            if (!line.credit()) m->setText(r, kKcDebit, amount);
-            if (!line.debit()) m->setText(r, kKcCredit, amount);
+            // No side (a delivery note): a row with no amount.
+            if (line.debit()) m->setText(r, kKcDebit, amount);
+            if (line.credit()) m->setText(r, kKcCredit, amount);
             m->setText(r, kKcAmountKey, amount);
             m->setText(r, kKcMonthKey, line.MonthKey());
         }
@@ -200,10 +201,43 @@ void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const
     }
 }
 
-void SortKartisFirstOrder(VsGrid* grid) {
-    if (grid->Rows() <= kKartisFixedRows + 1) return;
-    grid->Sort(kKartisFixedRows, grid->Rows() - 1,
-               {{kKcMonth, GridSort::NumericAscending}, {kKcDate, GridSort::GenericAscending}});
+void SortKartisFirstOrder(std::vector<KartisLine>& lines) {
+    struct Key {
+        int month;
+        bool date;     // the value date reads as a date
+        qint64 day;    // its yyyymmdd
+        QString text;  // otherwise its text
+        std::size_t at;
+    };
+    std::vector<Key> keys(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Key& k = keys[i];
+        k.month = lines[i].entryMonth;
+        k.at = i;
+        const QString shown = lines[i].ScreenDate();
+        k.date = VsGridModel::parseDate(shown, &k.day);
+        if (!k.date) k.text = shown;
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.month != b.month) return a.month < b.month;
+        if (a.date != b.date) return a.date;
+        if (a.date) return a.day < b.day;
+        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+    });
+    // The order applied in place, cycle by cycle: line i takes the line at
+    // keys[i].at.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].at == i) continue;
+        KartisLine held = std::move(lines[i]);
+        std::size_t to = i;
+        for (std::size_t from = keys[to].at; from != i; from = keys[to].at) {
+            lines[to] = std::move(lines[from]);
+            keys[to].at = to;
+            to = from;
+        }
+        lines[to] = std::move(held);
+        keys[to].at = to;
+    }
 }
 
 QString KartisCellSide(const VsGrid* grid, int row, int col) {
@@ -317,7 +351,6 @@ void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year) {
 
 void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>& entries) {
     if (entries.empty()) return;
-    const QString money = QStringLiteral("#,##0.#0");
     int r = AppendEmptyRow(grid);
     SpanText(grid, r, 0, 8, QStringLiteral("פרוט מס במקור שנוכה על ידי הלקוח"));
     grid->setCell(CellProp::FontBold, r, 0, r, 8, true);
@@ -341,8 +374,8 @@ void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>&
                              QLatin1Char('/') + e.date.right(4);
         SpanText(grid, r, 0, 6, text);
         grid->setCell(CellProp::Alignment, r, 0, r, 6, int(CellAlign::CenterCenter));
-        grid->setTextMatrix(r, kKcDebit, Format(e.gross, money));
-        grid->setTextMatrix(r, kKcCredit, Format(e.tax, money));
+        grid->setTextMatrix(r, kKcDebit, AmountText(e.gross));
+        grid->setTextMatrix(r, kKcCredit, AmountText(e.tax));
         gross += e.gross;
         tax += e.tax;
     }
@@ -350,8 +383,8 @@ void AppendKartisWithholding(VsGrid* grid, const std::vector<KartisWithholding>&
         r = AppendEmptyRow(grid);
         grid->setMergeRow(r, true);
         grid->setTextMatrix(r, kKcDetails, QStringLiteral("סך הכל"));
-        grid->setTextMatrix(r, kKcDebit, Format(gross, money));
-        grid->setTextMatrix(r, kKcCredit, Format(tax, money));
+        grid->setTextMatrix(r, kKcDebit, AmountText(gross));
+        grid->setTextMatrix(r, kKcCredit, AmountText(tax));
         grid->setCell(CellProp::FontBold, r, kKcDetails, r, kKcCredit, true);
     }
 }

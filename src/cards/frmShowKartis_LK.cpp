@@ -42,6 +42,15 @@ frmShowKartis_LK* sCurrent = nullptr;
 const char16_t* const kSortCaptions[8] = {u"מספר תנועה", u"חודש קליטה", u"תאריך ערך",   u"מספר אסמכתא",
                                           u"פרטים",      u"סכום עולה",  u"סכום יורד", u"חודש בתאריך ערך"};
 
+const KartisCardSetup kCardSetup{.gridName = "vsC",
+                                 .sortFrameName = "fraMiun",
+                                 .sortCaptions = &kSortCaptions,
+                                 .printCaption = u"הדפסת הכרטיס",
+                                 .fixedRows = kKartisFixedRows,
+                                 .pageCol = kKartisPageCol,
+                                 .printMargins = 300,
+                                 .firstSortOn = true};
+
 // The document kind that the issuing window holds, selected again with its
 // files under the program's document prefix.
 void SelectMismachKind(int kind) {
@@ -60,54 +69,13 @@ void SelectMismachKind(int kind) {
 
 } // namespace
 
-frmShowKartis_LK::frmShowKartis_LK(QWidget* parent) : QWidget(parent) {
+frmShowKartis_LK::frmShowKartis_LK(QWidget* parent)
+    : KartisCardWindow(kCardSetup, parent), vsC(grid_), fraMiun(sortFrame_) {
     setObjectName(QStringLiteral("frmShowKartis_LK"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
     SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("תצוגת כרטיס"));
-
-    vsC = new VsGrid(this);
-    vsC->setObjectName(QStringLiteral("vsC"));
-    vsC->setEditable(GridEditable::None);
-
-    fraMiun = MakeKartisSortFrame(this, kSortCaptions, optMiun);
-    fraMiun->setObjectName(QStringLiteral("fraMiun"));
-    optMiun[0]->setChecked(true);
-    cmdShowST = MakeShowSubtotalsButton(this);
-    cmdBitulST = MakeClearSubtotalsButton(this);
-    const KartisCutFrame cut = MakeKartisCutFrame(this);
-    Fra2 = cut.Fra2;
-    Label2 = cut.Label2;
-    Label4 = cut.Label4;
-    cboFromDate = cut.cboFromDate;
-    cboToDate = cut.cboToDate;
-    cmdIshur = cut.cmdIshur;
-    cmdBitul = cut.cmdBitul;
-
-    cmdPrint = new QPushButton(QStringLiteral("הדפסת הכרטיס"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdToExcel = MakeCopyButton(this);
-    cboChoosDate = new QComboBox(this);
-    cboChoosDate->setObjectName(QStringLiteral("cboChoosDate"));
-    cmdShanaMekorit = new QPushButton(QStringLiteral("חזור לשנה מקורית"), this);
-    cmdShanaMekorit->setObjectName(QStringLiteral("cmdShanaMekorit"));
-
-    vsC->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
-    vsC->setMouseIcon(QCursor(Qt::PointingHandCursor));
-    connect(vsC, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
-    NumberCardGridPages(vsC, kKartisPageCol);
     connect(vsC, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
     connect(vsC, &VsGrid::DblClick, this, &frmShowKartis_LK::GridDblClick);
-    for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_LK::OptMiunClick);
-    connect(cmdShowST, &QPushButton::clicked, this, &frmShowKartis_LK::cmdShowSTClick);
-    connect(cmdBitulST, &QPushButton::clicked, this, &frmShowKartis_LK::cmdBitulSTClick);
-    connect(cmdIshur, &QPushButton::clicked, this, &frmShowKartis_LK::cmdIshurClick);
-    connect(cmdBitul, &QPushButton::clicked, this, &frmShowKartis_LK::cmdBitulClick);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmShowKartis_LK::cmdPrintClick);
-    connect(cmdToExcel, &QPushButton::clicked, this, &frmShowKartis_LK::cmdToExcelClick);
-    connect(cboChoosDate, qOverload<int>(&QComboBox::activated), this, [this](int) { cboChoosDateClick(); });
-    connect(cmdShanaMekorit, &QPushButton::clicked, this, &frmShowKartis_LK::cmdShanaMekoritClick);
 }
 
 frmShowKartis_LK::~frmShowKartis_LK() {
@@ -118,19 +86,13 @@ frmShowKartis_LK* frmShowKartis_LK::current() { return sCurrent; }
 
 frmShowKartis_LK* frmShowKartis_LK::ShowKartis(QWidget* parent) {
     if (frmShowKartis_LK* w = sCurrent) {
-        if (gChosenLakoach != w->account_) {
-            const std::int32_t account = gChosenLakoach;
-            w->unload();
-            gChosenLakoach = account;
-            w->load();
-        }
+        if (gChosenLakoach != w->account_) w->reload(gChosenLakoach);
         BringChildForward(w);
         return w;
     }
     auto* w = new frmShowKartis_LK(parent);
     sCurrent = w;
-    w->load();
-    ShellShowChildWindow(w);
+    w->showFirst();
     return w;
 }
 
@@ -145,7 +107,7 @@ void frmShowKartis_LK::load() {
         else progress_->setRange(1, 0, gKltCount, 0);
     }
 
-    cutFlag_ = false;
+    cutApplied_ = false;
     gKartisPikadon = KartisTrustLayout();
     vsC->gridModel()->setNotify(false);
     SetUpKartisGrid(vsC, gKartisPikadon);
@@ -178,20 +140,21 @@ void frmShowKartis_LK::load() {
     BuildKartis();
     vsC->gridModel()->setNotify(true);
     initialLastRow_ = yearLastRow_ = lastRow_;
-    FillKartisDateLists();
+    fillCutDates();
+    fillYears(gShnatMasNum);
+    firstBuiltSaved_ = false;
+}
 
-    cboChoosDate->clear();
-    cboChoosDate->addItem(QStringLiteral("הדפס הכרטיס לשנת מס אחרת"));
-    cboChoosDate->setCurrentIndex(0);
-    cboChoosDate->addItems(ListKartisYears(gShnatMasNum));
-    vsC->SaveGrid(QStringLiteral("kartis.gkr"));
+void frmShowKartis_LK::beforeChange() {
+    if (firstBuiltSaved_ || !year_->isCurrent() || cutApplied_) return;
+    firstBuiltSaved_ = vsC->SaveGrid(QStringLiteral("kartis.gkr"));
 }
 
 void frmShowKartis_LK::BuildKartis() {
     HourglassScope hourglass;
     const KartisRules& rules = year_->rules();
     const bool cardCompany = AccountClassOfGroup(rec_.group) == AccountClass::CardCompany;
-    const KartisCard card = BuildKartisCard(*year_, yearAccount_, cardCompany, progress_);
+    KartisCard card = BuildKartisCard(*year_, yearAccount_, cardCompany, progress_);
     gTnaFirstUntransferred = card.firstUntransferred;
     gKartisRowMark = QStringLiteral(" ");
     gKartisSideMark = QStringLiteral(" ");
@@ -204,9 +167,14 @@ void frmShowKartis_LK::BuildKartis() {
                     QString(), true);
         return;
     }
-    AppendKartisLines(vsC, card.lines, rules);
     gKartisRowMark = card.lines.back().mark;
-    SortKartisFirstOrder(vsC);
+    SortKartisFirstOrder(card.lines);
+    // Room for every row of the card at once: its lines, the totals, a
+    // breakdown row per counter account at most, and the tax withheld.
+    constexpr int kSummaryRows = 16;
+    vsC->gridModel()->reserveRows(vsC->Rows() + int(card.lines.size()) + rules.indCount() +
+                                  int(card.withholding.size()) + kSummaryRows);
+    AppendKartisLines(vsC, card.lines, rules);
     vsC->Select(0, 0);
     lastRow_ = vsC->Rows() - 1;
     CalcKartisBalance(vsC, lastRow_, rules.trust);
@@ -217,54 +185,23 @@ void frmShowKartis_LK::BuildKartis() {
     AppendKartisWithholding(vsC, card.withholding);
 }
 
-void frmShowKartis_LK::FillKartisDateLists() {
-    cboFromDate->clear();
-    cboToDate->clear();
-    cboFromDate->addItems(KartisFromDates(year_->yearText()));
-    cboToDate->addItems(KartisToDates(year_->yearText()));
-    cboFromDate->setCurrentIndex(0);
-    cboToDate->setCurrentIndex(11);
-}
-
 // ---- Sorting, subtotals and the date cut -----------------------------------------
 
-int frmShowKartis_LK::sortOptionOn() const {
-    for (int i = 0; i < 8; ++i)
-        if (optMiun[std::size_t(i)]->isChecked()) return i;
-    return -1;
+void frmShowKartis_LK::sortBy(int option) { SortKartisRows(vsC, lastRow_, option); }
+
+void frmShowKartis_LK::recalcBalance() { CalcKartisBalance(vsC, lastRow_, gKartisPikadon); }
+
+int frmShowKartis_LK::showSubtotals(int option) {
+    return ShowKartisSubtotals(vsC, lastRow_, option, gKartisPikadon);
 }
 
-void frmShowKartis_LK::sortRows() {
-    lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
-    const int option = sortOptionOn();
-    if (option >= 0) {
-        SortKartisRows(vsC, lastRow_, option);
-        vsC->Select(0, 0);
-    }
-    CalcKartisBalance(vsC, lastRow_, gKartisPikadon);
+int frmShowKartis_LK::cutRows(qint64 from, qint64 to, bool fromSet, bool toSet) {
+    return CutKartisRows(vsC, lastRow_, from, to, fromSet, toSet, gKartisPikadon);
 }
-
-void frmShowKartis_LK::OptMiunClick() {
-    if (vsC->Rows() <= kKartisFixedRows) return;
-    // A cut shown is made again in the new order, so that its opening and
-    // closing rows stay first and last.
-    if (cutShown_) {
-        cmdIshurClick();
-        return;
-    }
-    sortRows();
-}
-
-void frmShowKartis_LK::cmdShowSTClick() {
-    lastRow_ -= ClearKartisSubtotals(vsC, lastRow_);
-    lastRow_ += ShowKartisSubtotals(vsC, lastRow_, sortOptionOn(), gKartisPikadon);
-}
-
-void frmShowKartis_LK::cmdBitulSTClick() { lastRow_ -= ClearKartisSubtotals(vsC, lastRow_); }
 
 void frmShowKartis_LK::restoreCard() {
     cutShown_ = false;
-    if (year_->isCurrent() && vsC->LoadGrid(QStringLiteral("kartis.gkr"))) {
+    if (year_->isCurrent() && firstBuiltSaved_ && vsC->LoadGrid(QStringLiteral("kartis.gkr"))) {
         lastRow_ = yearLastRow_;
         return;
     }
@@ -275,24 +212,7 @@ void frmShowKartis_LK::restoreCard() {
     yearLastRow_ = lastRow_;
 }
 
-void frmShowKartis_LK::cmdIshurClick() {
-    if (cutFlag_) restoreCard();
-    const int fromIndex = cboFromDate->currentIndex();
-    const int toIndex = cboToDate->currentIndex();
-    const qint64 from = fromIndex <= 0 ? 20000101 : KartisDateKey(cboFromDate->currentText());
-    const qint64 to = KartisDateKey(cboToDate->currentText());
-    sortRows();
-    lastRow_ = CutKartisRows(vsC, lastRow_, from, to, fromIndex > 0, toIndex != 11, gKartisPikadon);
-    CalcKartisBalance(vsC, lastRow_, gKartisPikadon);
-    cutFlag_ = true;
-    cutShown_ = true;
-}
-
-void frmShowKartis_LK::cmdBitulClick() { restoreCard(); }
-
-// ---- Print and copy -----------------------------------------------------------------
-
-void frmShowKartis_LK::cmdPrintClick() { PrintCardGrid(vsC, kKartisPageCol, 300); }
+// ---- Copy -----------------------------------------------------------------------------
 
 void frmShowKartis_LK::cmdToExcelClick() {
     vsC->SaveGrid(QStringLiteral("grid.gkr"));
@@ -365,31 +285,23 @@ void frmShowKartis_LK::showYear(std::unique_ptr<KartisYear> year) {
     if (!year_->isCurrent()) yearAccount_ = FindKartisAccount(*year_, accountCode_, account_);
     cutShown_ = false;
     vsC->setTextMatrix(0, 8, year_->yearText());
-    FillKartisDateLists();
+    fillCutDates();
 }
 
-void frmShowKartis_LK::cboChoosDateClick() {
-    const int i = cboChoosDate->currentIndex();
-    if (i <= 0) return;
-    const int year = cboChoosDate->currentText().toInt();
-    cboChoosDate->setCurrentIndex(0);
+void frmShowKartis_LK::showOtherYear(int year) {
+    // The saved copy stays the program's year's.
     showYear(KartisYear::Other(year, gKartisPikadon));
     ClearKartisRows(vsC);
     vsC->gridModel()->setNotify(false);
     BuildKartis();
     vsC->gridModel()->setNotify(true);
     yearLastRow_ = lastRow_;
-    // The saved copy is the program's year's; a cut here starts from this
-    // year's card.
-    cutFlag_ = false;
 }
 
-void frmShowKartis_LK::cmdShanaMekoritClick() {
-    if (!showsOtherYear()) return;
+void frmShowKartis_LK::showProgramYear() {
     showYear(KartisYear::Current(gKartisPikadon));
     yearLastRow_ = initialLastRow_;
     restoreCard();
-    cutFlag_ = false;
 }
 
 void frmShowKartis_LK::unload() {

@@ -10,21 +10,11 @@
 // card drives that window's progress bar while it loads. There is one card
 // window: opening it again for the account it shows brings it forward, for
 // another account builds that account's card in it.
-#include <array>
 #include <cstdint>
 #include <memory>
 
-#include <QByteArray>
-#include <QWidget>
-
-#include "cards/kartisyear.h"
+#include "cards/KartisCardWindow.h"
 #include "shared/reclkh.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 namespace kem {
 
@@ -32,7 +22,7 @@ class ChainProgress;
 class KartisYear;
 class VsGrid;
 
-class frmShowKartis_LK : public QWidget {
+class frmShowKartis_LK : public KartisCardWindow {
     Q_OBJECT
 public:
     explicit frmShowKartis_LK(QWidget* parent = nullptr);
@@ -45,74 +35,49 @@ public:
 
     VsGrid* grid() const { return vsC; }
     std::int32_t account() const { return account_; }
-    // The year whose card the grid shows.
-    const KartisYear& year() const { return *year_; }
     int lastMovementRow() const { return lastRow_; }
     int initialLastMovementRow() const { return initialLastRow_; }
-    bool cutDone() const { return cutFlag_; }
-    QComboBox* fromDates() const { return cboFromDate; }
-    QComboBox* toDates() const { return cboToDate; }
-    QComboBox* years() const { return cboChoosDate; }
-    QRadioButton* sortOption(int i) const { return optMiun[std::size_t(i)]; }
-    // True while the card shows another tax year than the program's.
-    bool showsOtherYear() const { return year_ && !year_->isCurrent(); }
+    bool cutDone() const { return cutApplied_; }
 
     // Handlers, public for the callers that act as the user would.
-    void OptMiunClick();
-    void cmdShowSTClick();
-    void cmdBitulSTClick();
-    void cmdIshurClick();
-    void cmdBitulClick();
-    void cmdPrintClick();
-    void cmdToExcelClick();
-    void cboChoosDateClick();
-    void cmdShanaMekoritClick();
+    void cmdToExcelClick() override;
     void GridMouseMove();
     void GridDblClick();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-
-private:
-    void load();
-    void unload();
-    void BuildKartis();
-    void FillKartisDateLists();
-    int sortOptionOn() const;
-    void sortRows();
+    // Saves the program's year's card as first built into kartis.gkr before
+    // the first change of the grid (a sort, subtotals, a cut, another
+    // year), once per opening; opening the card writes nothing.
+    void beforeChange() override;
+    void sortBy(int option) override;
+    void recalcBalance() override;
+    int showSubtotals(int option) override;
+    int cutRows(qint64 from, qint64 to, bool fromSet, bool toSet) override;
     // The card of the year shown as first built: the saved copy of the
     // program's year, or the other year's card built again from its files.
-    void restoreCard();
+    void restoreCard() override;
+    void showOtherYear(int year) override;
+    void showProgramYear() override;
+
+    void load() override;
+    void unload() override;
+
+private:
+    void BuildKartis();
     void showYear(std::unique_ptr<KartisYear> year);
 
-    VsGrid* vsC;
-    QGroupBox* fraMiun;
-    std::array<QRadioButton*, 8> optMiun{};
-    QPushButton* cmdShowST;
-    QPushButton* cmdBitulST;
-    QGroupBox* Fra2;
-    QComboBox* cboFromDate;
-    QComboBox* cboToDate;
-    QLabel* Label2;
-    QLabel* Label4;
-    QPushButton* cmdIshur;
-    QPushButton* cmdBitul;
-    QPushButton* cmdPrint;
-    QPushButton* cmdToExcel;
-    QComboBox* cboChoosDate;
-    QPushButton* cmdShanaMekorit;
+    VsGrid* const vsC;
+    QGroupBox* const fraMiun;
 
     std::int32_t account_ = 0;        // the account of the program's year
     std::int32_t yearAccount_ = 0;    // the same account in the year shown
     QString accountCode_;             // its code, by which other years find it
-    std::unique_ptr<KartisYear> year_;
     RecLkh rec_{};                    // the account's record as the window loaded it
     ChainProgress* progress_ = nullptr; // the opener's progress bar while loading
-    int lastRow_ = 0;
     int initialLastRow_ = 0;          // of the program's year as first built
     int yearLastRow_ = 0;             // of the year shown as first built
-    bool cutFlag_ = false;
-    bool cutShown_ = false;           // a cut is applied to the rows now shown
+    bool firstBuiltSaved_ = false;    // kartis.gkr holds this opening's card as first built
     bool unloaded_ = false;
 };
 

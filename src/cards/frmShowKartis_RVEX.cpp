@@ -52,8 +52,20 @@ const CardColumn kRvexColumns[kRvexCols] = {
     {960, G, G, u"", u""},            {960, G, G, u"", u""},           {960, G, G, u"", u""},
 };
 
-const QString kMoney = QStringLiteral("#,##0.#0");
 const QString kSavedCard = QStringLiteral("kartisrv.gkr");
+
+const char16_t* const kSortCaptions[8] = {u"מספר תנועה", u"חודש קליטה",    u"תאריך ערך", u"מספר אסמכתא",
+                                          u"פרטים",      u"מספר לקוח/ספק", u"סכום עולה", u"סכום יורד"};
+
+// The card opens in its first order with no sort option chosen.
+const KartisCardSetup kCardSetup{.gridName = "vsK",
+                                 .sortFrameName = "Frame2",
+                                 .sortCaptions = &kSortCaptions,
+                                 .printCaption = u"הדפסת החשבון",
+                                 .fixedRows = kRvexFixedRows,
+                                 .pageCol = kRvexPageCol,
+                                 .printMargins = 850,
+                                 .firstSortOn = false};
 
 // Subtotals sum the first two amount columns, the date cut all three.
 constexpr CardLayout kRvexLayout{.firstRow = kRvexFixedRows,
@@ -92,69 +104,28 @@ int RvexSubtotalKey(int option) {
 
 } // namespace
 
-frmShowKartis_RVEX::frmShowKartis_RVEX(QWidget* parent) : QWidget(parent) {
+frmShowKartis_RVEX::frmShowKartis_RVEX(QWidget* parent)
+    : KartisCardWindow(kCardSetup, parent), vsK(grid_), Frame2(sortFrame_) {
     setObjectName(QStringLiteral("frmShowKartis_RVEX"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(Qt::RightToLeft);
     SetTitleButtons(this, false, false);
     setWindowTitle(QStringLiteral("תצוגת חשבון הכנסה/הוצאה"));
     setFixedSize(TwipsToPixels(12195), TwipsToPixels(7395));
+    lastRow_ = kRvexFixedRows - 1;
 
-    vsK = new VsGrid(this);
-    vsK->setObjectName(QStringLiteral("vsK"));
-    vsK->setEditable(GridEditable::None);
     vsK->setGeometry(Tw(120, 240, 11895, 4455));
-    vsK->setBackColor(QToolTip::palette().color(QPalette::ToolTipBase));
-    vsK->setMouseIcon(QCursor(Qt::PointingHandCursor));
-    connect(vsK, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
-
-    const char16_t* const sorts[8] = {u"מספר תנועה", u"חודש קליטה", u"תאריך ערך", u"מספר אסמכתא",
-                                      u"פרטים",      u"מספר לקוח/ספק", u"סכום עולה", u"סכום יורד"};
-    Frame2 = MakeKartisSortFrame(this, sorts, optMiun);
-    // The card opens in its first order with no option chosen.
-    optMiun[0]->setAutoExclusive(false);
-    optMiun[0]->setChecked(false);
-    optMiun[0]->setAutoExclusive(true);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame2->setGeometry(Tw(8115, 4800, 3900, 1650));
-    cmdShowST = MakeShowSubtotalsButton(this);
     cmdShowST->setGeometry(Tw(8115, 6550, 1900, 480));
-    cmdBitulST = MakeClearSubtotalsButton(this);
     cmdBitulST->setGeometry(Tw(10115, 6550, 1900, 480));
-    const KartisCutFrame cut = MakeKartisCutFrame(this);
-    Fra2 = cut.Fra2;
-    Label2 = cut.Label2;
-    Label4 = cut.Label4;
-    cboFromDate = cut.cboFromDate;
-    cboToDate = cut.cboToDate;
-    cmdIshur = cut.cmdIshur;
-    cmdBitul = cut.cmdBitul;
     Fra2->setGeometry(Tw(4165, 4800, 3800, 1650));
-
-    cmdPrint = new QPushButton(QStringLiteral("הדפסת החשבון"), this);
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setGeometry(Tw(4165, 6550, 3800, 480));
-    cboChoosDate = new QComboBox(this);
-    cboChoosDate->setObjectName(QStringLiteral("cboChoosDate"));
     cboChoosDate->setGeometry(Tw(120, 4890, 3600, 360));
-    cmdShanaMekorit = new QPushButton(QStringLiteral("חזור לשנה מקורית"), this);
-    cmdShanaMekorit->setObjectName(QStringLiteral("cmdShanaMekorit"));
     cmdShanaMekorit->setGeometry(Tw(120, 5350, 3600, 420));
-    cmdToExcel = MakeCopyButton(this);
     cmdToExcel->setGeometry(Tw(120, 5950, 3600, 1080));
+    // The copy button comes last in the tab order, after the year choice.
+    setTabOrder(cmdShanaMekorit, cmdToExcel);
 
-    NumberCardGridPages(vsK, kRvexPageCol);
     connect(vsK, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
     connect(vsK, &VsGrid::Click, this, &frmShowKartis_RVEX::GridClick);
-    for (QRadioButton* o : optMiun) connect(o, &QRadioButton::clicked, this, &frmShowKartis_RVEX::OptMiunClick);
-    connect(cmdShowST, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdShowSTClick);
-    connect(cmdBitulST, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdBitulSTClick);
-    connect(cmdIshur, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdIshurClick);
-    connect(cmdBitul, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdBitulClick);
-    connect(cmdPrint, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdPrintClick);
-    connect(cmdToExcel, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdToExcelClick);
-    connect(cboChoosDate, qOverload<int>(&QComboBox::activated), this, [this](int) { cboChoosDateClick(); });
-    connect(cmdShanaMekorit, &QPushButton::clicked, this, &frmShowKartis_RVEX::cmdShanaMekoritClick);
 }
 
 frmShowKartis_RVEX::~frmShowKartis_RVEX() {
@@ -168,19 +139,14 @@ frmShowKartis_RVEX* frmShowKartis_RVEX::ShowCard(QWidget* parent) {
         // Another account or year asked for is shown, not the card the
         // window holds.
         const int year = gKartisYearKind == 2 ? gShnatMasNum - 1 : gShnatMasNum;
-        if (gKartisRvexAccount != w->account_ || !w->year_ || year != w->year_->year()) {
-            const std::int32_t account = gKartisRvexAccount;
-            w->unload();
-            gKartisRvexAccount = account;
-            w->load();
-        }
+        if (gKartisRvexAccount != w->account_ || !w->year_ || year != w->year_->year())
+            w->reload(gKartisRvexAccount);
         BringChildForward(w);
         return w;
     }
     auto* w = new frmShowKartis_RVEX(parent);
     sCurrent = w;
-    w->load();
-    ShellShowChildWindow(w);
+    w->showFirst();
     return w;
 }
 
@@ -190,7 +156,7 @@ void frmShowKartis_RVEX::setUpGrid() {
     vsK->setColDataType(kRcMonth, CellType::Number);
     vsK->setColDataType(kRcDate, CellType::Date);
     vsK->setColFormat(kRcCustomer, QStringLiteral("####"));
-    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setColFormat(c, kMoney);
+    for (int c = kRcFirst; c <= kRcThird; ++c) vsK->setColFormat(c, kAmountTextMask);
     const char16_t* const hidden[5] = {u"מיון תאריך ערך", u"מיון מס לקוח", u"מיון חודש קליטה", u"מיוו אסמכתא",
                                        u"מיון סכום ב2 טורים"};
     for (int i = 0; i < 5; ++i) vsK->setTextMatrix(0, 12 + i, QString::fromUtf16(hidden[i]));
@@ -274,15 +240,12 @@ void frmShowKartis_RVEX::load() {
     BuildKartisRvexRows();
     if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
     vsK->gridModel()->setNotify(true);
-    builtLastRow_ = savedLastRow_ = lastDataRow_;
-    FillKartisRvexDates();
+    builtLastRow_ = savedLastRow_ = lastRow_;
+    fillCutDates();
     if (progress) progress->setVisible(false);
     vsK->SaveGrid(kSavedCard);
     savedYear_ = year_->year();
-    cboChoosDate->clear();
-    cboChoosDate->addItem(QStringLiteral("הדפס הכרטיס לשנת מס אחרת"));
-    cboChoosDate->setCurrentIndex(0);
-    cboChoosDate->addItems(ListKartisYears(year_->year()));
+    fillYears(year_->year());
 }
 
 void frmShowKartis_RVEX::BuildKartisRvexRows() {
@@ -313,7 +276,7 @@ void frmShowKartis_RVEX::BuildKartisRvexRows() {
                   {{kRcMonth, GridSort::NumericAscending}, {kRcDate, GridSort::DateAscending}});
         vsK->Select(0, 0);
     }
-    lastDataRow_ = vsK->Rows() - 1;
+    lastRow_ = vsK->Rows() - 1;
     const QString dashes(12, QChar(0x2013)), rule(12, QChar('='));
     // The two rules in a smaller font, so that they fit the VAT column.
     vsK->AddItem(QString());
@@ -332,20 +295,11 @@ void frmShowKartis_RVEX::BuildKartisRvexRows() {
 
 void frmShowKartis_RVEX::RecalcKartisRvexBalance() {
     double balance = 0;
-    for (int r = kRvexFixedRows; r <= lastDataRow_ && r < vsK->Rows(); ++r) {
+    for (int r = kRvexFixedRows; r <= lastRow_ && r < vsK->Rows(); ++r) {
         if (vsK->RowHidden(r) || IsKartisSubtotalRow(vsK, r)) continue;
         balance += Val(vsK->TextMatrix(r, kRcFirst)) - Val(vsK->TextMatrix(r, kRcSecond));
-        vsK->setTextMatrix(r, kRcThird, Format(balance, kMoney));
+        vsK->setTextMatrix(r, kRcThird, AmountText(balance));
     }
-}
-
-void frmShowKartis_RVEX::FillKartisRvexDates() {
-    cboFromDate->clear();
-    cboToDate->clear();
-    cboFromDate->addItems(KartisFromDates(year_->yearText()));
-    cboToDate->addItems(KartisToDates(year_->yearText()));
-    cboFromDate->setCurrentIndex(0);
-    cboToDate->setCurrentIndex(11);
 }
 
 void frmShowKartis_RVEX::rebuildRows() {
@@ -354,15 +308,13 @@ void frmShowKartis_RVEX::rebuildRows() {
     BuildKartisRvexRows();
     if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
     vsK->gridModel()->setNotify(true);
-    builtLastRow_ = lastDataRow_;
+    builtLastRow_ = lastRow_;
 }
 
-// The card as built: the saved copy for the year it holds, any other year's
-// card built again from that year's journal.
 void frmShowKartis_RVEX::restoreCard() {
     cutShown_ = false;
     if (year_->year() == savedYear_ && vsK->LoadGrid(kSavedCard)) {
-        lastDataRow_ = builtLastRow_ = savedLastRow_;
+        lastRow_ = builtLastRow_ = savedLastRow_;
         return;
     }
     rebuildRows();
@@ -370,89 +322,48 @@ void frmShowKartis_RVEX::restoreCard() {
 
 // ---- Sorting, subtotals and the date cut -----------------------------------------
 
-int frmShowKartis_RVEX::sortOptionOn() const {
-    for (int i = 0; i < 8; ++i)
-        if (optMiun[std::size_t(i)]->isChecked()) return i;
-    return -1;
+void frmShowKartis_RVEX::sortBy(int option) {
+    if (lastRow_ > kRvexFixedRows) vsK->Sort(kRvexFixedRows, lastRow_, RvexSortKeys(option));
 }
 
-void frmShowKartis_RVEX::sortRows() {
-    lastDataRow_ -= ClearKartisSubtotals(vsK, lastDataRow_);
-    const int option = sortOptionOn();
-    if (option >= 0) {
-        if (lastDataRow_ > kRvexFixedRows) vsK->Sort(kRvexFixedRows, lastDataRow_, RvexSortKeys(option));
-        vsK->Select(0, 0);
-    }
+// The earlier line of a cut opens the range's balance, the later one closes the year.
+void frmShowKartis_RVEX::recalcBalance() {
     if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
 }
 
-void frmShowKartis_RVEX::OptMiunClick() {
-    if (vsK->Rows() <= kRvexFixedRows) return;
-    // A cut shown is made again in the new order, so that its earlier and
-    // later lines stay first and last.
-    if (cutShown_) {
-        cmdIshurClick();
-        return;
-    }
-    sortRows();
+int frmShowKartis_RVEX::showSubtotals(int option) {
+    return ShowCardSubtotals(vsK, kRvexLayout, lastRow_, RvexSubtotalKey(option));
 }
 
-void frmShowKartis_RVEX::cmdShowSTClick() {
-    lastDataRow_ -= ClearKartisSubtotals(vsK, lastDataRow_);
-    lastDataRow_ += ShowCardSubtotals(vsK, kRvexLayout, lastDataRow_, RvexSubtotalKey(sortOptionOn()));
+int frmShowKartis_RVEX::cutRows(qint64 from, qint64 to, bool fromSet, bool toSet) {
+    return CutCardRows(vsK, kRvexLayout, lastRow_, from, to, fromSet, toSet);
 }
-
-void frmShowKartis_RVEX::cmdBitulSTClick() { lastDataRow_ -= ClearKartisSubtotals(vsK, lastDataRow_); }
-
-void frmShowKartis_RVEX::cmdIshurClick() {
-    if (cutApplied_) restoreCard();
-    const int fromIndex = cboFromDate->currentIndex();
-    const int toIndex = cboToDate->currentIndex();
-    const qint64 from = fromIndex <= 0 ? 20000101 : KartisDateKey(cboFromDate->currentText());
-    const qint64 to = KartisDateKey(cboToDate->currentText());
-    sortRows();
-    lastDataRow_ = CutCardRows(vsK, kRvexLayout, lastDataRow_, from, to, fromIndex > 0,
-                               toIndex < cboToDate->count() - 1);
-    // The earlier line opens the range's balance, the later one closes the year.
-    if (IsRvexBalanceGroup(group_)) RecalcKartisRvexBalance();
-    cutApplied_ = true;
-    cutShown_ = true;
-}
-
-void frmShowKartis_RVEX::cmdBitulClick() { restoreCard(); }
 
 // ---- Another tax year ---------------------------------------------------------------
 
-void frmShowKartis_RVEX::cboChoosDateClick() {
-    if (cboChoosDate->currentIndex() <= 0) return;
-    const int year = cboChoosDate->currentText().toInt();
-    cboChoosDate->setCurrentIndex(0);
+void frmShowKartis_RVEX::showYearHeadings() {
+    group_ = RvexGroupOf(account_, year_->rules());
+    writeAmountHeadings();
+    vsK->setTextMatrix(0, 9, year_->yearText());
+}
+
+void frmShowKartis_RVEX::showOtherYear(int year) {
     // The other year is read from its own files; the program's year, its
     // files and the document files stay as they are.
     year_ = year == gShnatMasNum ? KartisYear::Current(false) : KartisYear::Other(year, false);
-    group_ = RvexGroupOf(account_, year_->rules());
-    writeAmountHeadings();
-    vsK->setTextMatrix(0, 9, year_->yearText());
+    showYearHeadings();
     rebuildRows();
-    FillKartisRvexDates();
-    cutApplied_ = false;
-    cutShown_ = false;
+    fillCutDates();
 }
 
-void frmShowKartis_RVEX::cmdShanaMekoritClick() {
-    if (!showsOtherYear()) return;
+void frmShowKartis_RVEX::showProgramYear() {
     year_ = KartisYear::Current(false);
-    group_ = RvexGroupOf(account_, year_->rules());
-    writeAmountHeadings();
-    vsK->setTextMatrix(0, 9, year_->yearText());
+    showYearHeadings();
     restoreCard();
-    FillKartisRvexDates();
-    cutApplied_ = false;
+    fillCutDates();
 }
 
-// ---- Print and copy -------------------------------------------------------------------
-
-void frmShowKartis_RVEX::cmdPrintClick() { PrintCardGrid(vsK, kRvexPageCol, 850); }
+// ---- Copy -------------------------------------------------------------------------------
 
 void frmShowKartis_RVEX::cmdToExcelClick() {
     vsK->setTextMatrix(0, 1, QString());
@@ -476,7 +387,7 @@ void frmShowKartis_RVEX::GridClick() {
 void frmShowKartis_RVEX::GridMouseMove() {
     const int r = vsK->MouseRow();
     const int c = vsK->MouseCol();
-    if (r < kRvexFixedRows || r > lastDataRow_ || c <= 0) {
+    if (r < kRvexFixedRows || r > lastRow_ || c <= 0) {
         vsK->setMousePointer(GridPointer::Default);
         vsK->setToolTipText(QString());
         return;

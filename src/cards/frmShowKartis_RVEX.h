@@ -9,20 +9,10 @@
 // check) through the window registry. There is one card window: opening it
 // for the account it shows brings it forward, for another account builds
 // that account's card in it.
-#include <array>
 #include <cstdint>
-#include <memory>
 
-#include <QWidget>
-
+#include "cards/KartisCardWindow.h"
 #include "cards/kartisrvex.h"
-#include "cards/kartisyear.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 namespace kem {
 
@@ -37,7 +27,7 @@ inline constexpr int kRvexCols = 18;
 inline constexpr int kRvexFixedRows = 4;
 inline constexpr int kRvexPageCol = 10;
 
-class frmShowKartis_RVEX : public QWidget {
+class frmShowKartis_RVEX : public KartisCardWindow {
     Q_OBJECT
 public:
     explicit frmShowKartis_RVEX(QWidget* parent = nullptr);
@@ -48,70 +38,46 @@ public:
 
     VsGrid* grid() const { return vsK; }
     std::int32_t account() const { return account_; }
-    const KartisYear& year() const { return *year_; }
     RvexGroup group() const { return group_; }
-    int lastDataRow() const { return lastDataRow_; }
-    QComboBox* fromDates() const { return cboFromDate; }
-    QComboBox* toDates() const { return cboToDate; }
-    QComboBox* years() const { return cboChoosDate; }
-    QRadioButton* sortOption(int i) const { return optMiun[std::size_t(i)]; }
-    bool showsOtherYear() const { return year_ && !year_->isCurrent(); }
+    int lastDataRow() const { return lastRow_; }
 
-    // The handlers of the window's controls and of its grid.
-    void OptMiunClick();
-    void cmdShowSTClick();
-    void cmdBitulSTClick();
-    void cmdIshurClick();
-    void cmdBitulClick();
-    void cboChoosDateClick();
-    void cmdShanaMekoritClick();
-    void cmdPrintClick();
-    void cmdToExcelClick();
+    // The handlers of the window's own controls and of its grid.
+    void cmdToExcelClick() override;
     void GridClick();
     void GridMouseMove();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void sortBy(int option) override;
+    void recalcBalance() override;
+    int showSubtotals(int option) override;
+    int cutRows(qint64 from, qint64 to, bool fromSet, bool toSet) override;
+    // The card as built: the saved copy for the year it holds, any other
+    // year's card built again from that year's journal.
+    void restoreCard() override;
+    void showOtherYear(int year) override;
+    void showProgramYear() override;
+
+    void load() override;
+    void unload() override;
 
 private:
-    void load();
-    void unload();
     void BuildKartisRvexRows();
     void RecalcKartisRvexBalance();
-    void FillKartisRvexDates();
     void setUpGrid();
     void writeAmountHeadings();
     void rebuildRows();
-    void restoreCard();
-    void sortRows();
-    int sortOptionOn() const;
+    // The year now in year_: its kind of account, headings and year caption.
+    void showYearHeadings();
 
-    VsGrid* vsK;
-    QGroupBox* Frame2;
-    std::array<QRadioButton*, 8> optMiun{};
-    QPushButton* cmdShowST;
-    QPushButton* cmdBitulST;
-    QGroupBox* Fra2;
-    QComboBox* cboFromDate;
-    QComboBox* cboToDate;
-    QLabel* Label2;
-    QLabel* Label4;
-    QPushButton* cmdIshur;
-    QPushButton* cmdBitul;
-    QComboBox* cboChoosDate;
-    QPushButton* cmdShanaMekorit;
-    QPushButton* cmdPrint;
-    QPushButton* cmdToExcel;
+    VsGrid* const vsK;
+    QGroupBox* const Frame2;
 
     std::int32_t account_ = 0;
-    std::unique_ptr<KartisYear> year_;
     RvexGroup group_ = RvexGroup::Ordinary;
-    int lastDataRow_ = kRvexFixedRows - 1;
     int builtLastRow_ = kRvexFixedRows - 1; // the last movement row of the card of year_ as built
     int savedYear_ = 0;                     // the year whose card kartisrv.gkr holds
     int savedLastRow_ = kRvexFixedRows - 1;
-    bool cutApplied_ = false;
-    bool cutShown_ = false;
     bool unloaded_ = false;
 };
 

@@ -38,11 +38,9 @@ struct KartisCard {
 // The card of account `account` of the customer index in `year`: every
 // journal movement of the account with the side "ח" or "ז" (drafts marked),
 // then every movement of an issued document of the account not yet in the
-// journal, wherever it lies in the movements file. The permanent movements
-// come from the account's chain when the year's chains are complete and
-// sound (the current year's are brought up to date by RecalcItrotLK), the
-// rest from the journal after the chained range; any doubt about the chain
-// reads the whole journal. Clears the card's running
+// journal, wherever it lies in the movements file. Every record of the
+// journal is read: an account's chain may miss a movement whose customer was
+// corrected after it was chained. Clears the card's running
 // totals (shared/prevyear.h, sized over the year's index) and adds every
 // line to them. `cardCompany`: the account is a credit-card company, whose
 // card dates every document by its due date. The progress bar (bar 1, may be

@@ -126,8 +126,6 @@ QString KartisAccountLine(int lakoachKind, std::int32_t account, const RecLkh& r
            QString(5, QChar(' ')) + QStringLiteral("שם וכתובת: ") + KartisNameAndAddress(rec);
 }
 
-QString KartisMoney(double amount) { return Format(amount, QStringLiteral("#,##0.#0")); }
-
 QString KartisBalanceSide(double balance) {
     const double b = RoundAmount2(balance);
     if (b > 0) return QStringLiteral("ח");

@@ -62,8 +62,6 @@ QString KartisGroupPeriodCaption(const KartisGroupChoice& c);
 // none for balance-sheet items), the number, "קוד: " and the code, "שם
 // וכתובת: " and the name and address.
 QString KartisAccountLine(int lakoachKind, std::int32_t account, const RecLkh& rec);
-// An amount of the group cards, "#,##0.#0".
-QString KartisMoney(double amount);
 // The side letter of a balance: "ח" above 0, "ז" below, " " at 0 (to the cent).
 QString KartisBalanceSide(double balance);
 

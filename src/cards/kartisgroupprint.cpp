@@ -144,12 +144,12 @@ void KartisGroupPrinter::line(const KartisLine& l) {
 }
 
 void KartisGroupPrinter::amountAndBalance(const KartisLine& l) {
-    const QString amount = KartisMoney(l.amount);
+    const QString amount = AmountText(l.amount);
     if (!trust_) {
-        if (!l.credit()) at(colX_[8], amount);
-        if (!l.debit()) at(colX_[9], amount);
+        if (l.debit()) at(colX_[8], amount);
+        if (l.credit()) at(colX_[9], amount);
         const double balance = gKartisDebitTotal - gKartisCreditTotal;
-        at(colX_[10], KartisMoney(std::fabs(balance)));
+        at(colX_[10], AmountText(std::fabs(balance)));
         gKartisLineMark = KartisBalanceSide(balance);
         at(colX_[10] + 1200, gKartisLineMark, true);
         return;
@@ -162,7 +162,7 @@ void KartisGroupPrinter::amountAndBalance(const KartisLine& l) {
     if (l.debit()) at(colX_[pair], amount);
     else if (l.credit()) at(colX_[pair] + creditOffset_, amount);
     const double balance = KartisTotalsBalance(true);
-    at(colX_[11], KartisMoney(std::fabs(balance)));
+    at(colX_[11], AmountText(std::fabs(balance)));
     gKartisLineMark = KartisBalanceSide(balance);
     at(colX_[11] + 1200, gKartisLineMark, true);
 }
@@ -174,10 +174,10 @@ void KartisGroupPrinter::totals() {
         at(colX_[9], dashes);
         at(colX_[10], dashes, true);
         at(colX_[8] - 200 - e().gTextWidth(caption_), caption_);
-        at(colX_[8], KartisMoney(gKartisDebitTotal));
-        at(colX_[9], KartisMoney(gKartisCreditTotal));
+        at(colX_[8], AmountText(gKartisDebitTotal));
+        at(colX_[9], AmountText(gKartisCreditTotal));
         const double net = gKartisDebitTotal - gKartisCreditTotal;
-        at(colX_[10], KartisMoney(net));
+        at(colX_[10], AmountText(net));
         gKartisSideMark = KartisBalanceSide(net);
         at(colX_[10] + 1200, gKartisSideMark, true);
         const QString rule(10, QChar('='));
@@ -192,17 +192,17 @@ void KartisGroupPrinter::totals() {
     for (int i = 0; i < 3; ++i) at(colX_[8 + i], dashes, i == 2);
     e().sFontSize(amountFontSize_);
     at(colX_[8] - 1500, QStringLiteral("סה\"כ תנועות בחובה"));
-    for (int i = 0; i < 3; ++i) at(colX_[8 + i], KartisMoney(debit[i]), i == 2);
+    for (int i = 0; i < 3; ++i) at(colX_[8 + i], AmountText(debit[i]), i == 2);
     e().sFontSize(amountFontSize_);
     at(colX_[8] - 1500, QStringLiteral("סה\"כ תנועות בזכות"));
-    for (int i = 0; i < 3; ++i) at(colX_[8 + i] + creditOffset_, KartisMoney(credit[i]), i == 2);
+    for (int i = 0; i < 3; ++i) at(colX_[8 + i] + creditOffset_, AmountText(credit[i]), i == 2);
     const QString rule(15, QChar('='));
     for (int i = 0; i < 3; ++i) at(colX_[8 + i], rule, i == 2);
     e().sFontSize(amountFontSize_);
     at(colX_[8] - 1500, QStringLiteral("יתרות נטו"));
     for (int i = 0; i < 3; ++i) {
         const double net = debit[i] - credit[i];
-        at(colX_[8 + i] + (net >= 0 ? 0 : creditOffset_), KartisMoney(std::fabs(net)), i == 2);
+        at(colX_[8 + i] + (net >= 0 ? 0 : creditOffset_), AmountText(std::fabs(net)), i == 2);
     }
 }
 
@@ -222,7 +222,7 @@ void KartisGroupPrinter::breakdown() {
         e().sFontSize(amountFontSize_);
         gKartisByAccountSum += net;
         at(nameX, year_.AccountName(k));
-        at(amountX, KartisMoney(std::fabs(net)));
+        at(amountX, AmountText(std::fabs(net)));
         gKartisSideMark = net > 0 ? QStringLiteral("ח") : QStringLiteral("ז");
         at(amountX + 1200, gKartisSideMark, true);
         pageCheck();
@@ -230,7 +230,7 @@ void KartisGroupPrinter::breakdown() {
     e().sFontSize(amountFontSize_);
     at(amountX, QString(12, QChar(0x2013)), true);
     at(amountX - 200 - e().gTextWidth(caption_), caption_);
-    at(amountX, KartisMoney(std::fabs(gKartisByAccountSum)));
+    at(amountX, AmountText(std::fabs(gKartisByAccountSum)));
     gKartisSideMark = KartisBalanceSide(gKartisByAccountSum);
     at(amountX + 1200, gKartisSideMark, true);
     at(amountX, QString(12, QChar('=')), true);
@@ -255,16 +255,16 @@ void KartisGroupPrinter::withholding(const KartisGroupCard& card) {
                          QStringLiteral("חודש הקליטה: ") + PadZeros(qint64(w.month), 2) + gap +
                          QStringLiteral("תאריך: ") + w.date.left(2) + QLatin1Char('/') + w.date.mid(2, 2) +
                          QLatin1Char('/') + w.date.right(4));
-        at(colX_[9], KartisMoney(w.gross));
-        at(colX_[10], KartisMoney(w.tax), true);
+        at(colX_[9], AmountText(w.gross));
+        at(colX_[10], AmountText(w.tax), true);
         gross += w.gross;
         tax += w.tax;
     }
     if (card.withholding.size() > 1) {
         e().sFontbold(true);
         at(colX_[8] - 500, QStringLiteral("סך הכל מס במקור"));
-        at(colX_[9], KartisMoney(gross));
-        at(colX_[10], KartisMoney(tax), true);
+        at(colX_[9], AmountText(gross));
+        at(colX_[10], AmountText(tax), true);
         e().sFontbold(false);
         e().JumpToNextLine();
         pageCheck();

@@ -69,13 +69,13 @@ void KartisGroupSheet::line(const KartisLine& l) {
     set(r, 6, document && l.docKind == 10 && !l.charge ? QStringLiteral("חש/קב שנפרעה מקב' זמנית")
                                                         : l.details.trimmed());
     AddKartisLineToTotals(l, year_.rules());
-    const QString amount = KartisMoney(l.amount);
+    const QString amount = AmountText(l.amount);
     if (!trust_) {
-        // No side (a delivery note): on both, as it counts in both totals.
-        if (!l.credit()) set(r, 7, amount);
-        if (!l.debit()) set(r, 8, amount);
+        // No side (a delivery note): a row with no amount.
+        if (l.debit()) set(r, 7, amount);
+        if (l.credit()) set(r, 8, amount);
         const double balance = gKartisDebitTotal - gKartisCreditTotal;
-        set(r, 9, KartisMoney(std::fabs(balance)));
+        set(r, 9, AmountText(std::fabs(balance)));
         gKartisLineMark = KartisBalanceSide(balance);
         set(r, 10, gKartisLineMark);
         return;
@@ -84,10 +84,10 @@ void KartisGroupSheet::line(const KartisLine& l) {
     int pair = 11;
     if (rules.hotzLakoach != 0 && l.account == rules.hotzLakoach) pair = 7;
     else if (rules.pikadon != 0 && l.account == rules.pikadon) pair = 9;
-    if (!l.credit()) set(r, pair, amount);
-    if (!l.debit()) set(r, pair + 1, amount);
+    if (l.debit()) set(r, pair, amount);
+    if (l.credit()) set(r, pair + 1, amount);
     const double balance = KartisTotalsBalance(true);
-    set(r, 13, KartisMoney(std::fabs(balance)));
+    set(r, 13, AmountText(std::fabs(balance)));
     gKartisLineMark = KartisBalanceSide(balance);
     set(r, 14, gKartisLineMark);
 }
@@ -100,10 +100,10 @@ void KartisGroupSheet::totals() {
         for (int c = 7; c <= 9; ++c) set(r, c, dashes);
         r = row();
         set(r, 6, caption_);
-        set(r, 7, KartisMoney(gKartisDebitTotal));
-        set(r, 8, KartisMoney(gKartisCreditTotal));
+        set(r, 7, AmountText(gKartisDebitTotal));
+        set(r, 8, AmountText(gKartisCreditTotal));
         const double net = gKartisDebitTotal - gKartisCreditTotal;
-        set(r, 9, KartisMoney(net));
+        set(r, 9, AmountText(net));
         gKartisSideMark = KartisBalanceSide(net);
         set(r, 10, gKartisSideMark);
         r = row();
@@ -116,17 +116,17 @@ void KartisGroupSheet::totals() {
     for (int c = 7; c <= 12; ++c) set(r, c, dashes);
     r = row();
     set(r, 6, QStringLiteral("סה\"כ תנועות בחובה"));
-    for (int i = 0; i < 3; ++i) set(r, 7 + 2 * i, KartisMoney(debit[i]));
+    for (int i = 0; i < 3; ++i) set(r, 7 + 2 * i, AmountText(debit[i]));
     r = row();
     set(r, 6, QStringLiteral("סה\"כ תנועות בזכות"));
-    for (int i = 0; i < 3; ++i) set(r, 8 + 2 * i, KartisMoney(credit[i]));
+    for (int i = 0; i < 3; ++i) set(r, 8 + 2 * i, AmountText(credit[i]));
     r = row();
     for (int c = 7; c <= 12; ++c) set(r, c, rule);
     r = row();
     set(r, 6, QStringLiteral("יתרות נטו"));
     for (int i = 0; i < 3; ++i) {
         const double net = debit[i] - credit[i];
-        set(r, 7 + 2 * i + (net >= 0 ? 0 : 1), KartisMoney(std::fabs(net)));
+        set(r, 7 + 2 * i + (net >= 0 ? 0 : 1), AmountText(std::fabs(net)));
     }
 }
 
@@ -142,13 +142,13 @@ void KartisGroupSheet::breakdown() {
         r = row();
         gKartisByAccountSum += net;
         set(r, nameCol, year_.AccountName(k));
-        set(r, amountCol, KartisMoney(std::fabs(net)));
+        set(r, amountCol, AmountText(std::fabs(net)));
         set(r, sideCol, net > 0 ? QStringLiteral("ח") : QStringLiteral("ז"));
     }
     set(row(), amountCol, QString(12, QChar(0x2013)));
     r = row();
     set(r, nameCol, caption_);
-    set(r, amountCol, KartisMoney(std::fabs(gKartisByAccountSum)));
+    set(r, amountCol, AmountText(std::fabs(gKartisByAccountSum)));
     gKartisSideMark = KartisBalanceSide(gKartisByAccountSum);
     set(r, sideCol, gKartisSideMark);
     set(row(), amountCol, QString(10, QChar('=')));
@@ -171,16 +171,16 @@ void KartisGroupSheet::withholding(const KartisGroupCard& card) {
                       QStringLiteral("חודש הקליטה: ") + PadZeros(qint64(w.month), 2) + gap +
                       QStringLiteral("תאריך: ") + w.date.left(2) + QLatin1Char('/') + w.date.mid(2, 2) +
                       QLatin1Char('/') + w.date.right(4));
-        set(r, grossCol, KartisMoney(w.gross));
-        set(r, taxCol, KartisMoney(w.tax));
+        set(r, grossCol, AmountText(w.gross));
+        set(r, taxCol, AmountText(w.tax));
         gross += w.gross;
         tax += w.tax;
     }
     if (card.withholding.size() > 1) {
         r = row();
         set(r, titleCol, QStringLiteral("סך הכל מס במקור"));
-        set(r, grossCol, KartisMoney(gross));
-        set(r, taxCol, KartisMoney(tax));
+        set(r, grossCol, AmountText(gross));
+        set(r, taxCol, AmountText(tax));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "cards/kartislines.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "issuing/records.h"
 #include "shared/prevyear.h"
@@ -20,7 +23,8 @@ int MonthOfDate(const QString& ddmmyyyy) { return int(Val(ddmmyyyy.mid(2, 2))); 
 
 // Side of a positive amount of each kind of document; a negative amount
 // takes the other side. A delivery note, and any kind the table does not
-// know, has none.
+// know, has none: the journal never books a delivery note, so its row on the
+// card carries no amount.
 QChar PositiveSide(int kind) {
     switch (kind) {
     case kTnaIska:
@@ -60,13 +64,29 @@ QString KartisRules::Code(std::int32_t account) const {
     return codes[std::size_t(account)];
 }
 
-QString KartisLine::ScreenDate() const {
-    return date.left(2) + QLatin1Char('/') + date.mid(2, 2) + QLatin1Char('/') + date.mid(4, 4);
+namespace {
+
+// Pieces of the stored date put one after another; a piece beyond the end of
+// the text is cut short as QString::mid cuts it. One allocation per text.
+QString DatePieces(const QString& date, std::initializer_list<std::pair<int, int>> pieces, QChar separator = QChar()) {
+    QString out;
+    out.reserve(12);
+    bool first = true;
+    for (const auto& [from, length] : pieces) {
+        if (!first && !separator.isNull()) out += separator;
+        first = false;
+        if (from < date.size()) out += QStringView(date).mid(from, std::min<qsizetype>(length, date.size() - from));
+    }
+    return out;
 }
 
-QString KartisLine::MonthKey() const { return date.mid(4, 4) + date.mid(2, 2); }
+} // namespace
 
-QString KartisLine::DateKey() const { return date.mid(4, 4) + date.mid(2, 2) + date.left(2); }
+QString KartisLine::ScreenDate() const { return DatePieces(date, {{0, 2}, {2, 2}, {4, 4}}, QLatin1Char('/')); }
+
+QString KartisLine::MonthKey() const { return DatePieces(date, {{4, 4}, {2, 2}}); }
+
+QString KartisLine::DateKey() const { return DatePieces(date, {{4, 4}, {2, 2}, {0, 2}}); }
 
 bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, KartisLine& line) {
     const QChar side = rec.dbcr.at(0);
@@ -102,7 +122,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
     base.number = number;
     base.entryMonth = MonthOfDate(docDate);
     base.reference = rec.DocNumber.trimmed();
-    base.amount = std::fabs(amount);
+    base.amount = kind == kTnaTM ? 0.0 : std::fabs(amount);
 
     int n = 0;
     const int code = rec.IncomeCode;

@@ -63,11 +63,12 @@ struct KartisLine {
     QString details;           // journal: 30 characters as stored; document: see KartisLinesOfTna
     int docKind = 0;           // TnaSourceKind the line came from (0: a line made otherwise)
     QChar side;                // "ח" debit, "ז" credit, " " neither (a delivery note)
-    double amount = 0;         // absolute amount including VAT
+    double amount = 0;         // absolute amount including VAT; 0 for a delivery note
     bool charge = false;       // the automatic charge line of a tax invoice/receipt line
 
     bool debit() const { return side == QChar(u'ח'); }
     bool credit() const { return side == QChar(u'ז'); }
+    bool sided() const { return debit() || credit(); }
     // The value date as "dd/mm/yyyy", "yyyymm" and "yyyymmdd", cut from the
     // stored text (a blank date gives blanks).
     QString ScreenDate() const;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::int32_t kBlue = 0xFF0000;  // RGB(0, 0, 255)
 constexpr std::int32_t kGreen = 0x008000; // RGB(0, 128, 0)
-const QString kMoney = QStringLiteral("#,##0.#0");
 
 } // namespace
 
@@ -118,9 +117,9 @@ void RvexAllPrinter::card(const RvexAllCard& card) {
             at(6, QString::number(l.customer));
             at(7, l.side);
         }
-        at(8, Format(l.amount, kMoney));
-        at(9, Format(l.vat, kMoney));
-        at(10, Format(l.amount - l.vat, kMoney), true);
+        at(8, AmountText(l.amount));
+        at(9, AmountText(l.vat));
+        at(10, AmountText(l.amount - l.vat), true);
         afterLine();
     }
     if (headed) totals();
@@ -135,9 +134,9 @@ void RvexAllPrinter::amountRule(const QString& rule) {
 
 void RvexAllPrinter::totalsLine(const QString& label, const std::array<double, 3>& sums) {
     atX(x_[8] - 600 - e().gTextWidth(label), label);
-    at(8, Format(sums[0], kMoney));
-    at(9, Format(sums[1], kMoney));
-    at(10, Format(sums[2], kMoney), true);
+    at(8, AmountText(sums[0]));
+    at(9, AmountText(sums[1]));
+    at(10, AmountText(sums[2]), true);
 }
 
 // The totals block. A page that ends inside it goes on with the account's

@@ -57,9 +57,7 @@ const BookColSpec kBookColumns[kBookCols] = {
     {"soogmismach", u"", u"", 1140, kGeneral},
 };
 
-const QString kAmountMask = QStringLiteral("#,##0.0#");
 
-QString Amount(double v) { return Format(v, kAmountMask); }
 QString Raw(const char* bytes, int n) { return FromCp1255(QByteArrayView(bytes, n)).replace(QChar(0), QChar(' ')); }
 bool IncomeSide(int type) { return type == 1 || type == 4 || type == 5 || type == 6; }
 bool MonthOk(int m) { return m >= 1 && m <= 12; }
@@ -316,12 +314,12 @@ QString IncomeBook::movementText(const Movement& m, int col) const {
     case kBcAs: return Raw(m.reference, 9).trimmed();
     case kBcMisparlk: return m.customer == 0 ? QString() : QString::number(m.customer);
     case kBcDbcr: return QString(QChar(Cp1255ToUnicode(static_cast<unsigned char>(m.dbcr ? m.dbcr : ' '))));
-    case kBcHkollel: return income ? Amount(m.amount) : QString();
-    case kBcHmam: return income ? Amount(m.vat) : QString();
-    case kBcHlelo: return income ? Amount(m.amount - m.vat) : QString();
-    case kBcZkollel: return income ? QString() : Amount(m.amount);
-    case kBcZmam: return income ? QString() : Amount(m.vat);
-    case kBcZlelo: return income ? QString() : Amount(m.amount - m.vat);
+    case kBcHkollel: return income ? AmountText(m.amount) : QString();
+    case kBcHmam: return income ? AmountText(m.vat) : QString();
+    case kBcHlelo: return income ? AmountText(m.amount - m.vat) : QString();
+    case kBcZkollel: return income ? QString() : AmountText(m.amount);
+    case kBcZmam: return income ? QString() : AmountText(m.vat);
+    case kBcZlelo: return income ? QString() : AmountText(m.amount - m.vat);
     case kBcMisparkod: return QString::number(m.account);
     case kBcMisparsoogpeula: return QString::number(m.type);
     case kBcSoogmismach: return QString::number(m.docKind);
@@ -341,7 +339,7 @@ QString IncomeBook::text(int row, int col) const {
     if (r.kind == Kind::Double) return col >= 9 && col <= 14 ? QString(12, QChar('=')) : QString();
     const Labelled& l = labels_[std::size_t(r.index)];
     if (r.kind == Kind::Labelled && col >= 5 && col <= 8) return l.label;
-    if (col >= 9 && col <= 14 && (l.filled & (1u << (col - 9)))) return Amount(l.amounts[std::size_t(col - 9)]);
+    if (col >= 9 && col <= 14 && (l.filled & (1u << (col - 9)))) return AmountText(l.amounts[std::size_t(col - 9)]);
     return QString();
 }
 

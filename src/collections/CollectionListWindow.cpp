@@ -136,7 +136,7 @@ bool CollectionListWindow::printAmountList(int nameCol, const QString& totalText
     L.captionSize = 14;
     L.underlineLastCol = nameCol;
     L.hiddenCol = tickCol_;
-    L.amountFormat = QStringLiteral("#,##0.#0");
+    L.amountFormat = kAmountTextMask;
     L.amountCol = amountCol_;
     L.totalLabelCol = nameCol;
     L.totalCol = amountCol_;

@@ -342,7 +342,7 @@ void frmBdkIska::sumOpen(bool visibleOnly) {
     openTotal_ = 0;
     for (int r = kFirstRow; r < vsI->Rows(); ++r)
         if (isHeaderRow(r) && !(visibleOnly && vsI->RowHidden(r))) openTotal_ += vsI->ValueMatrix(r, cOpen);
-    lblMiztaber->setText(Format(openTotal_, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(openTotal_));
 }
 
 // ---- Cut, options, sort ---------------------------------------------------------------
@@ -453,7 +453,7 @@ void frmBdkIska::RecalcIskaPaidTotals() {
     }
     for (int r = kFirstRow; r < vsI->Rows(); ++r)
         if (isHeaderRow(r)) vsI->setTextMatrix(r, cPaid, NumberText(sums.value(vsI->TextMatrix(r, cRashi))));
-    if (mode_ == kFollowSettle) lblMiztaber->setText(Format(total, QStringLiteral("#,##0.#0")));
+    if (mode_ == kFollowSettle) lblMiztaber->setText(AmountText(total));
     recalcBusy_ = false;
 }
 

@@ -136,7 +136,7 @@ frmBdkKBZ* frmBdkKBZ::Open() { return OpenChild<frmBdkKBZ>(); }
 void frmBdkKBZ::build() {
     vsKZ = MakeListGrid(this, "vsKZ", kColumns, 20);
     setList(vsKZ, kFirstRow, cSimun, cSchoom);
-    vsKZ->setColFormat(cSchoom, QStringLiteral("#,##0.#0"));
+    vsKZ->setColFormat(cSchoom, kAmountTextMask);
     vsKZ->setColDataType(cSchoom, CellType::Number);
     vsKZ->setColDataType(cSimun, CellType::Boolean);
 
@@ -214,13 +214,13 @@ void frmBdkKBZ::FillKbzGrid() {
     }
     if (g.Rows() > kFirstRow + 1) sortList(cMiunPeraon, GridSort::TextAscending);
     g.setRedraw(true);
-    lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(total_));
     if (g.Rows() > kFirstRow) g.setRow(kFirstRow);
 }
 
 void frmBdkKBZ::sumShown() {
     total_ = shownAmount();
-    lblMiztaber->setText(Format(total_, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(total_));
 }
 
 void frmBdkKBZ::optHafkadaClick(int index) {

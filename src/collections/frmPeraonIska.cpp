@@ -32,7 +32,6 @@ constexpr int kFirstRow = 2;
 constexpr int kRemarkCode = 99;
 const QColor kHeaderBack(0, 128, 0);
 const QColor kHeaderFore(255, 255, 255);
-const QString kAmountMask = QStringLiteral("#,##0.#0");
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& text, const char* colour, const QRect& at) {
     auto* b = new WrapButton(text, parent);
@@ -254,7 +253,7 @@ void frmPeraonIska::RecalcMarkedTotals() {
         vsSI->setTextMatrix(h, paid, any || ticked(h) ? NumberText(sum) : QString());
         h = end;
     }
-    lblMiztaber->setText(Format(mMarkedTotal, kAmountMask));
+    lblMiztaber->setText(AmountText(mMarkedTotal));
 }
 
 // ---- Marking and typing -----------------------------------------------------------------

@@ -116,7 +116,7 @@ void frmPeraonKbz::load() {
     setWindowTitle(QStringLiteral("פרוט שיקים דחויים לפרעון ללקוח מספר ") + QString::number(gDocLakoach) +
                    QLatin1Char('-') + CustomerNameOf(gDocLakoach));
     mMarkedTotal = 0;
-    lblMiztaber->setText(Format(mMarkedTotal, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(mMarkedTotal));
 
     const std::vector<KbzPickRow> rows = ReadOpenKbzRows(gDocLakoach);
     vsSK->setRedraw(false);
@@ -155,7 +155,7 @@ void frmPeraonKbz::SumMarkedCheques() {
     const int amount = col("schoomkb");
     for (int r = kFirstRow; r < vsSK->Rows(); ++r)
         if (isLineRow(r) && ticked(r)) mMarkedTotal += vsSK->ValueMatrix(r, amount);
-    lblMiztaber->setText(Format(mMarkedTotal, QStringLiteral("#,##0.#0")));
+    lblMiztaber->setText(AmountText(mMarkedTotal));
 }
 
 void frmPeraonKbz::vsSK_MouseMove(int r, int c) {

@@ -83,7 +83,6 @@ const SortDef kSorts[12] = {
     {u"סוג המסמך", cSoogMismach, GridSort::TextAscending, true, cSoogMismach},
 };
 
-QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 
 } // namespace
 
@@ -250,7 +249,7 @@ void frmPeraonKupa::addRows(const std::vector<KupaRow>& rows) {
     g.setRedraw(true);
 }
 
-void frmPeraonKupa::showTotal() { lblMiztaber->setText(Amount(mRunningTotal)); }
+void frmPeraonKupa::showTotal() { lblMiztaber->setText(AmountText(mRunningTotal)); }
 
 void frmPeraonKupa::RecountKupaMarks() {
     mMarkedTotal = 0;
@@ -460,7 +459,7 @@ void frmPeraonKupa::GridMouseMove() {
 }
 
 void frmPeraonKupa::cmdPrintClick() {
-    printAmountList(cSham, Amount(shownAmount()), 500);
+    printAmountList(cSham, AmountText(shownAmount()), 500);
     close();
 }
 

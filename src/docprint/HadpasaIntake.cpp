@@ -59,7 +59,7 @@ void LayOutIntakeGrid(VsGridModel& g) {
         g.setColHidden(c, c >= 9);
         if (c <= 8) g.setColAlign(c, CellAlign::RightCenter);
     }
-    for (int c = 6; c <= 8; ++c) g.setColFormat(c, QStringLiteral("#,##0.#0"));
+    for (int c = 6; c <= 8; ++c) g.setColFormat(c, kAmountTextMask);
     const QStringList row2 = {QStringLiteral("תאריך"), QStringLiteral("מס' מסמך"), QStringLiteral("מס' לקוח"),
                               QStringLiteral("קוד לקוח"), QStringLiteral("שם לקוח"), QStringLiteral("פרטי המסמך"),
                               Caption(u"ללא מע", u"מ"), Caption(u"המע", u"מ"), Caption(u"כולל מע", u"מ"),

@@ -1,6 +1,7 @@
 #pragma once
 // Small text rules of document printing: the gershayim and line breaks of
-// its texts, the amount format, the option flags of the year settings.
+// its texts and the option flags of the year settings. Amounts print through
+// AmountText (shared/runtime.h).
 #include <QChar>
 #include <QString>
 
@@ -13,9 +14,6 @@ namespace kem {
 // The double quote of Hebrew abbreviations ("סה" Q "כ").
 inline const QChar kQ = QChar('"');
 inline const QString kCrLf = QStringLiteral("\r\n");
-
-// Amounts of printed documents and of the intake report.
-inline QString AmountText(double value) { return Format(value, QStringLiteral("#,##0.#0")); }
 
 // Option flag n (1..99) of the year settings, and its number value: a digit
 // its value, ":" 10 (a blank-line count of ten), anything else 0.

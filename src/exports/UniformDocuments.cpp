@@ -539,7 +539,7 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
             BackByParen();
             e.printText(Format(b, QStringLiteral("(#,##0.#0)")), 1);
         } else {
-            e.printText(Format(b, QStringLiteral("#,##0.#0")), 1);
+            e.printText(AmountText(b), 1);
         }
         e.JumpToNextLine();
     }

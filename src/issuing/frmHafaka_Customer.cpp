@@ -16,6 +16,7 @@
 #include "masterdata/globals.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -217,7 +218,7 @@ void frmHafaka::PrintItraCust() {
     default:
         break;
     }
-    lblItraCust->setText(Format(std::fabs(b), QStringLiteral("#,##0.#0")));
+    lblItraCust->setText(AmountText(std::fabs(b)));
     QPalette p = lblDbCr->palette();
     if (b > 0) {
         lblDbCr->setText(QStringLiteral("ח"));

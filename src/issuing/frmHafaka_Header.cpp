@@ -295,17 +295,16 @@ void frmHafaka::PrintSikumHesh() {
         sumVat_ += vsHafaka->ValueMatrix(r, lc_.schoommam);
         sumGross_ += vsHafaka->ValueMatrix(r, lc_.schoomkollelmam);
     }
-    const QString mask = QStringLiteral("#,##0.#0");
-    lblSchoomLelo->setText(Format(sumNet_, mask));
-    lblMam->setText(Format(sumVat_, mask));
-    lblSchoomKollel->setText(Format(sumGross_, mask));
+    lblSchoomLelo->setText(AmountText(sumNet_));
+    lblMam->setText(AmountText(sumVat_));
+    lblSchoomKollel->setText(AmountText(sumGross_));
     PrintItraCust();
 }
 
 void frmHafaka::PrintSikumTakbul() {
     paymentsTotal_ = AmountOfText(txtMasbamakor->text());
     for (int r = 3; r < vsHafaka1->Rows(); ++r) paymentsTotal_ += vsHafaka1->ValueMatrix(r, pc_.schoomtakbul);
-    lblSachTakbul->setText(Format(paymentsTotal_, QStringLiteral("#,##0.#0")));
+    lblSachTakbul->setText(AmountText(paymentsTotal_));
     PrintItraCust();
 }
 

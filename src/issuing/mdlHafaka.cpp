@@ -222,7 +222,7 @@ QString OppositeSignQuestion(int kind, const QString& title, double total) {
     const QString lrm = QString(QChar(kLrm));
     return QStringLiteral("!") + lrm + QStringLiteral("נא שים לב") + crLf + QStringLiteral("סך הכל של ") + title +
            (credit ? QStringLiteral(" חיובי: ") : QStringLiteral(" שלילי: ")) + lrm +
-           Format(total, QStringLiteral("#,##0.#0")) + crLf +
+           AmountText(total) + crLf +
            (credit ? QStringLiteral("בתעודת זיכוי רושמים את הסכומים בסימן מינוס, ותעודת זיכוי בסכום חיובי תירשם כהכנסה")
                    : QStringLiteral("בתעודת חיוב רושמים את הסכומים בסימן פלוס, ותעודת חיוב בסכום שלילי תקטין את ההכנסות")) +
            crLf + QStringLiteral("?") + lrm + QStringLiteral("האם בכל אופן לשמור את המסמך כפי שנרשם");
@@ -256,71 +256,6 @@ std::int32_t FirstOpenHeader(const RecordFile& headers, std::int32_t count, std:
     while (const RecMismachHead* h = scan.nextAs<RecMismachHead>())
         if (h->Customer == lakoach && h->Closed.str() == QLatin1String("0")) return scan.number();
     return 0;
-}
-
-namespace {
-
-// A tax invoice/receipt line charges the customer only when it pays a
-// transaction account, posts to a deposit or client-expense account, or the
-// year settings charge every such line.
-bool HeshKabLineCharges(const RecTna& t) {
-    if (t.PaysIska.str() == QLatin1String("1")) return true;
-    if (gRecHgdrWin.flag(26)) return true;
-    const int code = t.IncomeCode;
-    if (code < 1 || code >= int(gKddToInd.size())) return false;
-    const std::int32_t account = gKddToInd[std::size_t(code)];
-    return account > 0 && (account == gSysAccPikadon || account == gSysAccHotzLakoach);
-}
-
-} // namespace
-
-double CustomerBalance(std::int32_t lakoach) {
-    double balance = 0;
-    if (lakoach < 1) return balance;
-    if (gLkhFile.isOpen()) {
-        RecLkh rec;
-        gLkhFile.read(lakoach, rec);
-        balance = rec.balance;
-    }
-
-    if (gFirstDraftRecord > 0 && gKltFile.isOpen() && gFirstDraftRecord <= gKltCount) {
-        RecordScanner scan(gKltFile, gFirstDraftRecord, gKltCount);
-        while (const RecKlt* k = scan.nextAs<RecKlt>()) {
-            if (k->misparlk != lakoach) continue;
-            const QString mark = k->dbcr.str();
-            if (mark == QStringLiteral("ח"))
-                balance += std::fabs(k->schoomkollelmam);
-            else if (mark == QStringLiteral("ז"))
-                balance -= std::fabs(k->schoomkollelmam);
-        }
-    }
-
-    // Every movement the journal has not taken yet counts, wherever it lies
-    // in the file.
-    if (gTnaFile.isOpen()) {
-        RecordScanner scan(gTnaFile);
-        while (const RecTna* t = scan.nextAs<RecTna>()) {
-            if (t->Customer != lakoach || t->Amount == 0) continue;
-            if (t->Transferred.str() == QLatin1String("1")) continue;
-            switch (t->SourceKind) {
-            case 1: case 4: case 6: case 8: case 11: case 12:
-                balance += t->Amount;
-                break;
-            case 2:
-                if (HeshKabLineCharges(*t)) balance -= t->Amount;
-                break;
-            case 3: case 5: case 7: case 9:
-                balance -= t->Amount;
-                break;
-            case 10:
-                if (t->RedeemsKbz.str() == QLatin1String("1")) balance += t->Amount;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    return balance;
 }
 
 } // namespace kem

@@ -142,11 +142,4 @@ void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, 
 // still open (Closed "0"); 0 when none.
 std::int32_t FirstOpenHeader(const RecordFile& headers, std::int32_t count, std::int32_t lakoach);
 
-// The balance of customer-index account `lakoach` before the document on
-// screen: the balance carried in the record, the draft journal lines of the
-// account (from gFirstDraftRecord to gKltCount) and every movement of issued
-// documents (tna) not yet taken into the journal. Needs gLkhFile, gKltFile
-// and gTnaFile open; a closed file adds nothing. Positive is a debit.
-double CustomerBalance(std::int32_t lakoach);
-
 } // namespace kem

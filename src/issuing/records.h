@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/FixedText.h"
+#include "shared/records.h"
 
 namespace kem {
 
@@ -26,23 +27,7 @@ enum MismachKind : int {
 };
 inline constexpr int kMismachKindCount = 13;
 
-// Source of a customer movement (RecTna.SourceKind).
-enum TnaSourceKind : std::int16_t {
-    kTnaIska = 1,
-    kTnaHeshKab = 2,
-    kTnaKabala = 3,
-    kTnaHesh = 4,
-    kTnaKbz = 5,
-    kTnaThIska = 6,
-    kTnaTzIska = 7,
-    kTnaThMas = 8,
-    kTnaTzMas = 9,
-    kTnaHeshKabPayment = 10,  // payment of the receipt part of a tax invoice/receipt
-    kTnaHafkada = 11,
-    kTnaShovar = 12,
-    kTnaShovarPayment = 20,   // payment of the payment part of a payment voucher
-    kTnaTM = 111,
-};
+// TnaSourceKind, the source of a customer movement: shared/records.h.
 
 enum PaymentType : std::int16_t {
     kPaymentCash = 1,
@@ -173,39 +158,7 @@ struct RecKabalaLine {
 };
 static_assert(sizeof(RecKabalaLine) == 1024);
 
-// One customer movement of <gMismachPath>tna.
-struct RecTna {
-    std::int16_t SourceKind;          // 0   TnaSourceKind
-    FixedText<8> Date;                // 2   day of saving
-    std::int16_t Customer;            // 10
-    std::int16_t PratimCode;          // 12
-    std::int16_t IncomeCode;          // 14
-    FixedText<6> Cheque;              // 16
-    std::int16_t Bank;                // 22
-    std::int16_t Branch;              // 24
-    FixedText<10> Account;            // 26
-    FixedText<8> DueDate;             // 36
-    FixedText<40> Details;            // 44
-    std::int16_t PaymentType;         // 84
-    FixedText<1> Transferred;         // 86  "1" once taken into the journal
-    FixedText<1> zero87;              // 87  "0"
-    double AmountNet;                 // 88
-    double Amount;                    // 96
-    FixedText<1> DebitCredit;         // 104 DebitCreditMark
-    std::int32_t zero105;             // 105
-    std::int32_t zero109;             // 109
-    FixedText<1> KupaClosed;          // 113 "0" open in the cash box, "1" not
-    std::int32_t zero114;             // 114
-    FixedText<1> ShovarKind;          // 118 source 20: "1" trust deposit, "2" client expenses
-    std::int16_t BankAccount;         // 119
-    FixedText<6> DocNumber;           // 121 left-aligned
-    FixedText<15> PratimTitle;        // 127
-    FixedText<1> PaysIska;            // 142
-    FixedText<1> RedeemsKbz;          // 143
-    FixedText<6> RefNumber;           // 144
-    FixedText<362> blank150;          // 150
-};
-static_assert(sizeof(RecTna) == 512);
+// RecTna, the customer movement of <gMismachPath>tna: shared/records.h.
 
 // Settings of one document kind, record n of <gMismachPath>hms = kind n.
 struct RecHms {

@@ -318,27 +318,27 @@ void frmTakTash::setUpGrid() {
         const char16_t* caption;
         int width;
         CellAlign align, fixedAlign;
-        const char* format;
+        QString format;
         bool hidden;
     };
     static const ColumnSpec kColumns[kJournalCols] = {
-        {u"סדורי", 585, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
-        {u"שנה", 510, CellAlign::LeftCenter, CellAlign::CenterCenter, "", false},
-        {u"חודש", 480, CellAlign::CenterCenter, CellAlign::CenterCenter, "0#", false},
-        {u"יום", 360, CellAlign::CenterCenter, CellAlign::RightCenter, "0#", false},
-        {u"סוג מע\"מ", 810, CellAlign::CenterCenter, CellAlign::CenterCenter, "", false},
-        {u"קוד", 990, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
-        {u"פרטים", 2775, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
-        {u"אסמכתא", 810, CellAlign::RightCenter, CellAlign::CenterCenter, "", false},
-        {u"מ לקוח/ס", 900, CellAlign::RightCenter, CellAlign::CenterCenter, "#####", false},
-        {u"ח/ז", 495, CellAlign::CenterCenter, CellAlign::CenterCenter, "", false},
-        {u"סכום כולל מע\"מ", 1365, CellAlign::RightCenter, CellAlign::CenterCenter, "#,##0.#0", false},
-        {u"סכום המע\"מ", 1365, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false},
-        {u"מספר קוד", 750, CellAlign::CenterCenter, CellAlign::CenterCenter, "", true},
-        {u"מספר סוג פעולה", 1545, CellAlign::General, CellAlign::General, "", true},
-        {u"סוג מסמך", 1140, CellAlign::CenterCenter, CellAlign::CenterCenter, "", true},
-        {u"ברוטו ל PCN874", 1335, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false},
-        {u"סוג רשומה", 1500, CellAlign::RightCenter, CellAlign::RightCenter, "", false},
+        {u"סדורי", 585, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false},
+        {u"שנה", 510, CellAlign::LeftCenter, CellAlign::CenterCenter, QString(), false},
+        {u"חודש", 480, CellAlign::CenterCenter, CellAlign::CenterCenter, QStringLiteral("0#"), false},
+        {u"יום", 360, CellAlign::CenterCenter, CellAlign::RightCenter, QStringLiteral("0#"), false},
+        {u"סוג מע\"מ", 810, CellAlign::CenterCenter, CellAlign::CenterCenter, QString(), false},
+        {u"קוד", 990, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false},
+        {u"פרטים", 2775, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false},
+        {u"אסמכתא", 810, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false},
+        {u"מ לקוח/ס", 900, CellAlign::RightCenter, CellAlign::CenterCenter, QStringLiteral("#####"), false},
+        {u"ח/ז", 495, CellAlign::CenterCenter, CellAlign::CenterCenter, QString(), false},
+        {u"סכום כולל מע\"מ", 1365, CellAlign::RightCenter, CellAlign::CenterCenter, kAmountTextMask, false},
+        {u"סכום המע\"מ", 1365, CellAlign::RightCenter, CellAlign::RightCenter, kAmountTextMask, false},
+        {u"מספר קוד", 750, CellAlign::CenterCenter, CellAlign::CenterCenter, QString(), true},
+        {u"מספר סוג פעולה", 1545, CellAlign::General, CellAlign::General, QString(), true},
+        {u"סוג מסמך", 1140, CellAlign::CenterCenter, CellAlign::CenterCenter, QString(), true},
+        {u"ברוטו ל PCN874", 1335, CellAlign::RightCenter, CellAlign::RightCenter, kAmountTextMask, false},
+        {u"סוג רשומה", 1500, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false},
     };
     VsT->setCols(kJournalCols);
     VsT->setRows(1);
@@ -351,7 +351,7 @@ void frmTakTash::setUpGrid() {
         VsT->setColWidth(c, s.width);
         VsT->setColAlignment(c, s.align);
         VsT->setFixedAlignment(c, s.fixedAlign);
-        VsT->setColFormat(c, QString::fromLatin1(s.format));
+        VsT->setColFormat(c, s.format);
         VsT->setColHidden(c, s.hidden);
     }
     cols_[kJcRecord] = 0;

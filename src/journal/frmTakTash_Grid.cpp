@@ -267,9 +267,9 @@ void frmTakTash::ShowMonthTotals() {
         if (type < 5) monthTotalsMam_[type] += CellValue(VsT->TextMatrix(r, cMam));
     }
     for (int i = 1; i <= 7; ++i)
-        lblSchoomKollelMam[std::size_t(i)]->setText(Format(monthTotalsKollel_[i], QStringLiteral("#,##0.#0")));
+        lblSchoomKollelMam[std::size_t(i)]->setText(AmountText(monthTotalsKollel_[i]));
     for (int i = 1; i <= 4; ++i)
-        lblSchoomMam[std::size_t(i)]->setText(Format(monthTotalsMam_[i], QStringLiteral("#,##0.#0")));
+        lblSchoomMam[std::size_t(i)]->setText(AmountText(monthTotalsMam_[i]));
 }
 
 // ---- The line check ----------------------------------------------------------------

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "platform/PlainDecimal.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 
@@ -577,7 +578,7 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
                 const QString& raw = m_->text(r, c);
                 double v;
                 if (raw.isEmpty()) continue;
-                if (VsGridModel::parseNumber(raw, &v)) {
+                if (ReadPlainDecimal(raw, v) || VsGridModel::parseNumber(raw, &v)) {
                     if (highRow < 0 || v > high) high = v, highRow = r;
                     if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
                     continue;

@@ -7,6 +7,7 @@
 #include "platform/RecordFile.h"
 #include "shared/amounts.h"
 #include "shared/chains.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -17,19 +18,9 @@
 namespace kem {
 namespace {
 
-constexpr char kDebitByte = char(0xE7);  // "ח"
-constexpr char kCreditByte = char(0xE6); // "ז"
 const QString kEnDashes = QString(13, QChar(0x2013));
 const QString kEquals = QString(13, QChar('='));
 
-// The signed amount of a journal movement by its side mark; false for a
-// movement without "ח" or "ז".
-bool SideAmount(const RecKlt& r, double& s) {
-    const char m = r.dbcr.bytes[0];
-    if (m != kDebitByte && m != kCreditByte) return false;
-    s = m == kDebitByte ? std::fabs(r.schoomkollelmam) : -std::fabs(r.schoomkollelmam);
-    return true;
-}
 
 bool Is(std::int32_t account, std::int32_t builtIn) { return builtIn != 0 && account == builtIn; }
 
@@ -43,11 +34,6 @@ template <class F> void ForEachUntransferred(F f) {
         if (t->Amount == 0 || t->Customer < 1 || t->Customer > gLkhCount) continue;
         f(*t);
     }
-}
-
-std::int32_t LinkedAccount(int code) {
-    if (code < 1 || code > kIncomeCodeCount || std::size_t(code) >= gKddToInd.size()) return 0;
-    return gKddToInd[std::size_t(code)];
 }
 
 // The accounts of a listing in account order: candidates by their amounts,
@@ -122,12 +108,12 @@ ItrotAmounts ComputeItrotBalances(int mode, int subKind, bool& splitLayout) {
         RecordScanner scan(gKltFile, 1, gKltCount);
         while (const RecKlt* r = scan.nextAs<RecKlt>()) {
             double s = 0;
-            if (!SideAmount(*r, s) || r->misparlk < 1 || r->misparlk > gLkhCount) continue;
+            if (!CustomerSideAmount(*r, s) || r->misparlk < 1 || r->misparlk > gLkhCount) continue;
             if (Is(r->misparindex, gSysAccKzmanit)) a.balance[std::size_t(r->misparlk)] += s;
         }
         ForEachUntransferred([&a](const RecTna& t) {
-            if (t.SourceKind == 5) a.balance[std::size_t(t.Customer)] -= t.Amount;
-            if (t.SourceKind == 10 && t.RedeemsKbz.bytes[0] == '1') a.balance[std::size_t(t.Customer)] += t.Amount;
+            const TnaBalanceShare s = UntransferredBalanceShare(t);
+            if (s.account >= 1 && s.account <= gLkhCount) a.balance[std::size_t(s.account)] += s.temporaryReceipts;
         });
         return a;
     }
@@ -156,7 +142,7 @@ ItrotAmounts ComputeItrotBalances(int mode, int subKind, bool& splitLayout) {
         while (const RecKlt* r = scan.nextAs<RecKlt>()) {
             double s = 0;
             const std::int32_t c = r->misparlk;
-            if (!SideAmount(*r, s) || c < 1 || c > gLkhCount) continue;
+            if (!CustomerSideAmount(*r, s) || c < 1 || c > gLkhCount) continue;
             const std::int32_t acc = r->misparindex;
             if (subKind == 0) {
                 a.balance[std::size_t(c)] += s;
@@ -174,46 +160,20 @@ ItrotAmounts ComputeItrotBalances(int mode, int subKind, bool& splitLayout) {
         }
     }
     // The documents not yet in the journal.
-    const bool chargeAll = gRecHgdrWin.flag(26);
     ForEachUntransferred([&](const RecTna& t) {
-        const std::size_t c = std::size_t(t.Customer);
-        const double x = t.Amount;
-        switch (t.SourceKind) {
-        case 1: case 4: case 6: case 8: case 12:
-            if (subKind == 0) a.balance[c] += x;
-            break;
-        case 3: case 5: case 7: case 9:
-            if (subKind == 0) a.balance[c] -= x;
-            break;
-        case 2: {
-            const std::int32_t acc = LinkedAccount(t.IncomeCode);
-            const bool pk = Is(acc, gSysAccPikadon), hz = Is(acc, gSysAccHotzLakoach);
-            if (pk || hz) {
-                if (subKind == 0) {
-                    a.balance[c] -= x;
-                    if (splitLayout) (hz ? a.clientExpenses[c] : a.deposits[c]) -= x;
-                } else if (subKind == 1 && pk) {
-                    a.deposits[c] -= x;
-                } else if (subKind == 2 && hz) {
-                    a.clientExpenses[c] -= x;
-                }
-            } else if (subKind == 0 && (t.PaysIska.bytes[0] == '1' || chargeAll)) {
-                a.balance[c] -= x;
+        const TnaBalanceShare s = UntransferredBalanceShare(t);
+        if (s.account < 1 || s.account > gLkhCount) return;
+        const std::size_t c = std::size_t(s.account);
+        if (subKind == 0) {
+            a.balance[c] += s.balance;
+            if (splitLayout) {
+                a.deposits[c] += s.deposits;
+                a.clientExpenses[c] += s.clientExpenses;
             }
-            break;
-        }
-        case 10:
-            if (subKind == 0 && t.RedeemsKbz.bytes[0] == '1') a.balance[c] += x;
-            break;
-        case 11:
-            a.balance[c] += x;
-            break;
-        case 20:
-            if (subKind == 0 && t.BankAccount >= 1 && t.BankAccount <= gLkhCount)
-                a.balance[std::size_t(t.BankAccount)] -= x;
-            break;
-        default:
-            break;
+        } else if (subKind == 1) {
+            a.deposits[c] += s.deposits;
+        } else if (subKind == 2) {
+            a.clientExpenses[c] += s.clientExpenses;
         }
     });
     return a;

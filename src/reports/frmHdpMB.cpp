@@ -70,29 +70,29 @@ void SetUpTrialBalanceGrid(VsGrid* g) {
     struct ColDef {
         int width;
         CellAlign cells, fixed;
-        const char* format;
+        QString format;
         bool hidden;
         const char *r0, *r1, *r2;
     };
     static const ColDef kCols[11] = {
-        {555, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "מספר", "סדורי"},
-        {960, CellAlign::RightCenter, CellAlign::CenterCenter, "", false, "קוד", "אינדכס", "הכ/הוצאות"},
-        {1065, CellAlign::RightCenter, CellAlign::CenterCenter, "", false, "קוד אינדכס", "לקוחות/", "ספקים וחו\"ז"},
-        {1290, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "", "מספר חשבון"},
-        {2490, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "", "שם חשבון"},
-        {660, CellAlign::RightCenter, CellAlign::RightCenter, "", false, "", "", "קוד"},
-        {1410, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false, "", "", "סכום חובה"},
-        {1410, CellAlign::RightCenter, CellAlign::RightCenter, "#,##0.#0", false, "", "", "סכום זכות"},
-        {750, CellAlign::CenterCenter, CellAlign::CenterCenter, "", true, "סיכום", "", ""},
-        {1140, CellAlign::General, CellAlign::General, "", true, "מספר סיכום", "", ""},
-        {960, CellAlign::General, CellAlign::General, "", true, "קוד קבוצה", "", ""},
+        {555, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "מספר", "סדורי"},
+        {960, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false, "קוד", "אינדכס", "הכ/הוצאות"},
+        {1065, CellAlign::RightCenter, CellAlign::CenterCenter, QString(), false, "קוד אינדכס", "לקוחות/", "ספקים וחו\"ז"},
+        {1290, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "", "מספר חשבון"},
+        {2490, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "", "שם חשבון"},
+        {660, CellAlign::RightCenter, CellAlign::RightCenter, QString(), false, "", "", "קוד"},
+        {1410, CellAlign::RightCenter, CellAlign::RightCenter, kAmountTextMask, false, "", "", "סכום חובה"},
+        {1410, CellAlign::RightCenter, CellAlign::RightCenter, kAmountTextMask, false, "", "", "סכום זכות"},
+        {750, CellAlign::CenterCenter, CellAlign::CenterCenter, QString(), true, "סיכום", "", ""},
+        {1140, CellAlign::General, CellAlign::General, QString(), true, "מספר סיכום", "", ""},
+        {960, CellAlign::General, CellAlign::General, QString(), true, "קוד קבוצה", "", ""},
     };
     for (int c = 0; c < 11; ++c) {
         const ColDef& d = kCols[c];
         g->setColWidth(c, d.width);
         g->setColAlignment(c, d.cells);
         g->setFixedAlignment(c, d.fixed);
-        g->setColFormat(c, QString::fromUtf8(d.format));
+        g->setColFormat(c, d.format);
         g->setColHidden(c, d.hidden);
         g->setTextMatrix(0, c, QString::fromUtf8(d.r0));
         g->setTextMatrix(1, c, QString::fromUtf8(d.r1));
@@ -195,8 +195,8 @@ frmHerkevMB::frmHerkevMB(QWidget* parent) : QWidget(parent) {
                                                     : (c == 11 ? CellAlign::General : CellAlign::RightCenter));
     }
     VsHmb->setFixedAlignment(4, CellAlign::CenterCenter);
-    VsHmb->setColFormat(8, QStringLiteral("#,##0.#0"));
-    VsHmb->setColFormat(9, QStringLiteral("#,##0.#0"));
+    VsHmb->setColFormat(8, kAmountTextMask);
+    VsHmb->setColFormat(9, kAmountTextMask);
     VsHmb->setColDataType(10, CellType::Boolean);
     VsHmb->setColHidden(10, true);
     VsHmb->setColHidden(11, true);
@@ -397,6 +397,7 @@ void frmHdpMB::CreateM(std::int16_t& flag) {
     o.fromMonthName = mFromMonthName;
     o.toMonthName = mToMonthName;
     result_ = ComputeTrialBalance(o, Prg1);
+    computed_ = true;
     FillTrialBalanceGrid(VsMb, result_);
     if (o.composition) frmHerkevMB::Instance()->setRows(result_.composition);
     Prg1->setVisible(false);
@@ -406,6 +407,7 @@ void frmHdpMB::CreateM(std::int16_t& flag) {
 void frmHdpMB::cmdHazor_Click() {
     VsMb->setRows(kMbFixedRows);
     result_ = TrialBalance{};
+    computed_ = false;
     Fra1->setVisible(true);
     for (QWidget* w : {static_cast<QWidget*>(VsMb), static_cast<QWidget*>(Prg1), static_cast<QWidget*>(cmdPrint),
                        static_cast<QWidget*>(cmdHazor)})
@@ -485,6 +487,15 @@ void frmHdpMB::VsMb_Click() {
 
 void frmHdpMB::cmdToVqrvk_Click() {
     const QString name = TrialBalanceExportName(gShnatMas);
+    // Without a computed trial balance there is nothing to write, and an
+    // empty file would take the place of the one written before.
+    if (!computed_) {
+        ShowMessage(QStringLiteral("לא הופק מאזן בוחן להעברה") + QStringLiteral("\r\n") +
+                        QStringLiteral("נא הצג את מאזן הבוחן ולאחר מכן העבר אותו לתוכנת ולקון טילו") +
+                        QStringLiteral("\r\n") + QStringLiteral("הקובץ ") + name + QStringLiteral(" לא שונה"),
+                    ProgramTitle(), true);
+        return;
+    }
     try {
         WriteFileAtomically(name, TrialBalanceExportBytes(result_));
     } catch (const FileError&) {

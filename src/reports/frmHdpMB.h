@@ -4,7 +4,10 @@
 // range of months, by entry month or by value date; CreateM fills the grid
 // VsMb from the trial balance (TrialBalance.h), which can then be printed,
 // drilled into (account cards), written as the export file for the
-// balance-sheet program, or left for the range choice again.
+// balance-sheet program, or left for the range choice again. The export is
+// refused while no trial balance is computed (before the first one, and after
+// going back to the range choice), so that the file of an earlier export
+// stays as it was.
 #include <array>
 #include <cstdint>
 
@@ -102,6 +105,7 @@ private:
     void copyExport(const QString& name);
 
     TrialBalance result_;
+    bool computed_ = false; // the grid holds a computed trial balance
 };
 
 } // namespace kem

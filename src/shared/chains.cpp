@@ -213,6 +213,15 @@ ChainRunStats RunChains(const ChainOptions& options) {
     std::int32_t last = std::min<std::int32_t>(F >= 1 ? F - 1 : 0, gKltCount);
     if (o.fromScratch && o.chainRecordOneWhenAllDrafts && F == 1 && gKltCount >= 1) last = 1;
 
+    // Nothing became permanent since the last run: the chains stand, and
+    // the accounts are not read at all (a card opens without that pass).
+    if (!o.fromScratch && found.kind == kRunNone && markBefore > 0 && markBefore == last) {
+        st.markAfter = markBefore;
+        st.fromRecord = markBefore + 1;
+        st.toRecord = last;
+        return st;
+    }
+
     bool startOver = o.fromScratch || markBefore <= 0;
     const std::int32_t count = side.count;
 

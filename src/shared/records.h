@@ -7,6 +7,25 @@
 
 namespace kem {
 
+// Source of a customer movement (RecTna.SourceKind): the kind of document
+// that left it.
+enum TnaSourceKind : std::int16_t {
+    kTnaIska = 1,
+    kTnaHeshKab = 2,
+    kTnaKabala = 3,
+    kTnaHesh = 4,
+    kTnaKbz = 5,
+    kTnaThIska = 6,
+    kTnaTzIska = 7,
+    kTnaThMas = 8,
+    kTnaTzMas = 9,
+    kTnaHeshKabPayment = 10,  // payment of the receipt part of a tax invoice/receipt
+    kTnaHafkada = 11,
+    kTnaShovar = 12,
+    kTnaShovarPayment = 20,   // payment of the payment part of a payment voucher
+    kTnaTM = 111,
+};
+
 #pragma pack(push, 1)
 
 // One movement of the income and expense journal <tik><yy>.klt; the record
@@ -358,6 +377,41 @@ struct RecLgo {
     FixedText<1963> filler;           // 6229
 };
 static_assert(sizeof(RecLgo) == 8192);
+
+// One customer movement of <gMismachPath>tna, appended by document issuing for
+// every line, payment and withholding of a saved document.
+struct RecTna {
+    std::int16_t SourceKind;          // 0   TnaSourceKind
+    FixedText<8> Date;                // 2   day of saving
+    std::int16_t Customer;            // 10
+    std::int16_t PratimCode;          // 12
+    std::int16_t IncomeCode;          // 14
+    FixedText<6> Cheque;              // 16
+    std::int16_t Bank;                // 22
+    std::int16_t Branch;              // 24
+    FixedText<10> Account;            // 26
+    FixedText<8> DueDate;             // 36
+    FixedText<40> Details;            // 44
+    std::int16_t PaymentType;         // 84
+    FixedText<1> Transferred;         // 86  "1" once taken into the journal
+    FixedText<1> zero87;              // 87  "0"
+    double AmountNet;                 // 88
+    double Amount;                    // 96
+    FixedText<1> DebitCredit;         // 104 DebitCreditMark
+    std::int32_t zero105;             // 105
+    std::int32_t zero109;             // 109
+    FixedText<1> KupaClosed;          // 113 "0" open in the cash box, "1" not
+    std::int32_t zero114;             // 114
+    FixedText<1> ShovarKind;          // 118 source 20: "1" trust deposit, "2" client expenses
+    std::int16_t BankAccount;         // 119
+    FixedText<6> DocNumber;           // 121 left-aligned
+    FixedText<15> PratimTitle;        // 127
+    FixedText<1> PaysIska;            // 142
+    FixedText<1> RedeemsKbz;          // 143
+    FixedText<6> RefNumber;           // 144
+    FixedText<362> blank150;          // 150
+};
+static_assert(sizeof(RecTna) == 512);
 
 #pragma pack(pop)
 

@@ -1,6 +1,7 @@
 #include "shared/runtime.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/PlainDecimal.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
 
@@ -16,6 +18,8 @@ namespace kem {
 // ---- Numeric value of a text -------------------------------------------
 
 double Val(const QString& text) {
+    double plain;
+    if (ReadPlainDecimal(text, plain)) return plain;
     const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
     const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     const qsizetype n = text.size();
@@ -206,7 +210,17 @@ double RoundDecimals(double value, int decimals) {
     return decimalValue(d, value < 0);
 }
 
-double RoundAmount2(double value) { return RoundDecimals(value, 2); }
+double RoundAmount2(double value) {
+    // Below 1e10 the 15 significant digits hold the agorot with room to
+    // spare: unless the agorot lie near a half, they are those of the
+    // binary value.
+    if (value != 0 && std::fabs(value) < 1e10) {
+        const double agorot = value * 100;
+        const double part = agorot - std::floor(agorot);
+        if (std::fabs(part - 0.5) > 0.01) return std::nearbyint(agorot) / 100;
+    }
+    return RoundDecimals(value, 2);
+}
 
 // ---- Number masks ------------------------------------------------------
 
@@ -391,6 +405,8 @@ QString Format(double value, const QString& mask) {
     return formatSection(std::fabs(value), value < 0, sections[0]);
 }
 
+QString AmountText(double value) { return Format(value, kAmountTextMask); }
+
 QString FormatRight(double value, const QString& mask, int width) {
     const QString s = Format(value, mask);
     return s.size() >= width ? s : QString(width - s.size(), u' ') + s;
@@ -398,6 +414,27 @@ QString FormatRight(double value, const QString& mask, int width) {
 
 QString NumberText(double value) {
     if (!std::isfinite(value)) return QString();
+    // An amount of whole agorot below 1e13 (the value is the double nearest
+    // to them): its 15 significant digits are those agorot.
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e13) {
+        const double agorot = std::nearbyint(magnitude * 100);
+        if (agorot / 100 == magnitude) {
+            if (agorot == 0) return QStringLiteral("0");
+            const std::int64_t a = std::int64_t(agorot);
+            char buf[24];
+            char* end = std::to_chars(buf, buf + sizeof buf, a / 100).ptr;
+            const int cents = int(a % 100);
+            if (cents != 0) {
+                *end++ = '.';
+                *end++ = char('0' + cents / 10);
+                if (cents % 10 != 0) *end++ = char('0' + cents % 10);
+            }
+            QString out = QString::fromLatin1(buf, end - buf);
+            if (value < 0) out.prepend(QLatin1Char('-'));
+            return out;
+        }
+    }
     std::string digits;
     int exp = 0;
     significantDigits(value, digits, exp);

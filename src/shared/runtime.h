@@ -82,6 +82,14 @@ QString Format(double value, const QString& mask);
 // Format, right-aligned with blanks in a column of the given width (never
 // cut).
 QString FormatRight(double value, const QString& mask, int width);
+// ---- Amounts as shown ----------------------------------------------------
+// An amount as windows, grids and printouts show it: thousands separators and
+// always two decimals, the mask kAmountTextMask ("#,##0.#0"; halves away from
+// zero on the decimal form): 3000 is "3,000.00", 1234.5 "1,234.50", 0 "0.00",
+// -1234.5 "-1,234.50". Grid columns of amounts take the same mask.
+inline const QString kAmountTextMask = QStringLiteral("#,##0.#0");
+QString AmountText(double value);
+
 // The plain text of a number: up to 15 significant digits, no trailing zeros,
 // no thousands separators, a leading "-" and "0" before the point below 1
 // (1234.5 → "1234.5", -0.25 → "-0.25", 3 → "3"); beyond 15 integer digits

@@ -29,7 +29,6 @@ constexpr std::array<float, 7> kDetailColumnX = {850.5f, 1450.5f, 2550.5f, 6450.
 constexpr float kDetailTableEnd = 10750.5f;
 
 QString Amount(double v) { return Format(v, QStringLiteral("#,##0")); }
-QString Amount2(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 
 void Tell(const QString& text, bool beep = true) {
     if (beep) Beep();
@@ -511,9 +510,9 @@ void VatReportRun::detailLine(std::int32_t record, const RecKlt& rec) {
         details += QStringLiteral(" - ") + QStringLiteral("ע.מ. ") + c.dealerTrimmed();
     At(x[2], details, 1);
     At(x[3], rec.asmachta.str(), 1);
-    At(x[4], Amount2(incl), 1);
-    At(x[5], Amount2(vat), 1);
-    At(x[6], Amount2(incl - vat), 2);
+    At(x[4], AmountText(incl), 1);
+    At(x[5], AmountText(vat), 1);
+    At(x[6], AmountText(incl - vat), 2);
 }
 
 void VatReportRun::detailGroupTotal() {
@@ -522,9 +521,9 @@ void VatReportRun::detailGroupTotal() {
     std::int32_t entr = 2, kind = 0;
     e.fxPrintingChars(x[0], kDetailTableEnd, 150, 0, entr, kind);
     At(x[3], QStringLiteral("סך הכל"), 1);
-    At(x[4], Amount2(sumIncl_), 1);
-    At(x[5], Amount2(sumVat_), 1);
-    At(x[6], Amount2(sumExcl_), 2);
+    At(x[4], AmountText(sumIncl_), 1);
+    At(x[5], AmountText(sumVat_), 1);
+    At(x[6], AmountText(sumExcl_), 2);
     entr = 2;
     e.fxPrintingChars(x[0], kDetailTableEnd, 61, 0, entr, kind);
     e.JumpToNextLine();
@@ -555,9 +554,9 @@ void VatReportRun::detailSummary() {
     for (int g = 1; g <= 4; ++g) {
         if (!flags[g]) continue;
         At(x[2], QStringLiteral("סך ") + QString::fromUtf8(GroupHeading(g)), 1);
-        At(x[4], Amount2(groupIncl_[std::size_t(g)]), 1);
-        At(x[5], Amount2(groupVat_[std::size_t(g)]), 1);
-        At(x[6], Amount2(groupExcl_[std::size_t(g)]), 2);
+        At(x[4], AmountText(groupIncl_[std::size_t(g)]), 1);
+        At(x[5], AmountText(groupVat_[std::size_t(g)]), 1);
+        At(x[6], AmountText(groupExcl_[std::size_t(g)]), 2);
     }
 }
 

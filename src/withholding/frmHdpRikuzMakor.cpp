@@ -26,7 +26,6 @@ namespace {
 const QChar Q(u'"');
 const QChar kEnDash(0x2013);
 
-QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 QString PartnerAmount(double v) { return Format(v, QStringLiteral("#,###.#0")); }
 
 void Tell(const QString& text) { ShowMessage(text, ProgramTitle(), true); }
@@ -195,13 +194,13 @@ void frmHdpRikuzMakor::cmdPrint_Click() {
         e.sCurrentX(x[1]);
         e.printText(rec.idNumber.isBlank() ? rec.dealerNumber.trimmed() : rec.deductionsFile.str(), 1);
         e.sCurrentX(x[2]);
-        e.printText(Amount(s.gross), 1);
+        e.printText(AmountText(s.gross), 1);
         grossTotal += s.gross;
         e.sCurrentX(x[3]);
-        e.printText(Amount(s.tax), suppliers ? 1 : 2);
+        e.printText(AmountText(s.tax), suppliers ? 1 : 2);
         if (suppliers) {
             e.sCurrentX(x[4]);
-            e.printText(Amount(s.vat), 2);
+            e.printText(AmountText(s.vat), 2);
             vatTotal += s.vat;
         }
         taxTotal += s.tax;
@@ -216,7 +215,7 @@ void frmHdpRikuzMakor::cmdPrint_Click() {
     const double totals[5] = {0, 0, grossTotal, taxTotal, vatTotal};
     for (int k = 2; k <= last; ++k) {
         e.sCurrentX(x[k]);
-        e.printText(Amount(totals[k]), k == last ? 2 : 1);
+        e.printText(AmountText(totals[k]), k == last ? 2 : 1);
     }
     for (int k = 2; k <= last; ++k) {
         e.sCurrentX(x[k]);

@@ -56,7 +56,6 @@ void Tell(const QString& text, const QString& title = QString()) {
     gMsgAnswer = ShowMsgBox(r);
 }
 
-QString Amount(double v) { return Format(v, QStringLiteral("#,##0.#0")); }
 
 // A withholding record as the grids show it.
 struct MakorRecord {
@@ -101,7 +100,7 @@ void frmKltMakor::build() {
     }
     for (int c = 12; c < 15; ++c) VsM->setColHidden(c, true);
     for (const char* k : {"bruto", "masmakor", "mam"}) {
-        VsM->setColFormat(col(k), QStringLiteral("#,##0.0#"));
+        VsM->setColFormat(col(k), kAmountTextMask);
         VsM->setColAlignment(col(k), CellAlign::RightCenter);
     }
 
@@ -123,7 +122,7 @@ void frmKltMakor::build() {
         vsM1->setTextMatrix(0, c, QString::fromUtf8(allHead1[c]));
         vsM1->setTextMatrix(1, c, QString::fromUtf8(allHead2[c]));
     }
-    for (int c = 8; c <= 10; ++c) vsM1->setColFormat(c, QStringLiteral("#,##0.0#"));
+    for (int c = 8; c <= 10; ++c) vsM1->setColFormat(c, kAmountTextMask);
     vsM1->setColHidden(11, true);
     vsM1->setColHidden(12, true);
     vsM1->hide();
@@ -281,8 +280,8 @@ void frmKltMakor::load() {
 
     if (mode_ != Mode::Entry) {
         VsM->setEditable(GridEditable::None);
-        // Report cells hold their texts as shown: rows "#,##0.0#", totals
-        // "#,##0.#0", the ledger's subtotals "#,##0.00".
+        // Report cells hold their texts as shown: rows and totals through
+        // AmountText, the ledger's subtotals "#,##0.00".
         for (const char* k : {"bruto", "masmakor", "mam"}) VsM->setColFormat(col(k), QString());
         cmdPrint->show();
         for (QWidget* w : std::initializer_list<QWidget*>{cmdShmor, cmdBitul, lblSach, lblBruto, lblMasMakor, lblMam})
@@ -458,7 +457,7 @@ void frmKltMakor::FillMakorGrid() {
         VsM->setTextMatrix(r, col("misparcheck"), k.chequeNumber.trimmed());
         VsM->setTextMatrix(r, col("forhesh"), k.docNumber.trimmed());
         const auto amount = [&](double v) {
-            return mode_ == Mode::Entry ? NumberText(v) : Format(v, QStringLiteral("#,##0.0#"));
+            return mode_ == Mode::Entry ? NumberText(v) : AmountText(v);
         };
         VsM->setTextMatrix(r, col("bruto"), amount(k.gross));
         VsM->setTextMatrix(r, col("masmakor"), amount(k.tax));
@@ -485,26 +484,26 @@ void frmKltMakor::AddMakorTotalRow() {
     const int r = VsM->Rows();
     VsM->setRows(r + 1);
     VsM->setTextMatrix(r, col("forhesh"), QStringLiteral("סך הכל"));
-    VsM->setTextMatrix(r, col("bruto"), Amount(TotalGross));
-    VsM->setTextMatrix(r, col("masmakor"), Amount(TotalTax));
+    VsM->setTextMatrix(r, col("bruto"), AmountText(TotalGross));
+    VsM->setTextMatrix(r, col("masmakor"), AmountText(TotalTax));
     VsM->setCell(CellProp::FontBold, r, col("bruto"), r, col("masmakor"), true);
     if (gMakorKind == 2) {
-        VsM->setTextMatrix(r, col("mam"), Amount(TotalVat));
+        VsM->setTextMatrix(r, col("mam"), AmountText(TotalVat));
         VsM->setCell(CellProp::FontBold, r, col("mam"), true);
     }
 }
 
 void frmKltMakor::ShowMakorEntryTotals() {
     SumAmounts(VsM, fixedRows_, col("bruto"), col("masmakor"), col("mam"), TotalGross, TotalTax, TotalVat);
-    lblBruto->setText(Amount(TotalGross));
-    lblMasMakor->setText(Amount(TotalTax));
-    if (gMakorKind == 2) lblMam->setText(Amount(TotalVat));
+    lblBruto->setText(AmountText(TotalGross));
+    lblMasMakor->setText(AmountText(TotalTax));
+    if (gMakorKind == 2) lblMam->setText(AmountText(TotalVat));
 }
 
 void frmKltMakor::ClearEntryTotals() {
-    lblBruto->setText(Amount(0));
-    lblMasMakor->setText(Amount(0));
-    if (gMakorKind == 2) lblMam->setText(Amount(0));
+    lblBruto->setText(AmountText(0));
+    lblMasMakor->setText(AmountText(0));
+    if (gMakorKind == 2) lblMam->setText(AmountText(0));
 }
 
 void frmKltMakor::AddMakorEntryRow() {

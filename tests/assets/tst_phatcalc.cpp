@@ -35,11 +35,11 @@ TEST(CalcPhat, YearOfDepreciation) {
     const CalcCase cases[] = {
         {"bought in the year: 291 of 365 days", A(10000, 10, "15032021"), 797, "15/03/2021", "31/12/2021"},
         {"bought on 1 January: the whole year", A(10000, 10, "01012021"), 1000, "01/01/2021", "31/12/2021"},
-        {"earlier asset sold on 31 December: the whole year", A(10000, 10, "05052015", 0, 0, "31122021"), 1000,
+        {"earlier asset sold on 31 December: 364 days", A(10000, 10, "05052015", 0, 0, "31122021"), 997,
          "01/01/2021", "31/12/2021"},
-        {"earlier asset sold on 30 December: 364 days", A(10000, 10, "05052015", 0, 0, "30122021"), 997,
+        {"earlier asset sold on 30 December: 363 days", A(10000, 10, "05052015", 0, 0, "30122021"), 995,
          "01/01/2021", "30/12/2021"},
-        {"earlier asset sold on 1 January: that one day", A(10000, 10, "05052015", 0, 0, "01012021"), 3,
+        {"earlier asset sold on 1 January: no day", A(10000, 10, "05052015", 0, 0, "01012021"), 0,
          "01/01/2021", "01/01/2021"},
         {"half to even, down", A(1005, 10, "01012010"), 100, "01/01/2021", "31/12/2021"},
         {"half to even, up", A(1015, 10, "01012010"), 102, "01/01/2021", "31/12/2021"},
@@ -70,12 +70,17 @@ TEST(CalcPhat, RateOfAPartYearAndTheDatesLeft) {
     EXPECT_FLOAT_EQ(r.rate, float(10.0 * 291 / 365));
     EXPECT_EQ(r.origStartDate, QStringLiteral("15/03/2021"));
 
-    // A leap year counts its 366 days: the whole year is still the whole rate.
+    // A leap year divides by 365 too: 1 January to 31 December 2024 is 365
+    // days, the whole rate; to 29 September 272 days.
     a = A(10000, 10, "05052015", 0, 0, "31122024");
     r = CalcPhat(ToRnp(a), ToPht(a), 2024);
     EXPECT_FLOAT_EQ(r.rate, 10.0f);
     EXPECT_EQ(r.amount, 1000);
     EXPECT_EQ(r.origStartDate, QStringLiteral("05/05/2015"));
+    a = A(10000, 10, "05052015", 0, 0, "29092024");
+    r = CalcPhat(ToRnp(a), ToPht(a), 2024);
+    EXPECT_FLOAT_EQ(r.rate, float(10.0 * 272 / 365));
+    EXPECT_EQ(r.amount, 745);
 
     // The end-of-use date ends the period when it falls in the year.
     a = A(3650, 10, "01012010");
@@ -83,7 +88,7 @@ TEST(CalcPhat, RateOfAPartYearAndTheDatesLeft) {
     rnp.datesiyum.set(QStringLiteral("30062021"));
     r = CalcPhat(rnp, ToPht(a), 2021);
     EXPECT_EQ(r.endDate, QStringLiteral("30/06/2021"));
-    EXPECT_EQ(r.amount, 181);
+    EXPECT_EQ(r.amount, 180); // 180 days
 }
 
 class CalcGlobals : public AssetTest {};
@@ -94,11 +99,11 @@ TEST_F(CalcGlobals, CalcPhatShnatiWorksOnTheBuffers) {
     gRecPht = ToPht(a);
     std::int32_t amount = -1;
     CalcPhatShnati(amount);
-    EXPECT_EQ(amount, 795); // 291 of 366 days
+    EXPECT_EQ(amount, 797); // 291 days over 365 in a leap year too
     EXPECT_EQ(gPhatStartDate, QStringLiteral("15/03/2024"));
     EXPECT_EQ(gPhatEndDate, QStringLiteral("31/12/2024"));
     EXPECT_EQ(gPhatOrigStartDate, QStringLiteral("15/03/2024"));
-    EXPECT_FLOAT_EQ(gPhatRate, float(10.0 * 291 / 366));
+    EXPECT_FLOAT_EQ(gPhatRate, float(10.0 * 291 / 365));
 }
 
 class MadadLookups : public AssetTest {

@@ -130,6 +130,24 @@ TEST_F(Wizard, ASaleOf2024OfAnAssetBoughtIn2020TakesBothIndicesFromTheShippedTab
     EXPECT_DOUBLE_EQ(r.madadMechira, 38861197);    // 38,861,197.01 rounded
 }
 
+TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
+    Asset a;
+    a.name = QStringLiteral("מכונה");
+    a.bought = QStringLiteral("10032005");
+    a.cost = 100000;
+    a.rate = 10;
+    a.accum = 40000;
+    writeRegister({a});
+    openWizard(1);
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-50000")); // no sale date yet: the whole year
+    frame0();                                           // sold 20/06/2024
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 1);
+    // 1 January to 20 June 2024 is 171 days, over 365: 4,685.
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
+    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).phatNizbar, 44685);
+}
+
 TEST_F(Wizard, InputsAreCheckedOnEveryNext) {
     assets(1);
     openWizard(1);

@@ -206,6 +206,7 @@ TEST_F(Service, TheChoiceWindowDeletesOnlyTheMarkedDraftsAfterTwoYeses) {
     UpdateFirstDraftRecord();
     auto* w = new frmDeleteTyoota;
     ASSERT_EQ(w->VsT->Rows(), 1 + 6);
+    EXPECT_EQ(w->VsT->TextMatrix(1, 7), QStringLiteral("4.00")); // line 4's amount, two decimals
     // A range from below the first draft is valid and ticks every listed line it covers.
     w->txtFromSiduri->setText(QStringLiteral("1"));
     w->txtToSiduri->setText(QStringLiteral("5"));

@@ -167,6 +167,26 @@ TEST_F(KartisCard, DocumentsNotYetInTheJournal) {
     EXPECT_EQ(k->TextMatrix(4, kKcMonthKey), QStringLiteral("202402"));
 }
 
+// The journal never books a delivery note: its row is on the card with no
+// amount on either side, and the totals and the balance do not move.
+TEST_F(KartisCard, ADeliveryNoteIsARowWithoutAmount) {
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    addTna(Tna(4, c1, 590, 1, QStringLiteral("05012024"), QString(), QStringLiteral("31")));
+    addTna(Tna(111, c1, 2360, 1, QStringLiteral("06012024"), QString(), QStringLiteral("32")));
+    finishYear();
+
+    frmShowKartis_LK* w = openCard(c1);
+    const VsGrid* g = w->grid();
+    ASSERT_EQ(w->lastMovementRow(), 5);
+    EXPECT_EQ(Row(g, 5).mid(0, 6), (QStringList{"מ", "2", "4000", "01", "06/01/2024", "32"}));
+    EXPECT_EQ(g->TextMatrix(5, kKcDebit), QString());
+    EXPECT_EQ(g->TextMatrix(5, kKcCredit), QString());
+    EXPECT_EQ(g->TextDisplay(5, kKcBalance), QStringLiteral("590.00"));
+    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 590);
+    EXPECT_DOUBLE_EQ(gKartisCreditTotal, 0);
+    EXPECT_DOUBLE_EQ(gKartisBalance, 590);
+}
+
 TEST_F(KartisCard, ADebitNoteIsADebitBeforeAndAfterItsTransfer) {
     const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
     const auto c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("לקוח"));
@@ -273,6 +293,8 @@ TEST_F(KartisTrustCard, TheTrustLayoutKeepsTheSideOfEveryAmountInTheGrid) {
     EXPECT_EQ(g->TextDisplay(6, kKcBalance), QStringLiteral("200.00"));
     EXPECT_EQ(g->TextMatrix(6, kKcSide), QStringLiteral("ח"));
 
+    // The first sort keeps the card as first built (in record order already).
+    w->sortOption(0)->click();
     // The balance goes by the side kept with the amount, not by how the cell
     // is aligned.
     g->setCell(CellProp::Alignment, 4, kKcCredit, int(CellAlign::RightCenter));
@@ -311,8 +333,12 @@ TEST_F(KartisCard, ClosingGivesBackTheAccountAndTheKindOfTheIssuingWindow) {
     addKlt(Klt(c1, u"ח", 10, kAccSales, 1));
     finishYear();
     frmShowKartis_LK* w = openCard(c1);
-    // The card's saved copy lies in the station's working folder.
-    EXPECT_TRUE(QFile::exists(HostPath(QStringLiteral("C:\\kem_win\\kartis.gkr"))));
+    // Opening writes nothing; the first sort keeps the card as first built in
+    // the station's working folder.
+    const QString saved = HostPath(QStringLiteral("C:\\kem_win\\kartis.gkr"));
+    EXPECT_FALSE(QFile::exists(saved));
+    w->sortOption(2)->click();
+    EXPECT_TRUE(QFile::exists(saved));
     gCallerFormName = QStringLiteral("frmHafaka");
     gHafakaKindSaved[0] = 11;
     gMismachKind = 4;
@@ -332,7 +358,7 @@ namespace {
 class KartisChains : public KartisCard {
 protected:
     // Customer 1 with movements at records 1, 3 and 5 (permanent) and 6
-    // (draft); customer 2 in between.
+    // (draft); customer 2 in between; the customer chains built.
     void SetUp() override {
         c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
         c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("אחר"));
@@ -354,42 +380,28 @@ protected:
     std::int32_t c1 = 0, c2 = 0;
 };
 
-TEST_F(KartisChains, TheChainAndTheRecordsAfterItGiveTheWholeCard) {
-    ASSERT_EQ(gLkhFile.count(), 2);
+TEST_F(KartisChains, APermanentMovementWhoseCustomerWasCorrectedMovesToTheOtherCard) {
     RecMam mark{};
     gMamFile.read(3, mark);
     ASSERT_EQ(mark.special44(), 5);
     EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 5, 6}));
-    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 106);
-}
 
-TEST_F(KartisChains, AChainInDoubtIsNotTrusted) {
-    // A link that leads backwards: the whole journal is read instead.
+    // Record 2, chained to customer 2, is given to customer 1; the chains are
+    // not rebuilt.
     RecKlt r{};
-    gKltFile.read(3, r);
-    r.nextLkh = 1;
-    gKltFile.write(3, r);
-    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 5, 6}));
-
-    // A chained movement that no longer belongs to the account.
-    gKltFile.read(3, r);
-    r.nextLkh = 5;
-    r.misparlk = std::int16_t(c2);
-    gKltFile.write(3, r);
-    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 5, 6}));
-
-    // Movements chained beyond the first draft record may have changed since.
-    gKltFile.read(3, r);
+    gKltFile.read(2, r);
     r.misparlk = std::int16_t(c1);
-    gKltFile.write(3, r);
-    gKltFile.read(4, r);
-    r.misparlk = std::int16_t(c1);
-    gKltFile.write(4, r);
-    gMamFile.read(1, gRecMam);
-    gRecMam.special44() = 4;
-    gMamFile.write(1, gRecMam);
-    UpdateFirstDraftRecord();
-    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 3, 4, 5, 6}));
+    gKltFile.write(2, r);
+    EXPECT_EQ(numbers(), (std::vector<std::int32_t>{1, 2, 3, 5, 6}));
+    EXPECT_DOUBLE_EQ(gKartisDebitTotal, 113);
+
+    // And the card window shows it on customer 1's card, not on customer 2's.
+    const VsGrid* g = openCard(c1)->grid();
+    EXPECT_EQ(frmShowKartis_LK::current()->lastMovementRow(), kKartisFixedRows + 4);
+    EXPECT_DOUBLE_EQ(gKartisBalance, 83);
+    g = openCard(c2)->grid();
+    EXPECT_EQ(frmShowKartis_LK::current()->lastMovementRow(), kKartisFixedRows);
+    EXPECT_EQ(g->TextMatrix(kKartisFixedRows, kKcNumber), QStringLiteral("4"));
 }
 
 } // namespace

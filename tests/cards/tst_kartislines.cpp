@@ -60,7 +60,7 @@ TEST(KartisLines, EachKindOfDocumentTakesItsCounterAccountAndSide) {
         {11, 400, 0, "00", 1, u"ח", kAccKupa},
         {12, 300, 1, "00", 1, u"ח", kAccSales},
         {20, 300, 1, "00", 0, u"", 0},
-        {111, 250, 1, "00", 1, u" ", kAccSales}, // a delivery note has no side
+        {111, 250, 1, "00", 1, u" ", kAccSales}, // a delivery note: no side and no amount
         {4, 0, 1, "00", 0, u"", 0},
         {4, 100, 0, "00", 0, u"", 0},  // no income code
         {4, 100, 40, "00", 0, u"", 0}, // a code beyond the index
@@ -79,7 +79,7 @@ TEST(KartisLines, EachKindOfDocumentTakesItsCounterAccountAndSide) {
             EXPECT_EQ(lines[std::size_t(i)].side, sides[i]);
             EXPECT_EQ(lines[std::size_t(i)].mark, QStringLiteral("מ"));
             EXPECT_EQ(lines[std::size_t(i)].number, 17);
-            EXPECT_EQ(lines[std::size_t(i)].amount, std::fabs(c.amount));
+            EXPECT_EQ(lines[std::size_t(i)].amount, c.kind == 111 ? 0.0 : std::fabs(c.amount));
             EXPECT_EQ(lines[std::size_t(i)].entryMonth, 3);
         }
         if (n > 0) {

@@ -147,6 +147,25 @@ TEST_F(KartisTools, ACutShowsTheOpeningBalanceTheRangeAndTheLaterMovements) {
     EXPECT_FALSE(g->RowHidden(4));
 }
 
+TEST_F(KartisTools, TheCardOfTheNextAccountRestoresItsOwnRowsNotTheCopyKeptBefore) {
+    frmShowKartis_LK* w = openFixture();
+    w->sortOption(1)->click(); // keeps customer 1's card in kartis.gkr
+    const auto c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("לקוח שני"));
+    addKlt(Klt(c2, u"ח", 11, kAccSales, 1, QStringLiteral("10012024")));
+    addKlt(Klt(c2, u"ח", 22, kAccSales, 4, QStringLiteral("10042024")));
+    ASSERT_EQ(openCard(c2), w);
+    const VsGrid* g = w->grid();
+    w->cmdBitulClick();
+    EXPECT_EQ(w->lastMovementRow(), kKartisFixedRows + 1);
+    EXPECT_EQ(Column(g, kKcNumber, 4, w->lastMovementRow()), (QStringList{"7", "8"}));
+    pick(w->fromDates(), 2);
+    w->cmdIshurClick();
+    w->cmdBitulClick();
+    EXPECT_EQ(w->lastMovementRow(), kKartisFixedRows + 1);
+    EXPECT_EQ(Column(g, kKcNumber, 4, w->lastMovementRow()), (QStringList{"7", "8"}));
+    EXPECT_EQ(g->TextDisplay(w->lastMovementRow(), kKcBalance), QStringLiteral("33.00"));
+}
+
 TEST_F(KartisTools, PrintNumbersItsPagesAndCopyGivesTheCardAsText) {
     c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
     for (int i = 0; i < 75; ++i) addKlt(Klt(c1, i % 2 ? u"ח" : u"ז", 10 + i, kAccSales, 1 + i / 7));

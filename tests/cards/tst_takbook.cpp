@@ -114,31 +114,31 @@ TEST_F(Book, TheAnnualBookOfTenMovementsMatchesTheFiguresByHand) {
     EXPECT_EQ(b.text(6, kBcTnua), QStringLiteral("1"));
     EXPECT_EQ(b.text(6, kBcKod), QStringLiteral("T1"));
     EXPECT_EQ(b.text(6, kBcSm), QStringLiteral("אוטומטי"));
-    EXPECT_EQ(b.text(6, kBcHlelo), QStringLiteral("100.0"));
+    EXPECT_EQ(b.text(6, kBcHlelo), QStringLiteral("100.00"));
     EXPECT_EQ(b.text(6, kBcZkollel), QString());
-    EXPECT_EQ(b.text(8, kBcZmam), QStringLiteral("34.0"));
+    EXPECT_EQ(b.text(8, kBcZmam), QStringLiteral("34.00"));
     EXPECT_EQ(b.text(8, kBcHkollel), QString());
 
     const QStringList jan = Amounts(b, Find(b, QStringLiteral("סה\"כ לחודש ינואר 2024")));
-    EXPECT_EQ(jan.mid(1), (QStringList{"278.7", "18.7", "260.0", "234.0", "34.0", "200.0"}));
+    EXPECT_EQ(jan.mid(1), (QStringList{"278.70", "18.70", "260.00", "234.00", "34.00", "200.00"}));
     const QStringList feb = Amounts(b, Find(b, QStringLiteral("סה\"כ לחודש פברואר 2024")));
-    EXPECT_EQ(feb.mid(1), (QStringList{"554.0", "39.0", "515.0", "1,250.0", "170.0", "1,080.0"}));
+    EXPECT_EQ(feb.mid(1), (QStringList{"554.00", "39.00", "515.00", "1,250.00", "170.00", "1,080.00"}));
     const QStringList year = Amounts(b, Find(b, QStringLiteral("סה\"כ לשנת המס 2024")));
-    EXPECT_EQ(year.mid(1), (QStringList{"832.7", "57.7", "775.0", "1,484.0", "204.0", "1,280.0"}));
+    EXPECT_EQ(year.mid(1), (QStringList{"832.70", "57.70", "775.00", "1,484.00", "204.00", "1,280.00"}));
 
     const int head = Find(b, QStringLiteral("פרוט לפי סוגי פעולה"));
     ASSERT_GT(head, 0);
     const QList<QStringList> expected = {
-        {"הכנסות רגילות החייבות במע\"מ", "351.0", "51.0", "300.0", "", "", ""},
-        {"תקבולים שונים ורווחי הון", "11.7", "1.7", "10.0", "", "", ""},
+        {"הכנסות רגילות החייבות במע\"מ", "351.00", "51.00", "300.00", "", "", ""},
+        {"תקבולים שונים ורווחי הון", "11.70", "1.70", "10.00", "", "", ""},
         {"", "――――――――――――", "――――――――――――", "――――――――――――", "――――――――――――", "――――――――――――", "――――――――――――"},
-        {"סך עסקאות החייבות במע\"מ", "362.7", "52.7", "310.0", "", "", ""},
-        {"הכנסות רגילות שאינן חייבות במע\"מ", "50.0", "0.0", "50.0", "", "", ""},
-        {"הכנסות שאינן עסקאות למע\"מ", "120.0", "", "120.0", "", "", ""},
-        {"הוצאות רגילות", "", "", "", "234.0", "34.0", "200.0"},
-        {"רכוש קבוע", "", "", "", "1,170.0", "170.0", "1,000.0"},
-        {"הכנסות פרטיות - חש עסקה,קבלות זמניות,קופה ועוד", "300.0", "", "300.0", "", "", ""},
-        {"הוצאות פרטיות", "", "", "", "80.0", "", "80.0"},
+        {"סך עסקאות החייבות במע\"מ", "362.70", "52.70", "310.00", "", "", ""},
+        {"הכנסות רגילות שאינן חייבות במע\"מ", "50.00", "0.00", "50.00", "", "", ""},
+        {"הכנסות שאינן עסקאות למע\"מ", "120.00", "", "120.00", "", "", ""},
+        {"הוצאות רגילות", "", "", "", "234.00", "34.00", "200.00"},
+        {"רכוש קבוע", "", "", "", "1,170.00", "170.00", "1,000.00"},
+        {"הכנסות פרטיות - חש עסקה,קבלות זמניות,קופה ועוד", "300.00", "", "300.00", "", "", ""},
+        {"הוצאות פרטיות", "", "", "", "80.00", "", "80.00"},
     };
     for (int i = 0; i < expected.size(); ++i) {
         QStringList want = expected[i];
@@ -146,7 +146,7 @@ TEST_F(Book, TheAnnualBookOfTenMovementsMatchesTheFiguresByHand) {
         EXPECT_EQ(Amounts(b, head + 1 + i), want) << i;
     }
     // The grand totals: the class lines without the subtotal.
-    EXPECT_EQ(Amounts(b, head + 12), (QStringList{"", "832.7", "52.7", "780.0", "1,484.0", "204.0", "1,280.0"}));
+    EXPECT_EQ(Amounts(b, head + 12), (QStringList{"", "832.70", "52.70", "780.00", "1,484.00", "204.00", "1,280.00"}));
     EXPECT_EQ(b.text(head + 13, 9), QString(12, QChar('=')));
     EXPECT_EQ(b.rows(), head + 14);
 }
@@ -180,7 +180,7 @@ TEST_F(Book, AMovementWithoutAnAccountIsReportedAndTheBookStillBuilds) {
                                             "בקליטת הכנסות והוצאות ולעבור עם אנטרים עד סוף השורה"));
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(b.text(7, kBcTnua), QStringLiteral("3"));
-    EXPECT_EQ(b.text(Find(b, QStringLiteral("סה\"כ לחודש ינואר 2024")), 9), QStringLiteral("30.0"));
+    EXPECT_EQ(b.text(Find(b, QStringLiteral("סה\"כ לחודש ינואר 2024")), 9), QStringLiteral("30.00"));
 }
 
 TEST_F(Book, ACellOfARowOpensItsAccountCardOrItsCustomersCard) {

@@ -10,11 +10,16 @@
 #include "issuing/frmAutoMismach.h"
 #include "issuing/frmPtihatShanaH.h"
 #include "issuing/mdlAutoMismach.h"
+#include "issuing/mdlMismachim.h"
 #include "issuing/mdlPtihatShana.h"
 #include "settings/documentsettings.h"
+#include "shared/chains.h"
+#include "shared/custbalance.h"
 #include "shared/docprintlink.h"
 #include "shared/kltfiles.h"
+#include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/reclkh.h"
 #include "shared/sysaccounts.h"
 #include "support/TikTestSupport.h"
 
@@ -407,6 +412,45 @@ TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
 
     // The year holds its opening now: a second one is refused.
     EXPECT_TRUE(YearAlreadyOpened());
+}
+
+TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {
+    lastYear();
+    ASSERT_TRUE(RunYearOpening().isEmpty());
+    OpenFileKlt();
+    OpenFileMam();
+    OpenFileLkh();
+    OpenFileTna();
+    EXPECT_DOUBLE_EQ(CustomerBalance(1), 600);
+    // The opening lines made permanent and chained by a card's update: the
+    // chains hold them, the balance in the record stays 0.
+    gMamFile.read(1, gRecMam);
+    gRecMam.special44() = gKltCount + 1;
+    gMamFile.write(1, gRecMam);
+    UpdateFirstDraftRecord();
+    RecalcItrotLK();
+    RecLkh c;
+    gLkhFile.read(1, c);
+    ASSERT_GT(c.chainHead, 0);
+    EXPECT_DOUBLE_EQ(c.balance, 0);
+    EXPECT_DOUBLE_EQ(CustomerBalance(1), 600);
+
+    // A tax invoice/receipt whose line repays it, paid by cheque.
+    RecTna line{};
+    line.SourceKind = kTnaHeshKab;
+    line.Customer = 1;
+    line.Amount = 600;
+    line.IncomeCode = 1;
+    line.Transferred.set("0");
+    line.PaysIska.set("1");
+    gTnaFile.append(line);
+    RecTna cheque = line;
+    cheque.SourceKind = kTnaHeshKabPayment;
+    cheque.PaysIska.set("0");
+    cheque.RedeemsKbz.set("0");
+    gTnaFile.append(cheque);
+    EXPECT_DOUBLE_EQ(CustomerBalance(1), 0);
+    gTnaFile.close();
 }
 
 TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {

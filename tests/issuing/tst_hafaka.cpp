@@ -9,6 +9,7 @@
 #include "issuing/mdlHafaka.h"
 #include "masterdata/frmIL.h"
 #include "platform/VbKeys.h"
+#include "shared/custbalance.h"
 #include "shared/kltfiles.h"
 
 using namespace kem;
@@ -384,11 +385,13 @@ struct BalanceFile {
     }
 };
 
-TEST_F(Hafaka, TheBalanceCountsRecordDraftsAndEveryUntransferredMovement) {
-    const std::int32_t n = addCustomer(QStringLiteral("כהן"), 1000);
+TEST_F(Hafaka, TheBalanceCountsEveryJournalLineAndEveryUntransferredMovement) {
+    // The balance carried in the record is not used: the journal's own lines
+    // give it, chained or not, permanent or draft.
+    const std::int32_t n = addCustomer(QStringLiteral("כהן"), 555);
     OpenFileKlt();
     BalanceFile f;
-    f.klt(std::int16_t(n), "ח", 999);   // permanent: in the record's balance already
+    f.klt(std::int16_t(n), "ח", 1000);  // permanent
     f.klt(std::int16_t(n), "ח", -200);  // drafts from record 2
     f.klt(std::int16_t(n), "ז", 50);
     f.klt(std::int16_t(n + 1), "ח", 70);

@@ -400,10 +400,33 @@ TEST_F(TrialBalanceTest, TheExportFileIsWrittenAndCopiedButNeverOntoItself) {
     EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\copy\\tilo2024.rvk")), bytes);
     EXPECT_EQ(ui.lastText(), QString(QChar(kLrm)) + QStringLiteral("C:\\kem_win\\copy\\ הועתק לספריה tilo2024.rvk הקובץ "));
 
-    // Back to the month choice: the button writes an empty file.
+    // Back to the month choice: the button stays, but with no trial balance
+    // computed it refuses, and the file written before stays.
     w->cmdHazor_Click();
+    ASSERT_TRUE(w->cmdToVqrvk->isVisibleTo(w));
+    const int shown = int(ui.shown.size());
+    w->cmdToVqrvk_Click();
+    ASSERT_EQ(int(ui.shown.size()), shown + 1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא הופק מאזן בוחן להעברה")));
+    EXPECT_EQ(ui.shown.back().buttons, MsgButtons::Ok);
+    EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk")), bytes);
+    // Computed again, it writes again.
+    w->cmdIshur_Click();
     ui.answer(kMsgNo);
     w->cmdToVqrvk_Click();
-    EXPECT_TRUE(book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk")).isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קובץ tilo2024.rvk נוצר בספריה")));
+    EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk")), bytes);
+    delete w;
+}
+
+TEST_F(TrialBalanceTest, AWindowThatComputedNothingWritesNoExportFile) {
+    balancedYear();
+    ScriptedDialogs dialogs;
+    QPointer<frmHdpMB> w = new frmHdpMB;
+    w->Form_Activate();
+    w->cmdToVqrvk_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא הופק מאזן בוחן להעברה")));
+    EXPECT_TRUE(dialogs.saveRequests.isEmpty());
+    EXPECT_FALSE(QFile::exists(book.drive().host(QStringLiteral("C:\\kem_win\\tilo2024.rvk"))));
     delete w;
 }

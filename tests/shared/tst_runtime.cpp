@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include <QDate>
 
@@ -162,6 +163,55 @@ TEST(NumberText, PlainAndExponentForms) {
     EXPECT_EQ(NumberText(123456789012345.0), "123456789012345");
     EXPECT_EQ(NumberText(1.5e20), "1.5E+20");
     EXPECT_EQ(NumberText(1e-20), "1E-20");
+}
+
+TEST(AmountText, ThousandsAndAlwaysTwoDecimals) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3000, "3,000.00"},      {1234.5, "1,234.50"},   {0, "0.00"},           {-0.004, "0.00"},
+        {0.005, "0.01"},         {2.675, "2.68"},        {-1234.5, "-1,234.50"}, {999.995, "1,000.00"},
+        {1234567.891, "1,234,567.89"}, {12, "12.00"},    {0.1 + 0.2, "0.30"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AmountText(c.value), QString::fromLatin1(c.text)) << c.value;
+    EXPECT_EQ(kAmountTextMask, QStringLiteral("#,##0.#0"));
+}
+
+// Amounts of whole agorot take short cuts through NumberText, Val and
+// RoundAmount2; over amounts, running sums of them and values between agorot
+// the results are those of the 15 significant digits.
+TEST(NumberText, AmountsReadWriteAndRoundAsTheirFifteenDigits) {
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    double sum = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = std::pow(10.0, double(next() % 14)); // agorot up to 10^13
+        const double agorot = std::floor(double(next() % 1000000) / 1000000 * scale);
+        const double amount = (i % 3 == 0 ? -agorot : agorot) / 100;
+        sum += amount;
+        const double between = amount * 1.000000123;
+        for (const double v : {amount, sum, between, sum / 7}) {
+            const double m = std::fabs(v);
+            const QString text = NumberText(v);
+            char fifteen[40];
+            std::snprintf(fifteen, sizeof fifteen, "%.15g", v);
+            if (m >= 0.01 && m < 1e13) ASSERT_EQ(text, QString::fromLatin1(fifteen)) << v;
+            ASSERT_EQ(Val(text), text.toDouble()) << qPrintable(text);
+            const double r = RoundAmount2(v), slow = RoundDecimals(v, 2);
+            ASSERT_TRUE(r == slow && std::signbit(r) == std::signbit(slow)) << v;
+        }
+    }
+    EXPECT_EQ(NumberText(-0.0), "0");
+    EXPECT_EQ(NumberText(0.07), "0.07");
+    EXPECT_EQ(NumberText(-1234.5), "-1234.5");
+    EXPECT_EQ(NumberText(9999999999999.99), "9999999999999.99");
+    EXPECT_DOUBLE_EQ(RoundAmount2(2.675), 2.68); // 2.67499999... in binary, 2.675 in 15 digits
+    EXPECT_DOUBLE_EQ(RoundAmount2(-0.125), -0.13);
 }
 
 TEST(Dates, RecordAndScreenTexts) {

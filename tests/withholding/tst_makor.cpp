@@ -134,6 +134,8 @@ TEST_F(MakorTest, TheEntryGridChecksARowWhenTheCursorLeavesIt) {
     VsGrid* g = w->grid();
     ASSERT_EQ(g->Rows(), 3); // heading, record 2, the new row
     EXPECT_EQ(g->TextMatrix(1, w->col("siduri")), QStringLiteral("2"));
+    EXPECT_EQ(g->TextDisplay(1, w->col("bruto")), QStringLiteral("1,000.00"));
+    EXPECT_EQ(g->TextDisplay(1, w->col("masmakor")), QStringLiteral("100.00"));
     EXPECT_EQ(g->TextMatrix(2, w->col("hodesh")), QStringLiteral("03"));
     EXPECT_EQ(g->Row(), 2);
     EXPECT_EQ(g->Col(), w->col("yom"));
@@ -238,6 +240,11 @@ TEST_F(MakorTest, ReportsListTheirPeriodWithTotalsAndRecipients) {
     EXPECT_EQ(g->TextMatrix(4, 1), w.w->windowTitle() + QStringLiteral(" לחודשים מרץ-אפריל"));
     EXPECT_EQ(g->TextMatrix(10, w->col("forhesh")), QStringLiteral("סך הכל"));
     EXPECT_EQ(g->TextMatrix(10, w->col("bruto")), QStringLiteral("1,384.50"));
+    // Rows show their amounts as the total does: always two decimals.
+    QStringList gross;
+    for (int r = 6; r < 10; ++r) gross << g->TextMatrix(r, w->col("bruto"));
+    EXPECT_TRUE(gross.contains(QStringLiteral("1,000.00"))) << gross.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(gross.contains(QStringLiteral("234.50"))) << gross.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(g->TextMatrix(11, 0), QStringLiteral("מספר המקבלים בדו\"ח זה 2"));
 }
 

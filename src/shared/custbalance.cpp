@@ -1,0 +1,101 @@
+#include "shared/custbalance.h"
+
+#include <cmath>
+
+#include "platform/RecordFile.h"
+#include "shared/globals.h"
+#include "shared/records.h"
+#include "shared/sysaccounts.h"
+
+namespace kem {
+
+namespace {
+
+constexpr char kDebitByte = char(0xE7);  // "ח" in code page 1255
+constexpr char kCreditByte = char(0xE6); // "ז"
+
+bool Is(std::int32_t account, std::int32_t builtIn) { return builtIn != 0 && account == builtIn; }
+
+// The index account an income code posts to; 0 outside 1..97 or unlinked.
+std::int32_t LinkedAccount(int code) {
+    if (code < 1 || code > kIncomeCodeCount || std::size_t(code) >= gKddToInd.size()) return 0;
+    return gKddToInd[std::size_t(code)];
+}
+
+bool Marked(const FixedText<1>& mark) { return mark.bytes[0] == '1'; }
+
+} // namespace
+
+bool CustomerSideAmount(const RecKlt& movement, double& amount) {
+    const char m = movement.dbcr.bytes[0];
+    if (m != kDebitByte && m != kCreditByte) return false;
+    amount = m == kDebitByte ? std::fabs(movement.schoomkollelmam) : -std::fabs(movement.schoomkollelmam);
+    return true;
+}
+
+TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
+    TnaBalanceShare s;
+    const double x = t.Amount;
+    if (x == 0) return s;
+    s.account = t.Customer;
+    switch (t.SourceKind) {
+    case kTnaIska:
+    case kTnaHesh:
+    case kTnaThIska:
+    case kTnaThMas:
+    case kTnaShovar:
+    case kTnaHafkada:
+        s.balance = x;
+        break;
+    case kTnaKbz:
+        s.temporaryReceipts = -x;
+        [[fallthrough]];
+    case kTnaKabala:
+    case kTnaTzIska:
+    case kTnaTzMas:
+        s.balance = -x;
+        break;
+    case kTnaHeshKab: {
+        const std::int32_t posted = LinkedAccount(t.IncomeCode);
+        const bool deposit = Is(posted, gSysAccPikadon), expense = Is(posted, gSysAccHotzLakoach);
+        if (deposit) s.deposits = -x;
+        if (expense) s.clientExpenses = -x;
+        if (deposit || expense || Marked(t.PaysIska) || gRecHgdrWin.flag(26)) s.balance = -x;
+        break;
+    }
+    case kTnaHeshKabPayment:
+        if (Marked(t.RedeemsKbz)) s.balance = s.temporaryReceipts = x;
+        break;
+    case kTnaShovarPayment:
+        s.account = t.BankAccount;
+        s.balance = -x;
+        break;
+    default: // a delivery note, or a kind no document leaves
+        break;
+    }
+    if (s.balance == 0 && s.temporaryReceipts == 0) s.account = 0;
+    return s;
+}
+
+double CustomerBalance(std::int32_t account) {
+    double balance = 0;
+    if (account < 1) return balance;
+    if (gKltFile.isOpen() && gKltCount > 0) {
+        RecordScanner scan(gKltFile, 1, gKltCount);
+        while (const RecKlt* k = scan.nextAs<RecKlt>()) {
+            double s = 0;
+            if (k->misparlk == account && CustomerSideAmount(*k, s)) balance += s;
+        }
+    }
+    if (gTnaFile.isOpen()) {
+        RecordScanner scan(gTnaFile);
+        while (const RecTna* t = scan.nextAs<RecTna>()) {
+            if (Marked(t->Transferred)) continue;
+            const TnaBalanceShare s = UntransferredBalanceShare(*t);
+            if (s.account == account) balance += s.balance;
+        }
+    }
+    return balance;
+}
+
+} // namespace kem

@@ -1,0 +1,56 @@
+#pragma once
+// The balance of an account of the customer index, debit positive, as its
+// ledger card shows it, and the rules by which a movement of an issued
+// document that the journal has not taken over yet moves it. The issuing
+// window shows the balance of a document's customer; the balances listing
+// takes the same rules for the documents (and its folded balances for the
+// journal).
+#include <cstdint>
+
+namespace kem {
+
+struct RecKlt;
+struct RecTna;
+
+// A journal movement's amount in the balance of its customer: its absolute
+// amount for the side "ח", minus it for "ז"; false for any other mark.
+bool CustomerSideAmount(const RecKlt& movement, double& amount);
+
+// What one movement of an issued document not yet in the journal adds to the
+// balances of one account, by its kind (x its amount, with its sign):
+// - transaction account, tax invoice, transaction and tax debit notes,
+//   payment voucher (its lines), deposit voucher: + x;
+// - receipt, temporary receipt, transaction and tax credit notes: - x; a
+//   temporary receipt also - x on the open temporary receipts;
+// - line of a tax invoice/receipt: - x when it closes a transaction account,
+//   when option 26 of the year settings is on (no automatic charge), or when
+//   its income code posts to the trust deposits or the client-expenses
+//   account, whose balance it moves as well; otherwise nothing, since the
+//   automatic charge of the line and the line cancel out;
+// - receipt part of a tax invoice/receipt: + x, also on the open temporary
+//   receipts, when it redeems a temporary receipt; otherwise nothing;
+// - payment part of a payment voucher: - x on the account it was paid from;
+// - delivery note, and any other kind: nothing (a delivery note is no tax
+//   document; the tax invoice that follows it carries the amount).
+// The account is the movement's customer, or for the payment part of a
+// payment voucher the account paid from; 0 when nothing moves. Reads the
+// income-code links (gKddToInd), the built-in trust accounts and the year
+// settings.
+struct TnaBalanceShare {
+    std::int32_t account = 0;
+    double balance = 0;
+    double deposits = 0;          // on the built-in deposits account
+    double clientExpenses = 0;    // on the built-in client-expenses account
+    double temporaryReceipts = 0; // open temporary receipts
+};
+TnaBalanceShare UntransferredBalanceShare(const RecTna& movement);
+
+// The balance of the account as its ledger card shows it: every journal
+// movement of the year on the account, permanent or draft (the balance
+// carried in the account's record is not used: it misses what was not
+// chained into it, such as the opening lines of a new year), and every
+// movement of an issued document not yet taken into the journal, wherever
+// it lies in the movements file. Reads gKltFile and gTnaFile when open.
+double CustomerBalance(std::int32_t account);
+
+} // namespace kem
