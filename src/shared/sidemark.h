@@ -32,8 +32,12 @@ inline bool IsSideMark(const FixedText<1>& f) { return IsDebitMark(f) || IsCredi
 inline bool IsDebitByte(char b) { return b == kDebitByte; }
 inline bool IsCreditByte(char b) { return b == kCreditByte; }
 
+// The marks as text, for grid cells, labels and printouts.
+inline const QString kMarkDebitText{kMarkDebit};
+inline const QString kMarkCreditText{kMarkCredit};
+
 // The mark of a side.
 inline QChar SideMark(bool debit) { return debit ? kMarkDebit : kMarkCredit; }
-inline QString SideMarkText(bool debit) { return QString(SideMark(debit)); }
+inline const QString& SideMarkText(bool debit) { return debit ? kMarkDebitText : kMarkCreditText; }
 
 } // namespace kem
