@@ -9,7 +9,6 @@
 
 
 
-#include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/reclkh.h"
