@@ -9,9 +9,11 @@
 #include "platform/RecordFile.h"
 #include "shared/mdlFunctions.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -242,12 +244,12 @@ bool IdNumberCounts(const QString& trimmed) {
 
 bool IdCheckDue(int kind) {
     if (kind == 10) return false;
-    return !(gRecHgdrWin.flag(37) && gShnatMasNum <= 2011);
+    return !(OptionOn(gRecHgdrWin, HgdrFlag::chkOmTz) && gShnatMasNum <= 2011);
 }
 
 bool ConsentQuestionDue(int kind, const RecLkh& rec) {
     if (kind != 2 && kind != 5) return false;
-    if (!gRecHgdrWin.flag(29)) return false;
+    if (!OptionOn(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn)) return false;
     const QString consent = rec.computerisedDocs.str();
     return consent != QLatin1String("1") && consent != QLatin1String("2");
 }
@@ -267,7 +269,7 @@ namespace {
 // year settings charge every such line.
 bool HeshKabLineCharges(const RecTna& t) {
     if (t.PaysIska.str() == QLatin1String("1")) return true;
-    if (gRecHgdrWin.flag(26)) return true;
+    if (OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK)) return true;
     const int code = t.IncomeCode;
     if (code < 1 || code >= int(gKddToInd.size())) return false;
     const std::int32_t account = gKddToInd[std::size_t(code)];
@@ -289,10 +291,9 @@ double CustomerBalance(std::int32_t lakoach) {
         RecordScanner scan(gKltFile, gFirstDraftRecord, gKltCount);
         while (const RecKlt* k = scan.nextAs<RecKlt>()) {
             if (k->misparlk != lakoach) continue;
-            const QString mark = k->dbcr.str();
-            if (mark == QStringLiteral("ח"))
+            if (IsDebitMark(k->dbcr))
                 balance += std::fabs(k->schoomkollelmam);
-            else if (mark == QStringLiteral("ז"))
+            else if (IsCreditMark(k->dbcr))
                 balance -= std::fabs(k->schoomkollelmam);
         }
     }
