@@ -6,6 +6,7 @@
 
 #include "settings/documentoptions.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 
 namespace kem {
@@ -17,10 +18,9 @@ inline const QString kCrLf = QStringLiteral("\r\n");
 // Amounts of printed documents and of the intake report.
 inline QString AmountText(double value) { return Format(value, QStringLiteral("#,##0.#0")); }
 
-// Option flag n (1..99) of the year settings, and its number value: a digit
-// its value, ":" 10 (a blank-line count of ten), anything else 0.
-inline QChar FlagChar(int n) { return gRecHgdrWin.flags.at(std::size_t(n - 1)); }
-inline int FlagValue(int n) { return FlagCount(FlagChar(n)); }
+// The number value of an option flag of the year settings: a digit its
+// value, ":" 10 (a blank-line count of ten), anything else 0.
+inline int FlagValue(HgdrFlag f) { return FlagCount(OptionFlag(gRecHgdrWin, f)); }
 
 // An amount that lies strictly between -0.009 and 0.009 counts as zero.
 inline bool IsZeroAmount(double v) { return v > -0.009 && v < 0.009; }
