@@ -6,7 +6,7 @@
 #include "shared/prevyear.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
-#include "platform/cp1255.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -31,11 +31,9 @@ bool ChainedMovements(const KartisYear& year, std::int32_t account, std::int32_t
     if (rec.chainHead == 0 && rec.chainTail == 0) return true;
     if (rec.chainHead < 1 || rec.chainHead > rec.chainTail || rec.chainTail > chainedTo) return false;
 
-    const char debit = char(UnicodeToCp1255(u'ח'));
-    const char credit = char(UnicodeToCp1255(u'ז'));
     RecKlt m{};
     for (std::int32_t cur = rec.chainHead;;) {
-        if (!year.klt().read(cur, m) || m.misparlk != account || (m.dbcr.bytes[0] != debit && m.dbcr.bytes[0] != credit))
+        if (!year.klt().read(cur, m) || m.misparlk != account || !IsSideMark(m.dbcr))
             return false;
         chain.push_back(cur);
         if (cur == rec.chainTail) return true;
