@@ -9,15 +9,15 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
 namespace {
 
-constexpr char kDebitByte = char(0xE7);  // "ח"
-constexpr char kCreditByte = char(0xE6); // "ז"
 const QString kEnDashes = QString(13, QChar(0x2013));
 const QString kEquals = QString(13, QChar('='));
 
@@ -26,9 +26,8 @@ bool Counts(double v) { return v <= -0.009 || v >= 0.009; }
 // The signed amount of a journal movement by its side mark; false for a
 // movement without "ח" or "ז".
 bool SideAmount(const RecKlt& r, double& s) {
-    const char m = r.dbcr.bytes[0];
-    if (m != kDebitByte && m != kCreditByte) return false;
-    s = m == kDebitByte ? std::fabs(r.schoomkollelmam) : -std::fabs(r.schoomkollelmam);
+    if (!IsSideMark(r.dbcr)) return false;
+    s = IsDebitMark(r.dbcr) ? std::fabs(r.schoomkollelmam) : -std::fabs(r.schoomkollelmam);
     return true;
 }
 
@@ -87,7 +86,7 @@ void ForEachListed(const ItrotRequest& req, bool split, ItrotAmounts& am, bool s
 } // namespace
 
 bool ItrotSplitLayout(int mode) {
-    return mode == 2 && !gRecHgdrWin.flag(50) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
+    return mode == 2 && !OptionOn(gRecHgdrWin, HgdrFlag::chkKartis3) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
 }
 
 void FoldPermanentMovements(ChainProgress* progress) {
@@ -175,7 +174,7 @@ ItrotAmounts ComputeItrotBalances(int mode, int subKind, bool& splitLayout) {
         }
     }
     // The documents not yet in the journal.
-    const bool chargeAll = gRecHgdrWin.flag(26);
+    const bool chargeAll = OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK);
     ForEachUntransferred([&](const RecTna& t) {
         const std::size_t c = std::size_t(t.Customer);
         const double x = t.Amount;
