@@ -22,7 +22,6 @@
 namespace kem {
 namespace {
 
-const QString kDebitMark = QStringLiteral("ח");
 
 bool Counts(double amount) { return amount <= -0.009 || amount >= 0.009; }
 
