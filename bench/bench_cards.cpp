@@ -44,12 +44,11 @@ void GiveMovementsToAccount() {
     QFile f(HostPath(gIndPath + QStringLiteral("klt")));
     if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot open the journal");
     QByteArray all = f.readAll();
-    const char debit = char(0xE7), credit = char(0xE6); // "ח", "ז" in code page 1255
     const qsizetype n = all.size() / qsizetype(sizeof(RecKlt));
     for (qsizetype i = 0; i < n; i += 50) {
         auto* r = reinterpret_cast<RecKlt*>(all.data() + i * qsizetype(sizeof(RecKlt)));
         r->misparlk = kAccount;
-        r->dbcr.bytes[0] = (i / 50) % 3 == 2 ? credit : debit;
+        r->dbcr.bytes[0] = (i / 50) % 3 == 2 ? kCreditByte : kDebitByte;
     }
     f.seek(0);
     f.write(all);

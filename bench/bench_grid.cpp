@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/VsGrid.h"
+#include "shared/sidemark.h"
 
 using kem::VsGrid;
 
@@ -36,7 +37,7 @@ void rowTexts(int r, QString* cells) {
     cells[6] = QStringLiteral("פרטי תנועה %1").arg(r % 1000);
     cells[7] = QString::number(100000 + r);
     cells[8] = QString::number(r % 300);
-    cells[9] = r % 2 ? QStringLiteral("ח") : QStringLiteral("ז");
+    cells[9] = kem::SideMarkText(r % 2 != 0);
     cells[10] = QString::number((r * 37 % 100000) / 100.0, 'f', 2);
     cells[11] = QString::number((r * 17 % 10000) / 100.0, 'f', 2);
     cells[12] = QString::number(r % 40);

@@ -22,6 +22,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/tikfiles.h"
 
 namespace kem::bench {
@@ -146,7 +147,7 @@ qint64 GenerateBook(const BookSize& size) {
             r.soogmismach = customer[std::size_t(i)] ? 10 : 0;
             r.asmachtaOld.clear();
             r.misparlk = customer[std::size_t(i)];
-            r.dbcr.set(customer[std::size_t(i)] ? (i % 2 ? QStringLiteral("ח") : QStringLiteral("ז")) : QString());
+            r.dbcr.set(customer[std::size_t(i)] ? SideMarkText(i % 2 != 0) : QString());
             const double gross = double(100 + rng() % 1'000'000) / 100.0;
             const bool withVat = AccountType(account[std::size_t(i)]) != '5';
             r.schoomkollelmam = gross;

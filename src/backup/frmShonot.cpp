@@ -14,6 +14,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
+#include "shared/optionflags.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
 
@@ -75,7 +76,7 @@ frmShonot::frmShonot(QWidget* parent) : QWidget(parent) {
 
 void frmShonot::load() {
     FindSystemIndexAccounts();
-    lawyerBalances_ = gRecHgdrWin.flags.str().mid(49, 1) != QLatin1String("1") &&
+    lawyerBalances_ = !OptionOn(gRecHgdrWin, HgdrFlag::chkKartis3) &&
                       (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
     mode_ = gMiunMode;
     if (mode_ == 1) {

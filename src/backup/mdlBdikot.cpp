@@ -11,6 +11,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "shell/MDIRashi.h"
 
@@ -130,8 +131,7 @@ void BdikatPkHz() {
         gKltFile.read(n, r);
         const std::int32_t a = r.misparindex;
         if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
-        const QString mark = r.dbcr.str();
-        if ((r.schoomkollelmam > 0 && mark == QStringLiteral("ח")) || (r.schoomkollelmam < 0 && mark == QStringLiteral("ז"))) {
+        if ((r.schoomkollelmam > 0 && IsDebitMark(r.dbcr)) || (r.schoomkollelmam < 0 && IsCreditMark(r.dbcr))) {
             r.schoomkollelmam = -r.schoomkollelmam;
             gKltFile.write(n, r);
             ++gFixCount;

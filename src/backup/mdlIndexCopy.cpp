@@ -22,6 +22,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
@@ -116,8 +117,7 @@ int AppendOpeningBalances() {
             continue;
         }
         const std::int32_t c = r->misparlk;
-        const QString mark = r->dbcr.str();
-        const bool debit = mark == QStringLiteral("ח"), credit = mark == QStringLiteral("ז");
+        const bool debit = IsDebitMark(r->dbcr), credit = IsCreditMark(r->dbcr);
         if (c < 1 || c > customers || !(debit || credit)) continue;
         const double m = std::fabs(r->schoomkollelmam);
         std::vector<double>* deposit = a > 0 && a == acc.kzmanit   ? &kzmanit
@@ -158,7 +158,7 @@ int AppendOpeningBalances() {
     for (std::int32_t c = 1; c <= customers; ++c) {
         const std::size_t i = std::size_t(c);
         if (std::fabs(balance[i]) > 0.99)
-            put(c, gSysAccYpSchar, QStringLiteral("י.פ. שכט "), balance[i] > 0 ? QStringLiteral("ח") : QStringLiteral("ז"),
+            put(c, gSysAccYpSchar, QStringLiteral("י.פ. שכט "), SideMarkText(balance[i] > 0),
                 balance[i]);
         const struct {
             double value;
@@ -169,11 +169,11 @@ int AppendOpeningBalances() {
                         {hotz[i], gSysAccHotzLakoach, u"י.פ. הוצאות לקוח "}};
         for (const auto& d : deposits)
             if (std::fabs(d.value) > 0.99)
-                put(c, d.account, QString::fromUtf16(d.text), d.value > 0 ? QStringLiteral("ז") : QStringLiteral("ח"),
+                put(c, d.account, QString::fromUtf16(d.text), SideMarkText(d.value <= 0),
                     d.value);
     }
     // The cash line belongs to no customer.
-    if (acc.kupa > 0 && cash > 0.99) put(0, gSysAccKupa, QStringLiteral("י.פ. קופה "), QStringLiteral("ח"), cash);
+    if (acc.kupa > 0 && cash > 0.99) put(0, gSysAccKupa, QStringLiteral("י.פ. קופה "), kMarkDebitText, cash);
     OpenFileKlt();
     return written;
 }

@@ -17,6 +17,7 @@
 #include "shared/prevyear.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -61,9 +62,8 @@ int AppendEmptyRow(VsGrid* grid) {
 }
 
 QString SideOfBalance(double roundedBalance) {
-    if (roundedBalance > 0) return QStringLiteral("ח");
-    if (roundedBalance < 0) return QStringLiteral("ז");
-    return QString();
+    if (roundedBalance == 0) return QString();
+    return SideMarkText(roundedBalance > 0);
 }
 
 // A text over several cells of a row: the row merges its equal cells.
@@ -245,7 +245,7 @@ QString KartisCellSide(const VsGrid* grid, int row, int col) {
 }
 
 void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, bool trust) {
-    const bool credit = side == kKartisCredit;
+    const bool credit = IsCreditMark(side);
     if (trust && credit) {
         gKartisAmountText = KartisPaddedAmount(amount);
         grid->setTextMatrix(row, col, gKartisAmountText);
@@ -254,16 +254,15 @@ void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, 
         grid->setTextMatrix(row, col, NumberText(amount));
         if (trust)
             grid->setCell(CellProp::Alignment, row, col,
-                          int(side == kKartisDebit ? CellAlign::RightCenter : CellAlign::CenterCenter));
+                          int(IsDebitMark(side) ? CellAlign::RightCenter : CellAlign::CenterCenter));
     }
     if (!trust) return; // the column is the side
-    const bool sided = side == kKartisDebit || credit;
+    const bool sided = IsDebitMark(side) || credit;
     grid->setCell(CellProp::Data, row, col, sided ? QVariant(QString(side)) : QVariant());
 }
 
 void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
     double balance = 0;
-    const QString debit = QStringLiteral("ח"), credit = QStringLiteral("ז");
     lastRow = std::min(lastRow, grid->Rows() - 1);
     for (int r = kKartisFixedRows; r <= lastRow; ++r) {
         if (grid->RowHidden(r) || IsKartisSubtotalRow(grid, r)) continue;
@@ -272,8 +271,8 @@ void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
                 const QString& t = grid->TextMatrix(r, c);
                 if (t.isEmpty()) continue;
                 const QString side = KartisCellSide(grid, r, c);
-                if (side == debit) balance += Val(t);
-                else if (side == credit) balance -= Val(t);
+                if (IsDebitMark(side)) balance += Val(t);
+                else if (IsCreditMark(side)) balance -= Val(t);
             }
         } else {
             balance += Val(grid->TextMatrix(r, kKcDebit)) - Val(grid->TextMatrix(r, kKcCredit));
@@ -302,17 +301,17 @@ void AppendKartisTotals(VsGrid* grid, bool trust) {
     const double credits[3] = {gHotzCredit, gPikadonCredit, gOtherCredit};
     r = AppendEmptyRow(grid);
     grid->setTextMatrix(r, kKcDetails, QStringLiteral("      סה'כ תנועות בחובה"));
-    for (int i = 0; i < 3; ++i) SetKartisAmount(grid, r, kKcDebit + i, debits[i], kKartisDebit, true);
+    for (int i = 0; i < 3; ++i) SetKartisAmount(grid, r, kKcDebit + i, debits[i], kMarkDebit, true);
     r = AppendEmptyRow(grid);
     grid->setTextMatrix(r, kKcDetails, QStringLiteral("      סה'כ תנועות בזכות"));
-    for (int i = 0; i < 3; ++i) SetKartisAmount(grid, r, kKcDebit + i, credits[i], kKartisCredit, true);
+    for (int i = 0; i < 3; ++i) SetKartisAmount(grid, r, kKcDebit + i, credits[i], kMarkCredit, true);
     r = AppendEmptyRow(grid);
     for (int c = kKcDebit; c <= last; ++c) grid->setTextMatrix(r, c, kDoubleRule);
     r = AppendEmptyRow(grid);
     grid->setTextMatrix(r, kKcDetails, QStringLiteral("      יתרות נטו"));
     for (int i = 0; i < 3; ++i) {
         const double net = debits[i] - credits[i];
-        SetKartisAmount(grid, r, kKcDebit + i, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
+        SetKartisAmount(grid, r, kKcDebit + i, std::fabs(net), net >= 0 ? kMarkDebit : kMarkCredit, true);
     }
 }
 
@@ -329,7 +328,7 @@ void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year) {
         // Movements that cancel out leave no row, whatever rounding left over.
         if (RoundAmount2(net) == 0) continue;
         gKartisByAccountSum += net;
-        gKartisSideMark = net > 0 ? QStringLiteral("ח") : QStringLiteral("ז");
+        gKartisSideMark = SideMarkText(net > 0);
         r = AppendEmptyRow(grid);
         grid->setTextMatrix(r, kKcDetails, year.AccountName(k));
         grid->setTextMatrix(r, kKcDebit, NumberText(std::fabs(net)));
@@ -413,8 +412,8 @@ struct ColumnSums {
             plain[i] += v;
             if (!layout->trust) continue;
             const QString side = KartisCellSide(grid, r, c);
-            if (side == QStringLiteral("ח")) debit[i] += v;
-            else if (side == QStringLiteral("ז")) credit[i] += v;
+            if (IsDebitMark(side)) debit[i] += v;
+            else if (IsCreditMark(side)) credit[i] += v;
         }
     }
     // The sums as numbers (or in a mask); trust layout: each net with its side.
@@ -426,7 +425,7 @@ struct ColumnSums {
                 continue;
             }
             const double net = debit[i] - credit[i];
-            SetKartisAmount(grid, r, c, std::fabs(net), net >= 0 ? kKartisDebit : kKartisCredit, true);
+            SetKartisAmount(grid, r, c, std::fabs(net), net >= 0 ? kMarkDebit : kMarkCredit, true);
         }
     }
 };

@@ -26,6 +26,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/prevyear.h"
 #include "shared/runtime.h"
 #include "shell/ChildProgress.h"
@@ -115,7 +116,7 @@ void frmHadpasatTakTash::load() {
     UpdateFirstDraftRecord();
     WarnUntransferredDocs();
     cmdPrint->setEnabled(false);
-    if (gRecHgdrWin.flags.at(50) == QChar('1')) {
+    if (OptionFlag(gRecHgdrWin, HgdrFlag::chkHaster) == QChar('1')) {
         VsT->setColumnHidden(kBcMisparlk, true);
         VsT->setColumnHidden(kBcDbcr, true);
     }

@@ -1,6 +1,7 @@
 #include "cards/globals.h"
 
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -23,7 +24,7 @@ KartisHooks& GetKartisHooks() {
 }
 
 bool KartisTrustLayout() {
-    return gRecHgdrWin.flags.at(49) != QChar('1') && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
+    return !OptionOn(gRecHgdrWin, HgdrFlag::chkKartis3) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
 }
 
 } // namespace kem

@@ -5,6 +5,7 @@
 #include "shared/chains.h"
 #include "shared/prevyear.h"
 #include "shared/records.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 

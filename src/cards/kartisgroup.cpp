@@ -7,12 +7,12 @@
 #include "issuing/records.h"
 #include "journal/globals.h"
 #include "platform/VsGridModel.h"
-#include "platform/cp1255.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -128,9 +128,8 @@ QString KartisAccountLine(int lakoachKind, std::int32_t account, const RecLkh& r
 
 QString KartisBalanceSide(double balance) {
     const double b = RoundAmount2(balance);
-    if (b > 0) return QStringLiteral("ח");
-    if (b < 0) return QStringLiteral("ז");
-    return QStringLiteral(" ");
+    if (b == 0) return QStringLiteral(" ");
+    return SideMarkText(b > 0);
 }
 
 void RebuildKartisChainsLK(bool trust, ChainProgress* progress) {
@@ -181,8 +180,6 @@ KartisGroupRun::KartisGroupRun(const KartisGroupChoice& choice, const KartisYear
     std::vector<std::int16_t> customer(std::size_t(L.kltCount) + 1, 0);
     std::vector<std::int32_t> counts(accounts, 0);
     if (L.useMarks && progress) progress->setRange(1, 0, L.kltCount, 0);
-    const char debit = char(UnicodeToCp1255(u'ח'));
-    const char credit = char(UnicodeToCp1255(u'ז'));
     if (L.kltCount > 0) {
         RecordScanner scan(year.klt(), 1, L.kltCount);
         while (const RecKlt* r = scan.nextAs<RecKlt>()) {
@@ -192,9 +189,9 @@ KartisGroupRun::KartisGroupRun(const KartisGroupChoice& choice, const KartisYear
             if (c < 1 || c > L.lkhCount) continue;
             const char side = r->dbcr.bytes[0];
             if (L.useMarks && r->chodesh >= gFromMonth && r->chodesh <= gToMonth &&
-                (side == debit || (side == credit && r->schoomkollelmam != 0)))
+                (IsDebitByte(side) || (IsCreditByte(side) && r->schoomkollelmam != 0)))
                 L.marked[std::size_t(c)] = 1;
-            if (side != debit && side != credit) continue;
+            if (!IsDebitByte(side) && !IsCreditByte(side)) continue;
             customer[std::size_t(n)] = std::int16_t(c);
             ++counts[std::size_t(c)];
         }

@@ -11,6 +11,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/prevyear.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -223,7 +224,7 @@ void KartisGroupPrinter::breakdown() {
         gKartisByAccountSum += net;
         at(nameX, year_.AccountName(k));
         at(amountX, AmountText(std::fabs(net)));
-        gKartisSideMark = net > 0 ? QStringLiteral("ח") : QStringLiteral("ז");
+        gKartisSideMark = SideMarkText(net > 0);
         at(amountX + 1200, gKartisSideMark, true);
         pageCheck();
     }

@@ -13,6 +13,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/prevyear.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -143,7 +144,7 @@ void KartisGroupSheet::breakdown() {
         gKartisByAccountSum += net;
         set(r, nameCol, year_.AccountName(k));
         set(r, amountCol, AmountText(std::fabs(net)));
-        set(r, sideCol, net > 0 ? QStringLiteral("ח") : QStringLiteral("ז"));
+        set(r, sideCol, SideMarkText(net > 0));
     }
     set(row(), amountCol, QString(12, QChar(0x2013)));
     r = row();

@@ -34,13 +34,13 @@ QChar PositiveSide(int kind) {
     case kTnaHeshKabPayment:
     case kTnaHafkada:
     case kTnaShovar:
-        return kKartisDebit;
+        return kMarkDebit;
     case kTnaHeshKab:
     case kTnaKabala:
     case kTnaKbz:
     case kTnaTzIska:
     case kTnaTzMas:
-        return kKartisCredit;
+        return kMarkCredit;
     default:
         return QChar(' ');
     }
@@ -49,7 +49,7 @@ QChar PositiveSide(int kind) {
 QChar SideOf(int kind, double amount) {
     const QChar s = PositiveSide(kind);
     if (amount > 0 || s == QChar(' ')) return s;
-    return s == kKartisDebit ? kKartisCredit : kKartisDebit;
+    return SideMark(!IsDebitMark(s));
 }
 
 } // namespace
@@ -90,7 +90,7 @@ QString KartisLine::DateKey() const { return DatePieces(date, {{4, 4}, {2, 2}, {
 
 bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, KartisLine& line) {
     const QChar side = rec.dbcr.at(0);
-    if (side != kKartisDebit && side != kKartisCredit) return false;
+    if (!IsSideMark(side)) return false;
     line.mark = number >= rules.firstDraft ? QStringLiteral("ט") : QStringLiteral(" ");
     line.number = number;
     line.account = rec.misparindex;
@@ -138,7 +138,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
             c.date = date;
             c.details = QStringLiteral("חיוב מחש'/קבלה");
             c.docKind = kTnaHeshKab;
-            c.side = amount > 0 ? kKartisDebit : kKartisCredit;
+            c.side = SideMark(amount > 0);
             c.charge = true;
         }
     }

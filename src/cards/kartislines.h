@@ -20,6 +20,8 @@
 #include <QChar>
 #include <QString>
 
+#include "shared/sidemark.h"
+
 namespace kem {
 
 struct RecKlt;
@@ -66,8 +68,8 @@ struct KartisLine {
     double amount = 0;         // absolute amount including VAT; 0 for a delivery note
     bool charge = false;       // the automatic charge line of a tax invoice/receipt line
 
-    bool debit() const { return side == QChar(u'ח'); }
-    bool credit() const { return side == QChar(u'ז'); }
+    bool debit() const { return IsDebitMark(side); }
+    bool credit() const { return IsCreditMark(side); }
     bool sided() const { return debit() || credit(); }
     // The value date as "dd/mm/yyyy", "yyyymm" and "yyyymmdd", cut from the
     // stored text (a blank date gives blanks).
@@ -75,9 +77,6 @@ struct KartisLine {
     QString MonthKey() const;
     QString DateKey() const;
 };
-
-inline constexpr QChar kKartisDebit = QChar(u'ח');
-inline constexpr QChar kKartisCredit = QChar(u'ז');
 
 // The line of a journal movement; false when its side is neither "ח" nor
 // "ז". The caller has checked that it is the card's account.

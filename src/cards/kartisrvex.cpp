@@ -5,6 +5,7 @@
 #include "cards/kartislines.h"
 #include "cards/kartisyear.h"
 #include "shared/records.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -38,7 +39,7 @@ RvexCard BuildKartisRvexCard(const KartisYear& year, std::int32_t account) {
         l.side = r->dbcr.at(0);
         l.docKind = r->soogmismach;
         const double a = r->schoomkollelmam, abs = std::fabs(a);
-        const bool debit = l.side == kKartisDebit, credit = l.side == kKartisCredit;
+        const bool debit = IsDebitMark(l.side), credit = IsCreditMark(l.side);
         const auto into8 = [&](double v) { l.has8 = true, l.col8 = v, card.first += v; };
         const auto into9 = [&](double v) { l.has9 = true, l.col9 = v, card.second += v; };
         switch (card.group) {

@@ -8,6 +8,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/sysaccounts.h"
@@ -49,7 +50,7 @@ std::unique_ptr<KartisYear> KartisYear::Current(bool trust) {
     r.year = gShnatMasNum;
     r.firstDraft = gFirstDraftRecord;
     r.trust = trust;
-    r.noAutoCharge = gRecHgdrWin.flags.at(25) == QChar('1');
+    r.noAutoCharge = OptionFlag(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK) == QChar('1');
     IndexAccountLinks links;
     links.iska = gSysAccIska;
     links.kupa = gSysAccKupa;
@@ -86,7 +87,7 @@ std::unique_ptr<KartisYear> KartisYear::Other(int year, bool trust) {
     OpenReadOnly(settings, y->mismachPath_ + QStringLiteral("hgdr_WIN"), int(sizeof(RecHgdrWin)));
     if (settings.isOpen()) {
         auto rec = std::make_unique<RecHgdrWin>();
-        if (settings.read(1, *rec)) r.noAutoCharge = rec->flags.at(25) == QChar('1');
+        if (settings.read(1, *rec)) r.noAutoCharge = OptionFlag(*rec, HgdrFlag::chkBitulHiuvHK) == QChar('1');
     }
     TakeAccounts(r, links);
     return y;

@@ -395,7 +395,7 @@ void HadpasaRun::ReadBottomRemarkLine() {
 void HadpasaRun::PrintBottomRemarks() {
     TiloPrintEngine& en = e();
     // 1.
-    PrintEmptyLines(std::int16_t(FlagValue(14)), 0);
+    PrintEmptyLines(std::int16_t(FlagValue(HgdrFlag::BlankLinesBeforeRemarks98)), 0);
     // 2. The remarks lie in the lines part.
     std::int32_t limit = gMismachLineCount;
     if (TwoPartKind(gMismachPrintKind)) {
@@ -428,7 +428,7 @@ void HadpasaRun::PrintBottomRemarks() {
 
 void HadpasaRun::PrintFixedRemarks() {
     TiloPrintEngine& en = e();
-    PrintEmptyLines(std::int16_t(FlagValue(15)), 0);
+    PrintEmptyLines(std::int16_t(FlagValue(HgdrFlag::BlankLinesBeforeFixedRemarks)), 0);
     SetPrintStyle(20);
     OpenFileHms();
     gHmsFile.read(gMismachKind, gRecHms);

@@ -44,7 +44,7 @@ bool PrintableId(const QString& id) {
 void HadpasaRun::PrintMismachHeader(int continuation) {
     TiloPrintEngine& en = e();
     const int pk = gMismachPrintKind;
-    auto blankLines = [](int flag) { PrintEmptyLines(std::int16_t(FlagValue(flag)), 0); };
+    auto blankLines = [](HgdrFlag flag) { PrintEmptyLines(std::int16_t(FlagValue(flag)), 0); };
     auto at = [&en](float x, const QString& text, std::int32_t entr, bool noCenter = false) {
         en.sCurrentX(x);
         if (noCenter) en.sDontConsiderForCenter(true);
@@ -52,16 +52,16 @@ void HadpasaRun::PrintMismachHeader(int continuation) {
     };
 
     // 1. The VAT-dealer caption.
-    blankLines(11);
+    blankLines(HgdrFlag::BlankLinesBeforeOsekMorshe);
     SetPrintStyle(3);
     const QString caption = gRecHgdrWin.osekCaption[0].trimmed();
-    switch (FlagChar(12).unicode()) {
+    switch (OptionFlag(gRecHgdrWin, HgdrFlag::OsekMorsheAlign).unicode()) {
     case u'1': en.RightIT(caption, 2); break;
     case u'2': en.centerIT(caption, 2); break;
     case u'3': en.LeftIT(caption, 2); break;
     default: break;
     }
-    blankLines(13);
+    blankLines(HgdrFlag::BlankLinesAfterOsekMorshe);
 
     // 2. The title.
     if (continuation == 0) {
@@ -130,12 +130,12 @@ void HadpasaRun::PrintMismachHeader(int continuation) {
     gHakzaaLineY = en.gCurrentY();
     if (mAllocations.hasRecord(pk, mMismachNumber)) en.JumpToNextLine();
     // 7.
-    blankLines(23);
+    blankLines(HgdrFlag::BlankLinesAfterTitle);
 
     // 8. Customer number and code.
-    const bool byNumber = FlagChar(17) == QChar('1');
-    const bool byCode = FlagChar(18) == QChar('1');
-    const bool onOriginal = FlagChar(19) == QChar('1');
+    const bool byNumber = OptionOn(gRecHgdrWin, HgdrFlag::PrintCustomerNumber);
+    const bool byCode = OptionOn(gRecHgdrWin, HgdrFlag::PrintCustomerCode);
+    const bool onOriginal = OptionOn(gRecHgdrWin, HgdrFlag::CustomerIdOnOriginal);
     const bool idLine = ((byNumber || byCode) && !c.chkNeemanMakor && !gPrintingOriginal) ||
                         ((c.chkNeemanMakor || gPrintingOriginal) && onOriginal);
     if (idLine) {
@@ -210,7 +210,7 @@ void HadpasaRun::PrintMismachHeader(int continuation) {
         at(x, mAvur1, 2);
         at(x, mAvur2, 2);
         en.JumpToNextLine();
-        blankLines(16);
+        blankLines(HgdrFlag::BlankLinesAfterAvur);
         return;
     }
     en.RightIT(QStringLiteral("לכבוד:"), 1);
@@ -234,7 +234,7 @@ void HadpasaRun::PrintMismachHeader(int continuation) {
     en.JumpToNextLine();
     if (!mAvur2.isEmpty()) at(x, mAvur2, 2);
     en.JumpToNextLine();
-    blankLines(16);
+    blankLines(HgdrFlag::BlankLinesAfterAvur);
 }
 
 } // namespace kem

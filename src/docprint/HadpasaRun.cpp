@@ -154,7 +154,7 @@ void HadpasaRun::cmdIshur_Click() {
     // 6.
     gMismachCopies = std::max(1, int(CLngRoundOr0(Val(c.txtOtek))));
     // 7. The marking chosen under the title: "=", "*" or an en dash.
-    switch (FlagChar(20).unicode()) {
+    switch (OptionFlag(gRecHgdrWin, HgdrFlag::TitleMarkingCode).unicode()) {
     case u'1': gTitleRuleChar = 61; break;
     case u'2': gTitleRuleChar = 42; break;
     case u'3': gTitleRuleChar = 150; break;
@@ -196,7 +196,7 @@ void HadpasaRun::cmdIshur_Click() {
             const char* name;
             double size;
         } kFonts[] = {{"MS Sans Serif", 8}, {"Miriam", 8}, {"david", 9}, {"narkisim", 9}, {"david", 11}, {"david", 12}};
-        const QChar code = FlagChar(40);
+        const QChar code = OptionFlag(gRecHgdrWin, HgdrFlag::IntakeFontCode);
         if (code >= QChar('0') && code <= QChar('5')) {
             const auto& f = kFonts[code.unicode() - u'0'];
             window_.setIntakeGridFont(QString::fromLatin1(f.name), f.size);
@@ -284,8 +284,8 @@ void HadpasaRun::endJob() {
         gMismachMemuhshav = 0;
         // A computerised document: only the one just issued and printed in this run.
         const int kind = gMismachKind;
-        if (FlagChar(29) == QChar('1') && gJustIssued && (kind == kMismachHeshKab || kind == kMismachKbz) &&
-            mPrintedNumbers.size() == 1 && mPrintedConsent) {
+        if (OptionOn(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn) && gJustIssued &&
+            (kind == kMismachHeshKab || kind == kMismachKbz) && mPrintedNumbers.size() == 1 && mPrintedConsent) {
             if (!ProduceAndSignPdf(mPrintedNumbers.front(), mPrintedCustomer)) {
                 window_.unloadWindow();
                 return;

@@ -7,6 +7,7 @@
 
 #include "settings/documentoptions.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 
 namespace kem {
@@ -15,9 +16,8 @@ namespace kem {
 inline const QChar kQ = QChar('"');
 inline const QString kCrLf = QStringLiteral("\r\n");
 
-// Option flag n (1..99) of the year settings, and its number value: a digit
-// its value, ":" 10 (a blank-line count of ten), anything else 0.
-inline QChar FlagChar(int n) { return gRecHgdrWin.flags.at(std::size_t(n - 1)); }
-inline int FlagValue(int n) { return FlagCount(FlagChar(n)); }
+// The number value of an option flag of the year settings: a digit its
+// value, ":" 10 (a blank-line count of ten), anything else 0.
+inline int FlagValue(HgdrFlag f) { return FlagCount(OptionFlag(gRecHgdrWin, f)); }
 
 } // namespace kem

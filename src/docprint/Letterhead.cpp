@@ -8,6 +8,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shell/globals.h"
 
@@ -300,9 +301,9 @@ void PrintLetterheadText(bool printSemel, const QString& folder) {
     if (gHagdarotKllFile.isOpen()) gHagdarotKllFile.read(1, gRecHagdarotKll);
     // 3. The trade emblem does not push the text down.
     const RecHagdarotKll& kll = gRecHagdarotKll;
-    if (printSemel && kll.flags.at(6) == QChar('1')) {
-        const int v = int(Val(QString(kll.flags.at(7))));
-        const int h = int(Val(QString(kll.flags.at(8))));
+    if (printSemel && OptionOn(kll, KllFlag::SemelOn)) {
+        const int v = int(Val(QString(OptionFlag(kll, KllFlag::SemelVertical))));
+        const int h = int(Val(QString(OptionFlag(kll, KllFlag::SemelHorizontal))));
         if (v == 0) {
             const double y = kll.logoPlacement[0] * 567.0;
             e.sCurrentY(y > 0 ? float(y) : e.gtTopMargin());

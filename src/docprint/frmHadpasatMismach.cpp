@@ -35,6 +35,7 @@
 #include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shell/MDIRashi.h"
@@ -498,11 +499,11 @@ void frmHadpasatMismach::SetupHadpasaWindow() {
         chkMiunKlita[1]->setVisible(false);
     }
     // 13. The report font kept in the year settings.
-    if (Val(QString(FlagChar(40))) > 5) {
-        gRecHgdrWin.flags.setAt(39, QChar('0'));
+    if (Val(QString(OptionFlag(gRecHgdrWin, HgdrFlag::IntakeFontCode))) > 5) {
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::IntakeFontCode, QChar('0'));
         SaveHagdarotRecord();
     }
-    const QChar code = FlagChar(40);
+    const QChar code = OptionFlag(gRecHgdrWin, HgdrFlag::IntakeFontCode);
     if (code >= QChar('0') && code <= QChar('5')) {
         const int i = code.unicode() - u'0';
         vsM->setFontName(QString::fromLatin1(kReportFonts[i].name));
@@ -684,7 +685,7 @@ void frmHadpasatMismach::chkMiunKlita_Click(int index) {
 
 void frmHadpasatMismach::optFont_Click(int index) {
     if (!mSetupDone || index < 0 || index > 5) return;
-    gRecHgdrWin.flags.setAt(39, QChar(u'0' + index));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::IntakeFontCode, QChar(u'0' + index));
     SaveHagdarotRecord();
     vsM->setFontName(QString::fromLatin1(kReportFonts[index].name));
     vsM->setFontSize(kReportFonts[index].size);

@@ -27,6 +27,7 @@
 #include "shared/records.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -393,9 +394,8 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
             const int a = r->misparindex;
             if (a < 1 || a >= int(totals.indTypes.size())) continue;
             const int t = totals.indTypes[std::size_t(a)];
-            const QString mark = r->dbcr.str();
             const bool taken = t == 1 || t == 2 || t == 5 ||
-                               (a != gSysAccIska && (mark == QStringLiteral("ח") || mark == QStringLiteral("ז")) &&
+                               (a != gSysAccIska && IsSideMark(r->dbcr) &&
                                 r->misparlk >= 1 && r->misparlk <= gLkhCount);
             if (!taken) continue;
             gLoop = scan.number();

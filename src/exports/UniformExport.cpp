@@ -22,6 +22,7 @@
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -77,7 +78,6 @@ ExportTotals LoadExportTotals() {
         }
     }
     gIndTypes = t.indTypes;
-    const QByteArray debit = Cp(u"ח"), credit = Cp(u"ז");
     RecordScanner scan(gKltFile, 1, gKltCount);
     while (const RecKlt* r = scan.nextAs<RecKlt>()) {
         const std::int32_t n = scan.number();
@@ -103,9 +103,8 @@ ExportTotals LoadExportTotals() {
         }
         const int c = r->misparlk;
         if (gLkhCount > 0 && c >= 1 && c <= gLkhCount && a != gSysAccIska) {
-            const QByteArrayView mark = r->dbcr.rawBytes();
-            if (mark == debit) t.lkhDebit[std::size_t(c)] += std::fabs(amount);
-            if (mark == credit) t.lkhCredit[std::size_t(c)] += std::fabs(amount);
+            if (IsDebitMark(r->dbcr)) t.lkhDebit[std::size_t(c)] += std::fabs(amount);
+            if (IsCreditMark(r->dbcr)) t.lkhCredit[std::size_t(c)] += std::fabs(amount);
         }
     }
     if (t.salesVatSum > 0) t.salesVatCredit = t.salesVatSum;
@@ -137,8 +136,6 @@ void WriteZ900(UniformRun& run) {
 
 namespace {
 
-// The credit mark "ז" as the journal stores it.
-const char kCreditMark = ToCp1255(QStringLiteral("ז")).at(0);
 
 void PrepareYearDates(UniformRun& run) {
     if (run.datesYear == gShnatMasNum) return;
@@ -210,7 +207,7 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
         w.raw(t == 1 || t == 5 ? kSalesVatKey : kInputVatKey);
     }
     w.fill(15);
-    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && m.dbcr.bytes[0] == kCreditMark);
+    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && IsCreditMark(m.dbcr));
     w.raw(creditSide ? '2' : '1');
     // 1367: a currency code goes only with an amount in foreign currency (1369).
     w.blanks(3);

@@ -14,6 +14,7 @@
 #include "platform/Interaction.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/windowregistry.h"
@@ -31,18 +32,6 @@ void Tell(const QString& text, bool beep) {
     MsgBoxRequest r;
     r.text = text;
     gMsgAnswer = ShowMsgBox(r);
-}
-
-QChar Flag(int flag) {
-    const QString f = gRecHgdrWin.flags.str();
-    return flag - 1 < f.size() ? f[flag - 1] : QChar(u' ');
-}
-
-void SetFlag(int flag, QChar value) {
-    QString f = gRecHgdrWin.flags.str();
-    if (f.size() < 99) f = f.leftJustified(99, u' ');
-    f[flag - 1] = value;
-    gRecHgdrWin.flags.set(f);
 }
 
 } // namespace
@@ -99,12 +88,13 @@ void frmTnuotKfula::Form_Load() {
     mskToDate->setText(to);
     cboKfula->setCurrentIndex(0);
     run_.keys = ReadKfulaKeys();
-    if (Flag(70) != u'0' && Flag(70) != u'1') {
-        SetFlag(70, u'1');
+    const QChar male = OptionFlag(gRecHgdrWin, HgdrFlag::chkKartisMale);
+    if (male != u'0' && male != u'1') {
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::chkKartisMale, u'1');
         SaveHagdarotRecord();
     }
-    chkKartisMale->setChecked(Flag(70) == u'1');
-    chkPerutHachnasot->setChecked(Flag(71) == u'1');
+    chkKartisMale->setChecked(OptionOn(gRecHgdrWin, HgdrFlag::chkKartisMale));
+    chkPerutHachnasot->setChecked(OptionOn(gRecHgdrWin, HgdrFlag::chkPerutHachnasot));
     loading_ = false;
 }
 
@@ -114,14 +104,16 @@ void frmTnuotKfula::cboKfula_Click() {
     cmdStartTnuot->setEnabled(true);
 }
 
-void frmTnuotKfula::storeFlag(int flag, bool on) {
+void frmTnuotKfula::storeFlag(HgdrFlag flag, bool on) {
     if (loading_) return;
-    SetFlag(flag, on ? u'1' : u'0');
+    SetOptionFlag(gRecHgdrWin, flag, OptionTick(on));
     SaveHagdarotRecord();
 }
 
-void frmTnuotKfula::chkKartisMale_Click() { storeFlag(70, chkKartisMale->isChecked()); }
-void frmTnuotKfula::chkPerutHachnasot_Click() { storeFlag(71, chkPerutHachnasot->isChecked()); }
+void frmTnuotKfula::chkKartisMale_Click() { storeFlag(HgdrFlag::chkKartisMale, chkKartisMale->isChecked()); }
+void frmTnuotKfula::chkPerutHachnasot_Click() {
+    storeFlag(HgdrFlag::chkPerutHachnasot, chkPerutHachnasot->isChecked());
+}
 
 void frmTnuotKfula::toMaintenance() {
     accept();
@@ -176,8 +168,8 @@ void frmTnuotKfula::cmdStartTnuot_Click() {
     run_.toText = mskToDate->Text();
     run_.fromDate = KfulaDateNumber(run_.fromText);
     run_.toDate = KfulaDateNumber(run_.toText);
-    run_.perutHachnasot = Flag(71) == u'1';
-    run_.kartisMale = Flag(70) == u'1';
+    run_.perutHachnasot = OptionOn(gRecHgdrWin, HgdrFlag::chkPerutHachnasot);
+    run_.kartisMale = OptionOn(gRecHgdrWin, HgdrFlag::chkKartisMale);
     BuildKfulaMovements(run_);
     const QString folder = CurrentFolder();
     WriteKfulaTemp(folder + QStringLiteral("KfulaTemp"), run_.moves);

@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "exports/mdlKfula.h"
+#include "shared/optionflags.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,7 +39,7 @@ public:
 
 private:
     void toMaintenance();
-    void storeFlag(int flag, bool on);
+    void storeFlag(HgdrFlag flag, bool on);
 
     KfulaRun run_;
     int chosenProgram_ = 0;

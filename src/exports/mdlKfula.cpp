@@ -23,7 +23,6 @@
 namespace kem {
 namespace {
 
-const QString kDebitMark = QStringLiteral("ח");
 
 QString Right(const QString& text, int width) {
     return text.size() >= width ? text.left(width) : PadLeft(text, width);

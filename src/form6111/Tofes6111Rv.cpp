@@ -10,6 +10,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "vat/globals.h"
@@ -175,7 +176,7 @@ std::int32_t PrintRv6111() {
     ReportSpacingLine();
     SetPrintStyle(32);
     E().centerIT(QStringLiteral("(לא כולל מע") + QChar('"') + QStringLiteral("מ)"), kNewLine);
-    PrintEmptyLines(std::int16_t(Val(QString(gRecHgdrWin.flags.at(91)))), 0);
+    PrintEmptyLines(std::int16_t(Val(QString(OptionFlag(gRecHgdrWin, HgdrFlag::RvLinesToCurrency)))), 0);
     SetPrintStyle(2);
     At(kAmountX, gShekelSign, kNewLine);
     E().sCurrentY(E().gCurrentY() + 100);

@@ -34,6 +34,7 @@
 #include "reports/ReportSupport.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shell/mdlResize.h"
@@ -257,7 +258,7 @@ void frmKlitaMotam::load() {
     SetKeyboardHebrew();
     FillMotamGrid();
     ShowMotamTotals();
-    const QChar choice = gRecHagdarotKll.flags.at(15);
+    const QChar choice = OptionFlag(gRecHagdarotKll, KllFlag::MotamShowRows);
     showRowsAtLoad_ = choice == QChar('1') ? 1 : 0;
     optHazeg[showRowsAtLoad_]->setChecked(true);
     if (showRowsAtLoad_ == 1) optHazeg_Click(1);
@@ -684,7 +685,7 @@ void frmKlitaMotam::closeEvent(QCloseEvent* e) {
     }
     const int choice = optHazeg[0]->isChecked() ? 0 : 1;
     if (choice != showRowsAtLoad_) {
-        gRecHagdarotKll.flags.setAt(15, QChar('0' + choice));
+        SetOptionFlag(gRecHagdarotKll, KllFlag::MotamShowRows, QChar('0' + choice));
         SaveHagdarotKllRecord();
     }
     if (gDirty) {

@@ -30,8 +30,10 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
+#include "shared/optionflags.h"
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "shared/windowregistry.h"
 
@@ -252,7 +254,7 @@ void frmHafaka::build() {
     lblItraCust = ValueLabel(this, "lblItraCust");
     lblItraCust->setMouseTracking(true);
     lblDbCr = ValueLabel(this, "lblDbCr");
-    lblDbCr->setText(QStringLiteral("ח"));
+    lblDbCr->setText(QString(kMarkDebit));
     lblDbCr->setAlignment(Qt::AlignCenter);
 
     Label2 = Label(this, "Label2", QStringLiteral("סוג העסקה"));
@@ -484,12 +486,12 @@ void frmHafaka::load() {
     gColSchoomLelo = lc_.schoomlelomam;
     gColSchoomKollel = lc_.schoomkollelmam;
 
-    if (gRecHgdrWin.flag(34)) {
+    if (OptionOn(gRecHgdrWin, HgdrFlag::chkTikHozlap)) {
         lblTikHozlap->setVisible(true);
         txtTikHozlap->setVisible(true);
         txtTikHozlap->setEnabled(false);
     }
-    vsHafaka->setColHidden(lc_.katalogi, gRecHgdrWin.flag(27));
+    vsHafaka->setColHidden(lc_.katalogi, OptionOn(gRecHgdrWin, HgdrFlag::chkNoKatalogi));
 
     loaded_ = false;
     ShellDisableMainMenus();

@@ -21,6 +21,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/windowregistry.h"
 
 namespace kem {
@@ -220,13 +221,8 @@ void frmHafaka::PrintItraCust() {
     }
     lblItraCust->setText(AmountText(std::fabs(b)));
     QPalette p = lblDbCr->palette();
-    if (b > 0) {
-        lblDbCr->setText(QStringLiteral("ח"));
-        p.setColor(QPalette::Window, QColor(255, 0, 0));
-    } else {
-        lblDbCr->setText(QStringLiteral("ז"));
-        p.setColor(QPalette::Window, QColor(255, 255, 255));
-    }
+    lblDbCr->setText(SideMarkText(b > 0));
+    p.setColor(QPalette::Window, b > 0 ? QColor(255, 0, 0) : QColor(255, 255, 255));
     lblDbCr->setPalette(p);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/windowregistry.h"
@@ -89,7 +90,7 @@ void frmHafaka::showExecutionOffice(bool on) {
     lblLishkatHozlap->setVisible(on);
     cboLishkatHozlap->setVisible(on);
     // The file number also stands when the year settings always show it.
-    const bool file = on || gRecHgdrWin.flag(34);
+    const bool file = on || OptionOn(gRecHgdrWin, HgdrFlag::chkTikHozlap);
     lblTikHozlap->setVisible(file);
     txtTikHozlap->setVisible(file);
 }
@@ -227,7 +228,8 @@ bool frmHafaka::txtAvur1_KeyPress(int keyAscii) {
         vsHafaka1->Select(3, 0);
         payGridBusy_ = false;
         vsHafaka1->setFocus();
-        if (vsHafaka1->TextMatrix(3, 0).isEmpty() && gRecHgdrWin.flag(39) && lastPayment_.type > 0) {
+        if (vsHafaka1->TextMatrix(3, 0).isEmpty() && OptionOn(gRecHgdrWin, HgdrFlag::chkCopyPertitakbul) &&
+            lastPayment_.type > 0) {
             FillTashlumFromLakoach();
         } else {
             vsHafaka1->setCol(0);
@@ -253,7 +255,7 @@ void frmHafaka::FillTashlumFromLakoach() {
 }
 
 void frmHafaka::SetLinesStartColumn() {
-    vsHafaka->setCol(gRecHgdrWin.flag(27) ? lc_.kodhachnasa : lc_.katalogi);
+    vsHafaka->setCol(OptionOn(gRecHgdrWin, HgdrFlag::chkNoKatalogi) ? lc_.kodhachnasa : lc_.katalogi);
 }
 
 void frmHafaka::txtAvur1_LostFocus() {

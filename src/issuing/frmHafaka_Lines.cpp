@@ -13,6 +13,7 @@
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/windowregistry.h"
 
@@ -35,7 +36,9 @@ int Int16Of(double value) { return CIntRound(value).value_or(0); }
 
 double frmHafaka::rate() const { return gVatRate[0]; }
 
-int frmHafaka::firstInputCol() const { return gRecHgdrWin.flag(27) ? lc_.kodhachnasa : lc_.katalogi; }
+int frmHafaka::firstInputCol() const {
+    return OptionOn(gRecHgdrWin, HgdrFlag::chkNoKatalogi) ? lc_.kodhachnasa : lc_.katalogi;
+}
 
 void frmHafaka::connectLinesGrid() {
     VsGrid* g = vsHafaka;
@@ -152,7 +155,7 @@ void frmHafaka::NextCellHafaka() {
     } else if (C == lc_.katalogi) {
         g->Select(R, lc_.schoomkollelmam);
     } else if (C == lc_.pratim) {
-        g->Select(R, gRecHgdrWin.flag(38) ? lc_.schoomlelomam : lc_.schoomkollelmam);
+        g->Select(R, OptionOn(gRecHgdrWin, HgdrFlag::chkLelomam) ? lc_.schoomlelomam : lc_.schoomkollelmam);
     } else if (C == lc_.kodhachnasa || C == lc_.shamheshbonh || C == lc_.kodpm || C == lc_.koteretpm) {
         g->Select(R, C + 1);
     }

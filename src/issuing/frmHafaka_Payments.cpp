@@ -17,6 +17,7 @@
 #include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
@@ -85,7 +86,7 @@ void frmHafaka::paysEnterCell() {
         if (!Empty(g->TextMatrix(r, c))) return;
         if (r > 3) {
             g->setTextMatrix(r, c, g->TextMatrix(r - 1, c));
-        } else if (gRecHgdrWin.flag(39) && lastPayment_.type >= 1) {
+        } else if (OptionOn(gRecHgdrWin, HgdrFlag::chkCopyPertitakbul) && lastPayment_.type >= 1) {
             FillTashlumFromLakoach();
         } else {
             g->setTextMatrix(r, c, PaymentMeansText(kPaymentCheque));
@@ -180,7 +181,7 @@ void frmHafaka::paysBeforeEdit(int row, int col, bool&) {
 
     if (col == pc_.soogtashlum) {
         if (row == 3 && Empty(g->TextMatrix(row, col))) {
-            if (gRecHgdrWin.flag(39) && lastPayment_.type > 0)
+            if (OptionOn(gRecHgdrWin, HgdrFlag::chkCopyPertitakbul) && lastPayment_.type > 0)
                 OfferLastPayment();
             else
                 g->setTextMatrix(row, col, PaymentMeansText(kPaymentCheque));

@@ -23,6 +23,7 @@
 #include "shared/docprintlink.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
 #include "shared/windowregistry.h"
@@ -540,13 +541,13 @@ void frmHafaka::printSaved() {
 void frmHafaka::afterSave() {
     gVatRate[0] = gVatRate[1];
     showVatRate();
-    if (!gRecHgdrWin.flag(24)) {
+    if (!OptionOn(gRecHgdrWin, HgdrFlag::chkStayHafaka)) {
         close();
         return;
     }
     ClearDocumentFields();
     paymentsTotal_ = 0;
-    const bool keep = gRecHgdrWin.flag(25);
+    const bool keep = OptionOn(gRecHgdrWin, HgdrFlag::chkDontClean);
     if (!keep)
         ClearCustomerLabels();
     else

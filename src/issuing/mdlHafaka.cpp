@@ -9,9 +9,11 @@
 #include "platform/RecordFile.h"
 #include "shared/mdlFunctions.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "platform/RecordUpdate.h"
 
@@ -240,12 +242,12 @@ bool IdNumberCounts(const QString& trimmed) {
 
 bool IdCheckDue(int kind) {
     if (kind == 10) return false;
-    return !(gRecHgdrWin.flag(37) && gShnatMasNum <= 2011);
+    return !(OptionOn(gRecHgdrWin, HgdrFlag::chkOmTz) && gShnatMasNum <= 2011);
 }
 
 bool ConsentQuestionDue(int kind, const RecLkh& rec) {
     if (kind != 2 && kind != 5) return false;
-    if (!gRecHgdrWin.flag(29)) return false;
+    if (!OptionOn(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn)) return false;
     const QString consent = rec.computerisedDocs.str();
     return consent != QLatin1String("1") && consent != QLatin1String("2");
 }

@@ -18,6 +18,7 @@
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -263,8 +264,7 @@ void CarryBalances() {
         RecordScanner scan(prev);
         while (const RecKlt* k = scan.nextAs<RecKlt>()) {
             if (is(k->misparindex, gSysAccKupa)) kupa += k->schoomkollelmam;
-            const QString mark = k->dbcr.str();
-            const bool debit = mark == QStringLiteral("ח"), credit = mark == QStringLiteral("ז");
+            const bool debit = IsDebitMark(k->dbcr), credit = IsCreditMark(k->dbcr);
             if (!debit && !credit) continue;
             const std::int32_t c = k->misparlk;
             if (c < 1 || c > gLkhCount) continue;
@@ -317,7 +317,7 @@ void CarryBalances() {
         gLkhFile.write(i, r);
     }
 
-    const auto side = [](double b) { return b > 0 ? QStringLiteral("ז") : QStringLiteral("ח"); };
+    const auto side = [](double b) { return SideMarkText(b <= 0); };
     for (std::int32_t i = 1; i <= gLkhCount; ++i) {
         const Balances& b = sums[std::size_t(i)];
         const std::int16_t group = groups[std::size_t(i)];
@@ -333,7 +333,7 @@ void CarryBalances() {
                 label = QStringLiteral("י.פ. ספק/ק.משנה ");
             }
             const bool debitSide = (b.general > 0) != supplier;
-            AppendOpening(i, account, label, debitSide ? QStringLiteral("ח") : QStringLiteral("ז"), b.general);
+            AppendOpening(i, account, label, SideMarkText(debitSide), b.general);
         }
         if (!detailed && (b.kbz >= 0.9 || b.kbz <= -0.9))
             AppendOpening(i, gSysAccKzmanit, QStringLiteral("י.פ. ק.זמנית "), side(b.kbz), b.kbz);
@@ -346,10 +346,9 @@ void CarryBalances() {
     if (detailed) {
         RecordScanner scan(prev);
         while (const RecKlt* k = scan.nextAs<RecKlt>()) {
-            const QString mark = k->dbcr.str();
             const std::int32_t c = k->misparlk;
             if (c < 1 || c > gLkhCount || !DatedThisYearOrLater(*k)) continue;
-            if (is(k->misparindex, gSysAccKzmanit) && (mark == QStringLiteral("ח") || mark == QStringLiteral("ז")))
+            if (is(k->misparindex, gSysAccKzmanit) && IsSideMark(k->dbcr))
                 AppendDetailed(*k, gSysAccKzmanit, QStringLiteral("י.פ. ק.זמנית 01/01/") + Yy(), false);
         }
         RecordScanner cards(prev);

@@ -6,6 +6,7 @@
 
 #include "platform/FixedText.h"
 #include "shared/records.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -60,10 +61,7 @@ inline constexpr char16_t kStructureRegular = u'0';
 inline constexpr char16_t kStructureVarious = u'#';   // one-time customer typed on the document
 inline constexpr char16_t kStructureExecution = u'@'; // execution-office debtor
 
-// DebitCreditMark.
-inline constexpr char16_t kMarkDebit = u'ח';
-inline constexpr char16_t kMarkCredit = u'ז';
-inline constexpr char16_t kMarkNone = u' ';
+// DebitCreditMark: kMarkDebit, kMarkCredit, kMarkNone (shared/sidemark.h).
 
 #pragma pack(push, 1)
 

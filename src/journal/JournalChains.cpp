@@ -2,11 +2,14 @@
 
 #include "shared/chains.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
 
-bool LawyerFormat() { return !gRecHgdrWin.flag(50) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0); }
+bool LawyerFormat() {
+    return !OptionOn(gRecHgdrWin, HgdrFlag::chkKartis3) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
+}
 
 void RechainLkhPermanent(ChainProgress* progress) {
     if (gKltCount == 0 || gLkhCount == 0) return;

@@ -91,8 +91,8 @@ QString CellNumber(double value) {
 
 QString MarkOfCell(const QString& cellText) {
     const QString t = cellText.trimmed();
-    if (t == QLatin1String("1")) return kMarkHova;
-    if (t == QLatin1String("2")) return kMarkZchoot;
+    if (t == QLatin1String("1")) return kMarkDebitText;
+    if (t == QLatin1String("2")) return kMarkCreditText;
     if (t == QLatin1String("0")) return QString();
     return t;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "shared/records.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 
@@ -38,10 +39,6 @@ enum JournalCol : int {
 
 // The key of a column ("shana" ... "soogreshooma"); empty for column 0.
 QString JournalColKey(int col);
-
-// The marks of a line's side.
-inline const QString kMarkHova = QStringLiteral("ח");
-inline const QString kMarkZchoot = QStringLiteral("ז");
 
 struct JournalLine {
     std::array<QString, kJournalCols> cell;

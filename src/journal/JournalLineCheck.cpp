@@ -159,7 +159,7 @@ bool CheckPikadonLine(const JournalLine& line, int& faultCol) {
     }
     const double amount = line.value(kJcSchoomKollelMam);
     const QString mark = line.mark();
-    if ((amount > 0 && mark == kMarkHova) || (amount < 0 && mark == kMarkZchoot)) {
+    if ((amount > 0 && IsDebitMark(mark)) || (amount < 0 && IsCreditMark(mark))) {
         Report(head + QStringLiteral("צריך לסמן ח וסכום במינוס") + kCrLf + QStringLiteral("או לסמן ז וסכום לא במינוס"));
         faultCol = kJcDbcr;
         gPikadonRuleFailed = true;
@@ -230,7 +230,7 @@ LineCheckResult CheckKltLine(JournalLine& line, LineCheckContext& ctx) {
     if (!CheckPikadonLine(line, col)) return Fault(col);
 
     const QString mark = line.mark();
-    const bool sided = mark == kMarkHova || mark == kMarkZchoot;
+    const bool sided = IsSideMark(mark);
     if (gLkhRecNo >= 1 && gLkhRecNo <= gLkhCount && !sided && line[kJcKod] != QStringLiteral("קופה")) {
         Report(QStringLiteral("מאחר ורשמת מספר לקוח/ספק, חובה לרשום בשדה הבא ח או ז"));
         return Fault(kJcDbcr);

@@ -45,7 +45,7 @@ JournalLine SalaryJournalLine(int position, const SalaryLine& line, double debit
     l[kJcMisparSoogPeula] = expense ? QStringLiteral("2") : QStringLiteral("7");
     l[kJcKod] = expense ? line.key : QStringLiteral("מעבר");
     l[kJcMisparlk] = expense ? QString() : QString::number(line.account);
-    l[kJcDbcr] = expense ? QString() : kMarkZchoot;
+    l[kJcDbcr] = expense ? QString() : kMarkCreditText;
     l[kJcSchoomKollelMam] = expense ? (position == 2 ? QStringLiteral("-") + CellNumber(credit) : CellNumber(debit))
                                     : CellNumber(credit);
     l[kJcYom] = PadZeros(qint64(day), 2);
@@ -78,7 +78,7 @@ JournalLine ChargeLine(std::int32_t customer, std::int32_t tariff, int day, cons
     l[kJcKod] = QStringLiteral("חיובחד");
     l[kJcAsmachta] = QString();
     l[kJcMisparlk] = QString::number(customer);
-    l[kJcDbcr] = kMarkHova;
+    l[kJcDbcr] = kMarkDebitText;
     l[kJcSchoomKollelMam] = QString::number(tariff);
     l[kJcSchoomMam] = QStringLiteral("0");
     l[kJcMisparSoogPeula] = QStringLiteral("6");

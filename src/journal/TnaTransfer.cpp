@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
 
@@ -167,7 +168,7 @@ TransferAccounts TransferAccounts::FromOpenFiles() {
     a.pikadon = gSysAccPikadon;
     a.hotzLakoach = gSysAccHotzLakoach;
     a.lkhCount = gLkhCount;
-    a.noChargeRow = gRecHgdrWin.flag(26);
+    a.noChargeRow = OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK);
     return a;
 }
 
@@ -197,10 +198,10 @@ QString TnaJournalMark(int sourceKind, double amount, int customer) {
     case kTnaHesh:
     case kTnaThIska:
     case kTnaThMas:
-    case kTnaShovar: return SideOfSign(amount, kMarkHova, kMarkZchoot);
+    case kTnaShovar: return SideOfSign(amount, kMarkDebitText, kMarkCreditText);
     case kTnaHafkada:
-        return customer != 0 ? SideOfSign(amount, kMarkHova, kMarkZchoot) : QStringLiteral(" ");
-    default: return SideOfSign(amount, kMarkZchoot, kMarkHova);
+        return customer != 0 ? SideOfSign(amount, kMarkDebitText, kMarkCreditText) : QStringLiteral(" ");
+    default: return SideOfSign(amount, kMarkCreditText, kMarkDebitText);
     }
 }
 
@@ -246,7 +247,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
             l[kJcPratim] = QStringLiteral("חיוב מחש'/קבלה");
             l[kJcAsmachta] = m.DocNumber.trimmed();
             l[kJcMisparlk] = QString::number(m.Customer);
-            l[kJcDbcr] = SideOfSign(m.Amount, kMarkHova, kMarkZchoot);
+            l[kJcDbcr] = SideOfSign(m.Amount, kMarkDebitText, kMarkCreditText);
             l[kJcSchoomKollelMam] = CellNumber(m.Amount);
             lines.push_back(l);
         }
@@ -260,7 +261,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
             l[kJcPratim] = QStringLiteral("חש/קב שנפרעה מקב' זמנית ") + m.RefNumber.trimmed();
             l[kJcAsmachta] = m.DocNumber.trimmed();
             l[kJcMisparlk] = QString::number(m.Customer);
-            l[kJcDbcr] = SideOfSign(m.Amount, kMarkHova, kMarkZchoot);
+            l[kJcDbcr] = SideOfSign(m.Amount, kMarkDebitText, kMarkCreditText);
             l[kJcSchoomKollelMam] = CellNumber(-m.Amount);
             lines.push_back(l);
         } else {
@@ -277,7 +278,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
         l[kJcAsmachta] = m.DocNumber.trimmed();
         if (cheque) {
             l[kJcMisparlk] = QString::number(m.BankAccount);
-            l[kJcDbcr] = SideOfSign(m.Amount, kMarkZchoot, kMarkHova);
+            l[kJcDbcr] = SideOfSign(m.Amount, kMarkCreditText, kMarkDebitText);
             l[kJcSchoomKollelMam] = CellNumber(m.Amount);
         } else {
             l[kJcDbcr] = QStringLiteral(" ");

@@ -338,11 +338,10 @@ void frmTakTash::cmdIshoorClick() {
     gSysAccMaavar = IndexAccountOfKey(QStringLiteral("מעבר"));
     gChosenIndAccount = gSysAccMaavar;
     std::vector<JournalLine> lines;
-    static const QString* const kMarks[2] = {&kMarkHova, &kMarkZchoot};
     for (int side = 0; side < 2; ++side) {
         JournalLine l = DoubleEntryLine(txtYom->text(), txtHodesh->text(), txtShana->text(), txtPratim->text(),
                                         txtAsmachta->text(), CLngRoundOr0(Val(lblMisparHeshbon[side]->text())),
-                                        *kMarks[side], amount);
+                                        SideMarkText(side == 0), amount);
         l[kJcMisparIndex] = QString::number(gSysAccMaavar);
         lines.push_back(l);
     }

@@ -58,7 +58,7 @@ void frmTakTash::cmdIshoorStornoClick() {
     l[kJcPratim] = QStringLiteral("ביטול תנועה מספר ") + QString::number(number);
     l[kJcAsmachta] = r.asmachta.trimmed();
     const QChar side = r.dbcr.at(0);
-    l[kJcDbcr] = side == kMarkHova[0] ? kMarkZchoot : side == kMarkZchoot[0] ? kMarkHova : QStringLiteral(" ");
+    l[kJcDbcr] = IsSideMark(side) ? SideMarkText(!IsDebitMark(side)) : QStringLiteral(" ");
     l[kJcMisparlk] = QString::number(r.misparlk);
     l[kJcSchoomKollelMam] = CellNumber(0 - r.schoomkollelmam);
     l[kJcSchoomMam] = CellNumber(0 - r.schoommam);

@@ -206,9 +206,8 @@ void frmTakTash::LoadKltIntoGrid() {
         if (!rec->asmachta.isBlank()) VsT->setTextMatrix(row, cAsmachta, rec->asmachta.trimmed());
         if (rec->misparlk >= 1) VsT->setTextMatrix(row, cLk, texts.small(rec->misparlk));
         if (rec->dbcr.bytes[0] != ' ' && rec->dbcr.bytes[0] != 0)
-            VsT->setTextMatrix(row, cDbcr, rec->dbcr.at(0) == kMarkHova[0] ? kMarkHova
-                                           : rec->dbcr.at(0) == kMarkZchoot[0] ? kMarkZchoot
-                                                                               : rec->dbcr.trimmed());
+            VsT->setTextMatrix(row, cDbcr, IsSideMark(rec->dbcr) ? SideMarkText(IsDebitMark(rec->dbcr))
+                                                                 : rec->dbcr.trimmed());
         VsT->setTextMatrix(row, cKollel, CellNumber(rec->schoomkollelmam));
         VsT->setTextMatrix(row, cMam, rec->schoommam == 0 ? zero : CellNumber(rec->schoommam));
         VsT->setTextMatrix(row, cIndex, a ? a->number : texts.small(account));

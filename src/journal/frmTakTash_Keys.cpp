@@ -28,6 +28,7 @@
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/prevyear.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
@@ -58,10 +59,10 @@ void frmTakTash::setMarkFromAccount(int row) {
         type = gRecInd.type.at(0);
     }
     if (type == QLatin1Char('2') || type == QLatin1Char('3')) {
-        VsT->setTextMatrix(row, col(kJcDbcr), kMarkZchoot);
+        VsT->setTextMatrix(row, col(kJcDbcr), kMarkCreditText);
         gLakoachKind = kKindSuppliers;
     } else {
-        VsT->setTextMatrix(row, col(kJcDbcr), kMarkHova);
+        VsT->setTextMatrix(row, col(kJcDbcr), kMarkDebitText);
         gLakoachKind = kKindCustomers;
     }
 }
@@ -138,7 +139,7 @@ void frmTakTash::JournalEnterKey() {
         return;
     }
     FillingGrid = true;
-    if (gRecHgdrWin.flag(51) && c == col(kJcMisparlk)) {
+    if (OptionOn(gRecHgdrWin, HgdrFlag::chkHaster) && c == col(kJcMisparlk)) {
         if (gLkhCount > 0 && ValidCustomer(VsT->ValueMatrix(r, col(kJcMisparlk)))) {
             setMarkFromAccount(r);
             gDirty = true;

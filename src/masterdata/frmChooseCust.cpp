@@ -21,6 +21,7 @@
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
@@ -453,7 +454,10 @@ void frmChooseCust::GridClick() {
         gChosenLakoach = n;
         OpenFileLkh();
         gLkhFile.read(n, gRecLkh);
-        gMismachMemuhshav = (gRecHgdrWin.flag(29) && gRecLkh.computerisedDocs.str() == QStringLiteral("1")) ? 1 : 0;
+        gMismachMemuhshav = (OptionOn(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn) &&
+                             gRecLkh.computerisedDocs.str() == QStringLiteral("1"))
+                                ? 1
+                                : 0;
         closeByProgram();
         return;
     }

@@ -11,6 +11,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
@@ -158,7 +159,7 @@ void LakoachCard::showAccount() {
     shown_ = boxes_;
     isNew_ = false;
     gMismachMemuhshav =
-        (gRecHgdrWin.flag(29) && Val(gRecLkh.computerisedDocs.str()) == 1) ? 1 : 0;
+        (OptionOn(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn) && Val(gRecLkh.computerisedDocs.str()) == 1) ? 1 : 0;
     gFormLoading = false;
     shownCode_ = gRecLkh.code.trimmed();
 }
@@ -274,7 +275,7 @@ bool LakoachCard::check() {
 
     // 3. Identity and dealer numbers of customers and suppliers.
     if ((kind_ == kKindCustomers || kind_ == kKindSuppliers) &&
-        (gShnatMasNum >= 2012 || !gRecHgdrWin.flag(37)) && b.cboMaamad != kMaamadPrivate) {
+        (gShnatMasNum >= 2012 || !OptionOn(gRecHgdrWin, HgdrFlag::chkOmTz)) && b.cboMaamad != kMaamadPrivate) {
         QString d = b.txtOsekmorshe.trimmed();
         QString i = b.txtTz.trimmed();
         if (!NumberPresent(d) && !NumberPresent(i)) {

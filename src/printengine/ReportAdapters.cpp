@@ -11,6 +11,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/printlink.h"
 #include "shared/settingsfiles.h"
 
@@ -62,7 +63,7 @@ void OpenPrintPreview() {
     e.sHeader(true);
     e.sFontName(QStringLiteral("David"));
     e.sCurrentY(e.gtTopMargin());
-    if (gRecHagdarotKll.flags.at(14) == QChar('1')) e.sLastPrinter();
+    if (OptionOn(gRecHagdarotKll, KllFlag::LastPrinter)) e.sLastPrinter();
 }
 
 void OpenPlainPrintPreview() {

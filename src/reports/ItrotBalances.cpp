@@ -11,8 +11,10 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -72,7 +74,7 @@ void ForEachListed(const ItrotRequest& req, bool split, ItrotAmounts& am, bool s
 } // namespace
 
 bool ItrotSplitLayout(int mode) {
-    return mode == 2 && !gRecHgdrWin.flag(50) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
+    return mode == 2 && !OptionOn(gRecHgdrWin, HgdrFlag::chkKartis3) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0);
 }
 
 void FoldPermanentMovements(ChainProgress* progress) {

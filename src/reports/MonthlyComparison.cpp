@@ -10,13 +10,12 @@
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
 namespace {
 
-constexpr QChar kDebit(u'ח');
-constexpr QChar kCredit(u'ז');
 
 // The account's type as gIndTypes holds it; 0 beyond what it holds.
 int TypeOf(std::int32_t a) { return a >= 0 && std::size_t(a) < gIndTypes.size() ? gIndTypes[std::size_t(a)] : 0; }
@@ -152,13 +151,13 @@ CustComparison BuildCustComparison(int kind, int fromCut, int toCut) {
             const QChar side = rec->dbcr.at(0);
             const std::int32_t c = rec->misparlk;
             const int m = rec->chodesh;
-            if ((side != kDebit && side != kCredit) || c < 1 || c > customers || m < 1 || m > 12) continue;
+            if (!IsSideMark(side) || c < 1 || c > customers || m < 1 || m > 12) continue;
             if (!accountFits(rec->misparindex)) continue;
             double v = 0;
             if (kind == 0)
                 v = rec->net();
             else
-                v = side == kCredit ? std::fabs(rec->schoomkollelmam) : -std::fabs(rec->schoomkollelmam);
+                v = IsCreditMark(side) ? std::fabs(rec->schoomkollelmam) : -std::fabs(rec->schoomkollelmam);
             sums[std::size_t(c) * 13 + std::size_t(m)] += v;
         }
     }

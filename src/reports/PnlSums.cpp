@@ -18,14 +18,12 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "platform/RecordUpdate.h"
 
 namespace kem {
 namespace {
-
-constexpr QChar kDebit(u'ח');
-constexpr QChar kCredit(u'ז');
 
 // The four built-in accounts whose movements count by their side mark.
 bool IsSideMarkAccount(std::int32_t a) {
@@ -40,8 +38,8 @@ double MovementAmount(const RecKlt& rec, int type, bool& marks) {
     marks = true;
     if (IsSideMarkAccount(rec.misparindex)) {
         const QChar side = rec.dbcr.at(0);
-        if (side == kDebit) return -std::fabs(rec.schoomkollelmam);
-        if (side == kCredit) return std::fabs(rec.schoomkollelmam);
+        if (IsDebitMark(side)) return -std::fabs(rec.schoomkollelmam);
+        if (IsCreditMark(side)) return std::fabs(rec.schoomkollelmam);
         return rec.schoomkollelmam;
     }
     if (type == 6) {

@@ -4,17 +4,13 @@
 
 namespace kem {
 
-QChar RvFlag(const RecHgdrWin& w, int flag) { return w.flags.at(std::size_t(flag - 1)); }
-
-void SetRvFlag(RecHgdrWin& w, int flag, QChar value) { w.flags.setAt(std::size_t(flag - 1), value); }
-
 int RvLinesToCurrency(const RecHgdrWin& w) {
-    const QChar c = RvFlag(w, kRvLinesToCurrencyFlag);
+    const QChar c = OptionFlag(w, HgdrFlag::RvLinesToCurrency);
     return c.isDigit() ? c.digitValue() : 0;
 }
 
 QString RvTitleInUse(const RecHgdrWin& w) {
-    if (RvFlag(w, kRvTitleOnFlag) != QChar('1')) return {};
+    if (OptionFlag(w, HgdrFlag::RvTitleOn) != QChar('1')) return {};
     return w.rvText.trimmed();
 }
 
@@ -33,10 +29,10 @@ RvSettingsBoxes RvSettingsFromRecord(RecHgdrWin& w) {
     const int spacing = w.rvListChoice;
     b.cboRevahim2 = spacing >= 0 && spacing <= 7 ? spacing : -1;
     b.txtKoteretRV = w.rvText.trimmed();
-    const QChar on = RvFlag(w, kRvTitleOnFlag);
-    if (on != QChar('0') && on != QChar('1')) SetRvFlag(w, kRvTitleOnFlag, QChar('0'));
-    b.chkKoteretRV = RvFlag(w, kRvTitleOnFlag) == QChar('1');
-    b.chkRevahKoteret = RvFlag(w, kRvHeadingSpaceFlag) == QChar('1');
+    const QChar on = OptionFlag(w, HgdrFlag::RvTitleOn);
+    if (on != QChar('0') && on != QChar('1')) SetOptionFlag(w, HgdrFlag::RvTitleOn, QChar('0'));
+    b.chkKoteretRV = OptionFlag(w, HgdrFlag::RvTitleOn) == QChar('1');
+    b.chkRevahKoteret = OptionFlag(w, HgdrFlag::ReportSpacingLine) == QChar('1');
     b.chkHdpRemark = RvPrintsRemarks(w);
     const QString end = w.fiscalYearEnd.str();
     b.mskDateSiumRV = w.fiscalYearEnd.isBlank() ? QStringLiteral("31-12") : end.left(2) + QChar('-') + end.right(2);
@@ -44,11 +40,12 @@ RvSettingsBoxes RvSettingsFromRecord(RecHgdrWin& w) {
 }
 
 void RvSettingsToRecord(const RvSettingsBoxes& b, RecHgdrWin& w) {
-    SetRvFlag(w, kRvLinesToCurrencyFlag, b.cboRevahim1 < 0 ? QChar('-') : QString::number(b.cboRevahim1).at(0));
+    SetOptionFlag(w, HgdrFlag::RvLinesToCurrency,
+                  b.cboRevahim1 < 0 ? QChar('-') : QString::number(b.cboRevahim1).at(0));
     w.rvListChoice = std::int16_t(b.cboRevahim2);
     w.rvText.set(b.txtKoteretRV.trimmed().left(kRvTitleLength));
-    SetRvFlag(w, kRvTitleOnFlag, b.chkKoteretRV ? QChar('1') : QChar('0'));
-    SetRvFlag(w, kRvHeadingSpaceFlag, b.chkRevahKoteret ? QChar('1') : QChar('0'));
+    SetOptionFlag(w, HgdrFlag::RvTitleOn, b.chkKoteretRV ? QChar('1') : QChar('0'));
+    SetOptionFlag(w, HgdrFlag::ReportSpacingLine, b.chkRevahKoteret ? QChar('1') : QChar('0'));
     w.rvSetting8265.set(b.chkHdpRemark ? kRvPrintRemarksOn : QString());
     const QString t = b.mskDateSiumRV;
     w.fiscalYearEnd.set(t.left(2) + t.right(2));

@@ -7,23 +7,19 @@
 
 #include <QString>
 
+#include "shared/optionflags.h"
 #include "shared/records.h"
 
 namespace kem {
 
-// Option flags of the report.
-inline constexpr int kRvHeadingSpaceFlag = 28;    // "1": an extra line after each top heading line
-inline constexpr int kRvTitleOnFlag = 77;         // "1": the first page carries RvTitle
-inline constexpr int kRvLinesToCurrencyFlag = 92; // a digit "0".."4"
+// Option flags of the report (shared/optionflags.h): ReportSpacingLine "1"
+// an extra line after each top heading line, RvTitleOn "1" the first page
+// carries RvTitle, RvLinesToCurrency a digit "0".."4".
 // "@*@*" in RvPrintRemarks prints the remark lines.
 inline const QString kRvPrintRemarksOn = QStringLiteral("@*@*");
 inline constexpr int kRvRemarkLines = 10;
 inline constexpr int kRvRemarkLength = 75;
 inline constexpr int kRvTitleLength = 50;
-
-// The one-character option flag n (1..99) as stored.
-QChar RvFlag(const RecHgdrWin& w, int flag);
-void SetRvFlag(RecHgdrWin& w, int flag, QChar value);
 
 // The number of empty lines before the currency line: the stored digit, a
 // blank or any non-digit ("-" of a list left without a value) reads as 0.

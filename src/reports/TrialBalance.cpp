@@ -16,15 +16,12 @@
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
 namespace {
 
-// The side marks "ח" and "ז" as their code page 1255 bytes: the pass
-// compares bytes, not characters.
-constexpr char kDebitByte = char(0xE7);
-constexpr char kCreditByte = char(0xE6);
 const QString kVatSalesCode = QStringLiteral("מעמ עס");
 const QString kVatInputsCode = QStringLiteral("מעמ תש");
 const QString kRule = QString(14, QChar(0x2013));
@@ -84,11 +81,10 @@ private:
     void postC1(const RecKlt& rec, std::int32_t number, const IndInfo& ind) {
         const std::int32_t c = rec.misparlk;
         if (!validCustomer(c)) return;
-        const char side = rec.dbcr.bytes[0];
         const double a = std::fabs(rec.schoomkollelmam);
-        if (side == kDebitByte)
+        if (IsDebitMark(rec.dbcr))
             post(rec, number, ind, c, a);
-        else if (side == kCreditByte)
+        else if (IsCreditMark(rec.dbcr))
             post(rec, number, ind, c, -a);
     }
     // C2: a credit mark lowers the customer, any other mark raises it.
@@ -96,7 +92,7 @@ private:
         const std::int32_t c = rec.misparlk;
         if (!validCustomer(c)) return;
         const double a = std::fabs(rec.schoomkollelmam);
-        post(rec, number, ind, c, rec.dbcr.bytes[0] == kCreditByte ? -a : a);
+        post(rec, number, ind, c, IsCreditMark(rec.dbcr) ? -a : a);
     }
     void post(const RecKlt& rec, std::int32_t number, const IndInfo& ind, std::int32_t c, double v) {
         tb_.LkhBalance[std::size_t(c)] += v;
@@ -175,12 +171,11 @@ void Pass::run(ProgressBar* progress) {
             postC1(*rec, number, ind);
         } else if (opening) {
             if (counts) {
-                const char side = rec->dbcr.bytes[0];
                 double v = amount;
                 if (validCustomer(rec->misparlk)) {
-                    if (side == kDebitByte)
+                    if (IsDebitMark(rec->dbcr))
                         v = -std::fabs(amount);
-                    else if (side == kCreditByte)
+                    else if (IsCreditMark(rec->dbcr))
                         v = std::fabs(amount);
                 }
                 balance += v;
@@ -478,7 +473,7 @@ QStringList TrialBalanceExportLines(const TrialBalance& tb) {
         QString agorot = Format(debit ? r.debit : r.credit, QStringLiteral("##0.#0")).trimmed();
         agorot.remove(agorot.size() - 3, 1);
         lines << QStringLiteral("000") + PadLeft(r.name.trimmed().left(30), 30) + PadLeft(r.code.trimmed().left(10), 10) +
-                     (debit ? QStringLiteral("ח") : QStringLiteral("ז")) + PadLeft(agorot, 15) +
+                     SideMarkText(debit) + PadLeft(agorot, 15) +
                      QString(16, QChar(' ')) + QStringLiteral("0000");
     }
     return lines;

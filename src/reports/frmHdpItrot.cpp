@@ -26,6 +26,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikfiles.h"
@@ -40,8 +41,6 @@ const QColor kHeaderBack(255, 255, 192);
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 128, 0);
-// Year-settings options of the seven stored column boxes: 60 to 66.
-constexpr int kFirstColumnOption = 60;
 
 struct ColDef {
     const char* key;
@@ -239,7 +238,9 @@ void frmHdpItrot::load() {
     g->setRowHidden(1, true);
 
     const auto boxes = storedBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(gRecHgdrWin.flag(kFirstColumnOption + int(i)));
+    // The seven stored column boxes: year-settings options 60 to 66.
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->setChecked(OptionOn(gRecHgdrWin, OptionFlagAfter(HgdrFlag::ItrotColumns, int(i))));
     ApplyColumnOptions();
 
     const bool balances = gItrotMode == 2;
@@ -439,7 +440,8 @@ void frmHdpItrot::fill() {
     for (int c : {14, 1, 2, 3}) g->setColAlignment(c, CellAlign::RightCenter);
     const ItrotRequest req = request();
     const QString title = ItrotTitle(req);
-    const bool wide = !gRecHgdrWin.flag(50) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0) && gItrotSubKind == 0;
+    const bool wide = !OptionOn(gRecHgdrWin, HgdrFlag::chkKartis3) && (gSysAccPikadon > 0 || gSysAccHotzLakoach > 0) &&
+                      gItrotSubKind == 0;
     // The title runs over the last visible column as well (the Part stops one
     // short, which cuts the title off in a narrow listing); the split
     // layout keeps its group captions there.
@@ -687,8 +689,8 @@ void frmHdpItrot::closeEvent(QCloseEvent* e) {
     if (mOptionsChanged) {
         const auto boxes = storedBoxes();
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            gRecHgdrWin.flags.setAt(std::size_t(kFirstColumnOption - 1) + i,
-                                    boxes[i]->isChecked() ? QChar('1') : QChar('0'));
+            SetOptionFlag(gRecHgdrWin, OptionFlagAfter(HgdrFlag::ItrotColumns, int(i)),
+                          OptionTick(boxes[i]->isChecked()));
         SaveHagdarotRecord();
         mOptionsChanged = false;
     }

@@ -4,16 +4,6 @@
 
 namespace kem {
 
-QChar OptionFlag(const RecHgdrWin& rec, int n) {
-    if (n < 1 || n > 99) return QChar(' ');
-    return rec.flags.at(std::size_t(n - 1));
-}
-
-void SetOptionFlag(RecHgdrWin& rec, int n, QChar c) {
-    if (n < 1 || n > 99) return;
-    rec.flags.setAt(std::size_t(n - 1), c);
-}
-
 int FlagCount(QChar c) {
     const char16_t u = c.unicode();
     return u >= u'0' && u <= u':' ? int(u - u'0') : 0;
@@ -21,19 +11,19 @@ int FlagCount(QChar c) {
 
 QChar CountFlag(int count) { return QChar(char16_t(u'0' + std::clamp(count, 0, 10))); }
 
-int OsekLinesBefore(const RecHgdrWin& rec) { return FlagCount(OptionFlag(rec, 11)); }
+int OsekLinesBefore(const RecHgdrWin& rec) { return FlagCount(OptionFlag(rec, HgdrFlag::BlankLinesBeforeOsekMorshe)); }
 
 int OsekAlign(const RecHgdrWin& rec) {
-    const int a = FlagCount(OptionFlag(rec, 12));
+    const int a = FlagCount(OptionFlag(rec, HgdrFlag::OsekMorsheAlign));
     return a >= 1 && a <= 3 ? a : 0;
 }
 
-int OsekLinesAfter(const RecHgdrWin& rec) { return FlagCount(OptionFlag(rec, 13)); }
+int OsekLinesAfter(const RecHgdrWin& rec) { return FlagCount(OptionFlag(rec, HgdrFlag::BlankLinesAfterOsekMorshe)); }
 
 QString OsekWording(const RecHgdrWin& rec) { return rec.osekCaption[0].trimmed(); }
 
 QString DocumentNameMark(const RecHgdrWin& rec) {
-    switch (FlagCount(OptionFlag(rec, 20))) {
+    switch (FlagCount(OptionFlag(rec, HgdrFlag::TitleMarkingCode))) {
     case 1: return QStringLiteral("=");
     case 2: return QStringLiteral("*");
     case 3: return QString(QChar(0x2013));  // code 150 of the Hebrew code page

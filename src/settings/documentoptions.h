@@ -9,14 +9,11 @@
 #include <QChar>
 #include <QString>
 
+#include "shared/optionflags.h"
 #include "shared/records.h"
 
 namespace kem {
 
-// Option flag n (1..99) of the year settings as a character; a blank for one
-// never written.
-QChar OptionFlag(const RecHgdrWin& rec, int n);
-void SetOptionFlag(RecHgdrWin& rec, int n, QChar c);
 // The numeric value of a flag's character: "0".."9" their value, ":" 10,
 // anything else 0.
 int FlagCount(QChar c);

@@ -19,44 +19,45 @@
 #include "settings/records.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/settingsfiles.h"
 
 namespace kem {
 namespace {
 
 struct FlagBox {
-    int flag;
+    HgdrFlag flag;
     const char* name;
     const char16_t* caption;
 };
 
 // The check boxes of the window, in the order they are shown.
 const FlagBox kFlagBoxes[] = {
-    {17, "chkMisparLakoha", u"להדפיס מספר לקוח בכל מסמך"},
-    {18, "chkKodLakoha", u"להדפיס קוד לקוח בכל מסמך"},
-    {19, "chkMakorAndCopy", u"להדפיס גם במקור וגם בהעתק (ברירת מחדל רק בהעתק)"},
-    {24, "chkStayHafaka", u"לאחר שמירת מסמך בהפקת מסמכים השאר בתפריט ההפקה"},
-    {25, "chkDontClean", u"אל תנקה את פרטי הלקוח האחרון שהופק לו מסמך"},
-    {26, "chkBitulHiuvHK", u"אל תבצע חיוב אוטומטי בחשבונית/קבלה שלא סוגרת חשבון עסקה"},
-    {27, "chkNoKatalogi", u"בהפקת חשבונית, הסתר את העמודה של מספר קטלוגי"},
-    {38, "chkLelomam", u"בהפקת חשבונית, לאחר הפרטים עבור לסכום ללא מע\"מ במקום לסכום כולל מע\"מ"},
-    {34, "chkTikHozlap", u"בהפקת מסמך כלול תמיד את מספר התיק בהוצאה לפועל"},
-    {39, "chkCopyPertitakbul",
+    {HgdrFlag::PrintCustomerNumber, "chkMisparLakoha", u"להדפיס מספר לקוח בכל מסמך"},
+    {HgdrFlag::PrintCustomerCode, "chkKodLakoha", u"להדפיס קוד לקוח בכל מסמך"},
+    {HgdrFlag::CustomerIdOnOriginal, "chkMakorAndCopy", u"להדפיס גם במקור וגם בהעתק (ברירת מחדל רק בהעתק)"},
+    {HgdrFlag::chkStayHafaka, "chkStayHafaka", u"לאחר שמירת מסמך בהפקת מסמכים השאר בתפריט ההפקה"},
+    {HgdrFlag::chkDontClean, "chkDontClean", u"אל תנקה את פרטי הלקוח האחרון שהופק לו מסמך"},
+    {HgdrFlag::chkBitulHiuvHK, "chkBitulHiuvHK", u"אל תבצע חיוב אוטומטי בחשבונית/קבלה שלא סוגרת חשבון עסקה"},
+    {HgdrFlag::chkNoKatalogi, "chkNoKatalogi", u"בהפקת חשבונית, הסתר את העמודה של מספר קטלוגי"},
+    {HgdrFlag::chkLelomam, "chkLelomam", u"בהפקת חשבונית, לאחר הפרטים עבור לסכום ללא מע\"מ במקום לסכום כולל מע\"מ"},
+    {HgdrFlag::chkTikHozlap, "chkTikHozlap", u"בהפקת מסמך כלול תמיד את מספר התיק בהוצאה לפועל"},
+    {HgdrFlag::chkCopyPertitakbul, "chkCopyPertitakbul",
      u"ברישום שורה ראשונה של תקבול הצע את פרטי התקבול של הלקוח כפי שנשמר לאחרונה על ידי התוכנה"},
-    {29, "chkMismachMemuhshav",
+    {HgdrFlag::ComputerisedDocsOn, "chkMismachMemuhshav",
      u"התוכנה גם מפיקה מסמכים ממוחשבים ללקוחות שמוגדר שהביעו הסכמתם לקבל מסמכים ממוחשבים"},
 };
 
 // The lists of blank lines and the flags they store.
 const struct {
-    int flag;
+    HgdrFlag flag;
     const char* name;
     const char16_t* caption;
 } kCountLists[4] = {
-    {14, "cboRevahim1", u"שורות רווח בין סוף המסמך להערות קוד 98"},
-    {15, "cboRevahim2", u"שורות רווח לפני ההערות הכלליות של המסמך"},
-    {16, "cboRevahim3", u"שורות רווח אחרי שורת עבור"},
-    {23, "cboRevahim4", u"שורות רווח אחרי כותרת המסמך ולפני שורת עבור"},
+    {HgdrFlag::BlankLinesBeforeRemarks98, "cboRevahim1", u"שורות רווח בין סוף המסמך להערות קוד 98"},
+    {HgdrFlag::BlankLinesBeforeFixedRemarks, "cboRevahim2", u"שורות רווח לפני ההערות הכלליות של המסמך"},
+    {HgdrFlag::BlankLinesAfterAvur, "cboRevahim3", u"שורות רווח אחרי שורת עבור"},
+    {HgdrFlag::BlankLinesAfterTitle, "cboRevahim4", u"שורות רווח אחרי כותרת המסמך ולפני שורת עבור"},
 };
 
 const char16_t* const kPrintKinds[kPrintKindCount + 1] = {
@@ -65,10 +66,10 @@ const char16_t* const kPrintKinds[kPrintKindCount + 1] = {
     u"תעודת חיוב עסקה", u"תעודת זיכוי עסקה", u"תעודת חיוב מס", u"תעודת זיכוי מס",
 };
 
-bool Ticked(const RecHgdrWin& rec, int flag) { return FlagCount(OptionFlag(rec, flag)) == 1; }
+bool Ticked(const RecHgdrWin& rec, HgdrFlag flag) { return FlagCount(OptionFlag(rec, flag)) == 1; }
 
 // A flag that must be "0" or "1" becomes "0" when it is anything else.
-void ZeroOrOne(RecHgdrWin& rec, int flag) {
+void ZeroOrOne(RecHgdrWin& rec, HgdrFlag flag) {
     const QChar c = OptionFlag(rec, flag);
     if (c != QChar('0') && c != QChar('1')) SetOptionFlag(rec, flag, QChar('0'));
 }
@@ -108,7 +109,10 @@ frmHagdarotKlaliotMismach::frmHagdarotKlaliotMismach(QWidget* parent) : Settings
     lists->addWidget(txtNameMenahelPail, 6, 1, Qt::AlignRight);
     lists->setColumnStretch(2, 1);
 
-    for (const FlagBox& f : kFlagBoxes) layout->addWidget(flagBoxes_[f.flag] = check(f.name, QString::fromUtf16(f.caption)));
+    for (const FlagBox& f : kFlagBoxes) {
+        flagBoxes_.emplace_back(f.flag, check(f.name, QString::fromUtf16(f.caption)));
+        layout->addWidget(flagBoxes_.back().second);
+    }
 
     auto* kinds = new QHBoxLayout;
     layout->addLayout(kinds);
@@ -153,15 +157,16 @@ frmHagdarotKlaliotMismach::frmHagdarotKlaliotMismach(QWidget* parent) : Settings
 
     // Loading.
     RecHgdrWin& rec = gRecHgdrWin;
-    if (FlagCount(OptionFlag(rec, 20)) > 3) SetOptionFlag(rec, 20, QChar('0'));
-    cboSimun->setCurrentIndex(FlagCount(OptionFlag(rec, 20)));
+    if (FlagCount(OptionFlag(rec, HgdrFlag::TitleMarkingCode)) > 3)
+        SetOptionFlag(rec, HgdrFlag::TitleMarkingCode, QChar('0'));
+    cboSimun->setCurrentIndex(FlagCount(OptionFlag(rec, HgdrFlag::TitleMarkingCode)));
     for (int i = 0; i < 4; ++i) cboRevahim[i]->setCurrentIndex(std::min(FlagCount(OptionFlag(rec, kCountLists[i].flag)), 3));
     txtMenahelPail->setText(ManagerTerm(rec));
     txtNameMenahelPail->setText(ManagerName(rec));
-    ZeroOrOne(rec, 17);
-    ZeroOrOne(rec, 18);
-    ZeroOrOne(rec, 39);
-    for (auto it = flagBoxes_.cbegin(); it != flagBoxes_.cend(); ++it) it.value()->setChecked(Ticked(rec, it.key()));
+    ZeroOrOne(rec, HgdrFlag::PrintCustomerNumber);
+    ZeroOrOne(rec, HgdrFlag::PrintCustomerCode);
+    ZeroOrOne(rec, HgdrFlag::chkCopyPertitakbul);
+    for (const auto& [flag, box] : flagBoxes_) box->setChecked(Ticked(rec, flag));
     cboMismach->setCurrentIndex(0);
     cboMismachClick();
     try {
@@ -253,9 +258,8 @@ bool frmHagdarotKlaliotMismach::event(QEvent* e) {
 void frmHagdarotKlaliotMismach::unload() {
     RecHgdrWin& rec = gRecHgdrWin;
     for (int i = 0; i < 4; ++i) SetOptionFlag(rec, kCountLists[i].flag, CountFlag(cboRevahim[i]->currentIndex()));
-    SetOptionFlag(rec, 20, CountFlag(cboSimun->currentIndex()));
-    for (auto it = flagBoxes_.cbegin(); it != flagBoxes_.cend(); ++it)
-        SetOptionFlag(rec, it.key(), it.value()->isChecked() ? QChar('1') : QChar('0'));
+    SetOptionFlag(rec, HgdrFlag::TitleMarkingCode, CountFlag(cboSimun->currentIndex()));
+    for (const auto& [flag, box] : flagBoxes_) SetOptionFlag(rec, flag, OptionTick(box->isChecked()));
     rec.docTexts[0].set(txtMenahelPail->text().left(20));
     rec.docTexts[1].set(txtNameMenahelPail->text().left(20));
     SaveHagdarotRecord();

@@ -3,10 +3,12 @@
 // the active manager's term and name, the colour and trade-symbol modes of
 // each print kind (stored as each is chosen) and the start-up check flags of
 // the business file (bdk). A child window of the main window.
-#include <QHash>
+#include <utility>
+#include <vector>
 
 #include "platform/RecordFile.h"
 #include "settings/SettingsForm.h"
+#include "shared/optionflags.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -42,7 +44,7 @@ private:
     QComboBox* cboRevahim[4];
     QLineEdit* txtMenahelPail;
     QLineEdit* txtNameMenahelPail;
-    QHash<int, QCheckBox*> flagBoxes_;  // option flag → its box
+    std::vector<std::pair<HgdrFlag, QCheckBox*>> flagBoxes_;  // option flag and its box
     QComboBox* cboMismach;
     QGroupBox* Frame2;
     QGroupBox* Frame3;

@@ -53,7 +53,7 @@ frmHagdarotOsekMorshe::frmHagdarotOsekMorshe(QWidget* parent) : SettingsChildWin
 
     txtOsekMorshe->setText(OsekWording(gRecHgdrWin));
     cboRevahim1->setCurrentIndex(std::min(OsekLinesBefore(gRecHgdrWin), 6));
-    const int align = FlagCount(OptionFlag(gRecHgdrWin, 12));
+    const int align = FlagCount(OptionFlag(gRecHgdrWin, HgdrFlag::OsekMorsheAlign));
     cboAlignOsekMorshe->setCurrentIndex(align >= 1 && align <= 3 ? align - 1 : 0);
     cboRevahim2->setCurrentIndex(OsekLinesAfter(gRecHgdrWin));
     resize(TwipsToPixels(7755), TwipsToPixels(3480));
@@ -73,10 +73,10 @@ bool frmHagdarotOsekMorshe::event(QEvent* e) {
 
 void frmHagdarotOsekMorshe::unload() {
     gRecHgdrWin.osekCaption[0].set(txtOsekMorshe->text());
-    SetOptionFlag(gRecHgdrWin, 11, CountFlag(cboRevahim1->currentIndex()));
-    SetOptionFlag(gRecHgdrWin, 12, CountFlag(cboAlignOsekMorshe->currentIndex() + 1));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::BlankLinesBeforeOsekMorshe, CountFlag(cboRevahim1->currentIndex()));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::OsekMorsheAlign, CountFlag(cboAlignOsekMorshe->currentIndex() + 1));
     // Ten lines are kept too: the one character after "9" stands for 10.
-    SetOptionFlag(gRecHgdrWin, 13, CountFlag(cboRevahim2->currentIndex()));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::BlankLinesAfterOsekMorshe, CountFlag(cboRevahim2->currentIndex()));
     SaveHagdarotRecord();
     ShellSaveFormSize(this);
     ShellBackToMainMenu();

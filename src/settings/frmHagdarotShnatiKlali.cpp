@@ -90,12 +90,12 @@ frmHagdarotShnatiKlali::frmHagdarotShnatiKlali(QWidget* parent) : SettingsChildW
     cboMasHachnasa->setCurrentIndex(PeriodIndex(rec.advancesPeriod.at(0)));
     cboNikooim->setCurrentIndex(PeriodIndex(rec.withholding.at(0)));
     txtBL->setText(QString::number(rec.txtBL));
-    chkKartis3->setChecked(FlagCount(OptionFlag(rec, 50)) == 1);
-    chkHaster->setChecked(FlagCount(OptionFlag(rec, 51)) == 1);
+    chkKartis3->setChecked(FlagCount(OptionFlag(rec, HgdrFlag::chkKartis3)) == 1);
+    chkHaster->setChecked(FlagCount(OptionFlag(rec, HgdrFlag::chkHaster)) == 1);
     txtMikdamotMH->setText(rec.advanceRate.trimmed());
     const QString lines = rec.maxForTaktash.trimmed();
     txtMaxForTaktash->setText(Val(lines) < 100 ? QStringLiteral("9999") : lines);
-    chkOmTz->setChecked(FlagCount(OptionFlag(rec, 37)) == 1);
+    chkOmTz->setChecked(FlagCount(OptionFlag(rec, HgdrFlag::chkOmTz)) == 1);
     chkNoHatach99->setChecked(rec.noHatach99.at(0) == QChar('1'));
     adjustSize();
     setFixedSize(size());
@@ -128,15 +128,15 @@ void frmHagdarotShnatiKlali::unload() {
     rec.vatPeriod.setAt(0, Digit(cboMam->currentIndex()));
     rec.advancesPeriod.setAt(0, Digit(cboMasHachnasa->currentIndex()));
     rec.txtBL = CLngRound(Val(txtBL->text())).value_or(0);
-    SetOptionFlag(rec, 50, Tick(chkKartis3));
-    SetOptionFlag(rec, 51, Tick(chkHaster));
+    SetOptionFlag(rec, HgdrFlag::chkKartis3, Tick(chkKartis3));
+    SetOptionFlag(rec, HgdrFlag::chkHaster, Tick(chkHaster));
     rec.advanceRate.set(txtMikdamotMH->text().trimmed().left(5));
     rec.withholding.setAt(0, Digit(cboNikooim->currentIndex()));
     rec.maxForTaktash.set(txtMaxForTaktash->text());
     // The exemption from the customer's dealer or identity number held only
     // in 2010 and 2011.
     const bool exemptYear = gShnatMasNum == 2010 || gShnatMasNum == 2011;
-    SetOptionFlag(rec, 37, exemptYear ? Tick(chkOmTz) : QChar('0'));
+    SetOptionFlag(rec, HgdrFlag::chkOmTz, exemptYear ? Tick(chkOmTz) : QChar('0'));
     rec.noHatach99.setAt(0, Tick(chkNoHatach99));
     SaveHagdarotRecord();
     ShellBackToMainMenu();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/documentoptions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 
 namespace kem {
@@ -20,9 +21,9 @@ QChar Tick(bool on) { return on ? QChar('1') : QChar('0'); }
 
 LogoSettings ReadLogoSettings(const RecHagdarotKll& rec) {
     LogoSettings s;
-    s.semel = rec.flags.at(6) == QChar('1');
-    s.vertical = ListDigit(rec.flags.at(7));
-    s.horizontal = ListDigit(rec.flags.at(8));
+    s.semel = OptionOn(rec, KllFlag::SemelOn);
+    s.vertical = ListDigit(OptionFlag(rec, KllFlag::SemelVertical));
+    s.horizontal = ListDigit(OptionFlag(rec, KllFlag::SemelHorizontal));
     s.cmFromTop = NumberText(rec.logoPlacement[0]);
     s.cmFromRight = NumberText(rec.logoPlacement[1]);
     s.dontPrintLogo = Val(rec.letterhead825.str()) == 1;
@@ -31,11 +32,11 @@ LogoSettings ReadLogoSettings(const RecHagdarotKll& rec) {
 }
 
 void StoreLogoSettings(RecHagdarotKll& rec, const LogoSettings& s) {
-    rec.flags.setAt(7, QChar(char16_t(u'0' + std::clamp(s.vertical, 0, 3))));
-    rec.flags.setAt(8, QChar(char16_t(u'0' + std::clamp(s.horizontal, 0, 3))));
+    SetOptionFlag(rec, KllFlag::SemelVertical, QChar(char16_t(u'0' + std::clamp(s.vertical, 0, 3))));
+    SetOptionFlag(rec, KllFlag::SemelHorizontal, QChar(char16_t(u'0' + std::clamp(s.horizontal, 0, 3))));
     rec.logoPlacement[0] = Val(s.cmFromTop);
     rec.logoPlacement[1] = Val(s.cmFromRight);
-    rec.flags.setAt(6, Tick(s.semel));
+    SetOptionFlag(rec, KllFlag::SemelOn, Tick(s.semel));
     rec.letterhead825.set(QString(Tick(s.dontPrintLogo)));
     rec.letterhead826.set(s.cmDocumentStart.left(4));
 }

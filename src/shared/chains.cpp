@@ -9,10 +9,10 @@
 
 
 
-#include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/reclkh.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "platform/RecordUpdate.h"
 
@@ -277,8 +277,6 @@ ChainRunStats RunChains(const ChainOptions& options) {
         else if (last - from + 1 > 51)
             ticker = std::make_unique<Ticker>(o.progress, 1, from, last, from);
 
-        const char debit = char(UnicodeToCp1255(u'ח'));
-        const char credit = char(UnicodeToCp1255(u'ז'));
         const std::int32_t indCount = gIndCount;
 
         RecordScanner scan(gKltFile, from, last);
@@ -292,7 +290,7 @@ ChainRunStats RunChains(const ChainOptions& options) {
                 key = r->misparlk;
                 mark = r->dbcr.bytes[0];
                 storedNext[idx] = r->nextLkh;
-                if (key < 1 || key > count || (mark != debit && mark != credit)) continue;
+                if (key < 1 || key > count || (!IsDebitByte(mark) && !IsCreditByte(mark))) continue;
             } else {
                 key = r->misparindex;
                 storedNext[idx] = r->nextInd;
@@ -309,7 +307,7 @@ ChainRunStats RunChains(const ChainOptions& options) {
             if (!sums) continue;
             if (side.customers) {
                 const double m = std::fabs(r->schoomkollelmam);
-                const double signedM = mark == debit ? m : -m;
+                const double signedM = IsDebitByte(mark) ? m : -m;
                 a.balance[0] += signedM;
                 const std::int32_t k = r->misparindex;
                 if (lawyer && k >= 1 && k <= indCount) {

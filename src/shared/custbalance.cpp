@@ -4,15 +4,14 @@
 
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/records.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
 
 namespace {
-
-constexpr char kDebitByte = char(0xE7);  // "ח" in code page 1255
-constexpr char kCreditByte = char(0xE6); // "ז"
 
 bool Is(std::int32_t account, std::int32_t builtIn) { return builtIn != 0 && account == builtIn; }
 
@@ -27,9 +26,8 @@ bool Marked(const FixedText<1>& mark) { return mark.bytes[0] == '1'; }
 } // namespace
 
 bool CustomerSideAmount(const RecKlt& movement, double& amount) {
-    const char m = movement.dbcr.bytes[0];
-    if (m != kDebitByte && m != kCreditByte) return false;
-    amount = m == kDebitByte ? std::fabs(movement.schoomkollelmam) : -std::fabs(movement.schoomkollelmam);
+    if (!IsSideMark(movement.dbcr)) return false;
+    amount = IsDebitMark(movement.dbcr) ? std::fabs(movement.schoomkollelmam) : -std::fabs(movement.schoomkollelmam);
     return true;
 }
 
@@ -60,7 +58,7 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
         const bool deposit = Is(posted, gSysAccPikadon), expense = Is(posted, gSysAccHotzLakoach);
         if (deposit) s.deposits = -x;
         if (expense) s.clientExpenses = -x;
-        if (deposit || expense || Marked(t.PaysIska) || gRecHgdrWin.flag(26)) s.balance = -x;
+        if (deposit || expense || Marked(t.PaysIska) || OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK)) s.balance = -x;
         break;
     }
     case kTnaHeshKabPayment:

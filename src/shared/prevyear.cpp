@@ -8,6 +8,7 @@
 #include "shared/mamfiles.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -62,9 +63,6 @@ double* LineBalance() {
     if (a >= gKartisBalances.size()) gKartisBalances.resize(a + 1, 0.0);
     return &gKartisBalances[a];
 }
-
-const QString kDebit = QStringLiteral("ח");
-const QString kCredit = QStringLiteral("ז");
 
 } // namespace
 
@@ -151,10 +149,10 @@ void ClearKartisTotals(std::int32_t accountCount) {
 
 void AddToKartisTotals() {
     const double a = std::fabs(gKartisLineAmount);
-    if (gKartisLineMark == kDebit) {
+    if (IsDebitMark(gKartisLineMark)) {
         gKartisDebitTotal += a;
         if (double* b = LineBalance()) *b += a;
-    } else if (gKartisLineMark == kCredit) {
+    } else if (IsCreditMark(gKartisLineMark)) {
         gKartisCreditTotal += a;
         if (double* b = LineBalance()) *b -= a;
     } else {
@@ -167,8 +165,8 @@ void AddToKartisTotalsPikadon() { AddToKartisTotalsPikadon(gSysAccPikadon, gSysA
 
 void AddToKartisTotalsPikadon(std::int32_t pikadon, std::int32_t hotzLakoach) {
     const double a = std::fabs(gKartisLineAmount);
-    const bool debit = gKartisLineMark == kDebit;
-    if (!debit && gKartisLineMark != kCredit) {
+    const bool debit = IsDebitMark(gKartisLineMark);
+    if (!debit && !IsCreditMark(gKartisLineMark)) {
         gOtherDebit += a;
         gOtherCredit += a;
         return;

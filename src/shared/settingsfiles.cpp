@@ -7,6 +7,7 @@
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/printlink.h"
 #include "shared/records.h"
 
@@ -214,7 +215,7 @@ void OpenFileKlaliHevrot() {
 // ---- Report pages ---------------------------------------------------------
 
 void ReportSpacingLine() {
-    if (!gRecHgdrWin.flag(28)) return;
+    if (!OptionOn(gRecHgdrWin, HgdrFlag::ReportSpacingLine)) return;
     ReportPrintLink* link = GetReportPrintLink();
     if (!link) return;
     link->sFontSize(12);

@@ -20,6 +20,7 @@
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/prevyear.h"
 #include "shared/records.h"
 #include "shared/tikfiles.h"
@@ -254,7 +255,7 @@ void MDIRashi::AfterPrintPreview() {
         if (pic_) pic_->setEnabled(true);
         return;
     }
-    const bool stay = gRecHgdrWin.flag(24);
+    const bool stay = OptionOn(gRecHgdrWin, HgdrFlag::chkStayHafaka);
     const QString active = ActiveChildFormName();
     if (active.isEmpty()) {
         gPrintedAfterSave = false;
@@ -272,7 +273,7 @@ void MDIRashi::AfterPrintPreview() {
         setEnabled(true);
         if (pic_) pic_->setEnabled(true);
     } else if (active == QLatin1String("frmHafaka")) {
-        if (stay && gPrintedAfterSave && gRecHgdrWin.flag(25)) {
+        if (stay && gPrintedAfterSave && OptionOn(gRecHgdrWin, HgdrFlag::chkDontClean)) {
             if (auto& renew = GetShellHandlers().HafakaAfterPrint) renew();
             HideMenusForForm();
         }

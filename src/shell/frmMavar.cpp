@@ -27,6 +27,7 @@
 #include "shared/globals.h"
 #include "shared/hkm.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/records.h"
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
@@ -47,7 +48,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kNewYear = QStringLiteral("שנה חדשה");
 constexpr int kCols = 9;
-constexpr std::size_t kSortFlag = 49;  // flag 50 of hagdarot.kll
 
 void Message(const QString& text) {
     MsgBoxRequest r;
@@ -233,9 +233,9 @@ void frmMavar::load() {
     cmdHevraHadasha->setVisible(true);
     SetKeyboardHebrew();
 
-    QChar flag = gRecHagdarotKll.flags.at(kSortFlag);
+    QChar flag = OptionFlag(gRecHagdarotKll, KllFlag::HevrotSortFlag);
     if (flag != QLatin1Char('0') && flag != QLatin1Char('1')) {
-        gRecHagdarotKll.flags.setAt(kSortFlag, QLatin1Char('1'));
+        SetOptionFlag(gRecHagdarotKll, KllFlag::HevrotSortFlag, QLatin1Char('1'));
         SaveHagdarotKllRecord();
         flag = QLatin1Char('1');
     }
@@ -257,7 +257,7 @@ void frmMavar::load() {
 }
 
 void frmMavar::optMiun_Click(int index) {
-    gRecHagdarotKll.flags.setAt(kSortFlag, index == 0 ? QLatin1Char('0') : QLatin1Char('1'));
+    SetOptionFlag(gRecHagdarotKll, KllFlag::HevrotSortFlag, index == 0 ? QLatin1Char('0') : QLatin1Char('1'));
     sortMode_ = index;
     SaveHagdarotKllRecord();
 }
@@ -267,7 +267,7 @@ void frmMavar::FillHevrotGrid() {
     g->setRedraw(false);
     for (const HevrotRow& r : ReadHevrotList())
         g->AddItem(QString::number(r.number) + QLatin1Char('\t') + r.name + QLatin1Char('\t') + r.groupText);
-    const bool byNumber = gRecHagdarotKll.flags.at(kSortFlag) == QLatin1Char('0');
+    const bool byNumber = OptionFlag(gRecHagdarotKll, KllFlag::HevrotSortFlag) == QLatin1Char('0');
     const int col = byNumber ? 0 : 1;
     if (g->Rows() > 2) g->Sort(byNumber ? GridSort::NumericAscending : GridSort::TextAscending, col);
     sortMode_ = col;

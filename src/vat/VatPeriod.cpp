@@ -12,6 +12,7 @@
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "shared/sidemark.h"
 #include "vat/LkhLookup.h"
 #include "platform/RecordUpdate.h"
 
@@ -23,8 +24,6 @@ const QChar Q(u'"');
 bool IsMonth(int m) { return m >= 1 && m <= 12; }
 
 // The debit and credit marks as the journal stores them.
-const char kDebitMark = ToCp1255(QStringLiteral("ח")).at(0);
-const char kCreditMark = ToCp1255(QStringLiteral("ז")).at(0);
 
 // A stored text trimmed and padded with "0" on the left to the 9 characters
 // of a record's field.
@@ -123,8 +122,7 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         // of the index is identified, unless that account is a supplier
         // without a real dealer number; a supplier with one must give the
         // reference of its document.
-        const char mark = rec.dbcr.bytes[0];
-        const bool marked = c.exists && (mark == kDebitMark || mark == kCreditMark);
+        const bool marked = c.exists && IsSideMark(rec.dbcr);
         line.identified = marked && !(supplier && !c.realDealer);
         line.missingReference = marked && supplier && c.realDealer && ReadsAsZero(rec.asmachta.trimmedBytes());
         if (entry == QChar('R') || entry == QChar('C')) {

@@ -13,6 +13,7 @@
 #include "shared/referencetables.h"
 #include "shared/runtime.h"
 #include "platform/RecordUpdate.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 namespace {
@@ -55,10 +56,10 @@ Form856Sums PrepareForm856Sums(bool bimonthly) {
         while (const RecKlt* r = klt.nextAs<RecKlt>()) {
             if (r->misparlk < 1 || r->misparlk > gLkhCount) continue;
             const QChar mark = r->dbcr.at(0);
-            if (mark != QChar(u'ח') && mark != QChar(u'ז')) continue;
+            if (!IsSideMark(mark)) continue;
             if (!IsGroupOfKind(groups[std::size_t(r->misparlk)], kKindSuppliers)) continue;
             const double a = std::abs(r->schoomkollelmam);
-            s.balance[std::size_t(r->misparlk)] += mark == QChar(u'ז') ? a : -a;
+            s.balance[std::size_t(r->misparlk)] += IsCreditMark(mark) ? a : -a;
         }
     }
     std::vector<std::array<bool, 13>> counted(n);

@@ -29,6 +29,7 @@
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
@@ -171,7 +172,8 @@ TEST_F(Service, LawyerBalancesFollowTheDepositAccounts) {
     EXPECT_DOUBLE_EQ(lkh(12).balance, 35);
     EXPECT_DOUBLE_EQ(lkh(12).depositBalance, 50);
     EXPECT_DOUBLE_EQ(lkh(12).clientExpenseBalance, -20);
-    gRecHgdrWin.flags.set(QString(49, u' ') + QStringLiteral("1"));
+    gRecHgdrWin.flags.clear();
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::chkKartis3, QChar('1'));
     frmShonot::Run();
     EXPECT_DOUBLE_EQ(lkh(12).depositBalance, 0);
     EXPECT_DOUBLE_EQ(lkh(12).clientExpenseBalance, 0);

@@ -16,6 +16,7 @@
 #include "issuing/mdlMismachim.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
+#include "shared/optionflags.h"
 #include "shared/prevyear.h"
 #include "shell/globals.h"
 
@@ -324,7 +325,7 @@ TEST_F(KartisCard, TheTrustLayoutNeedsADepositAccountAndTheYearsConsent) {
     gSysAccPikadon = 0;
     gSysAccHotzLakoach = 8;
     EXPECT_TRUE(KartisTrustLayout());
-    gRecHgdrWin.flags.setAt(49, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::chkKartis3, QChar('1'));
     EXPECT_FALSE(KartisTrustLayout());
 }
 

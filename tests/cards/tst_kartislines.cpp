@@ -103,7 +103,7 @@ TEST(KartisLines, TheChargeLineOfATaxInvoiceReceiptPrecedesItsLine) {
 
     rules.noAutoCharge = true; // option flag 26
     EXPECT_EQ(KartisLinesOfTna(t, 9, rules, false, lines), 1);
-    EXPECT_EQ(lines[0].side, kKartisCredit);
+    EXPECT_EQ(lines[0].side, kMarkCredit);
 }
 
 TEST(KartisLines, ValueDatesFollowTheKindAndTheCardOfACardCompany) {
@@ -155,7 +155,7 @@ TEST(KartisLines, JournalMovementsKeepTheirSideAndAreMarkedDraftFromTheFirstDraf
                    QStringLiteral("123"), 4);
     ASSERT_TRUE(KartisLineOfKlt(r, 119, rules, line));
     EXPECT_EQ(line.mark, QStringLiteral(" "));
-    EXPECT_EQ(line.side, kKartisDebit); // the stored sign never changes the side
+    EXPECT_EQ(line.side, kMarkDebit); // the stored sign never changes the side
     EXPECT_EQ(line.amount, 250);
     EXPECT_EQ(line.reference.size(), 9);
     EXPECT_EQ(line.details.size(), 30);
@@ -179,9 +179,9 @@ TEST(KartisLines, TotalsGoBySideAndByTheYearsDepositAccounts) {
     KartisLine l;
     l.account = kAccSales;
     l.amount = 100;
-    l.side = kKartisDebit;
+    l.side = kMarkDebit;
     AddKartisLineToTotals(l, rules);
-    l.side = kKartisCredit;
+    l.side = kMarkCredit;
     l.amount = 40;
     AddKartisLineToTotals(l, rules);
     l.side = QChar(' '); // a delivery note: both sides, no net
@@ -198,7 +198,7 @@ TEST(KartisLines, TotalsGoBySideAndByTheYearsDepositAccounts) {
     gSysAccPikadon = kAccPikadon;
     ClearKartisTotals(8);
     l.account = 2;
-    l.side = kKartisCredit;
+    l.side = kMarkCredit;
     l.amount = 1234.5;
     AddKartisLineToTotals(l, rules);
     EXPECT_DOUBLE_EQ(gPikadonCredit, 1234.5);

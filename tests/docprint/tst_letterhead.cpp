@@ -5,6 +5,7 @@
 #include "docprint/DocFixture.h"
 #include "docprint/Letterhead.h"
 #include "platform/DriveMap.h"
+#include "shared/optionflags.h"
 #include "shell/globals.h"
 
 using namespace kem;
@@ -152,9 +153,9 @@ TEST_F(LetterheadTest, TextLetterheadLinesRulesAndSpacing) {
 
 TEST_F(LetterheadTest, EmblemOnlyWhenAskedFor) {
     picture(QStringLiteral("picsemel.lgo"), 50, 50);
-    gRecHagdarotKll.flags.setAt(6, QChar('1'));
-    gRecHagdarotKll.flags.setAt(7, QChar('1'));
-    gRecHagdarotKll.flags.setAt(8, QChar('3'));
+    SetOptionFlag(gRecHagdarotKll, KllFlag::SemelOn, QChar('1'));
+    SetOptionFlag(gRecHagdarotKll, KllFlag::SemelVertical, QChar('1'));
+    SetOptionFlag(gRecHagdarotKll, KllFlag::SemelHorizontal, QChar('3'));
     PrintLetterheadText(false, QStringLiteral("\\kem_win\\0001\\"));
     EXPECT_TRUE(pictures().empty());
     PrintLetterheadText(true, QStringLiteral("\\kem_win\\0001\\"));

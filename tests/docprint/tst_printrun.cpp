@@ -1,6 +1,7 @@
 // The print run of issued documents: the range checks, the selection, the
 // original and its copies, the header, body, totals, payments and pages.
 #include "docprint/DocFixture.h"
+#include "shared/optionflags.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -154,7 +155,7 @@ TEST_F(PrintRun, TenBlankLinesAfterTheDealerLineAreKeptAsTheCharacterAfterNine) 
     invoices(1);
     const QString title = QStringLiteral("חשבונית מס מספר 1001");
     auto titleY = [&](char flag) {
-        gRecHgdrWin.flags.setAt(12, QChar(flag));  // blank lines after the dealer line
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::BlankLinesAfterOsekMorshe, QChar(flag));
         print(4, 1001, 1001);
         const auto t = itemsWith(title);
         return t.empty() ? -1.0f : t.front().Y;
@@ -172,7 +173,7 @@ TEST_F(PrintRun, TitleMarkingPrintsTheChosenCharacter) {
         const char16_t* rule;
     } cases[] = {{'1', u"="}, {'2', u"*"}, {'3', u"\u2013"}, {'0', nullptr}, {' ', nullptr}};
     for (const auto& c : cases) {
-        gRecHgdrWin.flags.setAt(19, QChar(c.flag));
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::TitleMarkingCode, QChar(c.flag));
         print(4, 1001, 1001);
         std::vector<RecPrintItem> rules;
         for (const RecPrintItem& r : items())
@@ -398,7 +399,7 @@ TEST_F(PrintRun, ReceiptDetailsAreSearchedInTheSecondForLine) {
 
 TEST_F(PrintRun, HeaderCustomerBlockAndTrueCopy) {
     invoices(1);
-    gRecHgdrWin.flags.setAt(16, QChar('1'));  // customer number on copies
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::PrintCustomerNumber, QChar('1'));  // customer number on copies
     customer(1, QStringLiteral("לקוח ראשון"));
     {
         RecordFile f;

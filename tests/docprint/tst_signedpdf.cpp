@@ -19,6 +19,7 @@
 #include "platform/HandOff.h"
 #include "platform/PdfSign.h"
 #include "platform/SecretStore.h"
+#include "shared/optionflags.h"
 #include "shared/tikhooks.h"
 #include "support/ScriptedDialogs.h"
 
@@ -71,7 +72,7 @@ protected:
             return true;
         });
         gDrive = QStringLiteral("C");
-        gRecHgdrWin.flags.setAt(28, QChar('1'));  // computerised documents on
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn, QChar('1'));  // computerised documents on
         file2013.drive().writeFile(QStringLiteral("C:\\certs\\tilo.p12"), TestP12());
         QImage stamp(120, 60, QImage::Format_RGB32);
         stamp.fill(Qt::darkRed);
@@ -276,7 +277,7 @@ TEST_F(SignedPdfTest, OnlyAPrintedDocumentOfAConsentingCustomerIsSigned) {
     print(2, 1005, 1005);   // a later reprint
     EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\0001\\PDF\\2013makor")));
     EXPECT_TRUE(started.isEmpty());
-    gRecHgdrWin.flags.setAt(28, QChar('0'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn, QChar('0'));
     printJustIssued(1005);
     EXPECT_FALSE(QFile::exists(host(makor)));
 }

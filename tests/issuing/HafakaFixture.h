@@ -21,6 +21,7 @@
 #include "masterdata/LkhFixture.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/sysaccounts.h"
 #include "shared/windowregistry.h"
 #include "support/ScriptedModals.h"
@@ -45,7 +46,7 @@ struct MainLinkSpy : MasterDataLink {
 };
 
 // The year option flag n of the settings in memory.
-inline void SetOption(int n, bool on) { gRecHgdrWin.flags.setAt(std::size_t(n - 1), on ? QChar('1') : QChar('0')); }
+inline void SetOption(HgdrFlag f, bool on) { SetOptionFlag(gRecHgdrWin, f, OptionTick(on)); }
 
 class HafakaFixture : public ::testing::Test, public LkhFixture {
 public:

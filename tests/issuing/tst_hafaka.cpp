@@ -139,8 +139,8 @@ TEST_F(Hafaka, VouchersAndOptionsChangeTheLayout) {
     delete window.data();
     EXPECT_EQ(gShovarKind, 0) << "the sub-kind ends with its window";
 
-    SetOption(27, true);
-    SetOption(34, true);
+    SetOption(HgdrFlag::chkNoKatalogi, true);
+    SetOption(HgdrFlag::chkTikHozlap, true);
     open(4);
     lines = window->linesGrid();
     EXPECT_TRUE(lines->ColHidden(lines->ColIndex("katalogi")));
@@ -256,7 +256,7 @@ TEST_F(Hafaka, OptionThirtySevenSkipsTheCheckOnlyUpToTwentyEleven) {
     RecLkh r = Account(QStringLiteral("K1"), QStringLiteral("כהן"), 5);
     r.dealerNumber.set(QStringLiteral("123456789"));
     const std::int32_t n = add(r);
-    SetOption(37, true);
+    SetOption(HgdrFlag::chkOmTz, true);
     gShnatMasNum = 2011;
     open(4);
     choose(n);
@@ -299,7 +299,7 @@ TEST_F(Hafaka, NoNumbersAskWhetherToUpdateThem) {
 
 TEST_F(Hafaka, TheConsentQuestionComesForReceiptKindsOnly) {
     const std::int32_t n = addCustomer();
-    SetOption(29, true);
+    SetOption(HgdrFlag::ComputerisedDocsOn, true);
     open(4);
     choose(n);
     EXPECT_TRUE(ui.shown.isEmpty()) << "a tax invoice does not ask";
@@ -405,9 +405,9 @@ TEST_F(Hafaka, TheBalanceCountsEveryJournalLineAndEveryUntransferredMovement) {
     f.tna(std::int16_t(n + 1), 1, 900, false);
     EXPECT_DOUBLE_EQ(CustomerBalance(n), 1000 + 200 - 50 + 117 - 100);
 
-    SetOption(26, true);
+    SetOption(HgdrFlag::chkBitulHiuvHK, true);
     EXPECT_DOUBLE_EQ(CustomerBalance(n), 1000 + 200 - 50 + 117 - 100 - 40);
-    SetOption(26, false);
+    SetOption(HgdrFlag::chkBitulHiuvHK, false);
 
     open(4);
     choose(n);
@@ -535,7 +535,7 @@ TEST_F(Hafaka, EnterInTheForLineOfAReceiptOffersTheLastPayment) {
     r.lastPayBranch = 345;
     r.lastPayAccount.set("678");
     const std::int32_t n = add(r);
-    SetOption(39, true);
+    SetOption(HgdrFlag::chkCopyPertitakbul, true);
     open(3);
     choose(n);
     auto* avur1 = child<QLineEdit>("txtAvur1");

@@ -161,7 +161,7 @@ TEST_F(Shmor, ASumWithoutVatIsSplitAndTheCursorGoesOn) {
 }
 
 TEST_F(Shmor, RemarkCodesEmptyTheSumsAndEnterAddsARowAfterTheLast) {
-    SetOption(27, true);
+    SetOption(HgdrFlag::chkNoKatalogi, true);
     invoice();
     VsGrid* g = lines();
     g->Select(2, col("kodhachnasa"));
@@ -182,7 +182,7 @@ TEST_F(Shmor, RemarkCodesEmptyTheSumsAndEnterAddsARowAfterTheLast) {
     EXPECT_EQ(g->Row(), rows);
 
     // An empty catalogue number left within the row goes to the income code.
-    SetOption(27, false);
+    SetOption(HgdrFlag::chkNoKatalogi, false);
     g->Select(3, col("katalogi"));
     g->Select(3, col("pratim"));
     EXPECT_EQ(g->Col(), col("kodhachnasa"));
@@ -669,7 +669,7 @@ TEST_F(Shmor, TheSavedDocumentIsPrintedByItsOwnNumber) {
 }
 
 TEST_F(Shmor, WithOptionTwentyFourTheWindowStaysForTheNextDocument) {
-    SetOption(24, true);
+    SetOption(HgdrFlag::chkStayHafaka, true);
     gToday = QStringLiteral("15072025");
     gShnatMasNum = 2025;
     gShnatMas = "2025";
@@ -689,7 +689,7 @@ TEST_F(Shmor, WithOptionTwentyFourTheWindowStaysForTheNextDocument) {
     (void)n;
 
     // Option 25 keeps the customer.
-    SetOption(25, true);
+    SetOption(HgdrFlag::chkDontClean, true);
     choose(n);
     child<QLineEdit>("txtAvur1")->setText("x");
     setRow(2, "5", "1", "t", "d", "100", "118");

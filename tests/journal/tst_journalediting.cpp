@@ -17,6 +17,7 @@
 #include "platform/Interaction.h"
 #include "platform/VbKeys.h"
 #include "shared/mdlFunctions.h"
+#include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shared/prevyear.h"
 #include "shared/windowregistry.h"
@@ -217,7 +218,7 @@ TEST(JournalEnter, ARefusedLineKeepsTheCursorWhereEnterWasPressedButOnTheSide) {
 
 TEST(JournalEnter, TheSkipMarkSettingFillsTheSide) {
     EditFixture f;
-    gRecHgdrWin.flags.setAt(50, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::chkHaster, QChar('1'));
     f.type(kJcKod, QStringLiteral("2")); // an expense
     f.grid()->setTextMatrix(f.row(), f.w->col(kJcMisparlk), QStringLiteral("3"));
     f.grid()->Select(f.row(), f.w->col(kJcMisparlk));

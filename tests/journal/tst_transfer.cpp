@@ -10,6 +10,7 @@
 #include "journal/TnaTransfer.h"
 #include "platform/Interaction.h"
 #include "shared/chains.h"
+#include "shared/optionflags.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -65,7 +66,7 @@ TEST(TransferLines, TheDetailsOfPayments) {
 TEST(Transfer, ATaxInvoiceReceiptLineGivesTheChargeAndTheIncome) {
     for (bool noCharge : {false, true}) {
         TransferFixture f;
-        if (noCharge) gRecHgdrWin.flags.setAt(25, QChar('1'));
+        if (noCharge) SetOptionFlag(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK, QChar('1'));
         RecTna m = Tna(kTnaHeshKab, 1170);
         m.AmountNet = 1000;
         f.add({m});
@@ -291,7 +292,7 @@ TEST(Chains, TheClientExpenseBalanceInTheLawyerFormat) {
         f.addCustomers(5);
         f.writeIndex({IndAccount("1", "100"), IndAccount("6", "ה.לקוח", 0)});
         FindSystemIndexAccounts();
-        if (lawyerOff) gRecHgdrWin.flags.setAt(49, QChar('1'));
+        if (lawyerOff) SetOptionFlag(gRecHgdrWin, HgdrFlag::chkKartis3, QChar('1'));
         f.addMovements({Klt(QStringLiteral("01022024"), 2, 2, 200, 0, 5, QStringLiteral("ח"))});
         f.setFirstDraft(2);
         RechainLkhPermanent(nullptr);

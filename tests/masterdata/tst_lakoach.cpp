@@ -6,6 +6,7 @@
 #include "masterdata/mdlLakoach.h"
 #include "platform/FileSystem.h"
 #include "platform/VsGridModel.h"
+#include "shared/optionflags.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -140,7 +141,7 @@ TEST(LakoachCard, IdentityAndDealerNumbers) {
     for (const Case& c : cases) {
         LkhFixture f;
         gShnatMasNum = c.year;
-        gRecHgdrWin.flags.setAt(36, c.flag37 ? QChar('1') : QChar('0'));
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::chkOmTz, c.flag37 ? QChar('1') : QChar('0'));
         LakoachCard card = NewCard(c.kind);
         card.boxes().txtKvuza = DefaultGroupText(c.kind);
         card.boxes().txtOsekmorshe = c.dealer;
@@ -259,7 +260,7 @@ TEST(LakoachCard, AssessingOfficeAndComputerisedDocuments) {
     a.pshooma.set(QStringLiteral("7"));
     a.computerisedDocs.set(QStringLiteral("1"));
     f.add(a);
-    gRecHgdrWin.flags.setAt(28, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::ComputerisedDocsOn, QChar('1'));
     gLkhRecNo = 1;
     LakoachCard card(kKindCustomers);
     card.load();

@@ -9,6 +9,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
 #include "shared/globals.h"
+#include "shared/optionflags.h"
 #include "shared/printlink.h"
 #include "shared/settingsfiles.h"
 #include "support/BusinessFile.h"
@@ -69,7 +70,7 @@ TEST_F(AdapterTest, OpenPrintPreviewAppliesTheStationSettings) {
     struct Case { std::int16_t zoom; char lastPrinter; std::int16_t index; };
     for (const Case c : {Case{0, ' ', 8}, Case{4, '1', 8}, Case{1, ' ', 5}, Case{10, '1', 14}}) {
         gRecHagdarotKll.numbers[0] = c.zoom;
-        gRecHagdarotKll.flags.setAt(14, QChar(c.lastPrinter));
+        SetOptionFlag(gRecHagdarotKll, KllFlag::LastPrinter, QChar(c.lastPrinter));
         OpenPrintPreview();
         ASSERT_EQ(gPrintForm, &e());
         EXPECT_EQ(e().gZoom(), c.index) << c.zoom;
@@ -261,7 +262,7 @@ TEST_F(AdapterTest, SmallNotesParenthesesAndEmptyLines) {
 
 TEST_F(AdapterTest, SharedRoutinesDriveTheEngineThroughTheLink) {
     yearSettings(1, QStringLiteral("Miriam"), 13);
-    gRecHgdrWin.flags.setAt(27, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::ReportSpacingLine, QChar('1'));
     OpenPrintPreview();
     const float y = e().gCurrentY();
     ReportSpacingLine();

@@ -12,6 +12,7 @@
 #include "platform/VsGrid.h"
 #include "reports/ItrotBalances.h"
 #include "reports/frmHdpItrot.h"
+#include "shared/optionflags.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -102,7 +103,7 @@ TEST_F(ItrotTest, DocumentKindsOfTheUntransferredTail) {
     EXPECT_DOUBLE_EQ(balanceOf(c), -300);          // the plain line closes no transaction account
     bool split = false;
     EXPECT_DOUBLE_EQ(ComputeItrotBalances(2, 1, split).deposits[std::size_t(c)], -300);
-    gRecHgdrWin.flags.setAt(25, QChar('1'));        // every line of a tax invoice/receipt charges
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK, QChar('1')); // every line of a tax invoice/receipt charges
     EXPECT_DOUBLE_EQ(balanceOf(c), -370);
 }
 
@@ -125,7 +126,7 @@ TEST_F(ItrotTest, TheFoldChainsThePermanentMovementsAndStoresTrustBalances) {
     const std::int32_t pk = addInd(QStringLiteral("6"), QStringLiteral("פקדון"), QStringLiteral("פקדונות"));
     income = addInd(QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("מכירות"));
     FindSystemIndexAccounts();
-    gRecHgdrWin.flags.setAt(49, QChar('1'));   // the split layout is off
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::chkKartis3, QChar('1'));   // the split layout is off
     for (int r = 1; r <= 15; ++r) {
         if (r == 3 || r == 9)
             addKlt({1, pk, 100, 0, kCreditMark, c});
@@ -357,7 +358,8 @@ TEST_F(ItrotTest, WideListingsPrintInLandscape) {
     w->OptMiun_Click(0);
     EXPECT_EQ(orientation(w), QPageLayout::Portrait);   // the default columns
     delete w;
-    for (int i = 0; i < 7; ++i) gRecHgdrWin.flags.setAt(std::size_t(59 + i), QChar('1'));
+    for (int i = 0; i < kItrotColumnFlags; ++i)
+        SetOptionFlag(gRecHgdrWin, OptionFlagAfter(HgdrFlag::ItrotColumns, i), QChar('1'));
     w = window();
     w->OptMiun_Click(0);
     EXPECT_EQ(orientation(w), QPageLayout::Landscape);

@@ -12,6 +12,7 @@
 #include "reports/RvSettings.h"
 #include "reports/frmHagdarotShnatiRV.h"
 #include "reports/frmKltRemark.h"
+#include "shared/optionflags.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -38,13 +39,13 @@ TEST_F(RvSettingsTest, BoxesFromTheRecordAndBack) {
     for (const Case c : {Case{'2', '0', 0, false, 0, 0}, Case{' ', '4', 7, false, 4, 7}, Case{'1', ' ', 9, true, 0, -1},
                          Case{'0', '7', 3, false, -1, 3}}) {
         RecHgdrWin w = gRecHgdrWin;
-        SetRvFlag(w, kRvTitleOnFlag, QChar(c.titleOn));
-        SetRvFlag(w, kRvLinesToCurrencyFlag, QChar(c.lines));
+        SetOptionFlag(w, HgdrFlag::RvTitleOn, QChar(c.titleOn));
+        SetOptionFlag(w, HgdrFlag::RvLinesToCurrency, QChar(c.lines));
         w.rvListChoice = c.spacing;
         w.fiscalYearEnd.clear();
         const RvSettingsBoxes b = RvSettingsFromRecord(w);
         EXPECT_EQ(b.chkKoteretRV, c.titleChecked) << c.titleOn;
-        EXPECT_EQ(RvFlag(w, kRvTitleOnFlag), c.titleChecked ? QChar('1') : QChar('0'));
+        EXPECT_EQ(OptionFlag(w, HgdrFlag::RvTitleOn), c.titleChecked ? QChar('1') : QChar('0'));
         EXPECT_EQ(b.cboRevahim1, c.linesPos) << c.lines;
         EXPECT_EQ(b.cboRevahim2, c.spacingPos) << c.spacing;
         EXPECT_EQ(b.mskDateSiumRV, QStringLiteral("31-12"));
@@ -55,7 +56,7 @@ TEST_F(RvSettingsTest, BoxesFromTheRecordAndBack) {
         EXPECT_EQ(w.fiscalYearEnd.str(), QStringLiteral("3112"));
     }
     RecHgdrWin w = gRecHgdrWin;
-    SetRvFlag(w, kRvTitleOnFlag, QChar('1'));
+    SetOptionFlag(w, HgdrFlag::RvTitleOn, QChar('1'));
     w.rvText.clear();
     EXPECT_EQ(RvTitleInUse(w), QString());   // the report keeps "דוח רווח והפסד"
     w.rvText.set(QStringLiteral("  דוח שנתי  "));
@@ -92,11 +93,11 @@ TEST_F(RvSettingsTest, EscapeStoresTheSettingsAndTheYearEnd) {
     RecHgdrWin stored{};
     gHagdarotFile.read(1, stored);
     EXPECT_EQ(stored.rvText.trimmed(), QStringLiteral("דוח רווח שנתי"));
-    EXPECT_EQ(RvFlag(stored, kRvTitleOnFlag), QChar('1'));
-    EXPECT_EQ(RvFlag(stored, kRvLinesToCurrencyFlag), QChar('4'));
+    EXPECT_EQ(OptionFlag(stored, HgdrFlag::RvTitleOn), QChar('1'));
+    EXPECT_EQ(OptionFlag(stored, HgdrFlag::RvLinesToCurrency), QChar('4'));
     EXPECT_EQ(stored.rvListChoice, 2);
     EXPECT_TRUE(RvPrintsRemarks(stored));
-    EXPECT_EQ(RvFlag(stored, kRvHeadingSpaceFlag), QChar('1'));
+    EXPECT_EQ(OptionFlag(stored, HgdrFlag::ReportSpacingLine), QChar('1'));
     EXPECT_EQ(stored.fiscalYearEnd.str(), QStringLiteral("3006"));
     EXPECT_EQ(gFiscalYearEnd, QStringLiteral("30/06/2024"));
 }
@@ -145,7 +146,7 @@ TEST_F(RvSettingsTest, RemarkLinesAreEnteredTenAtATime) {
 TEST_F(RvSettingsTest, HeadingSpaceAndLinesToTheCurrencyInTheReport) {
     const std::int32_t sales = addInd(QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("מכירות"));
     addKlt({1, sales, 1000, 0, kCreditMark});
-    SetRvFlag(gRecHgdrWin, kRvTitleOnFlag, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::RvTitleOn, QChar('1'));
     gRecHgdrWin.rvText.set(QStringLiteral("דוח תוצאות"));
     const auto titleToShekel = [&] {
         PnlReport r;
@@ -156,11 +157,11 @@ TEST_F(RvSettingsTest, HeadingSpaceAndLinesToTheCurrencyInTheReport) {
         r.print(o);
         return find(gShekelSign).at(0).y - find(QStringLiteral("(לא כולל מע\"מ)")).at(0).y;
     };
-    SetRvFlag(gRecHgdrWin, kRvLinesToCurrencyFlag, QChar('0'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::RvLinesToCurrency, QChar('0'));
     const float none = titleToShekel();
     EXPECT_TRUE(has(QStringLiteral("דוח תוצאות")));
     EXPECT_FALSE(has(QStringLiteral("דוח רווח והפסד")));
-    SetRvFlag(gRecHgdrWin, kRvLinesToCurrencyFlag, QChar('4'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::RvLinesToCurrency, QChar('4'));
     const float four = titleToShekel();
     EXPECT_GT(four - none, 4 * 250.f);
 }

@@ -19,6 +19,7 @@
 #include "settings/frmHagdarotLogo.h"
 #include "settings/frmHagdarotOsekMorshe.h"
 #include "settings/frmHagdarotShnatiKlali.h"
+#include "shared/optionflags.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -119,10 +120,10 @@ TEST_F(YearOptions, VatDealerLineKeepsTenBlankLines) {
 }
 
 TEST_F(YearOptions, DocumentOptionsStoreFlagsTextsAndStartupChecks) {
-    SetOptionFlag(gRecHgdrWin, 20, QChar('7'));
-    SetOptionFlag(gRecHgdrWin, 17, QChar('x'));
-    SetOptionFlag(gRecHgdrWin, 24, QChar('1'));
-    SetOptionFlag(gRecHgdrWin, 19, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::TitleMarkingCode, QChar('7'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::PrintCustomerNumber, QChar('x'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::chkStayHafaka, QChar('1'));
+    SetOptionFlag(gRecHgdrWin, HgdrFlag::CustomerIdOnOriginal, QChar('1'));
     {
         frmHagdarotKlaliotMismach w;
         EXPECT_TRUE(FileExists(BdkPath()));   // created empty
@@ -142,18 +143,81 @@ TEST_F(YearOptions, DocumentOptionsStoreFlagsTextsAndStartupChecks) {
     }
     const RecHgdrWin disk = storedYear();
     EXPECT_EQ(DocumentNameMark(disk), QStringLiteral("*"));
-    EXPECT_EQ(OptionFlag(disk, 20), QChar('2'));
-    EXPECT_EQ(OptionFlag(disk, 16), QChar('3'));
-    EXPECT_EQ(OptionFlag(disk, 27), QChar('1'));
-    EXPECT_EQ(OptionFlag(disk, 24), QChar('0'));
-    EXPECT_EQ(OptionFlag(disk, 17), QChar('0'));
+    EXPECT_EQ(OptionFlag(disk, HgdrFlag::TitleMarkingCode), QChar('2'));
+    EXPECT_EQ(OptionFlag(disk, HgdrFlag::BlankLinesAfterAvur), QChar('3'));
+    EXPECT_EQ(OptionFlag(disk, HgdrFlag::chkNoKatalogi), QChar('1'));
+    EXPECT_EQ(OptionFlag(disk, HgdrFlag::chkStayHafaka), QChar('0'));
+    EXPECT_EQ(OptionFlag(disk, HgdrFlag::PrintCustomerNumber), QChar('0'));
     EXPECT_EQ(disk.docTexts[0].str(), QString(20, QChar(u'מ')));
     EXPECT_EQ(disk.docTexts[1].str(), QStringLiteral("דנה").leftJustified(20, QChar(' ')));
     EXPECT_EQ(file.drive().readFile(BdkPath()), QByteArray("01"));
     EXPECT_EQ(ReadBdk().checkKupa.str(), QStringLiteral("1"));
     for (const auto& [index, mark] : {std::pair{0, ""}, {1, "="}, {3, "\u2013"}}) {
-        SetOptionFlag(gRecHgdrWin, 20, QChar(char16_t(u'0' + index)));
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::TitleMarkingCode, QChar(char16_t(u'0' + index)));
         EXPECT_EQ(DocumentNameMark(gRecHgdrWin), QString::fromUtf8(mark));
+    }
+}
+
+// Each box of the two option windows writes the one flag that its readers
+// read by name, at offset n - 1 of the stored record.
+TEST_F(YearOptions, EachBoxWritesTheFlagItsReadersRead) {
+    struct Case {
+        const char* box;
+        HgdrFlag flag;
+    };
+    const auto check = [](const Case& c, const RecHgdrWin& disk) {
+        EXPECT_TRUE(OptionOn(disk, c.flag)) << c.box;
+        EXPECT_EQ(disk.flags.bytes[int(c.flag) - 1], '1') << c.box;
+        EXPECT_EQ(disk.flags.str().count(QChar('1')), 1) << c.box;   // that flag alone
+    };
+    const Case document[] = {
+        {"chkMisparLakoha", HgdrFlag::PrintCustomerNumber},  {"chkKodLakoha", HgdrFlag::PrintCustomerCode},
+        {"chkMakorAndCopy", HgdrFlag::CustomerIdOnOriginal}, {"chkStayHafaka", HgdrFlag::chkStayHafaka},
+        {"chkDontClean", HgdrFlag::chkDontClean},            {"chkBitulHiuvHK", HgdrFlag::chkBitulHiuvHK},
+        {"chkNoKatalogi", HgdrFlag::chkNoKatalogi},          {"chkLelomam", HgdrFlag::chkLelomam},
+        {"chkTikHozlap", HgdrFlag::chkTikHozlap},            {"chkCopyPertitakbul", HgdrFlag::chkCopyPertitakbul},
+        {"chkMismachMemuhshav", HgdrFlag::ComputerisedDocsOn},
+    };
+    for (const Case& c : document) {
+        gRecHgdrWin.flags.fill('0');
+        {
+            frmHagdarotKlaliotMismach w;
+            Child<QCheckBox>(&w, c.box)->setChecked(true);
+            w.close();
+        }
+        check(c, storedYear());
+    }
+    gShnatMasNum = 2011;   // the year chkOmTz is still kept
+    const Case annual[] = {
+        {"chkKartis3", HgdrFlag::chkKartis3}, {"chkHaster", HgdrFlag::chkHaster}, {"chkOmTz", HgdrFlag::chkOmTz}};
+    for (const Case& c : annual) {
+        gRecHgdrWin.flags.fill('0');
+        {
+            frmHagdarotShnatiKlali w;
+            Child<QCheckBox>(&w, c.box)->setChecked(true);
+            w.close();
+        }
+        check(c, storedYear());
+    }
+    // The lists store their index as a digit in their own flag.
+    const struct {
+        const char* list;
+        HgdrFlag flag;
+    } lists[] = {{"cboRevahim1", HgdrFlag::BlankLinesBeforeRemarks98},
+                 {"cboRevahim2", HgdrFlag::BlankLinesBeforeFixedRemarks},
+                 {"cboRevahim3", HgdrFlag::BlankLinesAfterAvur},
+                 {"cboRevahim4", HgdrFlag::BlankLinesAfterTitle},
+                 {"cboSimun", HgdrFlag::TitleMarkingCode}};
+    for (const auto& l : lists) {
+        gRecHgdrWin.flags.fill('0');
+        {
+            frmHagdarotKlaliotMismach w;
+            Child<QComboBox>(&w, l.list)->setCurrentIndex(3);
+            w.close();
+        }
+        const RecHgdrWin disk = storedYear();
+        EXPECT_EQ(OptionFlag(disk, l.flag), QChar('3')) << l.list;
+        EXPECT_EQ(disk.flags.str().count(QChar('3')), 1) << l.list;
     }
 }
 
@@ -203,8 +267,8 @@ TEST_F(YearOptions, AnnualSettingsStoreTheirFields) {
         EXPECT_EQ(disk.txtBL, 12346);
         EXPECT_EQ(disk.advanceRate.str(), QStringLiteral("17.5 "));
         EXPECT_EQ(disk.maxForTaktash.str(), QStringLiteral("9999"));
-        EXPECT_EQ(OptionFlag(disk, 51), QChar('1'));
-        EXPECT_EQ(OptionFlag(disk, 37), c.omTzKept ? QChar('1') : QChar('0')) << c.year;
+        EXPECT_EQ(OptionFlag(disk, HgdrFlag::chkHaster), QChar('1'));
+        EXPECT_EQ(OptionFlag(disk, HgdrFlag::chkOmTz), c.omTzKept ? QChar('1') : QChar('0')) << c.year;
     }
     // The rate box takes digits, the point and the backspace only.
     frmHagdarotShnatiKlali w;

@@ -14,6 +14,7 @@
 #include "issuing/mdlMismachim.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "settings/documentsettings.h"
+#include "shared/optionflags.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
@@ -147,7 +148,7 @@ TEST_F(Startup, WorkstationSettingsOfTheFirstRunAreThoseOfTheNext) {
     again.MDIForm_Load();
     ASSERT_FALSE(again.ended());
     EXPECT_EQ(again.windowColour(), 0x007FFFAAu);
-    EXPECT_EQ(gRecHagdarotKll.flags.at(49), QLatin1Char('0'));
+    EXPECT_EQ(OptionFlag(gRecHagdarotKll, KllFlag::HevrotSortFlag), QLatin1Char('0'));
     EXPECT_EQ(StoredWindowColour(), 0x007FFFAA);
 }
 
