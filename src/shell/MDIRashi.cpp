@@ -44,10 +44,27 @@ MDIRashi* sCurrent = nullptr;
 // itself takes its frame with it, one that hides itself hides its frame
 // until it is shown again. Without this a closed window would leave an
 // empty frame behind.
+// The window behind one that closed or hid is the current one again: its
+// keys (Esc, F10) and its buttons work at once, as when the user came to it.
+void ActivateWindowBehind(QMdiSubWindow* gone) {
+    QMdiArea* area = gone->mdiArea();
+    if (!area) return;
+    QMdiSubWindow* active = area->activeSubWindow();
+    if (active && active != gone && active->isVisible()) return;
+    QMdiSubWindow* next = nullptr;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub == gone || !sub->isVisible() || sub->isMinimized() || !sub->widget()) continue;
+        if (qobject_cast<frmPicRashi*>(sub->widget())) continue;
+        next = sub;
+    }
+    if (next) area->setActiveSubWindow(next);
+}
+
 class FrameFollower : public QObject {
 public:
     FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
         window->installEventFilter(this);
+        frame->installEventFilter(this);
         connect(window, &QObject::destroyed, frame, [frame] {
             frame->hide();
             frame->deleteLater();
@@ -55,6 +72,10 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == frame_) {
+            if (e->type() == QEvent::Hide) ActivateWindowBehind(frame_);
+            return false;
+        }
         if (watched != window_) return false;
         if (e->type() == QEvent::Hide && window_->isHidden() && frame_->isVisible()) frame_->hide();
         else if (e->type() == QEvent::Show && !frame_->isVisible()) frame_->show();

@@ -146,7 +146,7 @@ TEST_F(HelpTest, F1InAWindowOpensTheBookAtItsRowEachTime) {
         // Closed with its button: the context is forgotten, the book stays loaded.
         child<QPushButton>(h, "cmdMinimize")->click();
         EXPECT_EQ(gHelpFormContext, 0);
-        EXPECT_TRUE(h->isMinimized());
+        EXPECT_FALSE(h->isVisible());
         window->hide();
     }
     EXPECT_TRUE(ui.shown.isEmpty());

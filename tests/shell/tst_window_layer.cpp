@@ -1,0 +1,163 @@
+// The window layer as a user goes through it: modal windows, the help book
+// over work windows and modal ones, and the way back to the main menu.
+#include "ShellFixture.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include "shared/sourcedata.h"
+#include "shell/MDIRashi.h"
+#include "shell/frmHelp.h"
+#include "shell/frmPicRashi.h"
+#include "shell/mdlHelp.h"
+#include "shell/mdlResize.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class WindowLayer : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        UseBusinessFile(QStringLiteral("0001"), 2026);
+        UnloadHelpWindowForTests();
+        ASSERT_TRUE(InstallHelpBook(QDir::cleanPath(SourceDataFolder() + QStringLiteral("/help"))));
+        w.show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        UnloadHelpWindowForTests();
+        ShellTest::TearDown();
+    }
+
+    // A work window of the main window, unloaded when it closes.
+    QWidget* workWindow(const char* name) {
+        auto* window = new QWidget;
+        window->setObjectName(QString::fromLatin1(name));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(400, 300);
+        w.ShowChildWindow(window);
+        w.HideMenusForForm();
+        QApplication::processEvents();
+        return window;
+    }
+    static void settle() {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    static void closeBook(frmHelp* h) {
+        h->findChild<QPushButton*>(QStringLiteral("cmdMinimize"))->click();
+        QApplication::processEvents();
+    }
+    // Windows of the program a user sees besides the main window.
+    QStringList windowsShown() const {
+        QStringList names;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != &w && t->isVisible() && !t->isMinimized() && (t->windowType() == Qt::Window || t->windowType() == Qt::Dialog))
+                names << t->objectName();
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (sub->isVisible() && sub->widget() && sub->widget() != static_cast<QWidget*>(w.picRashi())) names << sub->widget()->objectName();
+        return names;
+    }
+    bool mainMenuShown() const { return w.Rashi(1)->isVisible() && w.Rashi(1)->isEnabled() && !w.Rashi(11)->isVisible(); }
+
+    MDIRashi w;
+};
+
+// The book's close button closes the book: it leaves no title bar behind,
+// and the window it was asked from is the current one again.
+TEST_F(WindowLayer, TheBooksCloseButtonClosesIt) {
+    QWidget* journal = workWindow("frmTakTash");
+    ShowContextHelp(0, 0);
+    frmHelp* h = HelpWindow();
+    ASSERT_TRUE(h->isVisible());
+    closeBook(h);
+    EXPECT_FALSE(h->isVisible());
+    EXPECT_FALSE(FormFrame(h)->isVisible());
+    EXPECT_EQ(w.mdiArea()->activeSubWindow(), journal->parentWidget());
+    EXPECT_EQ(windowsShown(), QStringList{QStringLiteral("frmTakTash")});
+
+    // Asked for again, it comes whole and in front.
+    ShowContextHelp(0, 0);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_FALSE(FormFrame(h)->isMinimized());
+    EXPECT_EQ(w.mdiArea()->activeSubWindow(), FormFrame(h));
+    journal->close();
+    closeBook(h);
+    settle();
+    EXPECT_TRUE(windowsShown().isEmpty());
+    EXPECT_TRUE(mainMenuShown());
+}
+
+// F1 in several windows, the book closed over the modal customer chooser
+// once and left open over it the next time, a ledger card opened and
+// closed: every window still closes as it should, the main menu comes back,
+// and nothing is left that would paint over the windows or take the user's
+// clicks and keys.
+TEST_F(WindowLayer, AfterTheBookWasShownOverAModalWindowEveryWindowStillCloses) {
+    QWidget* cardChooser = workWindow("frmHdpKartisLK");
+    QPointer<QWidget> chooser = cardChooser;
+    ShowContextHelp(0, 0);
+    frmHelp* h = HelpWindow();
+    closeBook(h);
+
+    ScriptedModals modals;
+    const auto chooseCustomer = [&](bool closeTheBook) {
+        modals.expect(QStringLiteral("frmChooseCust"), [&, closeTheBook](QDialog* d) {
+            ShowContextHelp(0, 0);
+            EXPECT_TRUE(h->isVisible());
+            EXPECT_EQ(h->window(), h); // a window of its own in front of the modal one
+            if (closeTheBook) {
+                closeBook(h);
+                EXPECT_FALSE(h->isVisible());
+            }
+            d->accept();
+        });
+        QDialog customers;
+        customers.setObjectName(QStringLiteral("frmChooseCust"));
+        RunModal(&customers);
+        settle();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    };
+    chooseCustomer(true);
+    EXPECT_FALSE(h->isVisible());
+    EXPECT_EQ(windowsShown(), QStringList{QStringLiteral("frmHdpKartisLK")});
+
+    // Left open, the book goes back among the main window's child windows,
+    // drawn by the main window like any of them.
+    chooseCustomer(false);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_NE(FormFrame(h), h);
+    EXPECT_EQ(h->windowHandle(), nullptr);
+    EXPECT_EQ(windowsShown(), (QStringList{QStringLiteral("frmHdpKartisLK"), QStringLiteral("frmHelp")}));
+    closeBook(h);
+
+    QWidget* card = workWindow("frmShowKartis_LK");
+    card->parentWidget()->close(); // its close box
+    settle();
+    EXPECT_EQ(windowsShown(), QStringList{QStringLiteral("frmHdpKartisLK")});
+    ASSERT_TRUE(chooser);
+    // Back in the card chooser: it is the current window, its keys work.
+    EXPECT_EQ(w.mdiArea()->activeSubWindow(), chooser->parentWidget());
+    chooser->close();
+    settle();
+    EXPECT_FALSE(chooser);
+    EXPECT_TRUE(windowsShown().isEmpty()) << windowsShown().join(',').toStdString();
+    EXPECT_FALSE(w.windowInFront());
+    EXPECT_TRUE(mainMenuShown());
+
+    // The book is whole when it is asked for again.
+    ShowContextHelp(0, 0);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_FALSE(h->isMinimized());
+    EXPECT_FALSE(FormFrame(h)->isMinimized());
+    EXPECT_EQ(h->windowHandle(), nullptr);
+}
+
+} // namespace
