@@ -1,7 +1,10 @@
 #include "shell/MDIRashi.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -58,6 +61,25 @@ void ActivateWindowBehind(QMdiSubWindow* gone) {
         next = sub;
     }
     if (next) area->setActiveSubWindow(next);
+}
+
+// A child window lies wholly in the main window's client area as far as it
+// fits: at the given place, moved in only as much as it must. (Nothing moves
+// while the area is not on the screen.)
+void KeepInArea(QMdiSubWindow* frame, QPoint at) {
+    QMdiArea* area = frame->mdiArea();
+    if (!area || !area->isVisible() || frame->isMaximized() || frame->isMinimized()) return;
+    const QSize room = area->viewport()->size();
+    const QSize size = frame->size();
+    at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - size.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, room.height() - size.height())));
+    if (at != frame->pos()) frame->move(at);
+}
+
+// The middle of the main window's client area for a frame.
+QPoint AreaCentre(QMdiSubWindow* frame) {
+    const QSize room = frame->mdiArea() ? frame->mdiArea()->viewport()->size() : QSize();
+    return {(room.width() - frame->width()) / 2, (room.height() - frame->height()) / 2};
 }
 
 class FrameFollower : public QObject {
@@ -415,7 +437,10 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     const QSize size = window->size();
     QMdiSubWindow* sub = mdi_->addSubWindow(window, ChildFrameFlags(window));
     sub->resize(size.grownBy(sub->contentsMargins()));
+    // Wholly in the area: a window that did not place itself is centred.
     if (placed) sub->move(at);
+    else if (mdi_->isVisible()) sub->move(AreaCentre(sub));
+    KeepInArea(sub, sub->pos());
     // (A layout the user stored is applied when the window shows.)
     window->show();
     sub->show();

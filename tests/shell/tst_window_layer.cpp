@@ -2,11 +2,19 @@
 // over work windows and modal ones, and the way back to the main menu.
 #include "ShellFixture.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "shared/sourcedata.h"
 #include "shell/MDIRashi.h"
@@ -27,6 +35,7 @@ protected:
         UseBusinessFile(QStringLiteral("0001"), 2026);
         UnloadHelpWindowForTests();
         ASSERT_TRUE(InstallHelpBook(QDir::cleanPath(SourceDataFolder() + QStringLiteral("/help"))));
+        w.setGeometry(0, 0, 1280, 1000);
         w.show();
         QApplication::processEvents();
     }
@@ -158,6 +167,39 @@ TEST_F(WindowLayer, AfterTheBookWasShownOverAModalWindowEveryWindowStillCloses) 
     EXPECT_FALSE(h->isMinimized());
     EXPECT_FALSE(FormFrame(h)->isMinimized());
     EXPECT_EQ(h->windowHandle(), nullptr);
+}
+
+// Where a child window opens: wholly in the main window's client area, a
+// window that did not place itself in its middle (the document printing
+// window, the intake report), one that did at its place as far as it fits.
+TEST_F(WindowLayer, ChildWindowsOpenWhollyInTheMainWindowsArea) {
+    const QRect area = w.mdiArea()->viewport()->rect();
+    ASSERT_GT(area.width(), 700);
+    struct Case {
+        QSize size;
+        std::optional<QPoint> at;
+    };
+    for (const Case& c : {Case{{613, 430}, {}}, Case{{1053, 600}, {}}, Case{{600, 400}, QPoint(900, 700)},
+                          Case{{500, 300}, QPoint(-40, 20)}}) {
+        auto* window = new QWidget;
+        window->setObjectName(QStringLiteral("frmHadpasatMismach"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(c.size);
+        if (c.at) window->move(*c.at);
+        w.ShowChildWindow(window);
+        QApplication::processEvents();
+        const QRect frame = window->parentWidget()->geometry();
+        EXPECT_TRUE(area.contains(frame)) << c.size.width() << ": " << frame.x() << "," << frame.y() << " "
+                                          << frame.width() << "x" << frame.height();
+        if (!c.at) {
+            EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1);
+            EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1);
+        } else if (c.at->x() >= 0) {
+            EXPECT_EQ(frame.left(), area.width() - frame.width()); // moved in only as much as it must
+        }
+        window->close();
+        settle();
+    }
 }
 
 } // namespace
