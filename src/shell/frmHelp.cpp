@@ -144,10 +144,12 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     connect(cmdToschen, &QPushButton::clicked, this, &frmHelp::cmdToschenClick);
     connect(cmdIndex, &QPushButton::clicked, this, &frmHelp::cmdIndexClick);
     connect(cmdMinimize, &QPushButton::clicked, this, &frmHelp::cmdMinimizeClick);
-    connect(qApp, &QApplication::focusChanged, this, &frmHelp::focusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &frmHelp::focusChanged);
 
     Load();
 }
+
+frmHelp::~frmHelp() { disconnect(focusWatch_); }
 
 void frmHelp::Load() {
     const QString folder = HelpFolder();

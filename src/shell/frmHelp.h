@@ -19,6 +19,7 @@ class frmHelp : public QWidget {
     Q_OBJECT
 public:
     explicit frmHelp(QWidget* parent = nullptr);
+    ~frmHelp() override;
 
     VsGrid* book() const { return vsHelp; }
     VsGrid* index() const { return vsIndex; }
@@ -89,6 +90,9 @@ private:
     bool shownOnce_ = false;
     // The modal window the book stands over while it is open (F1 there).
     QPointer<QWidget> overModal_;
+    // The program's focus changes, watched while the window lives (not
+    // while its controls are being destroyed).
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace kem
