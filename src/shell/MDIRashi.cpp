@@ -82,6 +82,23 @@ QPoint AreaCentre(QMdiSubWindow* frame) {
     return {(room.width() - frame->width()) / 2, (room.height() - frame->height()) / 2};
 }
 
+// A window laid out by a layout is never smaller than its controls need:
+// when they ask for more room (a frame or a line shown, a longer text), its
+// frame grows by what is missing and stays in the area.
+void FitToControls(QWidget* window, QMdiSubWindow* frame) {
+    if (!window->layout() || frame->isMaximized() || frame->isMinimized()) return;
+    QSize need = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize have = window->size();
+    // Captions that break over lines need their lines at the width they get.
+    if (window->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), window->heightForWidth(std::max(have.width(), need.width()))));
+    need = need.boundedTo(window->maximumSize());
+    const QSize missing(std::max(0, need.width() - have.width()), std::max(0, need.height() - have.height()));
+    if (missing.isNull()) return;
+    frame->resize(frame->size() + missing);
+    KeepInArea(frame, frame->pos());
+}
+
 class FrameFollower : public QObject {
 public:
     FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
@@ -101,12 +118,21 @@ public:
         if (watched != window_) return false;
         if (e->type() == QEvent::Hide && window_->isHidden() && frame_->isVisible()) frame_->hide();
         else if (e->type() == QEvent::Show && !frame_->isVisible()) frame_->show();
+        else if (e->type() == QEvent::LayoutRequest && !fitPending_) {
+            // Once the layout has taken the change in.
+            fitPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                fitPending_ = false;
+                FitToControls(window_, frame_);
+            });
+        }
         return false;
     }
 
 private:
     QWidget* window_;
     QMdiSubWindow* frame_;
+    bool fitPending_ = false;
 };
 
 } // namespace
@@ -430,6 +456,7 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     int record = window->property("kemLayoutRecord").toInt();
     if (record <= 0) record = LayoutRecordNumber(window->objectName());
     AttachFormLayout(window, record);
+    KeepCaptionsWhole(window);
     // The frame takes the window's title-bar buttons, its size and, when the
     // window placed itself, its place in the main window's client area.
     const bool placed = window->testAttribute(Qt::WA_Moved);
@@ -440,6 +467,7 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     // Wholly in the area: a window that did not place itself is centred.
     if (placed) sub->move(at);
     else if (mdi_->isVisible()) sub->move(AreaCentre(sub));
+    FitToControls(window, sub);
     KeepInArea(sub, sub->pos());
     // (A layout the user stored is applied when the window shows.)
     window->show();

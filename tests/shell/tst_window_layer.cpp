@@ -202,4 +202,43 @@ TEST_F(WindowLayer, ChildWindowsOpenWhollyInTheMainWindowsArea) {
     }
 }
 
+// A window laid out by a layout gets the room its controls need: opened
+// smaller than they need, or when a frame of it shows later (the input-VAT
+// claim of the VAT report), no control is squeezed below its text.
+TEST_F(WindowLayer, AChildWindowIsNeverSmallerThanItsControlsNeed) {
+    auto* window = new QWidget;
+    window->setObjectName(QStringLiteral("frmHdpMam"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* top = new QVBoxLayout(window);
+    auto* name = new QLineEdit(window);
+    top->addWidget(name);
+    auto* claim = new QGroupBox(QStringLiteral("תביעת מע\"מ תשומות"), window);
+    auto* grid = new QGridLayout(claim);
+    QList<QWidget*> controls{name};
+    for (int r = 0; r < 6; ++r) {
+        auto* label = new QLabel(QStringLiteral("מע\"מ תשומות בתקופת דו\"ח זה לפי הקליטה"), claim);
+        auto* box = new QLineEdit(claim);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(box, r, 1);
+        controls << label << box;
+    }
+    claim->hide();
+    top->addWidget(claim);
+    top->addStretch();
+    window->resize(200, 40); // smaller than the line box and its frame need
+    w.ShowChildWindow(window);
+    QApplication::processEvents();
+    EXPECT_GE(name->height(), name->fontMetrics().height());
+    EXPECT_GE(window->width(), window->minimumSizeHint().width());
+
+    claim->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_GE(window->height(), window->minimumSizeHint().height());
+    for (QWidget* c : controls) EXPECT_GE(c->height(), c->fontMetrics().height()) << c->metaObject()->className();
+    EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(window->parentWidget()->geometry()));
+    window->close();
+    settle();
+}
+
 } // namespace
