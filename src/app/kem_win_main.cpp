@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
     kem::MDIRashi w;
     // The print preview window, and the way back from it to the window behind.
-    kem::InstallPrintPreview();
+    kem::InstallPrintPreview(&w);
     kem::SetAfterPrintPreviewHandler([&w] { w.AfterPrintPreview(); });
     w.showMaximized();
     w.MDIForm_Load();

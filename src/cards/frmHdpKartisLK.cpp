@@ -109,6 +109,8 @@ void frmHdpKartisLK::cmdChooseClick() {
     gDocLakoach = gChosenLakoach;
     Prg1->setVisible(true);
     frmShowKartis_LK::ShowKartis();
+    // The card is built: its progress goes with it.
+    Prg1->setVisible(false);
 }
 
 bool frmHdpKartisLK::event(QEvent* e) {

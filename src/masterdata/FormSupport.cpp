@@ -46,6 +46,7 @@ int RunModal(QDialog* dialog) {
         if (placed) dialog->move(at);
     }
     KeepTitleWhole(dialog);
+    KeepCaptionsWhole(dialog);
     int result;
     if (Runner()) {
         dialog->setModal(true);

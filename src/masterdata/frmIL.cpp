@@ -20,6 +20,7 @@
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -134,9 +135,8 @@ void frmIL::build() {
         label->setObjectName(LabelName(name));
         label->setWordWrap(true);
         // A long caption breaks over lines of its own width, all of them shown.
-        const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
-        if (oneLine > TwipsToPixels(1650)) {
-            label->setMinimumWidth(std::min(oneLine, TwipsToPixels(2700)));
+        if (label->fontMetrics().horizontalAdvance(label->text()) > TwipsToPixels(1650)) {
+            KeepWrappedCaptionWhole(label);
             label->setMinimumHeight(label->heightForWidth(label->minimumWidth()));
         }
         auto* edit = new QLineEdit(this);
@@ -147,7 +147,10 @@ void frmIL::build() {
         SetTextAlign(edit, TextAlign::Right);
         label->setBuddy(edit);
         grid->addWidget(label, d.row, d.col * 2);
-        grid->addWidget(edit, d.row, d.col * 2 + 1);
+        // The name (40 characters) has the rest of its row, as wide as the
+        // boxes of two more fields.
+        const int span = name == QStringLiteral("txtShameLakoha") ? 3 : 1;
+        grid->addWidget(edit, d.row, d.col * 2 + 1, 1, span);
         edits_.insert(name, edit);
         labels_.insert(name, label);
         edit->installEventFilter(this);

@@ -1,4 +1,5 @@
 #include "platform/Controls.h"
+#include "platform/WindowLook.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,8 +27,10 @@ void WrapButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     p.drawControl(QStyle::CE_PushButton, option);
     const QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 0, -2, 0);
+    const ButtonCaption caption = FitCaption(font(), text(), r.size());
+    p.setFont(caption.font);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, text());
+    p.drawText(r, Qt::AlignCenter, caption.text);
 }
 
 // ---------------------------------------------------------------- WrapRadioButton

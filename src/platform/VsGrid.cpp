@@ -597,6 +597,22 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
 
 // ---------------------------------------------------------------- current cell and selection
 
+void VsGrid::tabToCell(bool forward) {
+    if (row_ < 0 || col_ < 0) return;
+    const int step = forward ? 1 : -1;
+    int r = row_, c = col_;
+    for (;;) {
+        c += step;
+        if (c < FixedCols() || c >= Cols()) {
+            r += step;
+            c = forward ? FixedCols() : Cols() - 1;
+        }
+        if (r < FixedRows() || r >= Rows()) return;
+        if (!RowHidden(r) && !ColHidden(c)) break;
+    }
+    moveTo(r, c);
+}
+
 bool VsGrid::moveTo(int row, int col) {
     if (Rows() == 0 || Cols() == 0) return false;
     row = std::clamp(row, 0, Rows() - 1);
@@ -996,9 +1012,7 @@ bool VsGrid::editorKey(QKeyEvent* e) {
     case Qt::Key_Escape: cancelEdit(); setFocus(); return true;
     case Qt::Key_Tab: case Qt::Key_Backtab: {
         if (!commitEdit()) return true;
-        const QModelIndex next = moveCursor(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier)
-                                                ? MoveNext : MovePrevious, Qt::NoModifier);
-        if (next.isValid()) moveTo(next.row(), next.column());
+        tabToCell(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
         return true;
     }
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown: {
@@ -1069,6 +1083,10 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Tab: action = e->modifiers() & Qt::ShiftModifier ? MovePrevious : MoveNext; break;
     case Qt::Key_Backtab: action = MovePrevious; break;
     default: e->ignore(); return;
+    }
+    if (action == MoveNext || action == MovePrevious) {
+        tabToCell(action == MoveNext);
+        return;
     }
     if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
         // Home and End go to the first and last visible column of the row.

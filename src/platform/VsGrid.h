@@ -354,6 +354,10 @@ private:
 
     // Moves and edits.
     bool moveTo(int row, int col);
+    // Tab and Shift+Tab: the next (previous) visible cell outside the fixed
+    // rows and columns, on to the next (previous) row at the row's end; the
+    // current cell at the grid's end.
+    void tabToCell(bool forward);
     void setCurrentRaw(int row, int col);
     void fixCurrent();
     void extendSelection(int row, int col);

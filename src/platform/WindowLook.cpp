@@ -1,6 +1,15 @@
 #include "platform/WindowLook.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStringList>
+#include <QStylePainter>
 #include <QWidget>
 
 #include "platform/Twips.h"
@@ -37,6 +46,111 @@ int TitleWidth(const QWidget* window, const QString& title) {
     QFont f = window->font();
     f.setBold(true);
     return QFontMetrics(f).horizontalAdvance(title) + TwipsToPixels(1800);
+}
+
+namespace {
+
+// The caption broken at its spaces into lines no wider than `width` (a
+// word wider than that stays whole on its line).
+QStringList CaptionLines(const QFontMetrics& metrics, const QString& caption, int width) {
+    QStringList lines;
+    for (const QString& paragraph : caption.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+constexpr double kSmallestCaptionPoints = 6.0;
+
+} // namespace
+
+ButtonCaption FitCaption(const QFont& font, const QString& caption, const QSize& room) {
+    const QString oneLine = caption.trimmed();
+    if (!oneLine.contains(QLatin1Char('\n')) && QFontMetrics(font).horizontalAdvance(oneLine) <= room.width())
+        return {caption, font};
+    QFont f = font;
+    for (;;) {
+        const QFontMetrics m(f);
+        const QStringList lines = CaptionLines(m, oneLine, room.width());
+        const bool fits = lines.size() * m.lineSpacing() <= room.height() + m.leading();
+        const double points = f.pointSizeF();
+        if (fits || points <= 0 || points - 0.5 < kSmallestCaptionPoints) return {lines.join(QLatin1Char('\n')), f};
+        f.setPointSizeF(points - 0.5);
+    }
+}
+
+namespace {
+
+// Draws a button whose caption does not fit with the caption broken over
+// lines, through the button's own style (its colours and font stay).
+class CaptionWrap : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Paint) return false;
+        auto* b = qobject_cast<QPushButton*>(watched);
+        if (!b || b->text().isEmpty() || !b->icon().isNull() || b->menu()) return false;
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        option.features = QStyleOptionButton::None;
+        if (b->isFlat()) option.features |= QStyleOptionButton::Flat;
+        if (b->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+        if (b->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+        if (b->isDown()) option.state |= QStyle::State_Sunken;
+        if (b->isChecked()) option.state |= QStyle::State_On;
+        if (!b->isFlat() && !b->isDown()) option.state |= QStyle::State_Raised;
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b).adjusted(2, 0, -2, 0);
+        const ButtonCaption caption = FitCaption(b->font(), option.text, room.size());
+        if (caption.text == option.text) return false;
+        option.text = caption.text;
+        QStylePainter p(b);
+        p.setFont(caption.font);
+        p.drawControl(QStyle::CE_PushButton, option);
+        return true;
+    }
+};
+
+} // namespace
+
+namespace {
+bool LayoutHolds(const QLayout* layout, const QWidget* w) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w || (item->layout() && LayoutHolds(item->layout(), w))) return true;
+    }
+    return false;
+}
+} // namespace
+
+void KeepWrappedCaptionWhole(QLabel* label) {
+    if (!label->wordWrap() || label->text().isEmpty()) return;
+    const int oneLine = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + 2;
+    const int width = std::min(oneLine, TwipsToPixels(kWrappedCaptionWidth));
+    if (label->minimumWidth() < width && label->maximumWidth() >= width) label->setMinimumWidth(width);
+}
+
+void KeepCaptionsWhole(QWidget* window) {
+    static CaptionWrap* wrap = new CaptionWrap;
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->property("kemCaptionsWhole").toBool()) continue;
+        b->setProperty("kemCaptionsWhole", true);
+        b->installEventFilter(wrap);
+    }
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        QWidget* parent = l->parentWidget();
+        if (parent && parent->layout() && LayoutHolds(parent->layout(), l)) KeepWrappedCaptionWhole(l);
+    }
 }
 
 void KeepTitleWhole(QWidget* window) {

@@ -2,7 +2,12 @@
 // The title bar of a window as its form declares it: which of the minimise
 // and maximise buttons it shows. A child window of the main window carries
 // the same buttons on the frame the main window gives it.
+#include <QFont>
+#include <QSize>
+#include <QString>
 #include <Qt>
+
+class QLabel;
 
 class QWidget;
 
@@ -20,5 +25,27 @@ Qt::WindowFlags ChildFrameFlags(const QWidget* window);
 void KeepTitleWhole(QWidget* window);
 // That width for a title.
 int TitleWidth(const QWidget* window, const QString& title);
+
+// The command buttons of the window show their whole captions: a caption
+// wider than its button breaks over lines at its spaces, as the forms'
+// buttons show them, and lines taller than the button take a smaller font
+// (a caption that fits is drawn as always; a later caption is looked at
+// again). Buttons created after the call keep the usual look.
+//
+// Captions of labels that break over lines and that a layout places take
+// the width of their one line, up to kWrappedCaptionWidth twips, and as
+// many lines as they need at that width.
+void KeepCaptionsWhole(QWidget* window);
+inline constexpr int kWrappedCaptionWidth = 2700;
+// That for one label: at least that wide.
+void KeepWrappedCaptionWhole(QLabel* label);
+
+// A caption laid out in a button's room: its lines joined by line breaks
+// (the caption itself when it fits on one line) and the font they fit in.
+struct ButtonCaption {
+    QString text;
+    QFont font;
+};
+ButtonCaption FitCaption(const QFont& font, const QString& caption, const QSize& room);
 
 } // namespace kem

@@ -96,13 +96,26 @@ double ScreenWidthTwips() {
 
 void SetAfterPrintPreviewHandler(std::function<void()> handler) { AfterPreviewHandler() = std::move(handler); }
 
-frmTiloPP1RTL& InstallPrintPreview() {
+frmTiloPP1RTL& InstallPrintPreview(QWidget* owner) {
     if (!TheWindow()) {
         TheWindow() = new frmTiloPP1RTL(PrintEngine());
         SetPrintPreviewHost(TheWindow());
         SetPreviewCloseHandler([](TiloPrintEngine&) {
             if (TheWindow()) TheWindow()->cmd_Click(0);
         });
+        PrintPreviewHost* host = TheWindow();
+        QObject::connect(TheWindow(), &QObject::destroyed, [host] {
+            TheWindow() = nullptr;
+            if (CurrentPrintPreviewHost() == host) SetPrintPreviewHost(nullptr);
+        });
+    }
+    // A window of the owner's, of the kind the window system keeps in front
+    // of its owner, also when the owner is clicked (its title-bar buttons
+    // stay as they are).
+    if (owner && TheWindow()->parentWidget() != owner) {
+        const bool shown = TheWindow()->isVisible();
+        TheWindow()->setParent(owner, (TheWindow()->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        if (shown) TheWindow()->show();
     }
     return *TheWindow();
 }
@@ -763,6 +776,7 @@ void frmTiloPP1RTL::showEngineWindow(TiloPrintEngine&) {
     jobItems_ = -1;
     show();
     raise();
+    activateWindow();
 }
 
 void frmTiloPP1RTL::showFormattingPage(TiloPrintEngine& e) {

@@ -339,8 +339,10 @@ private:
 };
 
 // Creates the program's preview window for the one engine and registers it
-// as the engine's preview (once; later calls return the same window).
-frmTiloPP1RTL& InstallPrintPreview();
+// as the engine's preview (once; later calls return the same window). With
+// an owner (the main window) the preview is a window of the owner's, kept in
+// front of it.
+frmTiloPP1RTL& InstallPrintPreview(QWidget* owner = nullptr);
 // The window registered by InstallPrintPreview, or nullptr.
 frmTiloPP1RTL* PrintPreviewWindow();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -215,18 +216,17 @@ void ShowMessage(const QString& prompt, const QString& title, bool beep) {
     gMsgAnswer = ShowMsgBox(r);
 }
 
-void SendKeysShell(const QString& keys, bool wait) {
+void SendKeysShell(const QString& keys, bool) {
     if (keys.compare(QStringLiteral("{TAB}"), Qt::CaseInsensitive) != 0) return;
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return;
-    QWidget* window = focus->window();
-    // The next control in tab order of the same window that takes focus by Tab.
-    for (QWidget* w = focus->nextInFocusChain(); w && w != focus; w = w->nextInFocusChain()) {
-        if (w->window() != window || w->focusProxy() || !w->isEnabled() || !w->isVisible()) continue;
-        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-        w->setFocus(Qt::TabFocusReason);
-        return;
-    }
+    // The key as the user would press it, to the control that has the focus:
+    // a box passes on to the next control, a grid that is being edited to
+    // its next cell.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    if (QWidget* now = QApplication::focusWidget()) QApplication::sendEvent(now, &release);
 }
 
 int SetTopMost(QWidget* window, bool on) {

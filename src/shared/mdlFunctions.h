@@ -42,7 +42,9 @@ bool FileHasData(const QString& path);
 void AskYesNo(const QString& prompt, const QString& title, int defaultCode);
 // Message with an OK button; gMsgAnswer becomes 1.
 void ShowMessage(const QString& prompt, const QString& title, bool beep);
-// Enter as Tab: "{TAB}" moves the focus to the next control.
+// Enter as Tab: "{TAB}" is the Tab key pressed in the control that has the
+// focus (a box passes on to the next control, a grid being edited to its
+// next cell).
 void SendKeysShell(const QString& keys, bool wait);
 // Keeps the window above the others (on) or takes that away; 1 when it was
 // put on top, else 0.

@@ -1,7 +1,10 @@
 #include "shell/MDIRashi.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -45,10 +48,63 @@ MDIRashi* sCurrent = nullptr;
 // itself takes its frame with it, one that hides itself hides its frame
 // until it is shown again. Without this a closed window would leave an
 // empty frame behind.
+// The window behind one that closed or hid is the current one again: its
+// keys (Esc, F10) and its buttons work at once, as when the user came to it.
+void ActivateWindowBehind(QMdiSubWindow* gone) {
+    QMdiArea* area = gone->mdiArea();
+    if (!area) return;
+    QMdiSubWindow* active = area->activeSubWindow();
+    if (active && active != gone && active->isVisible()) return;
+    QMdiSubWindow* next = nullptr;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::StackingOrder)) {
+        if (sub == gone || !sub->isVisible() || sub->isMinimized() || !sub->widget()) continue;
+        if (qobject_cast<frmPicRashi*>(sub->widget())) continue;
+        next = sub;
+    }
+    if (next) area->setActiveSubWindow(next);
+}
+
+// A child window lies wholly in the main window's client area as far as it
+// fits: at the given place, moved in only as much as it must. (Nothing moves
+// while the area is not on the screen.)
+void KeepInArea(QMdiSubWindow* frame, QPoint at) {
+    QMdiArea* area = frame->mdiArea();
+    if (!area || !area->isVisible() || frame->isMaximized() || frame->isMinimized()) return;
+    const QSize room = area->viewport()->size();
+    const QSize size = frame->size();
+    at.setX(std::clamp(at.x(), 0, std::max(0, room.width() - size.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, room.height() - size.height())));
+    if (at != frame->pos()) frame->move(at);
+}
+
+// The middle of the main window's client area for a frame.
+QPoint AreaCentre(QMdiSubWindow* frame) {
+    const QSize room = frame->mdiArea() ? frame->mdiArea()->viewport()->size() : QSize();
+    return {(room.width() - frame->width()) / 2, (room.height() - frame->height()) / 2};
+}
+
+// A window laid out by a layout is never smaller than its controls need:
+// when they ask for more room (a frame or a line shown, a longer text), its
+// frame grows by what is missing and stays in the area.
+void FitToControls(QWidget* window, QMdiSubWindow* frame) {
+    if (!window->layout() || frame->isMaximized() || frame->isMinimized()) return;
+    QSize need = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize have = window->size();
+    // Captions that break over lines need their lines at the width they get.
+    if (window->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), window->heightForWidth(std::max(have.width(), need.width()))));
+    need = need.boundedTo(window->maximumSize());
+    const QSize missing(std::max(0, need.width() - have.width()), std::max(0, need.height() - have.height()));
+    if (missing.isNull()) return;
+    frame->resize(frame->size() + missing);
+    KeepInArea(frame, frame->pos());
+}
+
 class FrameFollower : public QObject {
 public:
     FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
         window->installEventFilter(this);
+        frame->installEventFilter(this);
         connect(window, &QObject::destroyed, frame, [frame] {
             frame->hide();
             frame->deleteLater();
@@ -56,15 +112,28 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == frame_) {
+            if (e->type() == QEvent::Hide) ActivateWindowBehind(frame_);
+            return false;
+        }
         if (watched != window_) return false;
         if (e->type() == QEvent::Hide && window_->isHidden() && frame_->isVisible()) frame_->hide();
         else if (e->type() == QEvent::Show && !frame_->isVisible()) frame_->show();
+        else if (e->type() == QEvent::LayoutRequest && !fitPending_) {
+            // Once the layout has taken the change in.
+            fitPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                fitPending_ = false;
+                FitToControls(window_, frame_);
+            });
+        }
         return false;
     }
 
 private:
     QWidget* window_;
     QMdiSubWindow* frame_;
+    bool fitPending_ = false;
 };
 
 } // namespace
@@ -388,6 +457,7 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     int record = window->property("kemLayoutRecord").toInt();
     if (record <= 0) record = LayoutRecordNumber(window->objectName());
     AttachFormLayout(window, record);
+    KeepCaptionsWhole(window);
     // The frame takes the window's title-bar buttons, its size and, when the
     // window placed itself, its place in the main window's client area.
     const bool placed = window->testAttribute(Qt::WA_Moved);
@@ -395,7 +465,11 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     const QSize size = window->size();
     QMdiSubWindow* sub = mdi_->addSubWindow(window, ChildFrameFlags(window));
     sub->resize(size.grownBy(sub->contentsMargins()));
+    // Wholly in the area: a window that did not place itself is centred.
     if (placed) sub->move(at);
+    else if (mdi_->isVisible()) sub->move(AreaCentre(sub));
+    FitToControls(window, sub);
+    KeepInArea(sub, sub->pos());
     // (A layout the user stored is applied when the window shows.)
     window->show();
     sub->show();

@@ -144,10 +144,12 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
     connect(cmdToschen, &QPushButton::clicked, this, &frmHelp::cmdToschenClick);
     connect(cmdIndex, &QPushButton::clicked, this, &frmHelp::cmdIndexClick);
     connect(cmdMinimize, &QPushButton::clicked, this, &frmHelp::cmdMinimizeClick);
-    connect(qApp, &QApplication::focusChanged, this, &frmHelp::focusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &frmHelp::focusChanged);
 
     Load();
 }
+
+frmHelp::~frmHelp() { disconnect(focusWatch_); }
 
 void frmHelp::Load() {
     const QString folder = HelpFolder();
@@ -198,6 +200,7 @@ void frmHelp::MakeVisible() {
     }
     QWidget* frame = FormFrame(this);
     frame->showNormal();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     frame->activateWindow();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
@@ -211,6 +214,7 @@ void frmHelp::ShowOverModal(QWidget* modal) {
         if (overModal_) overModal_->removeEventFilter(this);
         // Out of its frame in the main window (the frame goes with it).
         QWidget* frame = FormFrame(this);
+        setWindowState(Qt::WindowNoState);
         setParent(modal, kHelpWindowFlags);
         if (frame != this) delete frame;
         shownOnce_ = false;
@@ -227,8 +231,13 @@ void frmHelp::BackFromModal() {
     if (!overModal_) return;
     overModal_->removeEventFilter(this);
     overModal_ = nullptr;
-    const bool wasVisible = isVisible();
+    const bool wasVisible = isVisible() && !isMinimized();
     hide();
+    setWindowState(Qt::WindowNoState);
+    // The window system's window of the book goes: a child window of the
+    // main window that kept one would paint and take the mouse and keys over
+    // the windows around it, as a window of its own.
+    destroy();
     setParent(nullptr, kHelpWindowFlags);
     PlaceFormCentred(this);
     if (wasVisible) MakeVisible();
@@ -239,7 +248,7 @@ void frmHelp::ShowAndActivate(bool modal) {
     vsHelp->setFocus(Qt::OtherFocusReason);
     Activate();
     if (modal) {
-        // Waits until the book is put away (minimised, hidden or closed).
+        // Waits until the book is put away (closed, hidden or minimised).
         QEventLoop loop;
         QWidget* frame = FormFrame(this);
         while (isVisible() && !frame->isMinimized()) loop.processEvents(QEventLoop::WaitForMoreEvents);
@@ -421,20 +430,25 @@ void frmHelp::cmdMinimizeClick() {
     txtHipus->clear();
     gHelpFormContext = 0;
     gHelpTopic = 0;
+    // The book is closed: put away, still loaded with its grids, history
+    // and search, until it is asked for again. The window it was asked from
+    // is the current one again.
     QWidget* frame = FormFrame(this);
-    // Opened from the main menu (no other work window open): the main menu
-    // comes back.
-    bool otherWindow = false;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
-        if (QMdiArea* area = sub->mdiArea())
-            for (QMdiSubWindow* w : area->subWindowList()) {
-                if (w == sub || !w->isVisible() || w->isMinimized()) continue;
-                if (w->widget() && w->widget()->objectName() == QLatin1String("frmPicRashi")) continue;
-                otherWindow = true;
-            }
-        if (!otherWindow) ShellBackToMainMenu();
+    frame->hide();
+    if (overModal_) {
+        overModal_->activateWindow();
+        return;
     }
-    frame->showMinimized();
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    if (!sub || !sub->mdiArea()) return;
+    // Asked from the main menu (no other work window open): the main menu
+    // comes back.
+    for (QMdiSubWindow* w : sub->mdiArea()->subWindowList()) {
+        if (w == sub || !w->isVisible() || w->isMinimized()) continue;
+        if (w->widget() && w->widget()->objectName() == QLatin1String("frmPicRashi")) continue;
+        return;
+    }
+    ShellBackToMainMenu();
 }
 
 void frmHelp::closeEvent(QCloseEvent* e) {

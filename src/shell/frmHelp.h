@@ -3,7 +3,7 @@
 // one place (two views, told apart by the caption), a picture box for
 // picture links, the search field, and the buttons back, contents, index
 // and close. A child window of the main window, loaded once per run and
-// then only shown, minimised and shown again.
+// then only shown, closed (put away, still loaded) and shown again.
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +19,7 @@ class frmHelp : public QWidget {
     Q_OBJECT
 public:
     explicit frmHelp(QWidget* parent = nullptr);
+    ~frmHelp() override;
 
     VsGrid* book() const { return vsHelp; }
     VsGrid* index() const { return vsIndex; }
@@ -28,7 +29,7 @@ public:
     int historyCount() const { return historyCount_; }
 
     // Shows the window restored and gives it the focus, then takes the row of
-    // the current context; modal waits until the window is minimised.
+    // the current context; modal waits until the window is closed.
     void ShowAndActivate(bool modal);
     // Made visible restored, without the context step.
     void MakeVisible();
@@ -89,6 +90,9 @@ private:
     bool shownOnce_ = false;
     // The modal window the book stands over while it is open (F1 there).
     QPointer<QWidget> overModal_;
+    // The program's focus changes, watched while the window lives (not
+    // while its controls are being destroyed).
+    QMetaObject::Connection focusWatch_;
 };
 
 } // namespace kem

@@ -370,7 +370,23 @@ void frmMavar::ShowTikYears() {
     lstTarichMazan->addItem(kNewYear);
 }
 
+class frmMavar::Handling {
+public:
+    explicit Handling(frmMavar* w) : w_(w) { ++w_->handling_; }
+    ~Handling() {
+        if (--w_->handling_ > 0 || !w_->deleteWhenHandled_) return;
+        w_->deleteWhenHandled_ = false;
+        w_->deleteLater();
+    }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+private:
+    frmMavar* w_;
+};
+
 void frmMavar::lstTarichMazan_Click(int index) {
+    const Handling handling(this);
     if (index < 0 || index >= lstTarichMazan->count()) return;
     // A refused year, password or file leaves the current ones as they were.
     const QString oldShnatMas = gShnatMas, oldPrev = gShnatMasPrev;
@@ -536,6 +552,7 @@ bool frmMavar::txtShnatMas_Leave() {
 }
 
 void frmMavar::cmdIshurPtihatHevra_Click() {
+    const Handling handling(this);
     QString number = txtMisparHevraHadasha->text().trimmed();
     NewFileNumberOnLeave(number);
     if (!IsTikFolderNumber(number)) {
@@ -628,6 +645,7 @@ void frmMavar::printRowDetails(int row) {
 }
 
 void frmMavar::cmdPrintHevrot_Click() {
+    const Handling handling(this);
     VsGrid* g = vsHevrot;
     g->setForeColor(Qt::black);
     g->setBackColor(Qt::white);
@@ -754,6 +772,10 @@ void frmMavar::closeEvent(QCloseEvent* e) {
     if (!closingDone_) {
         closingDone_ = true;
         onClosing();
+    }
+    if (handling_ > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteWhenHandled_ = true;
     }
     e->accept();
     QWidget::closeEvent(e);

@@ -104,6 +104,12 @@ private:
     int pageCounter_ = 0;
     bool closingDone_ = false;
     bool checkingBox_ = false;
+    // A handler that closes the window goes on after that (the entry of the
+    // chosen file, its messages and waits): the window is deleted only when
+    // the outermost handler is over.
+    class Handling;
+    int handling_ = 0;
+    bool deleteWhenHandled_ = false;
 };
 
 } // namespace kem

@@ -73,10 +73,23 @@ bool IsContainer(const QWidget* w) {
     return !IsLine(w) && (qstrcmp(cn, "QWidget") == 0 || qstrcmp(cn, "QFrame") == 0 || qstrcmp(cn, "QGroupBox") == 0);
 }
 
+// The controls of a parent in a fixed order: by name, then unnamed ones as
+// the parent holds them. A parent's list of children is its stacking order,
+// which changes whenever a control is raised (a frame shown over the grid),
+// so it cannot number the controls of a stored layout.
 void Collect(QWidget* parent, QList<QWidget*>& out) {
+    QList<QWidget*> own;
     for (QObject* o : parent->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || w->isWindow()) continue;
+        if (w && !w->isWindow()) own.append(w);
+    }
+    std::stable_sort(own.begin(), own.end(), [](const QWidget* a, const QWidget* b) {
+        const QString& x = a->objectName();
+        const QString& y = b->objectName();
+        if (x.isEmpty() || y.isEmpty()) return !x.isEmpty() && y.isEmpty();
+        return x < y;
+    });
+    for (QWidget* w : own) {
         out.append(w);
         if (IsContainer(w)) Collect(w, out);
     }

@@ -7,8 +7,9 @@
 // stops being current, StepFormSize from the change-size window); the
 // protocol helpers further down do the whole round for a window.
 //
-// Controls of a window are its widgets in creation order, counted from 0:
-// every widget below the window except the inner parts of composite
+// Controls of a window are its widgets counted from 0, each parent's in the
+// order of their names (unnamed ones after, as the parent holds them), depth
+// first: every widget below the window except the inner parts of composite
 // controls (only plain widgets, frames and group boxes are looked into).
 // Which take part:
 //  - a line (a QFrame drawn as a horizontal or vertical line): X1, Y1, X2, Y2;
@@ -44,7 +45,9 @@ inline constexpr int kResizeMaxGrids = 6;
 inline constexpr int kResizeMaxColumns = 21;
 inline constexpr float kResizeStep = 50.0f; // twips per key of the change-size window
 inline const QString kResizeFileName = QStringLiteral("resize.rsz");
-inline const QString kResizeSignature = QStringLiteral("KEM-RSZ-01");
+// Records written while controls were counted in stacking order carry
+// "KEM-RSZ-01": they count as blank.
+inline const QString kResizeSignature = QStringLiteral("KEM-RSZ-02");
 
 #pragma pack(push, 1)
 // One window's layout; every size and place in twips.

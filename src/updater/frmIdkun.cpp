@@ -17,6 +17,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 
 namespace kem {
 namespace {
@@ -95,6 +96,7 @@ frmIdkun::frmIdkun(const QString& packageFolder, QWidget* parent) : QDialog(pare
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     Image1->setGeometry(TwipRect(6120, 180, 1500, 825));
+    KeepCaptionsWhole(this);
 }
 
 QString frmIdkun::packageFile(const QString& name) const {

@@ -171,6 +171,11 @@ TEST(WindowLook, CaptionsOfTheSupplierCardAndTheClassChangeShowWhole) {
         ASSERT_NE(l, nullptr) << name;
         EXPECT_TRUE(whole(l)) << name << " " << l->width() << "x" << l->height();
     }
+    // The name box holds its 40 characters.
+    auto* name = card.findChild<QLineEdit*>(QStringLiteral("txtShameLakoha"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("אבגדהוזחטי").repeated(4));
+    EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance(name->text()) + 8) << name->width();
     for (const char* name : {"Label1", "Label2", "Label3"}) {
         auto* l = sivoog->findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_NE(l, nullptr) << name;

@@ -7,10 +7,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include "platform/Controls.h"
 #include "platform/VbKeys.h"
+#include "platform/WindowLook.h"
 #include "support/TempDrive.h"
 
 using namespace kem;
@@ -206,4 +210,79 @@ TEST(Controls, WrapRadioButtonBreaksItsCaption) {
     EXPECT_GT(last - first, 2 * option.fontMetrics().height());
     option.click();
     EXPECT_TRUE(option.isChecked());
+}
+
+// ---- Captions of command buttons ----------------------------------------------------------
+
+namespace {
+
+QFont BoldButtonFont() {
+    QFont f = QApplication::font();
+    f.setPointSizeF(9.75);
+    f.setBold(true);
+    return f;
+}
+
+// The picture of a button of the updater's start-button kind with a caption.
+QImage ButtonPicture(const QString& caption, bool keepWhole) {
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto* b = new QPushButton(caption, &window);
+    b->setGeometry(0, 0, 129, 57);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: rgb(128,255,128); font-weight: bold; }"));
+    b->setFont(BoldButtonFont());
+    if (keepWhole) KeepCaptionsWhole(&window);
+    window.resize(129, 57);
+    window.show();
+    QApplication::processEvents();
+    return b->grab().toImage();
+}
+
+} // namespace
+
+TEST(ButtonCaptions, ACaptionWiderThanItsButtonBreaksOverLinesInAFontThatFits) {
+    struct Case {
+        QString caption;
+        QSize room;
+        bool smaller; // the lines need a smaller font
+    };
+    const Case cases[] = {
+        {QStringLiteral("לחץ כאן להתחלת העדכון"), {125, 50}, false},
+        {QStringLiteral("ביצוע פעולת 'העתק' של הטבלה לצורך הדבקה בגיליון אקסל או וורד או כל אוביקט אחר "),
+         {165, 45}, true},
+    };
+    for (const Case& c : cases) {
+        const ButtonCaption fit = FitCaption(BoldButtonFont(), c.caption, c.room);
+        const QStringList lines = fit.text.split(QLatin1Char('\n'));
+        const QFontMetrics m(fit.font);
+        EXPECT_GT(lines.size(), 1) << c.caption.toStdString();
+        for (const QString& line : lines) EXPECT_LE(m.horizontalAdvance(line), c.room.width()) << line.toStdString();
+        EXPECT_LE(lines.size() * m.lineSpacing(), c.room.height() + m.leading()) << c.caption.toStdString();
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), c.caption.simplified());
+        EXPECT_EQ(fit.font.pointSizeF() < 9.75, c.smaller) << c.caption.toStdString();
+    }
+    // A caption that fits is left as it is.
+    const ButtonCaption whole = FitCaption(BoldButtonFont(), QStringLiteral("הדפסה"), {125, 50});
+    EXPECT_EQ(whole.text, QStringLiteral("הדפסה"));
+    EXPECT_EQ(whole.font, BoldButtonFont());
+}
+
+TEST(ButtonCaptions, TheWindowsButtonsDrawTheirWholeCaptionInTheirOwnLook) {
+    const QString caption = QStringLiteral("לחץ כאן להתחלת העדכון");
+    const QImage drawn = ButtonPicture(caption, true);
+    // As the broken lines drawn by the button's own style...
+    QWidget probe;
+    QPushButton sized(caption, &probe);
+    sized.setFont(BoldButtonFont());
+    sized.resize(129, 57);
+    QStyleOptionButton option;
+    option.initFrom(&sized);
+    const QRect room = sized.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &sized).adjusted(2, 0, -2, 0);
+    const ButtonCaption fit = FitCaption(BoldButtonFont(), caption, room.size());
+    ASSERT_TRUE(fit.text.contains(QLatin1Char('\n')));
+    EXPECT_EQ(drawn, ButtonPicture(fit.text, false));
+    // ...and not the caption cut at both sides.
+    EXPECT_NE(drawn, ButtonPicture(caption, false));
+    // A caption that fits looks as it always did.
+    EXPECT_EQ(ButtonPicture(QStringLiteral("אישור"), true), ButtonPicture(QStringLiteral("אישור"), false));
 }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "EngineFixture.h"
 #include "platform/Controls.h"
@@ -581,4 +582,24 @@ TEST_F(PreviewTest, ANewJobOpensAtTheTopOfItsFirstPage) {
     EXPECT_EQ(e->ShownPage, 1);
     EXPECT_EQ(vpos(), 0);
     EXPECT_EQ(w->p1->y(), 0);
+}
+
+// The program's preview is a window of the main window's: the window system
+// keeps it in front of the main window, also when the main window is clicked.
+TEST(PreviewOwner, TheProgramsPreviewStaysInFrontOfTheMainWindow) {
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    frmTiloPP1RTL& preview = InstallPrintPreview(owner.get());
+    EXPECT_EQ(&InstallPrintPreview(owner.get()), &preview);
+    EXPECT_EQ(preview.parentWidget(), owner.get());
+    EXPECT_EQ(preview.windowType(), Qt::Dialog); // a window the window system keeps over its owner
+    EXPECT_TRUE(preview.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    preview.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(preview.windowHandle(), nullptr);
+    EXPECT_EQ(preview.windowHandle()->transientParent(), owner->windowHandle());
+    // It goes with the main window.
+    owner.reset();
+    EXPECT_EQ(PrintPreviewWindow(), nullptr);
+    EXPECT_EQ(CurrentPrintPreviewHost(), nullptr);
 }

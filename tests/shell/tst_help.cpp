@@ -146,7 +146,7 @@ TEST_F(HelpTest, F1InAWindowOpensTheBookAtItsRowEachTime) {
         // Closed with its button: the context is forgotten, the book stays loaded.
         child<QPushButton>(h, "cmdMinimize")->click();
         EXPECT_EQ(gHelpFormContext, 0);
-        EXPECT_TRUE(h->isMinimized());
+        EXPECT_FALSE(h->isVisible());
         window->hide();
     }
     EXPECT_TRUE(ui.shown.isEmpty());
@@ -457,4 +457,30 @@ TEST_F(HelpTest, F1InAModalWindowShowsTheBookInFrontOfIt) {
     QPointer<frmHelp> h = HelpWindow();
     EXPECT_TRUE(h);
     EXPECT_TRUE(h->loaded());
+}
+
+namespace {
+// A part of the help window that is destroyed with its controls, after the
+// window's own part: it notes whether the window still follows the
+// program's focus at that moment.
+class FocusWatchProbe : public QObject {
+public:
+    FocusWatchProbe(QWidget* help, bool& watching) : QObject(help), help_(help), watching_(watching) {}
+    ~FocusWatchProbe() override {
+        watching_ = QObject::disconnect(qApp, SIGNAL(focusChanged(QWidget*,QWidget*)), help_, nullptr);
+    }
+
+private:
+    QWidget* help_;
+    bool& watching_;
+};
+} // namespace
+
+TEST_F(HelpTest, AWindowBeingDestroyedNoLongerFollowsTheFocus) {
+    writeBook(plainLines(20));
+    auto* help = new frmHelp;
+    bool watching = true;
+    new FocusWatchProbe(help, watching);
+    delete help;
+    EXPECT_FALSE(watching);
 }

@@ -494,6 +494,7 @@ TEST_F(MenuDispatch, NoItemLeavesTheUserWithoutMenusAndWithoutAWindow) {
         modalStayed = false;
         if (qEnvironmentVariableIsSet("KEM_TRACE")) fprintf(stderr, "item %s\n", e.name);
         click(e.name);
+        QCoreApplication::processEvents(); // what runs soon after a window closes
         bool window = modalStayed;
         for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
             if (sub->widget() != w.picRashi() && !sub->isHidden()) window = true;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,6 +59,7 @@ public:
 
     template <class T> T* place(T* w, int x, int y, int wd, int ht) {
         w->setGeometry(x, y, wd, ht);
+        w->setObjectName(QStringLiteral("ctl%1").arg(children().size()));
         return w;
     }
 
@@ -166,6 +168,58 @@ TEST_F(ResizeTest, ControlsScaleFromTheBaseAndTheLayoutComesBack) {
     QApplication::processEvents();
     EXPECT_EQ(again->button->geometry(), QRect(15, 15, 75, 23)); // 337.5 twips high
     EXPECT_EQ(again->grid->ColWidth(2), 1500);
+}
+
+TEST_F(ResizeTest, ARestoredLayoutPutsEveryControlWhereItWas) {
+    // The journal raises its frames and lists over the grid while it works:
+    // the order of a window's children is not the order of its controls.
+    std::vector<QRect> stored;
+    {
+        auto w = shownWindow();
+        w->resize(900, 600);
+        QApplication::processEvents();
+        w->button->raise();
+        w->label->raise();
+        for (QWidget* c : {static_cast<QWidget*>(w->button), static_cast<QWidget*>(w->label),
+                           static_cast<QWidget*>(w->combo), static_cast<QWidget*>(w->check),
+                           static_cast<QWidget*>(w->line), static_cast<QWidget*>(w->grid),
+                           static_cast<QWidget*>(w->plainGrid)})
+            stored.push_back(c->geometry());
+        w->close();
+    }
+    auto again = shownWindow();
+    again->label->raise(); // raised before the layout was applied, as a window may do at load
+    EndFormResize();
+    again->load();
+    EXPECT_EQ(again->button->geometry(), stored[0]);
+    EXPECT_EQ(again->label->geometry(), stored[1]);
+    EXPECT_EQ(again->combo->geometry().topLeft(), stored[2].topLeft());
+    EXPECT_EQ(again->combo->width(), stored[2].width());
+    EXPECT_EQ(again->check->geometry().topLeft(), stored[3].topLeft());
+    EXPECT_EQ(again->line->geometry(), stored[4]);
+    EXPECT_EQ(again->grid->geometry(), stored[5]);
+    EXPECT_EQ(again->plainGrid->geometry(), stored[6]);
+    EXPECT_EQ(again->fixed->geometry(), QRect(300, 20, 80, 30));
+}
+
+TEST_F(ResizeTest, LayoutsStoredWithTheFormerCountingAreNotApplied) {
+    {
+        auto w = shownWindow();
+        w->resize(900, 600);
+        QApplication::processEvents();
+        w->close();
+    }
+    RecResize r = record(6);
+    ASSERT_TRUE(ResizeRecordHoldsLayout(r));
+    r.reserved[0].set(QStringLiteral("KEM-RSZ-01"));
+    {
+        RecordFile f;
+        f.open(kResizeFileName, kResizeRecordLength, RecordFile::Access::Shared);
+        f.write(6, r);
+    }
+    auto again = shownWindow();
+    EXPECT_EQ(again->size(), QSize(600, 400));
+    EXPECT_EQ(again->button->geometry(), QRect(20, 20, 100, 30));
 }
 
 TEST_F(ResizeTest, StoredSizesBeyondTheScreenOrNotFiniteAreNotApplied) {

@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
+#include <QPointer>
+#include <QMouseEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -247,6 +252,51 @@ TEST_F(Startup, AnInvalidStoredFileKeepsTheFolderLockedUntilTheChooserIsLeft) {
     EXPECT_EQ(gTikStem, QStringLiteral("000126"));
     EXPECT_EQ(watch.closes(), 0);
     ExpectRefusedNamingTheFolder(EnterFromAnotherProcess(drive.root()));
+}
+
+// A year chosen with the mouse, as a user does: the warning that the tax
+// year is not the computer's is up, with its own event loop, while the click
+// on the list is still being handled. The chooser outlives the click and
+// goes after it.
+TEST_F(Startup, TheChooserOutlivesTheClickOnItsYear) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    Install(QStringLiteral("1/..24"));
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_NE(w.mavar(), nullptr);
+    QPointer<frmMavar> chooser = w.mavar();
+    chooser->clickRow(1);
+    QListWidget* years = chooser->yearList();
+    const QList<QListWidgetItem*> found = years->findItems(QStringLiteral("2025"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    int warnings = 0;
+    bool aliveInBox = false;
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (!r.text.contains(QStringLiteral("הינך נמצא בתיק בשנת מס 2025"))) return;
+        ++warnings;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        aliveInBox = !chooser.isNull();
+    };
+    QPointer<QWidget> viewport = years->viewport();
+    const QPointF at = years->visualItemRect(found[0]).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        if (!viewport) break;
+        QMouseEvent e(t, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    }
+    ui.whileShown = nullptr;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(aliveInBox);
+    EXPECT_EQ(gTikStem, QStringLiteral("000125"));
+    // Once the click is over the chooser goes.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(chooser.isNull());
 }
 
 TEST_F(Startup, TheDocumentYearOpeningKeepsTheFolderLocked) {

@@ -35,6 +35,7 @@ ScriptedInteraction::~ScriptedInteraction() { SetInteractionHandler(nullptr); }
 
 int ScriptedInteraction::messageBox(const MsgBoxRequest& request) {
     shown.append(request);
+    if (whileShown) whileShown(request);
     if (!answers_.empty()) {
         const int a = answers_.front();
         answers_.pop_front();

@@ -2,6 +2,7 @@
 // Test fixtures: a fresh drive C in a temporary folder, and scripted
 // interaction (message boxes answered from a queue, everything recorded).
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ public:
     }
 
     QList<MsgBoxRequest> shown;
+    // Runs while each box is up, as the desktop's box runs its own event
+    // loop then (nothing when empty).
+    std::function<void(const MsgBoxRequest&)> whileShown;
     int beeps = 0;
     QStringList layouts;
     QStringList opened;

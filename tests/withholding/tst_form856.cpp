@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "platform/FileSystem.h"
+#include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
 #include "platform/cp1255.h"
 #include "support/ScriptedModals.h"
@@ -223,4 +224,27 @@ TEST_F(Form856Test, ABusinessWithoutAnAssessingOfficeIsSentToItsDetails) {
     EXPECT_TRUE(messages().contains(QStringLiteral("לא קבעת פקיד שומה לתיק הנוכחי\r\nיש להגדיר בעדכון פרטי התיק שבהגדרות רב שנתיות")))
         << messages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(FileExists(path()));
+}
+
+// Typing the form-102 figures as a user does: Enter after each figure moves
+// to the next cell of the month, then to the next month.
+TEST_F(Form856Test, EnterInTheForm102GridMovesToTheNextCell) {
+    fillSender();
+    Owned w(frm856::Show856());
+    w->show();
+    VsGrid* g = w->grid();
+    g->setFocus();
+    g->Select(2, 1);
+    QApplication::processEvents();
+    const QStringList figures = {QStringLiteral("3"), QStringLiteral("1000"), QStringLiteral("50"), QStringLiteral("170"),
+                                 QStringLiteral("4")};
+    for (const QString& f : figures) {
+        test::type(*g, f);
+        test::press(*g, Qt::Key_Return, QStringLiteral("\r"));
+    }
+    EXPECT_EQ(g->TextMatrix(2, 1), QStringLiteral("3"));    // January: recipients
+    EXPECT_EQ(g->ValueMatrix(2, 2), 1000);                 // payments
+    EXPECT_EQ(g->ValueMatrix(2, 3), 50);                   // tax
+    EXPECT_EQ(g->ValueMatrix(2, 4), 170);                  // VAT
+    EXPECT_EQ(g->TextMatrix(3, 1), QStringLiteral("4"));    // February: recipients
 }
