@@ -7,6 +7,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
+#include "shared/referencetables.h"
 #include "shell/globals.h"
 
 namespace kem {
@@ -78,7 +79,7 @@ void PhatFormPages::PrintForm1342Header() {
         e.centerIT(QStringLiteral("פקודת מס הכנסה"), 2);
         Font(9, false);
         e.centerIT(QStringLiteral("תקנות מס הכנסה (פחת)"), 1);
-        e.LeftIT(QStringLiteral("משרד פקיד השומה: "), 2);
+        e.LeftIT(QStringLiteral("משרד פקיד השומה: ") + PshoomaName(gRecHkm.Pshooma), 2);
         Font(11, true);
         e.centerIT(QStringLiteral("פרטים על נכסים שניתן לתבוע עבורם פחת לפי סעיף 21 לפקודה וסעיף 3 לחוק התיאומים "
                                   "ועל פחת הנתבע כניכוי לפי אותם סעיפים"),

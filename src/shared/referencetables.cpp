@@ -200,4 +200,11 @@ QStringList PshoomaPickList() {
     return list;
 }
 
+QString PshoomaName(int officeNo) {
+    OpenFilePshooma();
+    if (officeNo < 1 || officeNo > gPshoomaCount) return {};
+    gPshoomaFile.read(officeNo, gRecPshooma);
+    return gRecPshooma.name().trimmed();
+}
+
 } // namespace kem

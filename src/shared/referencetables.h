@@ -57,5 +57,9 @@ QString PshoomaEntryText(const RecPshooma& rec);
 // index of an entry is the office number. Opens the table when needed; the
 // records are read through gRecPshooma.
 QStringList PshoomaPickList();
+// The name of assessing office officeNo (characters 5..20 of its record,
+// trimmed), read through gRecPshooma; empty for 0 or a number outside the
+// table. Opens the table when needed.
+QString PshoomaName(int officeNo);
 
 } // namespace kem

@@ -115,12 +115,7 @@ void Frm857::cmdIshur_Click() {
         return;
     }
     if (StopWithoutTaxOffice(this)) return;
-    QString office;
-    OpenFilePshooma();
-    if (gRecHkm.Pshooma <= gPshoomaCount) {
-        gPshoomaFile.read(gRecHkm.Pshooma, gRecPshooma);
-        office = gRecPshooma.name().trimmed();
-    }
+    const QString office = PshoomaName(gRecHkm.Pshooma);
 
     // Every supplier with payments must carry a valid identifier.
     for (std::int32_t n = 1; n <= gLkhCount; ++n) {

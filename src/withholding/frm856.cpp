@@ -466,12 +466,7 @@ void frm856::printLetterAndRecords(const Form856File& file) {
     at(e.gCurrentX() + 100, h.TikMasHachnasa.trimmed(), 2);
     blank();
     at(labelX, QStringLiteral("משרד השומה בו מתנהל תיק זה והחוליה:"), 2);
-    QString office;
-    OpenFilePshooma();
-    if (h.Pshooma >= 1 && h.Pshooma <= gPshoomaCount) {
-        gPshoomaFile.read(h.Pshooma, gRecPshooma);
-        office = gRecPshooma.name().trimmed();
-    }
+    const QString office = PshoomaName(h.Pshooma);
     at(valueX2, QStringLiteral("פקיד שומה ") + office + QStringLiteral("  ") + QStringLiteral("חוליה: ") + h.Hoolia.str(), 2);
     for (int i = 0; i < 5; ++i) blank();
     e.sFontSize(8);

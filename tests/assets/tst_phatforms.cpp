@@ -11,6 +11,7 @@
 #include "assets/frmHdpPhat.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/cp1255.h"
 #include "shared/mdlFunctions.h"
 #include "printengine/ReportAdapters.h"
 #include "shared/windowregistry.h"
@@ -195,6 +196,20 @@ TEST_F(Forms, PagesAreLandscapeNumberedAndTheForcedNoteStaysOnItsPage) {
     for (const RecPrintItem& it : spool())
         if (it.Kind == KindOrientation && it.Orientation.str() == QLatin1String("2")) ++landscape;
     EXPECT_GE(landscape, 2);
+}
+
+TEST_F(Forms, Form1342HeaderNamesTheFilesAssessingOffice) {
+    QByteArray offices(180, ' ');
+    offices.replace(90 + 4, 8, ToCp1255(QStringLiteral("חיפה    ")));
+    offices.replace(90 + 60, 2, "05");
+    file.drive().writeFile(gRoot + QStringLiteral("pshooma"), offices);
+    const std::int16_t before = gRecHkm.Pshooma;
+    gRecHkm.Pshooma = 2;
+    groups({{1, "ציוד"}});
+    writeRegister({Item(1, "מחשב", "01012020", 1000, 10)});
+    run(0);
+    gRecHkm.Pshooma = before;
+    EXPECT_TRUE(spoolTexts(1).contains(QStringLiteral("משרד פקיד השומה: חיפה"))) << spoolTexts(1).join(u'|').toStdString();
 }
 
 TEST(PhatPages, ReserveAboveThePageNumberLine) {
