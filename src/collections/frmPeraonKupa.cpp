@@ -154,6 +154,10 @@ void frmPeraonKupa::build() {
         // The mark of an amount is the only thing the user changes.
         if (c != cSimun || !isAmountRow(row)) cancel = true;
     });
+    // The grid turns a mark after its click: the marks are counted again once it has.
+    connect(vsKP, &VsGrid::AfterEdit, this, [this](int, int c) {
+        if (c == cSimun) RecountKupaMarks();
+    });
     connect(vsKP, &VsGrid::Click, this, [this] { GridClick(); });
     connect(vsKP, &VsGrid::MouseMove, this, [this](int, int, double, double) { GridMouseMove(); });
 }

@@ -14,6 +14,7 @@
 #include "collections/frmPeraonKupa.h"
 #include "collections/kupa.h"
 #include "platform/Controls.h"
+#include "platform/GridTestUtil.h"
 #include "shared/docprintlink.h"
 #include "shared/globals.h"
 
@@ -170,6 +171,25 @@ TEST_F(Kupa, DueDatesCutTheList) {
     list_->cmdIshoorDateClick();
     EXPECT_EQ(ui.lastText(), QStringLiteral("התאריך הראשון אינו חוקי"));
     EXPECT_EQ(shownRecords(), (QList<int>{tomorrow, later}));
+}
+
+TEST_F(Kupa, ClickedTicksAddUpInTheRunningTotal) {
+    open(kMismachHafkada, 1);
+    Movement m;
+    m.amount = 100;
+    const std::int32_t a = movement(m);
+    m.amount = 250;
+    const std::int32_t b = movement(m);
+    openList(kKupaForVoucher);
+    QApplication::processEvents();
+    const auto total = [this] { return Child<QLabel>(list_, "lblMiztaber")->text(); };
+    test::click(*g(), rowOf(a), c("simunhafkada"));
+    EXPECT_EQ(total(), QStringLiteral("100.00"));
+    test::click(*g(), rowOf(b), c("simunhafkada"));
+    EXPECT_EQ(total(), QStringLiteral("350.00"));
+    EXPECT_EQ(list_->markedCount(), 2);
+    test::click(*g(), rowOf(a), c("simunhafkada"));
+    EXPECT_EQ(total(), QStringLiteral("250.00"));
 }
 
 TEST_F(Kupa, ThreeTickedAmountsGoIntoTheDepositVoucher) {
