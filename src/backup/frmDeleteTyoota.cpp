@@ -49,6 +49,8 @@ frmDeleteTyoota::frmDeleteTyoota(QWidget* parent) : QWidget(parent) {
 
     VsT = new VsGrid(this);
     VsT->setObjectName(QStringLiteral("VsT"));
+    // A click or the space bar turns the deletion mark; BeforeEdit keeps every other cell as it is.
+    VsT->setEditable(GridEditable::KeyboardMouse);
     VsT->setGeometry(TwipsToPixels(120), TwipsToPixels(120), TwipsToPixels(11760), TwipsToPixels(5300));
     Frame1 = new QGroupBox(QStringLiteral("סימון שורות טיוטה לפי חתך מספר סדורי"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include "backup/mdlTyoota.h"
 #include "issuing/globals.h"
 #include "issuing/records.h"
+#include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -233,6 +235,27 @@ TEST_F(Service, TheChoiceWindowDeletesOnlyTheMarkedDraftsAfterTwoYeses) {
     v->cmdIshoor_Click();
     EXPECT_EQ(ui.lastText(), QStringLiteral("לא בוצעה מחיקת שורות כי לא סימנת אף שורה למחיקה"));
     delete v;
+}
+
+TEST_F(Service, AClickOnTheMarkCellOfADraftTurnsItsMark) {
+    std::vector<Line> lines = Blank(6);
+    for (int i = 0; i < 6; ++i) lines[std::size_t(i)] = {0, u"ח", double(i + 1), 1};
+    files(lines, 1, {QStringLiteral("a")}, 4);
+    UpdateFirstDraftRecord();
+    auto* w = new frmDeleteTyoota;
+    w->show();
+    QApplication::processEvents();
+    const auto marked = [w](int row) { return w->VsT->Cell(CellProp::Checked, row, 9).toInt() == int(CellCheck::Checked); };
+    test::click(*w->VsT, 2, 9);
+    EXPECT_TRUE(marked(2));
+    EXPECT_FALSE(marked(1));
+    test::click(*w->VsT, 2, 9);
+    EXPECT_FALSE(marked(2));
+    test::click(*w->VsT, 1, 7);   // the amount: neither edited nor marked
+    EXPECT_FALSE(marked(1));
+    EXPECT_EQ(w->VsT->EditWindow(), nullptr);
+    EXPECT_EQ(w->VsT->TextMatrix(1, 7), QStringLiteral("4.00"));
+    delete w;
 }
 
 TEST_F(Service, ZeroDraftsGoAndTheOthersStay) {
