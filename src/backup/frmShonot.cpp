@@ -90,6 +90,8 @@ void frmShonot::load() {
         Colour(lblItrot, 255, 255, 0);
         lblKoteret->setText(QStringLiteral("מיון כרטסת לקוחות ובדיקת יתרות"));
     }
+    // The window's caption names the run as its title label does.
+    setWindowTitle(lblKoteret->text());
     resize(TwipsToPixels(6000), TwipsToPixels(3000));
 }
 

@@ -166,6 +166,16 @@ TEST_F(Service, CustomerChainsAreRebuiltWithBalancesUpToTheFirstDraft) {
     EXPECT_EQ(mam(2, 44), 8);
 }
 
+TEST_F(Service, TheRechainingWindowIsCaptionedByItsRun) {
+    files(Blank(2), 1, {QStringLiteral("a")}, 3);
+    for (const auto& [mode, caption] : {std::pair{1, "מיון כל כרטיסי הכנסות והוצאות ובדיקת יתרות"},
+                                        std::pair{2, "מיון כרטסת לקוחות ובדיקת יתרות"}}) {
+        gMiunMode = mode;
+        frmShonot w;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(caption)) << mode;
+    }
+}
+
 TEST_F(Service, LawyerBalancesFollowTheDepositAccounts) {
     std::vector<Line> lines{{12, u"ח", 50, 2}, {12, u"ז", 20, 3}, {12, u"ח", 5, 1}};
     files(lines, 12, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 4);
