@@ -416,10 +416,7 @@ void frmHdpKartisLK_All::cmdExcelClick() {
         ShowMessage(QStringLiteral("לא ניתן לכתוב את קובץ הגיליון בתיקיה ") + CurrentFolder(), QString(), true);
         return;
     }
-    if (!opened)
-        ShowMessage(QStringLiteral("הגיליון נשמר בקובץ ") + written + QStringLiteral("\r\n") +
-                        QStringLiteral("לא נמצאה תוכנה לפתיחתו"),
-                    QString(), true);
+    TellWhereWorkbookLies(written, opened);
     close();
 }
 

@@ -235,4 +235,13 @@ QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFo
     return QString();
 }
 
+void TellWhereWorkbookLies(const QString& written, bool opened) {
+    if (opened) return;
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("הגיליון נשמר בקובץ ") + written + QStringLiteral("\r\n") +
+             QStringLiteral("לא נמצאה תוכנה לפתיחתו");
+    ShowMsgBox(r);
+}
+
 } // namespace kem

@@ -77,5 +77,9 @@ private:
 // it.
 QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFolder, const QString& name,
                                bool* opened);
+// After a book was written to `written` (a Windows-style path): when the
+// desktop had no program to open it (`opened` false), beeps and says where
+// it lies.
+void TellWhereWorkbookLies(const QString& written, bool opened);
 
 } // namespace kem

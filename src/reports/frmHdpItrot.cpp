@@ -646,6 +646,7 @@ QString frmHdpItrot::cmdExcel_Click() {
         ShowMessage(QStringLiteral("לא ניתן ליצור את קובץ הגיליון בספריה ") + CurrentFolderShown(), ProgramTitle(), true);
         return written;
     }
+    TellWhereWorkbookLies(written, opened);
     CloseReportWindow(this);
     return written;
 }

@@ -188,3 +188,15 @@ TEST_F(ItrotExportTest, TheWindowWritesTheWorkbookAndCloses) {
     EXPECT_TRUE(sheet.contains("<c r=\"H3\""));
     EXPECT_TRUE(sheet.contains("<v>1234.5</v>"));
 }
+
+TEST_F(ItrotExportTest, AWorkbookTheDesktopCannotOpenSaysWhereItWasWritten) {
+    account(QStringLiteral("A1"), QStringLiteral("לקוח ראשון"), 1234.5);
+    ui.desktopOpens = false;
+    const int beeps = ui.beeps;
+    QPointer<frmHdpItrot> w = new frmHdpItrot;
+    const QString path = w->cmdExcel_Click();
+    flushDeletes();
+    ASSERT_EQ(path, QStringLiteral("C:\\kem_win\\itrot_0001_2024.xlsx"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הגיליון נשמר בקובץ C:\\kem_win\\itrot_0001_2024.xlsx\r\nלא נמצאה תוכנה לפתיחתו"));
+    EXPECT_EQ(ui.beeps, beeps + 1);
+}

@@ -46,7 +46,7 @@ public:
     void keyboardLayout(const QString& id) override { layouts.append(id); }
     bool shellOpen(const QString& target) override {
         opened.append(target);
-        return true;
+        return desktopOpens;
     }
 
     QList<MsgBoxRequest> shown;
@@ -56,6 +56,8 @@ public:
     int beeps = 0;
     QStringList layouts;
     QStringList opened;
+    // Whether the desktop has a program for what it is asked to open.
+    bool desktopOpens = true;
     // The text of the last box shown, empty when none.
     QString lastText() const { return shown.isEmpty() ? QString() : shown.back().text; }
 
