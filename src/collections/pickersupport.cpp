@@ -67,6 +67,10 @@ frmHafaka* ShowHafakaAgain() {
     h->setVisible(true);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(h->parentWidget()))
         if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    // The picker's close put the main menus back; the issuing window hides
+    // them as it does whenever it becomes active, whether or not the window
+    // system tells it so now.
+    h->Form_Activate();
     return h;
 }
 

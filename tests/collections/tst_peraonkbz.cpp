@@ -105,6 +105,7 @@ TEST_F(PeraonKbz, TwoChequesFillThePaymentRowsAndTheSaveRedeemsThem) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(link.enabled, enabled + 1);
     EXPECT_EQ(link.back, back + 1);
+    EXPECT_FALSE(link.menusShown) << "the issuing window shown again hides the main menus";
     const QStringList row3 = {"2-המחאה", "3", "12", "345", "678", "15/08/2024", "60", "402", "1", "1"};
     const QStringList row4 = {"2-המחאה", "4", "12", "345", "679", "15/09/2024", "40", "402", "2", "1"};
     for (auto [row, want] : {std::pair{3, row3}, {4, row4}}) {

@@ -31,8 +31,15 @@ namespace kem::test {
 struct MainLinkSpy : MasterDataLink {
     int back = 0, hide = 0, disabled = 0, enabled = 0, pictureHidden = 0;
     bool sizeMenu = true;
-    void BackToMainMenu() override { ++back; }
-    void HideMenusForForm() override { ++hide; }
+    bool menusShown = true;   // the main menus as the last of the two calls left them
+    void BackToMainMenu() override {
+        ++back;
+        menusShown = true;
+    }
+    void HideMenusForForm() override {
+        ++hide;
+        menusShown = false;
+    }
     void ShowContextHelp(int, bool) override {}
     void ShowPicRashi() override {}
     void EnablePicRashi(bool) override {}
