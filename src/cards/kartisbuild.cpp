@@ -16,15 +16,16 @@ KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool ca
 
     const std::int32_t kltCount = year.kltCount();
     if (kltCount > 0) {
-        constexpr std::int32_t kStep = 8192;
-        // Blocks small enough to be read back from the processor's cache.
-        constexpr std::size_t kBlockBytes = 256 * 1024;
-        RecordScanner scan(year.klt(), 1, kltCount, kBlockBytes);
-        while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
-            const std::int32_t n = scan.number();
-            if (progress && n % kStep == 0) progress->setValue(1, n);
+        const CollectedRecords taken = CollectRecords(
+            year.klt(), 1, kltCount,
+            [account](const char* rec) { return reinterpret_cast<const RecKlt*>(rec)->misparlk == account; },
+            [progress](std::int32_t read) {
+                if (progress) progress->setValue(1, read);
+            });
+        card.lines.reserve(taken.size());
+        for (std::size_t i = 0; i < taken.size(); ++i) {
             KartisLine line;
-            if (rec->misparlk != account || !KartisLineOfKlt(*rec, n, rules, line)) continue;
+            if (!KartisLineOfKlt(taken.recordAs<RecKlt>(i), taken.number(i), rules, line)) continue;
             AddKartisLineToTotals(line, rules);
             card.lines.push_back(std::move(line));
         }

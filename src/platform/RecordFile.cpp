@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <set>
+#include <algorithm>
 #include <thread>
 
 #include <fcntl.h>
@@ -314,6 +317,91 @@ const char* RecordScanner::next() {
     }
     current_ = n;
     return buf_.data() + std::size_t(n - blockFirst_) * rl;
+}
+
+namespace {
+
+// Below this many records one thread is done before several have started.
+constexpr std::int32_t kCollectInParallel = 1 << 16;
+constexpr int kCollectThreads = 4;
+// Blocks small enough to be looked at again from the processor's cache.
+constexpr std::size_t kCollectBlockBytes = 256 * 1024;
+constexpr std::int32_t kCollectProgressStep = 8192;
+
+} // namespace
+
+CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
+                                const std::function<bool(const char* rec)>& wanted,
+                                const std::function<void(std::int32_t read)>& progress) {
+    CollectedRecords taken;
+    const std::size_t rl = std::size_t(std::max(1, file.recordLength()));
+    taken.recordLength = rl;
+    if (last < 0) last = file.count();
+    first = std::max(first, 1);
+    if (last < first) return taken;
+    const std::int64_t total = std::int64_t(last) - first + 1;
+    const int threads =
+        total < kCollectInParallel
+            ? 1
+            : std::clamp(int(std::thread::hardware_concurrency()), 1, kCollectThreads);
+
+    struct Part {
+        std::int32_t first = 0, last = 0;
+        std::vector<std::int32_t> numbers;
+        std::vector<char> records;
+        std::exception_ptr error;
+    };
+    std::vector<Part> parts(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        parts[std::size_t(i)].first = std::int32_t(first + total * i / threads);
+        parts[std::size_t(i)].last = std::int32_t(first + total * (i + 1) / threads - 1);
+    }
+
+    std::atomic<std::int32_t> read{0};
+    // The calling thread reads the first part itself and reports progress.
+    auto work = [&](Part& part, bool reports) {
+        try {
+            RecordScanner scan(file, part.first, part.last, kCollectBlockBytes);
+            std::int32_t sinceCount = 0;
+            while (const char* rec = scan.next()) {
+                if (wanted(rec)) {
+                    part.numbers.push_back(scan.number());
+                    part.records.insert(part.records.end(), rec, rec + rl);
+                }
+                if (++sinceCount == kCollectProgressStep) {
+                    const std::int32_t now = read.fetch_add(sinceCount) + sinceCount;
+                    sinceCount = 0;
+                    if (reports && progress) progress(now);
+                }
+            }
+            read.fetch_add(sinceCount);
+        } catch (...) {
+            part.error = std::current_exception();
+        }
+    };
+    std::vector<std::thread> others;
+    others.reserve(std::size_t(threads - 1));
+    for (int i = 1; i < threads; ++i) others.emplace_back(work, std::ref(parts[std::size_t(i)]), false);
+    work(parts[0], true);
+    for (std::thread& t : others) t.join();
+    for (const Part& part : parts)
+        if (part.error) std::rethrow_exception(part.error);
+    if (progress) progress(read.load());
+
+    if (threads == 1) {
+        taken.numbers = std::move(parts[0].numbers);
+        taken.bytes = std::move(parts[0].records);
+        return taken;
+    }
+    std::size_t count = 0;
+    for (const Part& part : parts) count += part.numbers.size();
+    taken.numbers.reserve(count);
+    taken.bytes.reserve(count * rl);
+    for (const Part& part : parts) {
+        taken.numbers.insert(taken.numbers.end(), part.numbers.begin(), part.numbers.end());
+        taken.bytes.insert(taken.bytes.end(), part.records.begin(), part.records.end());
+    }
+    return taken;
 }
 
 bool UpdateRecord(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change) {

@@ -17,6 +17,7 @@
 // (append() inside a RecordFileLock). It is released when the last holder
 // lets go or the file is closed. It locks no record: readers are not held up.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -146,5 +147,28 @@ private:
     std::size_t blockRecords_;
     std::vector<char> buf_;
 };
+
+// The records a CollectRecords pass took, in record order.
+struct CollectedRecords {
+    std::size_t recordLength = 0;
+    std::vector<std::int32_t> numbers;
+    std::vector<char> bytes;
+
+    std::size_t size() const { return numbers.size(); }
+    std::int32_t number(std::size_t i) const { return numbers[i]; }
+    const char* record(std::size_t i) const { return bytes.data() + i * recordLength; }
+    template <class R> const R& recordAs(std::size_t i) const { return *reinterpret_cast<const R*>(record(i)); }
+};
+
+// A pass over records first..last (last < 0: the end) of an open file in
+// several threads at once, for long files of which few records are wanted.
+// `wanted` looks at each record on a worker thread (it must only read the
+// record) and the records it takes are returned in record order.
+// `progress`, when given, is called on the calling thread now and then with
+// the number of records read so far. A read error of any worker is thrown
+// here once all of them have stopped.
+CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
+                                const std::function<bool(const char* rec)>& wanted,
+                                const std::function<void(std::int32_t read)>& progress = {});
 
 } // namespace kem

@@ -568,6 +568,9 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
         // the widest is the one of most digits, so only the largest and
         // the most negative are shown and measured.
         const bool mask = m_->col(c).numberMask;
+        // A column that neither formats numbers nor translates a list shows
+        // its texts as they are stored.
+        const bool asStored = !mask && !m_->col(c).comboTranslated;
         double high = 0, low = 0;
         int highRow = -1, lowRow = -1;
         for (int r = 0; r < Rows(); ++r) {
@@ -584,7 +587,8 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
                     continue;
                 }
             }
-            const QString t = m_->displayText(r, c);
+            QString shown;
+            const QString& t = asStored ? m_->text(r, c) : (shown = m_->displayText(r, c));
             const int box = s && s->check != CellCheck::None ? 18 : 0;
             if (t.isEmpty() && !box) continue;
             widest = std::max(widest, widths.width(r, c, t) + pad + box);

@@ -108,6 +108,46 @@ TEST(RecordFile, ScannerReadsEveryRecordAcrossBlocks) {
     EXPECT_EQ(n, 6);
 }
 
+TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
+    test::TempDrive drive;
+    // Long enough for several threads; each record holds its own number.
+    constexpr std::int32_t kCount = 150001;
+    {
+        QFile raw(HostPath(QStringLiteral("collect.dat")));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        std::vector<std::int32_t> all(kCount);
+        for (std::int32_t i = 0; i < kCount; ++i) all[std::size_t(i)] = i + 1;
+        raw.write(reinterpret_cast<const char*>(all.data()), qint64(all.size() * sizeof(std::int32_t)));
+    }
+    RecordFile f;
+    f.open(QStringLiteral("collect.dat"), 4);
+    const auto everySeventh = [](const char* rec) { return *reinterpret_cast<const std::int32_t*>(rec) % 7 == 0; };
+    struct Case {
+        std::int32_t first, last;
+    };
+    for (const Case c : {Case{1, -1}, Case{1, 10}, Case{0, 100}, Case{70000, kCount}, Case{5, 4}, Case{kCount, kCount}}) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        std::vector<std::int32_t> expected;
+        for (std::int32_t n = std::max(c.first, 1); n <= (c.last < 0 ? kCount : c.last); ++n)
+            if (n % 7 == 0) expected.push_back(n);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::int32_t lastProgress = -1;
+        bool progressElsewhere = false;
+        const CollectedRecords taken = CollectRecords(f, c.first, c.last, everySeventh, [&](std::int32_t read) {
+            progressElsewhere |= std::this_thread::get_id() != caller;
+            lastProgress = read;
+        });
+        ASSERT_EQ(taken.numbers, expected);
+        for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken.recordAs<std::int32_t>(i), taken.number(i));
+        EXPECT_FALSE(progressElsewhere);
+        const std::int32_t span = std::max(0, (c.last < 0 ? kCount : c.last) - std::max(c.first, 1) + 1);
+        if (span > 0) EXPECT_EQ(lastProgress, span);
+    }
+    // A read error of a worker reaches the caller.
+    RecordFile closed;
+    EXPECT_THROW(CollectRecords(closed, 1, kCount, everySeventh), FileError);
+}
+
 TEST(RecordFile, ExclusiveLockRefusesASecondOpener) {
     test::TempDrive drive;
     RecordFile lock;
