@@ -109,6 +109,13 @@ public:
             frame->hide();
             frame->deleteLater();
         });
+        // A frame restored from maximised or minimised takes back the size
+        // it had before, which may be less than what its controls came to
+        // need meanwhile (a frame of figures shown, a longer text).
+        connect(frame, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+            const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+            if ((before & sized) && !(now & sized)) fitLater();
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -119,18 +126,21 @@ public:
         if (watched != window_) return false;
         if (e->type() == QEvent::Hide && window_->isHidden() && frame_->isVisible()) frame_->hide();
         else if (e->type() == QEvent::Show && !frame_->isVisible()) frame_->show();
-        else if (e->type() == QEvent::LayoutRequest && !fitPending_) {
-            // Once the layout has taken the change in.
-            fitPending_ = true;
-            QTimer::singleShot(0, this, [this] {
-                fitPending_ = false;
-                FitToControls(window_, frame_);
-            });
-        }
+        // Once the layout has taken the change in.
+        else if (e->type() == QEvent::LayoutRequest) fitLater();
         return false;
     }
 
 private:
+    void fitLater() {
+        if (fitPending_) return;
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitPending_ = false;
+            FitToControls(window_, frame_);
+        });
+    }
+
     QWidget* window_;
     QMdiSubWindow* frame_;
     bool fitPending_ = false;

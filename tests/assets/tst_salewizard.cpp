@@ -1,9 +1,13 @@
 // The asset-sale wizard and the tax-year settings.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QRadioButton>
 
 #include "RegisterFixture.h"
@@ -11,6 +15,8 @@
 #include "assets/MechiraRecord.h"
 #include "assets/TaxYearSettings.h"
 #include "assets/frmMechiratNeches.h"
+#include "shell/MDIRashi.h"
+#include "support/WindowGeometry.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -76,6 +82,53 @@ protected:
     }
     frmMechiratNeches* wiz = nullptr;
 };
+
+// Opened inside the main window, every frame of the wizard has room for its
+// lines: the buyer's name box as high as its text, nothing over anything;
+// also when it opened maximised over the maximised register and is restored.
+TEST_F(Wizard, EveryFrameShowsItsControlsWholeInsideTheMainWindow) {
+    assets(1);
+    if (!gRnpFile.isOpen()) {
+        gPhatMode = 0;
+        OpenFileRnp();
+        OpenPhatFiles();
+    }
+    gMisparNeches = 1;
+    gNechesGridRow = rowOf(1);
+    MDIRashi main;
+    main.setGeometry(0, 0, 1280, 1000);
+    main.show();
+    QCoreApplication::processEvents();
+    QPointer<frmMechiratNeches> w = frmMechiratNeches::Open();
+    ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    auto* name = qobject_cast<QLineEdit*>(w->control(QStringLiteral("TXT_3")));
+    EXPECT_GE(name->height(), name->fontMetrics().height());
+    EXPECT_TRUE(LaidOutWhole(w));
+    EXPECT_TRUE(main.mdiArea()->viewport()->rect().contains(w->parentWidget()->geometry()));
+    delete w.data();
+    QCoreApplication::processEvents();
+
+    auto* below = new QWidget;
+    below->setObjectName(QStringLiteral("frmKlitaPhat"));
+    below->setAttribute(Qt::WA_DeleteOnClose);
+    below->resize(900, 600);
+    main.ShowChildWindow(below);
+    qobject_cast<QMdiSubWindow*>(below->parentWidget())->showMaximized();
+    QCoreApplication::processEvents();
+    w = frmMechiratNeches::Open();
+    auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->isMaximized());
+    frame->showNormal();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    name = qobject_cast<QLineEdit*>(w->control(QStringLiteral("TXT_3")));
+    EXPECT_GE(name->height(), name->fontMetrics().height());
+    EXPECT_TRUE(LaidOutWhole(w));
+    EXPECT_TRUE(main.mdiArea()->viewport()->rect().contains(frame->geometry()));
+    delete w.data();
+    below->close();
+}
 
 TEST_F(Wizard, FirstNextWritesTheSaleRecordAndTheRegistersSaleDate) {
     assets(12);

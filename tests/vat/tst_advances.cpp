@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+
+#include "shell/MDIRashi.h"
+#include "support/WindowGeometry.h"
 
 #include "VatFixture.h"
 #include "platform/VsGrid.h"
@@ -149,6 +154,53 @@ TEST_F(AdvancesTest, ThePartnersWindowShowsOnlyDefinedPartnersAndPicksOneInChoos
 }
 
 // ---- The periodic advance ------------------------------------------------------------
+
+// Inside the main window the window opens with room for every line: the
+// business's name and file number apart, and the six figures in their frame
+// once a period is chosen, also when it was chosen in the maximised window
+// and the window is then restored.
+TEST_F(AdvancesTest, TheWindowShowsEveryLineWholeInsideTheMainWindow) {
+    journal({{3, Income, 11700, 1700}});
+    withheld({{3, 800}});
+    gTikName = QStringLiteral("מסגרות הצפון בע\"מ");
+    gRecHkm.TikMasHachnasa.set(QStringLiteral("123456789"));
+    {
+        MDIRashi main;
+        main.setGeometry(0, 0, 1280, 1000);
+        main.show();
+        QCoreApplication::processEvents();
+        Owned w(frmHdpMikdamotMH::ShowHdpMikdamotMH());
+        ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(LaidOutWhole(w.w));
+        auto* c = w.w->findChild<QComboBox*>(QStringLiteral("cboTkoofatMikdamot"));
+        w->choosePeriod(item(c, 3));
+        ASSERT_TRUE(w.w->findChild<QLabel*>(QStringLiteral("lblItratMasmakor"))->isVisibleTo(w.w));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(LaidOutWhole(w.w));
+        EXPECT_TRUE(main.mdiArea()->viewport()->rect().contains(w->parentWidget()->geometry()));
+        w.w->close();
+    }
+    {
+        MDIRashi main;
+        main.setGeometry(0, 0, 1280, 1000);
+        main.show();
+        QCoreApplication::processEvents();
+        Owned w(frmHdpMikdamotMH::ShowHdpMikdamotMH());
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        QCoreApplication::processEvents();
+        frame->showMaximized();
+        QCoreApplication::processEvents();
+        auto* c = w.w->findChild<QComboBox*>(QStringLiteral("cboTkoofatMikdamot"));
+        w->choosePeriod(item(c, 3));
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        frame->showNormal();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(LaidOutWhole(w.w));
+        EXPECT_TRUE(main.mdiArea()->viewport()->rect().contains(frame->geometry()));
+    }
+    SetMasterDataLink(&link);
+}
 
 TEST_F(AdvancesTest, TheAdvanceIsOffsetByTaxWithheldAndTheRemainderCarriesOn) {
     journal({{3, Income, 11700, 1700}, {4, Income, 11700, 1700}, {4, Expense, 117, 17}});

@@ -1,0 +1,93 @@
+#pragma once
+// What a user sees wrong in the layout of a window, as a list of lines a test
+// can print: controls shown over one another, a control lower than its text,
+// a control that reaches out of the frame that holds it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QStringList>
+#include <QWidget>
+
+namespace kem::test {
+
+namespace geometry_detail {
+
+// A control the user reads or types in; its inner parts are its own.
+inline bool IsControl(const QWidget* w) {
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QProgressBar*>(w);
+}
+
+inline QString Name(const QWidget* w) {
+    const QString text = qobject_cast<const QLabel*>(w)            ? qobject_cast<const QLabel*>(w)->text()
+                         : qobject_cast<const QAbstractButton*>(w) ? qobject_cast<const QAbstractButton*>(w)->text()
+                                                                   : QString();
+    return QStringLiteral("%1 %2%3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                         text.isEmpty() ? QString() : QStringLiteral(" \"") + text.left(20) + QChar('"'));
+}
+
+inline QString Rect(const QRect& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// The height the control's text needs at the width it has.
+inline int TextHeight(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w)) {
+        if (l->text().isEmpty() || !l->pixmap().isNull()) return 0;
+        if (l->wordWrap()) return l->heightForWidth(l->width());
+        return l->fontMetrics().height();
+    }
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return w->fontMetrics().height();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text().isEmpty() ? 0 : b->fontMetrics().height();
+    return 0;
+}
+
+inline void Walk(const QWidget* window, const QWidget* holder, QStringList& faults) {
+    QList<const QWidget*> shown;
+    for (const QObject* o : holder->children()) {
+        auto* w = qobject_cast<const QWidget*>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(window)) continue;
+        shown << w;
+    }
+    const QRect room = holder->rect();
+    for (int i = 0; i < shown.size(); ++i) {
+        const QWidget* w = shown[i];
+        const QRect g = w->geometry();
+        if (!room.contains(g))
+            faults << Name(w) + QStringLiteral(" ") + Rect(g) + QStringLiteral(" reaches out of ") + Name(holder) +
+                          QStringLiteral(" ") + Rect(room);
+        if (const int need = TextHeight(w); g.height() < need)
+            faults << Name(w) + QStringLiteral(" is %1 high for a text of %2").arg(g.height()).arg(need);
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (g.intersects(shown[j]->geometry()))
+                faults << Name(w) + QStringLiteral(" ") + Rect(g) + QStringLiteral(" overlaps ") + Name(shown[j]) +
+                              QStringLiteral(" ") + Rect(shown[j]->geometry());
+        if (!IsControl(w)) Walk(window, w, faults);
+    }
+}
+
+} // namespace geometry_detail
+
+// Every fault of the controls the window shows (nothing when it looks right).
+inline QStringList LayoutFaults(const QWidget* window) {
+    QStringList faults;
+    geometry_detail::Walk(window, window, faults);
+    return faults;
+}
+
+// For EXPECT_TRUE: the window's faults, one a line, when it has any.
+inline ::testing::AssertionResult LaidOutWhole(const QWidget* window) {
+    const QStringList faults = LayoutFaults(window);
+    if (faults.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults.join(QChar('\n')).toStdString();
+}
+
+} // namespace kem::test
