@@ -68,6 +68,7 @@ PrinterPanel::~PrinterPanel() = default;
 
 void PrinterPanel::cmdPrint_Click() {
     PrintingToPdfFlag = false;
+    e_.RecheckPrinter();
     if (!e_.tfYeshPrinter()) {
         Box(QStringLiteral("אף מדפסת לא מחוברת למחשב או מחוברת אך לא מוגדרת") + kCrLf +
             QStringLiteral("ולכן אין אפשרות להדפיס למדפסת"));

@@ -7,12 +7,12 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 
 #include "platform/FileSystem.h"
 #include "printengine/Charset.h"
 #include "printengine/PrintText.h"
+#include "printengine/PrinterOutput.h"
 #include "printengine/printglobals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -25,15 +25,17 @@ PrinterProbe gProbe;
 
 constexpr float kTwipsPerCm = 567.0f;
 
-// The system's default printer, its paper and printable area in twips.
+// The default printer of the printer layer, its paper and printable area in
+// twips.
 bool SystemPrinterProbe(PrinterProbeResult& out) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() || info.printerName().isEmpty()) return false;
-    out.deviceName = info.printerName();
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    const QPageLayout layout = printer.pageLayout();
+    const QString name = Printers().defaultPrinterName();
+    if (name.isEmpty()) return false;
+    const std::unique_ptr<QPrinter> printer = Printers().open(name);
+    if (!printer) return false;
+    out.deviceName = name;
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    const QPageLayout layout = printer->pageLayout();
     const QRectF paper = layout.fullRect(QPageLayout::Point);
     const QRectF paint = layout.paintRect(QPageLayout::Point);
     out.width = float(paper.width() * 20.0);
@@ -41,6 +43,18 @@ bool SystemPrinterProbe(PrinterProbeResult& out) {
     out.printableWidth = float(paint.width() * 20.0);
     out.printableHeight = float(paint.height() * 20.0);
     return out.width > 0 && out.height > 0;
+}
+
+// The probe in force; a fault of the driver is no printer. A default
+// printer named "Fax" does not count.
+bool ProbeDefaultPrinter(PrinterProbeResult& out) {
+    bool ok = false;
+    try {
+        ok = gProbe ? gProbe(out) : SystemPrinterProbe(out);
+    } catch (...) {
+        ok = false;
+    }
+    return ok && out.deviceName != QLatin1String("Fax");
 }
 
 } // namespace
@@ -172,6 +186,11 @@ void TiloPrintEngine::ResetJobState() {
     gCloseAfterPrintAsked = false;
 }
 
+void TiloPrintEngine::RecheckPrinter() {
+    PrinterProbeResult pr;
+    PrinterExists = ProbeDefaultPrinter(pr);
+}
+
 void TiloPrintEngine::StartTiloPrintPreview(ByRef<QString> APPPATH, bool tSaveBmpAsJpg) {
     // 1. Character set of the user's locale.
     CharsetCur = CharsetFromCodePage(TextBeforeNul(LocaleAnsiCodePageBuffer()));
@@ -223,13 +242,7 @@ void TiloPrintEngine::StartTiloPrintPreview(ByRef<QString> APPPATH, bool tSaveBm
     if (FirstPageNumber < 1) FirstPageNumber = 1;
     // 19. Printer probe and the provisional page.
     PrinterProbeResult pr;
-    bool ok = false;
-    try {
-        ok = gProbe ? gProbe(pr) : SystemPrinterProbe(pr);
-    } catch (...) {
-        ok = false;
-    }
-    PrinterExists = ok && pr.deviceName != QLatin1String("Fax");
+    PrinterExists = ProbeDefaultPrinter(pr);
     if (PrinterExists) {
         p1.Width = Pic1.Width = pr.width;
         p1.ScaleWidth = Pic1.ScaleWidth = pr.printableWidth;

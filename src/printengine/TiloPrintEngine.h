@@ -228,6 +228,10 @@ public:
     void fxHscrollValue(std::int32_t AL) { HscrollValue = std::int16_t(AL == 4 ? 0 : AL); }
     void fxPrintWithoutPreview(bool tfPrintWithoutPreview_, std::int32_t QL);
     bool tfYeshPrinter() const { return PrinterExists; }
+    // Asks the printer layer again whether a printer is installed, for a
+    // choice of printer that opens after the job started (a printer may have
+    // been installed or removed since); the page keeps the job start's size.
+    void RecheckPrinter();
     void fxForcePrint(const QString& txForcePrint, std::int16_t sSoogForce);
     void sCloseAfterPrintingToPrinter() { CloseAfterPrintingFlag = true; }
     bool gCloseAfterPrintingToPrinter() const { return CloseAfterPrintingFlag; }

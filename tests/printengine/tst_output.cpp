@@ -161,6 +161,38 @@ TEST_F(OutputTest, NoPrinterInstalledButPdfStillWorks) {
     EXPECT_EQ(PdfPageCount(drive.host(QStringLiteral("C:\\kem_win\\0001\\PDF\\0001.pdf"))), 2);
 }
 
+// The printer choice lists the printers as they are when it opens: one
+// installed after the job started is offered, and each opening reads the
+// list again. The job start's probe asks the same printer layer.
+TEST_F(OutputTest, PrintersInstalledWhileThePreviewIsOpenAreOffered) {
+    SetDefaultPrinterProbe({});
+    printers.names.clear();
+    printers.defaultName.clear();
+    recordJob(1);
+    ASSERT_FALSE(e->tfYeshPrinter());
+
+    printers.names = QStringList{QStringLiteral("Office Laser")};
+    printers.defaultName = QStringLiteral("Office Laser");
+    panel.cmdPrint_Click();
+    ASSERT_TRUE(panel.fraPrinterVisible) << ui.lastText().toStdString();
+    EXPECT_EQ(panel.cboDevicePrinter, QStringList{QStringLiteral("Office Laser")});
+    panel.lblCancel_Click();
+
+    printers.names << QStringLiteral("Colour Jet");
+    panel.cmdPrint_Click();
+    EXPECT_EQ(panel.cboDevicePrinter, (QStringList{QStringLiteral("Office Laser"), QStringLiteral("Colour Jet")}));
+    panel.selectDevicePrinter(1);
+    ASSERT_TRUE(panel.lblOK_Click());
+    EXPECT_EQ(PdfPageCount(printers.queueFile(QStringLiteral("Colour Jet"))), 1);
+
+    // Every printer gone again: the choice does not open.
+    printers.names.clear();
+    printers.defaultName.clear();
+    panel.cmdPrint_Click();
+    EXPECT_FALSE(panel.fraPrinterVisible);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אף מדפסת לא מחוברת למחשב")));
+}
+
 TEST_F(OutputTest, PrinterThatHasGoneIsAPrinterFault) {
     recordJob(1);
     panel.cmdPrint_Click();
