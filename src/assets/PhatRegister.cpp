@@ -7,6 +7,7 @@
 #include "assets/globals.h"
 #include "platform/FileSystem.h"
 #include "shared/runtime.h"
+#include "platform/RecordFields.h"
 #include "platform/RecordUpdate.h"
 
 namespace kem {
@@ -84,15 +85,34 @@ QString RowNotSavedMessage(const AssetRowCells& row) {
            QStringLiteral("לא תישמר") + QChar('\n') + QStringLiteral("כי אין סכום עלות וגם אין שם לנכס");
 }
 
-void SaveAssetRecord(const AssetRowCells& row, bool yearMark, int taxYear) {
-    const std::int32_t n = row.asset;
-    if (n < 1) return;
-    const bool newAsset = n > gRnpFile.count();
-    RecRnp rnp = NewRecRnp();
-    if (!newAsset) gRnpFile.read(n, rnp);
-    RecPht pht = NewRecPht();
-    if (n <= gPhtFile.count()) gPhtFile.read(n, pht);
+namespace {
 
+// The values of the asset records, for saves that write only what changed.
+const RecordFields& RnpFields() {
+    using R = RecRnp;
+    static const RecordFields fields = RecordFieldsOf<R>()
+        .field(&R::shamneches).field(&R::daterechisha).field(&R::datehafala).field(&R::mehirmekori)
+        .field(&R::ahoozphat).field(&R::kodkvuza).field(&R::reserved66).field(&R::reserved68)
+        .field(&R::datemechira).field(&R::reserved77).field(&R::reserved81).field(&R::reserved83)
+        .field(&R::reserved84).field(&R::soogrechev).field(&R::datesiyum).field(&R::datepizul)
+        .field(&R::misparnechesrashi).field(&R::reserved106).field(&R::shanathatchala)
+        .field(&R::misparNechesRevaKizuz).field(&R::reserved115).field(&R::misparNechesKizuz)
+        .field(&R::filler);
+    return fields;
+}
+
+const RecordFields& PhtFields() {
+    using R = RecPht;
+    static const RecordFields fields = RecordFieldsOf<R>()
+        .field(&R::phatnizbarkodem).field(&R::ahoozphat).field(&R::reserved8).field(&R::reserved9)
+        .field(&R::reserved11).field(&R::iluzphat).field(&R::reserved17).field(&R::reserved19)
+        .field(&R::filler);
+    return fields;
+}
+
+// The row's cells into the asset's records.
+void ApplyAssetRow(const AssetRowCells& row, RecRnp& rnp, RecPht& pht, bool newAsset, bool yearMark,
+                   int taxYear) {
     rnp.kodkvuza = CIntRound(row.group).value_or(0);
     if (!row.nameIsCaption) rnp.shamneches.set(row.name);
     rnp.daterechisha.set(FieldDate(row.purchase));
@@ -114,9 +134,32 @@ void SaveAssetRecord(const AssetRowCells& row, bool yearMark, int taxYear) {
         if (!yearMark) rnp.shanathatchala = 0;
         rnp.filler.clear();
     }
-    gRnpFile.write(n, rnp);
-    gPhtFile.write(n, pht);
+}
+
+} // namespace
+
+AssetRecords SaveAssetRecord(const AssetRowCells& row, const AssetRecords* loaded, bool yearMark, int taxYear) {
+    const std::int32_t n = row.asset;
+    AssetRecords now{NewRecRnp(), NewRecPht()};
+    if (n < 1) return now;
+    const bool newAsset = n > gRnpFile.count();
+    const bool phtStored = n <= gPhtFile.count();
+    if (loaded && !newAsset) {
+        now = *loaded;
+        AssetRecords mine = *loaded;
+        ApplyAssetRow(row, mine.rnp, mine.pht, false, yearMark, taxYear);
+        SaveChangedFields(gRnpFile, n, mine.rnp, now.rnp, RnpFields());
+        if (phtStored) SaveChangedFields(gPhtFile, n, mine.pht, now.pht, PhtFields());
+        else gPhtFile.write(n, now.pht = mine.pht);
+    } else {
+        if (!newAsset) gRnpFile.read(n, now.rnp);
+        if (phtStored) gPhtFile.read(n, now.pht);
+        ApplyAssetRow(row, now.rnp, now.pht, newAsset, yearMark, taxYear);
+        gRnpFile.write(n, now.rnp);
+        gPhtFile.write(n, now.pht);
+    }
     gRnpCount = gRnpFile.count();
+    return now;
 }
 
 // ---- Register commands -----------------------------------------------------------

@@ -64,12 +64,22 @@ struct AssetRowCells {
 // Why a row cannot be written, empty when it can: no cost and no name.
 QString RowNotSavedMessage(const AssetRowCells& row);
 
+// The register and yearly records of one asset.
+struct AssetRecords {
+    RecRnp rnp;
+    RecPht pht;
+};
+
 // Writes the row into register record and yearly record row.asset (a new
 // asset extends both files and starts from blank records). Fields the row
 // does not carry keep their stored values. The first tax year shown becomes
 // the tax year when yearMark is set; otherwise it keeps what is stored (a
-// new asset gets 0).
-void SaveAssetRecord(const AssetRowCells& row, bool yearMark, int taxYear);
+// new asset gets 0). `loaded` is the asset's records as the window read
+// them: then only the fields whose value the row changed since are written,
+// over the records as the files hold them (another station's changes stay).
+// Without it the row's fields are written over the stored records. Returns
+// the records as the files then hold them.
+AssetRecords SaveAssetRecord(const AssetRowCells& row, const AssetRecords* loaded, bool yearMark, int taxYear);
 
 // ---- Register commands ------------------------------------------------------------
 // The asset counts as sold: its sale date is set.

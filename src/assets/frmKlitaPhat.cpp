@@ -247,6 +247,7 @@ void frmKlitaPhat::LoadAssetGrid() {
     changedRows_.clear();
     yearMarkRows_.clear();
     captionRows_.clear();
+    loaded_.clear();
     VsP->setRows(kPhatFixedRows);
     VsP->setColComboList(kPcRechev, VehicleKindList());
     VsP->setTextMatrix(1, kPcNizbar, QStringLiteral("לסוף ") + gShnatMasPrev);
@@ -273,6 +274,7 @@ void frmKlitaPhat::LoadAssetGrid() {
                 captionRows_.insert(row);
             }
             AddAssetToTotals(totals_, *rnp, pht, gShnatMasNum);
+            loaded_.insert(n, AssetRecords{*rnp, pht});
         }
     }
     VsP->setRedraw(true);
@@ -337,7 +339,15 @@ bool frmKlitaPhat::saveRow(int row) {
         VsP->setFocus();
         return false;
     }
-    SaveAssetRecord(cells, yearMarkRows_.contains(row), gShnatMasNum);
+    const auto known = loaded_.constFind(cells.asset);
+    const AssetRecords saved = SaveAssetRecord(cells, known == loaded_.constEnd() ? nullptr : &*known,
+                                               yearMarkRows_.contains(row), gShnatMasNum);
+    loaded_.insert(cells.asset, saved);
+    // The row shows the asset as the files now hold it, with what other
+    // stations changed in the meantime.
+    const auto shown = AssetCellTexts(saved.rnp, saved.pht, cells.asset, gRnpFile.count());
+    for (int c = 0; c < kPhatCols; ++c)
+        if (VsP->TextMatrix(row, c) != shown[std::size_t(c)]) VsP->setTextMatrix(row, c, shown[std::size_t(c)]);
     changedRows_.remove(row);
     yearMarkRows_.remove(row);
     return true;

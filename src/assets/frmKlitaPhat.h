@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -97,6 +98,7 @@ private:
 
     AssetTotals totals_;
     QSet<int> changedRows_;        // rows edited since their last save
+    QHash<std::int32_t, AssetRecords> loaded_; // each asset's records as last read or written
     QSet<int> captionRows_;        // rows whose name cell shows the cancelled-row caption
     QSet<int> yearMarkRows_;       // rows whose next save writes the tax year as their first year
     bool escapeMark_ = false;

@@ -11,6 +11,7 @@
 #include "shared/optionflags.h"
 #include "shared/runtime.h"
 #include "shell/globals.h"
+#include "shared/settingsfiles.h"
 
 namespace kem {
 
@@ -298,7 +299,7 @@ void PrintLetterheadText(bool printSemel, const QString& folder) {
     const RecLgo& lgo = gRecLgo;
     // 1, 2.
     e.sDontConsiderForCenter(true);
-    if (gHagdarotKllFile.isOpen()) gHagdarotKllFile.read(1, gRecHagdarotKll);
+    ReadHagdarotKllRecord();
     // 3. The trade emblem does not push the text down.
     const RecHagdarotKll& kll = gRecHagdarotKll;
     if (printSemel && OptionOn(kll, KllFlag::SemelOn)) {

@@ -150,7 +150,7 @@ void Run::scan() {
             r.SecondText[2].trimmed().size() > 2)
             hasNotes_ = true;
     }
-    if (gHagdarotFile.isOpen()) gHagdarotFile.read(1, gRecHgdrWin);
+    ReadHagdarotRecord();
     book_ = gRecHgdrWin.netProfit;
     gMotamBookProfit = book_;
     carried_ = MotamCarriedAmount(gRecHgdrWin);

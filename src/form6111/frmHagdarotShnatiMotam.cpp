@@ -84,7 +84,7 @@ void frmHagdarotShnatiMotam::build() {
 }
 
 void frmHagdarotShnatiMotam::load() {
-    if (gHagdarotFile.isOpen()) gHagdarotFile.read(1, gRecHgdrWin);
+    ReadHagdarotRecord();
     const MotamSettingsBoxes b = MotamSettingsFromRecord(gRecHgdrWin);
     chkHatimatMenahel->setChecked(b.chkHatimatMenahel);
     cboRevahim1->setCurrentIndex(b.cboRevahim1);

@@ -105,9 +105,14 @@ QString AdvancesOnlyMessage() {
     return QStringLiteral("סימון אם ההכנסה חייבת במקדמות\nתקף רק לסוג פעולה 1 או 5 של הכנסות");
 }
 
-bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount) {
+bool SaveIndexRow(IndexRow& row, std::int32_t loadCount) {
+    // A new account takes its number at the write, under the lock that
+    // every append to the index takes.
+    RecordFileLock lock(gIndFile);
+    if (row.added) row.record = gIndFile.count() + 1;
     const std::int32_t n = row.record;
     if (n < 1) return false;
+    row.added = false;
     const QString type = row.type.trimmed().left(1);
     const bool advances = row.advances && TypeTakesAdvances(int(Val(type)));
     // The row's fields over the account as stored (an empty record beyond
@@ -194,8 +199,9 @@ void frmKlitaIndex::load() {
 
     loadCount_ = gIndCount;
     VsI->setRedraw(false);
+    newRows_.clear();
     if (gIndCount < 1) {
-        AddNewIndexRow(VsI, 1, QStringLiteral("0"));
+        addNewRow(QStringLiteral("0"));
     } else {
         RecordScanner scan(gIndFile, 1, gIndCount);
         while (const RecInd* stored = scan.nextAs<RecInd>()) {
@@ -211,6 +217,11 @@ void frmKlitaIndex::load() {
 
 int frmKlitaIndex::dataRows() const { return VsI->Rows() - kIndFixedRows; }
 
+void frmKlitaIndex::addNewRow(const QString& reportGroup) {
+    AddNewIndexRow(VsI, std::max(dataRows(), gIndFile.count()) + 1, reportGroup);
+    newRows_.insert(VsI->Rows() - 1);
+}
+
 IndexRow frmKlitaIndex::rowAt(int row) const {
     IndexRow r;
     r.record = std::int32_t(Val(VsI->TextMatrix(row, kIndColRecord)));
@@ -222,6 +233,7 @@ IndexRow frmKlitaIndex::rowAt(int row) const {
     r.advances = IndexAdvances(VsI, row);
     r.kod6111 = VsI->TextMatrix(row, kIndColKod6111);
     r.group = VsI->TextMatrix(row, kIndColGroup);
+    r.added = newRows_.contains(row);
     return r;
 }
 
@@ -230,7 +242,7 @@ bool frmKlitaIndex::duplicateCheck(int row) {
     const QString code = VsI->TextMatrix(row, kIndColCode).trimmed();
     for (int r = kIndFixedRows; r < VsI->Rows(); ++r) {
         const QString other = VsI->TextMatrix(r, kIndColRecord);
-        if (other == number || VsI->TextMatrix(r, kIndColCode).trimmed() != code) continue;
+        if (r == row || VsI->TextMatrix(r, kIndColCode).trimmed() != code) continue;
         Beep();
         ShowRightAligned(DuplicateCodeMessage(number, other), ProgramTitle());
         VsI->Select(row, kIndColCode);
@@ -243,9 +255,10 @@ bool frmKlitaIndex::duplicateCheck(int row) {
 }
 
 void frmKlitaIndex::saveRow(int row) {
-    const IndexRow r = rowAt(row);
+    IndexRow r = rowAt(row);
     if (r.code.trimmed().isEmpty()) return;
     SetIndexAdvances(VsI, row, SaveIndexRow(r, loadCount_));
+    if (newRows_.remove(row)) VsI->setTextMatrix(row, kIndColRecord, QString::number(r.record));
 }
 
 void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
@@ -329,7 +342,7 @@ void frmKlitaIndex::EnterStep() {
         VsI->Select(r, c + 1);
         return;
     }
-    if (r == VsI->Rows() - 1) AddNewIndexRow(VsI, dataRows() + 1, QStringLiteral("1"));
+    if (r == VsI->Rows() - 1) addNewRow(QStringLiteral("1"));
     VsI->Select(r + 1, kIndColType);
 }
 
@@ -348,10 +361,9 @@ void frmKlitaIndex::PickKod6111() {
             return;
         }
         VsI->setTextMatrix(r, kIndColKod6111, QString::number(gChosenKod6111));
-        const IndexRow row = rowAt(r);
         // A new account not written yet is written whole, the code with it.
-        if (row.record > gIndFile.count()) SetIndexAdvances(VsI, r, SaveIndexRow(row, loadCount_));
-        else SaveKod6111(row.record, std::int16_t(gChosenKod6111), loadCount_);
+        if (newRows_.contains(r)) saveRow(r);
+        else SaveKod6111(rowAt(r).record, std::int16_t(gChosenKod6111), loadCount_);
     }
     ShellHideMenusForForm();
 }

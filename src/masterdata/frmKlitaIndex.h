@@ -8,6 +8,7 @@
 // it are shared with the index viewer frmTezoogatIndex (IndexGrid.h).
 #include <cstdint>
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -46,13 +47,18 @@ struct IndexRow {
     QString type, code, name, vat, coefficient;
     bool advances = false;
     QString kod6111, group;
+    // A new account not written yet: it takes the next record number of the
+    // index when it is written (other stations add accounts too).
+    bool added = false;
 };
 
 // Writes the row into record n = row.record: the fields the row holds over
 // what the record held, the defaults of a new account when n is above the
-// load count; a type other than 1 and 5 loses the advances mark. gIndCount
-// is recounted. Returns the advances mark written.
-bool SaveIndexRow(const IndexRow& row, std::int32_t loadCount);
+// load count; a type other than 1 and 5 loses the advances mark. An added
+// row is appended under the index's lock and row.record becomes the number
+// it got (added is then cleared). gIndCount is recounted. Returns the
+// advances mark written.
+bool SaveIndexRow(IndexRow& row, std::int32_t loadCount);
 // Writes a picked form-6111 code into record n at once.
 void SaveKod6111(std::int32_t n, std::int16_t code, std::int32_t loadCount);
 
@@ -93,7 +99,12 @@ private:
     void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
 
+    // Adds an empty row for a new account; its number is the one it will
+    // likely get, and it takes its real one when it is written.
+    void addNewRow(const QString& reportGroup);
+
     std::int32_t loadCount_ = 0;
+    QSet<int> newRows_; // rows of new accounts not written yet
     bool rowCheck_ = false;
     bool vatCorrected_ = false;
     QString typeBeforeEdit_; // the row's type when its type cell was opened

@@ -94,7 +94,7 @@ void frmHagdarotShnatiRV::build() {
 }
 
 void frmHagdarotShnatiRV::load() {
-    if (gHagdarotFile.isOpen()) gHagdarotFile.read(1, gRecHgdrWin);
+    ReadHagdarotRecord();
     const RvSettingsBoxes b = RvSettingsFromRecord(gRecHgdrWin);
     cboRevahim1->setCurrentIndex(b.cboRevahim1);
     cboRevahim2->setCurrentIndex(b.cboRevahim2);

@@ -11,6 +11,7 @@
 #include "platform/TextAlign.h"
 #include "reports/RvSettings.h"
 #include "shared/globals.h"
+#include "shared/settingsfiles.h"
 
 namespace kem {
 
@@ -70,10 +71,7 @@ void frmKltRemark::store() {
     stored_ = true;
     for (int i = 1; i <= kRvRemarkLines; ++i)
         gRecHgdrWin.rvRemarks[std::size_t(i - 1)].set(txtR[std::size_t(i)]->text().trimmed().left(kRvRemarkLength));
-    if (gHagdarotFile.isOpen()) {
-        gHagdarotFile.write(1, gRecHgdrWin);
-        gHagdarotFile.read(1, gRecHgdrWin);
-    }
+    WriteHagdarotRecord();
     ShellBackToMainMenu();
 }
 

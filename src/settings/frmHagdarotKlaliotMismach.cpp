@@ -222,9 +222,9 @@ void frmHagdarotKlaliotMismach::cboMismachClick() {
     }
     if (SemelPrintMode(gRecHgdrWin, k) < 0 || SemelPrintMode(gRecHgdrWin, k) > 1) {
         SemelPrintMode(gRecHgdrWin, k) = 0;
-        if (gHagdarotFile.isOpen()) gHagdarotFile.write(1, gRecHgdrWin);
+        WriteHagdarotRecord();
     }
-    if (gHagdarotFile.isOpen()) gHagdarotFile.read(1, gRecHgdrWin);
+    ReadHagdarotRecord();
     optZeva[ZevaPrintMode(gRecHgdrWin, k)]->setChecked(true);
     optSemel[SemelPrintMode(gRecHgdrWin, k)]->setChecked(true);
     Frame2->setEnabled(true);

@@ -69,7 +69,7 @@ frmHagdarotLogo::frmHagdarotLogo(QWidget* parent) : SettingsDialog(parent) {
     connect(cboMikumSemelH, &QComboBox::activated, this, [this] { EnableSymbolCmFromRight(); });
 
     // The record as it is on disk now: the rest of it is written back with it.
-    if (gHagdarotKllFile.isOpen()) gHagdarotKllFile.read(1, gRecHagdarotKll);
+    ReadHagdarotKllRecord();
     const LogoSettings s = ReadLogoSettings(gRecHagdarotKll);
     cboMikumSemelV->setCurrentIndex(s.vertical);
     cboMikumSemelH->setCurrentIndex(s.horizontal);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/RecordFile.h"
+#include "platform/RecordUpdate.h"
 #include "shared/globals.h"
 
 namespace kem {
@@ -116,10 +117,9 @@ bool WritePrintStylesTemplate(const RecHgdrWin& from) {
     RecordFile f;
     f.open(PrintStylesTemplatePath(), int(sizeof(RecHgdrWin)));
     if (f.count() < 1) return false;
+    // The template's other fields stay as the file holds them at the write.
     RecHgdrWin rec;
-    f.read(1, rec);
-    CopyPrintStyles(rec, from);
-    f.write(1, rec);
+    UpdateRecord(f, 1, rec, [&from](RecHgdrWin& r) { CopyPrintStyles(r, from); });
     return true;
 }
 

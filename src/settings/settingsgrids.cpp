@@ -142,17 +142,18 @@ void StoreGhCell(int row, int col, const QString& text, bool checked) {
 
 void StoreGpCell(int row, const QString& text) {
     if (!gKddFile.isOpen() || row < 1 || row > kPratimCodes) return;
-    const std::int32_t count = gKddFile.count();
     RecKdd blank;
     std::memset(static_cast<void*>(&blank), ' ', sizeof blank);
     // Codes 98 and 99 carry only their text: the records they add are blank.
+    // The end of the file is taken under its lock, at the write, so that a
+    // record another station added meanwhile is not blanked again.
+    RecordFileLock lock(gKddFile);
+    const std::int32_t count = gKddFile.count();
     for (std::int32_t n = count + 1; n < row; ++n) gKddFile.write(n, blank);
-    if (row <= count)
-        gKddFile.read(row, gRecKdd);
-    else
-        gRecKdd = blank;
-    gRecKdd.shortDetails.set(text);
-    gKddFile.write(row, gRecKdd);
+    UpdateRecord(gKddFile, row, gRecKdd, [&](RecKdd& r) {
+        if (row > count) r = blank;
+        r.shortDetails.set(text);
+    });
 }
 
 bool StoreGktlCell(int row, int col, const QString& text) {

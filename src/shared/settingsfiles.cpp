@@ -4,6 +4,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordFields.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -130,6 +131,44 @@ void OpenReadTable(RecordFile& file, const QString& path, int recordLength) {
         file.open(path, recordLength, RecordFile::Access::ReadOnly);
 }
 
+// The values of the settings records, for saves that write only what this
+// station changed. Option flags are one setting per character.
+const RecordFields& HgdrWinFields() {
+    using R = RecHgdrWin;
+    static const RecordFields fields = RecordFieldsOf<R>()
+        .characters(&R::flags).field(&R::vatPeriod).field(&R::advancesPeriod).field(&R::advanceRate)
+        .field(&R::txtBL).field(&R::docPrint).field(&R::motamSettings).field(&R::motamAmounts)
+        .field(&R::printSettings).field(&R::unused550).field(&R::fontName).field(&R::fontSize)
+        .field(&R::fontColor).field(&R::fontBold).field(&R::fontUnderline).field(&R::fontItalic)
+        .field(&R::motamTexts).field(&R::docTexts).field(&R::osekCaption).field(&R::partnerName)
+        .field(&R::partnerShare).field(&R::partnerTikMas).field(&R::partnerAdvance).field(&R::partnerNumber)
+        .field(&R::partnerPeriod).field(&R::unused7770).field(&R::rvText).field(&R::rvListChoice)
+        .field(&R::f6111Text1).field(&R::f6111Text2).field(&R::f6111Text3).field(&R::f6111Num)
+        .field(&R::f6111Text8).field(&R::f6111Text9).field(&R::f6111Text10).field(&R::f6111Text11)
+        .field(&R::f6111Text12).field(&R::f6111Text13).field(&R::f6111Text14).field(&R::unused8051)
+        .field(&R::unused8054).field(&R::unused8099).field(&R::unused8107).field(&R::netProfit)
+        .characters(&R::flags2).field(&R::withholding).field(&R::maxForTaktash).field(&R::letterTexts)
+        .field(&R::letterFlag).field(&R::unused8263).field(&R::rvSetting8265).field(&R::rvRemarks)
+        .field(&R::fiscalYearEnd).field(&R::noHatach99).field(&R::filler);
+    return fields;
+}
+
+const RecordFields& HagdarotKllFields() {
+    using R = RecHagdarotKll;
+    static const RecordFields fields = RecordFieldsOf<R>()
+        .characters(&R::flags).field(&R::numbers).field(&R::logoPlacement).field(&R::blank760)
+        .field(&R::blank790).field(&R::backColor).field(&R::blank824).field(&R::letterhead825)
+        .field(&R::letterhead826).field(&R::blank830).field(&R::blank860).field(&R::unused880)
+        .field(&R::blank900).field(&R::blank909).field(&R::blank939).field(&R::blank942)
+        .field(&R::blank949);
+    return fields;
+}
+
+// The settings records as this station read them last: a save writes what
+// changed since.
+RecHgdrWin loadedHgdrWin;
+RecHagdarotKll loadedHagdarotKll;
+
 } // namespace
 
 // ---- Year settings ------------------------------------------------------
@@ -139,7 +178,7 @@ void OpenFileHagdarot() {
     gHagdarotFile.open(path, int(sizeof(RecHgdrWin)));
     if (gHagdarotFile.length() == 0) CreateYearSettings(path);
 
-    gHagdarotFile.read(1, gRecHgdrWin);
+    ReadRecordAsLoaded(gHagdarotFile, 1, gRecHgdrWin, loadedHgdrWin);
     if (!gRecHgdrWin.fiscalYearEnd.isBlank()) {
         const QString ddmm = gRecHgdrWin.fiscalYearEnd.str();
         gFiscalYearEnd = ddmm.left(2) + QLatin1Char('/') + ddmm.right(2) + QLatin1Char('/') + gShnatMas;
@@ -150,11 +189,18 @@ void OpenFileHagdarot() {
     }
 }
 
+void ReadHagdarotRecord() {
+    if (gHagdarotFile.isOpen()) ReadRecordAsLoaded(gHagdarotFile, 1, gRecHgdrWin, loadedHgdrWin);
+}
+
+void WriteHagdarotRecord() {
+    if (gHagdarotFile.isOpen()) SaveChangedFields(gHagdarotFile, 1, gRecHgdrWin, loadedHgdrWin, HgdrWinFields());
+}
+
 void SaveHagdarotRecord() {
     if (!gHagdarotFile.isOpen()) return;
-    gHagdarotFile.write(1, gRecHgdrWin);
+    WriteHagdarotRecord();
     OpenFileHagdarot();
-    gHagdarotFile.read(1, gRecHgdrWin);
     gStoredNetProfit = gRecHgdrWin.netProfit;
 }
 
@@ -187,13 +233,16 @@ void OpenFileHagdarotKll() {
         const RecHagdarotKll rec = NewHagdarotKll();
         for (int n = 1; n <= kHagdarotKllRecords; ++n) gHagdarotKllFile.write(n, rec);
     }
-    gHagdarotKllFile.read(1, gRecHagdarotKll);
+    ReadRecordAsLoaded(gHagdarotKllFile, 1, gRecHagdarotKll, loadedHagdarotKll);
+}
+
+void ReadHagdarotKllRecord() {
+    if (gHagdarotKllFile.isOpen()) ReadRecordAsLoaded(gHagdarotKllFile, 1, gRecHagdarotKll, loadedHagdarotKll);
 }
 
 void SaveHagdarotKllRecord() {
     if (!gHagdarotKllFile.isOpen()) return;
-    gHagdarotKllFile.write(1, gRecHagdarotKll);
-    gHagdarotKllFile.read(1, gRecHagdarotKll);
+    SaveChangedFields(gHagdarotKllFile, 1, gRecHagdarotKll, loadedHagdarotKll, HagdarotKllFields());
 }
 
 // ---- KlaliHevrot.hvr ------------------------------------------------------

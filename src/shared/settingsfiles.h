@@ -14,9 +14,18 @@ namespace kem {
 // copy or from the template <gRoot>Kem_Win.cfg with the fields of a new year
 // reset; reads record 1 into gRecHgdrWin and sets gFiscalYearEnd.
 void OpenFileHagdarot();
-// Writes gRecHgdrWin as record 1, reopens the file, reads it again and copies
-// the stored net profit into gStoredNetProfit. Nothing while the file is closed.
+// Writes into record 1 the settings of gRecHgdrWin that this station changed
+// since it read the record last, over the record as it stands in the file
+// (other stations save theirs in between), reopens the file, reads it again
+// and copies the stored net profit into gStoredNetProfit. Nothing while the
+// file is closed.
 void SaveHagdarotRecord();
+// Reads record 1 again into gRecHgdrWin: what is changed in memory and not
+// saved is dropped. Nothing while the file is closed.
+void ReadHagdarotRecord();
+// The write of SaveHagdarotRecord alone: gRecHgdrWin is then record 1 as the
+// file holds it; the file is not reopened.
+void WriteHagdarotRecord();
 
 // Opens <gRoot><tik>\<tik>.kll (record 1 created when empty) and reads it
 // into gRecKll. Nothing for business file 0.
@@ -28,9 +37,12 @@ QString HagdarotKllPath();
 // Opens hagdarot.kll (32 records written when empty) and reads record 1 into
 // gRecHagdarotKll.
 void OpenFileHagdarotKll();
-// Writes gRecHagdarotKll as record 1 and reads it again; nothing while the
-// file is closed.
+// Writes into record 1 the settings of gRecHagdarotKll that this station
+// changed since it read the record last, over the record as the file holds
+// it, and reads it again; nothing while the file is closed.
 void SaveHagdarotKllRecord();
+// Reads record 1 again into gRecHagdarotKll; nothing while the file is closed.
+void ReadHagdarotKllRecord();
 
 // Opens <gDrive>:\kem_win\KlaliHevrot.hvr (also into gDialogPath) and fills
 // it with 10000 records when empty.

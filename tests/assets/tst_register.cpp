@@ -7,6 +7,7 @@
 #include "RegisterFixture.h"
 #include "assets/frmIdkunKvuzotPhat.h"
 #include "assets/frmShowShiurePhat.h"
+#include "platform/RecordUpdate.h"
 #include "platform/VbKeys.h"
 
 using namespace kem;
@@ -112,6 +113,37 @@ TEST_F(Register, LeavingAChangedRowWritesBothFiles) {
     EXPECT_EQ(pht(2).iluzphat, 100);
     EXPECT_FALSE(w->rowChanged(r));
     EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// Another station changes the asset while this window shows it: leaving the
+// row writes only what was typed here.
+TEST_F(Register, ARowSavedKeepsWhatAnotherStationChangedSinceTheLoad) {
+    writeRegister({Bought("01012020", 1000, 200)});
+    open();
+    RecordFile rnpOther, phtOther;
+    rnpOther.open(RnpPath(0), 1024);
+    phtOther.open(PhtPath(0, gShnatMasNum), 512);
+    RecRnp r;
+    UpdateRecord(rnpOther, 1, r, [](RecRnp& x) {
+        x.shamneches.set(QStringLiteral("שם מתחנה אחרת"));
+        x.soogrechev.set(QStringLiteral("2"));
+    });
+    RecPht p;
+    UpdateRecord(phtOther, 1, p, [](RecPht& x) { x.iluzphat = 77; });
+
+    edit(rowOf(1), kPcMehir, QStringLiteral("1500"));
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(rnp(1).mehirmekori, 1500);
+    EXPECT_EQ(rnp(1).shamneches.trimmed(), QStringLiteral("שם מתחנה אחרת"));
+    EXPECT_EQ(rnp(1).soogrechev.str(), QStringLiteral("2"));
+    EXPECT_EQ(pht(1).iluzphat, 77);
+    EXPECT_EQ(pht(1).phatnizbarkodem, 200);
+
+    // Saved again, the row now starts from what the files hold.
+    edit(rowOf(1), kPcMehir, QStringLiteral("1600"));
+    g->Select(rowOf(2), kPcKvuza);
+    EXPECT_EQ(rnp(1).mehirmekori, 1600);
+    EXPECT_EQ(rnp(1).shamneches.trimmed(), QStringLiteral("שם מתחנה אחרת"));
 }
 
 TEST_F(Register, RowWithoutCostAndNameIsNotSavedAndAnUneditedRowIsNotRewritten) {

@@ -53,6 +53,7 @@ protected:
         gRecHgdrWin.fontColor[style - 1] = 0x00FF00;
         gHagdarotFile.open(gMismachPath + QStringLiteral("hgdr_WIN"), int(sizeof(RecHgdrWin)));
         gHagdarotFile.write(1, gRecHgdrWin);
+        ReadHagdarotRecord(); // as the year's opening reads it
     }
     RecHgdrWin storedYearSettings() {
         RecHgdrWin w;
