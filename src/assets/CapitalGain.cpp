@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QDate>
 
@@ -41,7 +42,7 @@ ImprovementIndex IndexImprovements() {
     if (!gRnpFile.isOpen()) return index;
     RecordScanner scan(gRnpFile);
     while (const RecRnp* r = scan.nextAs<RecRnp>())
-        if (r->misparnechesrashi > 0 && r->kodkvuza > 0) index[r->misparnechesrashi].push_back(scan.number());
+        if (r->misparnechesrashi > 0 && r->kodkvuza > 0) index[std::int32_t(r->misparnechesrashi)].push_back(scan.number());
     return index;
 }
 
@@ -225,14 +226,23 @@ std::array<std::array<std::int32_t RecGra::*, 3>, 4> ThreeColumnFields() {
              {&RecGra::kizuzEsekLine21, &RecGra::kizuzEsekLine22, &RecGra::kizuzEsekLine23},
              {&RecGra::kizuzInfLine21, &RecGra::kizuzInfLine22, &RecGra::kizuzInfLine23}}};
 }
+// The record is packed: its fields are read and written by copy.
+std::int32_t FieldOf(const RecGra& rec, std::int32_t RecGra::*field) {
+    std::int32_t v;
+    std::memcpy(&v, static_cast<const void*>(&(rec.*field)), sizeof v);
+    return v;
+}
+void SetField(RecGra& rec, std::int32_t RecGra::*field, std::int32_t v) {
+    std::memcpy(static_cast<void*>(&(rec.*field)), &v, sizeof v);
+}
 } // namespace
 
 void StoreThreeColumnOffsets(RecGra& rec, const OffsetGrid& o, bool company) {
     const auto fields = ThreeColumnFields();
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 3; ++col)
-            rec.*fields[std::size_t(row)][std::size_t(col)] =
-                company && col == 1 ? 0 : Whole(o[std::size_t(col)][std::size_t(row)]);
+            SetField(rec, fields[std::size_t(row)][std::size_t(col)],
+                     company && col == 1 ? 0 : Whole(o[std::size_t(col)][std::size_t(row)]));
 }
 
 OffsetGrid LoadThreeColumnOffsets(const RecGra& rec, bool company) {
@@ -241,10 +251,10 @@ OffsetGrid LoadThreeColumnOffsets(const RecGra& rec, bool company) {
     for (int row = 0; row < 4; ++row) {
         const auto& f = fields[std::size_t(row)];
         if (company) {
-            o[0][std::size_t(row)] = double(rec.*f[0]) + rec.*f[1];
-            o[2][std::size_t(row)] = rec.*f[2];
+            o[0][std::size_t(row)] = double(FieldOf(rec, f[0])) + FieldOf(rec, f[1]);
+            o[2][std::size_t(row)] = FieldOf(rec, f[2]);
         } else {
-            for (int col = 0; col < 3; ++col) o[std::size_t(col)][std::size_t(row)] = rec.*f[std::size_t(col)];
+            for (int col = 0; col < 3; ++col) o[std::size_t(col)][std::size_t(row)] = FieldOf(rec, f[std::size_t(col)]);
         }
     }
     return o;

@@ -76,7 +76,7 @@ void TraceLines(const QString& path, std::int32_t from, std::map<std::int32_t, D
         f.read(r, line);
         if (r <= n - kLineTail && line.Number < from) break;
         if (line.Number <= 0) continue;
-        DocTrace& t = docs[line.Number];
+        DocTrace& t = docs[std::int32_t(line.Number)]; // a copy: the record is packed
         t.firstLine = r;
         if (line.Customer) t.customer = line.Customer;
     }

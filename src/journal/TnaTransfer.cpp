@@ -296,9 +296,9 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
 
 namespace {
 
-template <class F> void AddBytes(std::string& key, const F& field) {
-    key.append(reinterpret_cast<const char*>(&field), sizeof(field));
-}
+// The fields of a packed record are named by address, never bound to a
+// reference.
+#define AddBytes(key, field) (key).append(reinterpret_cast<const char*>(&(field)), sizeof(field))
 
 std::string Reference(QByteArrayView trimmed) { return std::string(trimmed.data(), std::size_t(trimmed.size())); }
 
@@ -317,6 +317,7 @@ std::string TransferLineKey(const RecKlt& r) {
     AddBytes(key, r.asmachta);
     return key;
 }
+#undef AddBytes
 
 std::string TransferLineKey(const JournalLine& line) {
     RecKlt rec{};

@@ -100,7 +100,9 @@ void SetAllFontNames(RecHgdrWin& rec, const QString& name) {
 }
 
 void SetAllFontSizes(RecHgdrWin& rec, float size) {
-    for (std::size_t i = 0; i < std::size(rec.fontSize); ++i) rec.fontSize[i] = size;
+    // The record is packed: its array is counted by size, never bound to a
+    // reference.
+    for (std::size_t i = 0; i < sizeof rec.fontSize / sizeof rec.fontSize[0]; ++i) rec.fontSize[i] = size;
 }
 
 QString PrintStylesTemplatePath() { return gRoot + QStringLiteral("Kem_Win.cfg"); }

@@ -100,12 +100,17 @@ void FitToControls(QWidget* window, QMdiSubWindow* frame) {
     KeepInArea(frame, frame->pos());
 }
 
+// A frame whose destructor runs (and deletes its window) is no longer a
+// frame: nothing may hide or activate it any more.
+bool Dying(QMdiSubWindow* frame) { return qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(frame)) == nullptr; }
+
 class FrameFollower : public QObject {
 public:
     FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
         window->installEventFilter(this);
         frame->installEventFilter(this);
         connect(window, &QObject::destroyed, frame, [frame] {
+            if (Dying(frame)) return;
             frame->hide();
             frame->deleteLater();
         });
@@ -120,7 +125,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == frame_) {
-            if (e->type() == QEvent::Hide) ActivateWindowBehind(frame_);
+            if (e->type() == QEvent::Hide && !Dying(frame_)) ActivateWindowBehind(frame_);
             return false;
         }
         if (watched != window_) return false;

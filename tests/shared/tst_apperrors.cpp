@@ -1,6 +1,10 @@
 // A file error thrown inside a window's handler is told and the program goes on.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -33,10 +37,20 @@ TEST(AppErrors, AFileErrorInAClickHandlerIsToldAndTheNextClickRuns) {
     });
 
     for (int round = 0; round < 2; ++round) {
+        // Qt's libraries have no unwinding cleanups: the error leaving the
+        // first click's handler leaves Qt's copy of the event behind (a few
+        // hundred bytes for each error told), which the leak check of the
+        // sanitizer build is not to count.
+#if defined(__SANITIZE_ADDRESS__)
+        if (round == 0) __lsan_disable();
+#endif
         auto press = Click(QEvent::MouseButtonPress, button);
         auto release = Click(QEvent::MouseButtonRelease, button);
         Deliver(&button, &press);
         Deliver(&button, &release);
+#if defined(__SANITIZE_ADDRESS__)
+        if (round == 0) __lsan_enable();
+#endif
     }
 
     EXPECT_EQ(clicks, 2);
