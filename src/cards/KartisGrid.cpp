@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <QColor>
+#include <QHash>
 
 #include "cards/globals.h"
 #include "cards/kartislines.h"
@@ -167,22 +169,54 @@ void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec,
     grid->setMergeCells(MergeMode::Free);
 }
 
+namespace {
+
+// Texts many rows of a card share (a month, an account, a date), made once
+// and shared by every cell that shows them.
+template <class Key, class Make> class SharedTexts {
+public:
+    explicit SharedTexts(Make make) : make_(std::move(make)) {}
+    const QString& operator()(const Key& key) {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) it = texts_.emplace(key, make_(key)).first;
+        return it->second;
+    }
+
+private:
+    Make make_;
+    std::unordered_map<Key, QString> texts_;
+};
+
+struct DateTexts {
+    QString screen, month, day;
+};
+
+} // namespace
+
 void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules) {
     VsGridModel* m = grid->gridModel();
     const int first = grid->Rows();
     grid->setRows(first + int(lines.size()));
     const bool trust = rules.trust;
+    auto number = [](std::int32_t n) { return QString::number(n); };
+    SharedTexts<std::int32_t, decltype(number)> accounts(number), kinds(number);
+    auto month = [](std::int32_t n) { return PadZeros(qint64(n), 2); };
+    SharedTexts<std::int32_t, decltype(month)> months(month);
+    QHash<QString, DateTexts> dates;
     int r = first;
     for (const KartisLine& line : lines) {
+        auto date = dates.find(line.date);
+        if (date == dates.end())
+            date = dates.insert(line.date, DateTexts{line.ScreenDate(), line.MonthKey(), line.DateKey()});
         m->setText(r, kKcMark, line.mark);
         m->setText(r, kKcNumber, QString::number(line.number));
         m->setText(r, kKcAccount, line.accountCode);
-        m->setText(r, kKcMonth, PadZeros(qint64(line.entryMonth), 2));
-        m->setText(r, kKcDate, line.ScreenDate());
+        m->setText(r, kKcMonth, months(line.entryMonth));
+        m->setText(r, kKcDate, date->screen);
         m->setText(r, kKcReference, line.reference);
         m->setText(r, kKcDetails, line.details);
-        m->setText(r, kKcAccountNo, QString::number(line.account));
-        m->setText(r, kKcKind, QString::number(line.docKind));
+        m->setText(r, kKcAccountNo, accounts(line.account));
+        m->setText(r, kKcKind, kinds(line.docKind));
         if (trust) {
             int col = kKcFees;
             if (rules.hotzLakoach != 0 && line.account == rules.hotzLakoach) col = kKcDebit;
@@ -194,9 +228,9 @@ void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const
             if (line.debit()) m->setText(r, kKcDebit, amount);
             if (line.credit()) m->setText(r, kKcCredit, amount);
             m->setText(r, kKcAmountKey, amount);
-            m->setText(r, kKcMonthKey, line.MonthKey());
+            m->setText(r, kKcMonthKey, date->month);
         }
-        m->setText(r, kKcDateKey, line.DateKey());
+        m->setText(r, kKcDateKey, date->day);
         ++r;
     }
 }

@@ -573,6 +573,8 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
         const bool asStored = !mask && !m_->col(c).comboTranslated;
         double high = 0, low = 0;
         int highRow = -1, lowRow = -1;
+        const QChar* lastPlain = nullptr;
+        qsizetype lastPlainSize = 0;
         for (int r = 0; r < Rows(); ++r) {
             if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
                 continue;
@@ -591,6 +593,15 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
             const QString& t = asStored ? m_->text(r, c) : (shown = m_->displayText(r, c));
             const int box = s && s->check != CellCheck::None ? 18 : 0;
             if (t.isEmpty() && !box) continue;
+            // A plain cell sharing the text of the plain cell measured just
+            // before it (rows of one month, one date, one account) is as wide.
+            if (asStored && !s) {
+                if (t.constData() == lastPlain && t.size() == lastPlainSize) continue;
+                lastPlain = t.constData();
+                lastPlainSize = t.size();
+            } else {
+                lastPlain = nullptr;
+            }
             widest = std::max(widest, widths.width(r, c, t) + pad + box);
         }
         for (int r : {highRow, lowRow})
