@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,10 +83,13 @@ QMessageBox* CreateMessageBox(const MsgBoxRequest& r, QWidget* parent) {
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     }
-    // Wide enough for the whole title beside the title bar's buttons.
-    // (The box sets its own size when shown: a spacer holds the width.)
+    // Wide enough for the whole title beside the title bar's buttons: the
+    // title asked for, or the program's name the window system shows for a
+    // box without one. (The box sets its own size when shown: a spacer holds
+    // the width.)
+    const QString shownTitle = r.title.isEmpty() ? QGuiApplication::applicationDisplayName() : r.title;
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(TitleWidth(box, r.title), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->addItem(new QSpacerItem(TitleWidth(box, shownTitle), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     return box;
 }

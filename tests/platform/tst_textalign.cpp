@@ -3,6 +3,7 @@
 // right-aligned message box stands at the right.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -77,4 +78,17 @@ TEST(MessageBox, EveryLineOfARightAlignedBoxStandsAtTheRight) {
     EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("לא"));
     EXPECT_EQ(box->escapeButton(), box->defaultButton());
     EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(r.title) + 100);
+}
+
+TEST(MessageBox, ABoxWithoutATitleHasRoomForTheProgramsNameTheWindowSystemShows) {
+    const QString before = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kem_Win בדיקה ארוכה של שם התכנית"));
+    MsgBoxRequest r;
+    r.text = QStringLiteral("אין");
+    std::unique_ptr<QMessageBox> box(CreateMessageBox(r));
+    box->show();
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(QGuiApplication::applicationDisplayName()) + 100);
+    QGuiApplication::setApplicationDisplayName(before);
 }
