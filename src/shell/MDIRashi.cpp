@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QPointer>
 #include <QTimer>
 
 #include "masterdata/FormSupport.h"
@@ -50,6 +51,10 @@ MDIRashi* sCurrent = nullptr;
 // empty frame behind.
 // The window behind one that closed or hid is the current one again: its
 // keys (Esc, F10) and its buttons work at once, as when the user came to it.
+// A frame whose destructor runs (and deletes its window) is no longer a
+// frame: nothing may hide or activate it any more.
+bool Dying(QMdiSubWindow* frame) { return qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(frame)) == nullptr; }
+
 void ActivateWindowBehind(QMdiSubWindow* gone) {
     QMdiArea* area = gone->mdiArea();
     if (!area) return;
@@ -62,6 +67,22 @@ void ActivateWindowBehind(QMdiSubWindow* gone) {
         next = sub;
     }
     if (next) area->setActiveSubWindow(next);
+}
+
+// Once the closing is over (its window went back to the main menu), the
+// window now in front is told it is the active one, as when the user comes
+// to it: it hides the menus again, its keys work. The area itself tells a
+// child window nothing when it activates it in place of a closed one.
+void TellWindowInFrontLater(QMdiArea* area) {
+    QTimer::singleShot(0, area, [area = QPointer<QMdiArea>(area)] {
+        if (!area) return;
+        QMdiSubWindow* sub = area->activeSubWindow();
+        if (!sub || !sub->isVisible() || sub->isMinimized() || Dying(sub)) return;
+        QWidget* window = sub->widget();
+        if (!window || qobject_cast<frmPicRashi*>(window)) return;
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(window, &activate);
+    });
 }
 
 // A child window lies wholly in the main window's client area as far as it
@@ -100,10 +121,6 @@ void FitToControls(QWidget* window, QMdiSubWindow* frame) {
     KeepInArea(frame, frame->pos());
 }
 
-// A frame whose destructor runs (and deletes its window) is no longer a
-// frame: nothing may hide or activate it any more.
-bool Dying(QMdiSubWindow* frame) { return qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(frame)) == nullptr; }
-
 class FrameFollower : public QObject {
 public:
     FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
@@ -125,7 +142,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == frame_) {
-            if (e->type() == QEvent::Hide && !Dying(frame_)) ActivateWindowBehind(frame_);
+            if (e->type() == QEvent::Hide && !Dying(frame_)) {
+                ActivateWindowBehind(frame_);
+                TellWindowInFrontLater(frame_->mdiArea());
+            }
             return false;
         }
         if (watched != window_) return false;

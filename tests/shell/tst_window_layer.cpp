@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -239,6 +240,60 @@ TEST_F(WindowLayer, AChildWindowIsNeverSmallerThanItsControlsNeed) {
     EXPECT_TRUE(w.mdiArea()->viewport()->rect().contains(window->parentWidget()->geometry()));
     window->close();
     settle();
+}
+
+
+// A work window that hides the main menus whenever it becomes the active
+// one, and goes back to the main menu when it closes, as the windows do.
+class MenuHidingWindow : public QWidget {
+public:
+    explicit MenuHidingWindow(MDIRashi& main) : main_(main) { setAttribute(Qt::WA_DeleteOnClose); }
+    int activations = 0;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate) {
+            ++activations;
+            main_.HideMenusForForm();
+        }
+        return QWidget::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        main_.BackToMainMenu();
+        e->accept();
+    }
+
+private:
+    MDIRashi& main_;
+};
+
+TEST_F(WindowLayer, ClosingOneOfTwoWindowsLeavesTheOtherInChargeOfTheMenus) {
+    QPointer<MenuHidingWindow> journal = new MenuHidingWindow(w);
+    journal->setObjectName(QStringLiteral("frmTakTash"));
+    journal->resize(500, 300);
+    w.ShowChildWindow(journal);
+    settle();
+    QPointer<MenuHidingWindow> index = new MenuHidingWindow(w);
+    index->setObjectName(QStringLiteral("frmKlitaIndex"));
+    index->resize(400, 250);
+    w.ShowChildWindow(index);
+    settle();
+    w.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(index->parentWidget()));
+    w.HideMenusForForm();
+    settle();
+    ASSERT_FALSE(mainMenuShown());
+    const int before = journal->activations;
+
+    index->close(); // its close goes back to the main menu
+    settle();
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(w.mdiArea()->activeSubWindow(), journal->parentWidget());
+    EXPECT_GT(journal->activations, before) << "the window behind was not told it is the active one again";
+    EXPECT_FALSE(mainMenuShown()) << "the main menus came back over the journal";
+
+    journal->close();
+    settle();
+    EXPECT_TRUE(mainMenuShown());
 }
 
 } // namespace
