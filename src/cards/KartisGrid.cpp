@@ -244,13 +244,27 @@ void SortKartisFirstOrder(std::vector<KartisLine>& lines) {
         std::size_t at;
     };
     std::vector<Key> keys(lines.size());
+    // Many lines share a value date: each is read once.
+    struct DateKey {
+        bool date;
+        qint64 day;
+        QString text;
+    };
+    QHash<QString, DateKey> dates;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         Key& k = keys[i];
         k.month = lines[i].entryMonth;
         k.at = i;
-        const QString shown = lines[i].ScreenDate();
-        k.date = VsGridModel::parseDate(shown, &k.day);
-        if (!k.date) k.text = shown;
+        auto known = dates.constFind(lines[i].date);
+        if (known == dates.constEnd()) {
+            DateKey d{false, 0, lines[i].ScreenDate()};
+            d.date = VsGridModel::parseDate(d.text, &d.day);
+            if (d.date) d.text.clear();
+            known = dates.insert(lines[i].date, d);
+        }
+        k.date = known->date;
+        k.day = known->day;
+        k.text = known->text;
     }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.month != b.month) return a.month < b.month;

@@ -323,7 +323,7 @@ namespace {
 
 // Below this many records one thread is done before several have started.
 constexpr std::int32_t kCollectInParallel = 1 << 16;
-constexpr int kCollectThreads = 4;
+constexpr int kCollectThreads = 8;
 // Blocks small enough to be looked at again from the processor's cache.
 constexpr std::size_t kCollectBlockBytes = 256 * 1024;
 constexpr std::int32_t kCollectProgressStep = 8192;
