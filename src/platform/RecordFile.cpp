@@ -326,6 +326,8 @@ constexpr std::int32_t kCollectInParallel = 1 << 16;
 constexpr int kCollectThreads = 8;
 // Blocks small enough to be looked at again from the processor's cache.
 constexpr std::size_t kCollectBlockBytes = 256 * 1024;
+// Size of the blocks that keep the records a pass takes.
+constexpr std::size_t kTakenBlockBytes = 64 * 1024;
 constexpr std::int32_t kCollectProgressStep = 8192;
 
 } // namespace
@@ -345,10 +347,14 @@ CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std:
             ? 1
             : std::clamp(int(std::thread::hardware_concurrency()), 1, kCollectThreads);
 
+    // Each part keeps what it takes in blocks of fixed size, filled one
+    // after the other: nothing taken is copied again, and no memory is
+    // touched beyond what the records fill.
+    const std::size_t blockBytes = std::max<std::size_t>(1, kTakenBlockBytes / rl) * rl;
     struct Part {
         std::int32_t first = 0, last = 0;
         std::vector<std::int32_t> numbers;
-        std::vector<char> records;
+        std::vector<std::vector<char>> blocks;
         std::exception_ptr error;
     };
     std::vector<Part> parts(static_cast<std::size_t>(threads));
@@ -366,7 +372,9 @@ CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std:
             while (const char* rec = scan.next()) {
                 if (wanted(rec)) {
                     part.numbers.push_back(scan.number());
-                    part.records.insert(part.records.end(), rec, rec + rl);
+                    if (part.blocks.empty() || part.blocks.back().size() == blockBytes)
+                        part.blocks.emplace_back().reserve(blockBytes);
+                    part.blocks.back().insert(part.blocks.back().end(), rec, rec + rl);
                 }
                 if (++sinceCount == kCollectProgressStep) {
                     const std::int32_t now = read.fetch_add(sinceCount) + sinceCount;
@@ -388,18 +396,16 @@ CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std:
         if (part.error) std::rethrow_exception(part.error);
     if (progress) progress(read.load());
 
-    if (threads == 1) {
-        taken.numbers = std::move(parts[0].numbers);
-        taken.bytes = std::move(parts[0].records);
-        return taken;
-    }
     std::size_t count = 0;
     for (const Part& part : parts) count += part.numbers.size();
     taken.numbers.reserve(count);
-    taken.bytes.reserve(count * rl);
-    for (const Part& part : parts) {
+    taken.records.reserve(count);
+    for (Part& part : parts) {
         taken.numbers.insert(taken.numbers.end(), part.numbers.begin(), part.numbers.end());
-        taken.bytes.insert(taken.bytes.end(), part.records.begin(), part.records.end());
+        for (std::vector<char>& block : part.blocks) {
+            for (std::size_t at = 0; at < block.size(); at += rl) taken.records.push_back(block.data() + at);
+            taken.blocks.push_back(std::move(block));
+        }
     }
     return taken;
 }

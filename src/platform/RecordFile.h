@@ -148,15 +148,17 @@ private:
     std::vector<char> buf_;
 };
 
-// The records a CollectRecords pass took, in record order.
+// The records a CollectRecords pass took, in record order. They are kept in
+// blocks as the pass copied them, never moved again.
 struct CollectedRecords {
     std::size_t recordLength = 0;
     std::vector<std::int32_t> numbers;
-    std::vector<char> bytes;
+    std::vector<const char*> records;
+    std::vector<std::vector<char>> blocks;
 
     std::size_t size() const { return numbers.size(); }
     std::int32_t number(std::size_t i) const { return numbers[i]; }
-    const char* record(std::size_t i) const { return bytes.data() + i * recordLength; }
+    const char* record(std::size_t i) const { return records[i]; }
     template <class R> const R& recordAs(std::size_t i) const { return *reinterpret_cast<const R*>(record(i)); }
 };
 

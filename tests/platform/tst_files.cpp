@@ -124,16 +124,22 @@ TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
     const auto everySeventh = [](const char* rec) { return *reinterpret_cast<const std::int32_t*>(rec) % 7 == 0; };
     struct Case {
         std::int32_t first, last;
+        int every; // records taken: those whose number this divides
     };
-    for (const Case c : {Case{1, -1}, Case{1, 10}, Case{0, 100}, Case{70000, kCount}, Case{5, 4}, Case{kCount, kCount}}) {
-        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+    // Taking every record fills several of a part's blocks.
+    for (const Case c : {Case{1, -1, 7}, Case{1, 10, 7}, Case{0, 100, 7}, Case{70000, kCount, 7}, Case{5, 4, 7},
+                         Case{kCount, kCount, 7}, Case{1, -1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " every " << c.every);
         std::vector<std::int32_t> expected;
         for (std::int32_t n = std::max(c.first, 1); n <= (c.last < 0 ? kCount : c.last); ++n)
-            if (n % 7 == 0) expected.push_back(n);
+            if (n % c.every == 0) expected.push_back(n);
         const std::thread::id caller = std::this_thread::get_id();
         std::int32_t lastProgress = -1;
         bool progressElsewhere = false;
-        const CollectedRecords taken = CollectRecords(f, c.first, c.last, everySeventh, [&](std::int32_t read) {
+        const auto wanted = [every = c.every](const char* rec) {
+            return *reinterpret_cast<const std::int32_t*>(rec) % every == 0;
+        };
+        const CollectedRecords taken = CollectRecords(f, c.first, c.last, wanted, [&](std::int32_t read) {
             progressElsewhere |= std::this_thread::get_id() != caller;
             lastProgress = read;
         });
