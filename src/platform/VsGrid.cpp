@@ -466,36 +466,97 @@ namespace {
 
 // The fonts met while fitting sizes, each with the widths of the texts it
 // measured. Texts of digits and their signs are summed from the widths of
-// their characters (figures have no kerning); others are measured once each.
+// their characters (figures have no kerning); a text is measured once.
+//
+// Measuring a text costs its shaping (some microseconds), so a column of
+// twenty thousand texts of their own is not measured text by text. A text of
+// Latin or Hebrew letters, figures and common signs is first summed from its
+// characters' widths: its width before kerning, which narrows pairs of
+// letters. The widest sums are then measured, widest first, until the next
+// sum is no wider than the widest text measured, so no text left is wider;
+// after 64 texts all narrower than their sums, the widest sum left is taken.
 class TextWidths {
+    struct Entry;
+    struct Summed {
+        int bound;   // the sum of the characters' widths, and the room
+        int room;
+        int row;
+        Entry* entry;
+    };
+
 public:
     explicit TextWidths(const VsGridModel* m) : m_(m) {}
 
+    // The width of one text in the cell's font, measured.
     int width(int r, int c, const QString& t) {
         Entry& e = entry(r, c);
-        if (IsFigures(t)) {
-            qreal w = 0;
-            for (QChar ch : t) {
-                qreal& a = e.ascii[ch.unicode()];
-                if (a < 0) a = e.fmf.horizontalAdvance(ch);
-                w += a;
-            }
-            return qRound(w);
-        }
-        auto it = e.widths.constFind(t);
-        if (it != e.widths.constEnd()) return *it;
-        const int w = e.fm.horizontalAdvance(t);
-        e.widths.insert(t, w);
-        return w;
+        if (IsFigures(t)) return qRound(figuresWidth(e, t));
+        return exactWidth(e, t);
     }
     int height(int r, int c) { return entry(r, c).fm.height(); }
 
+    // The widest text of a column so far.
+    class Widest {
+        friend class TextWidths;
+        int measured_ = 0;              // of texts measured
+        std::vector<Summed> summed_;    // texts only summed, that may be wider
+    };
+
+    // A column's texts, one by one, each with the room it takes beside its
+    // text.
+    void offer(Widest& w, int r, int c, const QString& t, int room) {
+        Entry& e = entry(r, c);
+        if (IsFigures(t)) {
+            w.measured_ = std::max(w.measured_, qRound(figuresWidth(e, t)) + room);
+            return;
+        }
+        qreal sum = 0;
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (!IsPlainLetter(u)) {
+                w.measured_ = std::max(w.measured_, exactWidth(e, t) + room);
+                return;
+            }
+            qreal& a = u < kTableChars ? e.chars[u] : e.punctuation[u - kPunctuationFirst];
+            if (a < 0) a = e.fmf.horizontalAdvance(ch);
+            sum += a;
+        }
+        const int bound = qRound(sum) + room;
+        if (bound > w.measured_) w.summed_.push_back({bound, room, r, &e});
+    }
+    // The widest text offered and its room, in pixels; `text(r)` gives the
+    // text offered for row r again.
+    template <class Text> int widest(Widest& w, const Text& text) {
+        constexpr std::size_t kMostMeasured = 64;
+        auto narrower = [](const Summed& a, const Summed& b) { return a.bound < b.bound; };
+        std::vector<Summed>& summed = w.summed_;
+        std::make_heap(summed.begin(), summed.end(), narrower);
+        for (std::size_t n = 0; !summed.empty() && summed.front().bound > w.measured_; ++n) {
+            // Too many texts narrower than their sums: the widest sum left
+            // stands for them.
+            if (n == kMostMeasured) {
+                w.measured_ = summed.front().bound;
+                break;
+            }
+            std::pop_heap(summed.begin(), summed.end(), narrower);
+            const Summed s = summed.back();
+            summed.pop_back();
+            w.measured_ = std::max(w.measured_, exactWidth(*s.entry, text(s.row)) + s.room);
+        }
+        return w.measured_;
+    }
+
 private:
+    static constexpr char16_t kTableChars = 0x0600, kPunctuationFirst = 0x2010, kPunctuationEnd = 0x20B0;
     struct Entry {
-        explicit Entry(const QFont& f) : fm(f), fmf(f) { std::fill(std::begin(ascii), std::end(ascii), -1.0); }
+        explicit Entry(const QFont& f) : fm(f), fmf(f) {
+            std::fill(std::begin(chars), std::end(chars), -1.0);
+            std::fill(std::begin(punctuation), std::end(punctuation), -1.0);
+        }
         QFontMetrics fm;
         QFontMetricsF fmf;
-        qreal ascii[128];
+        qreal chars[kTableChars];
+        qreal punctuation[kPunctuationEnd - kPunctuationFirst];
         QHash<QString, int> widths;
     };
 
@@ -507,6 +568,36 @@ private:
                 return false;
         }
         return true;
+    }
+    // Characters that take their own width whatever stands beside them, short
+    // of kerning: printable Latin, Hebrew letters and signs (not its points
+    // and accents, which stand on a letter), dashes, quotes and the currency
+    // signs; no controls, marks that join or reorder, or invisible ones.
+    static bool IsPlainLetter(char16_t u) {
+        if (u >= 0x20 && u < 0x7f) return true;
+        if (u >= 0xa0 && u < 0x250) return u != 0xad;
+        if (u >= 0x5d0 && u <= 0x5ea) return true;
+        if (u >= 0x5ef && u <= 0x5f4) return true;
+        if (u == 0x5be || u == 0x5c0 || u == 0x5c3 || u == 0x5c6) return true;
+        if (u >= kPunctuationFirst && u < kPunctuationEnd)
+            return !(u >= 0x2028 && u <= 0x202f) && !(u >= 0x205f && u <= 0x206f);
+        return false;
+    }
+    qreal figuresWidth(Entry& e, const QString& t) {
+        qreal w = 0;
+        for (QChar ch : t) {
+            qreal& a = e.chars[ch.unicode()];
+            if (a < 0) a = e.fmf.horizontalAdvance(ch);
+            w += a;
+        }
+        return w;
+    }
+    int exactWidth(Entry& e, const QString& t) {
+        auto it = e.widths.constFind(t);
+        if (it != e.widths.constEnd()) return *it;
+        const int w = e.fm.horizontalAdvance(t);
+        e.widths.insert(t, w);
+        return w;
     }
 
     // The cell's font by what sets it: its own style's font fields, or the
@@ -562,50 +653,67 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
                 for (int c = m.col1; c <= m.col2; ++c) spanning.insert((quint64(r) << 32) | quint32(c));
     std::vector<char> spanRow(size_t(Rows()), 0);
     for (quint64 k : spanning) spanRow[size_t(k >> 32)] = 1;
-    for (int c = col1; c <= col2; ++c) {
-        int widest = 0;
+    // Row by row, every column at once: the cells of a row lie together.
+    struct Column {
+        int c = 0;
         // Numbers of a column with a number mask in the grid's own font:
         // the widest is the one of most digits, so only the largest and
         // the most negative are shown and measured.
-        const bool mask = m_->col(c).numberMask;
+        bool mask = false;
         // A column that neither formats numbers nor translates a list shows
         // its texts as they are stored.
-        const bool asStored = !mask && !m_->col(c).comboTranslated;
+        bool asStored = false;
         double high = 0, low = 0;
         int highRow = -1, lowRow = -1;
         const QChar* lastPlain = nullptr;
         qsizetype lastPlainSize = 0;
-        for (int r = 0; r < Rows(); ++r) {
-            if (m_->row(r).hidden || (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))))
-                continue;
+        TextWidths::Widest widest;
+    };
+    std::vector<Column> columns;
+    for (int c = col1; c <= col2; ++c) {
+        Column& col = columns.emplace_back();
+        col.c = c;
+        col.mask = m_->col(c).numberMask;
+        col.asStored = !col.mask && !m_->col(c).comboTranslated;
+    }
+    for (int r = 0; r < Rows(); ++r) {
+        if (m_->row(r).hidden) continue;
+        for (Column& col : columns) {
+            const int c = col.c;
+            if (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))) continue;
             const CellStyle* s = m_->style(r, c);
-            if (mask && r >= FixedRows() && !s) {
+            if (col.mask && r >= FixedRows() && !s) {
                 const QString& raw = m_->text(r, c);
                 double v;
                 if (raw.isEmpty()) continue;
                 if (ReadPlainDecimal(raw, v) || VsGridModel::parseNumber(raw, &v)) {
-                    if (highRow < 0 || v > high) high = v, highRow = r;
-                    if (v < 0 && (lowRow < 0 || v < low)) low = v, lowRow = r;
+                    if (col.highRow < 0 || v > col.high) col.high = v, col.highRow = r;
+                    if (v < 0 && (col.lowRow < 0 || v < col.low)) col.low = v, col.lowRow = r;
                     continue;
                 }
             }
             QString shown;
-            const QString& t = asStored ? m_->text(r, c) : (shown = m_->displayText(r, c));
+            const QString& t = col.asStored ? m_->text(r, c) : (shown = m_->displayText(r, c));
             const int box = s && s->check != CellCheck::None ? 18 : 0;
             if (t.isEmpty() && !box) continue;
             // A plain cell sharing the text of the plain cell measured just
             // before it (rows of one month, one date, one account) is as wide.
-            if (asStored && !s) {
-                if (t.constData() == lastPlain && t.size() == lastPlainSize) continue;
-                lastPlain = t.constData();
-                lastPlainSize = t.size();
+            if (col.asStored && !s) {
+                if (t.constData() == col.lastPlain && t.size() == col.lastPlainSize) continue;
+                col.lastPlain = t.constData();
+                col.lastPlainSize = t.size();
             } else {
-                lastPlain = nullptr;
+                col.lastPlain = nullptr;
             }
-            widest = std::max(widest, widths.width(r, c, t) + pad + box);
+            widths.offer(col.widest, r, c, t, pad + box);
         }
-        for (int r : {highRow, lowRow})
-            if (r >= 0) widest = std::max(widest, widths.width(r, c, m_->displayText(r, c)) + pad);
+    }
+    for (Column& col : columns) {
+        const int c = col.c;
+        for (int r : {col.highRow, col.lowRow})
+            if (r >= 0) widths.offer(col.widest, r, c, m_->displayText(r, c), pad);
+        const int widest = widths.widest(
+            col.widest, [&](int r) { return col.asStored ? m_->text(r, c) : m_->displayText(r, c); });
         if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
     }
 }

@@ -259,6 +259,51 @@ TEST(Grid, AutoSizeFitsTheTexts) {
     EXPECT_GT(g.RowHeight(3), g.RowHeight(2)); // the row with the large font
 }
 
+// Many texts of their own are not each measured, yet the width is that of
+// the widest, also where kerning makes the text of the widest characters
+// narrower than another.
+TEST(Grid, AutoSizeOfManyTextsIsTheWidestMeasured) {
+    VsGrid g;
+    g.setCols(3);
+    g.setRows(1 + 3000);
+    g.setFixedRows(1);
+    const QFont font = g.gridModel()->cellFont(1, 0);
+    const QFontMetrics fm(font);
+    const QFontMetricsF fmf(font);
+    auto summed = [&](const QString& t) {
+        qreal w = 0;
+        for (QChar ch : t) w += fmf.horizontalAdvance(ch);
+        return qRound(w);
+    };
+    const QString kerned = QStringLiteral("AVAVAVAVAV To Ta");
+    if (summed(kerned) <= fm.horizontalAdvance(kerned)) GTEST_SKIP() << "the grid's font has no kerning";
+    // Column 0: Hebrew texts of their own, one longer than the rest.
+    for (int r = 1; r <= 3000; ++r)
+        g.setTextMatrix(r, 0, QStringLiteral("חשבונית מס מספר %1 ללקוח").arg(100000 + r));
+    g.setTextMatrix(1700, 0, QStringLiteral("קבלה מספר 101700 בהעברה בנקאית"));
+    // Column 1: the kerned text, and one without kerning wider than it is
+    // though narrower than its characters added up.
+    QString plain;
+    while (fm.horizontalAdvance(plain + QLatin1Char('H')) < summed(kerned)) plain += QLatin1Char('H');
+    ASSERT_GT(fm.horizontalAdvance(plain), fm.horizontalAdvance(kerned)) << "no room between the kerned widths";
+    g.setTextMatrix(10, 1, kerned);
+    g.setTextMatrix(20, 1, plain);
+    // Column 2: more kerned texts than are measured one by one.
+    for (int r = 1; r <= 200; ++r) g.setTextMatrix(r, 2, kerned + QString::number(r));
+    g.AutoSize(0, 2);
+
+    auto widest = [&](int c) {
+        int w = 0;
+        for (int r = 0; r < g.Rows(); ++r) w = std::max(w, fm.horizontalAdvance(g.TextMatrix(r, c)));
+        return w + 8;
+    };
+    EXPECT_EQ(g.ColWidth(0), PixelsToTwips(widest(0)));
+    EXPECT_EQ(g.ColWidth(1), PixelsToTwips(fm.horizontalAdvance(plain) + 8));
+    // Never narrower than the widest, never wider than its characters.
+    EXPECT_GE(g.ColWidth(2), PixelsToTwips(widest(2)));
+    EXPECT_LE(g.ColWidth(2), PixelsToTwips(summed(kerned + QStringLiteral("200")) + 8));
+}
+
 TEST(Grid, CellPicturesAreDrawnAndNotSaved) {
     VsGrid g;
     g.setCols(2);
