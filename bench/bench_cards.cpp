@@ -2,9 +2,9 @@
 //
 // Times the customer ledger card over genbook's year (1,000,000 journal
 // movements, 30,000 customers): customer 1 is given every 50th movement, so
-// that its card holds 20,000 journal rows (the customer chains are rebuilt
-// for it, not timed); then
-//   (a) BuildKartisCard, the card's lines and totals alone;
+// that its card holds 20,000 journal rows, each with details of its own (the
+// customer chains are rebuilt for it, not timed); then
+//   (a) BuildKartisCard, the card's lines in their first order and totals;
 //   (b) the card window frmShowKartis_LK opened on the account: the chains'
 //       update, the build over every journal record, first order, grid,
 //       balances, summary rows and column widths;
@@ -40,7 +40,9 @@ namespace {
 constexpr std::int32_t kAccount = 1;
 constexpr double kWindowLimit = 0.050;
 
-// Every 50th movement becomes one of customer 1, alternately debit and credit.
+// Every 50th movement becomes one of customer 1, alternately debit and
+// credit, with details of its own, as a customer's invoices and receipts have
+// (each text is measured for the column widths).
 void GiveMovementsToAccount() {
     QFile f(HostPath(gIndPath + QStringLiteral("klt")));
     if (!f.open(QIODevice::ReadWrite)) throw std::runtime_error("cannot open the journal");
@@ -50,6 +52,9 @@ void GiveMovementsToAccount() {
         auto* r = reinterpret_cast<RecKlt*>(all.data() + i * qsizetype(sizeof(RecKlt)));
         r->misparlk = kAccount;
         r->dbcr.bytes[0] = (i / 50) % 3 == 2 ? kCreditByte : kDebitByte;
+        r->pratim.set(((i / 50) % 3 == 2 ? QStringLiteral("קבלה מספר %1 בהעברה בנקאית")
+                                         : QStringLiteral("חשבונית מס מספר %1 ללקוח"))
+                          .arg(200000 + i / 50));
     }
     f.seek(0);
     f.write(all);

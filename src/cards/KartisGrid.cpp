@@ -235,59 +235,6 @@ void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const
     }
 }
 
-void SortKartisFirstOrder(std::vector<KartisLine>& lines) {
-    struct Key {
-        int month;
-        bool date;     // the value date reads as a date
-        qint64 day;    // its yyyymmdd
-        QString text;  // otherwise its text
-        std::size_t at;
-    };
-    std::vector<Key> keys(lines.size());
-    // Many lines share a value date: each is read once.
-    struct DateKey {
-        bool date;
-        qint64 day;
-        QString text;
-    };
-    QHash<QString, DateKey> dates;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        Key& k = keys[i];
-        k.month = lines[i].entryMonth;
-        k.at = i;
-        auto known = dates.constFind(lines[i].date);
-        if (known == dates.constEnd()) {
-            DateKey d{false, 0, lines[i].ScreenDate()};
-            d.date = VsGridModel::parseDate(d.text, &d.day);
-            if (d.date) d.text.clear();
-            known = dates.insert(lines[i].date, d);
-        }
-        k.date = known->date;
-        k.day = known->day;
-        k.text = known->text;
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.month != b.month) return a.month < b.month;
-        if (a.date != b.date) return a.date;
-        if (a.date) return a.day < b.day;
-        return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
-    });
-    // The order applied in place, cycle by cycle: line i takes the line at
-    // keys[i].at.
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].at == i) continue;
-        KartisLine held = std::move(lines[i]);
-        std::size_t to = i;
-        for (std::size_t from = keys[to].at; from != i; from = keys[to].at) {
-            lines[to] = std::move(lines[from]);
-            keys[to].at = to;
-            to = from;
-        }
-        lines[to] = std::move(held);
-        keys[to].at = to;
-    }
-}
-
 QString KartisCellSide(const VsGrid* grid, int row, int col) {
     return grid->Cell(CellProp::Data, row, col).toString();
 }

@@ -77,11 +77,6 @@ QString KartisNameAndAddress(const RecLkh& rec);
 
 // Appends the rows of card lines, in their order.
 void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules);
-// Puts card lines into the card's first order before they enter the grid:
-// entry month, then value date, as the grid's sort on those two columns
-// orders them (a value date that is no date after the dates, by its text);
-// lines equal in both keep their order.
-void SortKartisFirstOrder(std::vector<KartisLine>& lines);
 
 // The side kept in an amount cell of the trust layout ("ח", "ז" or empty).
 QString KartisCellSide(const VsGrid* grid, int row, int col);

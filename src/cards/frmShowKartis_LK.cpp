@@ -167,8 +167,7 @@ void frmShowKartis_LK::BuildKartis() {
                     QString(), true);
         return;
     }
-    gKartisRowMark = card.lines.back().mark;
-    SortKartisFirstOrder(card.lines);
+    gKartisRowMark = card.lastMark;
     // Room for every row of the card at once: its lines, the totals, a
     // breakdown row per counter account at most, and the tax withheld.
     constexpr int kSummaryRows = 16;

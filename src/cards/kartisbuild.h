@@ -27,8 +27,15 @@ struct KartisWithholding {
 };
 
 struct KartisCard {
-    // Journal lines in record order, then the lines of documents in record order.
+    // The lines in the card's first order: entry month, then value date (as
+    // the grid's sort on those two columns orders them: a value date that is
+    // no date after the dates, by its text); of one month and date the
+    // journal's lines in record order come first, then the documents' lines
+    // in record order.
     std::vector<KartisLine> lines;
+    // The mark of the last line read: the last document's, else the last
+    // journal movement's.
+    QString lastMark;
     // Entries of tax withheld above 0.5, in record order.
     std::vector<KartisWithholding> withholding;
     // The first movement of the movements file not yet in the journal; 0 none.
@@ -37,7 +44,7 @@ struct KartisCard {
 
 // The card of account `account` of the customer index in `year`: every
 // journal movement of the account with the side "ח" or "ז" (drafts marked),
-// then every movement of an issued document of the account not yet in the
+// and every movement of an issued document of the account not yet in the
 // journal, wherever it lies in the movements file. Every record of the
 // journal is read: an account's chain may miss a movement whose customer was
 // corrected after it was chained. Clears the card's running

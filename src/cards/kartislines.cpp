@@ -82,13 +82,20 @@ QString DatePieces(const QString& date, std::initializer_list<std::pair<int, int
 
 } // namespace
 
-QString KartisLine::ScreenDate() const { return DatePieces(date, {{0, 2}, {2, 2}, {4, 4}}, QLatin1Char('/')); }
+QString KartisScreenDate(const QString& date) { return DatePieces(date, {{0, 2}, {2, 2}, {4, 4}}, QLatin1Char('/')); }
+
+QString KartisLine::ScreenDate() const { return KartisScreenDate(date); }
 
 QString KartisLine::MonthKey() const { return DatePieces(date, {{4, 4}, {2, 2}}); }
 
 QString KartisLine::DateKey() const { return DatePieces(date, {{4, 4}, {2, 2}, {0, 2}}); }
 
 bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, KartisLine& line) {
+    return KartisLineOfKlt(rec, number, rules, rec.date.str(), line);
+}
+
+bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, const QString& date,
+                     KartisLine& line) {
     const QChar side = rec.dbcr.at(0);
     if (!IsSideMark(side)) return false;
     line.mark = number >= rules.firstDraft ? QStringLiteral("ט") : QStringLiteral(" ");
@@ -96,7 +103,7 @@ bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& 
     line.account = rec.misparindex;
     line.accountCode = rules.Code(line.account);
     line.entryMonth = rec.chodesh;
-    line.date = rec.date.str();
+    line.date = date;
     line.reference = rec.asmachta.str();
     line.details = rec.pratim.str();
     line.docKind = rec.soogmismach;
@@ -175,7 +182,8 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
 }
 
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules) {
-    gKartisLineMark = QString(line.side);
+    // The two sides' texts are shared, not made again for every line.
+    gKartisLineMark = line.debit() ? kMarkDebitText : line.credit() ? kMarkCreditText : QString(line.side);
     gKartisLineAmount = line.amount;
     gKartisLineAccount = line.account;
     if (rules.trust)

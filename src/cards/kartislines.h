@@ -78,9 +78,16 @@ struct KartisLine {
     QString DateKey() const;
 };
 
+// A stored "ddmmyyyy" value date as "dd/mm/yyyy".
+QString KartisScreenDate(const QString& date);
+
 // The line of a journal movement; false when its side is neither "ח" nor
-// "ז". The caller has checked that it is the card's account.
+// "ז". The caller has checked that it is the card's account. The second form
+// takes the movement's value date as already read (lines of one date share
+// its text).
 bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, KartisLine& line);
+bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& rules, const QString& date,
+                     KartisLine& line);
 
 // The lines of a movement of an issued document: none, one, or the
 // automatic charge line and the movement's own line. The caller has checked

@@ -98,6 +98,51 @@ TEST_F(KartisCard, AFixtureCardShowsItsRowsTotalsBreakdownAndFinalBalance) {
     EXPECT_TRUE(ui.shown.isEmpty());
 }
 
+// Documents not yet in the journal take their place among the journal's
+// movements by entry month and value date; of one month and date the
+// journal's come first, each source in record order, and a value date that
+// is no date comes after the dates of its month.
+TEST_F(KartisCard, TheFirstOrderMergesDocumentsAndJournalByMonthAndDate) {
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    const auto c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("לקוח שני"));
+    addKlt(Klt(c1, u"ח", 1, kAccSales, 2, QStringLiteral("10022024")));
+    addKlt(Klt(c1, u"ח", 2, kAccSales, 1, QStringLiteral("15012024")));
+    addKlt(Klt(c1, u"ח", 3, kAccSales, 1, QString()));
+    addKlt(Klt(c1, u"ח", 4, kAccSales, 1, QStringLiteral("05012024")));
+    addKlt(Klt(c1, u"ז", 5, kAccSales, 1, QStringLiteral("15012024")));
+    addKlt(Klt(c2, u"ח", 6, kAccSales, 1, QStringLiteral("20012024")));
+    addKlt(Klt(c2, u"ח", 7, kAccSales, 1, QStringLiteral("03012024")));
+    addTna(Tna(4, c1, 10, 1, QStringLiteral("15012024"), QString(), QStringLiteral("11")));
+    addTna(Tna(4, c1, 20, 1, QStringLiteral("01012024"), QString(), QStringLiteral("12")));
+    finishYear(7);
+
+    struct Shown {
+        QString mark, number, reference;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto rows = [&](const VsGrid* g, int count) {
+        std::vector<Shown> out;
+        for (int r = kKartisFixedRows; r < kKartisFixedRows + count; ++r)
+            out.push_back({g->TextMatrix(r, kKcMark), g->TextMatrix(r, kKcNumber),
+                           g->TextMatrix(r, kKcReference).trimmed()});
+        return out;
+    };
+    frmShowKartis_LK* w = openCard(c1);
+    ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + 6);
+    const std::vector<Shown> expected = {{"מ", "2", "12"}, {" ", "4", ""}, {" ", "2", ""}, {" ", "5", ""},
+                                         {"מ", "1", "11"}, {" ", "3", ""}, {" ", "1", ""}};
+    EXPECT_EQ(rows(w->grid(), 7), expected);
+    EXPECT_DOUBLE_EQ(gKartisBalance, 35);
+    EXPECT_EQ(gKartisRowMark, QStringLiteral("מ")); // the last line read is a document's
+    w->close();
+
+    // Without documents, the mark of the last movement read: a draft, though
+    // it is not the last row.
+    w = openCard(c2);
+    EXPECT_EQ(rows(w->grid(), 2), (std::vector<Shown>{{"ט", "7", ""}, {" ", "6", ""}}));
+    EXPECT_EQ(gKartisRowMark, QStringLiteral("ט"));
+}
+
 TEST_F(KartisCard, TitleRowsNameTheFileTheYearAndTheAccount) {
     gTikName = QStringLiteral("העסק שלי");
     RecLkh r = NewLkhRecord();
