@@ -162,6 +162,19 @@ AssetRecords SaveAssetRecord(const AssetRowCells& row, const AssetRecords* loade
     return now;
 }
 
+std::int32_t AddAssetRecord(const AssetRowCells& row, bool yearMark, int taxYear, AssetRecords& saved) {
+    RecordFileLock rnpLock(gRnpFile);
+    RecordFileLock phtLock(gPhtFile);
+    const std::int32_t n = gRnpFile.count() + 1;
+    saved = AssetRecords{NewRecRnp(), NewRecPht()};
+    if (n <= gPhtFile.count()) gPhtFile.read(n, saved.pht);
+    ApplyAssetRow(row, saved.rnp, saved.pht, true, yearMark, taxYear);
+    gRnpFile.write(n, saved.rnp);
+    gPhtFile.write(n, saved.pht);
+    gRnpCount = gRnpFile.count();
+    return n;
+}
+
 // ---- Register commands -----------------------------------------------------------
 
 bool AssetSold(const RecRnp& rnp) { return DateIsSet(rnp.datemechira); }

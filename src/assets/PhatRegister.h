@@ -80,6 +80,11 @@ struct AssetRecords {
 // Without it the row's fields are written over the stored records. Returns
 // the records as the files then hold them.
 AssetRecords SaveAssetRecord(const AssetRowCells& row, const AssetRecords* loaded, bool yearMark, int taxYear);
+// Adds the row as a new asset at the end of the register, under the locks
+// of the register and the yearly file, whatever number the row showed
+// (another station may have added assets since): writes both records and
+// returns the asset's number, `saved` the records as written.
+std::int32_t AddAssetRecord(const AssetRowCells& row, bool yearMark, int taxYear, AssetRecords& saved);
 
 // ---- Register commands ------------------------------------------------------------
 // The asset counts as sold: its sale date is set.

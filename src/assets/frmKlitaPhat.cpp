@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "assets/AssetForms.h"
@@ -247,6 +248,7 @@ void frmKlitaPhat::LoadAssetGrid() {
     changedRows_.clear();
     yearMarkRows_.clear();
     captionRows_.clear();
+    newRows_.clear();
     loaded_.clear();
     VsP->setRows(kPhatFixedRows);
     VsP->setColComboList(kPcRechev, VehicleKindList());
@@ -291,10 +293,17 @@ void frmKlitaPhat::setTotals() {
     for (int i = 0; i < 4; ++i) lblSchoom[std::size_t(i)]->setText(Format(values[i], QStringLiteral("#,##0")));
 }
 
-void frmKlitaPhat::AddEmptyAssetRow() {
+int frmKlitaPhat::appendNewRow() {
     VsP->setRows(VsP->Rows() + 1);
     const int row = lastRow();
-    VsP->setTextMatrix(row, kPcNeches, QString::number(row - 1));
+    // The number the asset will likely get; it takes its own when written.
+    VsP->setTextMatrix(row, kPcNeches, QString::number(std::max(row - 1, gRnpFile.count() + 1)));
+    newRows_.insert(row);
+    return row;
+}
+
+void frmKlitaPhat::AddEmptyAssetRow() {
+    const int row = appendNewRow();
     VsP->setTextMatrix(row, kPcRechev, QStringLiteral("0"));
     VsP->setTopRow(std::max(kPhatFixedRows, VsP->TopRow() + 1));
     VsP->Select(row, kPcKvuza);
@@ -339,18 +348,54 @@ bool frmKlitaPhat::saveRow(int row) {
         VsP->setFocus();
         return false;
     }
-    const auto known = loaded_.constFind(cells.asset);
-    const AssetRecords saved = SaveAssetRecord(cells, known == loaded_.constEnd() ? nullptr : &*known,
-                                               yearMarkRows_.contains(row), gShnatMasNum);
-    loaded_.insert(cells.asset, saved);
+    AssetRecords saved;
+    std::int32_t asset = cells.asset;
+    if (newRows_.contains(row)) {
+        // A new asset takes the next number when it is written, so that
+        // another station's new asset is never written over.
+        asset = AddAssetRecord(cells, yearMarkRows_.contains(row), gShnatMasNum, saved);
+        newRows_.remove(row);
+        if (row != kPhatFixedRows + asset - 1) reloadInOrder();
+    } else {
+        const auto known = loaded_.constFind(asset);
+        saved = SaveAssetRecord(cells, known == loaded_.constEnd() ? nullptr : &*known, yearMarkRows_.contains(row),
+                                gShnatMasNum);
+    }
+    loaded_.insert(asset, saved);
     // The row shows the asset as the files now hold it, with what other
     // stations changed in the meantime.
-    const auto shown = AssetCellTexts(saved.rnp, saved.pht, cells.asset, gRnpFile.count());
+    const auto shown = AssetCellTexts(saved.rnp, saved.pht, asset, gRnpFile.count());
     for (int c = 0; c < kPhatCols; ++c)
         if (VsP->TextMatrix(row, c) != shown[std::size_t(c)]) VsP->setTextMatrix(row, c, shown[std::size_t(c)]);
     changedRows_.remove(row);
     yearMarkRows_.remove(row);
     return true;
+}
+
+std::int32_t frmKlitaPhat::rowAsset(int row) const {
+    if (row < kPhatFixedRows || row >= VsP->Rows() || newRows_.contains(row)) return 0;
+    const std::int32_t n = std::int32_t(VsP->ValueMatrix(row, kPcNeches));
+    return n >= 1 && n <= gRnpFile.count() ? n : 0;
+}
+
+void frmKlitaPhat::reloadInOrder() {
+    if (reloadPending_) return;
+    reloadPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (closed_) return;
+        // Not while a row is being typed or waits for its save, nor while
+        // a split is under way: later.
+        if (VsP->IsEditing() || !changedRows_.isEmpty() || FraPizul->isVisible()) {
+            reloadPending_ = false;
+            QTimer::singleShot(250, this, [this] { reloadInOrder(); });
+            return;
+        }
+        reloadPending_ = false;
+        const std::int32_t current = rowAsset(VsP->Row());
+        const int col = VsP->Col();
+        LoadAssetGrid();
+        if (current > 0) VsP->Select(kPhatFixedRows + current - 1, col);
+    });
 }
 
 void frmKlitaPhat::SaveAssetRow(int oldRow, int oldCol, int newRow, int newCol) {

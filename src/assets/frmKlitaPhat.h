@@ -82,6 +82,14 @@ private:
     void updateSplitSum();
     int lastRow() const;
     void setCell(int row, int col, const QString& text);
+    // A row for a new asset at the end of the grid; its row.
+    int appendNewRow();
+    // The asset a row shows when the register holds it; 0 for a row not yet
+    // written.
+    std::int32_t rowAsset(int row) const;
+    // The register shown again in its order, once the window is between
+    // edits: a new asset got a number another station's assets had pushed on.
+    void reloadInOrder();
 
     VsGrid* VsP;
     std::array<QLabel*, 3> Lbl2{};
@@ -101,6 +109,8 @@ private:
     QHash<std::int32_t, AssetRecords> loaded_; // each asset's records as last read or written
     QSet<int> captionRows_;        // rows whose name cell shows the cancelled-row caption
     QSet<int> yearMarkRows_;       // rows whose next save writes the tax year as their first year
+    QSet<int> newRows_;            // rows of assets not yet written: their number is taken when they are
+    bool reloadPending_ = false;
     bool escapeMark_ = false;
     int lastRecRow_ = -1, lastRecCol_ = -1;
     bool mainAssetAllowed_ = false;

@@ -20,11 +20,10 @@ namespace kem {
 
 namespace {
 
-// The register record of a grid row's asset; false when the asset is not
-// in the register yet (the record is then blank).
-bool ReadRowAsset(VsGrid* grid, int row, RecRnp& rec) {
+// The register record of asset n; false when it is not in the register
+// (0: a row not written yet), the record then blank.
+bool ReadRowAsset(std::int32_t n, RecRnp& rec) {
     rec = NewRecRnp();
-    const std::int32_t n = std::int32_t(grid->ValueMatrix(row, kPcNeches));
     if (n < 1 || n > gRnpFile.count()) return false;
     gRnpFile.read(n, rec);
     return true;
@@ -33,9 +32,9 @@ bool ReadRowAsset(VsGrid* grid, int row, RecRnp& rec) {
 } // namespace
 
 void frmKlitaPhat::SellAsset() {
-    gMisparNeches = std::int32_t(VsP->ValueMatrix(VsP->Row(), kPcNeches));
+    gMisparNeches = rowAsset(VsP->Row());
     gNechesGridRow = VsP->Row();
-    if (gMisparNeches < 1 || gMisparNeches > gRnpFile.count()) return;
+    if (gMisparNeches < 1) return;
     gRnpFile.read(gMisparNeches, gRecRnp);
     const QString refusal = SellRefusal(gRecRnp, gShnatMasNum);
     if (!refusal.isEmpty()) {
@@ -50,7 +49,7 @@ void frmKlitaPhat::CancelSale() {
     gMisparNeches = std::int32_t(VsP->ValueMatrix(VsP->Row(), kPcNeches));
     gNechesGridRow = VsP->Row();
     RecRnp rec;
-    ReadRowAsset(VsP, gNechesGridRow, rec);
+    ReadRowAsset(rowAsset(gNechesGridRow), rec);
     const QString refusal = CancelSaleRefusal(rec, gShnatMasNum);
     if (!refusal.isEmpty()) {
         ShowMessage(refusal, QString(), false);
@@ -94,7 +93,7 @@ void frmKlitaPhat::StartSplit() {
     const int row = VsP->Row();
     if (row < kPhatFixedRows) return;
     RecRnp rec;
-    const bool inRegister = ReadRowAsset(VsP, row, rec);
+    const bool inRegister = ReadRowAsset(rowAsset(row), rec);
     const QString refusal = SplitRefusal(rec, inRegister);
     if (!refusal.isEmpty()) {
         AssetMessage(refusal);
@@ -107,7 +106,7 @@ void frmKlitaPhat::StartSplit() {
         TxtK[std::size_t(i)]->clear();
         TxtA[std::size_t(i)]->clear();
     }
-    LblP[0]->setText(QStringLiteral("פיצול נכס מספר ") + QString::number(row - 1) + QStringLiteral(" - ") +
+    LblP[0]->setText(QStringLiteral("פיצול נכס מספר ") + QString::number(rowAsset(row)) + QStringLiteral(" - ") +
                      VsP->TextMatrix(row, kPcShem) + QStringLiteral(" - ") + QStringLiteral("עלות ") +
                      QString::number(splitCost_) + QStringLiteral(" ") + QStringLiteral("ש") + QChar(0x22) +
                      QStringLiteral("ח"));
@@ -146,11 +145,7 @@ void frmKlitaPhat::cmdIshur_Click() {
         if (costs[std::size_t(i)] <= 0) continue;
         int row = lastRow();
         // The empty new row takes the first piece, unless it already holds an asset.
-        if (!first || VsP->ValueMatrix(row, kPcNeches) <= gRnpFile.count()) {
-            VsP->setRows(VsP->Rows() + 1);
-            row = lastRow();
-            VsP->setTextMatrix(row, kPcNeches, QString::number(row - 1));
-        }
+        if (!first || !newRows_.contains(row)) row = appendNewRow();
         first = false;
         for (int c : {int(kPcKvuza), int(kPcRechisha), int(kPcAhooz), int(kPcRashi), int(kPcRechev)})
             VsP->setTextMatrix(row, c, VsP->TextMatrix(splitRow_, c));

@@ -8,7 +8,10 @@
 #include "assets/frmIdkunKvuzotPhat.h"
 #include "assets/frmShowShiurePhat.h"
 #include "platform/RecordUpdate.h"
+#include "platform/DriveMap.h"
 #include "platform/VbKeys.h"
+#include "shared/runtime.h"
+#include "support/Stations.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -144,6 +147,48 @@ TEST_F(Register, ARowSavedKeepsWhatAnotherStationChangedSinceTheLoad) {
     g->Select(rowOf(2), kPcKvuza);
     EXPECT_EQ(rnp(1).mehirmekori, 1600);
     EXPECT_EQ(rnp(1).shamneches.trimmed(), QStringLiteral("שם מתחנה אחרת"));
+}
+
+// Another station adds an asset while this window types its new row: the
+// row is written as the next asset, not over the other station's, and the
+// register is shown again in its order.
+TEST_F(Register, ANewAssetIsWrittenAfterOneAnotherStationAddedMeanwhile) {
+    writeRegister({Bought("01012020", 1000)});
+    open();
+    {
+        Asset other = Bought("01022024", 700);
+        other.name = QStringLiteral("נכס של תחנה אחרת");
+        RecordFile rnpOther, phtOther;
+        rnpOther.open(RnpPath(0), 1024);
+        phtOther.open(PhtPath(0, gShnatMasNum), 512);
+        rnpOther.append(ToRnp(other));
+        phtOther.append(ToPht(other));
+    }
+    // The new row holds no asset yet: F7 there sells nothing, though its
+    // number is now the other station's asset's.
+    const int r = rowOf(2);
+    g->Select(r, kPcKvuza);
+    gMisparNeches = -1;
+    key(118);
+    EXPECT_EQ(gMisparNeches, 0);
+    edit(r, kPcKvuza, QStringLiteral("3"));
+    edit(r, kPcShem, QStringLiteral("מכונה"));
+    edit(r, kPcRechisha, QStringLiteral("15/03/2024"));
+    edit(r, kPcMehir, QStringLiteral("2500"));
+    g->Select(rowOf(1), kPcKvuza);
+    ASSERT_EQ(gRnpFile.count(), 3);
+    EXPECT_EQ(rnp(2).shamneches.trimmed(), QStringLiteral("נכס של תחנה אחרת"));
+    EXPECT_EQ(rnp(2).mehirmekori, 700);
+    EXPECT_EQ(rnp(3).shamneches.trimmed(), QStringLiteral("מכונה"));
+    EXPECT_EQ(rnp(3).mehirmekori, 2500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->TextMatrix(rowOf(2), kPcShem).trimmed(), QStringLiteral("נכס של תחנה אחרת"));
+    EXPECT_EQ(g->TextMatrix(rowOf(3), kPcShem).trimmed(), QStringLiteral("מכונה"));
+    EXPECT_EQ(g->TextMatrix(rowOf(3), kPcNeches), QStringLiteral("3"));
+    EXPECT_EQ(g->TextMatrix(rowOf(4), kPcNeches), QStringLiteral("4")); // the next new row
+    EXPECT_EQ(g->Rows(), rowOf(4) + 1);
+    EXPECT_EQ(g->Row(), rowOf(1)); // still on the asset moved to
+    EXPECT_TRUE(ui.shown.isEmpty());
 }
 
 TEST_F(Register, RowWithoutCostAndNameIsNotSavedAndAnUneditedRowIsNotRewritten) {
@@ -357,3 +402,51 @@ TEST_F(Register, BookModeWorksOnTheBookFiles) {
 }
 
 } // namespace
+
+// Two stations adding assets in the register window at once: each new asset
+// takes the next number when it is written, so none is written over.
+namespace {
+constexpr int kStationAssets = 25; // by each station
+}
+
+class RegisterStationChild : public RegisterTest {};
+
+TEST_F(RegisterStationChild, AddsAssets) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    CloseAssetFiles();
+    open();
+    WaitForOtherStation();
+    for (int i = 1; i <= kStationAssets; ++i) {
+        const int r = g->Rows() - 1;
+        edit(r, kPcKvuza, QStringLiteral("3"));
+        edit(r, kPcShem, StationTag() + QString::number(i));
+        edit(r, kPcRechisha, QStringLiteral("15/03/2024"));
+        edit(r, kPcMehir, QString::number(100 + i));
+        g->Select(r, kPcIluz);
+        w->MoveToNextCell(); // the row left is written, a new row below
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    }
+    // Every row shows the asset its number holds.
+    for (int r = kPhatFixedRows; r < g->Rows() - 1; ++r) {
+        const auto n = std::int32_t(Val(g->TextMatrix(r, kPcNeches)));
+        ASSERT_EQ(rnp(n).shamneches.trimmed(), g->TextMatrix(r, kPcShem).trimmed()) << "row " << r;
+    }
+    w->close();
+}
+
+TEST_F(Register, TwoStationsAddingAssetsKeepEveryOne) {
+    writeRegister({Bought("01012020", 1000)});
+    RunTwoStations(file.drive().root(), "RegisterStationChild.AddsAssets");
+    RecordFile f;
+    f.open(RnpPath(0), 1024, RecordFile::Access::ReadOnly);
+    ASSERT_EQ(f.count(), 1 + 2 * kStationAssets);
+    QMap<QString, int> seen;
+    for (std::int32_t n = 2; n <= f.count(); ++n) ++seen[rnp(n).shamneches.trimmed()];
+    for (const char* tag : {"A", "B"})
+        for (int i = 1; i <= kStationAssets; ++i)
+            EXPECT_EQ(seen.value(QString::fromLatin1(tag) + QString::number(i)), 1) << tag << i;
+}
