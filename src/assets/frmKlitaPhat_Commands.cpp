@@ -20,11 +20,11 @@ namespace kem {
 
 namespace {
 
-// The register record of asset n; false when it is not in the register
-// (0: a row not written yet), the record then blank.
+// The register record of a row's asset (frmKlitaPhat::rowAsset); false for
+// 0, a row that holds no asset, the record then blank.
 bool ReadRowAsset(std::int32_t n, RecRnp& rec) {
     rec = NewRecRnp();
-    if (n < 1 || n > gRnpFile.count()) return false;
+    if (n < 1) return false;
     gRnpFile.read(n, rec);
     return true;
 }

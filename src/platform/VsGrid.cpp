@@ -487,12 +487,6 @@ class TextWidths {
 public:
     explicit TextWidths(const VsGridModel* m) : m_(m) {}
 
-    // The width of one text in the cell's font, measured.
-    int width(int r, int c, const QString& t) {
-        Entry& e = entry(r, c);
-        if (IsFigures(t)) return qRound(figuresWidth(e, t));
-        return exactWidth(e, t);
-    }
     int height(int r, int c) { return entry(r, c).fm.height(); }
 
     // The widest text of a column so far.
