@@ -49,9 +49,8 @@ QString PratimTakbul(const RecTna& m);
 QString PratimHafkada(const RecTna& m);
 QString PratimKupa(const RecTna& m);
 
-// The side the journal line of a movement takes for its customer. A
-// transaction or tax debit note (kinds 6 and 8) debits the customer, like a
-// tax invoice.
+// The side the journal line of a movement takes for its customer: the side
+// of TnaCustomerMark, none for a deposit voucher without a customer.
 QString TnaJournalMark(int sourceKind, double amount, int customer);
 
 // An amount so small that the movement is never transferred (only marked).

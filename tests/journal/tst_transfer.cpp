@@ -22,7 +22,7 @@ TEST(TransferLines, TheSideOfEveryKindAndSign) {
     } cases[] = {
         {kTnaIska, 3, "ח", "ז"},     {kTnaHeshKab, 3, "ז", "ח"}, {kTnaKabala, 3, "ז", "ח"},
         {kTnaHesh, 3, "ח", "ז"},     {kTnaKbz, 3, "ז", "ח"},     {kTnaThIska, 3, "ח", "ז"},
-        {kTnaTzIska, 3, "ז", "ח"},   {kTnaThMas, 3, "ח", "ז"},   {kTnaTzMas, 3, "ז", "ח"},
+        {kTnaTzIska, 3, "ח", "ז"},   {kTnaThMas, 3, "ח", "ז"},   {kTnaTzMas, 3, "ח", "ז"},
         {kTnaHafkada, 3, "ח", "ז"},  {kTnaHafkada, 0, " ", " "}, {kTnaShovar, 3, "ח", "ז"},
     };
     for (const Case& c : cases) {
