@@ -307,7 +307,6 @@ std::string TransferLineKey(const RecKlt& r) {
     AddBytes(key, r.pratim);
     AddBytes(key, r.soogmismach);
     AddBytes(key, r.misparlk);
-    AddBytes(key, r.dbcr);
     AddBytes(key, r.schoomkollelmam);
     AddBytes(key, r.schoommam);
     AddBytes(key, r.asmachta);

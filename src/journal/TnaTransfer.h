@@ -74,9 +74,12 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
 JournalLine BlankJournalLine();
 
 // What a journal record holds of the movement it came from, byte for byte:
-// date, details, document kind, customer, side, amounts and reference. The
+// date, details, document kind, customer, amounts and reference. The
 // account, the entry month and the chains are left out: they follow the
-// index and the month in which the transfer ran, not the movement.
+// index and the month in which the transfer ran, not the movement. So is the
+// side, which the kind, the customer and the amount decide: a line keeps
+// being its movement's when its side was corrected by hand, or was written
+// when credit notes took the other side.
 std::string TransferLineKey(const RecKlt& rec);
 // The same of a line as the row save writes it.
 std::string TransferLineKey(const JournalLine& line);
