@@ -5,17 +5,12 @@
 // and B110 records of the uniform-structure export.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "cards/kartisbuild.h"
 #include "cards/kartislines.h"
 #include "cards/kartisyear.h"
 #include "exports/UniformExport.h"
 #include "exports/UniformFormat.h"
-#include "issuing/globals.h"
-#include "issuing/mdlMismachim.h"
-#include "issuing/mdlShmor.h"
-#include "journal/JournalFixture.h"
+#include "journal/IssuedDocuments.h"
 #include "platform/cp1255.h"
 #include "reports/ItrotBalances.h"
 #include "reports/PnlReport.h"
@@ -32,39 +27,6 @@ namespace {
 constexpr int kCustomer = 3;
 constexpr int kIncome = 1;   // the income account "100" of the journal fixture
 constexpr int kApril = 4;
-
-// Income code 5, liable to VAT, on the income account "100".
-void WriteIncomeCodes() {
-    gKddFile.open(gMismachPath + "kdd", 1024);
-    for (int c = 1; c <= kIncomeCodeCount; ++c) {
-        RecKdd r;
-        std::memset(static_cast<void*>(&r), ' ', sizeof r);
-        r.vatFlag.set(QStringLiteral("0"));
-        if (c == 5) {
-            r.name.set(QStringLiteral("הכנסות"));
-            r.indKey.set(QStringLiteral("100"));
-            r.vatFlag.set(QStringLiteral("1"));
-            r.shortDetails.set(QStringLiteral("סחורה"));
-        }
-        gKddFile.write(c, r);
-    }
-}
-
-// One line of income code 5 for the customer, saved as a document of `kind`.
-std::int32_t Issue(int kind, double net, double gross) {
-    OpenMismachKind(kind);
-    DocumentHead head;
-    head.customer = kCustomer;
-    head.forText1 = QStringLiteral("סחורה");
-    DocumentLine line;
-    line.incomeCode = 5;
-    line.pratimCode = 1;
-    line.pratimTitle = QStringLiteral("סחורה");
-    line.details = QStringLiteral("סחורה");
-    line.sumNet = net;
-    line.sumGross = gross;
-    return SaveLinesDocument(head, {line});
-}
 
 double CardBalance() {
     const auto year = KartisYear::Current(false);
@@ -112,18 +74,13 @@ TEST_P(NoteThroughTheBooks, MovesTheCustomerAndTheIncomeByItsSignedAmount) {
     const NoteCase c = GetParam();
     const double s = c.sign;
 
-    JournalFixture f;
-    f.addCustomers(5);
-    WriteIncomeCodes();
-    gToday = QStringLiteral("15042024");
-    gFirstNumbers.fill(0);
-    gFirstNumbers[std::size_t(kMismachHesh - 1)] = 1000;
-    gFirstNumbers[std::size_t(c.kind - 1)] = 2000;
-    OpenFileTna();
+    IssuingFixture f;
+    f.firstNumber(kMismachHesh, 1000);
+    f.firstNumber(c.kind, 2000);
 
     // A tax invoice of 1,170, then the note of 100 + VAT 17 with its sign.
-    ASSERT_EQ(Issue(kMismachHesh, 1000, 1170), 1000);
-    ASSERT_EQ(Issue(c.kind, s * 100, s * 117), 2000);
+    ASSERT_EQ(IssueDocument(kMismachHesh, kCustomer, 1000, 1170), 1000);
+    ASSERT_EQ(IssueDocument(c.kind, kCustomer, s * 100, s * 117), 2000);
     const double balance = 1170 + s * 117;
     const double income = 1000 + s * 100;
     const QString side(s > 0 ? kMarkDebit : kMarkCredit);
