@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "issuing/records.h"
+#include "shared/custbalance.h"
 #include "shared/prevyear.h"
 #include "shared/records.h"
 #include "shared/runtime.h"
@@ -20,37 +21,6 @@ const QString kDocumentMark = QStringLiteral("מ");
 // Year of a stored "ddmmyyyy" date: its last four characters; blank is 0.
 int YearOfDate(const QString& ddmmyyyy) { return int(Val(ddmmyyyy.mid(4, 4))); }
 int MonthOfDate(const QString& ddmmyyyy) { return int(Val(ddmmyyyy.mid(2, 2))); }
-
-// Side of a positive amount of each kind of document; a negative amount
-// takes the other side. A delivery note, and any kind the table does not
-// know, has none: the journal never books a delivery note, so its row on the
-// card carries no amount.
-QChar PositiveSide(int kind) {
-    switch (kind) {
-    case kTnaIska:
-    case kTnaHesh:
-    case kTnaThIska:
-    case kTnaThMas:
-    case kTnaHeshKabPayment:
-    case kTnaHafkada:
-    case kTnaShovar:
-        return kMarkDebit;
-    case kTnaHeshKab:
-    case kTnaKabala:
-    case kTnaKbz:
-    case kTnaTzIska:
-    case kTnaTzMas:
-        return kMarkCredit;
-    default:
-        return QChar(' ');
-    }
-}
-
-QChar SideOf(int kind, double amount) {
-    const QChar s = PositiveSide(kind);
-    if (amount > 0 || s == QChar(' ')) return s;
-    return SideMark(!IsDebitMark(s));
-}
 
 } // namespace
 
@@ -145,7 +115,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
             c.date = date;
             c.details = QStringLiteral("חיוב מחש'/קבלה");
             c.docKind = kTnaHeshKab;
-            c.side = SideMark(amount > 0);
+            c.side = TnaCustomerMark(kTnaHesh, amount);
             c.charge = true;
         }
     }
@@ -171,7 +141,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
     l.accountCode = rules.Code(account);
     l.date = date;
     l.docKind = kind;
-    l.side = SideOf(kind, amount);
+    l.side = TnaCustomerMark(kind, amount);
     if (rules.trust)
         l.details = rec.Details.str();
     else if (kind == kTnaHeshKabPayment)

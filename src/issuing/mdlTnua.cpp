@@ -3,6 +3,7 @@
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/records.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/runtime.h"
 
@@ -70,14 +71,11 @@ RecTna BuildTnaMovement() {
     t.KupaClosed.set(closed);
     if (t.SourceKind == kTnaShovarPayment) t.ShovarKind.set(gShovarKind == 1 ? QStringLiteral("1") : QStringLiteral("2"));
 
-    const bool positive = gSchoomKollelMam > 0;
-    QChar mark;
-    switch (kind) {
-    case 1: case 4: case 6: case 8: case 10: case 12: mark = positive ? kMarkDebit : kMarkCredit; break;
-    case 2: case 3: case 5: case 7: case 9: mark = positive ? kMarkCredit : kMarkDebit; break;
-    default: mark = kMarkNone; break;
-    }
-    t.DebitCredit.set(QString(mark));
+    // A payment of a receipt or payment part keeps no side: what it moves
+    // depends on the temporary receipt it redeems or the account it was paid
+    // from, and is decided when it is read.
+    const bool part = t.SourceKind == kTnaHeshKabPayment || t.SourceKind == kTnaShovarPayment;
+    t.DebitCredit.set(QString(part ? kMarkNone : TnaCustomerMark(t.SourceKind, gSchoomKollelMam)));
     t.blank150.clear();
     return t;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/optionflags.h"
 #include "shared/runtime.h"
@@ -47,7 +48,10 @@ QString PaymentText(const RecTna& m, TextKind kind) {
     }
 }
 
-QString SideOfSign(double amount, const QString& above, const QString& below) { return amount > 0 ? above : below; }
+// A side as the text of a grid cell.
+QString MarkText(QChar mark) {
+    return IsDebitMark(mark) ? kMarkDebitText : IsCreditMark(mark) ? kMarkCreditText : QString(mark);
+}
 
 // A row of one of the built-in accounts.
 JournalLine AccountRow(const TransferAccounts& a, std::int32_t account, const QString& typeText) {
@@ -193,16 +197,8 @@ QString PratimHafkada(const RecTna& m) { return PaymentText(m, TextKind::Hafkada
 QString PratimKupa(const RecTna& m) { return PaymentText(m, TextKind::Kupa); }
 
 QString TnaJournalMark(int sourceKind, double amount, int customer) {
-    switch (sourceKind) {
-    case kTnaIska:
-    case kTnaHesh:
-    case kTnaThIska:
-    case kTnaThMas:
-    case kTnaShovar: return SideOfSign(amount, kMarkDebitText, kMarkCreditText);
-    case kTnaHafkada:
-        return customer != 0 ? SideOfSign(amount, kMarkDebitText, kMarkCreditText) : QStringLiteral(" ");
-    default: return SideOfSign(amount, kMarkCreditText, kMarkDebitText);
-    }
+    if (sourceKind == kTnaHafkada && customer == 0) return QStringLiteral(" ");
+    return MarkText(TnaCustomerMark(sourceKind, amount));
 }
 
 // ---- Selection ---------------------------------------------------------------------
@@ -247,7 +243,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
             l[kJcPratim] = QStringLiteral("חיוב מחש'/קבלה");
             l[kJcAsmachta] = m.DocNumber.trimmed();
             l[kJcMisparlk] = QString::number(m.Customer);
-            l[kJcDbcr] = SideOfSign(m.Amount, kMarkDebitText, kMarkCreditText);
+            l[kJcDbcr] = MarkText(TnaCustomerMark(kTnaHesh, m.Amount));
             l[kJcSchoomKollelMam] = CellNumber(m.Amount);
             lines.push_back(l);
         }
@@ -261,7 +257,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
             l[kJcPratim] = QStringLiteral("חש/קב שנפרעה מקב' זמנית ") + m.RefNumber.trimmed();
             l[kJcAsmachta] = m.DocNumber.trimmed();
             l[kJcMisparlk] = QString::number(m.Customer);
-            l[kJcDbcr] = SideOfSign(m.Amount, kMarkDebitText, kMarkCreditText);
+            l[kJcDbcr] = MarkText(TnaCustomerMark(k, m.Amount));
             l[kJcSchoomKollelMam] = CellNumber(-m.Amount);
             lines.push_back(l);
         } else {
@@ -278,7 +274,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
         l[kJcAsmachta] = m.DocNumber.trimmed();
         if (cheque) {
             l[kJcMisparlk] = QString::number(m.BankAccount);
-            l[kJcDbcr] = SideOfSign(m.Amount, kMarkCreditText, kMarkDebitText);
+            l[kJcDbcr] = MarkText(TnaCustomerMark(k, m.Amount));
             l[kJcSchoomKollelMam] = CellNumber(m.Amount);
         } else {
             l[kJcDbcr] = QStringLiteral(" ");
@@ -311,7 +307,6 @@ std::string TransferLineKey(const RecKlt& r) {
     AddBytes(key, r.pratim);
     AddBytes(key, r.soogmismach);
     AddBytes(key, r.misparlk);
-    AddBytes(key, r.dbcr);
     AddBytes(key, r.schoomkollelmam);
     AddBytes(key, r.schoommam);
     AddBytes(key, r.asmachta);

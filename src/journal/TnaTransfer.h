@@ -49,9 +49,8 @@ QString PratimTakbul(const RecTna& m);
 QString PratimHafkada(const RecTna& m);
 QString PratimKupa(const RecTna& m);
 
-// The side the journal line of a movement takes for its customer. A
-// transaction or tax debit note (kinds 6 and 8) debits the customer, like a
-// tax invoice.
+// The side the journal line of a movement takes for its customer: the side
+// of TnaCustomerMark, none for a deposit voucher without a customer.
 QString TnaJournalMark(int sourceKind, double amount, int customer);
 
 // An amount so small that the movement is never transferred (only marked).
@@ -75,9 +74,12 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
 JournalLine BlankJournalLine();
 
 // What a journal record holds of the movement it came from, byte for byte:
-// date, details, document kind, customer, side, amounts and reference. The
+// date, details, document kind, customer, amounts and reference. The
 // account, the entry month and the chains are left out: they follow the
-// index and the month in which the transfer ran, not the movement.
+// index and the month in which the transfer ran, not the movement. So is the
+// side, which the kind, the customer and the amount decide: a line keeps
+// being its movement's when its side was corrected by hand, or was written
+// when credit notes took the other side.
 std::string TransferLineKey(const RecKlt& rec);
 // The same of a line as the row save writes it.
 std::string TransferLineKey(const JournalLine& line);

@@ -473,11 +473,6 @@ void frmTakTash::Load() {
         }
     }
 
-    gIndVatRates.assign(std::size_t(std::max(gIndCount, 0)) + 1, 0.0);
-    {
-        RecordScanner scan(gIndFile, 1, gIndCount);
-        while (const RecInd* rec = scan.nextAs<RecInd>()) gIndVatRates[std::size_t(scan.number())] = rec->vatRate;
-    }
     VsT->setColComboList(col(kJcSoogmam), QStringLiteral("#0;אוטומטי|#1;אילוץ"));
     VsT->setColComboList(col(kJcDbcr), QStringLiteral("#0;|#1;ח|#2;ז"));
     VsT->setColComboList(col(kJcSoogReshooma),

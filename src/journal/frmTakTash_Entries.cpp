@@ -542,7 +542,6 @@ void frmTakTash::cmdHiuvHodshiClick() {
             InitIndexRecord();
             gSysAccHiuvHd = gIndFile.append(gRecInd);
             gIndCount = gIndFile.count();
-            gIndVatRates.resize(std::size_t(gIndCount) + 1, 0.0);
         }
         Prg1->setMin(0);
         Prg1->setMax(gLkhCount);

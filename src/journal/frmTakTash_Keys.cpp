@@ -354,9 +354,14 @@ void frmTakTash::KeyDownEditJournal(int row, int c, int& keyCode, int shift) {
 void frmTakTash::ComputeRowVat(int row) {
     RowVatInput in;
     in.amount = gSchoomKollelMam;
-    in.accountRate = gChosenIndAccount >= 1 && gChosenIndAccount < std::int32_t(gIndVatRates.size())
-                         ? gIndVatRates[std::size_t(gChosenIndAccount)]
-                         : 0;
+    // The account's rate as the index holds it now: the index may have been
+    // changed since the window opened, here or at another station.
+    in.accountRate = 0;
+    if (gChosenIndAccount >= 1 && gChosenIndAccount <= gIndFile.count()) {
+        RecInd account;
+        gIndFile.read(gChosenIndAccount, account);
+        in.accountRate = account.vatRate;
+    }
     in.taxYear = gShnatMasNum;
     in.entryMonth = gToMonth;
     in.rowMonth = int(VsT->ValueMatrix(row, col(kJcHodesh)));

@@ -7,7 +7,6 @@ QString gKlitaMonthText;
 QString gKlitaMonthName;
 std::int32_t gGridFirstRecord = 1;
 std::int32_t gMaxTakTashRows = 9999;
-std::vector<double> gIndVatRates;
 std::int32_t gRetzifutFromRecord = 1;
 
 float gGridRow = 0;

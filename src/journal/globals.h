@@ -18,7 +18,6 @@ extern QString gKlitaMonthText;           // gKlitaMonth as two digits
 extern QString gKlitaMonthName;           // its Hebrew name
 extern std::int32_t gGridFirstRecord;     // journal record shown in grid row 1
 extern std::int32_t gMaxTakTashRows;      // the year setting of the most journal rows shown
-extern std::vector<double> gIndVatRates;  // VAT rate of each index account, 1..gIndCount
 extern std::int32_t gRetzifutFromRecord;  // first record of the continuity check
 
 // ---- Grid handlers -----------------------------------------------------------

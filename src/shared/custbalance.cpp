@@ -25,6 +25,34 @@ bool Marked(const FixedText<1>& mark) { return mark.bytes[0] == '1'; }
 
 } // namespace
 
+int TnaCustomerSign(int sourceKind) {
+    switch (sourceKind) {
+    case kTnaIska:
+    case kTnaHesh:
+    case kTnaThIska:
+    case kTnaTzIska:
+    case kTnaThMas:
+    case kTnaTzMas:
+    case kTnaHeshKabPayment:
+    case kTnaHafkada:
+    case kTnaShovar:
+        return 1;
+    case kTnaHeshKab:
+    case kTnaKabala:
+    case kTnaKbz:
+    case kTnaShovarPayment:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+QChar CustomerSideMark(int sign, double amount) {
+    if (sign == 0) return kMarkNone;
+    const bool above = amount > 0;
+    return SideMark(sign > 0 ? above : !above);
+}
+
 bool CustomerSideAmount(const RecKlt& movement, double& amount) {
     if (!IsSideMark(movement.dbcr)) return false;
     amount = IsDebitMark(movement.dbcr) ? std::fabs(movement.schoomkollelmam) : -std::fabs(movement.schoomkollelmam);
@@ -36,39 +64,29 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
     const double x = t.Amount;
     if (x == 0) return s;
     s.account = t.Customer;
+    const double moved = TnaCustomerSign(t.SourceKind) * x;
     switch (t.SourceKind) {
-    case kTnaIska:
-    case kTnaHesh:
-    case kTnaThIska:
-    case kTnaThMas:
-    case kTnaShovar:
-    case kTnaHafkada:
-        s.balance = x;
-        break;
     case kTnaKbz:
-        s.temporaryReceipts = -x;
-        [[fallthrough]];
-    case kTnaKabala:
-    case kTnaTzIska:
-    case kTnaTzMas:
-        s.balance = -x;
+        s.temporaryReceipts = moved;
+        s.balance = moved;
         break;
     case kTnaHeshKab: {
         const std::int32_t posted = LinkedAccount(t.IncomeCode);
         const bool deposit = Is(posted, gSysAccPikadon), expense = Is(posted, gSysAccHotzLakoach);
-        if (deposit) s.deposits = -x;
-        if (expense) s.clientExpenses = -x;
-        if (deposit || expense || Marked(t.PaysIska) || OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK)) s.balance = -x;
+        if (deposit) s.deposits = moved;
+        if (expense) s.clientExpenses = moved;
+        if (deposit || expense || Marked(t.PaysIska) || OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK)) s.balance = moved;
         break;
     }
     case kTnaHeshKabPayment:
-        if (Marked(t.RedeemsKbz)) s.balance = s.temporaryReceipts = x;
+        if (Marked(t.RedeemsKbz)) s.balance = s.temporaryReceipts = moved;
         break;
     case kTnaShovarPayment:
         s.account = t.BankAccount;
-        s.balance = -x;
+        s.balance = moved;
         break;
-    default: // a delivery note, or a kind no document leaves
+    default:
+        s.balance = moved;
         break;
     }
     if (s.balance == 0 && s.temporaryReceipts == 0) s.account = 0;

@@ -7,21 +7,46 @@
 // journal).
 #include <cstdint>
 
+#include <QChar>
+
 namespace kem {
 
 struct RecKlt;
 struct RecTna;
+
+// How a movement of an issued document moves the balance of the account it
+// moves, by its TnaSourceKind: 1 with its signed amount (a positive amount
+// debits the account, a negative one credits it), -1 against it, 0 not at
+// all. Every side of a document's movement, stored, transferred into the
+// journal, shown on a card or summed into a balance, is taken from here.
+// - transaction account, tax invoice, the transaction and tax debit and
+//   credit notes, payment voucher (its lines), deposit voucher: 1. A note
+//   moves its customer by its signed total: a credit note of -118 lowers the
+//   balance by 118, one saved with +118 raises it as a debit note does;
+// - receipt, temporary receipt, line of a tax invoice/receipt: -1 (the
+//   automatic charge of the line, when there is one, is a tax invoice's);
+// - payment of a receipt part: 1, when it redeems a temporary receipt (it
+//   gives back what the temporary receipt took); otherwise it moves no
+//   customer;
+// - payment of a payment part: -1, on the account it was paid from;
+// - delivery note, and any other kind: 0.
+int TnaCustomerSign(int sourceKind);
+
+// The side of an amount moved with `sign`: for 1 "ח" when the amount is
+// above 0, else "ז"; for -1 the other way round; " " for 0.
+QChar CustomerSideMark(int sign, double amount);
+inline QChar TnaCustomerMark(int sourceKind, double amount) {
+    return CustomerSideMark(TnaCustomerSign(sourceKind), amount);
+}
 
 // A journal movement's amount in the balance of its customer: its absolute
 // amount for the side "ח", minus it for "ז"; false for any other mark.
 bool CustomerSideAmount(const RecKlt& movement, double& amount);
 
 // What one movement of an issued document not yet in the journal adds to the
-// balances of one account, by its kind (x its amount, with its sign):
-// - transaction account, tax invoice, transaction and tax debit notes,
-//   payment voucher (its lines), deposit voucher: + x;
-// - receipt, temporary receipt, transaction and tax credit notes: - x; a
-//   temporary receipt also - x on the open temporary receipts;
+// balances of one account: its amount x, with its sign, times
+// TnaCustomerSign of its kind, with these cases:
+// - a temporary receipt: also - x on the open temporary receipts;
 // - line of a tax invoice/receipt: - x when it closes a transaction account,
 //   when option 26 of the year settings is on (no automatic charge), or when
 //   its income code posts to the trust deposits or the client-expenses

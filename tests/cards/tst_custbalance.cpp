@@ -48,14 +48,15 @@ TEST_F(CustomerBalanceTest, EveryKindOfDocumentMovesTheBalanceAsTheCardShowsIt) 
         {"deposit voucher", kTnaHafkada, 500, 0, false, false, 500},
         {"receipt", kTnaKabala, 500, 0, false, false, -500},
         {"temporary receipt", kTnaKbz, 500, 0, false, false, -500},
-        {"transaction credit note", kTnaTzIska, 500, 1, false, false, -500},
-        {"tax credit note", kTnaTzMas, 500, 1, false, false, -500},
+        {"transaction credit note", kTnaTzIska, -500, 1, false, false, -500},
+        {"tax credit note", kTnaTzMas, -500, 1, false, false, -500},
         {"tax invoice/receipt line charged and paid at once", kTnaHeshKab, 500, 1, false, false, 0},
         {"tax invoice/receipt line closing a transaction account", kTnaHeshKab, 500, 1, true, false, -500},
         {"tax invoice/receipt line on the deposits account", kTnaHeshKab, 500, 3, false, false, -500},
         {"receipt part redeeming nothing", kTnaHeshKabPayment, 500, 0, false, false, 0},
         {"receipt part redeeming a temporary receipt", kTnaHeshKabPayment, 500, 0, false, true, 500},
         {"delivery note", kTnaTM, 2360, 1, false, false, 0},
+        {"tax credit note saved positive", kTnaTzMas, 500, 1, false, false, 500},
     };
     std::vector<std::int32_t> accounts;
     for (const Case& c : cases) {

@@ -52,9 +52,11 @@ TEST(KartisLines, EachKindOfDocumentTakesItsCounterAccountAndSide) {
         {4, -50, 1, "00", 1, u"ז", kAccSales},
         {5, 80, 0, "00", 1, u"ז", kAccKzmanit},
         {6, 500, 1, "00", 1, u"ח", kAccSales}, // a debit note debits the customer
-        {7, 500, 1, "00", 1, u"ז", kAccSales},
+        {7, -500, 1, "00", 1, u"ז", kAccSales}, // a credit note credits it by its signed total
+        {7, 500, 1, "00", 1, u"ח", kAccSales},
         {8, 500, 1, "00", 1, u"ח", kAccSales},
-        {9, 500, 1, "00", 1, u"ז", kAccSales},
+        {9, -500, 1, "00", 1, u"ז", kAccSales},
+        {9, 500, 1, "00", 1, u"ח", kAccSales},
         {10, 300, 0, "00", 0, u"", 0},          // pays no temporary receipt
         {10, 300, 0, "10", 1, u"ח", kAccKzmanit},
         {11, 400, 0, "00", 1, u"ח", kAccKupa},

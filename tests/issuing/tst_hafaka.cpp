@@ -415,8 +415,9 @@ TEST_F(Hafaka, TheBalanceCountsEveryJournalLineAndEveryUntransferredMovement) {
     EXPECT_EQ(text("lblDbCr"), QStringLiteral("ח"));
     EXPECT_EQ(child<QLabel>("lblDbCr")->palette().color(QPalette::Window), QColor(255, 0, 0));
 
-    // With a credit balance the letter is "ז" on white.
-    f.tna(std::int16_t(n), 9, 2000, false);
+    // With a credit balance (a tax credit note of -2,000) the letter is "ז"
+    // on white.
+    f.tna(std::int16_t(n), 9, -2000, false);
     choose(n);
     EXPECT_EQ(text("lblItraCust"), QStringLiteral("833.00"));
     EXPECT_EQ(text("lblDbCr"), QStringLiteral("ז"));

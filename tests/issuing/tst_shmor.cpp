@@ -316,11 +316,16 @@ TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {
         int kind;
         const char *net, *gross;
         bool asks;
+        const char* code = "5";
     } cases[] = {
         {kMismachTzIska, "500", "585", true},   {kMismachTzIska, "-500", "-585", false},
         {kMismachTzMas, "500", "585", true},    {kMismachThIska, "-500", "-585", true},
         {kMismachThMas, "500", "585", false},   {kMismachThMas, "-500", "-585", true},
         {kMismachHesh, "-500", "-585", false},
+        // From half an agora: one agora of the other sign asks (a code free of
+        // VAT, so that the equal sums ask nothing else).
+        {kMismachTzMas, "0.01", "0.01", true, "7"}, {kMismachTzIska, "-0.01", "-0.01", false, "7"},
+        {kMismachThIska, "-0.01", "-0.01", true, "7"}, {kMismachThMas, "0.01", "0.01", false, "7"},
     };
     const std::int32_t n = addCustomer();
     for (const auto& c : cases) {
@@ -329,7 +334,7 @@ TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {
         const std::int32_t before = gMismachHeadFile.count();
         choose(n);
         child<QLineEdit>("txtAvur1")->setText(QStringLiteral("החזר"));
-        setRow(2, "5", "1", "t", "d", c.net, c.gross);
+        setRow(2, c.code, "1", "t", "d", c.net, c.gross);
         ui.shown.clear();
         if (c.asks) {
             ui.answer(kMsgNo);

@@ -13,6 +13,7 @@
 #include "journal/JournalVat.h"
 #include "journal/frmRishumHakzaa.h"
 #include "masterdata/frmChooseCust.h"
+#include "masterdata/frmKlitaIndex.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/Interaction.h"
 #include "platform/VbKeys.h"
@@ -87,7 +88,7 @@ TEST(JournalEditing, TheCodeTakesAnAccountByItsNumberOrTheStartOfItsCode) {
 TEST(JournalEditing, ACodeFoundByItsStartComputesTheVat) {
     EditFixture f(2014);
     gVatRate[0] = 18;
-    gIndVatRates[1] = 18;
+    gIndFile.write(1, IndAccount("1", "100", 18));
     f.grid()->setTextMatrix(f.row(), f.w->col(kJcSchoomKollelMam), QStringLiteral("1180"));
     f.type(kJcKod, QStringLiteral("100"));
     EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("180.00"));
@@ -95,6 +96,36 @@ TEST(JournalEditing, ACodeFoundByItsStartComputesTheVat) {
     f.grid()->setTextMatrix(f.row(), f.w->col(kJcSchoomMam), QStringLiteral("7"));
     f.type(kJcKod, QStringLiteral("1"));
     EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("7"));
+}
+
+TEST(JournalEditing, ARowTakesTheAccountsRateAsTheIndexHoldsItNow) {
+    // The index editor, open beside the journal, adds an account at 18% and
+    // takes the VAT off account 7 after the journal opened.
+    EditFixture f(2025);
+    gVatRate[0] = 18;
+    const auto save = [](std::int32_t record, const char* type, const QString& code, const char* vat) {
+        IndexRow row;
+        row.record = record;
+        row.added = record == 0;
+        row.type = QString::fromLatin1(type);
+        row.code = code;
+        row.name = QStringLiteral("חשבון ") + code;
+        row.vat = QString::fromLatin1(vat);
+        row.kod6111 = QStringLiteral("0");
+        row.group = QStringLiteral("1");
+        SaveIndexRow(row, gIndCount);
+        return row.record;
+    };
+    ASSERT_EQ(save(0, "1", QStringLiteral("400"), "18"), 9);
+    save(7, "2", QStringLiteral("10"), "0");
+
+    f.type(kJcKod, QStringLiteral("400"));
+    ASSERT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("9"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("1180"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("180.00"));
+    f.type(kJcKod, QStringLiteral("7"));
+    f.type(kJcSchoomKollelMam, QStringLiteral("1180"));
+    EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("0.00"));
 }
 
 TEST(JournalVat, TheRatesOfTheYearsAndOfTheMovementsDate) {

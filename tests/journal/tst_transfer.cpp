@@ -22,7 +22,7 @@ TEST(TransferLines, TheSideOfEveryKindAndSign) {
     } cases[] = {
         {kTnaIska, 3, "ח", "ז"},     {kTnaHeshKab, 3, "ז", "ח"}, {kTnaKabala, 3, "ז", "ח"},
         {kTnaHesh, 3, "ח", "ז"},     {kTnaKbz, 3, "ז", "ח"},     {kTnaThIska, 3, "ח", "ז"},
-        {kTnaTzIska, 3, "ז", "ח"},   {kTnaThMas, 3, "ח", "ז"},   {kTnaTzMas, 3, "ז", "ח"},
+        {kTnaTzIska, 3, "ח", "ז"},   {kTnaThMas, 3, "ח", "ז"},   {kTnaTzMas, 3, "ח", "ז"},
         {kTnaHafkada, 3, "ח", "ז"},  {kTnaHafkada, 0, " ", " "}, {kTnaShovar, 3, "ח", "ז"},
     };
     for (const Case& c : cases) {
@@ -395,4 +395,23 @@ TEST(TransferOnce, TheMonthAgainWritesOnlyTheLinesTheJournalLacks) {
     EXPECT_EQ(JournalLinesByReference().value("4001"), 3);
     TransferMonthAgain(*f.w, f.ui);
     EXPECT_EQ(gKltFile.count(), 10);
+}
+
+TEST(TransferOnce, ALineKeepsBeingItsMovementsWhateverSideItCarries) {
+    // Lines of tax credit notes transferred when a credit note took the
+    // other side ("ח" for a negative total), and a side corrected by hand:
+    // the month again writes neither again.
+    TransferFixture f;
+    f.add({Document(kTnaTzMas, -117, "5001"), Document(kTnaTzMas, 117, "5002"), Document(kTnaHesh, 234, "5003")});
+    f.openMonth(3);
+    ASSERT_EQ(gKltFile.count(), 3);
+    EXPECT_EQ(f.klt(1).dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(f.klt(2).dbcr.str(), QStringLiteral("ח"));
+    for (std::int32_t r : {1, 2, 3}) {
+        RecKlt l = f.klt(r);
+        l.dbcr.set(QString(IsDebitMark(l.dbcr) ? kMarkCredit : kMarkDebit));
+        gKltFile.write(r, l);
+    }
+    TransferMonthAgain(*f.w, f.ui);
+    EXPECT_EQ(gKltFile.count(), 3);
 }

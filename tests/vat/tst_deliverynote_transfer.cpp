@@ -3,14 +3,9 @@
 // take only the tax invoice that follows it.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <QListWidget>
 
-#include "issuing/globals.h"
-#include "issuing/mdlMismachim.h"
-#include "issuing/mdlShmor.h"
-#include "journal/JournalFixture.h"
+#include "journal/IssuedDocuments.h"
 #include "reports/ItrotBalances.h"
 #include "reports/PnlReport.h"
 #include "reports/TrialBalance.h"
@@ -20,54 +15,12 @@
 using namespace kem;
 using namespace kem::test;
 
-namespace {
-
-// Income code 5, liable to VAT, on the income account "100" (account 1).
-void WriteIncomeCodes() {
-    gKddFile.open(gMismachPath + "kdd", 1024);
-    for (int c = 1; c <= kIncomeCodeCount; ++c) {
-        RecKdd r;
-        std::memset(static_cast<void*>(&r), ' ', sizeof r);
-        r.vatFlag.set(QStringLiteral("0"));
-        if (c == 5) {
-            r.name.set(QStringLiteral("הכנסות"));
-            r.indKey.set(QStringLiteral("100"));
-            r.vatFlag.set(QStringLiteral("1"));
-            r.shortDetails.set(QStringLiteral("סחורה"));
-        }
-        gKddFile.write(c, r);
-    }
-}
-
-// One line of income code 5 for customer 3, saved as a document of `kind`.
-std::int32_t Issue(int kind, double net, double gross) {
-    OpenMismachKind(kind);
-    DocumentHead head;
-    head.customer = 3;
-    head.forText1 = QStringLiteral("סחורה");
-    DocumentLine line;
-    line.incomeCode = 5;
-    line.pratimCode = 1;
-    line.pratimTitle = QStringLiteral("סחורה");
-    line.details = QStringLiteral("סחורה");
-    line.sumNet = net;
-    line.sumGross = gross;
-    return SaveLinesDocument(head, {line});
-}
-
-} // namespace
-
 TEST(DeliveryNoteTransfer, OnlyTheTaxInvoiceReachesTheBooks) {
-    JournalFixture f;
-    f.addCustomers(5);
-    WriteIncomeCodes();
-    gToday = QStringLiteral("15042024");
-    gFirstNumbers.fill(0);
-    gFirstNumbers[std::size_t(kMismachHesh - 1)] = 1000;
-    gFirstNumbers[std::size_t(kMismachTM - 1)] = 500;
-    OpenFileTna();
-    const std::int32_t note = Issue(kMismachTM, 2000, 2340);
-    const std::int32_t invoice = Issue(kMismachHesh, 1000, 1170);
+    IssuingFixture f;
+    f.firstNumber(kMismachHesh, 1000);
+    f.firstNumber(kMismachTM, 500);
+    const std::int32_t note = IssueDocument(kMismachTM, 3, 2000, 2340);
+    const std::int32_t invoice = IssueDocument(kMismachHesh, 3, 1000, 1170);
     ASSERT_EQ(note, 500);
     ASSERT_EQ(invoice, 1000);
     ASSERT_EQ(gTnaFile.count(), 2);
