@@ -253,7 +253,7 @@ void VatReportRun::pcn874Messages() {
              QStringLiteral("יש לבדוק את ההפרשים לפני שידור הקובץ למע'מ"));
     }
 
-    if (body_.pettyCount > 0) {
+    if (body_.pettyRecord) {
         const std::int64_t limit =
             std::int64_t(RoundHalfEven(double(printed_.fixedAssetsClaimed + printed_.otherInputClaimed) * 2 / 100));
         const std::int64_t allowed = std::max<std::int64_t>(limit, 2000);

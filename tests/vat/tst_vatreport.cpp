@@ -295,24 +295,45 @@ TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
         // Allocation numbers from May 2024 only.
         {4, Income, 117, 17, buyer, QStringLiteral("6"), QString(), QString(), QStringLiteral("30042024"),
          QStringLiteral("123456789012")},
+        // An input whose amount including VAT rounds to 0: "-", the amount
+        // excluding VAT being below 0.
+        {4, Expense, 0.4, 17, supplier, QStringLiteral("3")},
+        // A sale whose amounts all round to 0: nothing is signed, "+".
+        {4, Income, 0.4, 0.1, buyer, QStringLiteral("2")},
         {5, Income, 117, 17, buyer, QStringLiteral("5"), QString(), QString(), QStringLiteral("01052024"),
          QStringLiteral("123456789012")},
         {5, Income, 117, 17, buyer, QStringLiteral("4"), QString(), QString(), QStringLiteral("02052024"),
          QStringLiteral("4567")},
+        // Petty-cash inputs whose amounts excluding VAT come to 0: no "K".
+        {6, Expense, 117, 17, 0, QStringLiteral("11")},
+        {6, Expense, -83, 17, 0, QStringLiteral("12")},
+        // Petty cash of 0.30 excluding VAT: "K", with "-" as its sum rounds to 0.
+        {7, Expense, 17.3, 17, 0, QStringLiteral("13")},
     });
     LoadIndexTypes();
     LkhLookup lkh;
     const QStringList april = BuildPcn874Body(4, 4, 1, lkh).lines();
-    ASSERT_EQ(april.size(), 4);
+    ASSERT_EQ(april.size(), 6);
     EXPECT_EQ(april[0].mid(40, 11), QStringLiteral("+0000000000"));
     EXPECT_EQ(april[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
     EXPECT_EQ(april[2].mid(10, 8), QStringLiteral("20240401"));
     EXPECT_EQ(april[3].right(9), QStringLiteral("000000000"));
-    const QStringList may = BuildPcn874Body(5, 5, 5, lkh).lines();
+    EXPECT_EQ(april[4].mid(31, 20), QStringLiteral("000000017-0000000017"));
+    EXPECT_EQ(april[5].mid(31, 20), QStringLiteral("000000000+0000000000"));
+    const QStringList may = BuildPcn874Body(5, 5, 7, lkh).lines();
     ASSERT_EQ(may.size(), 2);
     EXPECT_EQ(may[0].right(9), QStringLiteral("456789012"));
     EXPECT_EQ(may[1].right(9), QStringLiteral("000004567"));
+    const Pcn874Body june = BuildPcn874Body(6, 6, 9, lkh);
+    EXPECT_EQ(june.pettyCount, 2);
+    EXPECT_TRUE(june.lines().isEmpty());
+    EXPECT_EQ(june.totals.inputCount, 0);
+    const QStringList july = BuildPcn874Body(7, 7, 11, lkh).lines();
+    ASSERT_EQ(july.size(), 1);
+    EXPECT_EQ(july[0], QStringLiteral("K000000000" "20240701" "0000" "000000001" "000000017" "-" "0000000000"
+                                      "000000000"));
     EXPECT_EQ(Pcn874Signed(0, 11), QStringLiteral("+00000000000"));
+    EXPECT_EQ(Pcn874Signed(-5, 9), QStringLiteral("-000000005"));
 }
 
 TEST_F(VatReportTest, BimonthlyPeriodsAreNamedByTheirEvenMonth) {
