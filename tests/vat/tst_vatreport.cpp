@@ -592,17 +592,43 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
     EXPECT_TRUE(printed().contains(QStringLiteral("12,000")));
     EXPECT_TRUE(messages().last().contains(QStringLiteral("שיכיל נתונים של תיק מישני מספר 0002")));
-    // The lock keeps the sales and the balance as printed, the input VAT as
-    // this file's own.
+    // The lock keeps every figure as printed, the secondary file's included;
+    // the carry into May stays this file's own (nothing is left unclaimed).
     const VatFigures stored = VatFiguresOf(mam(4));
     EXPECT_EQ(stored.taxableSales, 12000);
     EXPECT_EQ(stored.vatOnSales, 2040);
-    EXPECT_EQ(stored.vatBalance, 2040 - 850 - 187);
-    EXPECT_EQ(stored.otherInputClaimed, 170);
     EXPECT_EQ(stored.fixedAssetsClaimed, 850);
+    EXPECT_EQ(stored.otherInputVat, 187);
+    EXPECT_EQ(stored.otherInputAvailable, 187);
+    EXPECT_EQ(stored.otherInputClaimed, 187);
+    EXPECT_EQ(stored.vatBalance, 2040 - 850 - 187);
+    EXPECT_EQ(CarriedInputVat(5, false).other, 0);
+    EXPECT_EQ(CarriedInputVat(5, false).fixedAssets, 0);
 
-    // The secondary file goes on to May; April of the main file, locked,
-    // prints again as it was printed.
+    // April of the main file, locked, prints again as it was printed, and
+    // its file holds the records of both files under the same opening.
+    const QByteArray lockedFile = pcnFile();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        w->cmdPrint_Click();
+        const QStringList p = printed();
+        EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("187")));
+        EXPECT_TRUE(p.contains(QStringLiteral("1,003")));
+    }
+    const Pcn874Read again = ReadPcn874(pcnFile());
+    ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+    EXPECT_TRUE(again.consistency().isEmpty()) << again.consistency().toStdString();
+    // The same file as the print that locked it wrote, but for the date it
+    // was written.
+    EXPECT_EQ(pcnFile().mid(25), lockedFile.mid(25));
+    ASSERT_EQ(again.records.size(), 5u);
+    EXPECT_EQ(again.records[3].raw, rec1);
+
+    // The secondary file goes on to May: the locked April still prints as
+    // it was printed, but its file cannot be made of May's records.
     secondaryFile(QStringLiteral("202405"));
     {
         Window w;
@@ -615,8 +641,16 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
             EXPECT_FALSE(ui.shown[i].text.contains(QStringLiteral("PCN874"))) << ui.shown[i].text.toStdString();
         const QStringList p = printed();
         EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("187")));
         EXPECT_TRUE(p.contains(QStringLiteral("1,003")));
         EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 12000);
+    }
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+        EXPECT_TRUE(messages().last().contains(QStringLiteral("הינו לתקופה 202405")));
+        EXPECT_EQ(pcnFile().mid(25), lockedFile.mid(25));
     }
 
     // A number that is not four digits never becomes a path.
