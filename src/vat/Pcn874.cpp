@@ -250,7 +250,7 @@ QString Pcn874ClosingRecord(const QString& dealerNumber) {
 }
 
 QString Pcn874Path(const QString& tik) {
-    return gRoot + QStringLiteral("PCN874\\") + tik + QStringLiteral("\\pcn874.txt");
+    return gRoot + QStringLiteral("PCN874\\") + tik + u'\\' + kPcn874FileName;
 }
 
 std::optional<Pcn874Totals> ReadPcn874OpeningTotals(const QString& path) {

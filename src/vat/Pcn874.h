@@ -83,6 +83,8 @@ QString Pcn874Signed(std::int64_t value, int digits);
 // amount are both 0 shows "+".
 char Pcn874RecordSign(std::int64_t signAmount, std::int64_t vat, std::int64_t amount);
 
+// The name of the file as it is written, as the messages name it.
+inline const QString kPcn874FileName = QStringLiteral("pcn874.txt");
 // The file of business file `tik`: <gRoot>PCN874\<tik>\pcn874.txt.
 QString Pcn874Path(const QString& tik);
 

@@ -222,7 +222,8 @@ bool VatReportRun::preparePcn874() {
         WritePcn874File(Pcn874Path(gTikNumber), Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening), body_,
                         secondaryRecords_, Pcn874ClosingRecord(dealer));
     } catch (const FileError& e) {
-        Tell(QStringLiteral("לא ניתן לכתוב את הקובץ PCN874.txt בספריה") + kCrLf + folder + kCrLf + FileErrorDescription(e.number()) + kCrLf +
+        Tell(QStringLiteral("לא ניתן לכתוב את הקובץ ") + kPcn874FileName + QStringLiteral(" בספריה") + kCrLf + folder +
+             kCrLf + FileErrorDescription(e.number()) + kCrLf +
              QStringLiteral("הדוח לא הודפס והתקופה לא ננעלה"));
         return false;
     }
@@ -273,7 +274,7 @@ void VatReportRun::pcn874Messages() {
     }
 
     const QString folder = gRoot + QStringLiteral("PCN874\\") + gTikNumber;
-    const QString made = QStringLiteral("קובץ בשם ") + QStringLiteral("PCN874.txt") + QStringLiteral(" ") +
+    const QString made = QStringLiteral("קובץ בשם ") + kPcn874FileName + QStringLiteral(" ") +
                          QStringLiteral("נוצר בספריה") + kCrLf + folder + kCrLf;
     if (warned_) {
         Tell(QStringLiteral("כדי לשדר את קובץ PCN874 ללא שגיאות לשע'מ") + kCrLf +

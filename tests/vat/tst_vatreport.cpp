@@ -241,6 +241,27 @@ TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
     EXPECT_TRUE(messages().last().contains(QStringLiteral("וניתן לשדר אותו למע'מ")));
 }
 
+TEST_F(VatReportTest, TheFirstPressOfPrintWritesTheFileUnderTheNameItsMessagesGive) {
+    fixtureMonth();
+    Window w;
+    // The period chosen from the keyboard, the question answered Yes, the
+    // button pressed once.
+    auto* combo = Child<QComboBox>(w.w, "cboTkoofatMam");
+    combo->setCurrentIndex(w.item(4) - 1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    ASSERT_EQ(combo->currentIndex(), w.item(4));
+    EXPECT_TRUE(messages().contains(QStringLiteral("האם ברצונך שהתוכנה תיצור את הקובץ pcn874.txt לצורך שידור לשע'מ?")));
+    ASSERT_TRUE(w->writePcn874());
+    EXPECT_FALSE(FileExists(Pcn874Path(QStringLiteral("0001"))));
+    Child<QPushButton>(w.w, "cmdPrint")->click();
+    EXPECT_TRUE(FileExists(Pcn874Path(QStringLiteral("0001"))));
+    EXPECT_TRUE(Pcn874Path(QStringLiteral("0001")).endsWith(QStringLiteral("\\pcn874.txt")));
+    EXPECT_EQ(messages().last(), QStringLiteral("קובץ בשם pcn874.txt נוצר בספריה\r\nC:\\kem_win\\PCN874\\0001\r\n"
+                                                "וניתן לשדר אותו למע'מ"));
+    EXPECT_TRUE(Child<QPushButton>(w.w, "cmdSimulatorMam")->isEnabled());
+}
+
 TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
     fixtureMonth();
     Window w;
