@@ -12,6 +12,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
+#include "shared/signedfield.h"
 #include "shell/PublisherSettings.h"
 
 namespace kem {
@@ -98,7 +99,7 @@ void UniformWriter::raw(char c) { *take(1) = c; }
 void UniformWriter::amount(double value, char sign, int width) {
     const double cents = std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7);
     if (cents >= std::pow(10.0, width)) tooLong(width, width + 1);
-    raw(sign);
+    raw(FieldSign(sign, std::uint64_t(cents)));
     digits(qint64(cents), width);
 }
 

@@ -164,7 +164,8 @@ TEST_F(UniformDocs, AnInvoiceHeaderAndItsLines) {
     EXPECT_EQ(d[1].mid(45, 4), QStringLiteral("0002"));
     EXPECT_EQ(d[0].mid(49, 3), QStringLiteral("000"));
     EXPECT_EQ(d[0].mid(72, 1), QStringLiteral("1"));
-    EXPECT_EQ(d[0].mid(240, 45), QStringLiteral("+00000000010000-00000000000000+00000000010000"));
+    // No line discount: "+" and zeros, whatever the line's sign.
+    EXPECT_EQ(d[0].mid(240, 45), QStringLiteral("+00000000010000+00000000000000+00000000010000"));
     EXPECT_EQ(d[0].mid(285, 4), QStringLiteral("1700"));
     EXPECT_EQ(d[2].mid(240, 45), QStringLiteral("-00000000010000+00000000000000-00000000010000"));
     EXPECT_EQ(d[2].mid(285, 4), QStringLiteral("1700"));
@@ -179,7 +180,8 @@ TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
     const QStringList c = records("C100");
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0].mid(22, 3), QStringLiteral("400"));
-    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("-00000000090000+00000000000000-00000000090000-00000000000000"
+    // A receipt has no VAT: "+" and zeros beside its "-" amounts.
+    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("-00000000090000+00000000000000-00000000090000+00000000000000"
                                                  "-00000000090000"));
     EXPECT_EQ(c[0].mid(362, 12), QStringLiteral("-00000010000"));
     ExportPaymentLines(run);
