@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <QDate>
-#include <QTime>
 
 #include "exports/UniformExport.h"
 #include "issuing/globals.h"
@@ -19,7 +18,6 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "reports/TrialBalance.h"
-#include "shared/ComputerDate.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -652,8 +650,8 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
     e.JumpToNextLine();
     At(850, QStringLiteral("מספר תעודת הרישום: ") + ReadUniformIdentity().registrationCertificateNumber);
     e.JumpToNextLine();
-    At(850, QStringLiteral("הופק בתאריך: ") + ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                QStringLiteral("    ") + QStringLiteral("בשעה: ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    At(850, QStringLiteral("הופק בתאריך: ") + run.started.date().toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral("    ") + QStringLiteral("בשעה: ") + run.started.time().toString(QStringLiteral("hh:mm")));
     e.JumpToNextLine();
     e.printLastPage();
 }

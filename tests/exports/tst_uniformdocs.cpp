@@ -302,6 +302,7 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     UniformResult result;
     result.ok = true;
     result.folder = QStringLiteral("C:\\OPENFRMT\\51471328.25\\01070905");
+    run.started = QDateTime(QDate(2025, 1, 7), QTime(9, 5, 59));
     PrintUniformReports(run, result);
     RecordFile f;
     f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
@@ -320,6 +321,8 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     EXPECT_TRUE(texts.contains(QStringLiteral("117")));  // the tax invoices' total
     EXPECT_TRUE(texts.contains(QStringLiteral("C100")));
     EXPECT_FALSE(texts.contains(QStringLiteral("D120")));  // no payment lines
+    // The run's own moment, not the clock's at the print.
+    EXPECT_TRUE(texts.contains(QStringLiteral("הופק בתאריך: 07/01/2025    בשעה: 09:05")));
 }
 
 // A small book of every kind of line, account and document: each record of
@@ -436,6 +439,11 @@ TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
     for (const QString& rec : data + ini.mid(0, 1))
         EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
     for (const char* code : {"B100", "B110", "C100", "D110", "D120"}) EXPECT_FALSE(of(data, code).isEmpty()) << code;
+    // One moment names the folder and dates A000, whatever the clock says
+    // by the end of the run.
+    EXPECT_TRUE(r.folder.endsWith(QStringLiteral("\\51471328.25\\02031030"))) << r.folder.toStdString();
+    EXPECT_EQ(ini[0].mid(382, 8), QStringLiteral("20250203"));
+    EXPECT_EQ(ini[0].mid(390, 4), QStringLiteral("1030"));
 
     // Empty numeric fields are zeros: the customer without a dealer number,
     // in its account (1419) and in its documents (1215).
