@@ -172,6 +172,18 @@ TEST_F(UniformDocs, AnInvoiceHeaderAndItsLines) {
     EXPECT_DOUBLE_EQ(run.posTotals[4], 117 + 58.5 - 117);
 }
 
+TEST_F(UniformDocs, ALinesVatRateIsRoundedToTheNearestHundredthOfAPercent) {
+    write("mr1", Bytes(std::vector<RecMismachHead>{Head(1, 1)}));
+    write("mm1", Bytes(std::vector<RecMismachLine>{Line(1, 10.03, 11.74), Line(1, 100, 116.5), Line(1, 100, 107.5),
+                                                   Line(1, 100, 100.05), Line(1, -10.03, -11.74)}));
+    ExportDocumentLines(run);
+    QStringList rates;
+    for (const QString& d : records("D110")) rates << d.mid(285, 4);
+    // 1.71 / 10.03 is 17.0488%: 1705, not 1704.
+    EXPECT_EQ(rates, (QStringList{QStringLiteral("1705"), QStringLiteral("1650"), QStringLiteral("0750"),
+                                  QStringLiteral("0000"), QStringLiteral("1705")}));
+}
+
 TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
     write("kbr", Bytes(std::vector<RecKabalaHead>{Receipt(1, 100)}));
     write("kbm", Bytes(std::vector<RecKabalaLine>{Pay(5, 100, 0, "@"), Pay(5, 600, 2, "1234", 0, 345),
