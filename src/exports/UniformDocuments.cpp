@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include <QDate>
-#include <QTime>
 
 #include "exports/UniformExport.h"
 #include "issuing/globals.h"
@@ -19,7 +18,6 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "reports/TrialBalance.h"
-#include "shared/ComputerDate.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -114,13 +112,10 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
         w.amount(0, sign);
         w.amount(a, sign);
     }
-    if (gMismachKind == kMismachKabala || gMismachKind == kMismachKbz) {
-        const double cents = std::floor(std::fabs(double(withheld)) * 100.0 + 0.5 + 1e-7);
-        w.raw(withheld >= 0 ? "-" : "+");
-        w.digits(qint64(cents), 11);
-    } else {
-        w.raw("+00000000000");
-    }
+    if (gMismachKind == kMismachKabala || gMismachKind == kMismachKbz)
+        w.amount(withheld, withheld >= 0 ? '-' : '+', 11);
+    else
+        w.noAmount(12);
     w.text(customer.code.trimmedBytes(), 15);
     w.fill(10);
     w.fill(1);
@@ -253,7 +248,7 @@ void ExportDocumentLines(UniformRun& run) {
                 w.raw("+0000000000010000");
                 const double n = l.SumNet;
                 w.amount(n, n >= 0 ? '+' : '-');
-                w.raw(n >= 0 ? "-00000000000000" : "+00000000000000");
+                w.noAmount();  // no line discount
                 w.amount(n, n >= 0 ? '+' : '-');
                 // The VAT rate of the line; a line without a net amount has none.
                 const double t = std::fabs(l.SumGross), an = std::fabs(n);
@@ -655,8 +650,8 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
     e.JumpToNextLine();
     At(850, QStringLiteral("מספר תעודת הרישום: ") + ReadUniformIdentity().registrationCertificateNumber);
     e.JumpToNextLine();
-    At(850, QStringLiteral("הופק בתאריך: ") + ComputerDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                QStringLiteral("    ") + QStringLiteral("בשעה: ") + QTime::currentTime().toString(QStringLiteral("hh:mm")));
+    At(850, QStringLiteral("הופק בתאריך: ") + run.started.date().toString(QStringLiteral("dd/MM/yyyy")) +
+                QStringLiteral("    ") + QStringLiteral("בשעה: ") + run.started.time().toString(QStringLiteral("hh:mm")));
     e.JumpToNextLine();
     e.printLastPage();
 }

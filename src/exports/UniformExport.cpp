@@ -427,7 +427,6 @@ void WriteAccountSection(UniformRun& run, const ExportTotals& totals) {
 QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly) {
     UniformWriter w;
     const UniformIdentity id = ReadUniformIdentity();
-    const QDateTime now = QDateTime::currentDateTime();
     w.raw("A000");
     w.fill(5);
     w.digits(run.recordNumber, 15);
@@ -454,7 +453,7 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, boo
     w.raw(gShnatMas.toLatin1());
     w.raw("00000000");
     w.raw("00000000");
-    w.raw(now.date().toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    w.raw(run.started.date().toString(QStringLiteral("yyyyMMdd")).toLatin1());
     w.raw(run.startTime.toLatin1());
     w.raw("0");
     w.raw("1");
@@ -489,6 +488,7 @@ bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& resul
     if (!result.error.isEmpty()) return false;
     run.posTotals.fill(0);
     run.posCounts.fill(0);
+    run.started = now;
     run.startTime = now.toString(QStringLiteral("hhmm"));
     std::mt19937 random(std::random_device{}() ^ std::uint32_t(now.toMSecsSinceEpoch()));
     run.primaryId = qint64(std::uniform_int_distribution<std::int64_t>(1, 2100000000)(random));

@@ -41,6 +41,9 @@ enum class B110AccountForm { IndexAccountForm = 0, SalesVatForm, InputVatForm, L
 // The state of one export run.
 struct UniformRun {
     UniformWriter* data = nullptr;
+    // The one reading of the clock of the run: the folder's name, the date
+    // and time of A000 and of the printed summary.
+    QDateTime started;
     QString startTime;                      // "HHMM"
     qint64 primaryId = 0;
     std::int32_t recordNumber = 0;

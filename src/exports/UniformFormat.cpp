@@ -12,6 +12,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
+#include "shared/signedfield.h"
 #include "shell/PublisherSettings.h"
 
 namespace kem {
@@ -98,7 +99,7 @@ void UniformWriter::raw(char c) { *take(1) = c; }
 void UniformWriter::amount(double value, char sign, int width) {
     const double cents = std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7);
     if (cents >= std::pow(10.0, width)) tooLong(width, width + 1);
-    raw(sign);
+    raw(FieldSign(sign, std::uint64_t(cents)));
     digits(qint64(cents), width);
 }
 
@@ -197,9 +198,14 @@ QString UniformIdentityProblem(const UniformIdentity& id) {
     if (id.manufacturerName.isEmpty() || ToCp1255(id.manufacturerName).size() > 20)
         bad << QStringLiteral("ManufacturerName - שם יצרן התוכנה (עד 20 תווים)");
     if (bad.isEmpty()) return {};
+    const QString file = gRoot + QStringLiteral("publisher.ini");
+    const QString host = HostPath(file);
     return QStringLiteral("חסרים פרטי הזיהוי של התוכנה שרשות המסים דורשת בקובץ INI.TXT.") + QStringLiteral("\r\n") +
-           QStringLiteral("נא רשום בקובץ ") + gRoot + QStringLiteral("publisher.ini") +
-           QStringLiteral(" את המפתחות הבאים:") + QStringLiteral("\r\n") + bad.join(QStringLiteral("\r\n"));
+           QStringLiteral("נא רשום בקובץ ") + file + (host.isEmpty() ? QString() : QStringLiteral(" (") + host + u')') +
+           QStringLiteral(" את המפתחות הבאים:") + QStringLiteral("\r\n") + bad.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\n") +
+           QStringLiteral("את הקובץ ממלא מי שמתקין את התוכנה לעסק, מפרטי רישום התוכנה ברשות המסים, שורה לכל מפתח: "
+                          "SoftwareRegistrationNumber=12345678 (ראה README, התקנה לעסק)");
 }
 
 QByteArray UniformDate(QByteArrayView d) {

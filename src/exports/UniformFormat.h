@@ -56,9 +56,9 @@ public:
     void blanks(int width);
     void raw(QByteArrayView bytes);
     void raw(char c);
-    // A signed amount: "+" or "-", the whole units and 2 digits of the
-    // fraction (12 + 2 in 15 characters, or `digits` in all), halves away
-    // from zero.
+    // A signed amount: `sign`, the whole units and 2 digits of the fraction
+    // (12 + 2 in 15 characters, or `digits` in all), halves away from zero;
+    // an amount that rounds to zero has "+" whatever the sign asked for.
     void amount(double value, char sign, int digits = 14);
     // A signed field without data: "+" and zeros.
     void noAmount(int width = 15);

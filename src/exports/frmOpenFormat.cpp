@@ -16,6 +16,7 @@
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
 #include "platform/Twips.h"
+#include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -120,10 +121,12 @@ bool frmOpenFormat::CheckCodes6111() {
 
 void frmOpenFormat::cmdPrint_Click() {
     if (!CheckIdentifiers() || !CheckCodes6111()) return;
+    // Every date and time of the run from one reading of the clock.
+    const QDateTime now = ComputerDateTime();
     if (chkBalancesOnly->isChecked()) {
-        result_ = RunBalancesOnlyExport(totals_, run_, QDateTime::currentDateTime());
+        result_ = RunBalancesOnlyExport(totals_, run_, now);
     } else {
-        result_ = RunFullExport(totals_, run_, QDateTime::currentDateTime());
+        result_ = RunFullExport(totals_, run_, now);
     }
     if (!result_.ok) {
         Tell(QStringLiteral("לא נוצרו הקבצים במבנה אחיד") + kCrLf + result_.error, true);

@@ -1,5 +1,6 @@
 #include "exports/mdlKfula.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,7 @@
 #include "shared/records.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/signedfield.h"
 
 namespace kem {
 namespace {
@@ -113,7 +115,8 @@ QString VoucherWording(int paymentType, bool deposit) {
 QString FormatKfulaAmount(double amount) {
     QString text = Format(std::fabs(amount), QStringLiteral("##0.#0"));
     text = text.left(text.size() - 3) + text.right(2);
-    return (amount > 0 ? QStringLiteral("+") : QStringLiteral("-")) + PadLeft(text, 11);
+    const bool zero = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'0'; });
+    return QChar(FieldSign(amount > 0 ? '+' : '-', zero ? 0 : 1)) + PadLeft(text, 11);
 }
 
 std::int32_t KfulaDateNumber(const QString& d) {

@@ -48,7 +48,8 @@ struct KfulaRun {
     std::vector<RecKfulaTemp> moves;
 };
 
-// Sign and the absolute amount in agorot, right-aligned in 11: "+     123450".
+// Sign and the absolute amount in agorot, right-aligned in 11: "+     123450";
+// "-" for an amount below 0, and "+" for one that rounds to no agorot.
 QString FormatKfulaAmount(double amount);
 // "dd-mm-yyyy" → yyyymmdd (0 when not a date text); "ddmmyyyy" → yyyymmdd.
 std::int32_t KfulaDateNumber(const QString& ddDashMmDashYyyy);

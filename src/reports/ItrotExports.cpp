@@ -46,7 +46,8 @@ SpreadsheetBook ItrotWorkbook(const QString& sheetText, int gridColumns, bool sp
 }
 
 QString ContactPhone(const QString& phone) {
-    if (phone.isEmpty() || phone.size() <= 8) return phone;
+    // A number typed with its dash keeps it where it was typed.
+    if (phone.isEmpty() || phone.size() <= 8 || phone.contains(QChar('-'))) return phone;
     static const QStringList kTwoDigitAreas = {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
                                                QStringLiteral("08"), QStringLiteral("09")};
     const int prefix = kTwoDigitAreas.contains(phone.left(2)) ? 2 : 3;

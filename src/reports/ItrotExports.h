@@ -23,7 +23,8 @@ SpreadsheetBook ItrotWorkbook(const QString& sheetText, int gridColumns, bool sp
 inline const QString kContactCsvName = QStringLiteral("contact.csv");
 
 // A phone of more than 8 characters gets a "-" after its area prefix: two
-// characters for "02", "03", "04", "08" and "09", three otherwise.
+// characters for "02", "03", "04", "08" and "09", three otherwise; one that
+// already holds a "-" is written as it is.
 QString ContactPhone(const QString& phone);
 // A field as the file holds it: quoted, with its quotes doubled, when it
 // holds a comma or a quote; as it is otherwise.

@@ -11,6 +11,11 @@ QDate& Fixed() {
 } // namespace
 
 QDate ComputerDate() { return Fixed().isValid() ? Fixed() : QDate::currentDate(); }
+QDateTime ComputerDateTime() {
+    QDateTime now = QDateTime::currentDateTime();
+    if (Fixed().isValid()) now.setDate(Fixed());
+    return now;
+}
 void SetComputerDateForTests(const QDate& date) { Fixed() = date; }
 int ComputerYear() { return ComputerDate().year(); }
 QString ComputerDdmmyyyy() { return DdmmyyyyFromDate(ComputerDate()); }

@@ -12,7 +12,9 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/amounts.h"
 #include "shared/runtime.h"
+#include "shared/signedfield.h"
 #include "vat/LkhLookup.h"
 #include "vat/VatPeriod.h"
 
@@ -59,8 +61,11 @@ void Pcn874Totals::add(const Pcn874Totals& o) {
     balance += o.balance;
 }
 
-QString Pcn874Signed(std::int64_t value, int digits) {
-    return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + Digits(value, digits);
+QString Pcn874Signed(std::int64_t value, int digits) { return SignedField(value, digits); }
+
+char Pcn874RecordSign(std::int64_t signAmount, std::int64_t vat, std::int64_t amount) {
+    const std::uint64_t magnitude = std::uint64_t(std::abs(vat)) + std::uint64_t(std::abs(amount));
+    return FieldSign(signAmount <= 0 ? '-' : '+', magnitude);
 }
 
 namespace {
@@ -114,7 +119,8 @@ bool AllDigits(const char* p, int n) {
 // Positions 11..60 of a transaction record of journal line `rec`: the
 // document date, "0000", the reference, the VAT, the sign and the amount,
 // the allocation number.
-void RecordTail(RecordText& out, const RecKlt& rec, const VatLine& line, int periodLastMonth, const QByteArray& year) {
+void RecordTail(RecordText& out, const RecKlt& rec, char sign, std::int64_t vat, std::int64_t amount,
+                int periodLastMonth, const QByteArray& year) {
     const char* d = rec.date.bytes;
     if (year.size() == 4 && std::memcmp(d + 4, year.constData(), 4) == 0) {
         out.text(d + 4, 4);
@@ -125,9 +131,9 @@ void RecordTail(RecordText& out, const RecKlt& rec, const VatLine& line, int per
     }
     out.text("0000", 4);
     out.nine(rec.asmachta.trimmedBytes());
-    out.digits(Rounded(rec.schoommam), 9);
-    out.put(Rounded(line.signAmount) < 0 ? '-' : '+');
-    out.digits(Rounded(line.fileAmount), 10);
+    out.digits(vat, 9);
+    out.put(sign);
+    out.digits(amount, 10);
     // The allocation number of the tax authority, asked for invoices from
     // May 2024: its last 9 characters, or padded to 9.
     const int y = AllDigits(d + 4, 4) ? TwoDigits(d + 4) * 100 + TwoDigits(d + 6) : 0;
@@ -161,16 +167,18 @@ void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const Va
     }
     if (body.records.capacity() - body.records.size() < 160) body.records.reserve(2 * body.records.size() + 64 * 1024);
     if (body.taxYear.isEmpty()) body.taxYear = gShnatMas.toLatin1();
+    const std::int64_t vatShown = std::abs(Rounded(rec.schoommam)), amountShown = std::abs(Rounded(line.fileAmount));
+    const char signShown = Pcn874RecordSign(Rounded(line.signAmount), vatShown, amountShown);
     RecordText r;
     r.put(char(line.letter.unicode()));
     r.text(line.counterparty.data(), 9);
-    RecordTail(r, rec, line, lastMonth, body.taxYear);
+    RecordTail(r, rec, signShown, vatShown, amountShown, lastMonth, body.taxYear);
     r.appendTo(body.records);
     ++body.recordCount;
     // The values as the record shows them: the sign applies to both.
-    const std::int64_t sign = Rounded(line.signAmount) < 0 ? -1 : 1;
-    const std::int64_t vat = sign * std::abs(Rounded(rec.schoommam));
-    const std::int64_t amount = sign * std::abs(Rounded(line.fileAmount));
+    const std::int64_t sign = signShown == '-' ? -1 : 1;
+    const std::int64_t vat = sign * vatShown;
+    const std::int64_t amount = sign * amountShown;
     Pcn874Totals& t = body.totals;
     if (line.isSale()) {
         ++t.salesCount;
@@ -183,17 +191,21 @@ void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const Va
 }
 
 void FinishPcn874Body(Pcn874Body& body, int lastMonth) {
-    if (body.pettyCount > 0) {
+    // Petty-cash lines whose amounts excluding VAT come to nothing have no
+    // summary record.
+    body.pettyRecord = body.pettyCount > 0 && AmountReachesTolerance(body.pettyAmount);
+    if (body.pettyRecord) {
         const std::int64_t amount = Rounded(body.pettyAmount);
-        const std::int64_t sign = amount < 0 ? -1 : 1;
         const std::int64_t vat = std::abs(Rounded(body.pettyVat));
+        const char signShown = Pcn874RecordSign(amount, vat, amount);
+        const std::int64_t sign = signShown == '-' ? -1 : 1;
         RecordText r;
         r.text("K000000000", 10);
         r.text(FirstOfMonth(lastMonth).toLatin1());
         r.text("0000", 4);
         r.digits(body.pettyCount, 9);
         r.digits(vat, 9);
-        r.put(sign < 0 ? '-' : '+');
+        r.put(signShown);
         r.digits(amount, 10);
         r.text("000000000", 9);
         r.appendTo(body.records);
@@ -238,7 +250,7 @@ QString Pcn874ClosingRecord(const QString& dealerNumber) {
 }
 
 QString Pcn874Path(const QString& tik) {
-    return gRoot + QStringLiteral("PCN874\\") + tik + QStringLiteral("\\pcn874.txt");
+    return gRoot + QStringLiteral("PCN874\\") + tik + u'\\' + kPcn874FileName;
 }
 
 std::optional<Pcn874Totals> ReadPcn874OpeningTotals(const QString& path) {

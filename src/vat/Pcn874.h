@@ -53,6 +53,7 @@ struct Pcn874Body {
     double pettyAmount = 0;        // excluding VAT
     double pettyVat = 0;
     double pettyFixedVat = 0;      // of it, on fixed assets
+    bool pettyRecord = false;      // the "K" record is written: the amount sum is not 0
     QByteArray taxYear;            // gShnatMas, taken with the first record
 
     // The records as text lines.
@@ -77,7 +78,13 @@ QString Pcn874ClosingRecord(const QString& dealerNumber);
 // A signed amount: "+" or "-" followed by the zero-padded absolute value. A
 // zero amount is "+".
 QString Pcn874Signed(std::int64_t value, int digits);
+// The sign of a transaction or petty-cash record, from its sign amount
+// rounded: "-" when that is 0 or below, else "+"; a record whose VAT and
+// amount are both 0 shows "+".
+char Pcn874RecordSign(std::int64_t signAmount, std::int64_t vat, std::int64_t amount);
 
+// The name of the file as it is written, as the messages name it.
+inline const QString kPcn874FileName = QStringLiteral("pcn874.txt");
 // The file of business file `tik`: <gRoot>PCN874\<tik>\pcn874.txt.
 QString Pcn874Path(const QString& tik);
 

@@ -92,12 +92,11 @@ VatReportRun::Result VatReportRun::run() {
     warned_ = false;
     pcnWritten_ = false;
     // The figures: computed for an open period (with a joined secondary
-    // file's), stored for a locked one, as the print that locked it showed
-    // them: its sales and its balance, a secondary file's included.
+    // file's), stored for a locked one, every figure as the print that locked
+    // it showed it, a secondary file's included.
     printed_ = in_.periodOpen ? in_.own : ReadVatFigures(in_.period.lastMonth);
-    if (in_.periodOpen)
-        printed_.vatBalance = printed_.vatOnSales - printed_.fixedAssetsClaimed - printed_.otherInputClaimed;
     if (!joinSecondaryFile()) return Result::Stopped;
+    printed_.vatBalance = printed_.vatOnSales - printed_.fixedAssetsClaimed - printed_.otherInputClaimed;
     if (in_.writePcn874 && !preparePcn874()) return Result::Stopped;
 
     printReportPage();
@@ -120,9 +119,10 @@ bool VatReportRun::joinSecondaryFile() {
              QStringLiteral("נא תקן בעדכון פרטי העסק"));
         return false;
     }
-    // A secondary file is joined for an open period only: a locked period
-    // prints what it stored, whatever period the secondary file wrote last.
-    if (secondary_.isEmpty() || !in_.periodOpen) {
+    // A locked period prints what it stored, the secondary file's figures
+    // included; the secondary file is read again only for its records, when
+    // the PCN874 file is written.
+    if (secondary_.isEmpty() || (!in_.periodOpen && !in_.writePcn874)) {
         secondary_.clear();
         return true;
     }
@@ -142,6 +142,7 @@ bool VatReportRun::joinSecondaryFile() {
     }
     secondaryTotals_ = *totals;
     secondaryRecords_ = ReadPcn874Records(path);
+    if (!in_.periodOpen) return true;
     VatFigures& f = printed_;
     f.exemptSales += std::int32_t(totals->exemptSales);
     f.taxableSales += std::int32_t(totals->taxableSales);
@@ -152,7 +153,6 @@ bool VatReportRun::joinSecondaryFile() {
     f.otherInputVat += std::int32_t(totals->otherInputVat);
     f.otherInputAvailable += std::int32_t(totals->otherInputVat);
     f.otherInputClaimed += std::int32_t(totals->otherInputVat);
-    f.vatBalance = f.vatOnSales - f.fixedAssetsClaimed - f.otherInputClaimed;
     return true;
 }
 
@@ -222,7 +222,8 @@ bool VatReportRun::preparePcn874() {
         WritePcn874File(Pcn874Path(gTikNumber), Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening), body_,
                         secondaryRecords_, Pcn874ClosingRecord(dealer));
     } catch (const FileError& e) {
-        Tell(QStringLiteral("לא ניתן לכתוב את הקובץ PCN874.txt בספריה") + kCrLf + folder + kCrLf + FileErrorDescription(e.number()) + kCrLf +
+        Tell(QStringLiteral("לא ניתן לכתוב את הקובץ ") + kPcn874FileName + QStringLiteral(" בספריה") + kCrLf + folder +
+             kCrLf + FileErrorDescription(e.number()) + kCrLf +
              QStringLiteral("הדוח לא הודפס והתקופה לא ננעלה"));
         return false;
     }
@@ -253,7 +254,7 @@ void VatReportRun::pcn874Messages() {
              QStringLiteral("יש לבדוק את ההפרשים לפני שידור הקובץ למע'מ"));
     }
 
-    if (body_.pettyCount > 0) {
+    if (body_.pettyRecord) {
         const std::int64_t limit =
             std::int64_t(RoundHalfEven(double(printed_.fixedAssetsClaimed + printed_.otherInputClaimed) * 2 / 100));
         const std::int64_t allowed = std::max<std::int64_t>(limit, 2000);
@@ -273,7 +274,7 @@ void VatReportRun::pcn874Messages() {
     }
 
     const QString folder = gRoot + QStringLiteral("PCN874\\") + gTikNumber;
-    const QString made = QStringLiteral("קובץ בשם ") + QStringLiteral("PCN874.txt") + QStringLiteral(" ") +
+    const QString made = QStringLiteral("קובץ בשם ") + kPcn874FileName + QStringLiteral(" ") +
                          QStringLiteral("נוצר בספריה") + kCrLf + folder + kCrLf;
     if (warned_) {
         Tell(QStringLiteral("כדי לשדר את קובץ PCN874 ללא שגיאות לשע'מ") + kCrLf +
@@ -433,14 +434,11 @@ void VatReportRun::printReportPage() {
 
 void VatReportRun::lockPeriod() {
     if (!in_.periodOpen) return;
-    // The sales and the balance as printed, a secondary file's included; the
-    // input VAT as this file's own, from which the next report's carry comes.
-    VatFigures stored = in_.own;
-    stored.exemptSales = printed_.exemptSales;
-    stored.taxableSales = printed_.taxableSales;
-    stored.vatOnSales = printed_.vatOnSales;
-    stored.vatBalance = printed_.vatBalance;
-    StoreVatFigures(in_.period.lastMonth, stored);
+    // Every figure as printed, a secondary file's included, so that the
+    // period prints again as it was printed. The carry into the next report
+    // (available less claimed) stays this file's own: a secondary file's
+    // input VAT is added to both.
+    StoreVatFigures(in_.period.lastMonth, printed_);
 }
 
 void VatReportRun::checkVatRate() {

@@ -298,7 +298,9 @@ bool frmHdpMam::ComputeVatReport() {
     txtOther->setText(lblOther3->text());
 
     if (Val(gRecHkm.TikRashi.str()) <= 0) {
-        AskYesNo(QStringLiteral("האם ברצונך שהתוכנה תיצור את הקובץ PCN874.TXT לצורך שידור לשע'מ?"), QString(), 0);
+        AskYesNo(QStringLiteral("האם ברצונך שהתוכנה תיצור את הקובץ ") + kPcn874FileName +
+                     QStringLiteral(" לצורך שידור לשע'מ?"),
+                 QString(), 0);
         if (gMsgAnswer == kMsgYes) WritePcn874 = true;
     }
     computed_ = true;

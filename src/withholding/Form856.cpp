@@ -35,6 +35,9 @@ std::optional<QString> Numeric(std::int64_t value, int width) {
     return PadZeros(s, width);
 }
 
+// Record 60's assessing office: name, two blanks and code.
+constexpr int kOfficeWidth = 12;
+
 } // namespace
 
 QString Form856Text(const QString& text, int width) {
@@ -180,7 +183,10 @@ Form856File BuildForm856File(const Form856Sums& sums, const Form102Year& year, b
         const std::int32_t officeNo = std::int32_t(Val(a.pshooma.str()));
         if (officeNo >= 1 && officeNo <= gPshoomaCount) {
             gPshoomaFile.read(officeNo, gRecPshooma);
-            office = gRecPshooma.name().trimmed() + QStringLiteral("  ") + gRecPshooma.code();
+            // The code stays whole: a name too long for the field is cut.
+            const QString code = gRecPshooma.code();
+            const int room = std::max<int>(0, kOfficeWidth - 2 - int(code.size()));
+            office = gRecPshooma.name().trimmed().left(room).trimmed() + QStringLiteral("  ") + code;
         }
         const QString percent = a.approvedWithholding.trimmed(), type = a.withholdingType.trimmed();
         const auto pay = Numeric(payments, 11), taxField = Numeric(tax, 9), vatField = Numeric(vat, 8),
@@ -210,7 +216,7 @@ Form856File BuildForm856File(const Form856Sums& sums, const Form102Year& year, b
         line += Form856Text(a.street.trimmed() + QStringLiteral(" ") + a.houseNumber.trimmed(), 21);
         line += Form856Text(a.town.trimmed(), 13);
         line += *pay + *taxField + *vatField + *credit + *pct;
-        line += Form856Text(office, 12);
+        line += Form856Text(office, kOfficeWidth);
         line += Form856Text(a.occupation.trimmed(), 14);
         line += QString(52, QChar(' ')) + *typeField + QStringLiteral("60");
         f.lines << line;

@@ -117,6 +117,7 @@ inline QStringList UniformRecordProblems(const QString& record) {
             break;
         case UniformKind::Amount:
             if ((v[0] != u'+' && v[0] != u'-') || !digits(v.mid(1))) bad << where + QStringLiteral(" is no signed amount");
+            else if (v[0] == u'-' && v.mid(1).count(u'0') == v.size() - 1) bad << where + QStringLiteral(" is a negative zero");
             break;
         case UniformKind::Date:
             if (!digits(v) || !QDate::fromString(v, QStringLiteral("yyyyMMdd")).isValid())

@@ -59,8 +59,10 @@ TEST(Kfula, AmountsAreASignAndAgorotInElevenPlaces) {
     const struct {
         double amount;
         const char* text;
-    } cases[] = {{1234.5, "+     123450"}, {-1234.5, "-     123450"}, {0, "-        000"},
-                 {-0.5, "-        050"}, {999999999.99, "+99999999999"}, {0.005, "+        001"}};
+    } cases[] = {{1234.5, "+     123450"}, {-1234.5, "-     123450"}, {-0.5, "-        050"},
+                 {999999999.99, "+99999999999"}, {0.005, "+        001"},
+                 // No agorot: "+", whatever the amount's sign.
+                 {0, "+        000"}, {-0.004, "+        000"}};
     for (const auto& c : cases) EXPECT_EQ(FormatKfulaAmount(c.amount), QString::fromLatin1(c.text)) << c.amount;
 }
 

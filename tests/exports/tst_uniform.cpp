@@ -348,6 +348,9 @@ TEST_F(Uniform, WithoutTheSoftwaresIdentityNothingIsWritten) {
         for (const UniformResult* r : {&full, &balances}) {
             EXPECT_FALSE(r->ok);
             EXPECT_TRUE(r->error.contains(QStringLiteral("C:\\kem_win\\publisher.ini"))) << r->error.toStdString();
+            // Where the file lies on this computer, and who fills it.
+            EXPECT_TRUE(r->error.contains(book.drive().host(gRoot + QStringLiteral("publisher.ini"))));
+            EXPECT_TRUE(r->error.contains(QStringLiteral("את הקובץ ממלא מי שמתקין את התוכנה לעסק")));
             for (const QString& key : {QStringLiteral("SoftwareRegistrationNumber"),
                                        QStringLiteral("ManufacturerVatNumber"), QStringLiteral("ManufacturerName")})
                 EXPECT_EQ(r->error.contains(key), c.named.contains(key)) << key.toStdString();

@@ -164,11 +164,24 @@ TEST_F(UniformDocs, AnInvoiceHeaderAndItsLines) {
     EXPECT_EQ(d[1].mid(45, 4), QStringLiteral("0002"));
     EXPECT_EQ(d[0].mid(49, 3), QStringLiteral("000"));
     EXPECT_EQ(d[0].mid(72, 1), QStringLiteral("1"));
-    EXPECT_EQ(d[0].mid(240, 45), QStringLiteral("+00000000010000-00000000000000+00000000010000"));
+    // No line discount: "+" and zeros, whatever the line's sign.
+    EXPECT_EQ(d[0].mid(240, 45), QStringLiteral("+00000000010000+00000000000000+00000000010000"));
     EXPECT_EQ(d[0].mid(285, 4), QStringLiteral("1700"));
     EXPECT_EQ(d[2].mid(240, 45), QStringLiteral("-00000000010000+00000000000000-00000000010000"));
     EXPECT_EQ(d[2].mid(285, 4), QStringLiteral("1700"));
     EXPECT_DOUBLE_EQ(run.posTotals[4], 117 + 58.5 - 117);
+}
+
+TEST_F(UniformDocs, ALinesVatRateIsRoundedToTheNearestHundredthOfAPercent) {
+    write("mr1", Bytes(std::vector<RecMismachHead>{Head(1, 1)}));
+    write("mm1", Bytes(std::vector<RecMismachLine>{Line(1, 10.03, 11.74), Line(1, 100, 116.5), Line(1, 100, 107.5),
+                                                   Line(1, 100, 100.05), Line(1, -10.03, -11.74)}));
+    ExportDocumentLines(run);
+    QStringList rates;
+    for (const QString& d : records("D110")) rates << d.mid(285, 4);
+    // 1.71 / 10.03 is 17.0488%: 1705, not 1704.
+    EXPECT_EQ(rates, (QStringList{QStringLiteral("1705"), QStringLiteral("1650"), QStringLiteral("0750"),
+                                  QStringLiteral("0000"), QStringLiteral("1705")}));
 }
 
 TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
@@ -179,7 +192,8 @@ TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
     const QStringList c = records("C100");
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0].mid(22, 3), QStringLiteral("400"));
-    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("-00000000090000+00000000000000-00000000090000-00000000000000"
+    // A receipt has no VAT: "+" and zeros beside its "-" amounts.
+    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("-00000000090000+00000000000000-00000000090000+00000000000000"
                                                  "-00000000090000"));
     EXPECT_EQ(c[0].mid(362, 12), QStringLiteral("-00000010000"));
     ExportPaymentLines(run);
@@ -300,6 +314,7 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     UniformResult result;
     result.ok = true;
     result.folder = QStringLiteral("C:\\OPENFRMT\\51471328.25\\01070905");
+    run.started = QDateTime(QDate(2025, 1, 7), QTime(9, 5, 59));
     PrintUniformReports(run, result);
     RecordFile f;
     f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
@@ -318,6 +333,8 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     EXPECT_TRUE(texts.contains(QStringLiteral("117")));  // the tax invoices' total
     EXPECT_TRUE(texts.contains(QStringLiteral("C100")));
     EXPECT_FALSE(texts.contains(QStringLiteral("D120")));  // no payment lines
+    // The run's own moment, not the clock's at the print.
+    EXPECT_TRUE(texts.contains(QStringLiteral("הופק בתאריך: 07/01/2025    בשעה: 09:05")));
 }
 
 // A small book of every kind of line, account and document: each record of
@@ -434,6 +451,11 @@ TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
     for (const QString& rec : data + ini.mid(0, 1))
         EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
     for (const char* code : {"B100", "B110", "C100", "D110", "D120"}) EXPECT_FALSE(of(data, code).isEmpty()) << code;
+    // One moment names the folder and dates A000, whatever the clock says
+    // by the end of the run.
+    EXPECT_TRUE(r.folder.endsWith(QStringLiteral("\\51471328.25\\02031030"))) << r.folder.toStdString();
+    EXPECT_EQ(ini[0].mid(382, 8), QStringLiteral("20250203"));
+    EXPECT_EQ(ini[0].mid(390, 4), QStringLiteral("1030"));
 
     // Empty numeric fields are zeros: the customer without a dealer number,
     // in its account (1419) and in its documents (1215).

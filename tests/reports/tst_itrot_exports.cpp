@@ -53,7 +53,10 @@ TEST_F(ItrotExportTest, ContactPhonesAndFields) {
     struct Case { const char* in; const char* out; };
     for (const Case c : {Case{"031234567", "03-1234567"}, Case{"0521234567", "052-1234567"},
                          Case{"123456789", "123-456789"}, Case{"12345678", "12345678"}, Case{"1234567", "1234567"},
-                         Case{"", ""}})
+                         Case{"", ""},
+                         // Typed with a dash: as typed, never a second one.
+                         Case{"054-7654321", "054-7654321"}, Case{"03-1234567", "03-1234567"},
+                         Case{"0547-654321", "0547-654321"}})
         EXPECT_EQ(ContactPhone(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(CsvField(QStringLiteral("abc")), QStringLiteral("abc"));
     EXPECT_EQ(CsvField(QStringLiteral("03,5")), QStringLiteral("\"03,5\""));

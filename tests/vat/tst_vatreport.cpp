@@ -241,6 +241,27 @@ TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
     EXPECT_TRUE(messages().last().contains(QStringLiteral("וניתן לשדר אותו למע'מ")));
 }
 
+TEST_F(VatReportTest, TheFirstPressOfPrintWritesTheFileUnderTheNameItsMessagesGive) {
+    fixtureMonth();
+    Window w;
+    // The period chosen from the keyboard, the question answered Yes, the
+    // button pressed once.
+    auto* combo = Child<QComboBox>(w.w, "cboTkoofatMam");
+    combo->setCurrentIndex(w.item(4) - 1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(combo, &down);
+    ASSERT_EQ(combo->currentIndex(), w.item(4));
+    EXPECT_TRUE(messages().contains(QStringLiteral("האם ברצונך שהתוכנה תיצור את הקובץ pcn874.txt לצורך שידור לשע'מ?")));
+    ASSERT_TRUE(w->writePcn874());
+    EXPECT_FALSE(FileExists(Pcn874Path(QStringLiteral("0001"))));
+    Child<QPushButton>(w.w, "cmdPrint")->click();
+    EXPECT_TRUE(FileExists(Pcn874Path(QStringLiteral("0001"))));
+    EXPECT_TRUE(Pcn874Path(QStringLiteral("0001")).endsWith(QStringLiteral("\\pcn874.txt")));
+    EXPECT_EQ(messages().last(), QStringLiteral("קובץ בשם pcn874.txt נוצר בספריה\r\nC:\\kem_win\\PCN874\\0001\r\n"
+                                                "וניתן לשדר אותו למע'מ"));
+    EXPECT_TRUE(Child<QPushButton>(w.w, "cmdSimulatorMam")->isEnabled());
+}
+
 TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
     fixtureMonth();
     Window w;
@@ -295,24 +316,45 @@ TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
         // Allocation numbers from May 2024 only.
         {4, Income, 117, 17, buyer, QStringLiteral("6"), QString(), QString(), QStringLiteral("30042024"),
          QStringLiteral("123456789012")},
+        // An input whose amount including VAT rounds to 0: "-", the amount
+        // excluding VAT being below 0.
+        {4, Expense, 0.4, 17, supplier, QStringLiteral("3")},
+        // A sale whose amounts all round to 0: nothing is signed, "+".
+        {4, Income, 0.4, 0.1, buyer, QStringLiteral("2")},
         {5, Income, 117, 17, buyer, QStringLiteral("5"), QString(), QString(), QStringLiteral("01052024"),
          QStringLiteral("123456789012")},
         {5, Income, 117, 17, buyer, QStringLiteral("4"), QString(), QString(), QStringLiteral("02052024"),
          QStringLiteral("4567")},
+        // Petty-cash inputs whose amounts excluding VAT come to 0: no "K".
+        {6, Expense, 117, 17, 0, QStringLiteral("11")},
+        {6, Expense, -83, 17, 0, QStringLiteral("12")},
+        // Petty cash of 0.30 excluding VAT: "K", with "-" as its sum rounds to 0.
+        {7, Expense, 17.3, 17, 0, QStringLiteral("13")},
     });
     LoadIndexTypes();
     LkhLookup lkh;
     const QStringList april = BuildPcn874Body(4, 4, 1, lkh).lines();
-    ASSERT_EQ(april.size(), 4);
+    ASSERT_EQ(april.size(), 6);
     EXPECT_EQ(april[0].mid(40, 11), QStringLiteral("+0000000000"));
     EXPECT_EQ(april[1].mid(31, 20), QStringLiteral("000000170-0000001000"));
     EXPECT_EQ(april[2].mid(10, 8), QStringLiteral("20240401"));
     EXPECT_EQ(april[3].right(9), QStringLiteral("000000000"));
-    const QStringList may = BuildPcn874Body(5, 5, 5, lkh).lines();
+    EXPECT_EQ(april[4].mid(31, 20), QStringLiteral("000000017-0000000017"));
+    EXPECT_EQ(april[5].mid(31, 20), QStringLiteral("000000000+0000000000"));
+    const QStringList may = BuildPcn874Body(5, 5, 7, lkh).lines();
     ASSERT_EQ(may.size(), 2);
     EXPECT_EQ(may[0].right(9), QStringLiteral("456789012"));
     EXPECT_EQ(may[1].right(9), QStringLiteral("000004567"));
+    const Pcn874Body june = BuildPcn874Body(6, 6, 9, lkh);
+    EXPECT_EQ(june.pettyCount, 2);
+    EXPECT_TRUE(june.lines().isEmpty());
+    EXPECT_EQ(june.totals.inputCount, 0);
+    const QStringList july = BuildPcn874Body(7, 7, 11, lkh).lines();
+    ASSERT_EQ(july.size(), 1);
+    EXPECT_EQ(july[0], QStringLiteral("K000000000" "20240701" "0000" "000000001" "000000017" "-" "0000000000"
+                                      "000000000"));
     EXPECT_EQ(Pcn874Signed(0, 11), QStringLiteral("+00000000000"));
+    EXPECT_EQ(Pcn874Signed(-5, 9), QStringLiteral("-000000005"));
 }
 
 TEST_F(VatReportTest, BimonthlyPeriodsAreNamedByTheirEvenMonth) {
@@ -571,17 +613,43 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
     EXPECT_TRUE(printed().contains(QStringLiteral("12,000")));
     EXPECT_TRUE(messages().last().contains(QStringLiteral("שיכיל נתונים של תיק מישני מספר 0002")));
-    // The lock keeps the sales and the balance as printed, the input VAT as
-    // this file's own.
+    // The lock keeps every figure as printed, the secondary file's included;
+    // the carry into May stays this file's own (nothing is left unclaimed).
     const VatFigures stored = VatFiguresOf(mam(4));
     EXPECT_EQ(stored.taxableSales, 12000);
     EXPECT_EQ(stored.vatOnSales, 2040);
-    EXPECT_EQ(stored.vatBalance, 2040 - 850 - 187);
-    EXPECT_EQ(stored.otherInputClaimed, 170);
     EXPECT_EQ(stored.fixedAssetsClaimed, 850);
+    EXPECT_EQ(stored.otherInputVat, 187);
+    EXPECT_EQ(stored.otherInputAvailable, 187);
+    EXPECT_EQ(stored.otherInputClaimed, 187);
+    EXPECT_EQ(stored.vatBalance, 2040 - 850 - 187);
+    EXPECT_EQ(CarriedInputVat(5, false).other, 0);
+    EXPECT_EQ(CarriedInputVat(5, false).fixedAssets, 0);
 
-    // The secondary file goes on to May; April of the main file, locked,
-    // prints again as it was printed.
+    // April of the main file, locked, prints again as it was printed, and
+    // its file holds the records of both files under the same opening.
+    const QByteArray lockedFile = pcnFile();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        w->cmdPrint_Click();
+        const QStringList p = printed();
+        EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("187")));
+        EXPECT_TRUE(p.contains(QStringLiteral("1,003")));
+    }
+    const Pcn874Read again = ReadPcn874(pcnFile());
+    ASSERT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+    EXPECT_TRUE(again.consistency().isEmpty()) << again.consistency().toStdString();
+    // The same file as the print that locked it wrote, but for the date it
+    // was written.
+    EXPECT_EQ(pcnFile().mid(25), lockedFile.mid(25));
+    ASSERT_EQ(again.records.size(), 5u);
+    EXPECT_EQ(again.records[3].raw, rec1);
+
+    // The secondary file goes on to May: the locked April still prints as
+    // it was printed, but its file cannot be made of May's records.
     secondaryFile(QStringLiteral("202405"));
     {
         Window w;
@@ -594,8 +662,16 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
             EXPECT_FALSE(ui.shown[i].text.contains(QStringLiteral("PCN874"))) << ui.shown[i].text.toStdString();
         const QStringList p = printed();
         EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("187")));
         EXPECT_TRUE(p.contains(QStringLiteral("1,003")));
         EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 12000);
+    }
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+        EXPECT_TRUE(messages().last().contains(QStringLiteral("הינו לתקופה 202405")));
+        EXPECT_EQ(pcnFile().mid(25), lockedFile.mid(25));
     }
 
     // A number that is not four digits never becomes a path.

@@ -29,9 +29,10 @@ protected:
         gRecHkm.Email.set(QStringLiteral("office@example.com"));
         gHkmFile.open(TikFolder() + QStringLiteral("0001.hkm"), int(sizeof(RecHkm)));
         gHkmFile.write(1, gRecHkm);
-        // One assessing office.
+        // One assessing office, whose name and code are too long together
+        // for their field in record 60.
         QByteArray office(90, ' ');
-        office.replace(4, 8, ToCp1255(QStringLiteral("תל אביב ")));
+        office.replace(4, 9, ToCp1255(QStringLiteral("תל אביב 4")));
         office.replace(60, 2, "34");
         book.drive().writeFile(gRoot + QStringLiteral("pshooma"), office);
         a = supplier(QStringLiteral("ספק ראשון"), QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("000000018"));
@@ -113,7 +114,7 @@ TEST_F(Form856Test, TheFileHoldsABlankLineTheReportedSuppliersTheTotalsAndTwelve
     EXPECT_EQ(r1.mid(40, 22).trimmed(), QStringLiteral("ןושאר קפס"));
     EXPECT_EQ(r1.mid(96, 11), QStringLiteral("00000000201")); // 100.4 + 100.4
     EXPECT_EQ(r1.mid(124, 8), QStringLiteral("00001000"));
-    EXPECT_EQ(r1.mid(134, 12), QStringLiteral("תל אביב  34 "));
+    EXPECT_EQ(r1.mid(134, 12), QStringLiteral("תל אביב  34 "));  // the name cut, the code whole
     EXPECT_EQ(r1.right(4), QStringLiteral("0260"));
     const QString r2 = FromCp1255(lines[2]);
     EXPECT_EQ(r2.mid(15, 2), QStringLiteral("41"));           // foreign resident
