@@ -205,8 +205,6 @@ QString MissingIncomeCodeText(int line) {
                .join(crLf);
 }
 
-bool IsLineIncomeCode(int code) { return (code >= 1 && code <= 97) || code == 98 || code == 99 || code == 888; }
-
 QString NoShortDetailsText() {
     const QString crLf = QStringLiteral("\r\n");
     return QStringLiteral("עדיין לא הוגדרו פרטים מקוצרים") + crLf +

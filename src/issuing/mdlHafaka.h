@@ -106,8 +106,6 @@ QString UndefinedIncomeCodeText(int line, int code);
 // The message that refuses a line with a sum and no income code, or a code
 // outside 1 to 97 and the remark codes, on line `line` of the lines grid.
 QString MissingIncomeCodeText(int line);
-// An income code that a line may hold: 1 to 97, or a remark code 98, 99, 888.
-bool IsLineIncomeCode(int code);
 // The message of a short-details list with no text yet, before its settings
 // open for the user to write them.
 QString NoShortDetailsText();
