@@ -290,6 +290,11 @@ void HadpasaRun::PrintMismachPayments() {
         case kPaymentPurchaseVouchers: at(0, QStringLiteral("אמצעי תשלום-תווי קניה")); break;
         case kPaymentExchangeCoupon: at(0, QStringLiteral("אמצעי תשלום-תלוש החלפה")); break;
         case kPaymentPromissoryNote: at(0, QStringLiteral("אמצעי תשלום-שטר")); break;
+        case kPaymentCash:
+            // Cash has no cheque, bank, branch or account: its means is named
+            // as the other means are, not shown as zeros and "מזומנים".
+            at(0, QStringLiteral("אמצעי תשלום-מזומן"));
+            break;
         default:
             at(0, gPayCheque);
             at(1, Format(gPayBank, QStringLiteral("#0")));

@@ -31,6 +31,14 @@
 namespace kem {
 namespace {
 
+// The line that closes every printed document: the program and its maker,
+// with the maker's telephone when the installation gives one.
+QString CreditLine(const QString& phone) {
+    QString line = QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו");
+    if (!phone.trimmed().isEmpty()) line += QStringLiteral(", טל. ") + phone.trimmed();
+    return line + QStringLiteral("*");
+}
+
 bool IsReceiptKind(int kind) { return kind == kMismachKabala || kind == kMismachKbz || kind == kMismachHafkada; }
 
 // A message of the confirm: the mark, "!", "נא שים לב" and the lines.
@@ -214,6 +222,9 @@ void HadpasaRun::measureRulesAndColumns() {
     en.sFontSize(10);
     mHeadingRule = RuleOfWidth(en, QChar(0x00AF), 5200);
     mHeadingRuleWidth = en.gTextWidth(mHeadingRule);
+    // The due date of a payment row, in the style it prints in.
+    SetPrintStyle(33);
+    const float dueWidth = en.gTextWidth(QStringLiteral("00/00/0000"));
     // The amount column is as wide as the widest amount or its heading.
     SetPrintStyle(16);
     float w = en.gTextWidth(QStringLiteral("99,999,999.99"));
@@ -232,6 +243,8 @@ void HadpasaRun::measureRulesAndColumns() {
     } else {
         const float steps[5] = {700, 700, 700, 900, 1100};
         for (int i = 1; i < 6; ++i) gColumnX[std::size_t(i)] = gColumnX[std::size_t(i - 1)] + steps[i - 1];
+        // The details start clear of the widest due date the style prints.
+        gColumnX[5] = std::max(gColumnX[5], gColumnX[4] + dueWidth + 200);
         gColumnX[6] = mHeadingRuleWidth + 3534;
     }
     mAmountX = mHeadingRuleWidth + 3534;
@@ -515,9 +528,7 @@ void HadpasaRun::PrintClosingBlock() {
     }
     // 4.
     plainFont("miriam", 8);
-    en.RightIT(QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו, טל. ") + mCreditPhone +
-                   QStringLiteral("*"),
-               1);
+    en.RightIT(CreditLine(mCreditPhone), 1);
     // 5.
     const QString hatima = TikFolder() + QStringLiteral("hatima.gif");
     if (pk == 8 || !FileExists(hatima)) {

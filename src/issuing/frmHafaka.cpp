@@ -105,8 +105,8 @@ const Place kStoredPlaces[] = {
     {"lblSachTakbul", 780, 7020, 1500, 285},
     {"cmdBitul", 4560, 5280, 2160, 540},
     {"cmdShmor", 7000, 5280, 1320, 540},
-    {"cmdLakuaHadash", 10600, 5280, 1280, 540},
-    {"cmdChooseMismach", 9220, 5280, 1280, 540},
+    {"cmdLakuaHadash", 10680, 5280, 1200, 540},
+    {"cmdChooseMismach", 9380, 5280, 1200, 540},
     {"lblHf1", 240, 5940, 11460, 285},
     {"Prg1", 240, 5940, 11460, 285},
 };

@@ -1,6 +1,8 @@
 // frmHafaka: the lines grid vsHafaka while the user types: catalogue numbers
 // and income codes filling a row, the VAT split of a typed sum, Enter walking
 // the row, rows added, inserted and deleted, the pickers of the settings.
+#include <algorithm>
+
 #include <QLineEdit>
 
 #include "issuing/frmHafaka.h"
@@ -31,6 +33,18 @@ RecKdd Kdd(int n) {
 }
 
 int Int16Of(double value) { return CIntRound(value).value_or(0); }
+
+// Some short-details code 1 to 99 has a text.
+bool ShortDetailsDefined() {
+    if (!gKddFile.isOpen()) return false;
+    const std::int32_t last = std::min<std::int32_t>(99, gKddFile.count());
+    for (std::int32_t n = 1; n <= last; ++n) {
+        RecKdd r{};
+        gKddFile.read(n, r);
+        if (!r.shortDetails.isBlank()) return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -89,8 +103,18 @@ void frmHafaka::linesAfterRowColChange(int R, int C, int newRow, int newCol) {
         gCurKod = k;
         if (k >= 1 && k <= 97) {
             if (incomeCodeUsable(R, k)) g->setTextMatrix(R, lc_.shamheshbonh, Kdd(k).name.trimmed());
-        } else if (k == 98 || k == 99 || k == 888)
+        } else if (k == 98 || k == 99 || k == 888) {
             g->Select(R, lc_.pratim);
+        } else if (!g->TextMatrix(R, C).trimmed().isEmpty()) {
+            // A code no line can hold is refused as it is left, not at the
+            // save: the cell is emptied and the cursor goes back to it.
+            HafakaMessage(MissingIncomeCodeText(R - 1));
+            g->setTextMatrix(R, lc_.kodhachnasa, QString());
+            g->setTextMatrix(R, lc_.shamheshbonh, QString());
+            gCurKod = 0;
+            g->setFocus();
+            g->Select(R, lc_.kodhachnasa);
+        }
     } else if (C == lc_.kodpm) {
         gPratimCode = Int16Of(g->ValueMatrix(R, C));
         if (gPratimCode >= 1 && gPratimCode <= 99)
@@ -204,6 +228,7 @@ void frmHafaka::linesKeyPressEdit(int, int col, int& key) {
     if (col != lc_.schoomlelomam && col != lc_.schoomkollelmam) return;
     const bool digit = key >= '0' && key <= '9';
     if (!digit && key != kKeyBack && key != kKeyTab && key != kKeySpace && key != '-' && key != '.') key = 0;
+    vsHafaka->LimitEditDecimals(key, 2);
 }
 
 void frmHafaka::linesKeyDown(int& keyCode, int shift) {
@@ -277,6 +302,14 @@ void frmHafaka::linesMouseDown(int button, int shift) {
         g->setTextMatrix(row, lc_.shamheshbonh, gPickedText);
         g->Select(row, lc_.shamheshbonh);
     } else if (col == lc_.kodpm) {
+        // With no short-details text there is nothing to pick: the settings
+        // open first, as the menu opens them, for the user to write them.
+        if (!ShortDetailsDefined()) {
+            HafakaMessage(NoShortDetailsText());
+            gPratimFromHafaka = false;
+            OpenRegisteredWindow(QStringLiteral("frmHagdarotPratimMekuzarim"));
+            if (!ShortDetailsDefined()) return;
+        }
         gPratimCode = 0;
         gPickedPratimText.clear();
         gPratimFromHafaka = true;

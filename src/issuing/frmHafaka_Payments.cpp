@@ -221,6 +221,7 @@ void frmHafaka::paysKeyPressEdit(int row, int col, int& key) {
     else if (col == pc_.peraon) ok = digit || control || key == '/';
     else if (col == pc_.schoomtakbul) ok = digit || control || key == '-' || key == '.';
     if (!ok) key = 0;
+    if (col == pc_.schoomtakbul) vsHafaka1->LimitEditDecimals(key, 2);
 }
 
 void frmHafaka::paysAfterEdit(int row, int col) {
@@ -233,6 +234,9 @@ void frmHafaka::paysAfterEdit(int row, int col) {
 
 void frmHafaka::PayGridEnter() {
     VsGrid* g = vsHafaka1;
+    // Enter in an open editor: the cell takes its text first, so that the
+    // amount just typed is the one looked at.
+    if (g->IsEditing() && !g->FinishEditing()) return;
     const int r = gridRow_, c = g->Col();
     if (c == pc_.schoomtakbul) {
         if (g->ValueMatrix(r, c) == 0) {

@@ -102,6 +102,21 @@ bool frmHafaka::checkDocument() {
         close();
         return false;
     }
+    // The customer first: until one is chosen the 'for' line and the grids
+    // are disabled, and a message that sent the user there would lead nowhere.
+    if (Val(lblMisparLakoah->text()) == 0) {
+        if (kind_ != kMismachHafkada)
+            Tell(Lines({QStringLiteral("נא לשלוף קודם את פרטי הלקוח לצורך הפקת המסמך"),
+                        QStringLiteral("אפשר לשלוף את פרטי הלקוח על ידי לחיצה עם העכבר"),
+                        QStringLiteral("על קוד לקוח, מס' לקוח, שם לקוח, רחוב או עיר"),
+                        QStringLiteral("כדי לקבל רשימת לקוחות ממויינת כמבוקש"), QStringLiteral("ולשלוף פרטי לקוח מהרשימה")}));
+        else
+            Tell(Lines({QStringLiteral("נא לשלוף קודם את פרטי הבנק לצורך ההפקדה"),
+                        QStringLiteral("אפשר לשלוף את פרטי הבנק על ידי לחיצה עם העכבר"),
+                        QStringLiteral("על קוד בנק, מס' בנק, שם בנק, רחוב או עיר"),
+                        QStringLiteral("כדי לקבל רשימת בנקים שלך ממויינת כמבוקש"), QStringLiteral("ולשלוף פרטי בנק מהרשימה")}));
+        return false;
+    }
     if (kind_ != kMismachHafkada && txtAvur1->text().isEmpty()) {
         Tell(kLrmText + QStringLiteral("'") + QStringLiteral("נא רשום פרטים בשדה 'עבור"));
         txtAvur1->setFocus();
@@ -119,19 +134,6 @@ bool frmHafaka::checkDocument() {
                            QStringLiteral("נא בדוק ותקן בהתאם"));
             return false;
         }
-    }
-    if (Val(lblMisparLakoah->text()) == 0) {
-        if (kind_ != kMismachHafkada)
-            Tell(Lines({QStringLiteral("נא לשלוף קודם את פרטי הלקוח לצורך הפקת המסמך"),
-                        QStringLiteral("אפשר לשלוף את פרטי הלקוח על ידי לחיצה עם העכבר"),
-                        QStringLiteral("על קוד לקוח, מס' לקוח, שם לקוח, רחוב או עיר"),
-                        QStringLiteral("כדי לקבל רשימת לקוחות ממויינת כמבוקש"), QStringLiteral("ולשלוף פרטי לקוח מהרשימה")}));
-        else
-            Tell(Lines({QStringLiteral("נא לשלוף קודם את פרטי הבנק לצורך ההפקדה"),
-                        QStringLiteral("אפשר לשלוף את פרטי הבנק על ידי לחיצה עם העכבר"),
-                        QStringLiteral("על קוד בנק, מס' בנק, שם בנק, רחוב או עיר"),
-                        QStringLiteral("כדי לקבל רשימת בנקים שלך ממויינת כמבוקש"), QStringLiteral("ולשלוף פרטי בנק מהרשימה")}));
-        return false;
     }
     if (kind_ != kMismachHafkada && txtAvur1->text().trimmed().isEmpty()) {
         Beep();
@@ -174,13 +176,7 @@ bool frmHafaka::checkLinesGrid() {
         const QString L4 = RowPrefix(n) + QStringLiteral("בטבלת החשבונית חסרה כותרת של פרטים מקוצרים") + kCrLf +
                            QStringLiteral("נא רשום בשורה את כותרת הפרטים המקוצרים והקשר אנטר") + kCrLf +
                            QStringLiteral("או רשום קוד פרטים מקוצרים בשדה קודם והקש אנטר");
-        const QString L5 = RowPrefix(n) + Lines({QStringLiteral("בטבלת החשבונית חסר קוד הכנסות"),
-                                                 QStringLiteral("קוד הכנסות צ.ל. מ 1 ועד 97"),
-                                                 QStringLiteral("באפשרותך לראות את קודי ההכנסות ולשלוף את הקוד המבוקש"),
-                                                 QStringLiteral("על ידי לחיצה ימנית עם העכבר על התא של קוד הכנסה"),
-                                                 kLrmText + QStringLiteral("אם ברצונך שורת הערות בגוף המסמך רשום קוד הכנסה 99"),
-                                                 kLrmText + QStringLiteral("אם שורת ההערות הינה לפני סכום פטור מע'מ רשום קוד הכנסה 888"),
-                                                 kLrmText + QStringLiteral("אם ברצונך שורת הערות בתחתית המסמך רשום קוד הכנסה 98")});
+        const QString L5 = MissingIncomeCodeText(n);
         const bool noPm = g->ValueMatrix(r, lc_.kodpm) == 0;
         const bool noTitle = g->TextMatrix(r, lc_.koteretpm).isEmpty();
 
@@ -320,6 +316,15 @@ bool frmHafaka::checkPaymentsGrid() {
             if (gCurPaymentType == kPaymentCheque && (bank == 0 || branch == 0 || NoDateText(due) || !details)) {
                 Tell(QStringLiteral("בשורה ") + n + QStringLiteral(" ") + word + QStringLiteral(" ") +
                      QStringLiteral("קיים סכום אך חסרים פרטים"));
+                return false;
+            }
+            if (NoDateText(due)) {
+                // A due date never typed is named as missing, not as wrong.
+                Tell(QStringLiteral("בשורה ") + n + QStringLiteral(" ") + word + QStringLiteral(" ") +
+                     QStringLiteral("חסר ז.פ. (תאריך הפרעון) של הסכום") + kCrLf +
+                     QStringLiteral("נא רשום בטור ז.פ. את תאריך הפרעון, למשל ") + documentDate());
+                g->setFocus();
+                g->Select(r, pc_.peraon);
                 return false;
             }
             CheckDate(due, QStringLiteral("בשורה ") + n + QStringLiteral(" ") + word + QStringLiteral(" ") +

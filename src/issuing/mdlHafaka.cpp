@@ -7,6 +7,7 @@
 #include "issuing/records.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
+#include "platform/cp1255.h"
 #include "shared/mdlFunctions.h"
 #include "shared/globals.h"
 #include "shared/optionflags.h"
@@ -189,6 +190,26 @@ QString UndefinedIncomeCodeText(int line, int code) {
            QStringLiteral(" עדיין לא הוגדר: חסרים לו שם או מפתח חשבון") + crLf +
            QStringLiteral("ולכן אין אפשרות לרשום אותו במסמך ולחשב את המע\"מ של השורה") + crLf +
            QStringLiteral("נא הגדר את קוד ההכנסה בהגדרות מפתחות חשבון של הכנסות שייפתחו כעת");
+}
+
+QString MissingIncomeCodeText(int line) {
+    const QString crLf = QStringLiteral("\r\n");
+    const QString lrm = QString(QChar(kLrm));
+    return QStringLiteral("נא שים לב") + crLf + QStringLiteral("בשורה ") + QString::number(line) + QStringLiteral(" ") +
+           QStringList{QStringLiteral("בטבלת החשבונית חסר קוד הכנסות"), QStringLiteral("קוד הכנסות צ.ל. מ 1 ועד 97"),
+                       QStringLiteral("באפשרותך לראות את קודי ההכנסות ולשלוף את הקוד המבוקש"),
+                       QStringLiteral("על ידי לחיצה ימנית עם העכבר על התא של קוד הכנסה"),
+                       lrm + QStringLiteral("אם ברצונך שורת הערות בגוף המסמך רשום קוד הכנסה 99"),
+                       lrm + QStringLiteral("אם שורת ההערות הינה לפני סכום פטור מע'מ רשום קוד הכנסה 888"),
+                       lrm + QStringLiteral("אם ברצונך שורת הערות בתחתית המסמך רשום קוד הכנסה 98")}
+               .join(crLf);
+}
+
+QString NoShortDetailsText() {
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("עדיין לא הוגדרו פרטים מקוצרים") + crLf +
+           QStringLiteral("נא רשום את הפרטים המקוצרים בטבלה שתיפתח כעת וסגור אותה") + crLf +
+           QStringLiteral("לאחר מכן תוצג רשימת הפרטים המקוצרים לבחירה");
 }
 
 QStringList RepaymentRemarks(const QStringList& numbers, const QString& opening, const QString& continuation) {

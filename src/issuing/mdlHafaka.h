@@ -103,6 +103,12 @@ bool IncomeCodeDefined(const RecKdd& code);
 // The message that refuses income code `code` on line `line` of the lines
 // grid because it is not defined.
 QString UndefinedIncomeCodeText(int line, int code);
+// The message that refuses a line with a sum and no income code, or a code
+// outside 1 to 97 and the remark codes, on line `line` of the lines grid.
+QString MissingIncomeCodeText(int line);
+// The message of a short-details list with no text yet, before its settings
+// open for the user to write them.
+QString NoShortDetailsText();
 // The bank codes a cheque is accepted with without a question.
 bool IsKnownBankCode(int code);
 // The remark lines (at most 40 characters) that list the documents a tax

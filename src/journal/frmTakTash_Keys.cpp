@@ -326,7 +326,7 @@ void frmTakTash::KeyPressEditJournal(int c, int& keyAscii) {
     if (c == col(kJcSchoomKollelMam) || c == col(kJcSchoomMam)) {
         const bool ok = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == kKeyBack || keyAscii == kKeyTab ||
                         keyAscii == kKeyReturn || keyAscii == '-' || keyAscii == '.';
-        if (!ok) {
+        if (!ok || VsT->LimitEditDecimals(keyAscii, 2)) {
             Beep();
             keyAscii = 0;
             return;

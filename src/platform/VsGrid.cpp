@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -1058,8 +1059,11 @@ void VsGrid::deliverChar(QChar ch) {
     if (!editing_) return;
     QPointer<VsGrid> self(this);
     int a = KeyAsciiOf(ch);
+    hintGiven_ = false;
     emit KeyPressEdit(editIndex_.row(), editIndex_.column(), a);
-    if (!self || !editing_ || a == 0) return;
+    if (!self) return;
+    if (a == 0) refusedChar(ch);
+    if (!editing_ || a == 0) return;
     const QChar c = CharOfKeyAscii(a);
     if (c == QLatin1Char('\r')) {
         commitEdit();
@@ -1101,9 +1105,11 @@ bool VsGrid::editorKey(QKeyEvent* e) {
     const QString t = e->text();
     if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         int a = KeyAsciiOf(t[0]);
+        hintGiven_ = false;
         emit KeyPressEdit(r, c, a);
-        if (!self || !editing_) return true;
-        if (a == 0) return true;
+        if (!self) return true;
+        if (a == 0) refusedChar(t[0]);
+        if (!editing_ || a == 0) return true;
         const QChar ch = CharOfKeyAscii(a);
         if (ch == QLatin1Char('\r')) {
             commitEdit();
@@ -1132,8 +1138,18 @@ bool VsGrid::editorKey(QKeyEvent* e) {
         tabToCell(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
         return true;
     }
+    case Qt::Key_Home: case Qt::Key_End:
+        if (!combo) return false;
+        [[fallthrough]];
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown: {
-        if (combo) return false;
+        // In a list the keys walk its entries and leave the choice open
+        // (the list itself would take each entry as chosen); Alt+Down and
+        // Alt+Up open and close it.
+        if (combo) {
+            if (e->modifiers() & Qt::AltModifier) return false;
+            stepList(e->key());
+            return true;
+        }
         if (!commitEdit()) return true;
         const CursorAction a = e->key() == Qt::Key_Up ? MoveUp : e->key() == Qt::Key_Down ? MoveDown
                                : e->key() == Qt::Key_PageUp ? MovePageUp : MovePageDown;
@@ -1144,6 +1160,90 @@ bool VsGrid::editorKey(QKeyEvent* e) {
     default: return false;
     }
 }
+
+void VsGrid::stepList(int qtKey) {
+    auto* cb = qobject_cast<QComboBox*>(editor_.data());
+    if (!cb || cb->count() == 0) return;
+    const int last = cb->count() - 1, now = cb->currentIndex();
+    int i = now;
+    switch (qtKey) {
+    case Qt::Key_Up: case Qt::Key_PageUp: i = now < 0 ? 0 : std::max(now - 1, 0); break;
+    case Qt::Key_Down: case Qt::Key_PageDown: i = now < 0 ? 0 : std::min(now + 1, last); break;
+    case Qt::Key_Home: i = 0; break;
+    case Qt::Key_End: i = last; break;
+    default: return;
+    }
+    if (i != now) cb->setCurrentIndex(i);
+}
+
+// A printable character that a KeyPressEdit handler dropped: the note says
+// so, unless the handler gave a note of its own.
+void VsGrid::refusedChar(QChar ch) {
+    if (hintGiven_ || ch.unicode() < 32 || ch.unicode() == 127) return;
+    ShowEditHint(QStringLiteral("התו \"") + ch + QStringLiteral("\" אינו מתקבל בתא זה"));
+}
+
+QString VsGrid::EditTextWith(QChar ch) const {
+    auto* le = qobject_cast<QLineEdit*>(editor_.data());
+    if (!editing_ || !le) return QString();
+    QString t = le->text();
+    if (le->hasSelectedText()) {
+        const int at = le->selectionStart();
+        return t.replace(at, le->selectedText().size(), QString(ch));
+    }
+    return t.insert(le->cursorPosition(), ch);
+}
+
+void VsGrid::ShowEditHint(const QString& text) {
+    hintGiven_ = true;
+    if (!editHint_) {
+        editHint_ = new QLabel(this);
+        editHint_->setObjectName(QStringLiteral("editHint"));
+        editHint_->setFrameShape(QFrame::Box);
+        editHint_->setAutoFillBackground(true);
+        QPalette pal = editHint_->palette();
+        pal.setColor(QPalette::Window, QColor(255, 255, 225));
+        pal.setColor(QPalette::WindowText, QColor(160, 0, 0));
+        editHint_->setPalette(pal);
+        editHint_->setMargin(3);
+        editHintTimer_ = new QTimer(this);
+        editHintTimer_->setSingleShot(true);
+        connect(editHintTimer_, &QTimer::timeout, editHint_, &QLabel::hide);
+    }
+    editHint_->setText(text);
+    editHint_->adjustSize();
+    const QModelIndex at = editing_ ? QModelIndex(editIndex_) : m_->index(row_, col_);
+    QRect cell = visualRect(at);
+    cell.moveTopLeft(viewport()->mapTo(this, cell.topLeft()));
+    const int w = editHint_->width(), h = editHint_->height();
+    int x = isRightToLeft() ? cell.right() - w : cell.left();
+    int y = cell.bottom() + 2;
+    if (y + h > height()) y = cell.top() - h - 2;
+    x = std::clamp(x, 0, std::max(0, width() - w));
+    y = std::max(0, y);
+    editHint_->move(x, y);
+    editHint_->show();
+    editHint_->raise();
+    editHintTimer_->start(4000);
+}
+
+bool VsGrid::LimitEditDecimals(int& keyAscii, int places) {
+    if (keyAscii < '0' || keyAscii > '9') return false;
+    const QString t = EditTextWith(QChar(keyAscii));
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point < 0) return false;
+    int digits = 0;
+    for (qsizetype i = point + 1; i < t.size(); ++i)
+        if (t[i].isDigit()) ++digits;
+    if (digits <= places) return false;
+    keyAscii = 0;
+    ShowEditHint(places == 2 ? QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה")
+                             : QStringLiteral("מותרות עד ") + QString::number(places) +
+                                   QStringLiteral(" ספרות אחרי הנקודה"));
+    return true;
+}
+
+QString VsGrid::EditHint() const { return editHint_ && !editHint_->isHidden() ? editHint_->text() : QString(); }
 
 void VsGrid::editorKeyUp(QKeyEvent* e) {
     int k = VbKeyCode(e);

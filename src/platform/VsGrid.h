@@ -57,6 +57,9 @@
 #include <QPointer>
 #include <QTableView>
 
+class QLabel;
+class QTimer;
+
 #include "platform/VsGridModel.h"
 
 class QImage;
@@ -268,6 +271,20 @@ public:
     void setEditSelLength(int n);
     QString EditSelText() const;
     void setEditSelText(const QString& text);
+    // The text the editor would hold with ch typed at its caret (over its
+    // selection); empty when no text box is open.
+    QString EditTextWith(QChar ch) const;
+    // A short note under the cell being edited, or under the current cell,
+    // shown for a few seconds: why a key did not reach the cell. A character
+    // that a KeyPressEdit handler drops gets a note of its own unless the
+    // handler gave one.
+    void ShowEditHint(const QString& text);
+    // The note shown now, empty when none.
+    QString EditHint() const;
+    // A digit that would give the editor's number more than `places` digits
+    // after the point is dropped (keyAscii := 0) with a note saying so; true
+    // when it was.
+    bool LimitEditDecimals(int& keyAscii, int places);
 
     // Mouse.
     int MouseRow() const { return mouseRow_; }
@@ -369,6 +386,8 @@ private:
     QString editorValue() const;
     bool editorKey(QKeyEvent* e);   // a key in the editor; true when consumed
     void editorKeyUp(QKeyEvent* e);
+    void stepList(int qtKey);       // Up, Down, Home, End in an open list
+    void refusedChar(QChar ch);     // a note for a character a handler dropped
     void editorChanged();
     void deliverChar(QChar ch);     // a character into the editor, through KeyPressEdit
     void headerClick(int col);
@@ -411,6 +430,9 @@ private:
     QString initText_;
     int editMaxLength_ = 0;
     int editDepth_ = 0;
+    QLabel* editHint_ = nullptr;
+    QTimer* editHintTimer_ = nullptr;
+    bool hintGiven_ = false; // ShowEditHint ran while a key was handled
 
     bool highlight_ = true;
     bool redraw_ = true;

@@ -265,6 +265,47 @@ TEST_F(PrintRun, ReceiptWithOnlyCashPrintsTheCashLineAlone) {
     EXPECT_FALSE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ נתקבל")));
 }
 
+// A cash payment as the issuing window saves it (type 1, no "*" mark) names
+// its means in its row: no cheque and bank zeros and no account "מזומנים".
+// The details of a row stand clear of its due date, and the credit line
+// leaves the telephone out when the installation gives none.
+TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineItsPhoneOnlyWhenGiven) {
+    hms(3, 1, 1);
+    customer(1, QStringLiteral("משלם"));
+    Payment cash;
+    cash.type = kPaymentCash;
+    cash.amount = 80;
+    cash.cheque = QStringLiteral("0");
+    cash.bank = cash.branch = 0;
+    cash.account = QStringLiteral("מזומנים");
+    cash.details = QStringLiteral("משה כהן");
+    Payment cheque;
+    cheque.amount = 20;
+    cheque.details = QStringLiteral("דוד לוי");
+    payments(3, 1, 1, 1, QStringLiteral("01022024"), {cash, cheque});
+    print(3, 1, 1);
+    QStringList t = texts();
+    EXPECT_EQ(t.count(QStringLiteral("אמצעי תשלום-מזומן")), 1);
+    EXPECT_FALSE(t.contains(QStringLiteral("מזומנים")));
+    EXPECT_FALSE(t.contains(QStringLiteral("0"))) << "no zero of a cheque, bank or branch";
+    EXPECT_TRUE(t.contains(QStringLiteral("100001"))) << "the cheque keeps its columns";
+    EXPECT_TRUE(t.contains(QStringLiteral("100.00")));
+    EXPECT_TRUE(t.contains(QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו*")));
+
+    const auto due = itemsWith(QStringLiteral("15/03/2024"));
+    const auto details = itemsWith(QStringLiteral("משה כהן"));
+    ASSERT_EQ(due.size(), 2u);
+    ASSERT_EQ(details.size(), 1u);
+    SetPrintStyle(33);
+    const float width = PrintEngine().gTextWidth(QStringLiteral("15/03/2024"));
+    EXPECT_GE(details[0].X - due[0].X, width + 150) << "the details begin clear of the due date";
+
+    file.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), "[General]\r\nPhone=03-5551234\r\n");
+    print(3, 1, 1);
+    t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו, טל. 03-5551234*")));
+}
+
 TEST_F(PrintRun, LongInvoiceNumbersItsPages) {
     hms(4, 1, 1);
     customer(1, QStringLiteral("ארוך"));

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "HafakaFixture.h"
+#include "support/WindowGeometry.h"
 #include "issuing/mdlHafaka.h"
 #include "masterdata/frmIL.h"
 #include "platform/VbKeys.h"
@@ -666,3 +667,28 @@ TEST(HafakaRules, ListsAndCaptions) {
 }
 
 } // namespace
+
+// No control of the window lies over another or out of it, for every kind
+// (with a customer chosen but for the deposit vouchers, whose customer opens
+// the cash box): the receipt's save button touched the kind chooser.
+TEST_F(Hafaka, EveryKindShowsItsControlsApart) {
+    const std::int32_t n = addCustomer();
+    for (const auto& [kind, sub] : {std::pair{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {10, 1}, {10, 3}, {10, 4}, {12, 1}}) {
+        SCOPED_TRACE(kind * 10 + sub);
+        open(kind, sub);
+        if (kind != 10) choose(n);
+        window->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(LaidOutWhole(window));
+        // Buttons keep a gap a user sees between them.
+        QList<QPushButton*> buttons;
+        for (QPushButton* b : window->findChildren<QPushButton*>())
+            if (b->isVisibleTo(window) && b->parentWidget() == window) buttons << b;
+        for (int i = 0; i < buttons.size(); ++i)
+            for (int j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE(buttons[i]->geometry().adjusted(-4, -4, 4, 4).intersects(buttons[j]->geometry()))
+                    << buttons[i]->objectName().toStdString() << " touches " << buttons[j]->objectName().toStdString();
+        window->close();
+        delete window.data();
+    }
+}

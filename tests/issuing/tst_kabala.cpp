@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "HafakaFixture.h"
+#include "platform/GridTestUtil.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/frmAvur.h"
 #include "issuing/mdlHafaka.h"
@@ -17,6 +18,8 @@
 
 using namespace kem;
 using namespace kem::test;
+using kem::test::press;
+using kem::test::type;
 
 namespace {
 
@@ -403,6 +406,53 @@ TEST_F(Kabala, EnterAndTheCtrlKeysOfThePaymentsGrid) {
     EXPECT_EQ(minus, '-');
     emit g->KeyPressEdit(3, col("misparheshbon"), dot);
     EXPECT_EQ(dot, 0);
+}
+
+// The keyboard in the payments grid as a user types: the arrows walk the
+// payment-type list without leaving the cell (Down took each entry as chosen
+// and the next Down filled the next rows with it), an amount typed and
+// entered moves on without a message, and keys the amount cannot take are
+// named where they are typed.
+TEST_F(Kabala, TheKeyboardWalksThePaymentRowAsTyped) {
+    receipt();
+    VsGrid* g = pays();
+    QApplication::setActiveWindow(g->window());
+    QApplication::processEvents();
+    g->setFocus();
+    QApplication::processEvents();
+    const int rows = g->Rows();
+    g->Select(3, col("pratim"));
+    g->Select(3, 0);
+    ASSERT_EQ(g->TextMatrix(3, 0), QStringLiteral("2-המחאה"));
+    g->EditCell();
+    ASSERT_TRUE(g->IsEditing());
+    for (int i = 0; i < 3; ++i) press(*g, Qt::Key_Down);
+    ASSERT_TRUE(g->IsEditing()) << "the list stays open";
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->EditText(), QStringLiteral("4-העברה בנקאית"));
+    press(*g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g->TextMatrix(3, 0), QStringLiteral("4-העברה בנקאית"));
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), col("misparcheck")) << "Enter moves on in the row";
+    EXPECT_EQ(g->Rows(), rows);
+    for (int r = 4; r < g->Rows(); ++r) EXPECT_TRUE(g->TextMatrix(r, 0).isEmpty()) << r;
+
+    const int amount = col("schoomtakbul");
+    g->Select(3, amount);
+    ui.shown.clear();
+    type(*g, QStringLiteral("1e50.255"));
+    EXPECT_EQ(g->EditText(), QStringLiteral("150.25"));
+    EXPECT_EQ(g->EditHint(), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+    press(*g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(ui.shown.isEmpty()) << "no message after an amount typed: " << ui.lastText().toStdString();
+    EXPECT_EQ(g->TextMatrix(3, amount), "150.25");
+    EXPECT_EQ(g->Row(), 4);
+    EXPECT_EQ(g->Col(), 0);
+    EXPECT_EQ(text("lblSachTakbul"), "150.25");
+    // No amount: the message stays.
+    g->Select(4, amount);
+    press(*g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא רשום סכום"));
 }
 
 TEST_F(Kabala, TheFirstAmountOfATaxInvoiceReceiptIsTheDocumentTotal) {

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include "HafakaFixture.h"
+#include "platform/GridTestUtil.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlShmor.h"
@@ -28,6 +29,8 @@
 
 using namespace kem;
 using namespace kem::test;
+using kem::test::click;
+using kem::test::type;
 
 namespace {
 
@@ -96,6 +99,15 @@ QList<DocumentLine> documentLinesOf117() {
     a.sumNet = 100;
     a.sumGross = 117;
     return {a};
+}
+
+// The window of the grid active and the grid with the focus, as the user's
+// typing finds them.
+void ActivateGrid(VsGrid* g) {
+    QApplication::setActiveWindow(g->window());
+    QApplication::processEvents();
+    g->setFocus();
+    QApplication::processEvents();
 }
 
 void SendKey(QWidget* w, int key, const QString& text = QString()) {
@@ -311,6 +323,105 @@ TEST_F(Shmor, AnIncomeCodeWithoutDefinitionIsRefusedAndItsSettingsOpen) {
     EXPECT_EQ(g->TextMatrix(2, col("schoommam")), "17.00");
 }
 
+// A code no line can hold is refused as it is left, with the save's own
+// message, and the cell is emptied; codes a line can hold pass silently.
+TEST_F(Shmor, AnIncomeCodeOutOfRangeIsRefusedWhenItIsLeft) {
+    invoice();
+    VsGrid* g = lines();
+    const int code = col("kodhachnasa");
+    for (const char* bad : {"100", "0", "abc", "97x"}) {
+        SCOPED_TRACE(bad);
+        ui.shown.clear();
+        g->Select(2, code);
+        g->setTextMatrix(2, code, QString::fromLatin1(bad));
+        g->Select(2, col("kodpm"));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("נא שים לב\r\nבשורה 1 בטבלת החשבונית חסר קוד הכנסות")));
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קוד הכנסות צ.ל. מ 1 ועד 97")));
+        EXPECT_TRUE(g->TextMatrix(2, code).isEmpty());
+        EXPECT_EQ(g->Col(), code) << "the cursor goes back to the code";
+    }
+    ui.shown.clear();
+    for (const char* good : {"5", "888", ""}) {
+        g->Select(3, code);
+        g->setTextMatrix(3, code, QString::fromLatin1(good));
+        g->Select(3, col("kodpm"));
+    }
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+}
+
+// Before the customer is chosen the 'for' line is disabled: the save asks
+// for the customer, not for the 'for' line.
+TEST_F(Shmor, WithoutACustomerTheSaveAsksForTheCustomerFirst) {
+    open(4);
+    ASSERT_FALSE(child<QLineEdit>("txtAvur1")->isEnabled());
+    window->cmdShmor_Click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("נא לשלוף קודם את פרטי הלקוח"))) << ui.lastText().toStdString();
+}
+
+// The short-details picker of a year with no short-details text: the
+// settings open first for the user to write one, then the picker, whose
+// choice fills the row. Nothing written: no picker and the row unchanged.
+TEST_F(Shmor, AnEmptyShortDetailsListOpensItsSettingsBeforeThePicker) {
+    for (int n = 1; n <= 97; ++n) {
+        RecKdd r;
+        gKddFile.read(n, r);
+        r.shortDetails.set(QString());
+        gKddFile.write(n, r);
+    }
+    bool write = false;
+    QList<bool> modes;
+    RegisterWindow(QStringLiteral("frmHagdarotPratimMekuzarim"), [&] {
+        modes << gPratimFromHafaka;
+        if (gPratimFromHafaka) {
+            gPratimCode = 3;
+            gPickedPratimText = QStringLiteral("הדרכה");
+        } else if (write) {
+            RecKdd r;
+            gKddFile.read(3, r);
+            r.shortDetails.set(QStringLiteral("הדרכה"));
+            gKddFile.write(3, r);
+        }
+    });
+    invoice();
+    VsGrid* g = lines();
+    const int pm = col("kodpm");
+    click(*g, 2, pm, Qt::RightButton);
+    EXPECT_EQ(ui.lastText(), NoShortDetailsText());
+    EXPECT_EQ(modes, QList<bool>{false}) << "the settings open as the menu opens them, and nothing to pick follows";
+    EXPECT_TRUE(g->TextMatrix(2, pm).isEmpty());
+
+    write = true;
+    modes.clear();
+    click(*g, 2, pm, Qt::RightButton);
+    EXPECT_EQ(modes, (QList<bool>{false, true}));
+    EXPECT_EQ(g->TextMatrix(2, pm), "3");
+    EXPECT_EQ(g->TextMatrix(2, col("koteretpm")), QStringLiteral("הדרכה"));
+
+    // With a text defined the picker opens at once.
+    modes.clear();
+    ui.shown.clear();
+    click(*g, 3, pm, Qt::RightButton);
+    EXPECT_EQ(modes, QList<bool>{true});
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// A sum of a line takes two decimals, as the journal and the payments do;
+// a third is refused where it is typed, and so is a letter.
+TEST_F(Shmor, ALineSumTakesTwoDecimals) {
+    invoice();
+    VsGrid* g = lines();
+    ActivateGrid(g);
+    g->Select(2, col("schoomkollelmam"));
+    type(*g, QStringLiteral("117.5e55"));
+    EXPECT_EQ(g->EditText(), QStringLiteral("117.55"));
+    EXPECT_EQ(g->EditHint(), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+    type(*g, QStringLiteral("x"));
+    EXPECT_EQ(g->EditHint(), QStringLiteral("התו \"x\" אינו מתקבל בתא זה"));
+    EXPECT_EQ(g->EditText(), QStringLiteral("117.55"));
+}
+
 TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {
     const struct {
         int kind;
@@ -420,9 +531,20 @@ TEST_F(Shmor, PaymentRowsAreChecked) {
     row("2-המחאה", "123", "12", "1", "55", "15/07/2024", "");
     window->cmdShmor_Click();
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("נא רשום סכום בשורה 1")));
-    row("1-מזומן", "", "", "", "", "", "100");
+    // A due date never typed is named as missing; one that is no date as wrong.
+    row("4-העברה בנקאית", "", "", "", "", "", "100");
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("בשורה 1 בטבלת התקבול חסר ז.פ. (תאריך הפרעון) של הסכום")))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(pays->Row(), 3);
+    EXPECT_EQ(pays->Col(), pays->ColIndex("peraon"));
+    row("1-מזומן", "", "", "", "", "  /  /    ", "100");
+    window->cmdShmor_Click();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסר ז.פ.")));
+    row("1-מזומן", "", "", "", "", "32/13/2024", "100");
     window->cmdShmor_Click();
     EXPECT_EQ(ui.lastText(), QStringLiteral("בשורה 1 בטבלת התקבול ז.פ. הסכום אינו חוקי"));
+    EXPECT_EQ(gKabalaHeadFile.count(), 0);
 }
 
 TEST_F(Shmor, TheYearCheckedIsTheYearOfTheDateSaved) {

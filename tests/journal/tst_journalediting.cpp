@@ -514,3 +514,25 @@ TEST(JournalEnter, EnterInsideAnEditorFinishesTheCellFirst) {
     f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), letter);
     EXPECT_EQ(letter, 0);
 }
+
+// Keys the amount cells do not take are named under the cell as they are
+// dropped (the beep alone was heard by nobody), and a third decimal is
+// refused as it is typed, as document lines refuse it.
+TEST(JournalKeys, TheAmountCellsNameTheKeysTheyDrop) {
+    EditFixture f;
+    VsGrid* g = f.grid();
+    g->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    g->EditCell();
+    ASSERT_TRUE(g->IsEditing());
+    g->setEditText(QStringLiteral("12.3"));
+    int letter = 'e';
+    f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), letter);
+    EXPECT_EQ(letter, 0);
+    int digit = '4';
+    f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), digit);
+    EXPECT_EQ(digit, '4') << "a second decimal passes";
+    g->setEditText(QStringLiteral("12.34"));
+    f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), digit);
+    EXPECT_EQ(digit, 0);
+    EXPECT_EQ(g->EditHint(), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+}

@@ -318,7 +318,9 @@ TEST_F(IndexEditor, TheTypeListOpensAtTheRowsTypeAndItsPromptIsNoType) {
     test::press(*grid(), Qt::Key_Space, QStringLiteral(" "));
     ASSERT_TRUE(grid()->IsEditing());
     EXPECT_EQ(grid()->EditText(), QStringLiteral("2-הוצאות"));
-    test::press(*grid(), Qt::Key_Down); // the next entry, chosen
+    test::press(*grid(), Qt::Key_Down); // the next entry, shown; Enter takes it
+    EXPECT_EQ(grid()->EditText(), QStringLiteral("3-רכוש קבוע"));
+    test::press(*grid(), Qt::Key_Return, QStringLiteral("\r"));
     QApplication::processEvents();
     EXPECT_EQ(grid()->TextMatrix(row, kIndColType), QStringLiteral("3"));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "platform/GridTestUtil.h"
@@ -208,6 +209,70 @@ TEST_F(GridFixture, ListMaskAndCheckCells) {
     click(g, 1, 3);
     EXPECT_EQ(g.Cell(CellProp::Checked, 1, 3).toInt(), int(CellCheck::Unchecked));
     EXPECT_EQ(afterEdits, 2);
+}
+
+// The arrow keys walk an open list and leave the choice to Enter or Tab: a
+// key that took each entry as chosen ended the edit, so the next arrow moved
+// on to the next row.
+TEST_F(GridFixture, ArrowKeysWalkAListWithoutEndingTheEdit) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    g.setColComboList(1, QStringLiteral("2-המחאה|3-כרטיס אשראי|1-מזומן|4-העברה בנקאית"));
+    int afterEdits = 0;
+    QObject::connect(&g, &VsGrid::AfterEdit, [&](int, int) { ++afterEdits; });
+    g.setTextMatrix(1, 1, QStringLiteral("2-המחאה"));
+    g.Select(1, 1);
+    g.EditCell();
+    ASSERT_NE(qobject_cast<QComboBox*>(g.EditWindow()), nullptr);
+    for (int i = 0; i < 3; ++i) press(g, Qt::Key_Down);
+    ASSERT_TRUE(g.IsEditing()) << "the list is still open after three Down";
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.EditText(), QStringLiteral("4-העברה בנקאית"));
+    press(g, Qt::Key_Down);
+    EXPECT_EQ(g.EditText(), QStringLiteral("4-העברה בנקאית")) << "the last entry stays";
+    press(g, Qt::Key_Up);
+    press(g, Qt::Key_Home);
+    press(g, Qt::Key_End);
+    press(g, Qt::Key_Up);
+    EXPECT_EQ(g.EditText(), QStringLiteral("1-מזומן"));
+    EXPECT_EQ(afterEdits, 0);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("2-המחאה")) << "nothing is stored before Enter";
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1-מזומן"));
+    EXPECT_EQ(afterEdits, 1);
+    EXPECT_EQ(g.Row(), 1);
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("r2c1")) << "no other row was touched";
+    // Outside the editor the arrows move the cursor as before.
+    press(g, Qt::Key_Down);
+    EXPECT_EQ(g.Row(), 2);
+}
+
+// A character a KeyPressEdit handler drops is not lost without a sign: a note
+// under the cell names it; a handler may give its own note instead.
+TEST_F(GridFixture, ADroppedCharacterIsNamedUnderTheCell) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    QObject::connect(&g, &VsGrid::KeyPressEdit, [&](int, int, int& key) {
+        if (key == 'x') {
+            key = 0;
+            g.ShowEditHint(QStringLiteral("רק ספרות"));
+        } else if (key != kKeyBack && key != kKeyReturn && (key < '0' || key > '9')) {
+            key = 0;
+        }
+    });
+    g.Select(1, 2);
+    type(g, QStringLiteral("1e2"));
+    ASSERT_TRUE(g.IsEditing());
+    EXPECT_EQ(g.EditText(), QStringLiteral("12"));
+    EXPECT_EQ(g.EditHint(), QStringLiteral("התו \"e\" אינו מתקבל בתא זה"));
+    auto* note = g.findChild<QLabel*>(QStringLiteral("editHint"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(g.rect().contains(note->geometry())) << "the note lies inside the grid";
+    type(g, QStringLiteral("x"));
+    EXPECT_EQ(g.EditHint(), QStringLiteral("רק ספרות"));
+    EXPECT_EQ(g.EditTextWith(QLatin1Char('5')), QStringLiteral("125"));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("12"));
 }
 
 TEST_F(GridFixture, MouseEventsReportTheCellUnderThePointer) {
