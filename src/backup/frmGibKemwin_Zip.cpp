@@ -29,6 +29,7 @@
 #include "shared/globals.h"
 #include "shared/logo.h"
 #include "shared/mdlFunctions.h"
+#include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
@@ -186,6 +187,8 @@ bool frmGibKemwin_Zip::PrepareTemp() {
     if (FileExists(temp)) DeleteFile(temp);
     if (!CreateFolder(temp)) return false;
     for (const QString& f : ListFiles(temp)) DeleteFile(temp + u'\\' + f);
+    // What a restore cut off in the middle left unpacked.
+    RemoveUnpackedRestores();
     QCoreApplication::processEvents();
     return true;
 }
@@ -374,9 +377,12 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     };
 
     // The archive is unpacked into a fresh folder of its own and checked
-    // whole before a live file is touched.
-    QTemporaryDir unpacked(HostPath(CurPath(QStringLiteral("temp"))) + QStringLiteral("/restore-XXXXXX"));
-    if (!unpacked.isValid()) {
+    // whole before a live file is touched. The folder is locked while the
+    // restore runs: one left by a restore that was cut off is removed.
+    QTemporaryDir unpacked(HostPath(CurPath(QStringLiteral("temp"))) + u'/' +
+                           QLatin1String(kUnpackedRestorePrefix) + QStringLiteral("XXXXXX"));
+    const UnpackedRestoreLock unpacking(unpacked.path());
+    if (!unpacked.isValid() || !unpacking.held()) {
         fail(QStringLiteral("לא ניתן ליצור תיקיה זמנית בתיקיה ") + CurPath(QStringLiteral("temp")));
         return;
     }
@@ -407,14 +413,19 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     for (const QString& rel : files)
         replacements.push_back({tikHost + u'/' + rel, HostPath(gRoot + tik + u'\\' + QString(rel).replace(u'/', u'\\'))});
     // No other station may work in the business file while its files are
-    // replaced (the lock names those that do).
-    TikMaintenanceLock alone;
-    if (!alone.held()) {
-        HideZipLabels();
-        EnableZipLists();
-        return;
+    // replaced (the lock names those that do); the lock is let go before
+    // anything waits for the user.
+    bool replaced = false;
+    {
+        TikMaintenanceLock alone;
+        if (!alone.held()) {
+            HideZipLabels();
+            EnableZipLists();
+            return;
+        }
+        replaced = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), error);
     }
-    if (!ReplaceFilesAllOrNone(replacements, error)) {
+    if (!replaced) {
         fail(error);
         return;
     }

@@ -246,6 +246,31 @@ TEST_F(BackupWindow, ARestoreWaitsForTheOtherStationsToLeaveTheFile) {
     EXPECT_EQ(live("000125.klt"), QByteArray(5000, 'j'));
 }
 
+TEST_F(BackupWindow, TheRestoreLetsTheBusinessFileGoBeforeAnyMessageWaits) {
+    backUpToSave();
+    put("000125.klt", "changed");
+    // While a box waits for the user, another station can take the business
+    // file's lock (a lock of its own on the file, as another process has).
+    const QByteArray lck = QFile::encodeName(host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+    QStringList underLock;
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        const int fd = ::open(lck.constData(), O_RDWR | O_CREAT, 0666);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) underLock << r.text;
+        ::close(fd);
+    };
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    // and when a file cannot be replaced
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    QDir().mkpath(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא ניתן להחליף את הקובץ "))) << ui.lastText().toStdString();
+    EXPECT_TRUE(underLock.isEmpty()) << underLock.join(u'|').toStdString();
+    ui.whileShown = {};
+}
+
 TEST_F(BackupWindow, OneYearRestoreTakesTheYearAndTheMultiYearFilesOnlyWhenTicked) {
     backUpToSave();
     put("000125.klt", "changed");
