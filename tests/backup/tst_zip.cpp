@@ -271,6 +271,60 @@ TEST(Zip, DamagedTruncatedAndOversizedArchivesAreRefused) {
     EXPECT_FALSE(UnzipArchive(t.path(), bomb, {}, nullptr, limits));
 }
 
+// A zip64 archive of one entry whose sizes say 4 GiB - 1, packed and
+// unpacked alike (as a tool writes them when it has not counted), over the
+// deflated data of `zeros` zero bytes: what the sizes say and what the data
+// give are two things.
+QByteArray Zip64OfUncountedSizes(qint64 zeros) {
+    const QByteArray name = "0001/zeros";
+    const QByteArray data = DeflatedZeros(zeros);
+    QByteArray out;
+    auto le = [&out](quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.append(char(v >> (8 * i) & 0xFF));
+    };
+    auto zip64Extra = [&] {
+        le(0x0001, 2);
+        le(16, 2);
+        le(0xFFFFFFFFu, 8);  // unpacked
+        le(0xFFFFFFFFu, 8);  // packed
+    };
+    const quint32 crc = 0;
+    le(0x04034b50, 4);  // local header
+    le(45, 2), le(0, 2), le(8, 2), le(0, 2), le(0x21, 2), le(crc, 4), le(0xFFFFFFFFu, 4), le(0xFFFFFFFFu, 4);
+    le(quint64(name.size()), 2), le(20, 2);
+    out += name;
+    zip64Extra();
+    out += data;
+    const quint64 directory = quint64(out.size());
+    le(0x02014b50, 4);  // central directory
+    le(45, 2), le(45, 2), le(0, 2), le(8, 2), le(0, 2), le(0x21, 2), le(crc, 4), le(0xFFFFFFFFu, 4), le(0xFFFFFFFFu, 4);
+    le(quint64(name.size()), 2), le(20, 2), le(0, 2), le(0, 2), le(0, 2), le(0, 4), le(0, 4);
+    out += name;
+    zip64Extra();
+    const quint64 directorySize = quint64(out.size()) - directory;
+    le(0x06054b50, 4);  // end of the central directory
+    le(0, 2), le(0, 2), le(1, 2), le(1, 2), le(directorySize, 4), le(directory, 4), le(0, 2);
+    return out;
+}
+
+TEST(Zip, AnArchiveWhoseSizesSayNothingTrueIsTooLargeNotDamaged) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("z64.zip"));
+    // 64 MiB of zeros in about 64 KB, its sizes saying the same 4 GiB packed
+    // and unpacked; the disk has room enough for what it declares.
+    Write(archive, Zip64OfUncountedSizes(qint64(64) << 20));
+    ASSERT_LT(QFileInfo(archive).size(), 200000);
+    UnzipLimits limits;
+    limits.freeBytes = qint64(1) << 40;
+    limits.ratioFloorBytes = 1 << 20;
+    QTemporaryDir t;
+    QString error;
+    EXPECT_FALSE(UnzipArchive(t.path(), archive, {}, &error, limits));
+    EXPECT_TRUE(error.contains(QStringLiteral("גדול מדי לפתיחה"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("פגום"))) << error.toStdString();
+    EXPECT_TRUE(Tree(t.path()).isEmpty());
+}
+
 TEST(Zip, HebrewNamesAreStoredSoThatZipToolsShowThem) {
     QTemporaryDir root, out;
     const QString hebrew = QStringLiteral("0001/PDF/2025makor/חשבונית 1005.pdf");
