@@ -194,9 +194,8 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + path);
         zip_fileinfo zi{};
-        QDateTime made = info.birthTime();
-        if (!made.isValid()) made = info.lastModified();
-        zi.dosDate = DosDateTime(made.toLocalTime());
+        // The file's own time: when its data last changed.
+        zi.dosDate = DosDateTime(info.lastModified().toLocalTime());
         struct stat st {};
         const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
         const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;

@@ -2,12 +2,14 @@
 // never leaves its folder.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -323,6 +325,28 @@ TEST(Zip, AnArchiveWhoseSizesSayNothingTrueIsTooLargeNotDamaged) {
     EXPECT_TRUE(error.contains(QStringLiteral("גדול מדי לפתיחה"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("פגום"))) << error.toStdString();
     EXPECT_TRUE(Tree(t.path()).isEmpty());
+}
+
+TEST(Zip, EntriesCarryTheTimeTheirFileLastChanged) {
+    QTemporaryDir root, out;
+    const QString path = root.filePath(QStringLiteral("0001/000125.klt"));
+    Write(path, "klt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 3, 14), QTime(9, 26, 54)), QFileDevice::FileModificationTime));
+    }
+    const QString archive = out.filePath(QStringLiteral("t.zip"));
+    ASSERT_TRUE(ZipFileList(root.path(), {"0001/000125.klt"}, archive));
+    unzFile z = unzOpen64(QFile::encodeName(archive).constData());
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(unzGoToFirstFile(z), UNZ_OK);
+    unz_file_info64 fi{};
+    ASSERT_EQ(unzGetCurrentFileInfo64(z, &fi, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    unzClose(z);
+    // The DOS date and time: 14 March 2021, 09:26:54.
+    const uLong expected = uLong((2021 - 1980) << 9 | 3 << 5 | 14) << 16 | uLong(9 << 11 | 26 << 5 | 54 / 2);
+    EXPECT_EQ(fi.dosDate, expected);
 }
 
 TEST(Zip, HebrewNamesAreStoredSoThatZipToolsShowThem) {
