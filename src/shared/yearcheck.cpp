@@ -1,5 +1,7 @@
 #include "shared/yearcheck.h"
 
+#include <cstring>
+
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
@@ -7,9 +9,12 @@
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
+#include "shared/records.h"
 
 namespace kem {
 namespace {
+
+constexpr std::int32_t kMamRecords = 32;
 
 std::function<std::vector<YearFileDamage>()>& Source() {
     static std::function<std::vector<YearFileDamage>()> source;
@@ -30,6 +35,30 @@ struct SharedFile {
 constexpr SharedFile kSharedFiles[] = {
     {"klt", 256}, {"ind", 1024}, {"lkh", 2048}, {"mam", 1024}, {"klk", 512}, {"nbs", 512}, {"hkz", 384},
 };
+
+// The repair of a month file cut inside a record: the cut record is made
+// whole with what a new month record holds from the cut on (numbers 0,
+// then blanks), and the records a month file holds are added as new ones.
+void CompleteMonthFile(const QString& path) {
+    ClearRecordFileDamage(HostPath(path));
+    RecordFile f;
+    f.open(path, int(sizeof(RecMam)), RecordFile::Access::Shared);
+    RecordFileLock lock(f);
+    RecMam blank{};
+    blank.filler.clear();
+    const char* fresh = reinterpret_cast<const char*>(&blank);
+    const std::int64_t length = f.length();
+    const std::int32_t cut = std::int32_t(length / std::int64_t(sizeof(RecMam))) + 1;
+    const int kept = int(length % std::int64_t(sizeof(RecMam)));
+    if (kept != 0) {
+        char rec[sizeof(RecMam)];
+        f.read(cut, rec);
+        std::memcpy(rec + kept, fresh + kept, sizeof rec - std::size_t(kept));
+        f.write(cut, rec);
+    }
+    for (std::int32_t n = f.count() + 1; n <= kMamRecords; ++n) f.write(n, blank);
+    f.sync();
+}
 
 } // namespace
 
@@ -54,6 +83,9 @@ std::vector<YearFileDamage> FindYearFileDamage() {
     if (gIndPath.isEmpty()) return found;
     for (const SharedFile& f : kSharedFiles)
         if (auto d = CutInsideRecordDamage(gIndPath + QLatin1String(f.ext), f.recordLength)) found.push_back(*d);
+    // A month file cut inside a record is made whole as a month file.
+    for (YearFileDamage& d : found)
+        if (d.path == gIndPath + QStringLiteral("mam")) d.fix = [path = d.path] { CompleteMonthFile(path); };
     if (Source())
         for (YearFileDamage& d : Source()()) found.push_back(std::move(d));
     return found;

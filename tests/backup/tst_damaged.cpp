@@ -13,6 +13,7 @@
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
+#include "shared/mamfiles.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
 #include "support/TikTestSupport.h"
@@ -105,6 +106,27 @@ protected:
     BusinessFile book{QStringLiteral("0001"), 2025};
     ScriptedInteraction ui;
 };
+
+TEST_F(DamagedFiles, AMonthFileCutBelowHalfARecordIsNamedNotMadeAgain) {
+    // What was left of the month file: the first 300 bytes of record 1.
+    const QByteArray left(300, char(7));
+    book.write(QStringLiteral("mam"), left);
+    OpenFileMam();  // the year's opening opens it before the check
+    EXPECT_EQ(book.read(QStringLiteral("mam")), left);
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(gIndPath + QStringLiteral("mam"))) << ui.lastText().toStdString();
+    EXPECT_EQ(book.read(QStringLiteral("mam")), left);
+
+    // Repaired, it is a month file of 32 records that keeps what was left.
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+    const QByteArray mam = book.read(QStringLiteral("mam"));
+    ASSERT_EQ(mam.size(), 32 * 1024);
+    EXPECT_EQ(mam.left(300), left);
+    EXPECT_EQ(mam.mid(300, 268), QByteArray(268, '\0'));
+    EXPECT_EQ(mam.mid(568, 456), QByteArray(456, ' '));
+}
 
 TEST_F(DamagedFiles, AHeaderFileCutInsideItsLastRecordGivesNoIssuedNumberAgain) {
     issue(4009);
