@@ -8,8 +8,6 @@
 // (<tik><yyyy>.pzl, <tik><yyyy>.6111, ...), the reminders of each year
 // (tz\tz<tik><yyyy>.*) and the documents issued as PDF of each year
 // (PDF\<yyyy>makor\, PDF\<yyyy>yaad\).
-#include <vector>
-
 #include <QString>
 #include <QStringList>
 
@@ -34,22 +32,5 @@ QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, i
 // those of the year and, with multiYear, the multi-year files.
 QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int year, bool wholeFolder,
                          bool multiYear);
-
-// One file to bring into place: the copy at `from` replaces (or becomes)
-// the file at `to` (host paths).
-struct FileReplacement {
-    QString from;
-    QString to;
-};
-
-// Brings every file into place, or none: each copy is first written and
-// flushed beside its target under a temporary name; then the targets are
-// replaced one by one, each original kept aside until all are in place.
-// When a step fails, what was replaced is put back, the files that were new
-// are removed, and false is returned with the reason in `error` (in Hebrew,
-// naming the file). No temporary is left behind either way. Temporaries of
-// an earlier run that was cut off (".restore-*" beside the targets) are
-// removed first: the caller holds the business file alone.
-bool ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, QString& error);
 
 } // namespace kem

@@ -1,5 +1,7 @@
 #include "backup/frmGibKemwin_Zip.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "backup/BackupFiles.h"
+#include "backup/ServiceMessages.h"
 #include "shared/mdlZip.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
@@ -29,6 +32,7 @@
 #include "shared/globals.h"
 #include "shared/logo.h"
 #include "shared/mdlFunctions.h"
+#include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
@@ -54,6 +58,27 @@ void Message(const QString& text, bool beep = false) {
 }
 
 int TaxYear() { return gShnatMas.toInt(); }
+
+// The folder of the file chosen in the copy dialog, with its closing
+// separator: a path of a mapped drive in Windows form, and a folder no
+// drive of the drive map holds as the host path the dialog gave (never taken
+// for a folder of the current drive).
+QString ChosenFolder(const QString& chosen) {
+    const bool host = chosen.startsWith(u'/');
+    const QChar separator = host ? u'/' : u'\\';
+    QString folder = host ? chosen : AbsoluteWinPath(chosen).replace(u'/', u'\\');
+    while (!folder.isEmpty() && !folder.endsWith(separator)) folder.chop(1);
+    return folder;
+}
+
+bool CanWriteInto(const QString& folder) {
+    const QString host = HostPath(folder);
+    return !host.isEmpty() && QFileInfo(host).isDir() && ::access(QFile::encodeName(host).constData(), W_OK) == 0;
+}
+
+// Beside an archive of temp that could not be copied: it stays there, past
+// the clean-up of temp, until it is copied or the user removes it.
+const QString kNotCopied = QStringLiteral(".notcopied");
 
 } // namespace
 
@@ -185,7 +210,14 @@ bool frmGibKemwin_Zip::PrepareTemp() {
     const QString temp = CurPath(QStringLiteral("temp"));
     if (FileExists(temp)) DeleteFile(temp);
     if (!CreateFolder(temp)) return false;
-    for (const QString& f : ListFiles(temp)) DeleteFile(temp + u'\\' + f);
+    const QStringList files = ListFiles(temp);
+    for (const QString& f : files) {
+        const bool kept = f.endsWith(kNotCopied) ? files.contains(f.chopped(kNotCopied.size()))
+                                                 : files.contains(f + kNotCopied);
+        if (!kept) DeleteFile(temp + u'\\' + f);
+    }
+    // What a restore cut off in the middle left unpacked.
+    RemoveUnpackedRestores();
     QCoreApplication::processEvents();
     return true;
 }
@@ -239,6 +271,20 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     } else {
         archive = QStringLiteral("temp\\") + fileName;
         gDialogInitDir = CurPath(QStringLiteral("temp"));
+        // An earlier archive of this name that was never copied is replaced
+        // only when the user says so.
+        if (FileExists(CurPath(archive + kNotCopied))) {
+            if (!Ask(QStringLiteral("בתיקיה ") + CurPath(QStringLiteral("temp")) + QStringLiteral(" נשמר הגיבוי ") +
+                         fileName + QStringLiteral(" שלא הועתק למקום שבחרת.") + QStringLiteral("\n") + kLtrMark +
+                         QStringLiteral("?") + QStringLiteral("האם להחליף אותו בגיבוי חדש"),
+                     false, true)) {
+                end();
+                Message(QStringLiteral("הגיבוי לא בוצע: הקובץ ") + CurPath(archive) +
+                        QStringLiteral(" נשאר במקומו"));
+                return;
+            }
+            DeleteFile(CurPath(archive + kNotCopied));
+        }
     }
     gDialogFilter = fileName + u'|' + fileName;
     ZipFile->setText(CurPath(archive));
@@ -276,9 +322,19 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
     r.filterIndex = 0;
     r.initDir = gDialogInitDir;
     r.fileName = archive;
-    QString chosen;
     const QString start = CurrentFolder();
-    if (ShowSaveDialog(r, chosen)) gDialogPath = chosen;
+    // A folder the archive cannot be written into is refused, and the
+    // dialog is shown again.
+    for (QString chosen; ShowSaveDialog(r, chosen); chosen.clear()) {
+        const QString folder = ChosenFolder(chosen);
+        if (CanWriteInto(folder)) {
+            gDialogPath = chosen;
+            break;
+        }
+        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + folder + QStringLiteral("\n") +
+                    QStringLiteral("נא בחר תיקיה אחרת"),
+                true);
+    }
     SetCurrentFolder(start);
 }
 
@@ -287,22 +343,26 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     fraAnimation->setTitle(QStringLiteral("מעתיק את הקובץ ") + archive + QStringLiteral(" ") +
                            QStringLiteral("לנתיב שנבחר"));
     StartCopyAnimation();
-    QString folder = AbsoluteWinPath(gDialogPath);
-    folder.replace(u'/', u'\\');
-    while (!folder.isEmpty() && !folder.endsWith(u'\\')) folder.chop(1);
+    const QString folder = ChosenFolder(gDialogPath);
     const QString target = folder + fileName;
     const bool copied = !folder.isEmpty() && CopyFileTo(CurPath(archive), target, true);
     QCoreApplication::processEvents();
     StopCopyAnimation();
+    const QString mark = CurPath(archive + kNotCopied);
     if (!copied) {
+        // The archive stays where it was built.
+        QFile(HostPath(mark)).open(QIODevice::WriteOnly);
         Beep();
         MsgBoxRequest r;
         r.text = QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע\n") + QStringLiteral("לא ניתן להעתיק את הקובץ אל ") +
-                 target + QStringLiteral("\n") + QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה\n") +
+                 target + QStringLiteral("\n") + QStringLiteral("הקובץ ") + CurPath(archive) +
+                 QStringLiteral(" נשאר במקומו עד שיועתק או שתמחק אותו") + QStringLiteral("\n") +
+                 QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה\n") +
                  QStringLiteral("או פנה לחברת טילו במידת הצורך");
         gMsgAnswer = ShowMsgBox(r);
         return;
     }
+    if (FileExists(mark)) DeleteFile(mark);
     Message(QStringLiteral("הקובץ ") + CurPath(archive) + QStringLiteral("\n") + QStringLiteral("הועתק לנתיב שנבחר") +
             QStringLiteral("\n") + target);
 }
@@ -374,9 +434,12 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     };
 
     // The archive is unpacked into a fresh folder of its own and checked
-    // whole before a live file is touched.
-    QTemporaryDir unpacked(HostPath(CurPath(QStringLiteral("temp"))) + QStringLiteral("/restore-XXXXXX"));
-    if (!unpacked.isValid()) {
+    // whole before a live file is touched. The folder is locked while the
+    // restore runs: one left by a restore that was cut off is removed.
+    QTemporaryDir unpacked(HostPath(CurPath(QStringLiteral("temp"))) + u'/' +
+                           QLatin1String(kUnpackedRestorePrefix) + QStringLiteral("XXXXXX"));
+    const UnpackedRestoreLock unpacking(unpacked.path());
+    if (!unpacked.isValid() || !unpacking.held()) {
         fail(QStringLiteral("לא ניתן ליצור תיקיה זמנית בתיקיה ") + CurPath(QStringLiteral("temp")));
         return;
     }
@@ -407,14 +470,19 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     for (const QString& rel : files)
         replacements.push_back({tikHost + u'/' + rel, HostPath(gRoot + tik + u'\\' + QString(rel).replace(u'/', u'\\'))});
     // No other station may work in the business file while its files are
-    // replaced (the lock names those that do).
-    TikMaintenanceLock alone;
-    if (!alone.held()) {
-        HideZipLabels();
-        EnableZipLists();
-        return;
+    // replaced (the lock names those that do); the lock is let go before
+    // anything waits for the user.
+    bool replaced = false;
+    {
+        TikMaintenanceLock alone;
+        if (!alone.held()) {
+            HideZipLabels();
+            EnableZipLists();
+            return;
+        }
+        replaced = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), error);
     }
-    if (!ReplaceFilesAllOrNone(replacements, error)) {
+    if (!replaced) {
         fail(error);
         return;
     }

@@ -34,7 +34,9 @@ void OpenFileMam() {
     gWorkPath = gIndPath + QStringLiteral("mam");
     gMamFile.open(gWorkPath, kMamRecordLength, RecordFile::Access::Shared);
     gMamCount = gMamFile.count();
-    if (gMamCount != 0) return;
+    // Only a new (empty) file gets its records: a file cut below half a
+    // record counts none, and is named damaged when the year opens.
+    if (gMamCount != 0 || gMamFile.length() != 0) return;
 
     gRecMam = RecMam{}; // numbers 0, the rest blank
     gRecMam.filler.clear();
@@ -72,7 +74,7 @@ std::int32_t OpenFileNikooiMakor() {
     else throw FileError(kErrBadFileName, gIndPath + QStringLiteral(" (withholding kind)"));
     gMakorFile.open(gWorkPath, kKlkRecordLength, RecordFile::Access::Shared);
     gMakorCount = gMakorFile.count();
-    if (gMakorCount == 0) {
+    if (gMakorCount == 0 && gMakorFile.length() == 0) {
         // Header: blank texts, zero numbers, its own number 1.
         RecKlk& h = gRecKlk;
         h = RecKlk{};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <thread>
@@ -193,9 +194,8 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + path);
         zip_fileinfo zi{};
-        QDateTime made = info.birthTime();
-        if (!made.isValid()) made = info.lastModified();
-        zi.dosDate = DosDateTime(made.toLocalTime());
+        // The file's own time: when its data last changed.
+        zi.dosDate = DosDateTime(info.lastModified().toLocalTime());
         struct stat st {};
         const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
         const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
@@ -419,7 +419,6 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     // name without regard to case, so two such entries would overwrite each
     // other or be read as one another.
     std::map<QString, QString> byFoldedName;
-    qint64 packed = 0;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK; rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};
         QString text;
@@ -446,36 +445,43 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
             return false;
         }
         total += qint64(fi.uncompressed_size);
-        packed += qint64(fi.compressed_size);
         if (total > limits.maxTotalBytes || qint64(fi.uncompressed_size) < 0) {
             SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" גדול מדי לפתיחה"));
             return false;
         }
         entries.push_back({path, fi.uncompressed_size});
     }
-    // What it unpacks to, against its own size and the free space, before a
-    // byte is written.
-    const qint64 archiveBytes = std::max(QFileInfo(archivePath).size(), packed);
-    if (total > limits.ratioFloorBytes && total / std::max<qint64>(archiveBytes, 1) > limits.maxRatio) {
-        SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" אינו גיבוי תקין: תוכנו גדל פי ") +
-                            QString::number(total / std::max<qint64>(archiveBytes, 1)) +
-                            QStringLiteral(" בפתיחתו"));
-        return false;
-    }
+    // What it may unpack to: a number of times its own length on the disk
+    // (never what its entries say they were packed to), what the target's
+    // disk holds free, and the limit. The sizes the entries declare are held
+    // against these before a byte is written; the bytes written are counted
+    // against them as they are written, whatever the entries declared.
+    const qint64 archiveBytes = std::max<qint64>(QFileInfo(archivePath).size(), 1);
+    const qint64 ratioCap = std::max(limits.ratioFloorBytes, archiveBytes * limits.maxRatio);
     const qint64 free = limits.freeBytes >= 0 ? limits.freeBytes : FreeBytesAt(target);
     // A margin beside the files for the folders and the rest of the work.
     constexpr qint64 kMargin = qint64(16) << 20;
-    if (free >= 0 && total + kMargin > free) {
-        SetError(error, QStringLiteral("אין די מקום פנוי בדיסק לפתיחת הקובץ ") + archivePath + QStringLiteral("\n") +
-                            QStringLiteral("נדרשים ") + QString::number((total + kMargin) >> 20) +
-                            QStringLiteral(" MB ופנויים ") + QString::number(free >> 20) + QStringLiteral(" MB"));
+    const qint64 spaceCap = free >= 0 ? free - kMargin : std::numeric_limits<qint64>::max();
+    const auto tooLarge = [&](qint64 bytes) {
+        SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" גדול מדי לפתיחה: תוכנו גדל פי ") +
+                            QString::number(bytes / archiveBytes) + QStringLiteral(" ויותר בפתיחתו"));
         return false;
-    }
+    };
+    const auto noRoom = [&](qint64 bytes) {
+        SetError(error, QStringLiteral("אין די מקום פנוי בדיסק לפתיחת הקובץ ") + archivePath + QStringLiteral("\n") +
+                            QStringLiteral("נדרשים ") + QString::number((bytes + kMargin) >> 20) +
+                            QStringLiteral(" MB ופנויים ") + QString::number(std::max<qint64>(free, 0) >> 20) +
+                            QStringLiteral(" MB"));
+        return false;
+    };
+    if (total > ratioCap) return tooLarge(total);
+    if (total > spaceCap) return noRoom(total);
 
     // Second pass: the data, in blocks, each entry checked against its size
     // and CRC.
     QByteArray buffer(qsizetype(kBlock), Qt::Uninitialized);
     std::size_t index = 0;
+    qint64 unpackedBytes = 0;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK && index < entries.size(); rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};
         QString text;
@@ -501,6 +507,14 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         ZPOS64_T written = 0;
         int got = 0;
         while ((got = unzReadCurrentFile(unz.get(), buffer.data(), unsigned(buffer.size()))) > 0) {
+            unpackedBytes += got;
+            if (unpackedBytes > limits.maxTotalBytes || unpackedBytes > ratioCap || unpackedBytes > spaceCap) {
+                file.close();
+                unzCloseCurrentFile(unz.get());
+                return unpackedBytes > spaceCap && unpackedBytes <= ratioCap && unpackedBytes <= limits.maxTotalBytes
+                           ? noRoom(unpackedBytes)
+                           : tooLarge(unpackedBytes);
+            }
             written += ZPOS64_T(got);
             if (written > e.size || file.write(buffer.constData(), got) != got) break;
         }

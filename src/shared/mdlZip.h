@@ -51,9 +51,10 @@ private:
 struct UnzipLimits {
     qint64 maxTotalBytes = qint64(64) << 30;  // 64 GiB
     int maxEntries = 200000;
-    // An archive that unpacks to more than maxRatio times its own size is no
-    // backup (record files pack to a tenth or so, a folder of blank records
-    // to a few hundredths), once it unpacks to more than ratioFloorBytes.
+    // An archive that unpacks to more than maxRatio times its own length on
+    // the disk is no backup (record files pack to a tenth or so, a folder of
+    // blank records to a few hundredths), once it unpacks to more than
+    // ratioFloorBytes.
     int maxRatio = 200;
     qint64 ratioFloorBytes = qint64(64) << 20;
     // Free bytes of the target's disk; -1: as the file system reports them.
@@ -64,8 +65,11 @@ struct UnzipLimits {
 // entry is checked before anything is written: its name must stay inside the
 // target (no absolute path, drive letter or ".."), it must not be a link, no
 // two entries may name one file (in any letter case), and the archive's
-// entries and sizes must stay within the limits and the free space of the
-// target's disk; every entry's data must match its CRC and size. Names are
+// entries and the sizes they declare must stay within the limits and the
+// free space of the target's disk; the bytes written are counted against the
+// same limits as they are written, whatever the entries declare (an archive
+// that goes past them is too large, not damaged); every entry's data must
+// match its CRC and size. Names are
 // read as UTF-8 when the entry says so (general-purpose flag bit 11) or
 // carries a Unicode path field (0x7075) matching its name, or was made on
 // Unix with a name that is UTF-8 (Info-ZIP zip), else as code page 1255.

@@ -16,6 +16,7 @@
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
+#include "shared/restoreswap.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
@@ -202,6 +203,9 @@ int OpenCurrentTik() {
     // A stem that names no file (the chooser may have entered one since)
     // builds no paths from its characters.
     gTikStem = IsNumflStem(gRecNumfl.stem.str()) ? gRecNumfl.stem.str() : QString();
+    // A restore of the business file cut off in the middle is finished or
+    // undone before anything of the file is read.
+    FinishInterruptedRestore();
     BuildPathPrefixes();
     SetMainCaption();
     return 0;

@@ -1,15 +1,30 @@
 #include "shared/yearcheck.h"
 
+#include <cmath>
+#include <cstring>
+
+#include <QDate>
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
+#include "platform/cp1255.h"
 #include "shared/globals.h"
+#include "shared/reclkh.h"
+#include "shared/records.h"
+#include "shared/sidemark.h"
 
 namespace kem {
 namespace {
+
+// How many of the last records of a shared file the opening reads.
+constexpr std::int32_t kJournalTail = 1024;
+constexpr std::int32_t kIndexTail = 64;
+constexpr std::int32_t kCustomerTail = 64;
+constexpr std::int32_t kMamRecords = 32;
+constexpr int kMamNumbersBytes = 568;
 
 std::function<std::vector<YearFileDamage>()>& Source() {
     static std::function<std::vector<YearFileDamage>()> source;
@@ -31,7 +46,145 @@ constexpr SharedFile kSharedFiles[] = {
     {"klt", 256}, {"ind", 1024}, {"lkh", 2048}, {"mam", 1024}, {"klk", 512}, {"nbs", 512}, {"hkz", 384},
 };
 
+template <class R> R RecordAt(const char* bytes) {
+    R rec;
+    std::memcpy(static_cast<void*>(&rec), bytes, sizeof rec);
+    return rec;
+}
+
+const QString kNotADate = QStringLiteral("תאריך שאינו תאריך");
+const QString kNotAnAmount = QStringLiteral("סכום שאינו מספר");
+const QString kBadText = QStringLiteral("טקסט שאינו טקסט");
+const QString kBadLink = QStringLiteral("קישור לרשומה שאינה קיימת");
+
+QString JournalFault(const char* bytes, std::int32_t records) {
+    const RecKlt r = RecordAt<RecKlt>(bytes);
+    if (!IsDateOrBlank(r.date.bytes)) return kNotADate;
+    // (Zero bytes stand where a record cut short was filled up by its repair.)
+    if (r.chodesh < 0 || r.chodesh > 12) return QStringLiteral("חודש קליטה מחוץ לתחום");
+    if (!IsAmount(r.schoomkollelmam) || !IsAmount(r.schoommam)) return kNotAnAmount;
+    if (r.dbcr.bytes[0] != 0 && !IsSideOrBlank(r.dbcr.bytes[0])) return QStringLiteral("סימן חובה/זכות שגוי");
+    if (r.misparlk < 0) return QStringLiteral("מספר לקוח שלילי");
+    if (r.misparindex < 0) return QStringLiteral("מספר סעיף שלילי");
+    if (r.nextInd < 0 || r.nextInd > records || r.nextLkh < 0 || r.nextLkh > records) return kBadLink;
+    return {};
+}
+
+QString IndexFault(const char* bytes, std::int32_t journalRecords) {
+    const RecInd r = RecordAt<RecInd>(bytes);
+    const char type = r.type.bytes[0];
+    if (type < '0' || type > '9') return QStringLiteral("סוג סעיף מחוץ לתחום");
+    if (!IsPlainText(r.key.bytes, int(sizeof r.key.bytes), true) ||
+        !IsPlainText(r.name.bytes, int(sizeof r.name.bytes), true))
+        return kBadText;
+    if (!std::isfinite(r.vatRate) || r.vatRate < 0 || r.vatRate > 100) return QStringLiteral("שיעור מע\"מ מחוץ לתחום");
+    if (!IsAmount(r.total447)) return kNotAnAmount;
+    if (r.chainFirst < 0 || r.chainFirst > journalRecords || r.chainLast < 0 || r.chainLast > journalRecords)
+        return kBadLink;
+    return {};
+}
+
+QString CustomerFault(const char* bytes, std::int32_t journalRecords) {
+    const RecLkh r = RecordAt<RecLkh>(bytes);
+    if (!IsPlainText(r.code.bytes, int(sizeof r.code.bytes)) || !IsPlainText(r.name.bytes, int(sizeof r.name.bytes)))
+        return kBadText;
+    if (!IsAmount(r.balance) || !IsAmount(r.depositBalance) || !IsAmount(r.clientExpenseBalance)) return kNotAnAmount;
+    if (r.chainHead < 0 || r.chainHead > journalRecords || r.chainTail < 0 || r.chainTail > journalRecords)
+        return kBadLink;
+    return {};
+}
+
+// A month record: numbers, then blanks (as every month record is made).
+QString MonthFault(const char* bytes) {
+    for (int i = kMamNumbersBytes; i < int(sizeof(RecMam)); ++i)
+        if (bytes[i] != ' ') return QStringLiteral("תוכן שאינו של רשומת חודש");
+    return {};
+}
+
+// The faults of records first..last of a file that is whole; nothing when
+// it is missing, empty or cut (a cut file is named for that).
+std::optional<YearFileDamage> CheckRecords(const QString& path, int recordLength, std::int32_t tail,
+                                           const std::function<QString(const char*)>& fault) {
+    RecordFile f;
+    if (HostPath(path).isEmpty() || f.tryOpen(path, recordLength, RecordFile::Access::ReadOnly) != 0) return std::nullopt;
+    const std::int64_t length = f.length();
+    if (length == 0 || length % recordLength != 0) return std::nullopt;
+    const std::int32_t records = std::int32_t(length / recordLength);
+    RecordFaults faults;
+    RecordScanner scan(f, std::max<std::int32_t>(1, records - tail + 1), records);
+    while (const char* rec = scan.next()) faults.add(scan.number(), fault(rec));
+    if (faults.count == 0) return std::nullopt;
+    return GarbledRecordsDamage(path, faults);
+}
+
+std::int32_t WholeRecordsOf(const QString& path, int recordLength) {
+    const QString host = HostPath(path);
+    return host.isEmpty() ? 0 : std::int32_t(QFileInfo(host).size() / recordLength);
+}
+
+// The repair of a month file cut inside a record: the cut record is made
+// whole with what a new month record holds from the cut on (numbers 0,
+// then blanks), and the records a month file holds are added as new ones.
+void CompleteMonthFile(const QString& path) {
+    ClearRecordFileDamage(HostPath(path));
+    RecordFile f;
+    f.open(path, int(sizeof(RecMam)), RecordFile::Access::Shared);
+    RecordFileLock lock(f);
+    RecMam blank{};
+    blank.filler.clear();
+    const char* fresh = reinterpret_cast<const char*>(&blank);
+    const std::int64_t length = f.length();
+    const std::int32_t cut = std::int32_t(length / std::int64_t(sizeof(RecMam))) + 1;
+    const int kept = int(length % std::int64_t(sizeof(RecMam)));
+    if (kept != 0) {
+        char rec[sizeof(RecMam)];
+        f.read(cut, rec);
+        std::memcpy(rec + kept, fresh + kept, sizeof rec - std::size_t(kept));
+        f.write(cut, rec);
+    }
+    for (std::int32_t n = f.count() + 1; n <= kMamRecords; ++n) f.write(n, blank);
+    f.sync();
+}
+
 } // namespace
+
+bool IsDateOrBlank(const char* d) {
+    if (std::memcmp(d, "        ", 8) == 0) return true;
+    for (int i = 0; i < 8; ++i)
+        if (d[i] < '0' || d[i] > '9') return false;
+    auto num = [d](int at, int width) {
+        int v = 0;
+        for (int i = 0; i < width; ++i) v = v * 10 + (d[at + i] - '0');
+        return v;
+    };
+    const int year = num(4, 4);
+    return year >= 1900 && year <= 2099 && QDate::isValid(year, num(2, 2), num(0, 2));
+}
+
+bool IsAmount(double v) { return std::isfinite(v) && std::fabs(v) < 1e13; }
+
+bool IsPlainText(const char* field, int width, bool zeroBytes) {
+    for (int i = 0; i < width; ++i) {
+        const auto b = static_cast<unsigned char>(field[i]);
+        if (b == 0 && zeroBytes) continue;
+        if (b < 0x20 || b == 0x7F || (b >= 0x80 && IsUndefinedCp1255(Cp1255ToUnicode(b)))) return false;
+    }
+    return true;
+}
+
+bool IsSideOrBlank(char mark) { return mark == ' ' || IsDebitByte(mark) || IsCreditByte(mark); }
+
+YearFileDamage GarbledRecordsDamage(const QString& path, const RecordFaults& faults) {
+    YearFileDamage d;
+    d.path = path;
+    d.reason = faults.count == 1
+                   ? QStringLiteral("תוכן הרשומה מספר ") + QString::number(faults.first) +
+                         QStringLiteral(" אינו תקין: ") + faults.reason
+                   : QString::number(faults.count) + QStringLiteral(" רשומות אינן תקינות, הראשונה מספר ") +
+                         QString::number(faults.first) + QStringLiteral(": ") + faults.reason;
+    d.repair = QStringLiteral("לא ניתן לתקן את הקובץ בתוכנה: יש לשחזר אותו מגיבוי (גיבוי ושיחזור בכווץ)");
+    return d;
+}
 
 std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int recordLength) {
     const QString host = HostPath(path);
@@ -54,6 +207,24 @@ std::vector<YearFileDamage> FindYearFileDamage() {
     if (gIndPath.isEmpty()) return found;
     for (const SharedFile& f : kSharedFiles)
         if (auto d = CutInsideRecordDamage(gIndPath + QLatin1String(f.ext), f.recordLength)) found.push_back(*d);
+    // A month file cut inside a record is made whole as a month file.
+    for (YearFileDamage& d : found)
+        if (d.path == gIndPath + QStringLiteral("mam")) d.fix = [path = d.path] { CompleteMonthFile(path); };
+
+    // The contents of the last records (the journal's links, the accounts'
+    // chains are checked against the journal's length).
+    const QString klt = gIndPath + QStringLiteral("klt");
+    const std::int32_t journal = WholeRecordsOf(klt, int(sizeof(RecKlt)));
+    const auto check = [&found](std::optional<YearFileDamage> d) {
+        if (d) found.push_back(std::move(*d));
+    };
+    check(CheckRecords(klt, int(sizeof(RecKlt)), kJournalTail,
+                       [journal](const char* r) { return JournalFault(r, journal); }));
+    check(CheckRecords(gIndPath + QStringLiteral("ind"), int(sizeof(RecInd)), kIndexTail,
+                       [journal](const char* r) { return IndexFault(r, journal); }));
+    check(CheckRecords(gIndPath + QStringLiteral("lkh"), int(sizeof(RecLkh)), kCustomerTail,
+                       [journal](const char* r) { return CustomerFault(r, journal); }));
+    check(CheckRecords(gIndPath + QStringLiteral("mam"), int(sizeof(RecMam)), kMamRecords, MonthFault));
     if (Source())
         for (YearFileDamage& d : Source()()) found.push_back(std::move(d));
     return found;
@@ -62,9 +233,15 @@ std::vector<YearFileDamage> FindYearFileDamage() {
 QString YearFileDamageMessage(const std::vector<YearFileDamage>& damage) {
     QString text = damage.size() == 1 ? QStringLiteral("נמצא קובץ פגום בתיק ") : QStringLiteral("נמצאו קבצים פגומים בתיק ");
     text += gTikNumber + QStringLiteral(" לשנת ") + gShnatMas + QStringLiteral(":");
-    for (const YearFileDamage& d : damage) text += QStringLiteral("\n") + d.path + QStringLiteral(" - ") + d.reason;
-    text += QStringLiteral("\n") + QStringLiteral("לא ייכתב דבר בקבצים אלה עד שיתוקנו.") + QStringLiteral("\n") +
-            QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים");
+    bool repairs = false, restores = false;
+    for (const YearFileDamage& d : damage) {
+        text += QStringLiteral("\n") + d.path + QStringLiteral(" - ") + d.reason;
+        (d.fix ? repairs : restores) = true;
+    }
+    text += QStringLiteral("\n") + QStringLiteral("לא ייכתב דבר בקבצים אלה עד שיתוקנו.");
+    if (repairs) text += QStringLiteral("\n") + QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים");
+    if (restores)
+        text += QStringLiteral("\n") + QStringLiteral("קובץ שתוכנו אינו תקין יש לשחזר מגיבוי: גיבוי ושיחזור בכווץ");
     return text;
 }
 

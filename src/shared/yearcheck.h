@@ -1,9 +1,12 @@
 #pragma once
 // The check of the year's record files when the year opens. A file cut
-// inside a record, or one whose records contradict the files beside it (a
-// header file shorter than its lines and movements show), is named to the
+// inside a record, one whose records contradict the files beside it (a
+// header file shorter than its lines and movements show, a lines file
+// shorter than its headers show), or one whose last records (every header
+// of a document file) do not hold what such records must, is named to the
 // user, and nothing is written into it (platform/RecordFile.h) until the
 // service menu's repair of damaged files has mended it.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,13 +19,44 @@ struct YearFileDamage {
     QString path;                // the program's path of the file
     QString reason;              // what is wrong, in Hebrew
     QString repair;              // what the repair does, in Hebrew
-    std::function<void()> fix;   // the repair; throws FileError
+    std::function<void()> fix;   // the repair; throws FileError. Empty when
+                                 // only a restore from a backup mends it.
 };
 
 // A file of the year cut inside a record: its repair fills the last record up
 // with zero bytes, so that nothing that was written is lost and the record's
 // number is never given again. Nothing when the file is whole or missing.
 std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int recordLength);
+
+// What a record of the year's files must hold, read from its stored bytes:
+// a date field "ddmmyyyy" that is a date (years 1900 to 2099) or blanks; an
+// amount that is a finite number within the program's amounts; a text of
+// code page 1255 without control bytes or bytes the code page lacks (zero
+// bytes too, when the field may hold them); a side mark "ח", "ז" or blank.
+bool IsDateOrBlank(const char* field);
+bool IsAmount(double value);
+bool IsPlainText(const char* field, int width, bool zeroBytes = false);
+bool IsSideOrBlank(char mark);
+
+// The records of a file that do not hold what they must: the first of them
+// and why, and how many there are.
+struct RecordFaults {
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    QString reason;
+    void add(std::int32_t record, const QString& why) {
+        if (why.isEmpty()) return;
+        if (count++ == 0) {
+            first = record;
+            reason = why;
+        }
+    }
+};
+
+// A file whose records hold what no record of it may (garbled, zeroed or
+// overwritten contents): named like a cut file; it has no repair of its own,
+// the file is to be restored from a backup (fix is empty).
+YearFileDamage GarbledRecordsDamage(const QString& path, const RecordFaults& faults);
 
 // The files of the folders above this one (the issued documents), checked by
 // the source they register; called after the shared files.

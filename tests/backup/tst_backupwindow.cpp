@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <minizip/zip.h>
 
@@ -138,6 +139,69 @@ TEST_F(BackupWindow, WholeFileBackupPacksTheFolderAndCopiesTheArchiveToTheChosen
     EXPECT_EQ(ui.lastText(), QStringLiteral("לא הועתק כל קובץ כי לחצת על ביטול"));
 }
 
+TEST_F(BackupWindow, AFolderNoDriveHoldsTakesTheArchiveUnderItsOwnPath) {
+    // The dialog browses the whole machine: a folder that no drive of the
+    // drive map holds comes back as the machine's own path.
+    QTemporaryDir outside;
+    dialogs.answerSave(outside.filePath(QStringLiteral("anything.zip")));
+    w->RunBackup(1);
+    const QString copy = outside.filePath(QStringLiteral("0001_KEM.zip"));
+    ASSERT_TRUE(QFileInfo(copy).isFile()) << ui.lastText().toStdString();
+    EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"))).size());
+    EXPECT_TRUE(ui.lastText().endsWith(copy)) << ui.lastText().toStdString();
+}
+
+TEST_F(BackupWindow, AFolderTheArchiveCannotGoIntoIsRefusedInTheDialog) {
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    dialogs.answerSave(QStringLiteral("C:\\nowhere\\x.zip"));
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    w->RunBackup(1);
+    ASSERT_EQ(dialogs.saveRequests.size(), 2);
+    bool refused = false;
+    for (const MsgBoxRequest& r : ui.shown) refused |= r.text.startsWith(QStringLiteral("לא ניתן לכתוב בתיקיה C:\\nowhere\\"));
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
+}
+
+TEST_F(BackupWindow, AnArchiveThatCouldNotBeCopiedStaysUntilItIsCopiedOrReplaced) {
+    // Something in the chosen folder stands where the copy would go.
+    QDir().mkpath(host(QStringLiteral("C:\\save\\0001_KEM.zip")));
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    w->RunBackup(1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ניתן להעתיק את הקובץ אל C:\\save\\0001_KEM.zip")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("נשאר במקומו"))) << ui.lastText().toStdString();
+    const QString archive = host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    QFile built(archive);
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    const QByteArray bytes = built.readAll();
+    built.close();
+
+    // Other backups and restores empty temp of everything but it.
+    w->RunBackup(3);
+    w->RunRestore(3);
+    EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("C:\\kem_win\\temp\\AllCompanies_KEM.zip"))));
+    ASSERT_TRUE(QFileInfo::exists(archive));
+
+    // The same backup asks before it builds another in its place.
+    put("0001.hkm", "changed");
+    ui.answer(kMsgNo);
+    w->RunBackup(1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הגיבוי לא בוצע"))) << ui.lastText().toStdString();
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    EXPECT_EQ(built.readAll(), bytes);
+    built.close();
+    QDir().rmdir(host(QStringLiteral("C:\\save\\0001_KEM.zip")));
+    ui.answer(kMsgYes);
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    w->RunBackup(1);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הועתק לנתיב שנבחר"))) << ui.lastText().toStdString();
+    // Copied, it is an archive of temp like any other: the next run removes it.
+    w->RunBackup(3);
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    EXPECT_TRUE(QDir(host(QStringLiteral("C:\\kem_win\\temp"))).entryList({QStringLiteral("*.notcopied")}, QDir::Files).isEmpty());
+}
+
 TEST_F(BackupWindow, YearBackupGoesToTheYearsFolderAndClosesTheWindow) {
     w->RunBackup(4);
     const QString name = QStringLiteral("gib\\2025\\00012025_") +
@@ -244,6 +308,31 @@ TEST_F(BackupWindow, ARestoreWaitsForTheOtherStationsToLeaveTheFile) {
     w->RunRestore(3);
     EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
     EXPECT_EQ(live("000125.klt"), QByteArray(5000, 'j'));
+}
+
+TEST_F(BackupWindow, TheRestoreLetsTheBusinessFileGoBeforeAnyMessageWaits) {
+    backUpToSave();
+    put("000125.klt", "changed");
+    // While a box waits for the user, another station can take the business
+    // file's lock (a lock of its own on the file, as another process has).
+    const QByteArray lck = QFile::encodeName(host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+    QStringList underLock;
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        const int fd = ::open(lck.constData(), O_RDWR | O_CREAT, 0666);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) underLock << r.text;
+        ::close(fd);
+    };
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    // and when a file cannot be replaced
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    QDir().mkpath(host(QStringLiteral("C:\\kem_win\\0001\\000125m.hms")));
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא ניתן להחליף את הקובץ "))) << ui.lastText().toStdString();
+    EXPECT_TRUE(underLock.isEmpty()) << underLock.join(u'|').toStdString();
+    ui.whileShown = {};
 }
 
 TEST_F(BackupWindow, OneYearRestoreTakesTheYearAndTheMultiYearFilesOnlyWhenTicked) {

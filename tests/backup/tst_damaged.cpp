@@ -5,7 +5,16 @@
 
 #include <cstring>
 
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "backup/mdlKvatzimPgumim.h"
+#include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
@@ -13,6 +22,9 @@
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
+#include "shared/mamfiles.h"
+#include "shared/reclkh.h"
+#include "shared/records.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
 #include "support/TikTestSupport.h"
@@ -44,11 +56,20 @@ protected:
         }
         write("hms", hms);
         OpenFileHms();
+        // No box waits for the user while the business file is held alone.
+        ui.whileShown = [this](const MsgBoxRequest& r) {
+            const QString lck = book.drive().host(QStringLiteral("C:\\kem_win\\0001\\0001.lck"));
+            const int fd = ::open(QFile::encodeName(lck).constData(), O_RDONLY);
+            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) boxesUnderLock << r.text;
+            if (fd >= 0) ::close(fd);
+        };
     }
     void TearDown() override {
         CheckYearFiles(); // no mark passes to the next test
         SetYearFileDamageSource({});
+        EXPECT_TRUE(boxesUnderLock.isEmpty()) << boxesUnderLock.join(u'|').toStdString();
     }
+    QStringList boxesUnderLock;
 
     void write(const char* ext, const QByteArray& bytes) {
         book.drive().writeFile(gMismachPath + QLatin1String(ext), bytes);
@@ -66,6 +87,7 @@ protected:
             h.Customer = std::int16_t(100 + i);
             h.FirstLine = 2 * i + 1;
             h.Date.set(QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0')) + QStringLiteral("032025"));
+            h.Structure.set(QStringLiteral("0"));
             heads += Bytes(h);
             for (int l = 0; l < 2; ++l) {
                 RecMismachLine line{};
@@ -73,14 +95,16 @@ protected:
                 line.Customer = std::int16_t(100 + i);
                 line.SumGross = 117;
                 lines += Bytes(line);
+                RecTna m{};
+                m.SourceKind = kTnaHesh;
+                m.Customer = std::int16_t(100 + i);
+                m.Date.set(QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0')) + QStringLiteral("032025"));
+                m.Transferred.set(QStringLiteral("0"));
+                m.DebitCredit.set(QString(kMarkDebit));
+                m.DocNumber.set(QString::number(n));
+                m.Amount = 117;
+                movements += Bytes(m);
             }
-            RecTna m{};
-            m.SourceKind = kTnaHesh;
-            m.Customer = std::int16_t(100 + i);
-            m.Date.set(QStringLiteral("%1").arg(i + 1, 2, 10, QChar(u'0')) + QStringLiteral("032025"));
-            m.DocNumber.set(QString::number(n));
-            m.Amount = 234;
-            movements += Bytes(m);
         }
         write("mr1", heads);
         write("mm1", lines);
@@ -93,6 +117,8 @@ protected:
         OpenMismachHesh();
         RecMismachHead h{};
         h.Number = NextMismachNumber();
+        h.Date.set(QStringLiteral("20032025"));
+        h.Structure.set(QStringLiteral("0"));
         try {
             RecordFileLock lock(gMismachHeadFile);
             gMismachHeadFile.write(gMismachHeadFile.count() + 1, h);
@@ -105,6 +131,101 @@ protected:
     BusinessFile book{QStringLiteral("0001"), 2025};
     ScriptedInteraction ui;
 };
+
+TEST_F(DamagedFiles, AMonthFileCutBelowHalfARecordIsNamedNotMadeAgain) {
+    // What was left of the month file: the first 300 bytes of record 1.
+    const QByteArray left(300, char(7));
+    book.write(QStringLiteral("mam"), left);
+    OpenFileMam();  // the year's opening opens it before the check
+    EXPECT_EQ(book.read(QStringLiteral("mam")), left);
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(gIndPath + QStringLiteral("mam"))) << ui.lastText().toStdString();
+    EXPECT_EQ(book.read(QStringLiteral("mam")), left);
+
+    // Repaired, it is a month file of 32 records that keeps what was left.
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+    const QByteArray mam = book.read(QStringLiteral("mam"));
+    ASSERT_EQ(mam.size(), 32 * 1024);
+    EXPECT_EQ(mam.left(300), left);
+    EXPECT_EQ(mam.mid(300, 268), QByteArray(268, '\0'));
+    EXPECT_EQ(mam.mid(568, 456), QByteArray(456, ' '));
+}
+
+TEST_F(DamagedFiles, FilesOfWholeLengthWithGarbledContentsAreNamed) {
+    // A year whose files hold what the program writes.
+    issue(4010);
+    QByteArray journal;
+    for (int i = 1; i <= 3; ++i) {
+        RecKlt k{};
+        k.date.set(QStringLiteral("15032025"));
+        k.soogmam.set(QStringLiteral("0"));
+        k.pratim.set(QStringLiteral("שכר טרחה"));
+        k.dbcr.set(QString(kMarkCredit));
+        k.schoomkollelmam = 117 * i;
+        k.schoommam = 17 * i;
+        k.chodesh = 3;
+        k.misparindex = 1;
+        k.misparlk = 1;
+        journal += Bytes(k);
+    }
+    book.write(QStringLiteral("klt"), journal);
+    RecInd income{};
+    income.type.set(QStringLiteral("1"));
+    income.key.set(QStringLiteral("100"));
+    income.name.set(QStringLiteral("הכנסות"));
+    income.percent.clear();
+    income.vatRate = 17;
+    income.advancesFlag.set(QStringLiteral("1"));
+    income.reportGroup.set(QStringLiteral("1"));
+    income.filler.clear();
+    book.write(QStringLiteral("ind"), Bytes(income) + Bytes(income));
+    RecLkh customer = NewLkhRecord();
+    customer.code.set(QStringLiteral("1"));
+    customer.name.set(QStringLiteral("כהן"));
+    book.write(QStringLiteral("lkh"), Bytes(customer) + Bytes(customer));
+    OpenFileMam();
+    gMamFile.close();
+    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+
+    const struct {
+        QString path;
+        int recordLength;
+    } files[] = {
+        {gIndPath + QStringLiteral("klt"), 256},    {gIndPath + QStringLiteral("ind"), 1024},
+        {gIndPath + QStringLiteral("lkh"), 2048},   {gIndPath + QStringLiteral("mam"), 1024},
+        {gMismachPath + QStringLiteral("mr1"), 1024}, {gMismachPath + QStringLiteral("tna"), 512},
+    };
+    QRandomGenerator random(77);
+    for (const auto& f : files) {
+        const QByteArray sound = book.drive().readFile(f.path);
+        for (const char* garbage : {"random", "0xFF", "zeros"}) {
+            SCOPED_TRACE(f.path.toStdString() + " " + garbage);
+            QByteArray last(f.recordLength, '\0');
+            if (std::strcmp(garbage, "random") == 0)
+                for (char& b : last) b = char(random.bounded(256));
+            else if (std::strcmp(garbage, "0xFF") == 0)
+                last.fill(char(0xFF));
+            book.drive().writeFile(f.path, sound.left(sound.size() - f.recordLength) + last);
+            ui.shown.clear();
+            EXPECT_FALSE(CheckYearFiles());
+            EXPECT_TRUE(ui.lastText().contains(f.path + QStringLiteral(" - "))) << ui.lastText().toStdString();
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אינו תקין"))) << ui.lastText().toStdString();
+            // Nothing more is written into it.
+            RecordFile file;
+            file.open(f.path, f.recordLength, RecordFile::Access::Shared);
+            EXPECT_THROW(file.write(1, sound.constData()), FileError);
+            file.close();
+            // Only a backup mends it; the service entry says so.
+            ui.shown.clear();
+            BdikatKvatzimPgumim();
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("גיבוי ושיחזור בכווץ"))) << ui.lastText().toStdString();
+            book.drive().writeFile(f.path, sound);
+            EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        }
+    }
+}
 
 TEST_F(DamagedFiles, AHeaderFileCutInsideItsLastRecordGivesNoIssuedNumberAgain) {
     issue(4009);
@@ -163,17 +284,156 @@ TEST_F(DamagedFiles, AnEmptiedHeaderFileIsNamedAndItsHeadersComeBackFromLinesAnd
     EXPECT_FALSE(headerWriteRefused());
 }
 
+TEST_F(DamagedFiles, AHeaderFileThatLostItsLastRecordsIsNamedAndTheirNumbersAreNotGivenAgain) {
+    for (const int lost : {1, 3}) {
+        SCOPED_TRACE(lost);
+        // Ten invoices, 4001 to 4010; the last headers are gone, their lines
+        // and movements are there.
+        issue(4010);
+        write("mr1", read("mr1").left((10 - lost) * 1024));
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mr1"))) << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עד מספר 4010"))) << ui.lastText().toStdString();
+        EXPECT_TRUE(headerWriteRefused()) << "the next save would take " << 4011 - lost << " again";
+
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+        OpenMismachHesh();
+        EXPECT_EQ(NextMismachNumber(), 4011);
+        EXPECT_FALSE(headerWriteRefused());
+    }
+}
+
 TEST_F(DamagedFiles, WhatAnInterruptedSaveLeavesIsNoDamage) {
-    // The lines and movement of 4006 were written, its header not: the save
-    // of that kind takes them back (or the number is free for the next one).
-    issue(4006);
-    write("mr1", read("mr1").left(5 * 1024));
+    // A save of 4006 cut off after its line, before its header: the lines
+    // of the number it took are there, and its journal is not settled. The
+    // next save of the kind (or the year's opening) takes the line back.
+    issue(4005);
+    CloseMismachFiles();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        OpenMismachHesh();
+        DocumentSave save(gMismachHeadFile, kFirst);
+        RecMismachLine l{};
+        l.Number = save.number();
+        l.SumGross = 117;
+        save.append(gMismachLineFile, &l);
+        _exit(0);  // as a station that is killed: nothing is taken back
+    }
+    int status = 1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(read("mm1").size(), 11 * 1024);
     EXPECT_TRUE(CheckYearFiles());
-    EXPECT_TRUE(ui.shown.isEmpty());
-    EXPECT_FALSE(headerWriteRefused());
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    EXPECT_TRUE(RecordFileDamage(book.drive().host(gMismachPath + QStringLiteral("mr1"))).isEmpty());
+
+    RecoverDocumentSaves();
+    EXPECT_EQ(read("mm1").size(), 10 * 1024);
+    EXPECT_TRUE(CheckYearFiles());
     ui.shown.clear();
     BdikatKvatzimPgumim();
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא נמצאו קבצים פגומים"))) << ui.lastText().toStdString();
+}
+
+TEST_F(DamagedFiles, ALinesFileShorterThanItsHeadersShowIsNamedAndItsLostLinesAreNeverAnothersDocument) {
+    // Ten invoices of two lines each (records 1 to 20); the lines file
+    // loses its last records.
+    const struct {
+        int lost;
+        QString documents;
+    } cases[] = {
+        {1, QStringLiteral("4010")},
+        {3, QStringLiteral("4009, 4010")},
+        {10, QStringLiteral("4006, 4007, 4008, 4009, 4010")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        issue(4010);
+        write("mm1", read("mm1").left((20 - c.lost) * 1024));
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mm1"))) << ui.lastText().toStdString();
+        // No new line goes where the headers of old documents point.
+        OpenMismachHesh();
+        RecMismachLine line{};
+        line.Number = 4011;
+        EXPECT_THROW(gMismachLineFile.append(line), FileError);
+        EXPECT_EQ(read("mm1").size(), (20 - c.lost) * 1024);
+
+        // The repair says which documents lost lines and keeps their records
+        // theirs; the next document's lines come after them.
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        ASSERT_GE(ui.shown.size(), 2);
+        EXPECT_TRUE(ui.shown[ui.shown.size() - 2].text.contains(QStringLiteral("המסמכים ") + c.documents))
+            << ui.shown[ui.shown.size() - 2].text.toStdString();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+        const QByteArray lines = read("mm1");
+        ASSERT_EQ(lines.size(), 20 * 1024);
+        for (int r = 0; r < 20; ++r) {
+            RecMismachLine l{};
+            std::memcpy(&l, lines.constData() + r * 1024, sizeof l);
+            EXPECT_EQ(l.Number, kFirst + r / 2) << "line record " << r + 1;
+        }
+        OpenMismachHesh();
+        EXPECT_EQ(gMismachLineFile.append(line), 21);
+    }
+}
+
+TEST_F(DamagedFiles, OldDocumentsWhoseLinesAnotherDocumentTookAreNamed) {
+    // The lines file lost its last three records and a new invoice, 4011,
+    // was saved over them: the first line of 4010 is now one of 4011's (and
+    // so is the second of 4009).
+    issue(4010);
+    QByteArray lines = read("mm1").left(17 * 1024);
+    QByteArray heads = read("mr1");
+    QByteArray movements = read("tna");
+    RecMismachHead h{};
+    h.Number = 4011;
+    h.Customer = 111;
+    h.FirstLine = 18;
+    h.Date.set(QStringLiteral("11032025"));
+    heads += Bytes(h);
+    for (int l = 0; l < 2; ++l) {
+        RecMismachLine line{};
+        line.Number = 4011;
+        line.Customer = 111;
+        line.SumGross = 117;
+        lines += Bytes(line);
+        RecTna m{};
+        m.SourceKind = kTnaHesh;
+        m.Customer = 111;
+        m.Date.set(QStringLiteral("11032025"));
+        m.Transferred.set(QStringLiteral("0"));
+        m.DebitCredit.set(QString(kMarkDebit));
+        m.DocNumber.set(QStringLiteral("4011"));
+        m.Amount = 117;
+        movements += Bytes(m);
+    }
+    write("mr1", heads);
+    write("mm1", lines);
+    write("tna", movements);
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אבדו שורות של המסמכים 4010"))) << ui.lastText().toStdString();
+
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+    // 4010 points at lines of its own now, one for each of its movements,
+    // not at 4011's.
+    const QByteArray repaired = read("mm1");
+    ASSERT_EQ(repaired.size(), 21 * 1024);
+    RecMismachHead tenth{};
+    std::memcpy(&tenth, read("mr1").constData() + 9 * 1024, sizeof tenth);
+    EXPECT_EQ(tenth.FirstLine, 20);
+    for (int r : {19, 20}) {
+        RecMismachLine own{};
+        std::memcpy(&own, repaired.constData() + r * 1024, sizeof own);
+        EXPECT_EQ(own.Number, 4010);
+    }
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // never leaves its folder.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
@@ -269,6 +271,82 @@ TEST(Zip, DamagedTruncatedAndOversizedArchivesAreRefused) {
     limits = {};
     limits.maxEntries = 1;
     EXPECT_FALSE(UnzipArchive(t.path(), bomb, {}, nullptr, limits));
+}
+
+// A zip64 archive of one entry whose sizes say 4 GiB - 1, packed and
+// unpacked alike (as a tool writes them when it has not counted), over the
+// deflated data of `zeros` zero bytes: what the sizes say and what the data
+// give are two things.
+QByteArray Zip64OfUncountedSizes(qint64 zeros) {
+    const QByteArray name = "0001/zeros";
+    const QByteArray data = DeflatedZeros(zeros);
+    QByteArray out;
+    auto le = [&out](quint64 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.append(char(v >> (8 * i) & 0xFF));
+    };
+    auto zip64Extra = [&] {
+        le(0x0001, 2);
+        le(16, 2);
+        le(0xFFFFFFFFu, 8);  // unpacked
+        le(0xFFFFFFFFu, 8);  // packed
+    };
+    const quint32 crc = 0;
+    le(0x04034b50, 4);  // local header
+    le(45, 2), le(0, 2), le(8, 2), le(0, 2), le(0x21, 2), le(crc, 4), le(0xFFFFFFFFu, 4), le(0xFFFFFFFFu, 4);
+    le(quint64(name.size()), 2), le(20, 2);
+    out += name;
+    zip64Extra();
+    out += data;
+    const quint64 directory = quint64(out.size());
+    le(0x02014b50, 4);  // central directory
+    le(45, 2), le(45, 2), le(0, 2), le(8, 2), le(0, 2), le(0x21, 2), le(crc, 4), le(0xFFFFFFFFu, 4), le(0xFFFFFFFFu, 4);
+    le(quint64(name.size()), 2), le(20, 2), le(0, 2), le(0, 2), le(0, 2), le(0, 4), le(0, 4);
+    out += name;
+    zip64Extra();
+    const quint64 directorySize = quint64(out.size()) - directory;
+    le(0x06054b50, 4);  // end of the central directory
+    le(0, 2), le(0, 2), le(1, 2), le(1, 2), le(directorySize, 4), le(directory, 4), le(0, 2);
+    return out;
+}
+
+TEST(Zip, AnArchiveWhoseSizesSayNothingTrueIsTooLargeNotDamaged) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("z64.zip"));
+    // 64 MiB of zeros in about 64 KB, its sizes saying the same 4 GiB packed
+    // and unpacked; the disk has room enough for what it declares.
+    Write(archive, Zip64OfUncountedSizes(qint64(64) << 20));
+    ASSERT_LT(QFileInfo(archive).size(), 200000);
+    UnzipLimits limits;
+    limits.freeBytes = qint64(1) << 40;
+    limits.ratioFloorBytes = 1 << 20;
+    QTemporaryDir t;
+    QString error;
+    EXPECT_FALSE(UnzipArchive(t.path(), archive, {}, &error, limits));
+    EXPECT_TRUE(error.contains(QStringLiteral("גדול מדי לפתיחה"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("פגום"))) << error.toStdString();
+    EXPECT_TRUE(Tree(t.path()).isEmpty());
+}
+
+TEST(Zip, EntriesCarryTheTimeTheirFileLastChanged) {
+    QTemporaryDir root, out;
+    const QString path = root.filePath(QStringLiteral("0001/000125.klt"));
+    Write(path, "klt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2021, 3, 14), QTime(9, 26, 54)), QFileDevice::FileModificationTime));
+    }
+    const QString archive = out.filePath(QStringLiteral("t.zip"));
+    ASSERT_TRUE(ZipFileList(root.path(), {"0001/000125.klt"}, archive));
+    unzFile z = unzOpen64(QFile::encodeName(archive).constData());
+    ASSERT_NE(z, nullptr);
+    ASSERT_EQ(unzGoToFirstFile(z), UNZ_OK);
+    unz_file_info64 fi{};
+    ASSERT_EQ(unzGetCurrentFileInfo64(z, &fi, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+    unzClose(z);
+    // The DOS date and time: 14 March 2021, 09:26:54.
+    const uLong expected = uLong((2021 - 1980) << 9 | 3 << 5 | 14) << 16 | uLong(9 << 11 | 26 << 5 | 54 / 2);
+    EXPECT_EQ(fi.dosDate, expected);
 }
 
 TEST(Zip, HebrewNamesAreStoredSoThatZipToolsShowThem) {

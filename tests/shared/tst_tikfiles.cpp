@@ -278,13 +278,14 @@ TEST_F(TikFiles, AFileCutInsideARecordIsNamedWhenTheYearOpensAndNothingIsWritten
     PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
     PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
     QByteArray journal;
-    for (int i = 1; i <= 10; ++i) {
+    for (int i = 1; i <= 11; ++i) {
         RecKlt r = Zeroed<RecKlt>();
+        r.date.set(QStringLiteral("15012013"));
         r.chodesh = 1;
         r.pratim.set(QString::number(i));
         journal += Bytes(r);
     }
-    journal += QByteArray(100, 'x'); // the eleventh movement, cut short
+    journal.chop(256 - 100); // the eleventh movement, cut short
     file.write(QStringLiteral("klt"), journal);
     OpenTikFiles();
     const QString klt = gIndPath + QStringLiteral("klt");

@@ -477,7 +477,7 @@ TEST_F(Startup, EntryStepsWithAFileOfTheComputersYear) {
     Install(QStringLiteral("000126"));
     drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("bdk")), "11\r\n");
     drive.writeFile(QStringLiteral("C:\\kem_win\\temp"), "a file");
-    RecLkh lkh = Zeroed<RecLkh>();
+    RecLkh lkh = NewLkhRecord();
     lkh.oldZip.set(QStringLiteral("54321"));
     lkh.oldBoxZip.set(QStringLiteral("11111"));
     lkh.oldMailZip.set(QStringLiteral("22222"));
