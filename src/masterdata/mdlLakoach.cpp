@@ -43,12 +43,6 @@ int LakoachPshoomaCount() {
     return std::min<int>(gPshoomaCount, kLakoachPshoomaMax);
 }
 
-QStringList LakoachPshoomaEntries() {
-    QStringList list = PshoomaPickList();
-    if (list.size() > kLakoachPshoomaMax + 1) list = list.mid(0, kLakoachPshoomaMax + 1);
-    return list;
-}
-
 QStringList ToshavEntries() {
     return {QStringLiteral("0 - תושב ישראל"), QStringLiteral("2 - תושב הרשות הפלסטינית"),
             QStringLiteral("4 - תושב חוץ")};
