@@ -7,7 +7,10 @@
 
 #include "issuing/mdlMismachim.h"
 #include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/frmTezoogatIndex.h"
 #include "masterdata/globals.h"
+#include "masterdata/indexglobals.h"
 #include "platform/FileError.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
@@ -15,11 +18,15 @@
 #include "settings/globals.h"
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
+#include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 
 namespace kem {
 namespace {
+
+// The column of the index account's key in the income keys grid.
+constexpr int kIndexKeyCol = 3;
 
 bool Checked(const VsGrid& g, int row, int col) {
     return g.Cell(CellProp::Checked, row, col).toInt() == int(CellCheck::Checked);
@@ -118,6 +125,15 @@ frmHagdarotHachnasot::frmHagdarotHachnasot(QWidget* parent)
     layout()->addWidget(cmdNext);
     connect(cmdNext, &QPushButton::clicked, this, [this] { accept(); });
     connect(pick_, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
+    // An index key must name an account of the index.
+    connect(grid_, &VsGrid::ValidateEdit, this, [this](int, int col, bool& cancel) {
+        if (col != kIndexKeyCol || kfula_) return;
+        const QString key = grid_->EditText();
+        if (IncomeKeyNamesAccount(key)) return;
+        ShowMessage(UnknownIncomeKeyMessage(key), ProgramTitle(), true);
+        cancel = true;
+    });
+    connect(grid_, &VsGrid::DblClick, this, [this] { PickIndexKey(); });
     resize(TwipsToPixels(9000), TwipsToPixels(kfula_ ? 7170 : 8400));
     if (kfula_) {
         setWindowTitle(QStringLiteral("עדכון מפתחות חשבונות הכנסות של הנה'ח כפולה"));
@@ -143,6 +159,23 @@ bool frmHagdarotHachnasot::store(int row, int col) {
     return true;
 }
 
+void frmHagdarotHachnasot::PickIndexKey() {
+    const int row = grid_->Row();
+    if (pickMode_ || kfula_ || grid_->Col() != kIndexKeyCol || row < 1 || row >= grid_->Rows()) return;
+    if (grid_->IsEditing()) grid_->FinishEditing(true);
+    OpenFileInd();
+    gIndFormMode = 2;
+    gIndPrintMode = false;
+    frmTezoogatIndex::ShowIndex(this);
+    // The viewer brings the main menus back when it closes.
+    ShellHideMenusForForm();
+    const std::int32_t account = gChosenIndAccount;
+    if (account < 1 || account > gIndFile.count()) return;
+    gIndFile.read(account, gRecInd);
+    grid_->setTextMatrix(row, kIndexKeyCol, gRecInd.key.trimmed());
+    GridAfterEdit(row, kIndexKeyCol);
+}
+
 bool frmHagdarotHachnasot::pick(int row) {
     const QString name = pick_->TextMatrix(row, 1).trimmed();
     if (name.isEmpty()) return false;
@@ -154,7 +187,7 @@ bool frmHagdarotHachnasot::pick(int row) {
 int frmHagdarotHachnasot::editLimit(int col) const {
     switch (col) {
     case 1: return 30;
-    case 3: return 8;
+    case kIndexKeyCol: return 8;
     case 4: return 10;
     default: return -1;
     }

@@ -59,6 +59,9 @@ public:
     // first-setup mode only the grid file is written.
     static void ShowHachnasot();
     bool kfulaMode() const { return kfula_; }
+    // A double-click on an index key: the account chosen in the index viewer
+    // gives the code its key.
+    void PickIndexKey();
 
 protected:
     void fill(VsGrid& grid) override;
