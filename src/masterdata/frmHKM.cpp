@@ -170,6 +170,13 @@ void frmHKM::build() {
     grid->addWidget(cboSnifim, row++, 1);
 
     for (const auto* d = joined; d != std::end(kBoxes); ++d) addBox(*d);
+    // The window has no save button: it says how it saves.
+    auto* saves = new QLabel(QStringLiteral("הפרטים נשמרים עם סגירת החלון (בכפתור הסגירה, Esc או F10)"), this);
+    saves->setObjectName(QStringLiteral("lblSaveOnClose"));
+    QFont bold = saves->font();
+    bold.setBold(true);
+    saves->setFont(bold);
+    grid->addWidget(saves, grid->rowCount(), 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
