@@ -12,6 +12,7 @@
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/FileError.h"
+#include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
@@ -126,12 +127,15 @@ frmHagdarotHachnasot::frmHagdarotHachnasot(QWidget* parent)
     connect(cmdNext, &QPushButton::clicked, this, [this] { accept(); });
     connect(pick_, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
     // An index key must name an account of the index.
-    connect(grid_, &VsGrid::ValidateEdit, this, [this](int, int col, bool& cancel) {
+    connect(grid_, &VsGrid::ValidateEdit, this, [this](int row, int col, bool& cancel) {
         if (col != kIndexKeyCol || kfula_) return;
         const QString key = grid_->EditText();
         if (IncomeKeyNamesAccount(key)) return;
-        ShowMessage(UnknownIncomeKeyMessage(key), ProgramTitle(), true);
+        AskYesNo(UnknownIncomeKeyQuestion(key), ProgramTitle(), 99);
         cancel = true;
+        if (gMsgAnswer != kMsgYes) return; // the user stays in the cell
+        grid_->FinishEditing(true);
+        pickIndexKey(row);
     });
     connect(grid_, &VsGrid::DblClick, this, [this] { PickIndexKey(); });
     resize(TwipsToPixels(9000), TwipsToPixels(kfula_ ? 7170 : 8400));
@@ -160,9 +164,13 @@ bool frmHagdarotHachnasot::store(int row, int col) {
 }
 
 void frmHagdarotHachnasot::PickIndexKey() {
-    const int row = grid_->Row();
-    if (pickMode_ || kfula_ || grid_->Col() != kIndexKeyCol || row < 1 || row >= grid_->Rows()) return;
+    if (pickMode_ || kfula_ || grid_->Col() != kIndexKeyCol) return;
     if (grid_->IsEditing()) grid_->FinishEditing(true);
+    pickIndexKey(grid_->Row());
+}
+
+void frmHagdarotHachnasot::pickIndexKey(int row) {
+    if (row < 1 || row >= grid_->Rows()) return;
     OpenFileInd();
     gIndFormMode = 2;
     gIndPrintMode = false;

@@ -73,6 +73,9 @@ protected:
     void clearFlags() override;
 
 private:
+    // The account chosen in the index viewer gives code `row` its key.
+    void pickIndexKey(int row);
+
     QPushButton* cmdNext;
     bool kfula_;
 };

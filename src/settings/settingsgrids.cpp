@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/cp1255.h"
 #include "platform/VsGridModel.h"
 #include "settings/globals.h"
 #include "shared/globals.h"
@@ -154,10 +155,10 @@ bool IncomeKeyNamesAccount(const QString& key) {
     return false;
 }
 
-QString UnknownIncomeKeyMessage(const QString& key) {
-    return QStringLiteral("אין באינדכס הכנסות והוצאות חשבון שהקוד שלו ") + key.trimmed() +
-           QStringLiteral("\r\n") + QStringLiteral("נא רשום את הקוד של חשבון קיים באינדכס (ולא את מספרו הסדורי)") +
-           QStringLiteral("\r\n") + QStringLiteral("או לחץ פעמיים על התא לבחירת החשבון מהאינדכס");
+QString UnknownIncomeKeyQuestion(const QString& key) {
+    return QStringLiteral("אין באינדכס הכנסות והוצאות חשבון שהקוד שלו ") + key.trimmed() + QStringLiteral("\r\n") +
+           QStringLiteral("נא רשום את הקוד של חשבון קיים באינדכס (ולא את מספרו הסדורי)") + QStringLiteral("\r\n") +
+           QChar(kLrm) + QStringLiteral("?") + QStringLiteral("האם לבחור את החשבון מתוך האינדכס");
 }
 
 void StoreGpCell(int row, const QString& text) {

@@ -40,8 +40,8 @@ void StoreGhCell(int row, int col, const QString& text, bool checked);
 // names no account is refused, so that no account is made for it behind the
 // user's back. Opens the index when it is closed.
 bool IncomeKeyNamesAccount(const QString& key);
-// What the user is told of such a key.
-QString UnknownIncomeKeyMessage(const QString& key);
+// What the user is asked of such a key: to choose the account from the index.
+QString UnknownIncomeKeyQuestion(const QString& key);
 // gp, code 1..99: the short-details text (15). A code past the end of kdd
 // appends blank records up to it.
 void StoreGpCell(int row, const QString& text);

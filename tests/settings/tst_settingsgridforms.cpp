@@ -104,21 +104,43 @@ TEST_F(GridForms, AnIncomeKeyMustNameAnAccountOfTheIndex) {
     const QByteArray index = file.drive().readFile(gIndPath + QStringLiteral("ind"));
     frmHagdarotHachnasot w;
     VsGrid* g = w.grid();
+    const auto chooseSecond = [](QDialog* d) {
+        auto* viewer = qobject_cast<frmTezoogatIndex*>(d);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(gIndFormMode, 2);
+        viewer->grid()->Select(kIndFixedRows + 1, 0);
+        viewer->GridClick();
+    };
     for (const QString& typed : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("שרות1")}) {
         g->Select(1, 3);
         g->EditCell();
         g->setEditText(typed);
         ui.shown.clear();
-        EXPECT_FALSE(g->FinishEditing()) << typed.toStdString();
+        EXPECT_FALSE(g->FinishEditing()) << typed.toStdString(); // No, the default
         ASSERT_EQ(ui.shown.size(), 1);
         EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אין באינדכס הכנסות והוצאות חשבון שהקוד שלו ") + typed +
                                              QStringLiteral("\r\n")))
             << ui.lastText().toStdString();
+        EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
         EXPECT_TRUE(g->IsEditing()); // the user stays in the cell
         g->FinishEditing(true);      // Esc
         EXPECT_TRUE(kdd(1).indKey.trimmed().isEmpty());
     }
-    EXPECT_GE(ui.beeps, 3);
+    EXPECT_EQ(ui.beeps, 3);
+
+    // Yes: the account is chosen from the index.
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmTezoogatIndex"), chooseSecond);
+        ui.answer(kMsgYes);
+        g->Select(5, 3);
+        g->EditCell();
+        g->setEditText(QStringLiteral("2"));
+        g->FinishEditing();
+    }
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(5, 3), QStringLiteral("מכר"));
+    EXPECT_EQ(kdd(5).indKey.trimmed(), QStringLiteral("מכר"));
 
     // The key of an account, the deposit key and an empty key are taken.
     edit(*g, 1, 3, QStringLiteral(" שרות"));
@@ -132,19 +154,13 @@ TEST_F(GridForms, AnIncomeKeyMustNameAnAccountOfTheIndex) {
     // A double-click on the key chooses the account from the index.
     {
         ScriptedModals modals;
-        modals.expect(QStringLiteral("frmTezoogatIndex"), [](QDialog* d) {
-            auto* viewer = qobject_cast<frmTezoogatIndex*>(d);
-            ASSERT_NE(viewer, nullptr);
-            EXPECT_EQ(gIndFormMode, 2);
-            viewer->grid()->Select(kIndFixedRows + 1, 0);
-            viewer->GridClick();
-        });
+        modals.expect(QStringLiteral("frmTezoogatIndex"), chooseSecond);
         g->Select(3, 3);
         emit g->DblClick();
     }
     EXPECT_EQ(g->TextMatrix(3, 3), QStringLiteral("מכר"));
     EXPECT_EQ(kdd(3).indKey.trimmed(), QStringLiteral("מכר"));
-    EXPECT_EQ(menus.hide, 1); // the menus the viewer gave back are hidden again
+    EXPECT_EQ(menus.hide, 2); // the menus the viewer gave back are hidden again
     w.reject();
     EXPECT_EQ(file.drive().readFile(gIndPath + QStringLiteral("ind")), index);
 
