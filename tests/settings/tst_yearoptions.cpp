@@ -199,32 +199,28 @@ const StationFlagAt kStationFlagBytes[] = {
     {KllFlag::LastPrinter, 14},  {KllFlag::MotamShowRows, 15}, {KllFlag::HevrotSortFlag, 49},
 };
 
-// The byte that a flag's accessor writes, found in the record's own bytes.
-template <class Rec, class Flag> int ByteWritten(Flag flag) {
-    Rec rec;
-    std::memset(static_cast<void*>(&rec), '0', sizeof rec);
-    SetOptionFlag(rec, flag, QChar('X'));
-    const QByteArray bytes(reinterpret_cast<const char*>(&rec), int(sizeof rec));
-    return bytes.count('X') == 1 ? int(bytes.indexOf('X')) : -1;
+// The byte that each flag's accessor writes, found in the record's own
+// bytes, and the byte each flag's reader reads.
+template <class Rec, class Table> void ExpectFlagBytes(const Table& table, const char* kind) {
+    for (const auto& f : table) {
+        Rec rec;
+        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
+        SetOptionFlag(rec, f.flag, QChar('X'));
+        const QByteArray bytes(reinterpret_cast<const char*>(&rec), int(sizeof rec));
+        EXPECT_EQ(bytes.count('X'), 1) << kind << " flag " << int(f.flag);
+        EXPECT_EQ(bytes.indexOf('X'), f.byte) << kind << " flag " << int(f.flag);
+        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
+        reinterpret_cast<char*>(&rec)[f.byte] = '1';
+        EXPECT_TRUE(OptionOn(rec, f.flag)) << kind << " flag " << int(f.flag);
+    }
 }
 
 TEST(OptionFlagPlaces, EveryNamedFlagLiesAtItsByte) {
-    for (const YearFlagAt& f : kYearFlagBytes) {
-        EXPECT_EQ(ByteWritten<RecHgdrWin>(f.flag), f.byte) << "year flag " << int(f.flag);
-        RecHgdrWin rec;
-        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
-        reinterpret_cast<char*>(&rec)[f.byte] = '1';
-        EXPECT_TRUE(OptionOn(rec, f.flag)) << "year flag " << int(f.flag);
-    }
-    for (const StationFlagAt& f : kStationFlagBytes) {
-        EXPECT_EQ(ByteWritten<RecHagdarotKll>(f.flag), f.byte) << "station flag " << int(f.flag);
-        RecHagdarotKll rec;
-        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
-        reinterpret_cast<char*>(&rec)[f.byte] = '1';
-        EXPECT_TRUE(OptionOn(rec, f.flag)) << "station flag " << int(f.flag);
-    }
+    ExpectFlagBytes<RecHgdrWin>(kYearFlagBytes, "year");
+    ExpectFlagBytes<RecHagdarotKll>(kStationFlagBytes, "station");
     // The seven column boxes of the balances run from byte 59 to byte 65.
-    EXPECT_EQ(ByteWritten<RecHgdrWin>(OptionFlagAfter(HgdrFlag::ItrotColumns, kItrotColumnFlags - 1)), 65);
+    const YearFlagAt lastColumn[] = {{OptionFlagAfter(HgdrFlag::ItrotColumns, kItrotColumnFlags - 1), 65}};
+    ExpectFlagBytes<RecHgdrWin>(lastColumn, "year");
 }
 
 // Each box of the settings windows, set and the window closed, writes its
