@@ -65,7 +65,6 @@ struct LakoachCardBoxes {
 // The assessing offices the card offers: the account keeps the office number
 // in two characters, so the list stops at office 99.
 inline constexpr int kLakoachPshoomaMax = 99;
-int LakoachPshoomaCount();
 
 // Entries of the card's lists.
 QStringList ToshavEntries();             // "0 - תושב ישראל", ...

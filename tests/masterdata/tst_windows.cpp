@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -523,16 +525,19 @@ TEST(HkmWindow, AssessingOfficeListsShowTheOfficesOnly) {
         EXPECT_EQ(gRecHkm.Pshooma, 4);
     }
 
-    RecLkh supplier = Account(QStringLiteral("S1"), QStringLiteral("ספק"), 501);
-    supplier.pshooma.set(QStringLiteral("7"));
-    f.add(supplier);
     gLakoachKind = kKindSuppliers;
-    gLkhRecNo = 1;
-    frmIL card;
-    auto* list = Child<QComboBox>(&card, QStringLiteral("cboPshooma"));
-    EXPECT_EQ(entries(list), offices);
-    EXPECT_EQ(list->currentIndex(), 4);
-    EXPECT_EQ(card.card().boxes().cboPshooma, 7);
+    for (const auto& [stored, shown, office] : {std::tuple{"7", 4, 7}, {"3", 0, 0}}) {
+        RecLkh supplier = Account(QStringLiteral("S") + QString::fromLatin1(stored), QStringLiteral("ספק"), 501);
+        supplier.pshooma.set(QString::fromLatin1(stored));
+        f.add(supplier);
+        gLkhRecNo = gLkhCount;
+        frmIL card;
+        auto* list = Child<QComboBox>(&card, QStringLiteral("cboPshooma"));
+        EXPECT_EQ(entries(list), offices);
+        EXPECT_EQ(list->currentIndex(), shown) << "office " << stored;
+        EXPECT_EQ(card.card().boxes().cboPshooma, office) << "office " << stored;
+        gDirty = false;
+    }
 }
 
 // Characters as a person types them into a box.
