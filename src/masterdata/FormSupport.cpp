@@ -1,6 +1,7 @@
 #include "masterdata/FormSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +10,9 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/WindowLook.h"
+#include "shared/globals.h"
+#include "shared/records.h"
+#include "shared/referencetables.h"
 
 namespace kem {
 namespace {
@@ -75,5 +79,24 @@ bool HelpOrCloseKey(QWidget* window, int keyCode) {
     }
     return false;
 }
+
+void FillPshoomaList(QComboBox* list, int maxOffice) {
+    list->clear();
+    list->addItem(PshoomaPrompt(), 0);
+    OpenFilePshooma();
+    const int last = std::min<int>(gPshoomaCount, maxOffice);
+    for (int n = 1; n <= last; ++n) {
+        gPshoomaFile.read(n, gRecPshooma);
+        if (gRecPshooma.name().trimmed().isEmpty()) continue;
+        list->addItem(PshoomaEntryText(gRecPshooma), n);
+    }
+}
+
+void SetPshoomaChoice(QComboBox* list, int office) {
+    const int i = office > 0 ? list->findData(office) : 0;
+    list->setCurrentIndex(i > 0 ? i : 0);
+}
+
+int PshoomaChoice(const QComboBox* list) { return list->currentIndex() > 0 ? list->currentData().toInt() : 0; }
 
 } // namespace kem

@@ -2,7 +2,9 @@
 // Small things the master-data windows share: their placement on the screen,
 // the showing of modal windows (which a test can take over), and F1/F10.
 #include <functional>
+#include <limits>
 
+class QComboBox;
 class QDialog;
 class QWidget;
 
@@ -19,6 +21,16 @@ int RunModal(QDialog* dialog);
 using ModalRunner = std::function<int(QDialog*)>;
 // An empty runner restores exec().
 void SetModalRunner(ModalRunner runner);
+
+// An assessing-office list: the prompt (office 0), then the offices of the
+// table pshooma (up to office maxOffice), each entry carrying its office
+// number; numbers the table holds no office for are left out. Opens the
+// table when needed.
+void FillPshoomaList(QComboBox* list, int maxOffice = std::numeric_limits<int>::max());
+// The entry of an office (the prompt for 0 or a number that is no office).
+void SetPshoomaChoice(QComboBox* list, int office);
+// The office chosen, 0 for the prompt.
+int PshoomaChoice(const QComboBox* list);
 
 // The keys of every work window: F1 opens the window's help, F10 closes the
 // window. True when the key was one of them (the key goes no further).

@@ -6,6 +6,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include "masterdata/frmKlitaIndex.h"
 #include "masterdata/indexglobals.h"
 #include "platform/VsGrid.h"
 #include "shared/ComputerDate.h"
@@ -126,16 +127,16 @@ void AddIndexRow(VsGrid* grid, const RecInd& rec, std::int32_t n) {
     if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, rec.reportGroup.str());
 }
 
-void AddNewIndexRow(VsGrid* grid, std::int32_t n, const QString& reportGroup) {
+void AddNewIndexRow(VsGrid* grid, std::int32_t n) {
     const int r = AppendRow(grid);
     grid->setTextMatrix(r, kIndColRecord, QString::number(n));
     grid->setTextMatrix(r, kIndColType, QStringLiteral("1"));
     grid->setTextMatrix(r, kIndColVat, IndVatText(gVatRate[0]));
     SetIndexAdvances(grid, r, true);
-    if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, reportGroup);
+    if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, ReportGroupOfType(QStringLiteral("1")));
 }
 
-QString IndVatText(double rate) { return Format(rate, QStringLiteral("##.00")); }
+QString IndVatText(double rate) { return Format(rate, QStringLiteral("#0.00")); }
 
 bool IndexAdvances(const VsGrid* grid, int row) {
     return grid->Cell(CellProp::Checked, row, kIndColAdvances).toInt() == int(CellCheck::Checked);

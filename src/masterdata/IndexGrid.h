@@ -25,7 +25,8 @@ inline constexpr int kIndColRecord = 0, kIndColType = 1, kIndColCode = 2, kIndCo
 QString IndTypeList();
 QString IndReportGroupList();
 
-// A VAT rate as the grid shows it ("##.00": 0 is ".00", 17 is "17.00").
+// A VAT rate as the grid shows it, with two decimals and a zero before the
+// point: 0 is "0.00", 17 is "17.00", 17.5 is "17.50".
 QString IndVatText(double rate);
 
 // Fixed rows, column captions, widths and alignments of the first `cols`
@@ -36,8 +37,9 @@ void SetIndexTitleRows(VsGrid* grid, bool show);
 // One row of an account (record number n) appended to the grid; the
 // report-group column only when the grid has it.
 void AddIndexRow(VsGrid* grid, const RecInd& rec, std::int32_t n);
-// The starter row of an empty index (record number 1) or a new row.
-void AddNewIndexRow(VsGrid* grid, std::int32_t n, const QString& reportGroup);
+// The starter row of an empty index (record number 1) or a new row: type 1
+// with the report group of its type.
+void AddNewIndexRow(VsGrid* grid, std::int32_t n);
 // The advances box of a row.
 bool IndexAdvances(const VsGrid* grid, int row);
 void SetIndexAdvances(VsGrid* grid, int row, bool on);

@@ -170,6 +170,13 @@ void frmHKM::build() {
     grid->addWidget(cboSnifim, row++, 1);
 
     for (const auto* d = joined; d != std::end(kBoxes); ++d) addBox(*d);
+    // The window has no save button: it says how it saves.
+    auto* saves = new QLabel(QStringLiteral("הפרטים נשמרים עם סגירת החלון (בכפתור הסגירה, Esc או F10)"), this);
+    saves->setObjectName(QStringLiteral("lblSaveOnClose"));
+    QFont bold = saves->font();
+    bold.setBold(true);
+    saves->setFont(bold);
+    grid->addWidget(saves, grid->rowCount(), 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
@@ -190,22 +197,21 @@ void frmHKM::load() {
         SetTextAlign(edit(name), gHebrew ? TextAlign::Right : TextAlign::Left);
     }
     nameChanged_ = false;
-    cboPshooma->clear();
-    cboPshooma->addItems(PshoomaPickList());
+    FillPshoomaList(cboPshooma);
     // Always show the stored record.
     if (gHkmFile.isOpen())
         gHkmFile.read(1, gRecHkm);
     else
         ReadFileHkm();
     SetKeyboardHebrew();
-    writeBoxes(HkmBoxesFromRecord(gRecHkm, cboPshooma->count() - 1));
+    writeBoxes(HkmBoxesFromRecord(gRecHkm, gPshoomaCount));
     loading_ = false;
 }
 
 HkmBoxes frmHKM::readBoxes() const {
     HkmBoxes b;
     for (const HkmBoxDef& d : kBoxes) b.*d.field = edits_.value(QString::fromLatin1(d.name))->text();
-    b.cboPshooma = cboPshooma->currentIndex();
+    b.cboPshooma = PshoomaChoice(cboPshooma);
     b.cboShitatRishoom = cboShitatRishoom->currentIndex();
     b.cboSnifim = cboSnifim->currentIndex();
     b.optKodSoogEseq = -1;
@@ -216,7 +222,7 @@ HkmBoxes frmHKM::readBoxes() const {
 
 void frmHKM::writeBoxes(const HkmBoxes& b) {
     for (const HkmBoxDef& d : kBoxes) edits_.value(QString::fromLatin1(d.name))->setText(b.*d.field);
-    cboPshooma->setCurrentIndex(b.cboPshooma);
+    SetPshoomaChoice(cboPshooma, b.cboPshooma);
     cboShitatRishoom->setCurrentIndex(b.cboShitatRishoom < cboShitatRishoom->count() ? b.cboShitatRishoom : 0);
     cboSnifim->setCurrentIndex(b.cboSnifim < cboSnifim->count() ? b.cboSnifim : 0);
     if (b.optKodSoogEseq >= 0 && b.optKodSoogEseq < 6) optKodSoogEseq[b.optKodSoogEseq]->setChecked(true);

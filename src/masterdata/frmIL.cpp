@@ -99,7 +99,7 @@ frmIL::frmIL(QWidget* parent) : QDialog(parent), card_(gLakoachKind) {
 
     // Load.
     gFormLoading = true;
-    cboPshooma->addItems(LakoachPshoomaEntries());
+    FillPshoomaList(cboPshooma, kLakoachPshoomaMax);
     applyKind();
     card_.load();
     fromBoxes();
@@ -295,7 +295,7 @@ void frmIL::toBoxes() {
     b.txtRemarkKlali = txtRemarkKlali->toPlainText();
     b.txtPassword = txtPassword->text();
     b.cboCountry = cboCountry->currentIndex();
-    b.cboPshooma = cboPshooma->currentIndex();
+    b.cboPshooma = PshoomaChoice(cboPshooma);
     b.cboToshav = cboToshav->currentIndex();
     b.cboMaamad = cboMaamad->currentIndex();
     b.cboMismachMemuhshav = cboMismachMemuhshav->currentIndex();
@@ -311,7 +311,7 @@ void frmIL::fromBoxes() {
     // The stored password is never shown; a mask tells that there is one.
     txtPassword->setPlaceholderText(b.passwordStored ? QStringLiteral("*****") : QString());
     cboCountry->setCurrentIndex(b.cboCountry);
-    cboPshooma->setCurrentIndex(b.cboPshooma < cboPshooma->count() ? b.cboPshooma : 0);
+    SetPshoomaChoice(cboPshooma, b.cboPshooma);
     cboToshav->setCurrentIndex(b.cboToshav);
     cboMaamad->setCurrentIndex(b.cboMaamad);
     cboMismachMemuhshav->setCurrentIndex(b.cboMismachMemuhshav);

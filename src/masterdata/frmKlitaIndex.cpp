@@ -30,6 +30,12 @@ const QChar kMarkLtr(0x200E); // character 253 of code page 1255
 
 bool TypeTakesAdvances(int type) { return type == 1 || type == 5; }
 
+// A group of the commercial layout's list (a blank reads as 0, no group).
+bool IsReportGroup(const QString& group) {
+    const double g = Val(group);
+    return (g >= 1 && g <= 5) || g == 9;
+}
+
 void ShowRightAligned(const QString& text, const QString& title) {
     MsgBoxRequest r;
     r.text = text;
@@ -53,12 +59,18 @@ QString ReportGroupOfType(const QString& type) {
 }
 
 bool RepairReportGroup(RecInd& rec) {
-    const double g = Val(rec.reportGroup.str());
-    if ((g >= 1 && g <= 5) || g == 9) return false;
+    if (IsReportGroup(rec.reportGroup.str())) return false;
     const QString group = ReportGroupOfType(rec.type.str());
     if (group.isEmpty() || group == rec.reportGroup.str()) return false;
     rec.reportGroup.set(group);
     return true;
+}
+
+QString ReportGroupAfterTypeChange(const QString& oldType, const QString& newType, const QString& group) {
+    const QString follows = ReportGroupOfType(newType);
+    if (follows.isEmpty()) return group;
+    if (!IsReportGroup(group) || group.trimmed() == ReportGroupOfType(oldType)) return follows;
+    return group;
 }
 
 VatRateCorrection CheckTypedVatRate(int taxYear, double rate) {
@@ -201,7 +213,7 @@ void frmKlitaIndex::load() {
     VsI->setRedraw(false);
     newRows_.clear();
     if (gIndCount < 1) {
-        addNewRow(QStringLiteral("0"));
+        addNewRow();
     } else {
         RecordScanner scan(gIndFile, 1, gIndCount);
         while (const RecInd* stored = scan.nextAs<RecInd>()) {
@@ -217,8 +229,8 @@ void frmKlitaIndex::load() {
 
 int frmKlitaIndex::dataRows() const { return VsI->Rows() - kIndFixedRows; }
 
-void frmKlitaIndex::addNewRow(const QString& reportGroup) {
-    AddNewIndexRow(VsI, std::max(dataRows(), gIndFile.count()) + 1, reportGroup);
+void frmKlitaIndex::addNewRow() {
+    AddNewIndexRow(VsI, std::max(dataRows(), gIndFile.count()) + 1);
     newRows_.insert(VsI->Rows() - 1);
 }
 
@@ -290,13 +302,24 @@ void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
 void frmKlitaIndex::onAfterEdit(int row, int col) {
     gDirty = true;
     // "בחר סוג פעולה" is the list's prompt, not a type: the row keeps its own.
-    if (col == kIndColType && int(Val(VsI->TextMatrix(row, col))) == 0) {
-        const QString kept = typeBeforeEdit_.trimmed();
-        VsI->setTextMatrix(row, col, int(Val(kept)) >= 1 ? kept : QStringLiteral("1"));
+    if (col == kIndColType) {
+        if (int(Val(VsI->TextMatrix(row, col))) == 0) {
+            const QString kept = typeBeforeEdit_.trimmed();
+            VsI->setTextMatrix(row, col, int(Val(kept)) >= 1 ? kept : QStringLiteral("1"));
+            return;
+        }
+        // An expense or an asset does not stay in the sales group of the row's
+        // first type.
+        VsI->setTextMatrix(row, kIndColGroup,
+                           ReportGroupAfterTypeChange(typeBeforeEdit_, VsI->TextMatrix(row, col),
+                                                      VsI->TextMatrix(row, kIndColGroup)));
         return;
     }
     if (col != kIndColVat) return;
-    const VatRateCorrection c = CheckTypedVatRate(gShnatMasNum, Val(VsI->TextMatrix(row, col)));
+    // The rate as the column shows every rate, whatever was typed.
+    const double rate = Val(VsI->TextMatrix(row, col));
+    VsI->setTextMatrix(row, col, IndVatText(rate));
+    const VatRateCorrection c = CheckTypedVatRate(gShnatMasNum, rate);
     if (!c.corrected) return;
     Beep();
     ShowRightAligned(c.message, QString());
@@ -342,7 +365,7 @@ void frmKlitaIndex::EnterStep() {
         VsI->Select(r, c + 1);
         return;
     }
-    if (r == VsI->Rows() - 1) addNewRow(QStringLiteral("1"));
+    if (r == VsI->Rows() - 1) addNewRow();
     VsI->Select(r + 1, kIndColType);
 }
 

@@ -24,6 +24,10 @@ QString ReportGroupOfType(const QString& type);
 // Repairs a report group outside 1..5 and 9 from the type; true when the
 // record changed.
 bool RepairReportGroup(RecInd& rec);
+// The report group of a row whose type changed from oldType to newType: the
+// group of the new type while the row holds the group of its old type (as a
+// new row does) or no group of the list; a group the user chose stays.
+QString ReportGroupAfterTypeChange(const QString& oldType, const QString& newType, const QString& group);
 
 // The VAT rule of a typed rate: 17 in 2012 becomes 16, in 2015 18.
 struct VatRateCorrection {
@@ -101,7 +105,7 @@ private:
 
     // Adds an empty row for a new account; its number is the one it will
     // likely get, and it takes its real one when it is written.
-    void addNewRow(const QString& reportGroup);
+    void addNewRow();
 
     std::int32_t loadCount_ = 0;
     QSet<int> newRows_; // rows of new accounts not written yet

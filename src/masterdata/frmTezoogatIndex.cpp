@@ -38,7 +38,7 @@ void frmTezoogatIndex::load() {
     setupIndexView(this, 8, widths);
     VsI->setRedraw(false);
     if (gIndCount < 1) {
-        AddNewIndexRow(VsI, 1, QString());
+        AddNewIndexRow(VsI, 1);
     } else {
         RecordScanner scan(gIndFile, 1, gIndCount);
         while (const RecInd* rec = scan.nextAs<RecInd>()) AddIndexRow(VsI, *rec, scan.number());

@@ -14,7 +14,7 @@ struct HkmBoxes {
     QString txtTown;
     QString txtTikMasHachnasa;
     QString txtTikNikoiim;
-    int cboPshooma = 0;
+    int cboPshooma = 0;          // the office chosen, 0 none
     QString txtHoolia;
     QString txtMisparBait;
     QString txtMikood;
@@ -32,8 +32,8 @@ struct HkmBoxes {
     QString txtMishni;
 };
 
-// The boxes of a stored record; pshoomaCount is the number of offices in
-// the table (an office outside it shows entry 0).
+// The boxes of a stored record; pshoomaCount is the number of records of
+// the office table (an office outside it shows none).
 HkmBoxes HkmBoxesFromRecord(const RecHkm& rec, int pshoomaCount);
 
 enum class HkmField { None, OsekMorshe, TikMasHachnasa, TeudatZehoot, TikNikoiim, Mishni, Rashi };

@@ -38,17 +38,6 @@ void ShowCardMessage(const QString& text) { ShowMessage(text, QString(), true); 
 
 } // namespace
 
-int LakoachPshoomaCount() {
-    OpenFilePshooma();
-    return std::min<int>(gPshoomaCount, kLakoachPshoomaMax);
-}
-
-QStringList LakoachPshoomaEntries() {
-    QStringList list = PshoomaPickList();
-    if (list.size() > kLakoachPshoomaMax + 1) list = list.mid(0, kLakoachPshoomaMax + 1);
-    return list;
-}
-
 QStringList ToshavEntries() {
     return {QStringLiteral("0 - תושב ישראל"), QStringLiteral("2 - תושב הרשות הפלסטינית"),
             QStringLiteral("4 - תושב חוץ")};
@@ -205,7 +194,8 @@ void LakoachCard::fillBoxes(const RecLkh& r) {
     b.passwordStored = !r.password.isBlank();
 
     const int office = int(Val(r.pshooma.str()));
-    b.cboPshooma = (office >= 0 && office <= LakoachPshoomaCount()) ? office : 0;
+    // An office the list offers; a number the table holds no office for is none.
+    b.cboPshooma = (office >= 1 && office <= kLakoachPshoomaMax && !PshoomaName(office).isEmpty()) ? office : 0;
     const QString toshav = r.residentStatus.str();
     b.cboToshav = toshav == QStringLiteral("2") ? 1 : toshav == QStringLiteral("4") ? 2 : 0;
     const QString maamad = r.taxStatus.str();

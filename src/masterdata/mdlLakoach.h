@@ -56,7 +56,7 @@ struct LakoachCardBoxes {
     bool passwordStored = false;
     // List entries; -1 none chosen.
     int cboCountry = -1;
-    int cboPshooma = 0;
+    int cboPshooma = 0;          // the office chosen, 0 none
     int cboToshav = 0;
     int cboMaamad = 0;
     int cboMismachMemuhshav = -1;
@@ -65,8 +65,6 @@ struct LakoachCardBoxes {
 // The assessing offices the card offers: the account keeps the office number
 // in two characters, so the list stops at office 99.
 inline constexpr int kLakoachPshoomaMax = 99;
-int LakoachPshoomaCount();
-QStringList LakoachPshoomaEntries();   // entry 0 the prompt, entry n office n
 
 // Entries of the card's lists.
 QStringList ToshavEntries();             // "0 - תושב ישראל", ...

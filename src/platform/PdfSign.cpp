@@ -155,25 +155,50 @@ struct OpenSslFree {
 };
 template <class T> using Owned = std::unique_ptr<T, OpenSslFree>;
 
-} // namespace
+// The key, the certificate and the chain of a PKCS#12 file opened with its
+// password.
+struct Signer {
+    Owned<EVP_PKEY> key;
+    Owned<X509> cert;
+    Owned<STACK_OF(X509)> ca;
+};
 
-int SignPdf(const PdfSignRequest& r) {
-    // The certificate first: a wrong password leaves everything untouched.
-    const auto p12Bytes = ReadAll(r.certificateFile);
+int OpenSigner(const QString& certificateFile, const QString& password, Signer& s) {
+    const auto p12Bytes = ReadAll(certificateFile);
     if (!p12Bytes || p12Bytes->isEmpty()) return kPdfSignNoCertificate;
     Owned<BIO> p12Bio(BIO_new_mem_buf(p12Bytes->constData(), int(p12Bytes->size())));
     Owned<PKCS12> p12(d2i_PKCS12_bio(p12Bio.get(), nullptr));
-    if (!p12) return kPdfSignBadCertificate;
+    if (!p12) {
+        ERR_clear_error();
+        return kPdfSignBadCertificate;
+    }
     EVP_PKEY* keyRaw = nullptr;
     X509* certRaw = nullptr;
     STACK_OF(X509)* caRaw = nullptr;
-    const QByteArray pass = r.password.toUtf8();
+    const QByteArray pass = password.toUtf8();
     const int parsed = PKCS12_parse(p12.get(), pass.constData(), &keyRaw, &certRaw, &caRaw);
-    Owned<EVP_PKEY> key(keyRaw);
-    Owned<X509> cert(certRaw);
-    Owned<STACK_OF(X509)> ca(caRaw);
+    s.key.reset(keyRaw);
+    s.cert.reset(certRaw);
+    s.ca.reset(caRaw);
     ERR_clear_error();
-    if (parsed != 1 || !key || !cert) return kPdfSignBadCertificate;
+    if (parsed != 1 || !s.key || !s.cert) return kPdfSignBadCertificate;
+    return kPdfSignOk;
+}
+
+} // namespace
+
+int CheckSigningCertificate(const QString& certificateFile, const QString& password) {
+    Signer s;
+    return OpenSigner(certificateFile, password, s);
+}
+
+int SignPdf(const PdfSignRequest& r) {
+    // The certificate first: a wrong password leaves everything untouched.
+    Signer signer;
+    if (const int opened = OpenSigner(r.certificateFile, r.password, signer); opened != kPdfSignOk) return opened;
+    const Owned<EVP_PKEY>& key = signer.key;
+    const Owned<X509>& cert = signer.cert;
+    const Owned<STACK_OF(X509)>& ca = signer.ca;
 
     const auto input = ReadAll(r.input);
     if (!input) return kPdfSignBadInput;

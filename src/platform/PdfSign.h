@@ -32,4 +32,9 @@ enum PdfSignError : int {
 
 int SignPdf(const PdfSignRequest& request);
 
+// Whether a PKCS#12 file opens with the password and holds a key with its
+// certificate: kPdfSignOk, kPdfSignNoCertificate (missing or unreadable) or
+// kPdfSignBadCertificate (a wrong password, or not such a file).
+int CheckSigningCertificate(const QString& certificateFile, const QString& password);
+
 } // namespace kem

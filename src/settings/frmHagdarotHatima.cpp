@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/PdfSign.h"
 #include "platform/cp1255.h"
 #include "settings/signingsettings.h"
 #include "shared/mdlFunctions.h"
@@ -185,6 +186,23 @@ void frmHagdarotHatima::cmdShmor_Click() {
         return;
     }
     signing.password = typed.isEmpty() ? storedPassword_ : typed;
+    // The certificate must open with the password, or no document could be
+    // signed with them.
+    if (!signing.certificateFile.isEmpty()) {
+        switch (CheckSigningCertificate(signing.certificateFile, signing.password)) {
+        case kPdfSignOk: break;
+        case kPdfSignNoCertificate:
+            Refuse(QStringLiteral("לא ניתן לקרוא את קובץ תעודת החתימה") + kCrLf + QChar(kLrm) + signing.certificateFile,
+                   txtCertificateFile);
+            return;
+        default:
+            Refuse(QStringLiteral("קובץ תעודת החתימה אינו נפתח בסיסמה שנרשמה") + kCrLf +
+                       QStringLiteral("נא בדוק את הסיסמה, ושהקובץ הוא תעודת חתימה (PKCS#12) עם המפתח שלה"),
+                   txtPassword);
+            txtPassword->selectAll();
+            return;
+        }
+    }
     if (!WriteSigningSettings(signing)) {
         Refuse(QStringLiteral("לא ניתן לשמור את הגדרות החתימה") + kCrLf +
                    QStringLiteral("נא בדוק את ההרשאות של תיקיית הנתונים"),

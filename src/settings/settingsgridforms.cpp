@@ -7,19 +7,27 @@
 
 #include "issuing/mdlMismachim.h"
 #include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
+#include "masterdata/frmTezoogatIndex.h"
 #include "masterdata/globals.h"
+#include "masterdata/indexglobals.h"
 #include "platform/FileError.h"
+#include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "settings/globals.h"
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
+#include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 
 namespace kem {
 namespace {
+
+// The column of the index account's key in the income keys grid.
+constexpr int kIndexKeyCol = 3;
 
 bool Checked(const VsGrid& g, int row, int col) {
     return g.Cell(CellProp::Checked, row, col).toInt() == int(CellCheck::Checked);
@@ -118,6 +126,18 @@ frmHagdarotHachnasot::frmHagdarotHachnasot(QWidget* parent)
     layout()->addWidget(cmdNext);
     connect(cmdNext, &QPushButton::clicked, this, [this] { accept(); });
     connect(pick_, &VsGrid::BeforeEdit, this, [](int, int, bool& cancel) { cancel = true; });
+    // An index key must name an account of the index.
+    connect(grid_, &VsGrid::ValidateEdit, this, [this](int row, int col, bool& cancel) {
+        if (col != kIndexKeyCol || kfula_) return;
+        const QString key = grid_->EditText();
+        if (IncomeKeyNamesAccount(key)) return;
+        AskYesNo(UnknownIncomeKeyQuestion(key), ProgramTitle(), 99);
+        cancel = true;
+        if (gMsgAnswer != kMsgYes) return; // the user stays in the cell
+        grid_->FinishEditing(true);
+        pickIndexKey(row);
+    });
+    connect(grid_, &VsGrid::DblClick, this, [this] { PickIndexKey(); });
     resize(TwipsToPixels(9000), TwipsToPixels(kfula_ ? 7170 : 8400));
     if (kfula_) {
         setWindowTitle(QStringLiteral("עדכון מפתחות חשבונות הכנסות של הנה'ח כפולה"));
@@ -143,6 +163,27 @@ bool frmHagdarotHachnasot::store(int row, int col) {
     return true;
 }
 
+void frmHagdarotHachnasot::PickIndexKey() {
+    if (pickMode_ || kfula_ || grid_->Col() != kIndexKeyCol) return;
+    if (grid_->IsEditing()) grid_->FinishEditing(true);
+    pickIndexKey(grid_->Row());
+}
+
+void frmHagdarotHachnasot::pickIndexKey(int row) {
+    if (row < 1 || row >= grid_->Rows()) return;
+    OpenFileInd();
+    gIndFormMode = 2;
+    gIndPrintMode = false;
+    frmTezoogatIndex::ShowIndex(this);
+    // The viewer brings the main menus back when it closes.
+    ShellHideMenusForForm();
+    const std::int32_t account = gChosenIndAccount;
+    if (account < 1 || account > gIndFile.count()) return;
+    gIndFile.read(account, gRecInd);
+    grid_->setTextMatrix(row, kIndexKeyCol, gRecInd.key.trimmed());
+    GridAfterEdit(row, kIndexKeyCol);
+}
+
 bool frmHagdarotHachnasot::pick(int row) {
     const QString name = pick_->TextMatrix(row, 1).trimmed();
     if (name.isEmpty()) return false;
@@ -154,7 +195,7 @@ bool frmHagdarotHachnasot::pick(int row) {
 int frmHagdarotHachnasot::editLimit(int col) const {
     switch (col) {
     case 1: return 30;
-    case 3: return 8;
+    case kIndexKeyCol: return 8;
     case 4: return 10;
     default: return -1;
     }

@@ -59,6 +59,9 @@ public:
     // first-setup mode only the grid file is written.
     static void ShowHachnasot();
     bool kfulaMode() const { return kfula_; }
+    // A double-click on an index key: the account chosen in the index viewer
+    // gives the code its key.
+    void PickIndexKey();
 
 protected:
     void fill(VsGrid& grid) override;
@@ -70,6 +73,9 @@ protected:
     void clearFlags() override;
 
 private:
+    // The account chosen in the index viewer gives code `row` its key.
+    void pickIndexKey(int row);
+
     QPushButton* cmdNext;
     bool kfula_;
 };

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "platform/FileError.h"
+#include "platform/cp1255.h"
 #include "platform/VsGridModel.h"
 #include "settings/globals.h"
 #include "shared/globals.h"
 #include "shared/records.h"
+#include "shared/kltfiles.h"
 #include "shared/runtime.h"
+#include "shared/sysaccounts.h"
 #include "shared/tikfiles.h"
 #include "platform/RecordUpdate.h"
 
@@ -138,6 +141,24 @@ void StoreGhCell(int row, int col, const QString& text, bool checked) {
         default: break;
         }
     });
+}
+
+bool IncomeKeyNamesAccount(const QString& key) {
+    FixedText<8> stored; // the key as the record keeps it
+    stored.set(key);
+    const QString k = stored.trimmed();
+    if (!IncomeKeyQualifies(stored.str()) || k == PikadonKey() || k == HotzLakoachKey()) return true;
+    OpenFileInd();
+    RecordScanner scan(gIndFile, 1, gIndFile.count());
+    while (const RecInd* rec = scan.nextAs<RecInd>())
+        if (rec->key.trimmed() == k) return true;
+    return false;
+}
+
+QString UnknownIncomeKeyQuestion(const QString& key) {
+    return QStringLiteral("אין באינדכס הכנסות והוצאות חשבון שהקוד שלו ") + key.trimmed() + QStringLiteral("\r\n") +
+           QStringLiteral("נא רשום את הקוד של חשבון קיים באינדכס (ולא את מספרו הסדורי)") + QStringLiteral("\r\n") +
+           QChar(kLrm) + QStringLiteral("?") + QStringLiteral("האם לבחור את החשבון מתוך האינדכס");
 }
 
 void StoreGpCell(int row, const QString& text) {

@@ -34,6 +34,14 @@ void CreateGridFileGktl();
 // cleared), 3 the index key (8), 4 the double-entry key (10); any other
 // column writes the record unchanged.
 void StoreGhCell(int row, int col, const QString& text, bool checked);
+// Whether a key may stand as an income code's index account key: a blank
+// key (no account), one of the two deposit keys (the link of the income codes
+// makes their accounts), or the key of an account of the index. A key that
+// names no account is refused, so that no account is made for it behind the
+// user's back. Opens the index when it is closed.
+bool IncomeKeyNamesAccount(const QString& key);
+// What the user is asked of such a key: to choose the account from the index.
+QString UnknownIncomeKeyQuestion(const QString& key);
 // gp, code 1..99: the short-details text (15). A code past the end of kdd
 // appends blank records up to it.
 void StoreGpCell(int row, const QString& text);

@@ -271,6 +271,43 @@ TEST_F(SignedPdfTest, TheSettingsWindowStoresWhatTheSigningReads) {
     EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("another secret"));
 }
 
+TEST_F(SignedPdfTest, TheSettingsWindowRefusesACertificateThatDoesNotOpenWithThePassword) {
+    file2013.drive().writeFile(QStringLiteral("C:\\certs\\other.p12"), MakeP12("another secret"));
+    file2013.drive().writeFile(QStringLiteral("C:\\certs\\notes.p12"), QByteArray("not a certificate"));
+    const QByteArray stored = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
+    frmHagdarotHatima w;
+    auto box = [&w](const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    const QString badPassword = QStringLiteral("קובץ תעודת החתימה אינו נפתח בסיסמה שנרשמה");
+    struct Case {
+        const char* file;
+        const char* password; // empty: the box left empty, the stored password kept
+    } refused[] = {
+        {"C:\\certs\\other.p12", "secret"},     // another certificate's password
+        {"C:\\certs\\other.p12", ""},           // the stored one is the other certificate's
+        {"C:\\certs\\tilo.p12", "Secret"},      // one letter off
+        {"C:\\certs\\notes.p12", "secret"},     // not a certificate at all
+    };
+    for (const Case& c : refused) {
+        box("txtCertificateFile")->setText(QString::fromLatin1(c.file));
+        box("txtPassword")->setText(QString::fromLatin1(c.password));
+        ui.shown.clear();
+        w.cmdShmor_Click();
+        ASSERT_EQ(ui.shown.size(), 1) << c.file << " " << c.password;
+        EXPECT_TRUE(ui.lastText().startsWith(badPassword)) << ui.lastText().toStdString();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_EQ(file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini")), stored)
+            << "nothing is stored";
+    }
+    // The right password is stored.
+    box("txtCertificateFile")->setText(QStringLiteral("C:\\certs\\other.p12"));
+    box("txtPassword")->setText(QStringLiteral("another secret"));
+    ui.shown.clear();
+    w.cmdShmor_Click();
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("another secret"));
+}
+
 TEST_F(SignedPdfTest, OnlyAPrintedDocumentOfAConsentingCustomerIsSigned) {
     printJustIssued(1004);  // customer 3 has not agreed
     printJustIssued(1009);  // no such document: nothing printed

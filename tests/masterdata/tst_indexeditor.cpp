@@ -55,8 +55,24 @@ TEST(IndexRules, TypedVatRateOfSeventeenIsCorrectedInTwoYears) {
             EXPECT_TRUE(v.message.contains(QString::fromLatin1(c.text).left(2)));
         }
     }
-    EXPECT_EQ(IndVatText(0), QStringLiteral(".00"));
+    EXPECT_EQ(IndVatText(0), QStringLiteral("0.00"));
     EXPECT_EQ(IndVatText(17), QStringLiteral("17.00"));
+    EXPECT_EQ(IndVatText(17.5), QStringLiteral("17.50"));
+}
+
+TEST(IndexRules, TheReportGroupFollowsATypeChangeUnlessTheUserChoseIt) {
+    struct Case {
+        const char *from, *to, *group, *after;
+    } cases[] = {
+        {"1", "2", "1", "3"}, {"1", "3", "1", "9"}, {"1", "5", "1", "5"}, {"2", "1", "3", "1"},
+        {"1", "2", "0", "3"}, {"1", "2", " ", "3"}, {"1", "2", "2", "2"}, {"2", "3", "2", "2"},
+        {"2", "6", "4", "4"}, {"3", "2", "9", "3"}, {"1", "0", "1", "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportGroupAfterTypeChange(QString::fromLatin1(c.from), QString::fromLatin1(c.to),
+                                             QString::fromLatin1(c.group)),
+                  QString::fromLatin1(c.after))
+            << c.from << "->" << c.to << " group " << c.group;
 }
 
 TEST(IndexRules, Form6111CodesMustSuitTheAccountType) {
@@ -153,7 +169,7 @@ TEST_F(IndexEditor, AnEmptyIndexStartsWithOneRowThatIsWrittenWhenLeft) {
     EXPECT_EQ(grid()->TextMatrix(r, kIndColType), QStringLiteral("1"));
     EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("17.00"));
     EXPECT_TRUE(Checked(grid(), r, kIndColAdvances));
-    EXPECT_EQ(grid()->TextMatrix(r, kIndColGroup), QStringLiteral("0"));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColGroup), QStringLiteral("1")); // the group of type 1, shown by its name
     EXPECT_TRUE(grid()->RowHidden(0));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("קליטת אינדכס הכנסות והוצאות"));
     EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->isVisibleTo(w));
@@ -168,8 +184,63 @@ TEST_F(IndexEditor, AnEmptyIndexStartsWithOneRowThatIsWrittenWhenLeft) {
     EXPECT_EQ(grid()->TextMatrix(r + 1, kIndColGroup), QStringLiteral("1"));
     EXPECT_EQ(gIndCount, 1);
     EXPECT_EQ(account(1).key.trimmed(), QStringLiteral("מכר"));
-    EXPECT_EQ(account(1).reportGroup.str(), QStringLiteral("0"));
+    EXPECT_EQ(account(1).reportGroup.str(), QStringLiteral("1"));
     EXPECT_FALSE(gDirty);
+}
+
+TEST_F(IndexEditor, NewExpenseAndAssetRowsTakeTheGroupOfTheirTypeAndKeepIt) {
+    open();
+    struct Row {
+        const char* type; // as chosen from the list; empty: the row's own type 1
+        const char* code;
+        const char* group; // chosen by the user after the type; empty: none chosen
+        const char* typeAfter; // chosen after the group; empty: none
+        const char* stored;
+    } rows[] = {
+        {"", "מכר", "", "", "1"},
+        {"2-הוצאות", "שכד", "", "", "3"},
+        {"3-רכוש קבוע", "מחשב", "", "", "9"},
+        {"2-הוצאות", "קני", "קניות", "", "2"},
+        {"2-הוצאות", "ציוד", "קניות", "3-רכוש קבוע", "2"}, // the user's choice stays
+        {"5-הכנסות שאינן עסקאות למע'מ", "ריב", "", "", "5"},
+    };
+    const int n = int(std::size(rows));
+    for (int i = 0; i < n; ++i) {
+        const Row& row = rows[i];
+        const int r = kIndFixedRows + i;
+        if (*row.type) TypeInto(grid(), r, kIndColType, QString::fromUtf8(row.type));
+        TypeInto(grid(), r, kIndColCode, QString::fromUtf8(row.code));
+        if (*row.group) TypeInto(grid(), r, kIndColGroup, QString::fromUtf8(row.group));
+        if (*row.typeAfter) TypeInto(grid(), r, kIndColType, QString::fromUtf8(row.typeAfter));
+        EXPECT_EQ(grid()->TextMatrix(r, kIndColGroup), QString::fromUtf8(row.stored)) << row.code;
+        grid()->Select(r, kIndColGroup);
+        if (i + 1 < n) w->EnterStep(); // a new row of type 1, the sales group
+    }
+    w->close();
+    ASSERT_EQ(gIndCount, n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(account(i + 1).reportGroup.str(), QString::fromUtf8(rows[i].stored)) << rows[i].code;
+
+    // Opened again, every row keeps its group and nothing is rewritten.
+    const QByteArray before = indexBytes();
+    open();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(grid()->TextMatrix(kIndFixedRows + i, kIndColGroup), QString::fromUtf8(rows[i].stored));
+    EXPECT_EQ(indexBytes(), before);
+}
+
+TEST_F(IndexEditor, TheVatColumnShowsEveryRateWithTwoDecimals) {
+    writeIndex({IndAccount("1", "א")});
+    open();
+    const int r = kIndFixedRows;
+    for (const auto& [typed, shown] : {std::pair{"18", "18.00"}, {"0", "0.00"}, {"17.5", "17.50"}, {"", "0.00"}}) {
+        TypeInto(grid(), r, kIndColVat, QString::fromLatin1(typed));
+        EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QString::fromLatin1(shown)) << typed;
+    }
+    TypeInto(grid(), r, kIndColVat, QStringLiteral("18"));
+    grid()->Select(r, kIndColName);
+    w->close();
+    EXPECT_EQ(account(1).vatRate, 18.0f);
 }
 
 TEST_F(IndexEditor, BlankReportGroupsAreRepairedWhenTheWindowLoads) {
@@ -253,7 +324,7 @@ TEST_F(IndexEditor, SeventeenPercentIsCorrectedIn2015AndStandsIn2014) {
 
     gShnatMasNum = 2014;
     TypeInto(grid(), r, kIndColVat, QStringLiteral("17"));
-    EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("17"));
+    EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QStringLiteral("17.00"));
     EXPECT_EQ(ui.shown.size(), 2);
 }
 

@@ -106,6 +106,30 @@ TEST(WindowLook, BusinessDetailsReadTopToBottomInTheirEnterOrder) {
     for (int i = 1; i < tops.size(); ++i) EXPECT_GE(tops[i], tops[i - 1]) << order.value(i).toStdString();
 }
 
+// The business details open whole, down to the line that tells that closing
+// the window saves them (it has no save button).
+TEST(WindowLook, BusinessDetailsOpenWholeAndSayThatClosingSaves) {
+    LookFixture f;
+    frmHKM w;
+    w.show();
+    QApplication::processEvents();
+    auto* saves = w.findChild<QLabel*>(QStringLiteral("lblSaveOnClose"));
+    ASSERT_NE(saves, nullptr);
+    EXPECT_TRUE(saves->text().startsWith(QStringLiteral("הפרטים נשמרים עם סגירת החלון")));
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (!c->isVisibleTo(&w) || !(qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) ||
+                                     qobject_cast<QComboBox*>(c) || qobject_cast<QRadioButton*>(c)))
+            continue;
+        const QRect r(c->mapTo(&w, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(w.rect().contains(r)) << c->objectName().toStdString() << " at " << r.y() << "+" << r.height()
+                                          << " of " << w.height();
+        if (auto* l = qobject_cast<QLabel*>(c); l && l->wordWrap())
+            EXPECT_GE(l->height(), l->heightForWidth(l->width()) - 1) << l->objectName().toStdString();
+    }
+    // Below the last of the boxes.
+    EXPECT_GT(saves->mapTo(&w, QPoint(0, 0)).y(), w.findChild<QLineEdit*>(QStringLiteral("txtMishni"))->mapTo(&w, QPoint(0, 0)).y());
+}
+
 // Each window at the size its form gives (twips at 96 dpi), at its place
 // (the top left of the main window's client area, or centred across the
 // screen with its top at (screen height - 1100 twips - height) / 2), and

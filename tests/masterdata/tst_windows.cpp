@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include "platform/VsGridModel.h"
 #include "shared/hkm.h"
 #include "shared/records.h"
+#include "shared/referencetables.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -477,6 +480,64 @@ TEST(HkmWindow, SavesOnCloseAndRefusesABadJoinedFile) {
     EXPECT_EQ(gTikName, QStringLiteral("שם חדש"));
     EXPECT_TRUE(w.nameChanged() == false);
     EXPECT_EQ(f.link.back, 1);
+}
+
+// The assessing-office lists offer the offices of the table and no blank
+// entries for the numbers it holds no office for; the office chosen is kept
+// by its number.
+TEST(HkmWindow, AssessingOfficeListsShowTheOfficesOnly) {
+    WindowFixture f;
+    f.file.drive().writeFile(gRoot + QStringLiteral("pshooma"),
+                             BuildPshoomaTable({{1, QStringLiteral("טבריה")},
+                                                {2, QStringLiteral("עפולה")},
+                                                {4, QStringLiteral("חדרה")},
+                                                {7, QStringLiteral("נתניה")}}));
+    gPshoomaFile.close();
+    const auto entries = [](QComboBox* list) {
+        QStringList out;
+        for (int i = 1; i < list->count(); ++i) out << list->itemText(i).left(16).trimmed();
+        return out;
+    };
+    const QStringList offices = {QStringLiteral("טבריה"), QStringLiteral("עפולה"), QStringLiteral("חדרה"),
+                                 QStringLiteral("נתניה")};
+    RecHkm stored;
+    std::memset(&stored, 0, sizeof stored);
+    stored.ShamHevra.set(QStringLiteral("עסק"));
+    for (auto* n : {&stored.OsekMorshe, &stored.TikMasHachnasa, &stored.TeudatZehoot, &stored.TikNikoiim})
+        n->set(QStringLiteral("000000000"));
+    for (const auto& [office, shown] : {std::pair{4, 3}, {3, 0}, {7, 4}, {0, 0}}) {
+        stored.Pshooma = std::int16_t(office);
+        f.file.drive().writeFile(TikFolder() + gTikNumber + QStringLiteral(".hkm"),
+                                 QByteArray(reinterpret_cast<const char*>(&stored), sizeof stored));
+        ReadFileHkm();
+        frmHKM w;
+        auto* list = Child<QComboBox>(&w, QStringLiteral("cboPshooma"));
+        EXPECT_EQ(list->itemText(0), PshoomaPrompt());
+        EXPECT_EQ(entries(list), offices);
+        EXPECT_EQ(list->currentIndex(), shown) << "office " << office;
+    }
+    // The details store the office's number, not its place in the list.
+    {
+        frmHKM w;
+        w.show();
+        Child<QComboBox>(&w, QStringLiteral("cboPshooma"))->setCurrentIndex(3);
+        w.close();
+        EXPECT_EQ(gRecHkm.Pshooma, 4);
+    }
+
+    gLakoachKind = kKindSuppliers;
+    for (const auto& [stored, shown, office] : {std::tuple{"7", 4, 7}, {"3", 0, 0}}) {
+        RecLkh supplier = Account(QStringLiteral("S") + QString::fromLatin1(stored), QStringLiteral("ספק"), 501);
+        supplier.pshooma.set(QString::fromLatin1(stored));
+        f.add(supplier);
+        gLkhRecNo = gLkhCount;
+        frmIL card;
+        auto* list = Child<QComboBox>(&card, QStringLiteral("cboPshooma"));
+        EXPECT_EQ(entries(list), offices);
+        EXPECT_EQ(list->currentIndex(), shown) << "office " << stored;
+        EXPECT_EQ(card.card().boxes().cboPshooma, office) << "office " << stored;
+        gDirty = false;
+    }
 }
 
 // Characters as a person types them into a box.

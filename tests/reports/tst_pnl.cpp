@@ -14,6 +14,8 @@
 #include "reports/PnlReport.h"
 #include "reports/RvSettings.h"
 #include "reports/frmHdpRV.h"
+#include "masterdata/frmKlitaIndex.h"
+#include "platform/VsGrid.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -391,6 +393,53 @@ TEST_F(PnlTest, CommercialStructureWithAnAutomaticClosingStock) {
     EXPECT_TRUE(has(QStringLiteral("פרוטים לדוח רווח והפסד")));
     EXPECT_TRUE(has(QStringLiteral("מכירות - פרוט 1")));
     EXPECT_FALSE(has(QStringLiteral("הוצאות מימון - פרוט 2")));
+}
+
+// Accounts added in the index editor take the group of their type: an
+// expense is listed under the general expenses and a fixed asset is left out,
+// neither is counted as sales.
+TEST_F(PnlTest, AccountsAddedInTheIndexEditorTakeTheGroupOfTheirType) {
+    sales = addInd(QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("מכירות סחורה"), QStringLiteral("1"));
+    const std::int32_t purchases =
+        addInd(QStringLiteral("2"), QStringLiteral("200"), QStringLiteral("קניות"), QStringLiteral("2"));
+    {
+        QPointer<frmKlitaIndex> w = frmKlitaIndex::Open();
+        VsGrid* g = w->grid();
+        const auto type = [g](int row, int col, const QString& text) {
+            g->Select(row, col);
+            g->EditCell();
+            g->setEditText(text);
+            g->FinishEditing();
+        };
+        const struct {
+            const char *type, *code, *name;
+        } added[] = {{"2-הוצאות", "300", "שכר דירה"}, {"3-רכוש קבוע", "400", "מחשב"}};
+        int r = kIndFixedRows + 1;
+        for (const auto& a : added) {
+            g->Select(r, kIndColGroup);
+            w->EnterStep(); // a new row, of type 1 in the sales group
+            ++r;
+            type(r, kIndColType, QString::fromUtf8(a.type));
+            type(r, kIndColCode, QString::fromUtf8(a.code));
+            type(r, kIndColName, QString::fromUtf8(a.name));
+        }
+        w->close();
+        flushDeletes();
+    }
+    ASSERT_EQ(gIndCount, 4);
+    rent = 3;
+    const std::int32_t computer = 4;
+    addKlt({1, sales, 10000, 0, kCreditMark});
+    addKlt({1, purchases, 4000, 0});
+    addKlt({1, rent, 1000, 0});
+    addKlt({1, computer, 3000, 0});
+    ASSERT_EQ(run(PnlLayout::Commercial, months(1, 1)), PnlRunResult::Printed);
+    EXPECT_EQ(at(QStringLiteral("מכירות"), 8165), QStringLiteral("10,000"));
+    EXPECT_EQ(at(QStringLiteral("רווח גולמי"), 8165), QStringLiteral("6,000"));
+    EXPECT_EQ(at(QStringLiteral("שכר דירה"), 8165), QStringLiteral("1,000"));
+    EXPECT_EQ(at(QStringLiteral("רווח נקי"), 8165), QStringLiteral("5,000"));
+    EXPECT_EQ(report->NetProfit, 5000);
+    EXPECT_EQ(find(QStringLiteral("מחשב")).size(), 1u); // among the information items only
 }
 
 TEST_F(PnlTest, AProfitPercentOnTheCostOfSalesIsAMarkup) {

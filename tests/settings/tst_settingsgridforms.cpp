@@ -1,5 +1,7 @@
 // The settings grids as windows: income account keys, short details and
 // catalogue numbers, in their edit and pick modes.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -10,6 +12,11 @@
 #include "platform/GridTestUtil.h"
 #include "settings/settingsgridforms.h"
 #include "settings/settingsgrids.h"
+#include "masterdata/frmTezoogatIndex.h"
+#include "masterdata/indexglobals.h"
+#include "masterdata/IndexGrid.h"
+#include "shared/kltfiles.h"
+#include "shared/sysaccounts.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -26,6 +33,19 @@ protected:
         g.setEditText(text);
         ASSERT_TRUE(g.FinishEditing());
     }
+    // The year's index with accounts of these keys, numbered from 1.
+    static void indexAccounts(const QStringList& keys) {
+        OpenFileInd();
+        for (int i = 0; i < keys.size(); ++i) {
+            RecInd r{};
+            std::memset(static_cast<void*>(&r), ' ', sizeof r);
+            r.type.set(QStringLiteral("1"));
+            r.key.set(keys[i]);
+            r.name.set(QStringLiteral("הכנסות ") + keys[i]);
+            gIndFile.write(i + 1, r);
+        }
+        OpenFileInd();
+    }
     RecKtl ktl(int n) const {
         RecKtl r{};
         gKtlFile.read(n, r);
@@ -35,6 +55,7 @@ protected:
 
 TEST_F(GridForms, IncomeKeysWriteEachEditIntoItsRecord) {
     blankKdd();
+    indexAccounts({QStringLiteral("4000")});
     RecKdd r3 = BlankRecord<RecKdd>();
     r3.name.set(QStringLiteral("מכירות"));
     r3.interfaceAccount.set(QStringLiteral("IF-1"));
@@ -72,6 +93,88 @@ TEST_F(GridForms, IncomeKeysWriteEachEditIntoItsRecord) {
     VsGridModel gh;
     ASSERT_TRUE(gh.loadFile(gIndPath + QStringLiteral("gh")));
     EXPECT_EQ(gh.text(3, 3), QStringLiteral("4000"));
+}
+
+// A key typed as an account's number, or any key no account carries, is
+// refused and nothing is made for it; the account can be chosen from the
+// index instead.
+TEST_F(GridForms, AnIncomeKeyMustNameAnAccountOfTheIndex) {
+    blankKdd();
+    indexAccounts({QStringLiteral("שרות"), QStringLiteral("מכר")});
+    const QByteArray index = file.drive().readFile(gIndPath + QStringLiteral("ind"));
+    frmHagdarotHachnasot w;
+    VsGrid* g = w.grid();
+    const auto chooseSecond = [](QDialog* d) {
+        auto* viewer = qobject_cast<frmTezoogatIndex*>(d);
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(gIndFormMode, 2);
+        viewer->grid()->Select(kIndFixedRows + 1, 0);
+        viewer->GridClick();
+    };
+    for (const QString& typed : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("שרות1")}) {
+        g->Select(1, 3);
+        g->EditCell();
+        g->setEditText(typed);
+        ui.shown.clear();
+        EXPECT_FALSE(g->FinishEditing()) << typed.toStdString(); // No, the default
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אין באינדכס הכנסות והוצאות חשבון שהקוד שלו ") + typed +
+                                             QStringLiteral("\r\n")))
+            << ui.lastText().toStdString();
+        EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+        EXPECT_TRUE(g->IsEditing()); // the user stays in the cell
+        g->FinishEditing(true);      // Esc
+        EXPECT_TRUE(kdd(1).indKey.trimmed().isEmpty());
+    }
+    EXPECT_EQ(ui.beeps, 3);
+
+    // Yes: the account is chosen from the index.
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmTezoogatIndex"), chooseSecond);
+        ui.answer(kMsgYes);
+        g->Select(5, 3);
+        g->EditCell();
+        g->setEditText(QStringLiteral("2"));
+        g->FinishEditing();
+    }
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(5, 3), QStringLiteral("מכר"));
+    EXPECT_EQ(kdd(5).indKey.trimmed(), QStringLiteral("מכר"));
+
+    // The key of an account, the deposit key and an empty key are taken.
+    edit(*g, 1, 3, QStringLiteral(" שרות"));
+    EXPECT_EQ(kdd(1).indKey.trimmed(), QStringLiteral("שרות"));
+    edit(*g, 2, 3, QStringLiteral("פקדון"));
+    EXPECT_EQ(kdd(2).indKey.trimmed(), QStringLiteral("פקדון"));
+    edit(*g, 4, 3, QStringLiteral("שרות"));
+    edit(*g, 4, 3, QString());
+    EXPECT_TRUE(kdd(4).indKey.trimmed().isEmpty());
+
+    // A double-click on the key chooses the account from the index.
+    {
+        ScriptedModals modals;
+        modals.expect(QStringLiteral("frmTezoogatIndex"), chooseSecond);
+        g->Select(3, 3);
+        emit g->DblClick();
+    }
+    EXPECT_EQ(g->TextMatrix(3, 3), QStringLiteral("מכר"));
+    EXPECT_EQ(kdd(3).indKey.trimmed(), QStringLiteral("מכר"));
+    EXPECT_EQ(menus.hide, 2); // the menus the viewer gave back are hidden again
+    w.reject();
+    EXPECT_EQ(file.drive().readFile(gIndPath + QStringLiteral("ind")), index);
+
+    // The journal's link of the codes makes no account named after a code:
+    // only the deposit account the system keeps.
+    gHafakaOn = true;
+    LinkKodimToIndex();
+    gHafakaOn = false;
+    EXPECT_EQ(gIndFile.count(), 3);
+    RecInd third{};
+    gIndFile.read(3, third);
+    EXPECT_EQ(third.key.trimmed(), QStringLiteral("פקדון"));
+    EXPECT_EQ(gKddToInd[1], 1);
+    EXPECT_EQ(gKddToInd[3], 2);
 }
 
 TEST_F(GridForms, IncomeKeysClosedWithoutAnEditLeaveTheGridFile) {

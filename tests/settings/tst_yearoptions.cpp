@@ -1,5 +1,10 @@
 // The letterhead and VAT-dealer line, the general document options and the
 // annual general settings.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -158,66 +163,148 @@ TEST_F(YearOptions, DocumentOptionsStoreFlagsTextsAndStartupChecks) {
     }
 }
 
-// Each box of the two option windows writes the one flag that its readers
-// read by name, at offset n - 1 of the stored record.
-TEST_F(YearOptions, EachBoxWritesTheFlagItsReadersRead) {
-    struct Case {
-        const char* box;
-        HgdrFlag flag;
-    };
-    const auto check = [](const Case& c, const RecHgdrWin& disk) {
-        EXPECT_TRUE(OptionOn(disk, c.flag)) << c.box;
-        EXPECT_EQ(disk.flags.bytes[int(c.flag) - 1], '1') << c.box;
-        EXPECT_EQ(disk.flags.str().count(QChar('1')), 1) << c.box;   // that flag alone
-    };
-    const Case document[] = {
-        {"chkMisparLakoha", HgdrFlag::PrintCustomerNumber},  {"chkKodLakoha", HgdrFlag::PrintCustomerCode},
-        {"chkMakorAndCopy", HgdrFlag::CustomerIdOnOriginal}, {"chkStayHafaka", HgdrFlag::chkStayHafaka},
-        {"chkDontClean", HgdrFlag::chkDontClean},            {"chkBitulHiuvHK", HgdrFlag::chkBitulHiuvHK},
-        {"chkNoKatalogi", HgdrFlag::chkNoKatalogi},          {"chkLelomam", HgdrFlag::chkLelomam},
-        {"chkTikHozlap", HgdrFlag::chkTikHozlap},            {"chkCopyPertitakbul", HgdrFlag::chkCopyPertitakbul},
-        {"chkMismachMemuhshav", HgdrFlag::ComputerisedDocsOn},
-    };
-    for (const Case& c : document) {
-        gRecHgdrWin.flags.fill('0');
-        {
-            frmHagdarotKlaliotMismach w;
-            Child<QCheckBox>(&w, c.box)->setChecked(true);
-            w.close();
-        }
-        check(c, storedYear());
+// ---- Where the option flags lie ------------------------------------------------
+// The byte of the stored record that each option flag occupies, as the record
+// layouts give it (flag n of the year settings is byte n - 1: flag 51 is byte
+// 50), written out here as plain numbers, so that a flag numbered one place
+// off in the enumeration, or a box that writes its neighbour, shows.
+struct YearFlagAt {
+    HgdrFlag flag;
+    int byte;
+};
+const YearFlagAt kYearFlagBytes[] = {
+    {HgdrFlag::BlankLinesBeforeOsekMorshe, 10}, {HgdrFlag::OsekMorsheAlign, 11},
+    {HgdrFlag::BlankLinesAfterOsekMorshe, 12},  {HgdrFlag::BlankLinesBeforeRemarks98, 13},
+    {HgdrFlag::BlankLinesBeforeFixedRemarks, 14}, {HgdrFlag::BlankLinesAfterAvur, 15},
+    {HgdrFlag::PrintCustomerNumber, 16},        {HgdrFlag::PrintCustomerCode, 17},
+    {HgdrFlag::CustomerIdOnOriginal, 18},       {HgdrFlag::TitleMarkingCode, 19},
+    {HgdrFlag::BlankLinesAfterTitle, 22},       {HgdrFlag::chkStayHafaka, 23},
+    {HgdrFlag::chkDontClean, 24},               {HgdrFlag::chkBitulHiuvHK, 25},
+    {HgdrFlag::chkNoKatalogi, 26},              {HgdrFlag::ReportSpacingLine, 27},
+    {HgdrFlag::ComputerisedDocsOn, 28},         {HgdrFlag::chkTikHozlap, 33},
+    {HgdrFlag::chkOmTz, 36},                    {HgdrFlag::chkLelomam, 37},
+    {HgdrFlag::chkCopyPertitakbul, 38},         {HgdrFlag::IntakeFontCode, 39},
+    {HgdrFlag::chkKartis3, 49},                 {HgdrFlag::chkHaster, 50},
+    {HgdrFlag::ItrotColumns, 59},               {HgdrFlag::chkKartisMale, 69},
+    {HgdrFlag::chkPerutHachnasot, 70},          {HgdrFlag::RvTitleOn, 76},
+    {HgdrFlag::RvLinesToCurrency, 91},
+};
+// The same for the workstation's general settings (hagdarot.kll).
+struct StationFlagAt {
+    KllFlag flag;
+    int byte;
+};
+const StationFlagAt kStationFlagBytes[] = {
+    {KllFlag::SemelOn, 6},       {KllFlag::SemelVertical, 7},  {KllFlag::SemelHorizontal, 8},
+    {KllFlag::LastPrinter, 14},  {KllFlag::MotamShowRows, 15}, {KllFlag::HevrotSortFlag, 49},
+};
+
+// The byte that each flag's accessor writes, found in the record's own
+// bytes, and the byte each flag's reader reads.
+template <class Rec, class Table> void ExpectFlagBytes(const Table& table, const char* kind) {
+    for (const auto& f : table) {
+        Rec rec;
+        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
+        SetOptionFlag(rec, f.flag, QChar('X'));
+        const QByteArray bytes(reinterpret_cast<const char*>(&rec), int(sizeof rec));
+        EXPECT_EQ(bytes.count('X'), 1) << kind << " flag " << int(f.flag);
+        EXPECT_EQ(bytes.indexOf('X'), f.byte) << kind << " flag " << int(f.flag);
+        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
+        reinterpret_cast<char*>(&rec)[f.byte] = '1';
+        EXPECT_TRUE(OptionOn(rec, f.flag)) << kind << " flag " << int(f.flag);
     }
-    gShnatMasNum = 2011;   // the year chkOmTz is still kept
-    const Case annual[] = {
-        {"chkKartis3", HgdrFlag::chkKartis3}, {"chkHaster", HgdrFlag::chkHaster}, {"chkOmTz", HgdrFlag::chkOmTz}};
-    for (const Case& c : annual) {
+}
+
+TEST(OptionFlagPlaces, EveryNamedFlagLiesAtItsByte) {
+    ExpectFlagBytes<RecHgdrWin>(kYearFlagBytes, "year");
+    ExpectFlagBytes<RecHagdarotKll>(kStationFlagBytes, "station");
+    // The seven column boxes of the balances run from byte 59 to byte 65.
+    const YearFlagAt lastColumn[] = {{OptionFlagAfter(HgdrFlag::ItrotColumns, kItrotColumnFlags - 1), 65}};
+    ExpectFlagBytes<RecHgdrWin>(lastColumn, "year");
+}
+
+// Each box of the settings windows, set and the window closed, writes its
+// own byte of the stored record and no other: the byte as the record layout
+// gives it, and the flag its readers read by name.
+TEST_F(YearOptions, EachBoxWritesItsOwnByte) {
+    enum Window { Documents, Annual, VatLine, Logo };
+    struct Box {
+        Window window;
+        const char* name;
+        int index;   // a list's index chosen; -1 a check box ticked
+        int byte;    // of hgdr_WIN, or of hagdarot.kll for the logo window
+        char value;
+    };
+    const Box boxes[] = {
+        {Documents, "cboRevahim1", 3, 13, '3'},        {Documents, "cboRevahim2", 3, 14, '3'},
+        {Documents, "cboRevahim3", 3, 15, '3'},        {Documents, "chkMisparLakoha", -1, 16, '1'},
+        {Documents, "chkKodLakoha", -1, 17, '1'},      {Documents, "chkMakorAndCopy", -1, 18, '1'},
+        {Documents, "cboSimun", 3, 19, '3'},           {Documents, "cboRevahim4", 3, 22, '3'},
+        {Documents, "chkStayHafaka", -1, 23, '1'},     {Documents, "chkDontClean", -1, 24, '1'},
+        {Documents, "chkBitulHiuvHK", -1, 25, '1'},    {Documents, "chkNoKatalogi", -1, 26, '1'},
+        {Documents, "chkMismachMemuhshav", -1, 28, '1'}, {Documents, "chkTikHozlap", -1, 33, '1'},
+        {Documents, "chkLelomam", -1, 37, '1'},        {Documents, "chkCopyPertitakbul", -1, 38, '1'},
+        {Annual, "chkOmTz", -1, 36, '1'},              {Annual, "chkKartis3", -1, 49, '1'},
+        {Annual, "chkHaster", -1, 50, '1'},            {Annual, "chkNoHatach99", -1, 9023, '1'},
+        {Annual, "cboMam", 1, 99, '1'},                {Annual, "cboMasHachnasa", 1, 100, '1'},
+        {Annual, "cboNikooim", 1, 8232, '1'},
+        {VatLine, "cboRevahim1", 6, 10, '6'},          {VatLine, "cboAlignOsekMorshe", 2, 11, '3'},
+        {VatLine, "cboRevahim2", 4, 12, '4'},
+        {Logo, "chkSemel", -1, 6, '1'},                {Logo, "cboMikumSemelV", 2, 7, '2'},
+        {Logo, "cboMikumSemelH", 3, 8, '3'},
+    };
+    gShnatMasNum = 2011; // the year chkOmTz is still kept
+    const QString yearFile = gMismachPath + QStringLiteral("hgdr_WIN");
+    for (const Box& b : boxes) {
+        const bool station = b.window == Logo;
+        // Every flag "0" but the one the window sets to "1" of its own accord.
         gRecHgdrWin.flags.fill('0');
+        SetOptionFlag(gRecHgdrWin, HgdrFlag::OsekMorsheAlign, QChar('1'));
+        gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
+        gRecHgdrWin.advancesPeriod.set(QStringLiteral("0"));
+        gRecHgdrWin.withholding.set(QStringLiteral("0"));
+        gRecHgdrWin.noHatach99.set(QStringLiteral("0"));
+        gRecHagdarotKll.flags.fill('0');
+        SaveHagdarotRecord();
+        SaveHagdarotKllRecord();
+        const QByteArray before = station ? kllRecord() : recordBytes(yearFile, int(sizeof(RecHgdrWin)), 1);
         {
-            frmHagdarotShnatiKlali w;
-            Child<QCheckBox>(&w, c.box)->setChecked(true);
-            w.close();
+            std::unique_ptr<QWidget> w;
+            switch (b.window) {
+            case Documents: w = std::make_unique<frmHagdarotKlaliotMismach>(); break;
+            case Annual: w = std::make_unique<frmHagdarotShnatiKlali>(); break;
+            case VatLine: w = std::make_unique<frmHagdarotOsekMorshe>(); break;
+            case Logo: w = std::make_unique<frmHagdarotLogo>(); break;
+            }
+            const QString name = QString::fromLatin1(b.name);
+            if (b.index < 0) {
+                auto* c = w->findChild<QCheckBox*>(name);
+                ASSERT_NE(c, nullptr) << b.name;
+                c->setChecked(true);
+            } else {
+                auto* c = w->findChild<QComboBox*>(name);
+                ASSERT_NE(c, nullptr) << b.name;
+                pick(c, b.index);
+            }
+            w->show();
+            w->close();
         }
-        check(c, storedYear());
+        const QByteArray after = station ? kllRecord() : recordBytes(yearFile, int(sizeof(RecHgdrWin)), 1);
+        ASSERT_EQ(after.size(), before.size()) << b.name;
+        EXPECT_EQ(after.at(b.byte), b.value) << b.name << " at byte " << b.byte;
+        // No byte of the option flags but its own changed.
+        for (int i = 0; i < 99; ++i)
+            if (i != b.byte) EXPECT_EQ(after.at(i), before.at(i)) << b.name << " changed byte " << i;
     }
-    // The lists store their index as a digit in their own flag.
-    const struct {
-        const char* list;
-        HgdrFlag flag;
-    } lists[] = {{"cboRevahim1", HgdrFlag::BlankLinesBeforeRemarks98},
-                 {"cboRevahim2", HgdrFlag::BlankLinesBeforeFixedRemarks},
-                 {"cboRevahim3", HgdrFlag::BlankLinesAfterAvur},
-                 {"cboRevahim4", HgdrFlag::BlankLinesAfterTitle},
-                 {"cboSimun", HgdrFlag::TitleMarkingCode}};
-    for (const auto& l : lists) {
-        gRecHgdrWin.flags.fill('0');
-        {
-            frmHagdarotKlaliotMismach w;
-            Child<QComboBox>(&w, l.list)->setCurrentIndex(3);
-            w.close();
-        }
-        const RecHgdrWin disk = storedYear();
-        EXPECT_EQ(OptionFlag(disk, l.flag), QChar('3')) << l.list;
-        EXPECT_EQ(disk.flags.str().count(QChar('3')), 1) << l.list;
+    // The readers find them by name where the windows wrote them.
+    for (const YearFlagAt& f : kYearFlagBytes) {
+        const auto written = std::find_if(std::begin(boxes), std::end(boxes),
+                                          [&f](const Box& b) { return b.window != Logo && b.byte == f.byte; });
+        if (written == std::end(boxes)) continue;
+        RecHgdrWin rec;
+        std::memset(static_cast<void*>(&rec), '0', sizeof rec);
+        reinterpret_cast<char*>(&rec)[f.byte] = written->value;
+        EXPECT_EQ(OptionFlag(rec, f.flag), QChar(written->value)) << written->name;
     }
 }
 
