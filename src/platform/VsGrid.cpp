@@ -181,6 +181,8 @@ protected:
         switch (e->type()) {
         case QEvent::KeyPress: return g_->editorKey(static_cast<QKeyEvent*>(e));
         case QEvent::KeyRelease: g_->editorKeyUp(static_cast<QKeyEvent*>(e)); return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: return g_->editorMouse(e);
         case QEvent::ShortcutOverride: {
             // Keys the editor uses are not shortcuts of the window.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -891,6 +893,7 @@ bool VsGrid::toggleCheck(int r, int c) {
 // cause: 0 the program, 1 a key (F2), 2 a typed character, 3 the mouse.
 bool VsGrid::beginEdit(int cause, QChar firstChar) {
     if (editing_) return true;
+    clickEditTimer_.invalidate();
     if (editDepth_) return false; // asked for while BeforeEdit runs
     int r = row_, c = col_;
     if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
@@ -1296,7 +1299,25 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
         toggleCheck(row_, col_);
         return;
     }
-    if (pressWasCurrent_) beginEdit(3);
+    if (pressWasCurrent_ && beginEdit(3)) clickEditTimer_.start();
+}
+
+bool VsGrid::editorMouse(QEvent* e) {
+    if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+    if (e->type() == QEvent::MouseButtonPress) {
+        // Only the first press after the click that opened the editor can
+        // make a double-click of that click.
+        secondClickInEditor_ =
+            clickEditTimer_.isValid() && clickEditTimer_.elapsed() <= QApplication::doubleClickInterval();
+        clickEditTimer_.invalidate();
+        return false;
+    }
+    if (!secondClickInEditor_) return false;
+    secondClickInEditor_ = false;
+    cancelEdit();
+    setFocus(Qt::MouseFocusReason);
+    emit DblClick();
+    return true;
 }
 
 void VsGrid::mouseDoubleClickEvent(QMouseEvent* e) {
