@@ -368,6 +368,13 @@ void MDIRashi::HidePicRashi() {
 
 void MDIRashi::AfterPrintPreview() {
     setSizeMenuEnabled(false);
+    // What the print asked of this return (a document printed right after its
+    // save, a depreciation form) holds for this preview only: left set, it
+    // would send every later preview back to the main menu, also from a work
+    // window that stays open.
+    struct Consumed {
+        ~Consumed() { gPrintedAfterSave = gPhatPreviewReturn = false; }
+    } consumed;
     // A depreciation form printed from the asset register returns to it.
     if (gCallerFormName == QLatin1String("frmKlitaPhat") && OpenRegisteredWindow(QStringLiteral("frmKlitaPhat")))
         return;
@@ -380,8 +387,6 @@ void MDIRashi::AfterPrintPreview() {
     const bool stay = OptionOn(gRecHgdrWin, HgdrFlag::chkStayHafaka);
     const QString active = ActiveChildFormName();
     if (active.isEmpty()) {
-        gPrintedAfterSave = false;
-        gPhatPreviewReturn = false;
         showMaximized();
         BackToMainMenu();
         return;
