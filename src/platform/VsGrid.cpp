@@ -1304,16 +1304,17 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
 
 bool VsGrid::editorMouse(QEvent* e) {
     if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+    // The second click of a double-click comes as the double-click alone, or
+    // as a press and then the double-click; only the click that opened the
+    // editor can be its first.
+    const bool second =
+        clickEditTimer_.isValid() && clickEditTimer_.elapsed() <= QApplication::doubleClickInterval();
     if (e->type() == QEvent::MouseButtonPress) {
-        // Only the first press after the click that opened the editor can
-        // make a double-click of that click.
-        secondClickInEditor_ =
-            clickEditTimer_.isValid() && clickEditTimer_.elapsed() <= QApplication::doubleClickInterval();
-        clickEditTimer_.invalidate();
+        if (!second) clickEditTimer_.invalidate();
         return false;
     }
-    if (!secondClickInEditor_) return false;
-    secondClickInEditor_ = false;
+    clickEditTimer_.invalidate();
+    if (!second) return false;
     cancelEdit();
     setFocus(Qt::MouseFocusReason);
     emit DblClick();

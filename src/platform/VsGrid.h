@@ -427,10 +427,9 @@ private:
     int mouseRow_ = -1, mouseCol_ = -1;
     int pressRow_ = -1, pressCol_ = -1;
     bool pressWasCurrent_ = false, dragSelecting_ = false, afterDoubleClick_ = false;
-    // The editor a click opened, while a second click would still make a
-    // double-click of it; and whether the editor's first press was that one.
+    // Since the click that opened the editor, while a second click would
+    // still make a double-click of it.
     QElapsedTimer clickEditTimer_;
-    bool secondClickInEditor_ = false;
     GridPointer pointer_ = GridPointer::Default;
     QCursor mouseIcon_;
     QString toolTip_;

@@ -259,19 +259,21 @@ TEST_F(GridFixture, DoubleClickOnTheCurrentCellIsADoubleClick) {
     };
     g.setCol(2);
     const QPoint p = test::cellCenter(g, 1, 2);
-    // First click on the current cell: the editor opens.
-    test::mouse(g, QEvent::MouseButtonPress, p);
-    test::mouse(g, QEvent::MouseButtonRelease, p);
-    ASSERT_NE(g.EditWindow(), nullptr);
-    // The second click lands in that editor.
-    toEditor(QEvent::MouseButtonPress);
-    toEditor(QEvent::MouseButtonDblClick);
-    EXPECT_EQ(dbl, 1);
-    EXPECT_EQ(g.EditWindow(), nullptr);
-    EXPECT_EQ(afterEdits, 0);
-    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("r1c2"));
-    EXPECT_EQ(g.Row(), 1);
-    EXPECT_EQ(g.Col(), 2);
+    // The second click lands in the editor the first one opened, as the
+    // double-click alone (as Qt gives it) or as a press and the double-click.
+    for (const bool withPress : {false, true}) {
+        test::mouse(g, QEvent::MouseButtonPress, p);
+        test::mouse(g, QEvent::MouseButtonRelease, p);
+        ASSERT_NE(g.EditWindow(), nullptr);
+        if (withPress) toEditor(QEvent::MouseButtonPress);
+        toEditor(QEvent::MouseButtonDblClick);
+        EXPECT_EQ(dbl, withPress ? 2 : 1);
+        EXPECT_EQ(g.EditWindow(), nullptr);
+        EXPECT_EQ(afterEdits, 0);
+        EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("r1c2"));
+        EXPECT_EQ(g.Row(), 1);
+        EXPECT_EQ(g.Col(), 2);
+    }
 
     // An editor opened by a click a while ago: a double-click in it selects
     // in its text and the edit goes on.
@@ -280,9 +282,10 @@ TEST_F(GridFixture, DoubleClickOnTheCurrentCellIsADoubleClick) {
     ASSERT_NE(g.EditWindow(), nullptr);
     QThread::msleep(QApplication::doubleClickInterval() + 100);
     toEditor(QEvent::MouseButtonPress);
+    toEditor(QEvent::MouseButtonRelease);
     toEditor(QEvent::MouseButtonDblClick);
     toEditor(QEvent::MouseButtonRelease);
-    EXPECT_EQ(dbl, 1);
+    EXPECT_EQ(dbl, 2);
     EXPECT_NE(g.EditWindow(), nullptr);
 }
 
