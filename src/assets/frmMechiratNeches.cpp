@@ -169,6 +169,7 @@ QFrame* frmMechiratNeches::buildFrame0() {
     mskDate->setInputMask(QStringLiteral("99-99;_"));
     mskDate->setFixedWidth(TwipsToPixels(900));
     mskDate->installEventFilter(this);
+    connect(mskDate, &QLineEdit::textEdited, this, [this] { showCostAndAccumulated(); });
     dateLayout->addWidget(mskDate);
     dateLayout->addStretch();
     g->addWidget(dateBox, row++, 0, 1, 2);
@@ -474,10 +475,7 @@ void frmMechiratNeches::load() {
     gPhtFile.read(asset_, gRecPht);
     setWindowTitle(QStringLiteral("מכירת נכס מספר ") + QString::number(asset_) + QStringLiteral(" - ") +
                    gRecRnp.shamneches.trimmed());
-    std::int32_t year = 0;
-    CalcPhatShnati(year);
-    label(QStringLiteral("LBL_3"))->setText(QString::number(gRecRnp.mehirmekori));
-    label(QStringLiteral("LBL_6"))->setText(QString::number(-(std::int64_t(year) + gRecPht.phatnizbarkodem)));
+    showCostAndAccumulated();
     purchaseDate_ = gRecRnp.daterechisha.str();
 
     optBaaloot[0]->setChecked(true);
@@ -553,6 +551,18 @@ QString frmMechiratNeches::saleDdmmyyyy() const {
     return t.mid(0, 2) + t.mid(3, 2) + gShnatMas;
 }
 
+// The cost and the depreciation accumulated on it of frame 0: this year's
+// depreciation runs to the sale date as soon as a whole date is typed (the
+// register gets it only when frame 0 is left), else as the register has it.
+void frmMechiratNeches::showCostAndAccumulated() {
+    RecRnp rnp = gRecRnp;
+    const QString sale = saleDdmmyyyy();
+    if (DateFromDdmmyyyy(sale).isValid()) rnp.datemechira.set(sale);
+    const PhatYear year = CalcPhat(rnp, gRecPht, gShnatMasNum);
+    label(QStringLiteral("LBL_3"))->setText(QString::number(gRecRnp.mehirmekori));
+    label(QStringLiteral("LBL_6"))->setText(QString::number(-(std::int64_t(year.amount) + gRecPht.phatnizbarkodem)));
+}
+
 // The resident status and the section-102 flag of an individual's sale.
 void frmMechiratNeches::storeResidentFlags() {
     RecGra& r = gRecGra;
@@ -613,10 +623,7 @@ bool frmMechiratNeches::leaveFrame0() {
     gRecPht = NewRecPht();
     gPhtFile.read(asset_, gRecPht);
     purchaseDate_ = gRecRnp.daterechisha.str();
-    std::int32_t year = 0;
-    CalcPhatShnati(year);
-    label(QStringLiteral("LBL_3"))->setText(QString::number(gRecRnp.mehirmekori));
-    label(QStringLiteral("LBL_6"))->setText(QString::number(-(std::int64_t(year) + gRecPht.phatnizbarkodem)));
+    showCostAndAccumulated();
 
     if (graRecNo_ == 0) graRecNo_ = AllocateSale(asset_);
     gGraRecNo = graRecNo_;

@@ -73,6 +73,7 @@ private:
     void writeRecord();
     void storeResidentFlags();
     void writeSaleDate(std::int32_t asset, const QString& ddmmyyyy);
+    void showCostAndAccumulated();
     void recomputeTotals();
     QString saleDdmmyyyy() const;
 

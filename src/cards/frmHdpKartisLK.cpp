@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,6 +16,7 @@
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
 #include "platform/Twips.h"
+#include "platform/VbKeys.h"
 #include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
@@ -116,6 +118,16 @@ void frmHdpKartisLK::cmdChooseClick() {
 bool frmHdpKartisLK::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) ShellHideMenusForForm();
     return QWidget::event(e);
+}
+
+void frmHdpKartisLK::keyPressEvent(QKeyEvent* e) {
+    const int key = VbKeyCode(e);
+    if (key == kKeyEscape && !e->modifiers()) {
+        close();
+        return;
+    }
+    if (HelpOrCloseKey(this, key)) return;
+    QWidget::keyPressEvent(e);
 }
 
 void frmHdpKartisLK::closeEvent(QCloseEvent* e) {

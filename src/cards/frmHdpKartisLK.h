@@ -3,7 +3,8 @@
 // supplier or subcontractor, bank, credit-card company, balance-sheet item),
 // the account picked in the account chooser, and its ledger card opened over
 // this window, which stays open for further picks. The main menu opens it
-// with every top menu disabled; closing it gives them back.
+// with every top menu disabled; closing it (also with Esc or F10) gives them
+// back. F1 opens the help book at the card.
 #include <array>
 
 #include <QWidget>
@@ -34,6 +35,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QGroupBox* fraKind;

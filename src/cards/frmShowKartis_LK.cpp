@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +24,7 @@
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
+#include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
 #include "shared/chains.h"
@@ -311,6 +313,14 @@ void frmShowKartis_LK::unload() {
     // year never left, so dropping them is the way back.
     year_.reset();
     if (gCallerFormName == QLatin1String("frmHafaka")) SelectMismachKind(gHafakaKindSaved[0]);
+}
+
+void frmShowKartis_LK::keyPressEvent(QKeyEvent* e) {
+    if (VbKeyCode(e) == kKeyF1) {
+        ShellShowContextHelp(0, false);
+        return;
+    }
+    KartisCardWindow::keyPressEvent(e);
 }
 
 void frmShowKartis_LK::closeEvent(QCloseEvent* e) {

@@ -46,6 +46,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // F1: the help book at the card.
+    void keyPressEvent(QKeyEvent* e) override;
     // Saves the program's year's card as first built into kartis.gkr before
     // the first change of the grid (a sort, subtotals, a cut, another
     // year), once per opening; opening the card writes nothing.

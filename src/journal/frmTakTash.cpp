@@ -770,11 +770,14 @@ void frmTakTash::closeEvent(QCloseEvent* e) {
             const int r = VsT->Row();
             if (r >= 1 && r < VsT->Rows()) {
                 CheckKltRow(r);
-                if (RowCheckFailed) {
+                // The unfinished new row at the end (no code or no details)
+                // is refused without a word; closing does not save it.
+                const bool unfinished = RowCheckFailed && unfinishedRow_ == r;
+                if (RowCheckFailed && !unfinished) {
                     e->ignore();
                     return;
                 }
-                SaveKltRow(r, VsT->Col(), -1, VsT->Col());
+                if (!unfinished) SaveKltRow(r, VsT->Col(), -1, VsT->Col());
                 if (Fra4->isVisible()) {
                     e->ignore();
                     return;

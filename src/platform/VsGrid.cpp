@@ -182,6 +182,8 @@ protected:
         switch (e->type()) {
         case QEvent::KeyPress: return g_->editorKey(static_cast<QKeyEvent*>(e));
         case QEvent::KeyRelease: g_->editorKeyUp(static_cast<QKeyEvent*>(e)); return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: return g_->editorMouse(e);
         case QEvent::ShortcutOverride: {
             // Keys the editor uses are not shortcuts of the window.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -892,6 +894,7 @@ bool VsGrid::toggleCheck(int r, int c) {
 // cause: 0 the program, 1 a key (F2), 2 a typed character, 3 the mouse.
 bool VsGrid::beginEdit(int cause, QChar firstChar) {
     if (editing_) return true;
+    clickEditTimer_.invalidate();
     if (editDepth_) return false; // asked for while BeforeEdit runs
     int r = row_, c = col_;
     if (!m_->validCell(r, c) || m_->isFixed(r, c)) return false;
@@ -1396,7 +1399,26 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
         toggleCheck(row_, col_);
         return;
     }
-    if (pressWasCurrent_) beginEdit(3);
+    if (pressWasCurrent_ && beginEdit(3)) clickEditTimer_.start();
+}
+
+bool VsGrid::editorMouse(QEvent* e) {
+    if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+    // The second click of a double-click comes as the double-click alone, or
+    // as a press and then the double-click; only the click that opened the
+    // editor can be its first.
+    const bool second =
+        clickEditTimer_.isValid() && clickEditTimer_.elapsed() <= QApplication::doubleClickInterval();
+    if (e->type() == QEvent::MouseButtonPress) {
+        if (!second) clickEditTimer_.invalidate();
+        return false;
+    }
+    clickEditTimer_.invalidate();
+    if (!second) return false;
+    cancelEdit();
+    setFocus(Qt::MouseFocusReason);
+    emit DblClick();
+    return true;
 }
 
 void VsGrid::mouseDoubleClickEvent(QMouseEvent* e) {

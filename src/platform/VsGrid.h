@@ -28,7 +28,9 @@
 // KeyPressEdit. Inside the editor: KeyDownEdit, KeyPressEdit; Enter (when
 // left to the grid) ends the edit in place, Tab ends it and moves on, Esc
 // drops it. F2, a click on the current cell of a grid editable with the
-// mouse, and EditCell() open the editor too.
+// mouse, and EditCell() open the editor too. A double-click on the current
+// cell is a double-click like on any other cell: the editor its first click
+// opened closes unchanged and DblClick follows.
 //
 // The whole-grid file (SaveGrid / LoadGrid) is our own text format, UTF-8,
 // one record a line, fields separated by tabs, lines ending in LF:
@@ -54,6 +56,7 @@
 #include <algorithm>
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
 
@@ -390,6 +393,9 @@ private:
     void refusedChar(QChar ch);     // a note for a character a handler dropped
     void editorChanged();
     void deliverChar(QChar ch);     // a character into the editor, through KeyPressEdit
+    // A press or double-click in the editor; true when it was the second
+    // click of a double-click whose first click opened the editor.
+    bool editorMouse(QEvent* e);
     void headerClick(int col);
 
     // Mouse helpers.
@@ -443,6 +449,9 @@ private:
     int mouseRow_ = -1, mouseCol_ = -1;
     int pressRow_ = -1, pressCol_ = -1;
     bool pressWasCurrent_ = false, dragSelecting_ = false, afterDoubleClick_ = false;
+    // Since the click that opened the editor, while a second click would
+    // still make a double-click of it.
+    QElapsedTimer clickEditTimer_;
     GridPointer pointer_ = GridPointer::Default;
     QCursor mouseIcon_;
     QString toolTip_;

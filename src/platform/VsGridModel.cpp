@@ -1072,7 +1072,9 @@ QString VsGridModel::formatNumber(double value, const QString& maskIn) {
     if (v < 0 && !isZero && !signInMask) out += QLatin1Char('-');
     out += prefix;
     out += intDigits;
-    if (dot >= 0) {
+    // A point with no decimals after it ("33." of "#.##") is left out: on a
+    // right-to-left screen it would stand before the number (".33").
+    if (dot >= 0 && !fracDigits.isEmpty()) {
         out += QLatin1Char('.');
         out += fracDigits;
     }

@@ -280,12 +280,12 @@ void frmTiloPP1RTL::buildToolbar() {
         b->installEventFilter(this);
         connect(b, &QPushButton::clicked, this, [this, i] { cmd_Click(i); });
         Cmd[std::size_t(i)] = b;
-        cmdPlace_[std::size_t(i)] = {kCmdLeft[i], 0, 1100, 700};
+        cmdDesign_[std::size_t(i)] = {kCmdLeft[i], 0, 1100, 700};
         QFrame* s = new QFrame(Picture1);
         s->setObjectName(QStringLiteral("Shape1(%1)").arg(i));
         s->setFrameShape(QFrame::VLine);
         Shape1[std::size_t(i)] = s;
-        shapePlace_[std::size_t(i)] = {kShapeLeft[i], 0, 60, 735};
+        shapeDesign_[std::size_t(i)] = {kShapeLeft[i], 0, 60, 735};
     }
     cboZoom = new QComboBox(Picture1);
     cboZoom->setObjectName(QStringLiteral("cboZoom"));
@@ -312,8 +312,8 @@ void frmTiloPP1RTL::buildToolbar() {
     Image2->setToolTip(QStringLiteral("Zoom Out"));
     Image2->setAlignment(Qt::AlignCenter);
     Image2->installEventFilter(this);
-    listPlace_ = {Place{10680, 0, 735, 330}, Place{11400, 0, 1980, 330}, Place{11400, 360, 1245, 330},
-                  Place{12720, 360, 315, 330}, Place{13080, 360, 315, 330}};
+    listDesign_ = {Place{10680, 0, 735, 330}, Place{11400, 0, 1980, 330}, Place{11400, 360, 1245, 330},
+                   Place{12720, 360, 315, 330}, Place{13080, 360, 315, 330}};
 }
 
 void frmTiloPP1RTL::buildMarginsPanel() {
@@ -663,7 +663,13 @@ void frmTiloPP1RTL::startTexts() {
 // ---- Layout ---------------------------------------------------------------------------------
 
 void frmTiloPP1RTL::layoutToolbar() {
-    // The strip is scaled to the screen's width from what the last start left.
+    // The strip is scaled to the screen's width from its design at every
+    // start. (Scaled again from what the last start left, the buttons would
+    // grow a little and the lists move 100 twips left at each preview, until
+    // the buttons ran under the lists.)
+    cmdPlace_ = cmdDesign_;
+    shapePlace_ = shapeDesign_;
+    listPlace_ = listDesign_;
     const Place& img2 = listPlace_[4];
     const double ratio = ScreenWidthTwips() / (img2.left + img2.width);
     for (std::size_t i = 0; i < 9; ++i) {

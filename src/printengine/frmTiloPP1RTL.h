@@ -328,11 +328,11 @@ private:
     const void* jobFile_ = nullptr;
     bool jobEnded_ = false;
     const SearchMark* pendingMark_ = nullptr;
-    // Toolbar geometry in twips (left, width), scaled at every start.
+    // Toolbar geometry in twips: as designed, and as scaled at the last start.
     struct Place { double left, top, width, height; };
-    std::array<Place, 9> cmdPlace_{};
-    std::array<Place, 9> shapePlace_{};
-    std::array<Place, 5> listPlace_{};        // cboZoom, cboMoreOptions, cboPage, Image1, Image2
+    std::array<Place, 9> cmdDesign_{}, cmdPlace_{};
+    std::array<Place, 9> shapeDesign_{}, shapePlace_{};
+    std::array<Place, 5> listDesign_{}, listPlace_{}; // cboZoom, cboMoreOptions, cboPage, Image1, Image2
     bool closing_ = false;
     bool unloading_ = false;
     QString workFolder_;

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QPointer>
 #include <QTimer>
@@ -121,6 +122,22 @@ void FitToControls(QWidget* window, QMdiSubWindow* frame) {
     KeepInArea(frame, frame->pos());
 }
 
+// After the user lets go of an edge or of the title bar, a frame still takes
+// the pointer for that edge until the next pointer move, and a move made
+// while it does so does not look at the buttons of its title bar. A pointer
+// that went straight onto the close button (one move there) leaves the frame
+// not knowing it is there, and the first click only brings it up to date:
+// the window does not close. Two moves to the place of a press bring the
+// frame up to date before the press.
+void KnowWhatIsUnderThePress(QMdiSubWindow* frame, const QMouseEvent* press) {
+    if (press->button() != Qt::LeftButton) return;
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent move(QEvent::MouseMove, press->position(), press->scenePosition(), press->globalPosition(),
+                         Qt::NoButton, Qt::NoButton, press->modifiers());
+        QCoreApplication::sendEvent(frame, &move);
+    }
+}
+
 class FrameFollower : public QObject {
 public:
     FrameFollower(QWidget* window, QMdiSubWindow* frame) : QObject(frame), window_(window), frame_(frame) {
@@ -142,6 +159,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == frame_) {
+            if (e->type() == QEvent::MouseButtonPress) KnowWhatIsUnderThePress(frame_, static_cast<QMouseEvent*>(e));
             if (e->type() == QEvent::Hide && !Dying(frame_)) {
                 ActivateWindowBehind(frame_);
                 TellWindowInFrontLater(frame_->mdiArea());
@@ -350,6 +368,13 @@ void MDIRashi::HidePicRashi() {
 
 void MDIRashi::AfterPrintPreview() {
     setSizeMenuEnabled(false);
+    // What the print asked of this return (a document printed right after its
+    // save, a depreciation form) holds for this preview only: left set, it
+    // would send every later preview back to the main menu, also from a work
+    // window that stays open.
+    struct Consumed {
+        ~Consumed() { gPrintedAfterSave = gPhatPreviewReturn = false; }
+    } consumed;
     // A depreciation form printed from the asset register returns to it.
     if (gCallerFormName == QLatin1String("frmKlitaPhat") && OpenRegisteredWindow(QStringLiteral("frmKlitaPhat")))
         return;
@@ -362,8 +387,6 @@ void MDIRashi::AfterPrintPreview() {
     const bool stay = OptionOn(gRecHgdrWin, HgdrFlag::chkStayHafaka);
     const QString active = ActiveChildFormName();
     if (active.isEmpty()) {
-        gPrintedAfterSave = false;
-        gPhatPreviewReturn = false;
         showMaximized();
         BackToMainMenu();
         return;

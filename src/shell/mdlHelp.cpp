@@ -130,6 +130,8 @@ int HelpContextIdOf(const QWidget* window) {
         {"frmHagdarotShnatiRV", 7005}, {"frmHagdarotShnatiMotam", 7010}, {"frmFonts", 7015},
         {"frmKodForTofes6111", 7540},  {"frmPizul", 7560},              {"frmMadad", 7700},
         {"frmMavar", 8200},            {"frmGibKemwin_Zip", 9000},
+        // The single card chooser and the ledger card open the book at the card.
+        {"frmHdpKartisLK", 4290},      {"frmShowKartis_LK", 4290},
     };
     const QString name = window->objectName();
     for (const auto& e : kIds)

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -193,10 +194,22 @@ TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
     writeRegister({a});
     openWizard(1);
     EXPECT_EQ(text("LBL_6"), QStringLiteral("-50000")); // no sale date yet: the whole year
+    // The depreciation follows the sale date as it is typed, before the
+    // register has it: 1 January to 20 June 2024 is 171 days, over 365: 4,685.
+    QLineEdit* date = edit("mskDate");
+    date->setFocus();
+    date->home(false);
+    for (QChar ch : QStringLiteral("2006")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(date, &key);
+        if (ch == QLatin1Char('2')) EXPECT_EQ(text("LBL_6"), QStringLiteral("-50000")) << "no whole date yet";
+    }
+    EXPECT_EQ(date->text(), QStringLiteral("20-06"));
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
+    EXPECT_EQ(rnp(1).datemechira.str().trimmed(), QString());
     frame0();                                           // sold 20/06/2024
     wiz->cmdNext_Click();
     ASSERT_EQ(wiz->step(), 1);
-    // 1 January to 20 June 2024 is 171 days, over 365: 4,685.
     EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
     EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).phatNizbar, 44685);
 }

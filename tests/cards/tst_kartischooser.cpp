@@ -1,7 +1,10 @@
 // The single card chooser window frmHdpKartisLK.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -9,7 +12,9 @@
 #include "cards/frmHdpKartisLK.h"
 #include "issuing/globals.h"
 #include "masterdata/FormSupport.h"
+#include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
+#include "platform/VsGrid.h"
 #include "shell/ChildProgress.h"
 
 using namespace kem;
@@ -25,7 +30,7 @@ protected:
     }
     void TearDown() override {
         SetModalRunner(nullptr);
-        window->close();
+        if (window) window->close();
     }
     // Presses the choose button; the account chooser picks `pick` (0: closed
     // without a pick). Returns the kind the chooser was asked for.
@@ -75,6 +80,50 @@ TEST_F(KartisChooser, APickOpensTheCardOverTheWindowAndNoPickOpensNothing) {
     EXPECT_EQ(frmShowKartis_LK::current()->account(), c1);
     EXPECT_EQ(gDocLakoach, c1);
     EXPECT_TRUE(window->isVisible());
+}
+
+// Esc and F10 close the chooser, which gives the menus back; F1 in the
+// chooser and in the card over it asks for the book at the active window.
+TEST_F(KartisChooser, EscClosesTheChooserAndF1AsksForHelpInItAndInTheCard) {
+    struct Link : MasterDataLink {
+        int back = 0, help = 0;
+        void BackToMainMenu() override { ++back; }
+        void HideMenusForForm() override {}
+        void ShowContextHelp(int topic, bool) override {
+            EXPECT_EQ(topic, 0);
+            ++help;
+        }
+        void ShowPicRashi() override {}
+        void EnablePicRashi(bool) override {}
+        QString ActiveChildFormName() override { return {}; }
+        void SaveFormSize(QWidget*) override {}
+        void ShowChildWindow(QWidget* w) override { w->show(); }
+    } link;
+    SetMasterDataLink(&link);
+    auto key = [](QWidget* to, int qtKey) {
+        QKeyEvent e(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    addKlt(Klt(c1, u"ח", 10, kAccSales, 1));
+    finishYear();
+    choose(c1);
+    frmShowKartis_LK* card = frmShowKartis_LK::current();
+    ASSERT_NE(card, nullptr);
+    key(card->grid(), Qt::Key_F1);
+    EXPECT_EQ(link.help, 1);
+    card->close();
+
+    key(window->chooseButton(), Qt::Key_F1);
+    EXPECT_EQ(link.help, 2);
+    EXPECT_TRUE(window->isVisible());
+    QPointer<frmHdpKartisLK> chooser = window;
+    key(window->option(2), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chooser.isNull());
+    EXPECT_GE(link.back, 1);
+    window = nullptr;
+    SetMasterDataLink(nullptr);
 }
 
 } // namespace

@@ -628,6 +628,32 @@ TEST(JournalClose, ClosingSavesTheFirstAndTheLastRow) {
     }
 }
 
+// The unfinished new row at the end (no code, or no details) is not saved
+// when the window closes: one click on the close button closes it, and the
+// journal keeps what it had.
+TEST(JournalClose, AnUnfinishedNewRowDoesNotHoldTheWindowOpen) {
+    JournalFixture f;
+    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+    f.ui.answer(kMsgYes);
+    auto* w = new frmTakTash;
+    w->Load();
+    w->show();
+    const int last = w->lastRow();
+    JournalLine l = w->lineAt(last);
+    l[kJcSchoomKollelMam] = QStringLiteral("500");
+    w->putLine(last, l);
+    w->grid()->Select(last, w->col(kJcSchoomKollelMam));
+    gDirty = true;
+    f.ui.shown.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+    EXPECT_EQ(gKltFile.count(), 1);
+    EXPECT_TRUE(f.link.calls.contains(QStringLiteral("BackToMainMenu")));
+    gDirty = false;
+}
+
 TEST(JournalClose, ARefusedRowKeepsTheWindowOpen) {
     JournalFixture f;
     f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 
 #include "platform/GridTestUtil.h"
 #include "platform/Twips.h"
@@ -299,6 +300,58 @@ TEST_F(GridFixture, MouseEventsReportTheCellUnderThePointer) {
     EXPECT_EQ(g.ToolTipText(), QStringLiteral("r3c2"));
     EXPECT_EQ(g.MousePointer(), GridPointer::Hand);
     EXPECT_EQ(g.viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A double-click on the cell that is already current is a double-click: the
+// editor its first click opened closes unchanged and the window's picker
+// (DblClick) runs; a later click in an open editor stays the editor's.
+TEST_F(GridFixture, DoubleClickOnTheCurrentCellIsADoubleClick) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    int dbl = 0, afterEdits = 0;
+    QObject::connect(&g, &VsGrid::DblClick, [&] {
+        ++dbl;
+        EXPECT_EQ(g.EditWindow(), nullptr); // the picker opens over a grid that is not editing
+    });
+    QObject::connect(&g, &VsGrid::AfterEdit, [&](int, int) { ++afterEdits; });
+    auto toEditor = [&](QEvent::Type type) {
+        QWidget* ed = g.EditWindow();
+        ASSERT_NE(ed, nullptr);
+        const QPoint p = ed->rect().center();
+        QMouseEvent e(type, p, ed->mapToGlobal(p), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed, &e);
+        QApplication::processEvents();
+    };
+    g.setCol(2);
+    const QPoint p = test::cellCenter(g, 1, 2);
+    // The second click lands in the editor the first one opened, as the
+    // double-click alone (as Qt gives it) or as a press and the double-click.
+    for (const bool withPress : {false, true}) {
+        test::mouse(g, QEvent::MouseButtonPress, p);
+        test::mouse(g, QEvent::MouseButtonRelease, p);
+        ASSERT_NE(g.EditWindow(), nullptr);
+        if (withPress) toEditor(QEvent::MouseButtonPress);
+        toEditor(QEvent::MouseButtonDblClick);
+        EXPECT_EQ(dbl, withPress ? 2 : 1);
+        EXPECT_EQ(g.EditWindow(), nullptr);
+        EXPECT_EQ(afterEdits, 0);
+        EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("r1c2"));
+        EXPECT_EQ(g.Row(), 1);
+        EXPECT_EQ(g.Col(), 2);
+    }
+
+    // An editor opened by a click a while ago: a double-click in it selects
+    // in its text and the edit goes on.
+    test::mouse(g, QEvent::MouseButtonPress, p);
+    test::mouse(g, QEvent::MouseButtonRelease, p);
+    ASSERT_NE(g.EditWindow(), nullptr);
+    QThread::msleep(QApplication::doubleClickInterval() + 100);
+    toEditor(QEvent::MouseButtonPress);
+    toEditor(QEvent::MouseButtonRelease);
+    toEditor(QEvent::MouseButtonDblClick);
+    toEditor(QEvent::MouseButtonRelease);
+    EXPECT_EQ(dbl, 2);
+    EXPECT_NE(g.EditWindow(), nullptr);
 }
 
 TEST_F(GridFixture, HeaderClickSortsThroughBeforeAndAfterSort) {

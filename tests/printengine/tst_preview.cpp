@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
@@ -533,6 +534,15 @@ TEST_F(PreviewTest, SecondStartRefillsListsAndScalesTheToolbarAgain) {
     const QScreen* s = QGuiApplication::primaryScreen();
     QLabel* out = w->findChild<QLabel*>(QStringLiteral("Image2"));
     EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, s->geometry().width() * 15.0 - 100, 30);
+    // Every start lays the toolbar out for the screen as designed: after many
+    // previews the buttons have not grown into the lists beside them.
+    QWidget* strip = w->findChild<QWidget*>(QStringLiteral("Picture1"));
+    ASSERT_NE(strip, nullptr);
+    QHash<QString, QRect> first;
+    for (QWidget* c : strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) first[c->objectName()] = c->geometry();
+    for (int i = 0; i < 12; ++i) job(1);
+    for (QWidget* c : strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_EQ(c->geometry(), first.value(c->objectName())) << c->objectName().toStdString();
 }
 
 // Each panel of the preview stands over the page whole: inside it no pixel

@@ -386,13 +386,20 @@ TEST_F(HelpTest, ShippedBookInstallsAndCoversEveryMenuAndWindow) {
     VsGrid* book = h->book();
 
     // A topic for every window with a help id.
-    for (int id : {3000, 3400, 4000, 4282, 5810, 5815, 6000, 6150, 6991, 7005, 7010, 7015, 7540, 7560, 7700, 8200,
-                   9000}) {
+    for (int id : {3000, 3400, 4000, 4282, 4290, 5810, 5815, 6000, 6150, 6991, 7005, 7010, 7015, 7540, 7560, 7700,
+                   8200, 9000}) {
         const int row = HelpRowOfContext(id);
         ASSERT_GT(row, 1) << id;
         EXPECT_FALSE(book->TextMatrix(row, 0).trimmed().isEmpty()) << id;
         EXPECT_FALSE(book->TextMatrix(row + 1, 0).trimmed().isEmpty()) << id; // the topic has text
     }
+    // The single card chooser and the card open the book at the card.
+    for (const char* name : {"frmHdpKartisLK", "frmShowKartis_LK"}) {
+        QWidget window;
+        window.setObjectName(QString::fromLatin1(name));
+        EXPECT_EQ(HelpContextIdOf(&window), 4290) << name;
+    }
+    EXPECT_TRUE(book->TextMatrix(HelpRowOfContext(4290), 0).startsWith(QStringLiteral("כרטיס בודד של לקוח")));
 
     // A chapter per top menu; the contents list them in order; jumps land inside the book.
     QStringList chapters, listed;

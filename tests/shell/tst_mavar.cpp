@@ -15,6 +15,7 @@
 #include "shell/frmSisma.h"
 #include "shell/mdlMavar.h"
 #include "support/ScriptedDialogs.h"
+#include "support/WindowGeometry.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -268,6 +269,18 @@ TEST_F(Mavar, ConfirmRefusesAnEmptyOrPartialYear) {
     w.cmdIshurPtihatHevra_Click();
     EXPECT_EQ(ui.lastText(), QStringLiteral("מספר התיק שרשמת קיים כבר\r\nנא רשום מספר אחר"));
     EXPECT_FALSE(FileExists(QStringLiteral("C:\\kem_win\\numfl")));
+}
+
+// The new-file entry shows whole, its confirm button with its whole caption.
+TEST_F(Mavar, NewFileEntryShowsWhole) {
+    frmMavar w;
+    w.show();
+    Click(&w, "cmdHevraHadasha");
+    Type(&w, "txtMisparHevraHadasha", QStringLiteral("0003"));
+    Type(&w, "txtShnatMas", QStringLiteral("2026"));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(Control<QPushButton>(&w, "cmdIshurPtihatHevra")->isVisible());
+    EXPECT_TRUE(LaidOutWhole(&w));
 }
 
 TEST_F(Mavar, RefusedFilePasswordKeepsTheChooserAndTheCurrentFile) {

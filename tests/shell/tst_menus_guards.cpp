@@ -108,6 +108,48 @@ TEST_F(MainMenus, PreviewClosedWithNoWindowBehindReturnsToTheMainMenu) {
     EXPECT_FALSE(w.Rashi(11)->isEnabled());
 }
 
+// What a print asked of the return from its preview (a document printed
+// right after its save, a depreciation form) holds for that preview only: a
+// later preview over a work window leaves the user in it with the menus
+// hidden.
+TEST_F(MainMenus, APreviewsReturnIsAskedForByItsOwnPrintOnly) {
+    MDIRashi w;
+    w.resize(1000, 700);
+    w.show();
+    auto child = [&w](const char* name) {
+        auto* window = new QWidget;
+        window->setObjectName(QString::fromLatin1(name));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->resize(400, 300);
+        w.ShowChildWindow(window);
+        w.HideMenusForForm();
+        QCoreApplication::processEvents();
+        return window;
+    };
+    RegisterWindow(QStringLiteral("frmKlitaPhat"), [] {});
+    for (const char* print : {"document", "depreciation form"}) {
+        QWidget* printing = child("frmHadpasatMismach");
+        if (QLatin1String(print) == QLatin1String("document")) {
+            gPrintedAfterSave = true;
+        } else {
+            gPhatPreviewReturn = true;
+            gCallerFormName = QStringLiteral("frmKlitaPhat");
+        }
+        w.AfterPrintPreview();
+        gCallerFormName.clear();
+        printing->close();
+        QCoreApplication::processEvents();
+
+        QWidget* vat = child("frmHdpMam");
+        w.AfterPrintPreview();
+        EXPECT_FALSE(w.Rashi(0)->isVisible()) << print;
+        EXPECT_TRUE(w.Rashi(11)->isVisible()) << print;
+        vat->close();
+        QCoreApplication::processEvents();
+    }
+    ClearWindowRegistry();
+}
+
 TEST_F(MainMenus, PreviewOfAFormPrintedFromTheAssetRegisterReturnsToIt) {
     MDIRashi w;
     w.HideMenusForForm();

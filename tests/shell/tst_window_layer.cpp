@@ -7,14 +7,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "shared/sourcedata.h"
@@ -293,6 +298,54 @@ TEST_F(WindowLayer, ClosingOneOfTwoWindowsLeavesTheOtherInChargeOfTheMenus) {
 
     journal->close();
     settle();
+    EXPECT_TRUE(mainMenuShown());
+}
+
+
+// After the user resized a child window with the mouse, one click on its
+// close button closes it, also when the pointer went straight onto the
+// button (a single move there, as a quick hand or a pen gives).
+TEST_F(WindowLayer, AfterAResizeByTheMouseOneClickOnTheCloseButtonClosesTheWindow) {
+    QPointer<QWidget> window = workWindow("frmHdpKartisLK");
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    auto send = [frame](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), QPointF(frame->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(frame, &e);
+    };
+    // The close button, as the frame's style places it on its title bar.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = frame->windowState();
+    bar.state |= QStyle::State_Active;
+    const int border = frame->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &bar, frame) ? 0 : 4;
+    bar.rect = QRect(border, border, frame->width() - 2 * border,
+                     frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame) - border);
+    const QPoint close =
+        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame).center();
+    ASSERT_FALSE(close.isNull());
+
+    // The bottom edge dragged 40 pixels down.
+    const QPoint edge(frame->width() / 2, frame->height() - 2);
+    const int before = frame->height();
+    send(QEvent::MouseMove, edge, Qt::NoButton);
+    send(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+    send(QEvent::MouseMove, edge + QPoint(0, 40), Qt::LeftButton);
+    // A hand lets go a moment later: the frame has taken in its new size.
+    QEventLoop pause;
+    QTimer::singleShot(300, &pause, &QEventLoop::quit);
+    pause.exec();
+    send(QEvent::MouseButtonRelease, edge + QPoint(0, 40), Qt::NoButton);
+    ASSERT_EQ(frame->height(), before + 40);
+
+    send(QEvent::MouseMove, close, Qt::NoButton);
+    send(QEvent::MouseButtonPress, close, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, close, Qt::NoButton);
+    settle();
+    EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(mainMenuShown());
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // What a user sees wrong in the layout of a window, as a list of lines a test
 // can print: controls shown over one another, a control lower than its text,
-// a control that reaches out of the frame that holds it.
+// a button narrower than its caption, a control that reaches out of the frame
+// that holds it.
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -11,6 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -50,6 +56,22 @@ inline int TextHeight(const QWidget* w) {
     return 0;
 }
 
+// The width a push button's one-line caption needs inside the button's
+// bevel, and the width it has there; 0 and 0 for other controls and for
+// captions that break over lines.
+inline std::pair<int, int> CaptionWidths(const QWidget* w) {
+    auto* b = qobject_cast<const QPushButton*>(w);
+    if (!b || b->text().isEmpty() || b->text().contains(QChar('\n')) || b->inherits("kem::WrapButton")) return {0, 0};
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    if (b->isFlat()) option.features |= QStyleOptionButton::Flat;
+    const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+    QString shown = b->text();
+    shown.remove(QChar('&'));
+    return {b->fontMetrics().horizontalAdvance(shown), inside.width()};
+}
+
 inline void Walk(const QWidget* window, const QWidget* holder, QStringList& faults) {
     QList<const QWidget*> shown;
     for (const QObject* o : holder->children()) {
@@ -66,6 +88,8 @@ inline void Walk(const QWidget* window, const QWidget* holder, QStringList& faul
                           QStringLiteral(" ") + Rect(room);
         if (const int need = TextHeight(w); g.height() < need)
             faults << Name(w) + QStringLiteral(" is %1 high for a text of %2").arg(g.height()).arg(need);
+        if (const auto [need, room] = CaptionWidths(w); room < need)
+            faults << Name(w) + QStringLiteral(" has %1 of %2 wide for its caption").arg(room).arg(need);
         for (int j = i + 1; j < shown.size(); ++j)
             if (g.intersects(shown[j]->geometry()))
                 faults << Name(w) + QStringLiteral(" ") + Rect(g) + QStringLiteral(" overlaps ") + Name(shown[j]) +
