@@ -2,8 +2,16 @@
 // the next record of the file when it is written, and shows it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QThread>
 
 #include "JournalFixture.h"
@@ -97,4 +105,105 @@ TEST(JournalStations, TwoStationsTypingIntoOneMonthKeepEveryRow) {
         }
         EXPECT_EQ(count, kRowsPerStation);
     }
+}
+
+// Another station that appends a movement to the journal each time the
+// window has held the journal's lock, the moment it lets the lock go, from
+// the file "go" on until the file "stop" appears: it watches the lock and
+// waits for it without a pause, and appends in one write.
+TEST(JournalAppenderChild, AppendsUntilTold) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    const QString path = gIndPath + QStringLiteral("klt");
+    RecordFile klt;
+    klt.open(path, 256);
+    // A handle of its own, locked where every station locks the journal: the
+    // place is asked of the lock the record file takes.
+    const int fd = ::open(QFile::encodeName(HostPath(path)).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    {
+        RecordFileLock held(klt);
+        ASSERT_EQ(::fcntl(fd, F_OFD_GETLK, &lock), 0);
+    }
+    ASSERT_EQ(lock.l_type, F_WRLCK) << "the journal's lock was not found";
+    lock.l_pid = 0;
+    struct flock unlock = lock;
+    unlock.l_type = F_UNLCK;
+    RecKlt r = Klt(QStringLiteral("04032024"), 3, 1, 5);
+    r.pratim.set(QStringLiteral("C"));
+    WaitForOtherStation();
+    QFile(root + QStringLiteral("/watching")).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    for (long i = 1;; ++i) {
+        struct flock held = lock;
+        ASSERT_EQ(::fcntl(fd, F_OFD_GETLK, &held), 0);
+        if (held.l_type != F_UNLCK) {
+            while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            }
+            ASSERT_EQ(::write(fd, &r, sizeof r), ssize_t(sizeof r));
+            ::fcntl(fd, F_OFD_SETLK, &unlock);
+        }
+        if (i % 4096 == 0 && (QFile::exists(root + QStringLiteral("/stop")) || t.elapsed() > 60000)) break;
+    }
+    ::close(fd);
+}
+
+TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
+    JournalFixture f;
+    f.addCustomers(5);
+    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+    const QString root = f.book.drive().root();
+    QProcess appender;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kStationRootVar), root);
+    env.insert(QString::fromLatin1(kStationTagVar), QStringLiteral("C"));
+    appender.setProcessEnvironment(env);
+    appender.setProcessChannelMode(QProcess::MergedChannels);
+    appender.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=JournalAppenderChild.AppendsUntilTold")});
+    ASSERT_TRUE(appender.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/ready.C")) && t.elapsed() < 60000) QThread::msleep(2);
+
+    f.ui.answer(kMsgYes); // go on with March
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    t.restart();
+    while (!QFile::exists(root + QStringLiteral("/watching")) && t.elapsed() < 60000) QThread::msleep(1);
+    // The other station's movement lands between the window's letting the
+    // lock go and a count read after that only now and then: many rows.
+    constexpr int kRows = 5000;
+    std::int32_t first = 0, last = 0;
+    QStringList wrong;
+    for (int i = 1; i <= kRows; ++i) {
+        const int row = w.lastRow();
+        JournalLine l = TypedLine(w, row);
+        l[kJcPratim] = QStringLiteral("W") + QString::number(i);
+        w.putLine(row, l);
+        gDirty = true;
+        w.AddNewGridRow(); // the cursor leaves the row, which saves it
+        ASSERT_EQ(w.lastRow(), row + 1) << "the row was not left";
+        const std::int32_t n = w.grid()->TextMatrix(row, 0).toInt();
+        if (f.klt(n).pratim.trimmed() != l[kJcPratim])
+            wrong << l[kJcPratim] + QStringLiteral(" shows record ") + QString::number(n);
+        if (i == 1) first = n;
+        last = n;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, the first: " << wrong.value(0).toStdString();
+    QFile(root + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(appender.waitForFinished(60000));
+    EXPECT_EQ(appender.exitCode(), 0) << appender.readAll().toStdString();
+    EXPECT_GE(last - first + 1 - kRows, kRows / 10) << "the other station did not append meanwhile";
+    gDirty = false;
 }
