@@ -2,11 +2,6 @@
 // the next record of the file when it is written, and shows it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -116,24 +111,10 @@ TEST(JournalAppenderChild, AppendsUntilTold) {
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
     DriveMap::useRootForTests(root);
     UseBusinessFile(QStringLiteral("0001"), 2024);
-    const QString path = gIndPath + QStringLiteral("klt");
     RecordFile klt;
-    klt.open(path, 256);
-    // A handle of its own, locked where every station locks the journal: the
-    // place is asked of the lock the record file takes.
-    const int fd = ::open(QFile::encodeName(HostPath(path)).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    {
-        RecordFileLock held(klt);
-        ASSERT_EQ(::fcntl(fd, F_OFD_GETLK, &lock), 0);
-    }
-    ASSERT_EQ(lock.l_type, F_WRLCK) << "the journal's lock was not found";
-    lock.l_pid = 0;
-    struct flock unlock = lock;
-    unlock.l_type = F_UNLCK;
+    klt.open(gIndPath + QStringLiteral("klt"), 256);
+    const EagerRecordLock lock(klt, O_WRONLY | O_APPEND);
+    ASSERT_TRUE(lock.found()) << "the journal's lock was not found";
     RecKlt r = Klt(QStringLiteral("04032024"), 3, 1, 5);
     r.pratim.set(QStringLiteral("C"));
     WaitForOtherStation();
@@ -141,17 +122,13 @@ TEST(JournalAppenderChild, AppendsUntilTold) {
     QElapsedTimer t;
     t.start();
     for (long i = 1;; ++i) {
-        struct flock held = lock;
-        ASSERT_EQ(::fcntl(fd, F_OFD_GETLK, &held), 0);
-        if (held.l_type != F_UNLCK) {
-            while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-            }
-            ASSERT_EQ(::write(fd, &r, sizeof r), ssize_t(sizeof r));
-            ::fcntl(fd, F_OFD_SETLK, &unlock);
+        if (lock.heldByAnother()) {
+            lock.take();
+            ASSERT_EQ(::write(lock.fd(), &r, sizeof r), ssize_t(sizeof r));
+            lock.release();
         }
         if (i % 4096 == 0 && (QFile::exists(root + QStringLiteral("/stop")) || t.elapsed() > 60000)) break;
     }
-    ::close(fd);
 }
 
 TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
