@@ -2,7 +2,6 @@
 // the next record of the file when it is written, and shows it.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -19,6 +18,15 @@ using namespace kem::test;
 namespace {
 
 constexpr int kRowsPerStation = 200;
+
+// Five customers and a journal of one movement of March, whose rows the
+// window shows from the first.
+void PrepareMarch(JournalFixture& f) {
+    f.addCustomers(5);
+    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+}
 
 } // namespace
 
@@ -60,10 +68,7 @@ TEST(JournalStationChild, TypesRows) {
 
 TEST(JournalStations, TwoStationsTypingIntoOneMonthKeepEveryRow) {
     JournalFixture f;
-    f.addCustomers(5);
-    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
-    f.setMonthFirst(3, 1);
-    f.setFirstDraft(1);
+    PrepareMarch(f);
     CloseSharedFiles();
 
     // Both windows are open on March before either types a row.
@@ -133,20 +138,10 @@ TEST(JournalAppenderChild, AppendsUntilTold) {
 
 TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
     JournalFixture f;
-    f.addCustomers(5);
-    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
-    f.setMonthFirst(3, 1);
-    f.setFirstDraft(1);
+    PrepareMarch(f);
     const QString root = f.book.drive().root();
     QProcess appender;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kStationRootVar), root);
-    env.insert(QString::fromLatin1(kStationTagVar), QStringLiteral("C"));
-    appender.setProcessEnvironment(env);
-    appender.setProcessChannelMode(QProcess::MergedChannels);
-    appender.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--gtest_filter=JournalAppenderChild.AppendsUntilTold")});
-    ASSERT_TRUE(appender.waitForStarted());
+    ASSERT_NO_FATAL_FAILURE(StartStation(appender, root, QStringLiteral("C"), "JournalAppenderChild.AppendsUntilTold"));
     QElapsedTimer t;
     t.start();
     while (!QFile::exists(root + QStringLiteral("/ready.C")) && t.elapsed() < 60000) QThread::msleep(2);

@@ -84,12 +84,14 @@ void PrepareMarch(TransferFixture& f, const Batch& batch) {
     f.add(batch.movements);
 }
 
-QProcess* StartStation(QProcess& p, const QString& root, const QString& tag) {
+QProcess* StartTransferStation(QProcess& p, const QString& root, const QString& tag,
+                               const char* childTest = "TransferStationChild.OpensMarch") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kRootVar, root);
     env.insert(kTagVar, tag);
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TransferStationChild.OpensMarch"});
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
     return &p;
 }
 
@@ -133,7 +135,7 @@ TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
 
     QProcess children[2];
     const QString tags[2] = {"A", "B"};
-    for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartStation(children[c], root, tags[c])->waitForStarted());
+    for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartTransferStation(children[c], root, tags[c])->waitForStarted());
     QElapsedTimer t;
     t.start();
     while (!(QFile::exists(root + "/ready.A") && QFile::exists(root + "/ready.B")) && t.elapsed() < 60000)
@@ -196,7 +198,7 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
         const std::int64_t target = before + std::uniform_int_distribution<int>(1, batchLines)(random);
         const int extraUs = std::uniform_int_distribution<int>(0, 3)(random) * 40;
         QProcess child;
-        ASSERT_TRUE(StartStation(child, root, QString())->waitForStarted());
+        ASSERT_TRUE(StartTransferStation(child, root, QString())->waitForStarted());
         QElapsedTimer t;
         t.start();
         while (child.state() != QProcess::NotRunning && t.elapsed() < 60000) {
@@ -307,13 +309,9 @@ TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWritten
     CloseSharedFiles();
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kRootVar, root);
-    env.insert(kTagVar, documents[0] + ' ' + documents[1]);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TransferLockChild.WritesDocumentsUnderTheLocks"});
-    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(StartTransferStation(child, root, documents[0] + ' ' + documents[1],
+                                     "TransferLockChild.WritesDocumentsUnderTheLocks")
+                    ->waitForStarted());
     QElapsedTimer t;
     t.start();
     while (!QFile::exists(root + "/held") && t.elapsed() < 60000) QThread::msleep(2);

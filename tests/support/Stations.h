@@ -33,20 +33,26 @@ inline QString StationRoot() { return QString::fromLocal8Bit(qgetenv(kStationRoo
 // "A" or "B" in a child station.
 inline QString StationTag() { return QString::fromLocal8Bit(qgetenv(kStationTagVar)); }
 
-// Runs `childTest` (a gtest filter) as stations A and B on the drive `root`,
-// started together; returns when both have ended, each having passed.
+// Starts `childTest` (a gtest filter) of this test binary as the station
+// tagged `tag` on the drive `root`.
+inline void StartStation(QProcess& child, const QString& root, const QString& tag, const char* childTest) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kStationRootVar), root);
+    env.insert(QString::fromLatin1(kStationTagVar), tag);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
+    ASSERT_TRUE(child.waitForStarted());
+}
+
+// Runs `childTest` as stations A and B on the drive `root`, started
+// together; returns when both have ended, each having passed.
 inline void RunTwoStations(const QString& root, const char* childTest) {
     const QString tags[2] = {QStringLiteral("A"), QStringLiteral("B")};
     QProcess children[2];
     for (int c = 0; c < 2; ++c) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kStationRootVar), root);
-        env.insert(QString::fromLatin1(kStationTagVar), tags[c]);
-        children[c].setProcessEnvironment(env);
-        children[c].setProcessChannelMode(QProcess::MergedChannels);
-        children[c].start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
-        ASSERT_TRUE(children[c].waitForStarted());
+        StartStation(children[c], root, tags[c], childTest);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     QElapsedTimer t;
     t.start();
