@@ -15,6 +15,7 @@ struct State {
     QMap<QChar, QString> drives;
     QStringList errors;
     QString currentFolder = QStringLiteral("C:\\kem_win\\");
+    QString localFolder; // empty: the one beside drives.ini
 };
 
 State& state() {
@@ -29,6 +30,12 @@ QChar norm(QChar c) { return c.toUpper(); }
 QString DriveMap::configFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/kem_win/drives.ini");
+}
+
+QString DriveMap::localSettingsFolder() {
+    return state().localFolder.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kem_win")
+               : state().localFolder;
 }
 
 void DriveMap::ensureLoaded() {
@@ -85,6 +92,7 @@ void DriveMap::useRootForTests(const QString& hostFolder) {
     s.drives.insert(QChar('C'), QDir::cleanPath(hostFolder));
     s.loaded = true;
     s.currentFolder = QStringLiteral("C:\\kem_win\\");
+    s.localFolder = QDir::cleanPath(hostFolder) + QStringLiteral("/.local");
 }
 
 void DriveMap::setDrive(QChar letter, const QString& hostFolder) {

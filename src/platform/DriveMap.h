@@ -33,6 +33,10 @@ public:
     static QString hostFolder(QChar letter);
     static QList<QChar> letters();
     static QString configFile();
+    // The folder of this computer's own settings of the program (beside
+    // drives.ini), which no other station reaches; for tests, a folder
+    // ".local" in the drive's folder given.
+    static QString localSettingsFolder();
     // The lines of the last drives.ini read that were refused, each as a
     // message for the user naming the file, the line and why.
     static QStringList loadErrors();

@@ -30,8 +30,9 @@ public:
         if (!caller) caller = QApplication::activeWindow();
         std::unique_ptr<QMessageBox> box(CreateMessageBox(r, caller));
         box->exec();
-        if (r.buttons == MsgButtons::YesNo)
-            return box->buttonRole(box->clickedButton()) == QMessageBox::YesRole ? kMsgYes : kMsgNo;
+        const QMessageBox::ButtonRole role = box->buttonRole(box->clickedButton());
+        if (r.buttons == MsgButtons::YesNo) return role == QMessageBox::YesRole ? kMsgYes : kMsgNo;
+        if (r.buttons == MsgButtons::RetryCancel) return role == QMessageBox::AcceptRole ? kMsgRetry : kMsgCancel;
         return kMsgOk;
     }
     void beep() override { QApplication::beep(); }
@@ -78,6 +79,11 @@ QMessageBox* CreateMessageBox(const MsgBoxRequest& r, QWidget* parent) {
         QPushButton* no = box->addButton(QStringLiteral("לא"), QMessageBox::NoRole);
         box->setDefaultButton(r.defaultButton == 0 ? yes : no);
         box->setEscapeButton(no);
+    } else if (r.buttons == MsgButtons::RetryCancel) {
+        QPushButton* retry = box->addButton(QStringLiteral("נסה שוב"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box->addButton(QStringLiteral("ביטול"), QMessageBox::RejectRole);
+        box->setDefaultButton(r.defaultButton == 0 ? retry : cancel);
+        box->setEscapeButton(cancel);
     } else {
         QPushButton* ok = box->addButton(QStringLiteral("אישור"), QMessageBox::AcceptRole);
         box->setDefaultButton(ok);

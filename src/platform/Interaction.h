@@ -10,11 +10,13 @@ class QWidget;
 
 namespace kem {
 
-enum class MsgButtons { Ok, YesNo };
+enum class MsgButtons { Ok, YesNo, RetryCancel };
 enum class MsgIcon { None, Exclamation, Information, Question, Critical };
 
 // Standard message-box results.
 inline constexpr int kMsgOk = 1;
+inline constexpr int kMsgCancel = 2;
+inline constexpr int kMsgRetry = 4;
 inline constexpr int kMsgYes = 6;
 inline constexpr int kMsgNo = 7;
 
@@ -33,7 +35,7 @@ inline const QString kLayoutEnglish = QStringLiteral("00000409");
 class InteractionHandler {
 public:
     virtual ~InteractionHandler() = default;
-    // Returns kMsgOk, kMsgYes or kMsgNo.
+    // Returns kMsgOk, kMsgYes, kMsgNo, kMsgRetry or kMsgCancel.
     virtual int messageBox(const MsgBoxRequest& request) = 0;
     virtual void beep() = 0;
     virtual void keyboardLayout(const QString& layoutId) = 0;

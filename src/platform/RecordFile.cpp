@@ -77,6 +77,40 @@ int SetLockByte(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
+// The canonical host folder of the drive a program path lies on; empty for
+// a host path or a drive that is not mapped.
+QString CanonicalDriveFolder(const QString& path) {
+    if (path.startsWith(u'/')) return {};
+    const QString win = AbsoluteWinPath(path);
+    return win.isEmpty() ? QString() : QFileInfo(DriveMap::hostFolder(win[0])).canonicalFilePath();
+}
+
+// Where a link leads, canonical, the folder of a target yet to be created
+// included; empty when that cannot be told.
+QString CanonicalLinkTarget(const QString& link) {
+    const QFileInfo info(link);
+    const QString existing = info.canonicalFilePath();
+    if (!existing.isEmpty()) return existing;
+    const QFileInfo target(info.symLinkTarget());
+    const QString folder = QFileInfo(target.path()).canonicalFilePath();
+    return folder.isEmpty() || target.fileName().isEmpty() ? QString() : folder + u'/' + target.fileName();
+}
+
+constexpr int kLinkRefused = -2;
+
+// A record file is opened without following a link in its place, unless the
+// link leads to a file inside its drive's folder (the data the drive map
+// gives the program); the descriptor, -1 with errno, or kLinkRefused.
+int OpenDataFile(const QString& path, const QString& host, int flags) {
+    const int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0666);
+    if (fd >= 0 || errno != ELOOP) return fd;
+    const QString drive = CanonicalDriveFolder(path);
+    const QString target = CanonicalLinkTarget(host);
+    if (drive.isEmpty() || target.isEmpty() || !target.startsWith(drive + u'/')) return kLinkRefused;
+    const int linked = OpenRegularFile(target, flags | O_NOFOLLOW, 0666);
+    return linked < 0 && errno == ELOOP ? kLinkRefused : linked;
+}
+
 } // namespace
 
 int FileErrorFromErrno(int err) {
@@ -117,7 +151,8 @@ QString RecordFileDamage(const QString& hostPath) { return damagedFiles().value(
 
 void CompleteCutRecord(const QString& path, int recordLength) {
     const QString host = HostPath(path);
-    const int fd = OpenRegularFile(host, O_RDWR);
+    const int fd = OpenDataFile(path, host, O_RDWR);
+    if (fd == kLinkRefused) throw FileError(kErrBadRecordLength, path);
     if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
     struct stat st {};
     int err = ::fstat(fd, &st) == 0 ? 0 : errno;
@@ -152,7 +187,9 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
     if (!parent.isDir()) return kErrPathNotFound;
     int flags = O_CLOEXEC;
     flags |= access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    const int fd = OpenRegularFile(host, flags, 0666);
+    const int fd = OpenDataFile(path, host, flags);
+    // A link that leads elsewhere is refused as a damaged file.
+    if (fd == kLinkRefused) return kErrBadRecordLength;
     if (fd < 0) return FileErrorFromErrno(errno);
     if (access == Access::Exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;

@@ -45,7 +45,10 @@ public:
 
     // Opens the file, creating it empty when missing (not for ReadOnly).
     // Closes what this object held first. A file of more than 2^31 - 1
-    // records is refused (kErrBadRecordNumber). Throws FileError.
+    // records is refused (kErrBadRecordNumber). A symbolic link in the
+    // file's place is followed only to a file inside its drive's folder; one
+    // that leads out of it is refused as a damaged file (kErrBadRecordLength)
+    // and nothing is created where it points. Throws FileError.
     void open(const QString& path, int recordLength, Access access = Access::Shared);
     // The same; returns the error number (0 when opened).
     int tryOpen(const QString& path, int recordLength, Access access = Access::Shared) noexcept;

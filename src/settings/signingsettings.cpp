@@ -15,10 +15,27 @@ const QString kPassword = QStringLiteral("CertificatePassword");
 
 QString SigningIni() { return HostPath(TikFolder() + QStringLiteral("signing.ini")); }
 
-QString HandOffIni() {
+// The station's folder on the data root, where its general settings lie.
+QString StationFolder() {
     QString path = HagdarotKllPath();
     path.truncate(path.lastIndexOf(QChar('\\')) + 1);
-    return HostPath(path + QStringLiteral("handoff.ini"));
+    return path;
+}
+
+// What the station's folder keeps of the hand-off: the folder of the mail
+// program's command files.
+QString HandOffIni() { return HostPath(StationFolder() + QStringLiteral("handoff.ini")); }
+
+// The program the station starts is kept on its own computer: anyone who
+// can write the shared data folder could otherwise choose what every
+// station runs. One group per station folder.
+QString LocalHandOffIni() { return DriveMap::localSettingsFolder() + QStringLiteral("/handoff.ini"); }
+
+QString StationGroup() {
+    QString group = AbsoluteWinPath(StationFolder()).toLower();
+    for (QChar& c : group)
+        if (!c.isLetterOrNumber()) c = u'_';
+    return group;
 }
 
 // A value as typed into the file: one with commas reads back as a list.
@@ -63,19 +80,26 @@ bool WriteSigningSettings(const SigningSettings& settings) {
 }
 
 MailSettings ReadMailSettings() {
-    QSettings s(HandOffIni(), QSettings::IniFormat);
+    QSettings shared(HandOffIni(), QSettings::IniFormat);
     MailSettings r;
-    r.folder = s.value(QStringLiteral("Folder"), gDrive + QStringLiteral(":\\HATKANOT\\Send_Mail_Tilo")).toString();
-    r.program = s.value(QStringLiteral("Program")).toString();
-    r.arguments = s.value(QStringLiteral("Arguments")).toStringList();
+    r.folder = shared.value(QStringLiteral("Folder"), gDrive + QStringLiteral(":\\HATKANOT\\Send_Mail_Tilo")).toString();
+    QSettings local(LocalHandOffIni(), QSettings::IniFormat);
+    local.beginGroup(StationGroup());
+    r.program = local.value(QStringLiteral("Program")).toString();
+    r.arguments = local.value(QStringLiteral("Arguments")).toStringList();
     return r;
 }
 
 void WriteMailSettings(const MailSettings& settings) {
-    QSettings s(HandOffIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("Folder"), settings.folder);
-    s.setValue(QStringLiteral("Program"), settings.program);
-    s.setValue(QStringLiteral("Arguments"), settings.arguments);
+    QSettings shared(HandOffIni(), QSettings::IniFormat);
+    shared.setValue(QStringLiteral("Folder"), settings.folder);
+    // A program named there by an older version is never started again.
+    shared.remove(QStringLiteral("Program"));
+    shared.remove(QStringLiteral("Arguments"));
+    QSettings local(LocalHandOffIni(), QSettings::IniFormat);
+    local.beginGroup(StationGroup());
+    local.setValue(QStringLiteral("Program"), settings.program);
+    local.setValue(QStringLiteral("Arguments"), settings.arguments);
 }
 
 } // namespace kem

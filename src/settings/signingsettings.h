@@ -2,7 +2,7 @@
 // The settings of computerised documents: the business file's signing
 // certificate, its password and the stamp picture of the signature, kept in
 // <root><tik>\signing.ini for every station of the business file, and the
-// workstation's mail hand-off, kept in handoff.ini beside hagdarot.kll.
+// workstation's mail hand-off (below).
 //
 // The password is stored encrypted (platform/SecretStore.h) with the key
 // <root>signing.key: in the data root, which every station of the data
@@ -33,7 +33,9 @@ QString SigningKeyFile();
 
 // The workstation's mail hand-off: the folder of the command files
 // (MailProgramFolder, by default "\HATKANOT\Send_Mail_Tilo" on the data
-// drive) and the program started with its arguments.
+// drive), kept in the station's folder of the data root, and the program
+// started with its arguments, kept in the station's own settings on its
+// computer (DriveMap::localSettingsFolder), never on the shared data root.
 struct MailSettings {
     QString folder;
     QString program;

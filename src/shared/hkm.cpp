@@ -108,6 +108,9 @@ void ForgetTikSettings() {
 
 bool LoadTikSettings() {
     sInYearSettings = false;
+    // A station that entered no business file (the chooser is up) has none
+    // to load.
+    if (!IsTikNumber(gTikFolderNumber)) return false;
     int number = 0;
     QString description;
     QString path;

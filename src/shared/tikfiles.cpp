@@ -134,8 +134,6 @@ void OpenTikFiles() {
     // The rate in force is the one of the year entered (a first run has no
     // year at start-up, a change of year another one).
     SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : ComputerDate().month());
-    // This station works in the business file until it leaves it.
-    HoldTikWorkLock(gTikNumber);
     // A deletion of index accounts broken off: index and form-6111 map agree.
     FinishTik6111Rekey();
     OpenFileKll();
@@ -199,10 +197,20 @@ int OpenCurrentTik() {
         gTikFolderNumber.clear();
         gMustChooseTik = true;
         ShowMavar();
+    } else if (!HoldTikWorkLock(gTikNumber)) {
+        // This station works in the business file until it leaves it. While
+        // another station maintains the file and the user gave up waiting,
+        // nothing of it is read: the chooser takes over.
+        gTikNumber.clear();
+        gTikFolderNumber.clear();
+        gMustChooseTik = true;
+        ForgetTikSettings();
+        if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
+        ShowMavar();
     }
     // A stem that names no file (the chooser may have entered one since)
     // builds no paths from its characters.
-    gTikStem = IsNumflStem(gRecNumfl.stem.str()) ? gRecNumfl.stem.str() : QString();
+    gTikStem = gMustChooseTik ? QString() : gRecNumfl.stem.str();
     // A restore of the business file cut off in the middle is finished or
     // undone before anything of the file is read.
     FinishInterruptedRestore();

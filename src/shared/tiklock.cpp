@@ -1,12 +1,16 @@
 #include "shared/tiklock.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -14,6 +18,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
+#include "shared/tikfiles.h"
 
 namespace kem {
 namespace {
@@ -27,6 +32,10 @@ WorkLock& Held() {
     static WorkLock lock;
     return lock;
 }
+
+int gMaintenanceWaitMs = 0;
+
+int MaintenanceWaitMs() { return gMaintenanceWaitMs > 0 ? gMaintenanceWaitMs : kTikMaintenanceWaitMs; }
 
 QString LockPath(const QString& tik) { return gRoot + tik + QStringLiteral("\\") + tik + QStringLiteral(".lck"); }
 
@@ -52,17 +61,67 @@ QString RunningStem(const QString& hostNumfl) {
     return stem;
 }
 
+// The folder of the station that holds the file for maintenance, as its
+// lock names it; empty when it names none.
+QString MaintainingStation(int fd) {
+    char text[256];
+    const ssize_t n = ::pread(fd, text, sizeof text, 0);
+    if (n <= 0) return {};
+    QString station = QString::fromUtf8(text, n).trimmed();
+    for (QChar& c : station)
+        if (!c.isPrint()) c = u'?';
+    return station;
+}
+
+enum class SharedLock { Taken, Refused, Unavailable };
+
+// The shared lock of an open lock file, waited for up to `ms`.
+SharedLock TakeShared(int fd, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return SharedLock::Taken;
+        if (errno != EWOULDBLOCK && errno != EINTR) return SharedLock::Unavailable;
+        if (waited.elapsed() >= ms) return SharedLock::Refused;
+        QThread::msleep(20);
+    }
+}
+
+// Asked when the file stayed held for maintenance: true to wait again.
+bool AskToWaitAgain(const QString& tik, const QString& station) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן להיכנס כעת לתיק ") + tik + QStringLiteral("\n") +
+             QStringLiteral("כי מתבצעת בו פעולת תחזוקה בתחנה אחרת") +
+             (station.isEmpty() ? QString() : QStringLiteral(":\n") + station) + QStringLiteral("\n") +
+             QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    r.title = ProgramTitle();
+    r.buttons = MsgButtons::RetryCancel;
+    r.icon = MsgIcon::Exclamation;
+    return ShowMsgBox(r) == kMsgRetry;
+}
+
 } // namespace
+
+void SetTikMaintenanceWaitForTests(int ms) { gMaintenanceWaitMs = ms; }
 
 bool HoldTikWorkLock(const QString& tik) {
     WorkLock& held = Held();
     if (held.fd >= 0 && held.tik == tik) return true;
     ReleaseTikWorkLock();
     const int fd = OpenLockFile(tik);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_SH) != 0) {
-        ::close(fd);
-        return false;
+    if (fd < 0) return true;
+    for (;;) {
+        const SharedLock taken = TakeShared(fd, MaintenanceWaitMs());
+        if (taken == SharedLock::Unavailable) {
+            ::close(fd);
+            return true;
+        }
+        if (taken == SharedLock::Taken) break;
+        if (!AskToWaitAgain(tik, MaintainingStation(fd))) {
+            ::close(fd);
+            return false;
+        }
     }
     held.fd = fd;
     held.tik = tik;
@@ -100,18 +159,18 @@ TikMaintenanceLock::TikMaintenanceLock() {
     ownShared_ = held.fd >= 0 && held.tik == gTikNumber;
     if (ownShared_) {
         // The station's shared lock becomes the exclusive one.
-        if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = held.fd;
-            return;
-        }
-        ::flock(held.fd, LOCK_SH);
+        if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) fd_ = held.fd;
+        else ::flock(held.fd, LOCK_SH);
     } else {
         const int fd = OpenLockFile(gTikNumber);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            return;
-        }
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fd_ = fd;
+        else if (fd >= 0) ::close(fd);
+    }
+    if (fd_ >= 0) {
+        // Stations that wait to enter learn who holds the file.
+        const QByteArray station = CurrentFolderShown().toUtf8();
+        if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, station.constData(), std::size_t(station.size()), 0);
+        return;
     }
     QStringList stations = StationsWorkingIn(gTikNumber);
     Beep();
@@ -125,6 +184,7 @@ TikMaintenanceLock::TikMaintenanceLock() {
 
 TikMaintenanceLock::~TikMaintenanceLock() {
     if (fd_ < 0) return;
+    (void)!::ftruncate(fd_, 0);
     if (ownShared_)
         ::flock(fd_, LOCK_SH);
     else

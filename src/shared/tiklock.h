@@ -11,10 +11,17 @@
 namespace kem {
 
 // Takes the shared lock of business file `tik` (four digits) for this
-// station, giving up the lock of another business file it held. False when
-// the lock file cannot be opened (the station works on without it).
+// station, giving up the lock of another business file it held. While
+// another station holds the file for maintenance it waits up to
+// kTikMaintenanceWaitMs, then says so (naming that station, after a beep)
+// and asks whether to wait again. False when the user gave up: no lock of
+// any business file is held then. True also when the lock file cannot be
+// opened (the station works on without it).
+inline constexpr int kTikMaintenanceWaitMs = 3000;
 bool HoldTikWorkLock(const QString& tik);
 void ReleaseTikWorkLock();
+// Tests: how long HoldTikWorkLock waits before it asks (0: the default).
+void SetTikMaintenanceWaitForTests(int ms);
 
 // The station folders (the program folder and its tt01..tt50) other than
 // this station's whose program is running now with business file `tik`.
@@ -23,7 +30,9 @@ QStringList StationsWorkingIn(const QString& tik);
 // The exclusive lock of the current business file (gTikNumber) for the
 // length of a maintenance step. When other stations hold the file, the
 // lock is not taken: the message naming them has been shown (after a beep)
-// and held() is false. The station's own shared lock comes back on release.
+// and held() is false. While it is held the lock file names this station's
+// folder, for the stations that wait to enter. The station's own shared
+// lock comes back on release.
 class TikMaintenanceLock {
 public:
     TikMaintenanceLock();

@@ -439,7 +439,8 @@ void frmMavar::lstTarichMazan_Click(int index) {
     lstTarichMazan->clear();
     gTikStem = gTikNumber + gShnatMas.right(2);
     fxMavarHevra_Shana();
-    if (gClosing) return;
+    // A file another station maintains was not entered: the chooser stays.
+    if (gClosing || gMustChooseTik) return;
     closeChooser();
     CompleteTikEntry();
 }
@@ -586,7 +587,7 @@ void frmMavar::cmdIshurPtihatHevra_Click() {
     CreateFolder(gRoot + number);
     if (SaveNumfl() != 0) return;
     fxMavarHevra_Shana();
-    if (gClosing) return;
+    if (gClosing || gMustChooseTik) return;
     cmdShihzoorHevrot_Click();
     gHkmFile.close();
     OpenCurrentTik();

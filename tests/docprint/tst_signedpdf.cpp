@@ -330,6 +330,27 @@ TEST_F(SignedPdfTest, NoMailProgramSaysSo) {
     EXPECT_EQ(file2013.drive().readFile(mail + QStringLiteral("sendm.txt")), QByteArray("0012_2_1005\r\n"));
 }
 
+TEST_F(SignedPdfTest, TheMailProgramIsTheStationsOwnNeverOneNamedOnTheSharedFolder) {
+    // What the shared data folder keeps of the hand-off: the folder only.
+    const QString shared = QStringLiteral("C:\\kem_win\\handoff.ini");
+    const QByteArray kept = file2013.drive().readFile(shared);
+    EXPECT_TRUE(kept.contains("Send_Mail_Tilo")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("sendmail-tilo")) << kept.toStdString();
+
+    // Another user of the shared folder names a program of his own there.
+    file2013.drive().writeFile(shared, "[General]\nFolder=C:\\\\HATKANOT\\\\Send_Mail_Tilo\n"
+                                       "Program=/tmp/theirs\nArguments=--run\n");
+    printJustIssued(1005);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], QStringLiteral("/usr/local/bin/sendmail-tilo|--from-folder|") + host(mail.chopped(1)));
+
+    // Another station of this computer has its own program: none here yet.
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt02\\"));
+    EXPECT_TRUE(ReadMailSettings().program.isEmpty());
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    EXPECT_EQ(ReadMailSettings().program, QStringLiteral("/usr/local/bin/sendmail-tilo"));
+}
+
 TEST_F(SignedPdfTest, SignerRefusesWhatItCannotSign) {
     file2013.drive().writeFile(QStringLiteral("C:\\in.pdf"), "not a pdf");
     PdfSignRequest r;

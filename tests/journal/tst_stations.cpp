@@ -2,8 +2,10 @@
 // the next record of the file when it is written, and shows it.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QThread>
 
 #include "JournalFixture.h"
@@ -16,6 +18,15 @@ using namespace kem::test;
 namespace {
 
 constexpr int kRowsPerStation = 200;
+
+// Five customers and a journal of one movement of March, whose rows the
+// window shows from the first.
+void PrepareMarch(JournalFixture& f) {
+    f.addCustomers(5);
+    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+}
 
 } // namespace
 
@@ -57,10 +68,7 @@ TEST(JournalStationChild, TypesRows) {
 
 TEST(JournalStations, TwoStationsTypingIntoOneMonthKeepEveryRow) {
     JournalFixture f;
-    f.addCustomers(5);
-    f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
-    f.setMonthFirst(3, 1);
-    f.setFirstDraft(1);
+    PrepareMarch(f);
     CloseSharedFiles();
 
     // Both windows are open on March before either types a row.
@@ -97,4 +105,77 @@ TEST(JournalStations, TwoStationsTypingIntoOneMonthKeepEveryRow) {
         }
         EXPECT_EQ(count, kRowsPerStation);
     }
+}
+
+// Another station that appends a movement to the journal each time the
+// window has held the journal's lock, the moment it lets the lock go, from
+// the file "go" on until the file "stop" appears: it watches the lock and
+// waits for it without a pause, and appends in one write.
+TEST(JournalAppenderChild, AppendsUntilTold) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    RecordFile klt;
+    klt.open(gIndPath + QStringLiteral("klt"), 256);
+    const EagerRecordLock lock(klt, O_WRONLY | O_APPEND);
+    ASSERT_TRUE(lock.found()) << "the journal's lock was not found";
+    RecKlt r = Klt(QStringLiteral("04032024"), 3, 1, 5);
+    r.pratim.set(QStringLiteral("C"));
+    WaitForOtherStation();
+    QFile(root + QStringLiteral("/watching")).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    for (long i = 1;; ++i) {
+        if (lock.heldByAnother()) {
+            lock.take();
+            ASSERT_EQ(::write(lock.fd(), &r, sizeof r), ssize_t(sizeof r));
+            lock.release();
+        }
+        if (i % 4096 == 0 && (QFile::exists(root + QStringLiteral("/stop")) || t.elapsed() > 60000)) break;
+    }
+}
+
+TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
+    JournalFixture f;
+    PrepareMarch(f);
+    const QString root = f.book.drive().root();
+    QProcess appender;
+    ASSERT_NO_FATAL_FAILURE(StartStation(appender, root, QStringLiteral("C"), "JournalAppenderChild.AppendsUntilTold"));
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/ready.C")) && t.elapsed() < 60000) QThread::msleep(2);
+
+    f.ui.answer(kMsgYes); // go on with March
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    t.restart();
+    while (!QFile::exists(root + QStringLiteral("/watching")) && t.elapsed() < 60000) QThread::msleep(1);
+    // The other station's movement lands between the window's letting the
+    // lock go and a count read after that only now and then: many rows.
+    constexpr int kRows = 5000;
+    std::int32_t first = 0, last = 0;
+    QStringList wrong;
+    for (int i = 1; i <= kRows; ++i) {
+        const int row = w.lastRow();
+        JournalLine l = TypedLine(w, row);
+        l[kJcPratim] = QStringLiteral("W") + QString::number(i);
+        w.putLine(row, l);
+        gDirty = true;
+        w.AddNewGridRow(); // the cursor leaves the row, which saves it
+        ASSERT_EQ(w.lastRow(), row + 1) << "the row was not left";
+        const std::int32_t n = w.grid()->TextMatrix(row, 0).toInt();
+        if (f.klt(n).pratim.trimmed() != l[kJcPratim])
+            wrong << l[kJcPratim] + QStringLiteral(" shows record ") + QString::number(n);
+        if (i == 1) first = n;
+        last = n;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, the first: " << wrong.value(0).toStdString();
+    QFile(root + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(appender.waitForFinished(60000));
+    EXPECT_EQ(appender.exitCode(), 0) << appender.readAll().toStdString();
+    EXPECT_GE(last - first + 1 - kRows, kRows / 10) << "the other station did not append meanwhile";
+    gDirty = false;
 }

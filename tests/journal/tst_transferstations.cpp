@@ -17,7 +17,10 @@
 #include <QThread>
 
 #include "TransferFixture.h"
+#include "journal/TnaTransfer.h"
 #include "platform/Interaction.h"
+#include "shared/sysaccounts.h"
+#include "support/Stations.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -81,12 +84,14 @@ void PrepareMarch(TransferFixture& f, const Batch& batch) {
     f.add(batch.movements);
 }
 
-QProcess* StartStation(QProcess& p, const QString& root, const QString& tag) {
+QProcess* StartTransferStation(QProcess& p, const QString& root, const QString& tag,
+                               const char* childTest = "TransferStationChild.OpensMarch") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kRootVar, root);
     env.insert(kTagVar, tag);
     p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TransferStationChild.OpensMarch"});
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
     return &p;
 }
 
@@ -130,7 +135,7 @@ TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
 
     QProcess children[2];
     const QString tags[2] = {"A", "B"};
-    for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartStation(children[c], root, tags[c])->waitForStarted());
+    for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartTransferStation(children[c], root, tags[c])->waitForStarted());
     QElapsedTimer t;
     t.start();
     while (!(QFile::exists(root + "/ready.A") && QFile::exists(root + "/ready.B")) && t.elapsed() < 60000)
@@ -193,7 +198,7 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
         const std::int64_t target = before + std::uniform_int_distribution<int>(1, batchLines)(random);
         const int extraUs = std::uniform_int_distribution<int>(0, 3)(random) * 40;
         QProcess child;
-        ASSERT_TRUE(StartStation(child, root, QString())->waitForStarted());
+        ASSERT_TRUE(StartTransferStation(child, root, QString())->waitForStarted());
         QElapsedTimer t;
         t.start();
         while (child.state() != QProcess::NotRunning && t.elapsed() < 60000) {
@@ -223,4 +228,119 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
         ASSERT_EQ(MarkedMovements(), markedBefore + kMovements);
     }
     EXPECT_GT(cutShort, kTrials / 2) << "the transfers were not cut short";
+}
+
+// Another station that writes the lines of two documents (the words of
+// KEM_TRANSFER_CHILD_TAG) and is stopped each time before it marks their
+// movements: the first under the locks of the movements file and the
+// journal, which it took before the window's transfer began, while the
+// transfer waits for them; the second under the journal's lock, in a moment
+// the transfer lets it go on its way. Says in the file "between" whether
+// the second came before the transfer had reached that document.
+TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QStringList documents = QString::fromLocal8Bit(qgetenv(kTagVar)).split(' ');
+    ASSERT_EQ(documents.size(), 2);
+    JournalStation station(root);
+    OpenTransferFiles();
+    LinkKodimToIndex();
+    FindSystemIndexAccounts();
+    const TransferAccounts accounts = TransferAccounts::FromOpenFiles();
+    const EagerRecordLock movements(gTnaFile, O_RDWR);
+    const EagerRecordLock journal(gKltFile, O_WRONLY | O_APPEND);
+    ASSERT_TRUE(movements.found() && journal.found());
+    auto marked = [](const QString& document) {
+        RecordScanner scan(gTnaFile, 1, gTnaFile.count());
+        while (const RecTna* m = scan.nextAs<RecTna>())
+            if (m->DocNumber.trimmed() == document && m->Transferred.at(0) == QLatin1Char('1')) return true;
+        return false;
+    };
+    auto writeLines = [&](const QString& document) {
+        RecordScanner scan(gTnaFile, 1, gTnaFile.count());
+        while (const RecTna* m = scan.nextAs<RecTna>()) {
+            if (m->DocNumber.trimmed() != document) continue;
+            for (const JournalLine& line : TnaJournalLines(*m, accounts)) {
+                RecKlt rec{};
+                PutLineIntoRecord(line, false, 3, rec);
+                rec.misparHakzaa.fill('0');
+                ASSERT_EQ(::write(journal.fd(), &rec, sizeof rec), ssize_t(sizeof rec));
+            }
+        }
+    };
+
+    movements.take();
+    journal.take();
+    QFile(root + "/held").open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::msleep(1);
+    QThread::msleep(1000); // the window's first pass is over: it waits for the locks
+    writeLines(documents[0]);
+    journal.release();
+    movements.release();
+
+    // The journal's lock taken again the moment the transfer lets it go (it
+    // lets the journal go first: this station waits for nothing else while
+    // it holds it).
+    t.restart();
+    while (!journal.heldByAnother() && t.elapsed() < 30000) {
+    }
+    journal.take();
+    const bool before = !marked(documents[1]);
+    if (before) writeLines(documents[1]);
+    journal.release();
+    QFile out(root + "/between");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(before ? "1" : "0");
+}
+
+TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWrittenAgain) {
+    TransferFixture f;
+    const Batch batch = MarchMovements(5001, 3000);
+    PrepareMarch(f, batch);
+    FindSystemIndexAccounts(); // the built-in accounts exist before either station looks
+    const QString root = f.book.drive().root();
+    // A tax invoice/receipt of two lines, and the last document: two equal
+    // deposit lines.
+    const QString documents[2] = {QStringLiteral("5002"), QStringLiteral("7999")};
+    ASSERT_EQ(batch.lines.value(documents[0]), 2);
+    ASSERT_EQ(batch.lines.value(documents[1]), 2);
+    CloseSharedFiles();
+
+    QProcess child;
+    ASSERT_TRUE(StartTransferStation(child, root, documents[0] + ' ' + documents[1],
+                                     "TransferLockChild.WritesDocumentsUnderTheLocks")
+                    ->waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + "/held") && t.elapsed() < 60000) QThread::msleep(2);
+    ASSERT_TRUE(QFile::exists(root + "/held")) << child.readAll().toStdString();
+
+    OpenTransferFiles();
+    f.ui.answer(kMsgYes); // go on with March
+    QElapsedTimer loading;
+    {
+        frmTakTash w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        QFile(root + "/go").open(QIODevice::WriteOnly);
+        loading.start();
+        w.Load();
+    }
+    EXPECT_GE(loading.elapsed(), 1000) << "the transfer did not wait for the other station";
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    QFile between(root + "/between");
+    ASSERT_TRUE(between.open(QIODevice::ReadOnly));
+    EXPECT_EQ(between.readAll(), QByteArray("1")) << "the other station did not write while the transfer went on";
+
+    OpenTransferFiles();
+    const QHash<QString, int> lines = JournalLinesByReference();
+    int expected = 1;
+    for (auto it = batch.lines.begin(); it != batch.lines.end(); ++it) {
+        EXPECT_EQ(lines.value(it.key()), it.value()) << "document " << it.key().toStdString();
+        expected += it.value();
+    }
+    EXPECT_EQ(gKltFile.count(), expected);
+    EXPECT_EQ(MarkedMovements(), int(batch.movements.size()));
 }

@@ -22,6 +22,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
 #include "platform/RegularFile.h"
 #include "platform/VsGridModel.h"
@@ -392,7 +393,61 @@ TEST(RecordFile, OnlyRegularFilesAreOpened) {
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), host));
     EXPECT_FALSE(ReadRegularFile(host, 1 << 20, bytes));
     RecordFile f;
-    EXPECT_EQ(f.tryOpen(path, 16, RecordFile::Access::ReadOnly), kErrPathFileAccess);
+    // (refused before it is looked at: the link leads out of the drive)
+    EXPECT_EQ(f.tryOpen(path, 16, RecordFile::Access::ReadOnly), kErrBadRecordLength);
+}
+
+TEST(RecordFile, ALinkInAFilesPlaceIsFollowedOnlyInsideItsDrive) {
+    test::TempDrive drive;
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.path() + QStringLiteral("/notes.txt");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(16, 'n'));
+    }
+    const QString klt = QStringLiteral("C:\\kem_win\\0001\\000124.klt");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\kept.klt"), QByteArray(16, 'k'));
+    const QString host = drive.host(klt);
+    const QByteArray record(16, 'r');
+    struct Case {
+        const char* name;
+        QString target;   // what the link holds
+        QString lands;    // the file its records reach, empty when refused
+    };
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001"));
+    const Case cases[] = {
+        {"to a file elsewhere", outside, {}},
+        {"to a file yet to be made elsewhere", elsewhere.path() + QStringLiteral("/new.txt"), {}},
+        {"up out of the drive", QStringLiteral("../../../notes.txt"), {}},
+        {"to another file of the drive", folder + QStringLiteral("/kept.klt"), folder + QStringLiteral("/kept.klt")},
+        {"to a file yet to be made beside it", QStringLiteral("fresh.klt"), folder + QStringLiteral("/fresh.klt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(host);
+        ASSERT_TRUE(QFile::link(c.target, host));
+        for (RecordFile::Access access : {RecordFile::Access::Shared, RecordFile::Access::ReadOnly}) {
+            RecordFile f;
+            const int err = f.tryOpen(klt, 16, access);
+            if (c.lands.isEmpty()) {
+                EXPECT_EQ(err, kErrBadRecordLength);
+                EXPECT_FALSE(f.isOpen());
+            } else {
+                EXPECT_EQ(err, 0);
+                if (access == RecordFile::Access::Shared) f.append(static_cast<const void*>(record.constData()));
+            }
+        }
+        if (c.lands.isEmpty()) {
+            EXPECT_THROW(CompleteCutRecord(klt, 16), FileError);
+        }
+    }
+    QFile notes(outside);
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray(16, 'n'));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + QStringLiteral("/new.txt")));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\kept.klt")), QByteArray(16, 'k') + record);
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\fresh.klt")), record);
 }
 
 TEST(RecordFile, MissingFolderIsPathNotFound) {

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -22,6 +24,7 @@
 #include "shared/records.h"
 #include "shared/tikfiles.h"
 #include "shared/tikhooks.h"
+#include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/TikTestSupport.h"
 
@@ -242,6 +245,87 @@ TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
     // Released, the folder is free for the next one.
     CloseTikFiles();
     EXPECT_EQ(runChild().value(0), QStringLiteral("0"));
+}
+
+// Run only as the child of EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits:
+// station tt03 holds business file 0001 for maintenance until told to leave.
+TEST(MaintenanceChild, HoldsTheFile) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kChildRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    test::ResetTikState();
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt03\\"));
+    gTikNumber = QStringLiteral("0001");
+    test::ScriptedInteraction ui;
+    TikMaintenanceLock lock;
+    ASSERT_TRUE(lock.held()) << ui.lastText().toStdString();
+    QFile(root + QStringLiteral("/held")).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/leave")) && t.elapsed() < 10000) QThread::msleep(5);
+}
+
+TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    ReleaseTikWorkLock();
+    const QString root = file.drive().root();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildRootVar), root);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MaintenanceChild.HoldsTheFile")});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/held")) && t.elapsed() < 30000) QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << child.readAll().toStdString();
+    SetTikMaintenanceWaitForTests(150);
+    const QString told = QStringLiteral("לא ניתן להיכנס כעת לתיק 0001\nכי מתבצעת בו פעולת תחזוקה בתחנה אחרת:\n"
+                                        "C:\\kem_win\\tt03\nניתן לנסות שוב בסיום הפעולה באותה תחנה");
+
+    // Given up: nothing of the file is opened, the chooser takes over.
+    t.restart();
+    ui.answer(kMsgCancel);
+    OpenTikFiles();
+    EXPECT_GE(t.elapsed(), 150);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), told);
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::RetryCancel);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_EQ(main.mavarShown, 1);
+    EXPECT_EQ(main.menusHidden, 1);
+    EXPECT_FALSE(IsTikNumber(gTikNumber));
+    EXPECT_FALSE(gHkmFile.isOpen());
+    EXPECT_FALSE(gHagdarotFile.isOpen());
+    EXPECT_FALSE(gKltFile.isOpen());
+    EXPECT_TRUE(gNumflFile.isOpen());
+    EXPECT_EQ(file.drive().readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000113"));
+
+    // Waited for again, twice: the file is entered once the maintenance is over.
+    ui.shown.clear();
+    ui.answer(kMsgRetry);
+    ui.answer(kMsgRetry);
+    ui.whileShown = [&](const MsgBoxRequest&) {
+        if (ui.shown.size() < 2) return;
+        QFile(root + QStringLiteral("/leave")).open(QIODevice::WriteOnly);
+        child.waitForFinished(30000);
+    };
+    OpenTikFiles();
+    ui.whileShown = nullptr;
+    EXPECT_EQ(ui.shown.size(), 2);
+    for (const MsgBoxRequest& m : ui.shown) EXPECT_EQ(m.text, told);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
+    EXPECT_TRUE(gKltFile.isOpen());
+    EXPECT_EQ(gTikName, QStringLiteral("עסק"));
+
+    // The maintenance over, its lock file names nobody.
+    EXPECT_EQ(file.drive().readFile(Tik(QStringLiteral("0001"), QStringLiteral("0001.lck"))), QByteArray());
+    SetTikMaintenanceWaitForTests(0);
+    CloseTikFiles();
 }
 
 // Host paths of the descriptors open in this process.

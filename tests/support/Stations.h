@@ -10,6 +10,9 @@
 //                  ... open the files ...; WaitForOtherStation(); ... work ...
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +20,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QThread>
+
+#include "platform/RecordFile.h"
 
 namespace kem::test {
 
@@ -28,20 +33,26 @@ inline QString StationRoot() { return QString::fromLocal8Bit(qgetenv(kStationRoo
 // "A" or "B" in a child station.
 inline QString StationTag() { return QString::fromLocal8Bit(qgetenv(kStationTagVar)); }
 
-// Runs `childTest` (a gtest filter) as stations A and B on the drive `root`,
-// started together; returns when both have ended, each having passed.
+// Starts `childTest` (a gtest filter) of this test binary as the station
+// tagged `tag` on the drive `root`.
+inline void StartStation(QProcess& child, const QString& root, const QString& tag, const char* childTest) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kStationRootVar), root);
+    env.insert(QString::fromLatin1(kStationTagVar), tag);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
+    ASSERT_TRUE(child.waitForStarted());
+}
+
+// Runs `childTest` as stations A and B on the drive `root`, started
+// together; returns when both have ended, each having passed.
 inline void RunTwoStations(const QString& root, const char* childTest) {
     const QString tags[2] = {QStringLiteral("A"), QStringLiteral("B")};
     QProcess children[2];
     for (int c = 0; c < 2; ++c) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kStationRootVar), root);
-        env.insert(QString::fromLatin1(kStationTagVar), tags[c]);
-        children[c].setProcessEnvironment(env);
-        children[c].setProcessChannelMode(QProcess::MergedChannels);
-        children[c].start(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
-        ASSERT_TRUE(children[c].waitForStarted());
+        StartStation(children[c], root, tags[c], childTest);
+        if (::testing::Test::HasFatalFailure()) return;
     }
     QElapsedTimer t;
     t.start();
@@ -63,5 +74,51 @@ inline void WaitForOtherStation() {
     t.start();
     while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 60000) QThread::usleep(200);
 }
+
+// Another station's hold of a record file's lock, on a handle of its own
+// opened with `flags` (O_WRONLY | O_APPEND to append in one write): the lock
+// lies where every station takes it (asked of the lock the record file
+// takes), and is waited for without a pause, so that it is taken the moment
+// the other holder lets it go.
+class EagerRecordLock {
+public:
+    EagerRecordLock(RecordFile& file, int flags) {
+        fd_ = ::open(QFile::encodeName(file.hostPath()).constData(), flags | O_CLOEXEC);
+        lock_.l_type = F_WRLCK;
+        lock_.l_whence = SEEK_SET;
+        RecordFileLock held(file);
+        if (fd_ < 0 || ::fcntl(fd_, F_OFD_GETLK, &lock_) != 0) lock_.l_type = F_UNLCK;
+        found_ = lock_.l_type == F_WRLCK;
+        lock_.l_pid = 0;
+    }
+    ~EagerRecordLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    EagerRecordLock(const EagerRecordLock&) = delete;
+    EagerRecordLock& operator=(const EagerRecordLock&) = delete;
+
+    bool found() const { return found_; }
+    int fd() const { return fd_; }
+    bool heldByAnother() const {
+        struct flock held = lock_;
+        return ::fcntl(fd_, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK;
+    }
+    void take() const {
+        struct flock held = lock_;
+        while (::fcntl(fd_, F_OFD_SETLK, &held) != 0) {
+            held = lock_;
+        }
+    }
+    void release() const {
+        struct flock free = lock_;
+        free.l_type = F_UNLCK;
+        ::fcntl(fd_, F_OFD_SETLK, &free);
+    }
+
+private:
+    int fd_ = -1;
+    struct flock lock_ {};
+    bool found_ = false;
+};
 
 } // namespace kem::test

@@ -42,6 +42,7 @@ int ScriptedInteraction::messageBox(const MsgBoxRequest& request) {
         return a;
     }
     if (request.buttons == MsgButtons::YesNo) return request.defaultButton == 0 ? kMsgYes : kMsgNo;
+    if (request.buttons == MsgButtons::RetryCancel) return request.defaultButton == 0 ? kMsgRetry : kMsgCancel;
     return kMsgOk;
 }
 
