@@ -18,6 +18,7 @@
 // lets go or the file is closed. It locks no record: readers are not held up.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -127,26 +128,59 @@ private:
     RecordFile& file_;
 };
 
-// Sequential pass over records first..last of an open file in large blocks.
+// Sequential pass over records first..last of an open file in large blocks
+// (no larger than the records asked for).
 //   RecordScanner scan(file);
 //   while (const char* rec = scan.next()) { ... scan.number() ... }
 class RecordScanner {
 public:
     explicit RecordScanner(const RecordFile& file, std::int32_t first = 1, std::int32_t last = -1,
                            std::size_t blockBytes = 1 << 20);
-    const char* next();
+    const char* next() {
+        if (at_ == end_) return nextBlock();
+        ++current_;
+        const char* rec = at_;
+        at_ += recordLength_;
+        return rec;
+    }
     template <class R> const R* nextAs() { return reinterpret_cast<const R*>(next()); }
     std::int32_t number() const { return current_; }
+    // Called on the scanner's thread after each block is read, with the
+    // number of records it holds.
+    void onBlock(std::function<void(std::int32_t records)> f) { onBlock_ = std::move(f); }
 
 private:
+    const char* nextBlock();
+
     const RecordFile& file_;
     std::int32_t current_;
     std::int32_t last_;
-    std::int32_t blockFirst_ = 0;
-    std::int32_t blockCount_ = 0;
-    std::size_t blockRecords_;
-    std::vector<char> buf_;
+    std::size_t recordLength_;
+    std::size_t blockRecords_ = 0;
+    std::unique_ptr<char[]> buf_;
+    const char* at_ = nullptr;  // the next record of the block read
+    const char* end_ = nullptr; // the end of the block read
+    std::function<void(std::int32_t)> onBlock_;
 };
+
+// How many parts ScanInParts cuts a pass over `records` records into: one
+// below 65,536 records, else eight whatever the processor, so that what is
+// summed part by part comes out the same on every machine.
+int RecordParts(std::int64_t records);
+
+// A pass over records first..last (last < 0: the end) of an open file cut
+// into `parts` ranges of nearly equal size, in record order, read by several
+// threads at once (as many as the processor has, eight at most, never more
+// than the parts). `pass(part, scan)` is called once for each part, with its
+// index from 0 and a scanner over its records, on a worker thread or on the
+// calling one; it must only read what the parts share and write only what
+// belongs to its own part. `progress`, when given, is called on the calling
+// thread now and then with the number of records read so far. An error a
+// part throws is thrown here once all of them have stopped (the first
+// part's first).
+void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, int parts,
+                 const std::function<void(int part, RecordScanner& scan)>& pass,
+                 const std::function<void(std::int32_t read)>& progress = {});
 
 // The records a CollectRecords pass took, in record order. They are kept in
 // blocks as the pass copied them, never moved again.
