@@ -21,7 +21,7 @@ struct FixedText {
     // All N characters; NUL bytes (a record never written) read as blanks.
     QString str() const {
         QString s = FromCp1255(QByteArrayView(bytes, N));
-        s.replace(QChar(0), QChar(' '));
+        if (std::memchr(bytes, 0, N)) s.replace(QChar(0), QChar(' '));
         return s;
     }
     // Without leading and trailing blanks (NUL bytes read as blanks); only

@@ -37,7 +37,6 @@ constexpr std::array<char16_t, 256> MakeFull() {
     }
     return t;
 }
-constexpr std::array<char16_t, 256> kFull = MakeFull();
 
 struct Reverse {
     std::array<short, 0x10000> map{};
@@ -56,7 +55,7 @@ const Reverse& reverse() {
 
 } // namespace
 
-char16_t Cp1255ToUnicode(unsigned char b) { return kFull[b]; }
+constinit const std::array<char16_t, 256> kCp1255Chars = MakeFull();
 
 int UnicodeToCp1255(char16_t c) { return reverse().map[c]; }
 
@@ -64,7 +63,7 @@ QString FromCp1255(QByteArrayView bytes) {
     QString s(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(s.data());
     const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = kFull[in[i]];
+    for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = kCp1255Chars[in[i]];
     return s;
 }
 
