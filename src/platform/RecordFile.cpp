@@ -326,9 +326,7 @@ namespace {
 constexpr std::int32_t kScanInParallel = 1 << 16;
 constexpr int kMostThreads = 8;
 // Blocks small enough to be looked at again from the processor's cache.
-constexpr std::size_t kPartBlockBytes = 256 * 1024;
-// Size of the blocks that keep the records a collecting pass takes.
-constexpr std::size_t kTakenBlockBytes = 64 * 1024;
+constexpr std::size_t kPartBlockBytes = 64 * 1024;
 
 int Threads(int parts) { return std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(parts, kMostThreads)); }
 
@@ -373,55 +371,6 @@ void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, 
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     if (progress) progress(read.load());
-}
-
-CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
-                                const std::function<bool(const char* rec)>& wanted,
-                                const std::function<void(std::int32_t read)>& progress) {
-    CollectedRecords taken;
-    const std::size_t rl = std::size_t(std::max(1, file.recordLength()));
-    taken.recordLength = rl;
-    if (last < 0) last = file.count();
-    first = std::max(first, 1);
-    if (last < first) return taken;
-    const std::int64_t total = std::int64_t(last) - first + 1;
-    const int parts = total < kScanInParallel ? 1 : Threads(kMostThreads);
-
-    // Each part keeps what it takes in blocks of fixed size, filled one
-    // after the other: nothing taken is copied again, and no memory is
-    // touched beyond what the records fill.
-    const std::size_t blockBytes = std::max<std::size_t>(1, kTakenBlockBytes / rl) * rl;
-    struct Part {
-        std::vector<std::int32_t> numbers;
-        std::vector<std::vector<char>> blocks;
-    };
-    std::vector<Part> taking(static_cast<std::size_t>(parts));
-    ScanInParts(
-        file, first, last, parts,
-        [&](int p, RecordScanner& scan) {
-            Part& part = taking[std::size_t(p)];
-            while (const char* rec = scan.next()) {
-                if (!wanted(rec)) continue;
-                part.numbers.push_back(scan.number());
-                if (part.blocks.empty() || part.blocks.back().size() == blockBytes)
-                    part.blocks.emplace_back().reserve(blockBytes);
-                part.blocks.back().insert(part.blocks.back().end(), rec, rec + rl);
-            }
-        },
-        progress);
-
-    std::size_t count = 0;
-    for (const Part& part : taking) count += part.numbers.size();
-    taken.numbers.reserve(count);
-    taken.records.reserve(count);
-    for (Part& part : taking) {
-        taken.numbers.insert(taken.numbers.end(), part.numbers.begin(), part.numbers.end());
-        for (std::vector<char>& block : part.blocks) {
-            for (std::size_t at = 0; at < block.size(); at += rl) taken.records.push_back(block.data() + at);
-            taken.blocks.push_back(std::move(block));
-        }
-    }
-    return taken;
 }
 
 bool UpdateRecord(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change) {

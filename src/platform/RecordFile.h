@@ -16,6 +16,7 @@
 // The lock is held per RecordFile object and may be taken again while held
 // (append() inside a RecordFileLock). It is released when the last holder
 // lets go or the file is closed. It locks no record: readers are not held up.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -182,29 +183,55 @@ void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, 
                  const std::function<void(int part, RecordScanner& scan)>& pass,
                  const std::function<void(std::int32_t read)>& progress = {});
 
-// The records a CollectRecords pass took, in record order. They are kept in
-// blocks as the pass copied them, never moved again.
-struct CollectedRecords {
-    std::size_t recordLength = 0;
-    std::vector<std::int32_t> numbers;
-    std::vector<const char*> records;
-    std::vector<std::vector<char>> blocks;
+// What a CollectRecords pass made of the records it took: the items in
+// blocks as the parts made them, never moved again, and `items` pointing at
+// them in record order.
+template <class T> struct CollectedRecords {
+    std::vector<T*> items;
+    std::vector<std::vector<T>> blocks;
 
-    std::size_t size() const { return numbers.size(); }
-    std::int32_t number(std::size_t i) const { return numbers[i]; }
-    const char* record(std::size_t i) const { return records[i]; }
-    template <class R> const R& recordAs(std::size_t i) const { return *reinterpret_cast<const R*>(record(i)); }
+    std::size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
 };
 
 // A pass over records first..last (last < 0: the end) of an open file in
-// several threads at once, for long files of which few records are wanted.
-// `wanted` looks at each record on a worker thread (it must only read the
-// record) and the records it takes are returned in record order.
-// `progress`, when given, is called on the calling thread now and then with
-// the number of records read so far. A read error of any worker is thrown
-// here once all of them have stopped.
-CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
-                                const std::function<bool(const char* rec)>& wanted,
-                                const std::function<void(std::int32_t read)>& progress = {});
+// parts at once (ScanInParts), for long files of which few records are
+// wanted. `wanted(rec)` looks at each record and `make(rec, number)` makes
+// the item of a record wanted, both on a worker thread: they must only read
+// the record and what the parts share. The items come back in record order.
+template <class T>
+CollectedRecords<T> CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
+                                   const std::function<bool(const char* rec)>& wanted,
+                                   const std::function<T(const char* rec, std::int32_t number)>& make,
+                                   const std::function<void(std::int32_t read)>& progress = {}) {
+    // Each part keeps its items in blocks filled one after the other: no
+    // item is moved again, and no memory is touched beyond what they fill.
+    constexpr std::size_t kBlockItems = std::max<std::size_t>(1, (64 * 1024) / sizeof(T));
+    if (last < 0) last = file.count();
+    const std::int64_t records = std::int64_t(last) - std::max(first, 1) + 1;
+    std::vector<std::vector<std::vector<T>>> parts(std::size_t(RecordParts(std::max<std::int64_t>(records, 0))));
+    ScanInParts(
+        file, first, last, int(parts.size()),
+        [&](int part, RecordScanner& scan) {
+            std::vector<std::vector<T>>& blocks = parts[std::size_t(part)];
+            while (const char* rec = scan.next()) {
+                if (!wanted(rec)) continue;
+                if (blocks.empty() || blocks.back().size() == kBlockItems) blocks.emplace_back().reserve(kBlockItems);
+                blocks.back().push_back(make(rec, scan.number()));
+            }
+        },
+        progress);
+    CollectedRecords<T> taken;
+    std::size_t count = 0;
+    for (const auto& blocks : parts)
+        for (const auto& block : blocks) count += block.size();
+    taken.items.reserve(count);
+    for (auto& blocks : parts)
+        for (auto& block : blocks) {
+            for (T& item : block) taken.items.push_back(&item);
+            taken.blocks.push_back(std::move(block));
+        }
+    return taken;
+}
 
 } // namespace kem

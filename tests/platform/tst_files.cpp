@@ -121,7 +121,13 @@ TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
     }
     RecordFile f;
     f.open(QStringLiteral("collect.dat"), 4);
-    const auto everySeventh = [](const char* rec) { return *reinterpret_cast<const std::int32_t*>(rec) % 7 == 0; };
+    // What is made of a record: its number as read and as the pass counted it.
+    struct Taken {
+        std::int32_t stored, number;
+    };
+    const auto make = [](const char* rec, std::int32_t number) {
+        return Taken{*reinterpret_cast<const std::int32_t*>(rec), number};
+    };
     struct Case {
         std::int32_t first, last;
         int every; // records taken: those whose number this divides
@@ -139,19 +145,28 @@ TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
         const auto wanted = [every = c.every](const char* rec) {
             return *reinterpret_cast<const std::int32_t*>(rec) % every == 0;
         };
-        const CollectedRecords taken = CollectRecords(f, c.first, c.last, wanted, [&](std::int32_t read) {
-            progressElsewhere |= std::this_thread::get_id() != caller;
-            lastProgress = read;
-        });
-        ASSERT_EQ(taken.numbers, expected);
-        for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken.recordAs<std::int32_t>(i), taken.number(i));
+        const CollectedRecords<Taken> taken =
+            CollectRecords<Taken>(f, c.first, c.last, wanted, make, [&](std::int32_t read) {
+                progressElsewhere |= std::this_thread::get_id() != caller;
+                lastProgress = read;
+            });
+        std::vector<std::int32_t> numbers;
+        for (const Taken* t : taken.items) {
+            ASSERT_EQ(t->stored, t->number);
+            numbers.push_back(t->number);
+        }
+        ASSERT_EQ(numbers, expected);
         EXPECT_FALSE(progressElsewhere);
         const std::int32_t span = std::max(0, (c.last < 0 ? kCount : c.last) - std::max(c.first, 1) + 1);
-        if (span > 0) EXPECT_EQ(lastProgress, span);
+        if (span > 0) {
+            EXPECT_EQ(lastProgress, span);
+        }
     }
     // A read error of a worker reaches the caller.
     RecordFile closed;
-    EXPECT_THROW(CollectRecords(closed, 1, kCount, everySeventh), FileError);
+    EXPECT_THROW(CollectRecords<Taken>(
+                     closed, 1, kCount, [](const char*) { return true; }, make),
+                 FileError);
 }
 
 TEST(RecordFile, ScanInPartsReadsEveryRecordOnceInOrderedParts) {
@@ -202,7 +217,9 @@ TEST(RecordFile, ScanInPartsReadsEveryRecordOnceInOrderedParts) {
         const std::size_t parts = std::min<std::size_t>(std::size_t(c.parts), expected.size());
         for (std::size_t p = 0; p < parts; ++p) EXPECT_NEAR(double(seen[p].size()), double(expected.size()) / parts, 1.0);
         EXPECT_FALSE(progressElsewhere);
-        if (!expected.empty()) EXPECT_EQ(lastProgress, std::int32_t(expected.size()));
+        if (!expected.empty()) {
+            EXPECT_EQ(lastProgress, std::int32_t(expected.size()));
+        }
     }
     // What a part throws reaches the caller once every part has stopped.
     std::atomic<int> done{0};
