@@ -4,9 +4,10 @@
 // in the page cache, five runs, each after a plain sequential read of the
 // same .klt file in 1 MiB blocks. Prints the best and the median of both and
 // their ratios; the best must take under 0.1 s and at most twice the best
-// plain read (PASS / FAIL, exit status 0 / 1). When the program `ledger` (Debian package ledger) is installed, the
-// same movements are written in ledger's journal format and the time of
-// `ledger balance` over them is given as a ratio.
+// plain read (PASS / FAIL, exit status 0 / 1). When the program `ledger`
+// (Debian package ledger) is installed, the same movements are written in
+// ledger's journal format and the time of `ledger balance` over them is
+// given as a ratio.
 // Without a folder the year is generated into a temporary folder.
 #include <algorithm>
 #include <cstdio>

@@ -327,6 +327,8 @@ constexpr std::int32_t kScanInParallel = 1 << 16;
 constexpr int kMostThreads = 8;
 // Blocks small enough to be looked at again from the processor's cache.
 constexpr std::size_t kPartBlockBytes = 64 * 1024;
+// The progress is told after this many records or more.
+constexpr std::int32_t kProgressStep = 8192;
 
 int Threads(int parts) { return std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(parts, kMostThreads)); }
 
@@ -345,6 +347,7 @@ void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, 
     const int threads = Threads(parts);
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(parts));
     std::atomic<std::int32_t> read{0};
+    std::int32_t told = 0; // the records read when the progress was last told
     // Thread t takes parts t, t + threads, ...; the calling thread is thread 0
     // and tells the progress.
     auto work = [&](int t) {
@@ -355,7 +358,9 @@ void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, 
                 RecordScanner scan(file, from, to, kPartBlockBytes);
                 scan.onBlock([&, t](std::int32_t records) {
                     const std::int32_t now = read.fetch_add(records) + records;
-                    if (t == 0 && progress) progress(now);
+                    if (t != 0 || !progress || now - told < kProgressStep) return;
+                    told = now;
+                    progress(now);
                 });
                 pass(p, scan);
             } catch (...) {

@@ -196,14 +196,13 @@ template <class T> struct CollectedRecords {
 
 // A pass over records first..last (last < 0: the end) of an open file in
 // parts at once (ScanInParts), for long files of which few records are
-// wanted. `wanted(rec)` looks at each record and `make(rec, number)` makes
-// the item of a record wanted, both on a worker thread: they must only read
-// the record and what the parts share. The items come back in record order.
-template <class T>
-CollectedRecords<T> CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
-                                   const std::function<bool(const char* rec)>& wanted,
-                                   const std::function<T(const char* rec, std::int32_t number)>& make,
-                                   const std::function<void(std::int32_t read)>& progress = {}) {
+// wanted. `wanted(rec)` (bool) looks at each record and `make(rec, number)`
+// (a T) makes the item of a record wanted, both on a worker thread: they must
+// only read the record and what the parts share. The items come back in
+// record order.
+template <class T, class Wanted, class Make>
+CollectedRecords<T> CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last, const Wanted& wanted,
+                                   const Make& make, const std::function<void(std::int32_t read)>& progress = {}) {
     // Each part keeps its items in blocks filled one after the other: no
     // item is moved again, and no memory is touched beyond what they fill.
     constexpr std::size_t kBlockItems = std::max<std::size_t>(1, (64 * 1024) / sizeof(T));
