@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include "platform/DriveMap.h"
+#include "platform/ProcessMemory.h"
 #include "platform/RecordFile.h"
 
 using namespace kem;
@@ -37,6 +38,7 @@ double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; 
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     const std::int32_t n = argc >= 2 ? std::int32_t(std::atol(argv[1])) : 200000;
     QTemporaryDir temp;

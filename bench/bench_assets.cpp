@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "assets/Form1399Pages.h"
+#include "platform/ProcessMemory.h"
 #include "assets/MechiraRecord.h"
 #include "assets/PerutRvHon.h"
 #include "assets/PhatCalc.h"
@@ -69,6 +70,7 @@ void WriteAssets(std::int32_t first, std::int32_t last) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Interaction.h"
 #include "issuing/globals.h"
 #include "issuing/mdlAutoMismach.h"
@@ -42,6 +43,7 @@ struct Answering : InteractionHandler {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Answering answers;

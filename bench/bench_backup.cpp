@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "backup/BackupFiles.h"
+#include "platform/ProcessMemory.h"
 #include "shared/mdlZip.h"
 #include "genbook.h"
 
@@ -41,6 +42,7 @@ qint64 PlainRead(const QString& root, const QStringList& items) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("c"));

@@ -4,16 +4,21 @@
 // movements, 30,000 customers): customer 1 is given every 50th movement, so
 // that its card holds 20,000 journal rows, each with details of its own (the
 // customer chains are rebuilt for it, not timed); then
-//   (a) BuildKartisCard, the card's lines in their first order and totals;
 //   (b) the card window frmShowKartis_LK opened on the account: the chains'
 //       update, the build over every journal record, first order, grid,
-//       balances, summary rows and column widths;
-//   (c) the same for customer 2, an account of some thirty movements.
-// Best of three runs with the files in the page cache (the windows' closing
-// is not timed); (b) fails above 50 ms. Without a folder the year is generated into a temporary folder.
+//       balances, summary rows and column widths; three openings, the first
+//       of them before anything else of the card has run, so that it finds
+//       the process's memory new as a user's first card does;
+//   (c) the same for customer 2, an account of some thirty movements;
+//   (a) BuildKartisCard, the card's lines in their first order and totals.
+// The files are in the page cache; the windows' closing is not timed. (b)
+// prints its first opening with its page faults, the best and the median of
+// the three, and fails when the first or the best takes 50 ms or more.
+// Without a folder the year is generated into a temporary folder.
 #include <cstdio>
 #include <stdexcept>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -34,6 +39,8 @@
 #include "shared/tikfiles.h"
 
 using namespace kem;
+using kem::bench::RunTimes;
+using kem::bench::TimeRuns;
 
 namespace {
 
@@ -60,23 +67,33 @@ void GiveMovementsToAccount() {
     f.write(all);
 }
 
-// The card window opened on an account, best of three openings, and its
-// grid's rows; each time the window is closed again, which is not timed (the
-// opening is what the user waits for).
-double OpenCard(std::int32_t account, std::size_t& rows) {
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        gChosenLakoach = account;
-        QElapsedTimer timer;
-        timer.start();
-        frmShowKartis_LK* w = frmShowKartis_LK::ShowKartis();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (i == 0 || seconds < best) best = seconds;
-        rows = std::size_t(w->grid()->Rows());
-        w->close();
-        delete w;
-    }
-    return best;
+// The card window opened on an account three times, each time closed again
+// untimed (the opening is what the user waits for); its grid's rows.
+RunTimes OpenCard(std::int32_t account, std::size_t& rows) {
+    frmShowKartis_LK* w = nullptr;
+    return TimeRuns(
+        3,
+        [&] {
+            gChosenLakoach = account;
+            w = frmShowKartis_LK::ShowKartis();
+        },
+        [&] {
+            rows = std::size_t(w->grid()->Rows());
+            w->close();
+            delete w;
+        });
+}
+
+// What a running program has done long before a card opens: Qt's fonts and
+// styles ready, a grid shown and its columns measured.
+void StartWidgets() {
+    VsGrid grid;
+    grid.setRows(3);
+    grid.setCols(3);
+    grid.setTextMatrix(1, 1, QStringLiteral("כרטיס 123"));
+    grid.AutoSize(0, 2);
+    grid.show();
+    QApplication::processEvents();
 }
 
 } // namespace
@@ -94,23 +111,31 @@ int main(int argc, char** argv) {
         RunChains(o);
         SetCurrentFolder(QStringLiteral("C:\\"));
 
+        StartWidgets();
+
+        // The window first: its first opening finds the process's memory new,
+        // as the first card a user opens does.
+        std::size_t gridRows = 0;
+        const RunTimes window = OpenCard(kAccount, gridRows);
+        std::size_t typicalRows = 0;
+        const RunTimes typical = OpenCard(2, typicalRows);
         std::size_t rows = 0;
         const double build = bench::BestSeconds(3, [&] {
             auto year = KartisYear::Current(false);
             rows = BuildKartisCard(*year, kAccount, false).lines.size();
         });
-        std::size_t gridRows = 0;
-        const double window = OpenCard(kAccount, gridRows);
-        std::size_t typicalRows = 0;
-        const double typical = OpenCard(2, typicalRows);
 
+        const bool pass = window.first() < kWindowLimit && window.best() < kWindowLimit;
         std::printf("journal records: %d, card lines of customer %d: %zu, grid rows: %zu\n", gKltCount, kAccount, rows,
                     gridRows);
-        std::printf("(a) BuildKartisCard                        %.3f s\n", build);
-        std::printf("(b) frmShowKartis_LK opened on the account  %.3f s  %s (under 0.050 s)\n", window,
-                    window < kWindowLimit ? "PASS" : "FAIL");
-        std::printf("(c) the same for customer 2 (%zu grid rows)   %.3f s\n", typicalRows, typical);
+        std::printf("(b) frmShowKartis_LK opened on the account: first opening %.3f s (%ld page faults), "
+                    "best of three %.3f s (%ld page faults), median %.3f s  %s (under 0.050 s)\n",
+                    window.first(), window.firstFaults(), window.best(), window.bestFaults(), window.median(),
+                    pass ? "PASS" : "FAIL");
+        std::printf("(c) the same for customer 2 (%zu grid rows): first opening %.3f s, best %.3f s\n", typicalRows,
+                    typical.first(), typical.best());
+        std::printf("(a) BuildKartisCard, best of three             %.3f s\n", build);
         CloseAllFiles();
-        return window < kWindowLimit ? 0 : 1;
+        return pass ? 0 : 1;
     });
 }

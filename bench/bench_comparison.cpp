@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "benchbook.h"
+#include "platform/ProcessMemory.h"
 #include "issuing/mdlMismachim.h"
 #include "platform/FileSystem.h"
 #include "reports/MonthlyComparison.h"
@@ -26,6 +27,7 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {

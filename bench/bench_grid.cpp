@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "platform/ProcessMemory.h"
 #include "platform/VsGrid.h"
 #include "shared/sidemark.h"
 
@@ -59,6 +60,7 @@ void setupGrid(VsGrid& g) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

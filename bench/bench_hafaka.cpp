@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "issuing/frmHafaka.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
@@ -68,6 +69,7 @@ double best(const std::function<double()>& run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "benchbook.h"
+#include "platform/ProcessMemory.h"
 #include "issuing/mdlMismachim.h"
 #include "masterdata/globals.h"
 #include "platform/FileSystem.h"
@@ -33,6 +34,7 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::SilentInteraction silent;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "platform/VsGrid.h"
 #include "printengine/TiloPrintEngine.h"
 #include "settings/frmMadbekot.h"
@@ -27,6 +28,7 @@ double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });

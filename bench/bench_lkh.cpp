@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "masterdata/frmChooseCust.h"
+#include "platform/ProcessMemory.h"
 #include "masterdata/globals.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/DriveMap.h"
@@ -77,6 +78,7 @@ double timeChooser(int kind) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 30000;

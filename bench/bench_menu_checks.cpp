@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -68,6 +69,7 @@ void writeWithholding(int count, int accounts) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     const int accounts = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int withheld = argc > 2 ? std::atoi(argv[2]) : 200000;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "collections/frmPeraonIska.h"
+#include "platform/ProcessMemory.h"
 #include "collections/frmPeraonKbz.h"
 #include "collections/openitempick.h"
 #include "genbook.h"
@@ -118,6 +119,7 @@ double timed(const std::function<void()>& run) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);

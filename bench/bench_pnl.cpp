@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "benchbook.h"
+#include "platform/ProcessMemory.h"
 #include "genbook.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -32,6 +33,7 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::SilentInteraction silent; // the warning about documents is not waited for

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include "benchjob.h"
+#include "platform/ProcessMemory.h"
 #include "platform/DriveMap.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PreviewSearch.h"
@@ -35,6 +36,7 @@ double Seconds(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; 
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
 #include "journal/frmTakTash.h"
@@ -178,6 +179,7 @@ bool LargeYear() {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AnswerYes yes;

@@ -1,12 +1,13 @@
 // bench_trialbalance [host folder]
 //
 // The trial balance of genbook's year (1,000,000 movements) with the journal
-// in the page cache, best of five runs, against a plain sequential read of
-// the same .klt file in 1 MiB blocks in the same run. It must take under
-// 0.1 s and within five times the plain read (PASS / FAIL, exit status 0 /
-// 1). When the program `ledger` (Debian package ledger) is installed, the
-// same movements are written in ledger's journal format and the time of
-// `ledger balance` over them is given as a ratio.
+// in the page cache, five runs, each after a plain sequential read of the
+// same .klt file in 1 MiB blocks. Prints the best and the median of both and
+// their ratios; the best must take under 0.1 s and at most twice the best
+// plain read (PASS / FAIL, exit status 0 / 1). When the program `ledger`
+// (Debian package ledger) is installed, the same movements are written in
+// ledger's journal format and the time of `ledger balance` over them is
+// given as a ratio.
 // Without a folder the year is generated into a temporary folder.
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "benchbook.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessMemory.h"
 #include "platform/RecordFile.h"
 #include "reports/TrialBalance.h"
 #include "shared/globals.h"
@@ -81,6 +83,7 @@ bool WriteLedgerFile(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {
@@ -90,27 +93,35 @@ int main(int argc, char** argv) {
         FindSystemIndexAccounts();
         const QString klt = HostPath(gIndPath + QStringLiteral("klt"));
 
-        double best = 1e300, plain = 1e300;
+        std::vector<double> plains, times;
         std::size_t rows = 0;
         bool difference = false;
+        long fewestFaults = -1;
         for (int run = 0; run < 5; ++run) {
-            plain = std::min(plain, PlainRead(klt));
+            plains.push_back(PlainRead(klt));
+            const long faults = bench::MinorFaults();
             QElapsedTimer t;
             t.start();
             TrialBalanceOptions o;
             const TrialBalance tb = ComputeTrialBalance(o);
-            best = std::min(best, Seconds(t));
+            times.push_back(Seconds(t));
+            const long ran = bench::MinorFaults() - faults;
+            if (fewestFaults < 0 || ran < fewestFaults) fewestFaults = ran;
             rows = tb.rows.size();
             difference = tb.HasDifference;
         }
-        const double ratio = best / plain;
+        std::sort(plains.begin(), plains.end());
+        std::sort(times.begin(), times.end());
+        const double plain = plains.front(), best = times.front();
+        const double ratio = best / plain, medianRatio = times[2] / plains[2];
         std::printf("journal of %d movements, %d accounts, %d customers\n", int(gKltCount), int(gIndCount),
                     int(gLkhCount));
-        std::printf("plain read of the journal: %.3f s\n", plain);
-        std::printf("trial balance: %zu rows%s in %.3f s, %.2f times the plain read\n", rows,
-                    difference ? " (with a difference row)" : "", best, ratio);
-        const bool pass = best < 0.1 && ratio <= 5.0;
-        std::printf("limit 0.1 s and 5 times the read: %s\n", pass ? "PASS" : "FAIL");
+        std::printf("plain read of the journal: best %.3f s, median %.3f s\n", plain, plains[2]);
+        std::printf("trial balance: %zu rows%s, best %.3f s, median %.3f s, %ld page faults a run at the fewest\n",
+                    rows, difference ? " (with a difference row)" : "", best, times[2], fewestFaults);
+        std::printf("trial balance against the plain read: best %.2f times, median %.2f times\n", ratio, medianRatio);
+        const bool pass = best < 0.1 && ratio <= 2.0;
+        std::printf("limit 0.1 s and 2 times the read: %s\n", pass ? "PASS" : "FAIL");
 
         const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
         if (ledger.isEmpty()) {

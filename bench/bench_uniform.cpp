@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include "exports/UniformExport.h"
+#include "platform/ProcessMemory.h"
 #include "genbook.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
@@ -75,6 +76,7 @@ double PlainWrite(const QString& folder, const std::vector<qint64>& sizes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     bench::UseHostFolder(dir.path());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
@@ -63,6 +64,7 @@ void giveDealerNumbers() {
 } // namespace
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     const int month = argc > 1 ? std::atoi(argv[1]) : 6;
     QTemporaryDir dir;

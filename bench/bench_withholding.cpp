@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "genbook.h"
+#include "platform/ProcessMemory.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
@@ -29,6 +30,7 @@
 using namespace kem;
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory(); // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     bench::UseHostFolder(dir.path());

@@ -14,10 +14,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/ProcessMemory.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -264,6 +267,8 @@ BookSize SmallBook() {
 }
 
 int RunBench(int argc, char** argv, const char* name, const std::function<int()>& body) {
+    // As the program does.
+    KeepFreedMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);
@@ -304,6 +309,41 @@ double BestSeconds(int times, const std::function<void()>& step) {
         best = std::min(best, Seconds(t));
     }
     return best;
+}
+
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+double RunTimes::best() const { return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end()); }
+
+double RunTimes::median() const {
+    if (seconds.empty()) return 0;
+    std::vector<double> s = seconds;
+    std::sort(s.begin(), s.end());
+    const std::size_t n = s.size();
+    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+}
+
+long RunTimes::bestFaults() const {
+    if (seconds.empty()) return 0;
+    return faults[std::size_t(std::min_element(seconds.begin(), seconds.end()) - seconds.begin())];
+}
+
+RunTimes TimeRuns(int times, const std::function<void()>& step, const std::function<void()>& after) {
+    RunTimes r;
+    for (int i = 0; i < times; ++i) {
+        const long faults = MinorFaults();
+        QElapsedTimer t;
+        t.start();
+        step();
+        r.seconds.push_back(Seconds(t));
+        r.faults.push_back(MinorFaults() - faults);
+        if (after) after();
+    }
+    return r;
 }
 
 QByteArray FileHash(const QString& winPath) {

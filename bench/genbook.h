@@ -65,6 +65,25 @@ double Milliseconds(const QElapsedTimer& t);
 // The best of `times` runs of `step`, in seconds.
 double BestSeconds(int times, const std::function<void()>& step);
 
+// The minor page faults of the process so far: each is memory new to it.
+long MinorFaults();
+
+// The times of several runs of one step: the first (the run that finds the
+// process's memory new), the best and the median, in seconds, and the page
+// faults of the first run and of the best.
+struct RunTimes {
+    std::vector<double> seconds;
+    std::vector<long> faults;
+    double first() const { return seconds.empty() ? 0 : seconds.front(); }
+    double best() const;
+    double median() const;
+    long firstFaults() const { return faults.empty() ? 0 : faults.front(); }
+    long bestFaults() const;
+};
+// Runs `step` `times` times; `after`, when given, runs after each run,
+// untimed (a window closed).
+RunTimes TimeRuns(int times, const std::function<void()>& step, const std::function<void()>& after = {});
+
 // The SHA-1 of a whole file (Windows-style path); throws when unreadable.
 QByteArray FileHash(const QString& winPath);
 

@@ -6,12 +6,14 @@
 #include "app/ProgramServices.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
+#include "platform/ProcessMemory.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/apperrors.h"
 #include "shell/DataDrive.h"
 #include "shell/MDIRashi.h"
 
 int main(int argc, char** argv) {
+    kem::KeepFreedMemory();
     kem::KemApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kem_Win"));
     QApplication::setLayoutDirection(Qt::RightToLeft);

@@ -1,6 +1,7 @@
 #include "cards/KartisGrid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "cards/kartislines.h"
 #include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
+#include "platform/cp1255.h"
 #include "issuing/mdlMismachim.h"
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
@@ -171,67 +173,209 @@ void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec,
 
 namespace {
 
-// Texts many rows of a card share (a month, an account, a date), made once
-// and shared by every cell that shows them.
-template <class Key, class Make> class SharedTexts {
+// The card's movement rows: their texts made from the card's lines as the
+// grid shows, sorts, measures, copies or prints them. Texts many rows share
+// (a mark, an account, a month, a date's, a balance's side) are made once
+// and measured once.
+class KartisRows final : public GridRowSource {
 public:
-    explicit SharedTexts(Make make) : make_(std::move(make)) {}
-    const QString& operator()(const Key& key) {
-        auto it = texts_.find(key);
-        if (it == texts_.end()) it = texts_.emplace(key, make_(key)).first;
-        return it->second;
+    KartisRows(KartisCard&& card, const KartisRules& rules)
+        : card_(std::move(card)), rules_(rules), balance_(card_.size(), kNone) {
+        KartisCardLine permanent, draft;
+        draft.draft = true;
+        marks_ = {card_.mark(permanent), card_.mark(draft)};
+        for (int m = 0; m < kSmall; ++m) months_.push_back(PadZeros(qint64(m), 2));
+        for (int k = 0; k < kSmall; ++k) kinds_.push_back(QString::number(k));
+        for (std::int32_t a = 0; a <= rules_.indCount(); ++a) {
+            numbers_.push_back(QString::number(a));
+            codes_.push_back(rules_.Code(a));
+        }
+    }
+
+    QString text(int item, int col) const override {
+        const KartisCardLine& l = *card_.lines[std::size_t(item)];
+        switch (col) {
+        case kKcMark: return card_.mark(l);
+        case kKcNumber: return QString::number(l.number);
+        case kKcAccount: return card_.accountCode(l, rules_);
+        case kKcMonth: return InRange(l.entryMonth, months_) ? months_[std::size_t(l.entryMonth)]
+                                                             : PadZeros(qint64(l.entryMonth), 2);
+        case kKcDate: return card_.dateOf(l).screen;
+        case kKcReference: return card_.reference(l);
+        case kKcDetails: return card_.details(l);
+        case kKcDebit:
+        case kKcCredit:
+        case kKcFees: return col == amountCol(l) ? amountText(l) : QString();
+        case kKcBalance: {
+            const double b = balance_[std::size_t(item)];
+            return b == kNone ? QString() : NumberText(std::fabs(b));
+        }
+        case kKcSide: {
+            const double b = balance_[std::size_t(item)];
+            return b == kNone ? QString() : SideOfBalance(b);
+        }
+        case kKcAccountNo: return InRange(l.account, numbers_) ? numbers_[std::size_t(l.account)]
+                                                                : QString::number(l.account);
+        case kKcKind: return InRange(l.docKind, kinds_) ? kinds_[std::size_t(l.docKind)] : QString::number(l.docKind);
+        case kKcAmountKey: return rules_.trust ? QString() : NumberText(l.amount);
+        case kKcMonthKey: return rules_.trust ? QString() : card_.dateOf(l).monthKey;
+        case kKcDateKey: return card_.dateOf(l).dayKey;
+        default: return QString();
+        }
+    }
+    void textInto(int item, int col, QString& buffer) const override {
+        const KartisCardLine& l = *card_.lines[std::size_t(item)];
+        if (l.document < 0 && col == kKcReference) return Into(l.reference, buffer);
+        if (l.document < 0 && col == kKcDetails) return Into(l.details, buffer);
+        if (col == kKcNumber) return NumberInto(l.number, buffer);
+        buffer = text(item, col);
+    }
+    // The amounts as their texts read (Val): an amount of whole agorot is its
+    // own text's value.
+    bool number(int item, int col, double& v) const override {
+        const KartisCardLine& l = *card_.lines[std::size_t(item)];
+        switch (col) {
+        case kKcDebit:
+        case kKcCredit:
+        case kKcFees:
+            if (col != amountCol(l) || (rules_.trust && IsCreditMark(QChar(l.side)))) return false;
+            v = AsShown(l.amount);
+            return true;
+        case kKcAmountKey:
+            if (rules_.trust) return false;
+            v = AsShown(l.amount);
+            return true;
+        case kKcBalance: {
+            const double b = balance_[std::size_t(item)];
+            if (b == kNone) return false;
+            v = AsShown(std::fabs(b));
+            return true;
+        }
+        default: return false;
+        }
+    }
+    int sharedIndex(int item, int col) const override {
+        const KartisCardLine& l = *card_.lines[std::size_t(item)];
+        const bool journal = l.document < 0;
+        switch (col) {
+        // An empty amount cell: the shared empty text.
+        case kKcDebit:
+        case kKcCredit:
+        case kKcFees: return col == amountCol(l) ? -1 : 0;
+        case kKcBalance: return balance_[std::size_t(item)] == kNone ? 0 : -1;
+        case kKcAmountKey: return rules_.trust ? 0 : -1;
+        case kKcMark: return journal ? int(l.draft) : -1;
+        case kKcAccount: return journal && InRange(l.account, codes_) ? l.account : -1;
+        case kKcMonth: return InRange(l.entryMonth, months_) ? l.entryMonth : -1;
+        case kKcDate: return int(l.date) * 3;
+        case kKcMonthKey: return rules_.trust ? 0 : int(l.date) * 3 + 1;
+        case kKcDateKey: return int(l.date) * 3 + 2;
+        case kKcSide: {
+            const double b = balance_[std::size_t(item)];
+            return b == kNone || b == 0 ? 0 : b > 0 ? 1 : 2;
+        }
+        case kKcAccountNo: return InRange(l.account, numbers_) ? l.account : -1;
+        case kKcKind: return InRange(l.docKind, kinds_) ? l.docKind : -1;
+        default: return -1;
+        }
+    }
+    QString shared(int col, int index) const override {
+        const std::size_t i = std::size_t(index);
+        switch (col) {
+        case kKcMark: return marks_[i];
+        case kKcAccount: return codes_[i];
+        case kKcMonth: return months_[i];
+        case kKcDate: return card_.dates[i / 3].screen;
+        case kKcMonthKey: return rules_.trust ? QString() : card_.dates[i / 3].monthKey;
+        case kKcDateKey: return card_.dates[i / 3].dayKey;
+        case kKcSide: return index == 0 ? QString() : SideMarkText(index == 1);
+        case kKcAccountNo: return numbers_[i];
+        case kKcKind: return kinds_[i];
+        default: return QString();
+        }
+    }
+
+    // The line's amount as the regular layout's debit and credit texts read
+    // (Val): positive for a debit, negative for a credit, 0 for neither.
+    double signedAmount(int item) const {
+        const KartisCardLine& l = *card_.lines[std::size_t(item)];
+        const QChar side(l.side);
+        return IsDebitMark(side) ? AsShown(l.amount) : IsCreditMark(side) ? -AsShown(l.amount) : 0.0;
+    }
+    void setBalance(int item, double shown) { balance_[std::size_t(item)] = shown; }
+    const KartisCardLine& line(int item) const { return *card_.lines[std::size_t(item)]; }
+    // The column of the line's amount: by its side; in the trust layout by
+    // its counter account (client expenses, deposits, the rest as fees).
+    // -1: a row with no amount.
+    int amountCol(const KartisCardLine& l) const {
+        const QChar side(l.side);
+        if (!rules_.trust) return IsDebitMark(side) ? kKcDebit : IsCreditMark(side) ? kKcCredit : -1;
+        if (!IsSideMark(side)) return -1;
+        if (rules_.hotzLakoach != 0 && l.account == rules_.hotzLakoach) return kKcDebit;
+        if (rules_.pikadon != 0 && l.account == rules_.pikadon) return kKcCredit;
+        return kKcFees;
     }
 
 private:
-    Make make_;
-    std::unordered_map<Key, QString> texts_;
+    static constexpr double kNone = -HUGE_VAL; // no balance shown yet
+    static constexpr int kSmall = 100;          // months and kinds made beforehand
+    static bool InRange(int v, const std::vector<QString>& texts) { return v >= 0 && std::size_t(v) < texts.size(); }
+    // A stored field as its text, NUL bytes as blanks (FixedText::str), into
+    // the buffer.
+    template <std::size_t N> static void Into(const FixedText<N>& f, QString& buffer) {
+        buffer.resize(qsizetype(N));
+        char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
+        for (std::size_t i = 0; i < N; ++i) {
+            const auto b = static_cast<unsigned char>(f.bytes[i]);
+            out[i] = b == 0 ? u' ' : Cp1255ToUnicode(b);
+        }
+    }
+    // A number as QString::number writes it, into the buffer.
+    static void NumberInto(std::int32_t n, QString& buffer) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        buffer.resize(qsizetype(end - digits));
+        char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
+        for (const char* d = digits; d != end; ++d) *out++ = char16_t(*d);
+    }
+    static double AsShown(double v) {
+        const double agorot = std::nearbyint(v * 100);
+        return std::fabs(v) < 1e13 && agorot / 100 == v ? v : Val(NumberText(v));
+    }
+    // A credit of the trust layout is padded text (SetKartisAmount).
+    QString amountText(const KartisCardLine& l) const {
+        return rules_.trust && IsCreditMark(QChar(l.side)) ? KartisPaddedAmount(l.amount) : NumberText(l.amount);
+    }
+
+    KartisCard card_;
+    KartisRules rules_;
+    std::vector<double> balance_;
+    std::vector<QString> marks_, months_, kinds_, numbers_, codes_;
 };
 
-struct DateTexts {
-    QString screen, month, day;
-};
+KartisRows* CardRows(const VsGrid* grid) { return dynamic_cast<KartisRows*>(grid->gridModel()->rowSource()); }
 
 } // namespace
 
-void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules) {
+void AppendKartisLines(VsGrid* grid, KartisCard&& card, const KartisRules& rules) {
     VsGridModel* m = grid->gridModel();
     const int first = grid->Rows();
-    grid->setRows(first + int(lines.size()));
-    const bool trust = rules.trust;
-    auto number = [](std::int32_t n) { return QString::number(n); };
-    SharedTexts<std::int32_t, decltype(number)> accounts(number), kinds(number);
-    auto month = [](std::int32_t n) { return PadZeros(qint64(n), 2); };
-    SharedTexts<std::int32_t, decltype(month)> months(month);
-    QHash<QString, DateTexts> dates;
-    int r = first;
-    for (const KartisLine& line : lines) {
-        auto date = dates.find(line.date);
-        if (date == dates.end())
-            date = dates.insert(line.date, DateTexts{line.ScreenDate(), line.MonthKey(), line.DateKey()});
-        m->setText(r, kKcMark, line.mark);
-        m->setText(r, kKcNumber, QString::number(line.number));
-        m->setText(r, kKcAccount, line.accountCode);
-        m->setText(r, kKcMonth, months(line.entryMonth));
-        m->setText(r, kKcDate, date->screen);
-        m->setText(r, kKcReference, line.reference);
-        m->setText(r, kKcDetails, line.details);
-        m->setText(r, kKcAccountNo, accounts(line.account));
-        m->setText(r, kKcKind, kinds(line.docKind));
-        if (trust) {
-            int col = kKcFees;
-            if (rules.hotzLakoach != 0 && line.account == rules.hotzLakoach) col = kKcDebit;
-            else if (rules.pikadon != 0 && line.account == rules.pikadon) col = kKcCredit;
-            if (line.sided()) SetKartisAmount(grid, r, col, line.amount, line.side, true);
-        } else {
-            const QString amount = NumberText(line.amount);
-            // No side (a delivery note): a row with no amount.
-            if (line.debit()) m->setText(r, kKcDebit, amount);
-            if (line.credit()) m->setText(r, kKcCredit, amount);
-            m->setText(r, kKcAmountKey, amount);
-            m->setText(r, kKcMonthKey, date->month);
-        }
-        m->setText(r, kKcDateKey, date->day);
-        ++r;
+    const int count = int(card.size());
+    auto rows = std::make_unique<KartisRows>(std::move(card), rules);
+    KartisRows* source = rows.get();
+    m->setRowSource(std::move(rows));
+    m->appendSourceRows(0, count);
+    if (!rules.trust) return;
+    // The trust layout keeps the side of each amount in its cell.
+    for (int i = 0; i < count; ++i) {
+        const KartisCardLine& l = source->line(i);
+        const QChar side(l.side);
+        const int col = source->amountCol(l);
+        if (col < 0) continue;
+        const int r = first + i;
+        grid->setCell(CellProp::Alignment, r, col,
+                      int(IsCreditMark(side) ? CellAlign::LeftCenter : CellAlign::RightCenter));
+        grid->setCell(CellProp::Data, r, col, QVariant(QString(side)));
     }
 }
 
@@ -257,7 +401,15 @@ void SetKartisAmount(VsGrid* grid, int row, int col, double amount, QChar side, 
 }
 
 void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
+    VsGridModel* m = grid->gridModel();
+    KartisRows* source = CardRows(grid);
+    // An amount cell's value as Val reads its text.
+    const auto value = [m](int r, int c) {
+        double v;
+        return m->sourceItem(r) >= 0 && m->number(r, c, v) ? v : Val(m->textCopy(r, c));
+    };
     double balance = 0;
+    int firstSourced = -1, lastSourced = -1;
     lastRow = std::min(lastRow, grid->Rows() - 1);
     for (int r = kKartisFixedRows; r <= lastRow; ++r) {
         if (grid->RowHidden(r) || IsKartisSubtotalRow(grid, r)) continue;
@@ -269,13 +421,23 @@ void CalcKartisBalance(VsGrid* grid, int lastRow, bool trust) {
                 if (IsDebitMark(side)) balance += Val(t);
                 else if (IsCreditMark(side)) balance -= Val(t);
             }
+        } else if (const int item = m->sourceItem(r); item >= 0 && source) {
+            balance += source->signedAmount(item);
         } else {
-            balance += Val(grid->TextMatrix(r, kKcDebit)) - Val(grid->TextMatrix(r, kKcCredit));
+            balance += value(r, kKcDebit) - value(r, kKcCredit);
         }
         const double shown = RoundAmount2(balance);
+        // A row of the card's lines keeps its balance with its line.
+        if (const int item = m->sourceItem(r); item >= 0 && source) {
+            source->setBalance(item, shown);
+            if (firstSourced < 0) firstSourced = r;
+            lastSourced = r;
+            continue;
+        }
         grid->setTextMatrix(r, kKcBalance, NumberText(std::fabs(shown)));
         grid->setTextMatrix(r, kKcSide, SideOfBalance(shown));
     }
+    if (firstSourced >= 0) m->sourceChanged(firstSourced, kKcBalance, lastSourced, kKcSide);
     gKartisBalance = balance;
 }
 
@@ -317,14 +479,19 @@ void AppendKartisBreakdown(VsGrid* grid, const KartisYear& year) {
     grid->setMergeRow(r, true);
 
     gKartisByAccountSum = 0;
+    // Movements that cancel out leave no row, whatever rounding left over.
+    std::vector<std::int32_t> accounts;
     const std::int32_t count = year.rules().indCount();
-    for (std::int32_t k = 1; k <= count && std::size_t(k) < gKartisBalances.size(); ++k) {
+    for (std::int32_t k = 1; k <= count && std::size_t(k) < gKartisBalances.size(); ++k)
+        if (RoundAmount2(gKartisBalances[std::size_t(k)]) != 0) accounts.push_back(k);
+    // The rows of the accounts come in at once.
+    r = grid->Rows() - 1;
+    grid->setRows(grid->Rows() + int(accounts.size()));
+    for (const std::int32_t k : accounts) {
         const double net = gKartisBalances[std::size_t(k)];
-        // Movements that cancel out leave no row, whatever rounding left over.
-        if (RoundAmount2(net) == 0) continue;
         gKartisByAccountSum += net;
         gKartisSideMark = SideMarkText(net > 0);
-        r = AppendEmptyRow(grid);
+        ++r;
         grid->setTextMatrix(r, kKcDetails, year.AccountName(k));
         grid->setTextMatrix(r, kKcDebit, NumberText(std::fabs(net)));
         grid->setTextMatrix(r, kKcCredit, gKartisSideMark);

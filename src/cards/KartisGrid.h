@@ -22,6 +22,7 @@ namespace kem {
 
 class KartisYear;
 class VsGrid;
+struct KartisCard;
 struct KartisLine;
 struct KartisRules;
 struct KartisWithholding;
@@ -75,8 +76,10 @@ void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec,
 // postcode, each trimmed, joined by single blanks.
 QString KartisNameAndAddress(const RecLkh& rec);
 
-// Appends the rows of card lines, in their order.
-void AppendKartisLines(VsGrid* grid, const std::vector<KartisLine>& lines, const KartisRules& rules);
+// Appends the rows of the card's lines, in their order. The grid keeps the
+// card as the source of these rows' texts (GridRowSource), which it makes as
+// it shows them: a card of many lines holds no text per cell.
+void AppendKartisLines(VsGrid* grid, KartisCard&& card, const KartisRules& rules);
 
 // The side kept in an amount cell of the trust layout ("ח", "ז" or empty).
 QString KartisCellSide(const VsGrid* grid, int row, int col);

@@ -161,7 +161,7 @@ void frmShowKartis_LK::BuildKartis() {
     gKartisRowMark = QStringLiteral(" ");
     gKartisSideMark = QStringLiteral(" ");
 
-    if (card.lines.empty()) {
+    if (card.empty()) {
         lastRow_ = kKartisFixedRows - 1;
         if (progress_) progress_->setVisible(false);
         ShowMessage(QStringLiteral("אין נתונים לכרטיס לקוח מספר ") + QString::number(account_) +
@@ -173,9 +173,10 @@ void frmShowKartis_LK::BuildKartis() {
     // Room for every row of the card at once: its lines, the totals, a
     // breakdown row per counter account at most, and the tax withheld.
     constexpr int kSummaryRows = 16;
-    vsC->gridModel()->reserveRows(vsC->Rows() + int(card.lines.size()) + rules.indCount() +
-                                  int(card.withholding.size()) + kSummaryRows);
-    AppendKartisLines(vsC, card.lines, rules);
+    const std::vector<KartisWithholding> withholding = std::move(card.withholding);
+    vsC->gridModel()->reserveRows(vsC->Rows() + int(card.size()) + rules.indCount() + int(withholding.size()) +
+                                  kSummaryRows);
+    AppendKartisLines(vsC, std::move(card), rules);
     vsC->Select(0, 0);
     lastRow_ = vsC->Rows() - 1;
     CalcKartisBalance(vsC, lastRow_, rules.trust);
@@ -183,7 +184,7 @@ void frmShowKartis_LK::BuildKartis() {
     AppendKartisBreakdown(vsC, *year_);
     if (progress_) progress_->setVisible(false);
     vsC->AutoSize(0, kKcSide);
-    AppendKartisWithholding(vsC, card.withholding);
+    AppendKartisWithholding(vsC, withholding);
 }
 
 // ---- Sorting, subtotals and the date cut -----------------------------------------

@@ -1,7 +1,11 @@
 #include "cards/kartisbuild.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <numeric>
 #include <unordered_map>
 
 #include "cards/kartisyear.h"
@@ -16,94 +20,196 @@ namespace kem {
 
 namespace {
 
-// A value date's place in the card's first order, as the grid's sort on the
-// value-date column orders it: dates by their day, then a value date that is
-// no date, by its text.
-struct OrderDate {
-    QString text;        // as stored, "ddmmyyyy": the text of every line of that date
-    bool date = false;
-    qint64 day = 0;      // yyyymmdd
-    QString screen;      // "dd/mm/yyyy" when it is no date
-};
+const QString kPermanentMark = QStringLiteral(" ");
+const QString kDraftMark = QStringLiteral("ט");
 
 // The value dates of a card, each read once: many lines share one.
-class OrderDates {
+class CardDates {
 public:
-    const OrderDate& ofStored(const FixedText<8>& stored) {
-        std::uint64_t key;
-        static_assert(sizeof stored == sizeof key);
-        std::memcpy(&key, &stored, sizeof key);
-        auto it = stored_.find(key);
-        if (it == stored_.end()) it = stored_.emplace(key, Make(stored.str())).first;
+    explicit CardDates(std::vector<KartisDate>& dates) : dates_(dates) {}
+    std::uint32_t ofStored(std::uint64_t stored) {
+        auto it = stored_.find(stored);
+        if (it == stored_.end()) {
+            char bytes[8];
+            std::memcpy(bytes, &stored, sizeof bytes);
+            FixedText<8> field;
+            std::memcpy(field.bytes, bytes, sizeof bytes);
+            it = stored_.emplace(stored, of(field.str())).first;
+        }
         return it->second;
     }
-    const OrderDate& of(const QString& text) {
+    std::uint32_t of(const QString& text) {
         auto it = texts_.find(text);
-        if (it == texts_.end()) it = texts_.emplace(text, Make(text)).first;
+        if (it == texts_.end()) it = texts_.emplace(text, add(text)).first;
         return it->second;
     }
 
 private:
-    static OrderDate Make(const QString& text) {
-        OrderDate d;
+    std::uint32_t add(const QString& text) {
+        KartisDate d;
         d.text = text;
         d.screen = KartisScreenDate(text);
         d.date = VsGridModel::parseDate(d.screen, &d.day);
-        if (d.date) d.screen.clear();
-        return d;
+        KartisLine l;
+        l.date = text;
+        d.monthKey = l.MonthKey();
+        d.dayKey = l.DateKey();
+        dates_.push_back(std::move(d));
+        return std::uint32_t(dates_.size() - 1);
     }
-    // Nodes of unordered maps stay where they are: lines point at them.
-    std::unordered_map<std::uint64_t, OrderDate> stored_;
-    std::unordered_map<QString, OrderDate> texts_;
+    std::vector<KartisDate>& dates_;
+    std::unordered_map<std::uint64_t, std::uint32_t> stored_;
+    std::unordered_map<QString, std::uint32_t> texts_;
 };
 
-// A line, or the movement that gives it, in the order of the card: entry
-// month, then value date; `at` is its place in the order read.
-struct Placed {
-    int month;
-    const OrderDate* date;
-    std::size_t at;
-};
-
-bool Before(const Placed& a, const Placed& b) {
-    if (a.month != b.month) return a.month < b.month;
-    const OrderDate& x = *a.date;
-    const OrderDate& y = *b.date;
+// The card's first order: entry month, then value date, as the grid's sort
+// on those columns orders them (dates by their day, then a value date that
+// is no date, by its text).
+bool DateBefore(const KartisDate& x, const KartisDate& y) {
     if (x.date != y.date) return x.date;
     if (x.date) return x.day < y.day;
     return x.screen.compare(y.screen, Qt::CaseInsensitive) < 0;
 }
 
+struct FirstOrder {
+    const std::vector<KartisDate>& dates;
+    bool operator()(const KartisCardLine* a, const KartisCardLine* b) const {
+        if (a->entryMonth != b->entryMonth) return a->entryMonth < b->entryMonth;
+        return DateBefore(dates[a->date], dates[b->date]);
+    }
+};
+
+// The lines, in record order, put in the first order; of one month and
+// date in record order. Many lines share few months and dates: each is
+// counted into its place.
+std::vector<KartisCardLine*> InFirstOrder(const std::vector<KartisCardLine*>& lines,
+                                          const std::vector<KartisDate>& dates) {
+    // The dates' places in the order; dates the order holds equal share one.
+    std::vector<std::uint32_t> byDate(dates.size());
+    std::iota(byDate.begin(), byDate.end(), 0u);
+    std::stable_sort(byDate.begin(), byDate.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return DateBefore(dates[a], dates[b]); });
+    std::vector<std::uint32_t> rank(dates.size());
+    std::uint32_t places = 0;
+    for (std::size_t i = 0; i < byDate.size(); ++i) {
+        if (i > 0 && DateBefore(dates[byDate[i - 1]], dates[byDate[i]])) ++places;
+        rank[byDate[i]] = places;
+    }
+    ++places;
+    std::map<int, std::size_t> months;
+    for (const KartisCardLine* l : lines) months.emplace(l->entryMonth, 0);
+    std::size_t m = 0;
+    for (auto& [month, place] : months) place = m++;
+    const std::size_t buckets = months.size() * places;
+    if (buckets > std::max<std::size_t>(lines.size(), 1) * 4) {
+        std::vector<KartisCardLine*> sorted = lines;
+        std::stable_sort(sorted.begin(), sorted.end(), FirstOrder{dates});
+        return sorted;
+    }
+    // Entry months 0 to 99 by a table, others from the map.
+    std::array<std::size_t, 100> monthPlace{};
+    for (const auto& [month, place] : months)
+        if (month >= 0 && month < 100) monthPlace[std::size_t(month)] = place;
+    const auto bucket = [&](const KartisCardLine* l) {
+        const int month = l->entryMonth;
+        const std::size_t place = month >= 0 && month < 100 ? monthPlace[std::size_t(month)] : months.at(month);
+        return place * places + rank[l->date];
+    };
+    std::vector<std::uint32_t> start(buckets + 1, 0);
+    for (const KartisCardLine* l : lines) ++start[bucket(l) + 1];
+    for (std::size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+    std::vector<KartisCardLine*> sorted(lines.size());
+    for (KartisCardLine* l : lines) sorted[start[bucket(l)]++] = l;
+    return sorted;
+}
+
+KartisCardLine JournalLine(const RecKlt& rec, std::int32_t number, std::int32_t firstDraft) {
+    KartisCardLine l;
+    l.amount = std::fabs(rec.schoomkollelmam);
+    l.number = number;
+    l.account = rec.misparindex;
+    std::memcpy(&l.storedDate, rec.date.bytes, sizeof l.storedDate);
+    l.entryMonth = rec.chodesh;
+    l.docKind = rec.soogmismach;
+    l.side = rec.dbcr.at(0).unicode();
+    l.draft = number >= firstDraft;
+    l.reference = rec.asmachta;
+    l.details = rec.pratim;
+    return l;
+}
+
 } // namespace
+
+const QString& KartisCard::mark(const KartisCardLine& l) const {
+    if (l.document >= 0) return documents[std::size_t(l.document)].mark;
+    return l.draft ? kDraftMark : kPermanentMark;
+}
+
+QString KartisCard::accountCode(const KartisCardLine& l, const KartisRules& rules) const {
+    if (l.document >= 0) return documents[std::size_t(l.document)].accountCode;
+    return rules.Code(l.account);
+}
+
+QString KartisCard::reference(const KartisCardLine& l) const {
+    if (l.document >= 0) return documents[std::size_t(l.document)].reference;
+    return l.reference.str();
+}
+
+QString KartisCard::details(const KartisCardLine& l) const {
+    if (l.document >= 0) return documents[std::size_t(l.document)].details;
+    return l.details.str();
+}
+
+KartisLine KartisCard::line(std::size_t i, const KartisRules& rules) const {
+    const KartisCardLine& l = *lines[i];
+    if (l.document >= 0) return documents[std::size_t(l.document)];
+    KartisLine k;
+    k.mark = mark(l);
+    k.number = l.number;
+    k.account = l.account;
+    k.accountCode = rules.Code(l.account);
+    k.entryMonth = l.entryMonth;
+    k.date = dates[l.date].text;
+    k.reference = reference(l);
+    k.details = details(l);
+    k.docKind = l.docKind;
+    k.side = QChar(l.side);
+    k.amount = l.amount;
+    return k;
+}
 
 KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool cardCompany, ChainProgress* progress) {
     KartisCard card;
     const KartisRules& rules = year.rules();
     ClearKartisTotals(rules.indCount());
-    OrderDates dates;
+    CardDates dates(card.dates);
 
-    // The journal's movements of the account, put in order before any line
-    // is made of them, so that the lines' texts lie in memory in the order
-    // the card goes through them.
-    CollectedRecords taken;
-    std::vector<Placed> journal;
+    // The journal's movements of the account, on several threads at once,
+    // each made a line as it is read (a movement of no side gives none).
+    std::vector<KartisCardLine*> journal;
     const std::int32_t kltCount = year.kltCount();
     if (kltCount > 0) {
-        taken = CollectRecords(
+        const std::int32_t firstDraft = rules.firstDraft;
+        CollectedRecords<KartisCardLine> taken = CollectRecords<KartisCardLine>(
             year.klt(), 1, kltCount,
-            [account](const char* rec) { return reinterpret_cast<const RecKlt*>(rec)->misparlk == account; },
+            [account](const char* rec) {
+                const auto& r = *reinterpret_cast<const RecKlt*>(rec);
+                return r.misparlk == account && IsSideMark(r.dbcr);
+            },
+            [firstDraft](const char* rec, std::int32_t number) {
+                return JournalLine(*reinterpret_cast<const RecKlt*>(rec), number, firstDraft);
+            },
             [progress](std::int32_t read) {
                 if (progress) progress->setValue(1, read);
             });
-        journal.reserve(taken.size());
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            const RecKlt& rec = taken.recordAs<RecKlt>(i);
-            journal.push_back({rec.chodesh, &dates.ofStored(rec.date), i});
-        }
-        std::stable_sort(journal.begin(), journal.end(), Before);
+        card.journal = std::move(taken.blocks);
+        journal = std::move(taken.items);
+        // The mark of the last line read, unless a document comes after it.
+        if (!journal.empty()) card.lastMark = card.mark(*journal.back());
+        for (KartisCardLine* l : journal) l->date = dates.ofStored(l->storedDate);
+        journal = InFirstOrder(journal, card.dates);
     }
 
-    std::vector<KartisLine> documents;
     const RecordFile& tna = year.tna();
     if (tna.isOpen() && tna.count() > 0) {
         std::array<KartisLine, 2> lines;
@@ -113,45 +219,41 @@ KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool ca
             if (card.firstUntransferred == 0) card.firstUntransferred = scan.number();
             if (rec->Customer != account) continue;
             const int n = KartisLinesOfTna(*rec, scan.number(), rules, cardCompany, lines);
-            for (int i = 0; i < n; ++i) documents.push_back(lines[std::size_t(i)]);
+            for (int i = 0; i < n; ++i) card.documents.push_back(lines[std::size_t(i)]);
         }
     }
-    std::vector<Placed> docs;
-    docs.reserve(documents.size());
-    for (std::size_t i = 0; i < documents.size(); ++i)
-        docs.push_back({documents[i].entryMonth, &dates.of(documents[i].date), i});
-    std::stable_sort(docs.begin(), docs.end(), Before);
-
-    // The mark of the last line read (documents are read after the journal).
-    if (!documents.empty()) card.lastMark = documents.back().mark;
+    card.documentLines.reserve(card.documents.size());
+    for (std::size_t i = 0; i < card.documents.size(); ++i) {
+        const KartisLine& d = card.documents[i];
+        KartisCardLine& l = card.documentLines.emplace_back();
+        l.amount = d.amount;
+        l.number = d.number;
+        l.account = d.account;
+        l.document = std::int32_t(i);
+        l.date = dates.of(d.date);
+        l.entryMonth = std::int16_t(d.entryMonth);
+        l.docKind = std::int16_t(d.docKind);
+        l.side = d.side.unicode();
+    }
+    // The documents are read after the journal.
+    if (!card.documents.empty()) card.lastMark = card.documents.back().mark;
+    const FirstOrder before{card.dates};
+    std::vector<KartisCardLine*> docs;
+    docs.reserve(card.documentLines.size());
+    for (KartisCardLine& l : card.documentLines) docs.push_back(&l);
+    std::stable_sort(docs.begin(), docs.end(), before);
 
     // Journal lines before document lines of the same month and date.
-    card.lines.reserve(journal.size() + docs.size());
-    auto add = [&](KartisLine&& line) {
-        AddKartisLineToTotals(line, rules);
-        card.lines.push_back(std::move(line));
-    };
-    std::size_t lastJournal = 0;
-    QString lastJournalMark;
-    for (std::size_t j = 0, d = 0; j < journal.size() || d < docs.size();) {
-        if (d < docs.size() && (j == journal.size() || Before(docs[d], journal[j]))) {
-            add(std::move(documents[docs[d++].at]));
-            continue;
+    if (docs.empty()) {
+        card.lines = std::move(journal);
+    } else {
+        card.lines.reserve(journal.size() + docs.size());
+        for (std::size_t j = 0, d = 0; j < journal.size() || d < docs.size();) {
+            const bool document = d < docs.size() && (j == journal.size() || before(docs[d], journal[j]));
+            card.lines.push_back(document ? docs[d++] : journal[j++]);
         }
-        // The movements are read out of their order: the next few are
-        // fetched into the cache beforehand.
-        constexpr std::size_t kAhead = 8;
-        if (j + kAhead < journal.size()) {
-            const char* next = taken.record(journal[j + kAhead].at);
-            for (std::size_t at = 0; at < sizeof(RecKlt); at += 64) __builtin_prefetch(next + at);
-        }
-        const Placed& p = journal[j++];
-        KartisLine line;
-        if (!KartisLineOfKlt(taken.recordAs<RecKlt>(p.at), taken.number(p.at), rules, p.date->text, line)) continue;
-        if (lastJournalMark.isNull() || p.at > lastJournal) lastJournal = p.at, lastJournalMark = line.mark;
-        add(std::move(line));
     }
-    if (documents.empty()) card.lastMark = lastJournalMark;
+    for (const KartisCardLine* l : card.lines) AddKartisLineToTotals(QChar(l->side), l->amount, l->account, rules);
 
     const RecordFile& klk = year.klk();
     if (!card.lines.empty() && klk.isOpen() && klk.count() > 1) {

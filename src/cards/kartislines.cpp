@@ -152,10 +152,14 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
 }
 
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules) {
+    AddKartisLineToTotals(line.side, line.amount, line.account, rules);
+}
+
+void AddKartisLineToTotals(QChar side, double amount, std::int32_t account, const KartisRules& rules) {
     // The two sides' texts are shared, not made again for every line.
-    gKartisLineMark = line.debit() ? kMarkDebitText : line.credit() ? kMarkCreditText : QString(line.side);
-    gKartisLineAmount = line.amount;
-    gKartisLineAccount = line.account;
+    gKartisLineMark = IsDebitMark(side) ? kMarkDebitText : IsCreditMark(side) ? kMarkCreditText : QString(side);
+    gKartisLineAmount = amount;
+    gKartisLineAccount = account;
     if (rules.trust)
         AddToKartisTotalsPikadon(rules.pikadon, rules.hotzLakoach);
     else

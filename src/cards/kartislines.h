@@ -102,6 +102,8 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
 // Adds the line to the card's running totals (shared/prevyear.h) through
 // AddToKartisTotals, or AddToKartisTotalsPikadon in the trust layout.
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules);
+// The same for a line given by its side, amount and counter account.
+void AddKartisLineToTotals(QChar side, double amount, std::int32_t account, const KartisRules& rules);
 
 // The card's balance from the totals: debit less credit (the trust layout's
 // three pairs together).

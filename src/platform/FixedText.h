@@ -21,16 +21,19 @@ struct FixedText {
     // All N characters; NUL bytes (a record never written) read as blanks.
     QString str() const {
         QString s = FromCp1255(QByteArrayView(bytes, N));
-        s.replace(QChar(0), QChar(' '));
+        if (std::memchr(bytes, 0, N)) s.replace(QChar(0), QChar(' '));
         return s;
     }
-    // Without leading and trailing blanks.
+    // Without leading and trailing blanks (NUL bytes read as blanks); only
+    // the bytes between them are converted.
     QString trimmed() const {
-        QString s = str();
-        qsizetype b = 0, e = s.size();
-        while (b < e && s[b] == QChar(' ')) ++b;
-        while (e > b && s[e - 1] == QChar(' ')) --e;
-        return s.mid(b, e - b);
+        std::size_t b = 0, e = N;
+        while (b < e && (bytes[b] == ' ' || bytes[b] == 0)) ++b;
+        while (e > b && (bytes[e - 1] == ' ' || bytes[e - 1] == 0)) --e;
+        if (b == e) return QStringLiteral(""); // empty, not null, as a text cut from the field
+        QString s = FromCp1255(QByteArrayView(bytes + b, qsizetype(e - b)));
+        if (std::memchr(bytes + b, 0, e - b)) s.replace(QChar(0), QChar(' '));
+        return s;
     }
     // The text, blank padded, cut at N bytes.
     void set(const QString& text) {

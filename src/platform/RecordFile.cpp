@@ -334,117 +334,85 @@ void RecordFile::sync() {
 
 RecordScanner::RecordScanner(const RecordFile& file, std::int32_t first, std::int32_t last,
                              std::size_t blockBytes)
-    : file_(file), current_(first - 1), last_(last < 0 ? file.count() : last) {
-    const std::size_t rl = std::size_t(std::max(1, file.recordLength()));
-    blockRecords_ = std::max<std::size_t>(1, blockBytes / rl);
-    buf_.resize(blockRecords_ * rl);
+    : file_(file), current_(first - 1), last_(last < 0 ? file.count() : last),
+      recordLength_(std::size_t(std::max(1, file.recordLength()))) {
+    const std::int64_t wanted = std::int64_t(last_) - std::max(first, 1) + 1;
+    if (wanted <= 0) return;
+    blockRecords_ = std::min<std::size_t>(std::max<std::size_t>(1, blockBytes / recordLength_), std::size_t(wanted));
+    // Not cleared: every block is read into it before it is looked at.
+    buf_.reset(new char[blockRecords_ * recordLength_]);
 }
 
-const char* RecordScanner::next() {
+const char* RecordScanner::nextBlock() {
     const std::int32_t n = current_ + 1;
-    if (n > last_ || n < 1) return nullptr;
-    const int rl = file_.recordLength();
-    if (n >= blockFirst_ + blockCount_ || n < blockFirst_ || blockCount_ == 0) {
-        const std::int32_t want = std::int32_t(std::min<std::int64_t>(blockRecords_, last_ - n + 1));
-        const std::int64_t bytes = std::int64_t(want) * rl;
-        const std::int64_t got = file_.readAt(std::int64_t(n - 1) * rl, buf_.data(), bytes);
-        if (got < bytes) std::memset(buf_.data() + got, 0, size_t(bytes - got));
-        blockFirst_ = n;
-        blockCount_ = want;
-    }
+    if (n > last_ || n < 1 || !buf_) return nullptr;
+    const std::int32_t want = std::int32_t(std::min<std::int64_t>(std::int64_t(blockRecords_), last_ - n + 1));
+    const std::int64_t bytes = std::int64_t(want) * std::int64_t(recordLength_);
+    const std::int64_t got = file_.readAt(std::int64_t(n - 1) * std::int64_t(recordLength_), buf_.get(), bytes);
+    if (got < bytes) std::memset(buf_.get() + got, 0, size_t(bytes - got));
+    if (onBlock_) onBlock_(want);
     current_ = n;
-    return buf_.data() + std::size_t(n - blockFirst_) * rl;
+    at_ = buf_.get() + recordLength_;
+    end_ = buf_.get() + bytes;
+    return buf_.get();
 }
 
 namespace {
 
 // Below this many records one thread is done before several have started.
-constexpr std::int32_t kCollectInParallel = 1 << 16;
-constexpr int kCollectThreads = 8;
+constexpr std::int32_t kScanInParallel = 1 << 16;
+constexpr int kMostThreads = 8;
 // Blocks small enough to be looked at again from the processor's cache.
-constexpr std::size_t kCollectBlockBytes = 256 * 1024;
-// Size of the blocks that keep the records a pass takes.
-constexpr std::size_t kTakenBlockBytes = 64 * 1024;
-constexpr std::int32_t kCollectProgressStep = 8192;
+constexpr std::size_t kPartBlockBytes = 64 * 1024;
+// The progress is told after this many records or more.
+constexpr std::int32_t kProgressStep = 8192;
+
+int Threads(int parts) { return std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(parts, kMostThreads)); }
 
 } // namespace
 
-CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
-                                const std::function<bool(const char* rec)>& wanted,
-                                const std::function<void(std::int32_t read)>& progress) {
-    CollectedRecords taken;
-    const std::size_t rl = std::size_t(std::max(1, file.recordLength()));
-    taken.recordLength = rl;
+int RecordParts(std::int64_t records) { return records < kScanInParallel ? 1 : kMostThreads; }
+
+void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, int parts,
+                 const std::function<void(int part, RecordScanner& scan)>& pass,
+                 const std::function<void(std::int32_t read)>& progress) {
     if (last < 0) last = file.count();
     first = std::max(first, 1);
-    if (last < first) return taken;
+    if (last < first || parts < 1) return;
     const std::int64_t total = std::int64_t(last) - first + 1;
-    const int threads =
-        total < kCollectInParallel
-            ? 1
-            : std::clamp(int(std::thread::hardware_concurrency()), 1, kCollectThreads);
-
-    // Each part keeps what it takes in blocks of fixed size, filled one
-    // after the other: nothing taken is copied again, and no memory is
-    // touched beyond what the records fill.
-    const std::size_t blockBytes = std::max<std::size_t>(1, kTakenBlockBytes / rl) * rl;
-    struct Part {
-        std::int32_t first = 0, last = 0;
-        std::vector<std::int32_t> numbers;
-        std::vector<std::vector<char>> blocks;
-        std::exception_ptr error;
-    };
-    std::vector<Part> parts(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) {
-        parts[std::size_t(i)].first = std::int32_t(first + total * i / threads);
-        parts[std::size_t(i)].last = std::int32_t(first + total * (i + 1) / threads - 1);
-    }
-
+    parts = int(std::min<std::int64_t>(parts, total));
+    const int threads = Threads(parts);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(parts));
     std::atomic<std::int32_t> read{0};
-    // The calling thread reads the first part itself and reports progress.
-    auto work = [&](Part& part, bool reports) {
-        try {
-            RecordScanner scan(file, part.first, part.last, kCollectBlockBytes);
-            std::int32_t sinceCount = 0;
-            while (const char* rec = scan.next()) {
-                if (wanted(rec)) {
-                    part.numbers.push_back(scan.number());
-                    if (part.blocks.empty() || part.blocks.back().size() == blockBytes)
-                        part.blocks.emplace_back().reserve(blockBytes);
-                    part.blocks.back().insert(part.blocks.back().end(), rec, rec + rl);
-                }
-                if (++sinceCount == kCollectProgressStep) {
-                    const std::int32_t now = read.fetch_add(sinceCount) + sinceCount;
-                    sinceCount = 0;
-                    if (reports && progress) progress(now);
-                }
+    std::int32_t told = 0; // the records read when the progress was last told
+    // Thread t takes parts t, t + threads, ...; the calling thread is thread 0
+    // and tells the progress.
+    auto work = [&](int t) {
+        for (int p = t; p < parts; p += threads) {
+            try {
+                const auto from = std::int32_t(first + total * p / parts);
+                const auto to = std::int32_t(first + total * (p + 1) / parts - 1);
+                RecordScanner scan(file, from, to, kPartBlockBytes);
+                scan.onBlock([&, t](std::int32_t records) {
+                    const std::int32_t now = read.fetch_add(records) + records;
+                    if (t != 0 || !progress || now - told < kProgressStep) return;
+                    told = now;
+                    progress(now);
+                });
+                pass(p, scan);
+            } catch (...) {
+                errors[std::size_t(p)] = std::current_exception();
             }
-            read.fetch_add(sinceCount);
-        } catch (...) {
-            part.error = std::current_exception();
         }
     };
     std::vector<std::thread> others;
     others.reserve(std::size_t(threads - 1));
-    for (int i = 1; i < threads; ++i) others.emplace_back(work, std::ref(parts[std::size_t(i)]), false);
-    work(parts[0], true);
+    for (int t = 1; t < threads; ++t) others.emplace_back(work, t);
+    work(0);
     for (std::thread& t : others) t.join();
-    for (const Part& part : parts)
-        if (part.error) std::rethrow_exception(part.error);
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
     if (progress) progress(read.load());
-
-    std::size_t count = 0;
-    for (const Part& part : parts) count += part.numbers.size();
-    taken.numbers.reserve(count);
-    taken.records.reserve(count);
-    for (Part& part : parts) {
-        taken.numbers.insert(taken.numbers.end(), part.numbers.begin(), part.numbers.end());
-        for (std::vector<char>& block : part.blocks) {
-            for (std::size_t at = 0; at < block.size(); at += rl) taken.records.push_back(block.data() + at);
-            taken.blocks.push_back(std::move(block));
-        }
-    }
-    return taken;
 }
 
 bool UpdateRecord(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change) {

@@ -16,8 +16,10 @@
 // The lock is held per RecordFile object and may be taken again while held
 // (append() inside a RecordFileLock). It is released when the last holder
 // lets go or the file is closed. It locks no record: readers are not held up.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -130,50 +132,108 @@ private:
     RecordFile& file_;
 };
 
-// Sequential pass over records first..last of an open file in large blocks.
+// Sequential pass over records first..last of an open file in large blocks
+// (no larger than the records asked for).
 //   RecordScanner scan(file);
 //   while (const char* rec = scan.next()) { ... scan.number() ... }
 class RecordScanner {
 public:
     explicit RecordScanner(const RecordFile& file, std::int32_t first = 1, std::int32_t last = -1,
                            std::size_t blockBytes = 1 << 20);
-    const char* next();
+    const char* next() {
+        if (at_ == end_) return nextBlock();
+        ++current_;
+        const char* rec = at_;
+        at_ += recordLength_;
+        return rec;
+    }
     template <class R> const R* nextAs() { return reinterpret_cast<const R*>(next()); }
     std::int32_t number() const { return current_; }
+    // Called on the scanner's thread after each block is read, with the
+    // number of records it holds.
+    void onBlock(std::function<void(std::int32_t records)> f) { onBlock_ = std::move(f); }
 
 private:
+    const char* nextBlock();
+
     const RecordFile& file_;
     std::int32_t current_;
     std::int32_t last_;
-    std::int32_t blockFirst_ = 0;
-    std::int32_t blockCount_ = 0;
-    std::size_t blockRecords_;
-    std::vector<char> buf_;
+    std::size_t recordLength_;
+    std::size_t blockRecords_ = 0;
+    std::unique_ptr<char[]> buf_;
+    const char* at_ = nullptr;  // the next record of the block read
+    const char* end_ = nullptr; // the end of the block read
+    std::function<void(std::int32_t)> onBlock_;
 };
 
-// The records a CollectRecords pass took, in record order. They are kept in
-// blocks as the pass copied them, never moved again.
-struct CollectedRecords {
-    std::size_t recordLength = 0;
-    std::vector<std::int32_t> numbers;
-    std::vector<const char*> records;
-    std::vector<std::vector<char>> blocks;
+// How many parts ScanInParts cuts a pass over `records` records into: one
+// below 65,536 records, else eight whatever the processor, so that what is
+// summed part by part comes out the same on every machine.
+int RecordParts(std::int64_t records);
 
-    std::size_t size() const { return numbers.size(); }
-    std::int32_t number(std::size_t i) const { return numbers[i]; }
-    const char* record(std::size_t i) const { return records[i]; }
-    template <class R> const R& recordAs(std::size_t i) const { return *reinterpret_cast<const R*>(record(i)); }
+// A pass over records first..last (last < 0: the end) of an open file cut
+// into `parts` ranges of nearly equal size, in record order, read by several
+// threads at once (as many as the processor has, eight at most, never more
+// than the parts). `pass(part, scan)` is called once for each part, with its
+// index from 0 and a scanner over its records, on a worker thread or on the
+// calling one; it must only read what the parts share and write only what
+// belongs to its own part. `progress`, when given, is called on the calling
+// thread now and then with the number of records read so far. An error a
+// part throws is thrown here once all of them have stopped (the first
+// part's first).
+void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, int parts,
+                 const std::function<void(int part, RecordScanner& scan)>& pass,
+                 const std::function<void(std::int32_t read)>& progress = {});
+
+// What a CollectRecords pass made of the records it took: the items in
+// blocks as the parts made them, never moved again, and `items` pointing at
+// them in record order.
+template <class T> struct CollectedRecords {
+    std::vector<T*> items;
+    std::vector<std::vector<T>> blocks;
+
+    std::size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
 };
 
 // A pass over records first..last (last < 0: the end) of an open file in
-// several threads at once, for long files of which few records are wanted.
-// `wanted` looks at each record on a worker thread (it must only read the
-// record) and the records it takes are returned in record order.
-// `progress`, when given, is called on the calling thread now and then with
-// the number of records read so far. A read error of any worker is thrown
-// here once all of them have stopped.
-CollectedRecords CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last,
-                                const std::function<bool(const char* rec)>& wanted,
-                                const std::function<void(std::int32_t read)>& progress = {});
+// parts at once (ScanInParts), for long files of which few records are
+// wanted. `wanted(rec)` (bool) looks at each record and `make(rec, number)`
+// (a T) makes the item of a record wanted, both on a worker thread: they must
+// only read the record and what the parts share. The items come back in
+// record order.
+template <class T, class Wanted, class Make>
+CollectedRecords<T> CollectRecords(const RecordFile& file, std::int32_t first, std::int32_t last, const Wanted& wanted,
+                                   const Make& make, const std::function<void(std::int32_t read)>& progress = {}) {
+    // Each part keeps its items in blocks filled one after the other: no
+    // item is moved again, and no memory is touched beyond what they fill.
+    constexpr std::size_t kBlockItems = std::max<std::size_t>(1, (64 * 1024) / sizeof(T));
+    if (last < 0) last = file.count();
+    const std::int64_t records = std::int64_t(last) - std::max(first, 1) + 1;
+    std::vector<std::vector<std::vector<T>>> parts(std::size_t(RecordParts(std::max<std::int64_t>(records, 0))));
+    ScanInParts(
+        file, first, last, int(parts.size()),
+        [&](int part, RecordScanner& scan) {
+            std::vector<std::vector<T>>& blocks = parts[std::size_t(part)];
+            while (const char* rec = scan.next()) {
+                if (!wanted(rec)) continue;
+                if (blocks.empty() || blocks.back().size() == kBlockItems) blocks.emplace_back().reserve(kBlockItems);
+                blocks.back().push_back(make(rec, scan.number()));
+            }
+        },
+        progress);
+    CollectedRecords<T> taken;
+    std::size_t count = 0;
+    for (const auto& blocks : parts)
+        for (const auto& block : blocks) count += block.size();
+    taken.items.reserve(count);
+    for (auto& blocks : parts)
+        for (auto& block : blocks) {
+            for (T& item : block) taken.items.push_back(&item);
+            taken.blocks.push_back(std::move(block));
+        }
+    return taken;
+}
 
 } // namespace kem

@@ -338,7 +338,7 @@ QVariant VsGrid::Cell(CellProp prop, int r, int c) const {
     if (!m_->validCell(r, c)) return {};
     const CellStyle* s = m_->style(r, c);
     switch (prop) {
-    case CellProp::Text: return m_->text(r, c);
+    case CellProp::Text: return m_->textCopy(r, c);
     case CellProp::TextDisplay: return m_->displayText(r, c);
     case CellProp::Value: return m_->value(r, c);
     case CellProp::Data: return s ? s->data : QVariant();
@@ -510,13 +510,17 @@ public:
         qreal sum = 0;
         for (QChar ch : t) {
             const char16_t u = ch.unicode();
-            if (!IsPlainLetter(u)) {
+            // A character's width, found the first time it is met, or that
+            // it is no plain letter.
+            qreal* a = u < kTableChars ? &e.chars[u]
+                       : u >= kPunctuationFirst && u < kPunctuationEnd ? &e.punctuation[u - kPunctuationFirst]
+                                                                       : nullptr;
+            if (a && *a == kUnknown) *a = IsPlainLetter(u) ? e.fmf.horizontalAdvance(ch) : kNotPlain;
+            if (!a || *a == kNotPlain) {
                 w.measured_ = std::max(w.measured_, exactWidth(e, t) + room);
                 return;
             }
-            qreal& a = u < kTableChars ? e.chars[u] : e.punctuation[u - kPunctuationFirst];
-            if (a < 0) a = e.fmf.horizontalAdvance(ch);
-            sum += a;
+            sum += *a;
         }
         const int bound = qRound(sum) + room;
         if (bound > w.measured_) w.summed_.push_back({bound, room, r, &e});
@@ -545,10 +549,13 @@ public:
 
 private:
     static constexpr char16_t kTableChars = 0x0600, kPunctuationFirst = 0x2010, kPunctuationEnd = 0x20B0;
+    // The widths of the tables before a character is met, and of a character
+    // that is no plain letter.
+    static constexpr qreal kUnknown = -1, kNotPlain = -2;
     struct Entry {
         explicit Entry(const QFont& f) : fm(f), fmf(f) {
-            std::fill(std::begin(chars), std::end(chars), -1.0);
-            std::fill(std::begin(punctuation), std::end(punctuation), -1.0);
+            std::fill(std::begin(chars), std::end(chars), kUnknown);
+            std::fill(std::begin(punctuation), std::end(punctuation), kUnknown);
         }
         QFontMetrics fm;
         QFontMetricsF fmf;
@@ -665,6 +672,12 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
         const QChar* lastPlain = nullptr;
         qsizetype lastPlainSize = 0;
         TextWidths::Widest widest;
+        // Texts the row source's items share, measured once: the first row
+        // showing each; in a column of numbers, whether each is empty.
+        std::vector<int> sharedRows;
+        std::vector<signed char> sharedEmpty;
+        // The texts of rows of the row source, read one after another.
+        QString buffer;
     };
     std::vector<Column> columns;
     for (int c = col1; c <= col2; ++c) {
@@ -673,44 +686,85 @@ void VsGrid::AutoSize(int col1, int col2, GridAutoSize mode, int row1, int row2)
         col.mask = m_->col(c).numberMask;
         col.asStored = !col.mask && !m_->col(c).comboTranslated;
     }
+    // A row of the row source keeps no texts: its cells are read from the
+    // source one after another into one buffer, and a text its items share
+    // is measured once for all the rows that show it.
+    const GridRowSource* source = m_->rowSource();
     for (int r = 0; r < Rows(); ++r) {
-        if (m_->row(r).hidden) continue;
+        const GridRowInfo& ri = m_->row(r);
+        if (ri.hidden) continue;
+        const int item = m_->sourceItem(r);
         for (Column& col : columns) {
             const int c = col.c;
             if (spanRow[size_t(r)] && spanning.contains((quint64(r) << 32) | quint32(c))) continue;
-            const CellStyle* s = m_->style(r, c);
+            const CellStyle* s = ri.hasStyles ? m_->style(r, c) : nullptr;
+            if (item >= 0 && !s) {
+                const int shared = source->sharedIndex(item, c);
+                if (shared >= 0 && !col.mask) {
+                    if (size_t(shared) >= col.sharedRows.size()) col.sharedRows.resize(size_t(shared) + 1, -1);
+                    if (col.sharedRows[size_t(shared)] < 0) col.sharedRows[size_t(shared)] = r;
+                    continue;
+                }
+                // Numbers are measured by their values: a shared text there
+                // is passed over only when it is empty.
+                if (shared >= 0) {
+                    if (size_t(shared) >= col.sharedEmpty.size()) col.sharedEmpty.resize(size_t(shared) + 1, -1);
+                    signed char& empty = col.sharedEmpty[size_t(shared)];
+                    if (empty < 0) empty = source->shared(c, shared).isEmpty() ? 1 : 0;
+                    if (empty) continue;
+                }
+            }
             if (col.mask && r >= FixedRows() && !s) {
-                const QString& raw = m_->text(r, c);
                 double v;
-                if (raw.isEmpty()) continue;
-                if (ReadPlainDecimal(raw, v) || VsGridModel::parseNumber(raw, &v)) {
+                bool number = false;
+                if (item >= 0) {
+                    number = m_->number(r, c, v);
+                } else {
+                    const QString& raw = m_->text(r, c);
+                    if (raw.isEmpty()) continue;
+                    number = ReadPlainDecimal(raw, v) || VsGridModel::parseNumber(raw, &v);
+                }
+                if (number) {
                     if (col.highRow < 0 || v > col.high) col.high = v, col.highRow = r;
                     if (v < 0 && (col.lowRow < 0 || v < col.low)) col.low = v, col.lowRow = r;
                     continue;
                 }
             }
             QString shown;
-            const QString& t = col.asStored ? m_->text(r, c) : (shown = m_->displayText(r, c));
+            const QString* t;
+            if (item >= 0 && r >= FixedRows()) {
+                source->textInto(item, c, col.buffer);
+                t = col.asStored ? &col.buffer : &(shown = m_->shownText(c, col.buffer));
+            } else {
+                t = col.asStored ? &m_->text(r, c) : &(shown = m_->displayText(r, c));
+            }
             const int box = s && s->check != CellCheck::None ? 18 : 0;
-            if (t.isEmpty() && !box) continue;
+            if (t->isEmpty() && !box) continue;
             // A plain cell sharing the text of the plain cell measured just
             // before it (rows of one month, one date, one account) is as wide.
-            if (col.asStored && !s) {
-                if (t.constData() == col.lastPlain && t.size() == col.lastPlainSize) continue;
-                col.lastPlain = t.constData();
-                col.lastPlainSize = t.size();
+            if (col.asStored && !s && item < 0) {
+                if (t->constData() == col.lastPlain && t->size() == col.lastPlainSize) continue;
+                col.lastPlain = t->constData();
+                col.lastPlainSize = t->size();
             } else {
                 col.lastPlain = nullptr;
             }
-            widths.offer(col.widest, r, c, t, pad + box);
+            widths.offer(col.widest, r, c, *t, pad + box);
         }
     }
+    for (Column& col : columns)
+        for (std::size_t i = 0; i < col.sharedRows.size(); ++i) {
+            if (col.sharedRows[i] < 0) continue;
+            const QString stored = source->shared(col.c, int(i));
+            const QString t = col.asStored ? stored : m_->shownText(col.c, stored);
+            if (!t.isEmpty()) widths.offer(col.widest, col.sharedRows[i], col.c, t, pad);
+        }
     for (Column& col : columns) {
         const int c = col.c;
         for (int r : {col.highRow, col.lowRow})
             if (r >= 0) widths.offer(col.widest, r, c, m_->displayText(r, c), pad);
         const int widest = widths.widest(
-            col.widest, [&](int r) { return col.asStored ? m_->text(r, c) : m_->displayText(r, c); });
+            col.widest, [&](int r) { return col.asStored ? m_->textCopy(r, c) : m_->displayText(r, c); });
         if (widest > 0) m_->setColWidth(c, PixelsToTwips(widest));
     }
 }

@@ -117,12 +117,12 @@ public:
     int RemoveHiddenRows(int row);
 
     // Cells.
-    QString TextMatrix(int row, int col) const { return m_->text(row, col); }
+    QString TextMatrix(int row, int col) const { return m_->textCopy(row, col); }
     // The first row from `fromRow` on whose text in `col` holds `text`
     // (case as typed); -1 when no row does.
     int FindRow(int col, const QString& text, int fromRow) const {
         for (int r = std::max(fromRow, 0); r < Rows(); ++r)
-            if (m_->text(r, col).contains(text)) return r;
+            if (m_->textCopy(r, col).contains(text)) return r;
         return -1;
     }
     void setTextMatrix(int row, int col, const QString& text) { m_->setText(row, col, text); }
@@ -131,7 +131,7 @@ public:
     QString TextDisplay(int row, int col) const { return m_->displayText(row, col); }
     // The numeric value of a cell; 0 when it holds no number.
     double ValueMatrix(int row, int col) const { return m_->value(row, col); }
-    QString Text() const { return m_->text(row_, col_); }
+    QString Text() const { return m_->textCopy(row_, col_); }
     void setText(const QString& text) { m_->setText(row_, col_, text); }
     QVariant Cell(CellProp prop, int row, int col) const;
     void setCell(CellProp prop, int row1, int col1, int row2, int col2, const QVariant& value);

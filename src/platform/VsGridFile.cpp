@@ -181,7 +181,8 @@ struct Out {
 
 QByteArray VsGridModel::serialize() const {
     Out o;
-    o.s.reserve(qsizetype(text_.size()) * 8 + 4096);
+    o.s.reserve(qsizetype(texts_.size()) * qsizetype(cols_) * 8 + 4096);
+    std::vector<QString> held(static_cast<std::size_t>(cols_)); // the texts of a row of the row source
     o.s += QStringLiteral("KEMGRID\t%1\n").arg(kVersion);
 
     const GridProps& p = props_;
@@ -242,9 +243,13 @@ QByteArray VsGridModel::serialize() const {
             if (data != rowData_.constEnd()) o.pair("data", variantText(*data));
             o.end();
         }
-        const QString* cells = text_.data() + size_t(r) * cols_;
+        const QString* cells = texts_[size_t(r)].get();
+        if (!cells && sourced(r)) {
+            for (int c = 0; c < cols_; ++c) held[size_t(c)] = source_->text(ri.item, c);
+            cells = held.data();
+        }
         bool anyText = false;
-        for (int c = 0; c < cols_ && !anyText; ++c) anyText = !cells[c].isEmpty();
+        for (int c = 0; c < cols_ && cells && !anyText; ++c) anyText = !cells[c].isEmpty();
         if (anyText) {
             o.begin("T");
             o.num(r);
@@ -329,7 +334,7 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
     // The new content, built apart and swapped in at the end.
     GridProps props;
     qint64 nRows = -1, nCols = -1, nFixedRows = 0, nFixedCols = 0;
-    std::vector<QString> text;
+    std::vector<RowTexts> texts;
     std::vector<GridRowInfo> info;
     std::vector<GridColInfo> colInfo;
     QHash<quint64, CellStyle> styles;
@@ -387,7 +392,7 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
                 nRows > kFreeCells + bytes.size() || nFixedRows > nRows || nFixedCols > nCols ||
                 nFixedRows > kFreeFixedRows + lines.size())
                 return false;
-            text.resize(size_t(nRows * nCols));
+            texts.resize(size_t(nRows));
             info.resize(size_t(nRows));
             for (GridRowInfo& ri : info) ri.id = nextId++;
             colInfo.resize(size_t(nCols));
@@ -448,8 +453,10 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
             if (!ok) return false;
         } else if (tag == QLatin1String("T")) {
             if (f.size() != nCols + 2 || !toInt(f[1], 0, nRows - 1, r)) return false;
+            RowTexts& row = texts[size_t(r)];
+            if (!row) row = RowTexts(new QString[size_t(nCols)]);
             for (qint64 k = 0; k < nCols; ++k)
-                if (!unescape(f[k + 2], text[size_t(r * nCols + k)])) return false;
+                if (!unescape(f[k + 2], row[size_t(k)])) return false;
         } else if (tag == QLatin1String("S")) {
             if (f.size() < 3 || !toInt(f[1], 0, nRows - 1, r) || !toInt(f[2], 0, nCols - 1, c)) return false;
             GridRowInfo& ri = info[size_t(r)];
@@ -489,8 +496,9 @@ bool VsGridModel::deserialize(const QByteArray& bytes) {
     // Everything read: it replaces the grid.
     flushChanges();
     beginResetModel();
-    text_.swap(text);
+    texts_.swap(texts);
     rowInfo_.swap(info);
+    source_.reset();
     colInfo_.swap(colInfo);
     for (GridColInfo& ci : colInfo_) {
         parseCombo(ci);

@@ -61,9 +61,12 @@ void VsGridModel::setRows(int n) {
     flushChanges();
     if (n > old) {
         beginInsertRows({}, old, n - 1);
-        if (size_t(n) > rowInfo_.capacity()) rowInfo_.reserve(std::max(size_t(n), rowInfo_.capacity() * 2));
+        if (size_t(n) > rowInfo_.capacity()) {
+            rowInfo_.reserve(std::max(size_t(n), rowInfo_.capacity() * 2));
+            texts_.reserve(rowInfo_.capacity());
+        }
         for (int r = old; r < n; ++r) rowInfo_.push_back(newRow());
-        text_.resize(size_t(n) * cols_);
+        texts_.resize(size_t(n));
         endInsertRows();
     } else {
         beginRemoveRows({}, n, old - 1);
@@ -73,7 +76,7 @@ void VsGridModel::setRows(int n) {
             sizedRows_ -= rowInfo_[r].height >= 0;
         }
         rowInfo_.resize(n);
-        text_.resize(size_t(n) * cols_);
+        texts_.resize(size_t(n));
         endRemoveRows();
     }
     if (fixedRows_ > n) fixedRows_ = n;
@@ -89,11 +92,13 @@ void VsGridModel::setCols(int n) {
         beginInsertColumns({}, old, n - 1);
     else
         beginRemoveColumns({}, n, old - 1);
-    std::vector<QString> t(size_t(rows()) * n);
     const int keep = std::min(n, old);
-    for (int r = 0; r < rows(); ++r)
-        for (int c = 0; c < keep; ++c) t[size_t(r) * n + c] = std::move(text_[size_t(r) * old + c]);
-    text_.swap(t);
+    for (RowTexts& row : texts_) {
+        if (!row) continue;
+        RowTexts t(new QString[size_t(n)]);
+        for (int c = 0; c < keep; ++c) t[size_t(c)] = std::move(row[size_t(c)]);
+        row = std::move(t);
+    }
     if (n < old && !styles_.isEmpty()) {
         for (auto it = styles_.begin(); it != styles_.end();) {
             if (int(it.key() & 0xffffffffu) >= n)
@@ -151,20 +156,15 @@ QColor VsGridModel::rowBackColor(int r) const {
 void VsGridModel::reserveRows(int n) {
     if (n <= rows()) return;
     rowInfo_.reserve(size_t(n));
-    text_.reserve(size_t(n) * size_t(cols_));
+    texts_.reserve(size_t(n));
 }
 
 void VsGridModel::insertRow(int at) {
     at = std::clamp(at, 0, rows());
     flushChanges();
     beginInsertRows({}, at, at);
-    if (at == rows()) {
-        rowInfo_.push_back(newRow());
-        text_.resize(text_.size() + size_t(cols_));
-    } else {
-        rowInfo_.insert(rowInfo_.begin() + at, newRow());
-        text_.insert(text_.begin() + ptrdiff_t(at) * cols_, size_t(cols_), QString());
-    }
+    rowInfo_.insert(rowInfo_.begin() + at, newRow());
+    texts_.insert(texts_.begin() + at, nullptr);
     endInsertRows();
     invalidateMerges();
 }
@@ -177,7 +177,7 @@ void VsGridModel::removeRow(int r) {
     hiddenRows_ -= rowInfo_[r].hidden;
     sizedRows_ -= rowInfo_[r].height >= 0;
     rowInfo_.erase(rowInfo_.begin() + r);
-    text_.erase(text_.begin() + ptrdiff_t(r) * cols_, text_.begin() + ptrdiff_t(r + 1) * cols_);
+    texts_.erase(texts_.begin() + r);
     if (fixedRows_ > rows()) fixedRows_ = rows();
     endRemoveRows();
     invalidateMerges();
@@ -198,13 +198,12 @@ int VsGridModel::removeHiddenRows(int from) {
         }
         if (to != r) {
             rowInfo_[size_t(to)] = rowInfo_[size_t(r)];
-            for (int c = 0; c < cols_; ++c)
-                text_[size_t(to) * cols_ + c] = std::move(text_[size_t(r) * cols_ + c]);
+            texts_[size_t(to)] = std::move(texts_[size_t(r)]);
         }
         ++to;
     }
     rowInfo_.resize(size_t(to));
-    text_.resize(size_t(to) * cols_);
+    texts_.resize(size_t(to));
     recount();
     invalidateMerges();
     endResetModel();
@@ -220,7 +219,7 @@ void VsGridModel::addItem(const QString& tabbedText, int at) {
     while (c < cols_) {
         const qsizetype tab = tabbedText.indexOf(QLatin1Char('\t'), start);
         const qsizetype end = tab < 0 ? tabbedText.size() : tab;
-        if (end > start) text_[size_t(r) * cols_ + c] = tabbedText.mid(start, end - start);
+        if (end > start) ownTexts(r)[c] = tabbedText.mid(start, end - start);
         ++c;
         if (tab < 0) break;
         start = tab + 1;
@@ -230,14 +229,47 @@ void VsGridModel::addItem(const QString& tabbedText, int at) {
 
 // ---------------------------------------------------------------- text
 
+QString* VsGridModel::ownTexts(int r) const {
+    RowTexts& row = texts_[size_t(r)];
+    if (row) return row.get();
+    row = newTexts();
+    const GridRowInfo& ri = rowInfo_[size_t(r)];
+    if (ri.item >= 0 && source_)
+        for (int c = 0; c < cols_; ++c) row[size_t(c)] = source_->text(ri.item, c);
+    return row.get();
+}
+
+const QString& VsGridModel::peek(int r, int c, QString& held) const {
+    if (const QString* row = texts_[size_t(r)].get()) return row[c];
+    if (sourced(r)) return held = source_->text(rowInfo_[size_t(r)].item, c);
+    return kEmpty;
+}
+
 const QString& VsGridModel::text(int r, int c) const {
     if (!validCell(r, c)) return kEmpty;
-    return text_[size_t(r) * cols_ + c];
+    if (const QString* row = texts_[size_t(r)].get()) return row[c];
+    if (!sourced(r)) return kEmpty;
+    return ownTexts(r)[c];
+}
+
+QString VsGridModel::textCopy(int r, int c) const {
+    if (!validCell(r, c)) return QString();
+    QString held;
+    return peek(r, c, held);
+}
+
+bool VsGridModel::number(int r, int c, double& value) const {
+    if (!validCell(r, c)) return false;
+    if (sourced(r) && source_->number(rowInfo_[size_t(r)].item, c, value)) return true;
+    QString held;
+    return parseNumber(peek(r, c, held), &value);
 }
 
 void VsGridModel::setText(int r, int c, const QString& t) {
     if (!validCell(r, c)) return;
-    QString& cell = text_[size_t(r) * cols_ + c];
+    // An empty row stays without texts while nothing is written into it.
+    if (!texts_[size_t(r)] && !sourced(r) && t.isEmpty()) return;
+    QString& cell = ownTexts(r)[c];
     if (cell == t) return;
     cell = t;
     noteChanged(r, c, r, c);
@@ -246,23 +278,45 @@ void VsGridModel::setText(int r, int c, const QString& t) {
 
 QString VsGridModel::displayText(int r, int c) const {
     if (!validCell(r, c)) return QString();
-    const QString& t = text_[size_t(r) * cols_ + c];
-    if (r < fixedRows_ || t.isEmpty()) return t;
+    const GridColInfo& ci = colInfo_[c];
+    double v;
+    if (ci.numberMask && r >= fixedRows_ && sourced(r) && source_->number(rowInfo_[size_t(r)].item, c, v))
+        return formatNumber(v, ci.format);
+    QString held;
+    const QString& t = peek(r, c, held);
+    if (r < fixedRows_) return t;
+    return shownText(c, t);
+}
+
+QString VsGridModel::shownText(int c, const QString& t) const {
+    if (c < 0 || c >= cols_ || t.isEmpty()) return t;
     const GridColInfo& ci = colInfo_[c];
     if (ci.comboTranslated) {
         const qsizetype i = ci.comboData.indexOf(t.trimmed());
         if (i >= 0) return ci.comboText[i];
     }
-    if (ci.numberMask) {
-        double v;
-        if (parseNumber(t, &v)) return formatNumber(v, ci.format);
-    }
+    double v;
+    if (ci.numberMask && parseNumber(t, &v)) return formatNumber(v, ci.format);
     return t;
 }
 
 double VsGridModel::value(int r, int c) const {
     double v = 0;
-    return parseNumber(text(r, c), &v) ? v : 0.0;
+    return number(r, c, v) ? v : 0.0;
+}
+
+void VsGridModel::setRowSource(std::unique_ptr<GridRowSource> source) {
+    for (int r = 0; r < rows(); ++r)
+        if (sourced(r)) ownTexts(r);
+    for (GridRowInfo& ri : rowInfo_) ri.item = -1;
+    source_ = std::move(source);
+}
+
+void VsGridModel::appendSourceRows(int firstItem, int count) {
+    if (count <= 0) return;
+    const int old = rows();
+    setRows(old + count);
+    for (int i = 0; i < count; ++i) rowInfo_[size_t(old + i)].item = firstItem + i;
 }
 
 // ---------------------------------------------------------------- styles
@@ -336,8 +390,8 @@ Qt::Alignment VsGridModel::drawAlignment(int r, int c, bool rightToLeft) const {
     case CellAlign::General: break;
     }
     double v;
-    const bool number = r >= fixedRows_ && parseNumber(text(r, c), &v);
-    return AlignFlags(TextAlign::General, Qt::AlignVCenter, rightToLeft, number);
+    const bool isNumber = r >= fixedRows_ && number(r, c, v);
+    return AlignFlags(TextAlign::General, Qt::AlignVCenter, rightToLeft, isNumber);
 }
 
 // ---------------------------------------------------------------- columns and rows
@@ -509,7 +563,7 @@ QVariant VsGridModel::data(const QModelIndex& index, int role) const {
     if (!validCell(r, c)) return {};
     switch (role) {
     case Qt::DisplayRole: return displayText(r, c);
-    case Qt::EditRole: return text(r, c);
+    case Qt::EditRole: return textCopy(r, c);
     case Qt::FontRole: return cellFont(r, c);
     case Qt::ForegroundRole: return QBrush(cellFore(r, c));
     case Qt::BackgroundRole: return QBrush(cellBack(r, c));
@@ -545,6 +599,7 @@ struct KeyColumn {
     std::vector<double> num;     // Numeric, Date, Generic
     std::vector<quint8> kind;    // Generic and Date: 0 empty, 1 number or date, 2 other text
     std::vector<const QString*> str;
+    std::vector<QString> held; // the texts of rows of the row source
 };
 
 int cmp3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -557,6 +612,9 @@ void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
     if (r2 <= r1 || keys.isEmpty()) return;
     flushChanges();
     const int n = r2 - r1 + 1;
+    bool anySourced = false;
+    for (int r = r1; r <= r2 && !anySourced; ++r) anySourced = sourced(r);
+    QString unused; // peek writes only the texts of rows of the source
 
     std::vector<KeyColumn> kc;
     for (const SortKey& k : keys) {
@@ -578,11 +636,18 @@ void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
         key.num.resize(n);
         key.str.resize(n);
         key.kind.resize(n);
+        if (anySourced) key.held.resize(size_t(n));
         for (int i = 0; i < n; ++i) {
-            const QString& t = text_[size_t(r1 + i) * cols_ + k.col];
-            key.str[i] = &t;
+            const int r = r1 + i;
             double v = 0;
             qint64 d = 0;
+            if (key.mode == KeyMode::Numeric && sourced(r) && source_->number(rowInfo_[size_t(r)].item, k.col, v)) {
+                key.str[i] = &kEmpty;
+                key.num[i] = v;
+                continue;
+            }
+            const QString& t = peek(r, k.col, anySourced ? key.held[size_t(i)] : unused);
+            key.str[i] = &t;
             switch (key.mode) {
             case KeyMode::Numeric:
                 key.num[i] = parseNumber(t, &v) ? v : 0.0;
@@ -636,14 +701,13 @@ void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
     });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<QString> block(size_t(n) * cols_);
+    std::vector<RowTexts> block(static_cast<size_t>(n));
     std::vector<GridRowInfo> info(n);
     for (int i = 0; i < n; ++i) {
-        const size_t from = size_t(r1 + idx[i]) * cols_;
-        for (int c = 0; c < cols_; ++c) block[size_t(i) * cols_ + c] = std::move(text_[from + c]);
+        block[size_t(i)] = std::move(texts_[size_t(r1 + idx[i])]);
         info[i] = rowInfo_[r1 + idx[i]];
     }
-    std::move(block.begin(), block.end(), text_.begin() + ptrdiff_t(r1) * cols_);
+    std::move(block.begin(), block.end(), texts_.begin() + r1);
     std::copy(info.begin(), info.end(), rowInfo_.begin() + r1);
     invalidateMerges();
     // Persistent indexes (the current cell) keep their row numbers.
@@ -662,12 +726,12 @@ void VsGridModel::subtotal(SubtotalFunc func, int groupOn, int totalOn, const QS
     if (groupOn < 0 || groupOn >= cols_ || totalOn < 0 || totalOn >= cols_) return;
     flushChanges();
 
-    std::vector<QString> text;
+    std::vector<RowTexts> texts;
     std::vector<GridRowInfo> info;
-    text.reserve(text_.size() + size_t(cols_) * 64);
+    texts.reserve(texts_.size() + 64);
     info.reserve(rowInfo_.size() + 64);
     auto copyRow = [&](int r) {
-        for (int c = 0; c < cols_; ++c) text.push_back(std::move(text_[size_t(r) * cols_ + c]));
+        texts.push_back(std::move(texts_[size_t(r)]));
         info.push_back(rowInfo_[r]);
     };
     for (int r = 0; r < fixedRows_; ++r) copyRow(r);
@@ -698,7 +762,8 @@ void VsGridModel::subtotal(SubtotalFunc func, int groupOn, int totalOn, const QS
     };
     // Writes the total into the last row copied (an existing subtotal row).
     auto fillLast = [&]() {
-        text[(info.size() - 1) * cols_ + totalOn] = totalText();
+        if (!texts.back()) texts.back() = newTexts();
+        texts.back()[size_t(totalOn)] = totalText();
         info.back().hasStyles = true;
         styleRow(info.back());
     };
@@ -707,9 +772,10 @@ void VsGridModel::subtotal(SubtotalFunc func, int groupOn, int totalOn, const QS
         ri.subtotal = true;
         ri.subtotalGroup = qint16(groupOn);
         ri.hasStyles = true;
-        for (int c = 0; c < cols_; ++c) text.emplace_back();
-        text[info.size() * cols_ + groupOn] = caption;
-        text[info.size() * cols_ + totalOn] = totalText();
+        RowTexts t = newTexts();
+        t[size_t(groupOn)] = caption;
+        t[size_t(totalOn)] = totalText();
+        texts.push_back(std::move(t));
         info.push_back(ri);
         styleRow(ri);
     };
@@ -724,7 +790,8 @@ void VsGridModel::subtotal(SubtotalFunc func, int groupOn, int totalOn, const QS
             }
             continue;
         }
-        const QString& k = text_[size_t(r) * cols_ + groupOn];
+        QString heldKey, heldTotal;
+        const QString& k = peek(r, groupOn, heldKey);
         if (open && k != key) {
             appendNew();
             open = false;
@@ -735,7 +802,7 @@ void VsGridModel::subtotal(SubtotalFunc func, int groupOn, int totalOn, const QS
             sum = 0, count = 0, rowsInGroup = 0;
             mx = -HUGE_VAL, mn = HUGE_VAL;
         }
-        const QString& t = text_[size_t(r) * cols_ + totalOn];
+        const QString& t = peek(r, totalOn, heldTotal);
         double v = 0;
         parseNumber(t, &v);
         sum += v;
@@ -748,7 +815,7 @@ void VsGridModel::subtotal(SubtotalFunc func, int groupOn, int totalOn, const QS
     if (open) appendNew();
 
     beginResetModel();
-    text_.swap(text);
+    texts_.swap(texts);
     rowInfo_.swap(info);
     recount();
     invalidateMerges();
@@ -761,20 +828,20 @@ void VsGridModel::clearSubtotals() {
     for (const GridRowInfo& ri : rowInfo_) any = any || ri.subtotal;
     if (!any) return;
     flushChanges();
-    std::vector<QString> text;
+    std::vector<RowTexts> texts;
     std::vector<GridRowInfo> info;
-    text.reserve(text_.size());
+    texts.reserve(texts_.size());
     info.reserve(rowInfo_.size());
     for (int r = 0; r < rows(); ++r) {
         if (rowInfo_[r].subtotal) {
             dropRowStyles(r);
             continue;
         }
-        for (int c = 0; c < cols_; ++c) text.push_back(std::move(text_[size_t(r) * cols_ + c]));
+        texts.push_back(std::move(texts_[size_t(r)]));
         info.push_back(rowInfo_[r]);
     }
     beginResetModel();
-    text_.swap(text);
+    texts_.swap(texts);
     rowInfo_.swap(info);
     if (fixedRows_ > rows()) fixedRows_ = rows();
     recount();
@@ -801,6 +868,7 @@ void VsGridModel::mergeBand(int r1, int r2, std::vector<CellRange>& out) const {
         if (!rowInfo_[r].hidden) vr.push_back(r);
     const int band = r2 - r1 + 1;
     std::vector<char> inRow(size_t(band) * cols_, 0); // cell is part of a merge across columns
+    QString held, next; // texts of rows of the row source
 
     // Across columns.
     std::vector<int> prevRun(cols_, -1), curRun(cols_, -1);
@@ -812,9 +880,9 @@ void VsGridModel::mergeBand(int r1, int r2, std::vector<CellRange>& out) const {
             size_t i = 0;
             while (i < vc.size()) {
                 size_t j = i;
-                const QString& t = text(r, vc[i]);
+                const QString& t = peek(r, vc[i], held);
                 if (!t.isEmpty()) {
-                    while (j + 1 < vc.size() && text(r, vc[j + 1]) == t &&
+                    while (j + 1 < vc.size() && peek(r, vc[j + 1], next) == t &&
                            (!restrictRows || first || (prevRun[vc[j]] >= 0 && prevRun[vc[j]] == prevRun[vc[j + 1]])))
                         ++j;
                 }
@@ -842,7 +910,7 @@ void VsGridModel::mergeBand(int r1, int r2, std::vector<CellRange>& out) const {
             size_t i = 0;
             while (i < vr.size()) {
                 const int r = vr[i];
-                const QString& t = text(r, c);
+                const QString& t = peek(r, c, held);
                 if (inRow[size_t(r - r1) * cols_ + c] || !rowMergeable(r) || t.isEmpty()) {
                     ++i;
                     continue;
@@ -850,7 +918,7 @@ void VsGridModel::mergeBand(int r1, int r2, std::vector<CellRange>& out) const {
                 size_t j = i;
                 while (j + 1 < vr.size()) {
                     const int rn = vr[j + 1];
-                    if (inRow[size_t(rn - r1) * cols_ + c] || !rowMergeable(rn) || text(rn, c) != t) break;
+                    if (inRow[size_t(rn - r1) * cols_ + c] || !rowMergeable(rn) || peek(rn, c, next) != t) break;
                     if (restrictCols && !first &&
                         !(prevV[vr[j] - r1] >= 0 && prevV[vr[j] - r1] == prevV[rn - r1]))
                         break;

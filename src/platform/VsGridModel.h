@@ -1,7 +1,8 @@
 #pragma once
-// The data of a grid (VsGrid): cell texts in one contiguous row-major block,
-// the few cells with a style of their own in a sparse table, and the row,
-// column and grid settings. It is the Qt model of the grid's view, and the
+// The data of a grid (VsGrid): the cell texts of each row in a block of its
+// own (none for a row with no text, nor for a row whose texts a row source
+// makes), the few cells with a style of their own in a sparse table, and the
+// row, column and grid settings. It is the Qt model of the grid's view, and the
 // printing and the save file read it directly.
 //
 // Rows and columns are numbered from 0; the first FixedRows rows and
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace kem {
@@ -99,6 +101,7 @@ struct GridColInfo {
 
 struct GridRowInfo {
     quint32 id = 0;
+    qint32 item = -1;   // the item of the row source the row shows; -1 none
     qint32 height = -1; // twips; -1 the grid's default
     bool hidden = false;
     bool merge = false;
@@ -135,6 +138,31 @@ struct CellRange {
     bool operator==(const CellRange&) const = default;
 };
 
+// The texts of rows that show data a window keeps elsewhere (the lines of a
+// ledger card). Such a row holds no text of its own: the grid asks the source
+// for a cell's text as it shows, copies, prints, saves, sorts or measures it.
+// A row takes its source's texts as its own when one of its cells is written
+// or read through VsGridModel::text (which hands out a reference), and is a
+// row like any other from then on.
+class GridRowSource {
+public:
+    virtual ~GridRowSource() = default;
+    // The text of column `col` of item `item`.
+    virtual QString text(int item, int col) const = 0;
+    // The number column `col` of the item shows as its text, when the source
+    // holds it as a number: what reading the text as a number gives, without
+    // making the text. False otherwise (the text is read then).
+    virtual bool number(int /*item*/, int /*col*/, double& /*value*/) const { return false; }
+    // A column whose items share a few texts (a month, a date): the item's
+    // text as its place among them, which shared() gives back; -1 when the
+    // item's text is its own. Column widths measure a shared text once.
+    virtual int sharedIndex(int /*item*/, int /*col*/) const { return -1; }
+    virtual QString shared(int /*col*/, int /*index*/) const { return QString(); }
+    // The text into a buffer the caller keeps from one call to the next, so
+    // that reading many texts one after another makes none of them anew.
+    virtual void textInto(int item, int col, QString& buffer) const { buffer = text(item, col); }
+};
+
 class VsGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -161,13 +189,30 @@ public:
     // Fields separated by tabs, from column 0; at -1 appends.
     void addItem(const QString& tabbedText, int at = -1);
 
-    // Text.
+    // Text. A row of the row source takes its texts as its own when text()
+    // hands out a reference into it; textCopy() and number() do not.
     const QString& text(int r, int c) const;
+    QString textCopy(int r, int c) const;
+    // The cell's text read as a number (parseNumber); false when it is none.
+    bool number(int r, int c, double& value) const;
     void setText(int r, int c, const QString& text);
     // The text as the grid shows it: list item text, number mask.
     QString displayText(int r, int c) const;
+    // A text of a row below the fixed rows as column c shows it.
+    QString shownText(int c, const QString& text) const;
     // The numeric value of the text; 0 when it holds no number.
     double value(int r, int c) const;
+
+    // The row source: setting another gives the rows that showed the old one
+    // its texts as their own. Rows of the source are appended showing its
+    // items first..first + count - 1.
+    void setRowSource(std::unique_ptr<GridRowSource> source);
+    GridRowSource* rowSource() const { return source_.get(); }
+    void appendSourceRows(int firstItem, int count);
+    // The item a row shows while its texts are its source's; -1 otherwise.
+    int sourceItem(int r) const { return r >= 0 && r < rows() && sourced(r) ? rowInfo_[size_t(r)].item : -1; }
+    // The source's texts of a block of cells changed: the view reads them again.
+    void sourceChanged(int r1, int c1, int r2, int c2) { noteChanged(r1, c1, r2, c2); }
 
     // Styles (sparse).
     const CellStyle* style(int r, int c) const;
@@ -260,7 +305,16 @@ signals:
     void mergesInvalidated();
 
 private:
+    using RowTexts = std::unique_ptr<QString[]>;
     quint64 cellKey(int r, int c) const { return (quint64(rowInfo_[r].id) << 32) | quint32(c); }
+    bool sourced(int r) const { return !texts_[size_t(r)] && rowInfo_[size_t(r)].item >= 0 && source_; }
+    // The row's own texts, made (from its source's when it has one) if it
+    // had none.
+    QString* ownTexts(int r) const;
+    // A cell's text for a moment: the row's own, or its source's held in
+    // `held`.
+    const QString& peek(int r, int c, QString& held) const;
+    RowTexts newTexts() const { return RowTexts(new QString[size_t(cols_)]); }
     GridRowInfo newRow();
     void dropRowStyles(int r);
     void noteChanged(int r1, int c1, int r2, int c2);
@@ -275,8 +329,11 @@ private:
     int cols_ = 0;
     int fixedRows_ = 0, fixedCols_ = 0;
     quint32 nextId_ = 1;
-    std::vector<QString> text_;
+    // Row by row; a row without texts of its own holds none (mutable: text()
+    // of a row of the source makes them).
+    mutable std::vector<RowTexts> texts_;
     std::vector<GridRowInfo> rowInfo_;
+    std::unique_ptr<GridRowSource> source_;
     std::vector<GridColInfo> colInfo_;
     QHash<quint64, CellStyle> styles_;
     QHash<quint32, QVariant> rowData_;

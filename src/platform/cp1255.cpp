@@ -27,6 +27,17 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x05E8, 0x05E9, 0x05EA, 0xFFFD, 0xFFFD, 0x200E, 0x200F, 0xFFFD, // F8
 };
 
+// Every byte's character, the table above read once.
+constexpr std::array<char16_t, 256> MakeFull() {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 128; ++b) t[std::size_t(b)] = char16_t(b);
+    for (int b = 0; b < 128; ++b) {
+        const char16_t u = kHigh[std::size_t(b)];
+        t[std::size_t(128 + b)] = u == 0xFFFD ? char16_t(kUndefinedBase + 128 + b) : u;
+    }
+    return t;
+}
+
 struct Reverse {
     std::array<short, 0x10000> map{};
     Reverse() {
@@ -44,19 +55,15 @@ const Reverse& reverse() {
 
 } // namespace
 
-char16_t Cp1255ToUnicode(unsigned char b) {
-    if (b < 0x80) return char16_t(b);
-    const char16_t u = kHigh[b - 0x80];
-    return u == 0xFFFD ? char16_t(kUndefinedBase + b) : u;
-}
+constinit const std::array<char16_t, 256> kCp1255Chars = MakeFull();
 
 int UnicodeToCp1255(char16_t c) { return reverse().map[c]; }
 
 QString FromCp1255(QByteArrayView bytes) {
     QString s(bytes.size(), Qt::Uninitialized);
-    QChar* out = s.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(Cp1255ToUnicode(static_cast<unsigned char>(bytes[i])));
+    char16_t* out = reinterpret_cast<char16_t*>(s.data());
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = kCp1255Chars[in[i]];
     return s;
 }
 

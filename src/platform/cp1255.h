@@ -1,6 +1,8 @@
 #pragma once
 // Hebrew Windows code page 1255: the text of every record field and of the
 // files that are written in it. Our own table of all 256 bytes.
+#include <array>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,8 +13,11 @@ namespace kem {
 inline constexpr char16_t kUndefinedBase = 0xF700;
 inline bool IsUndefinedCp1255(char16_t u) { return u >= kUndefinedBase + 0x80 && u <= kUndefinedBase + 0xFF; }
 
+// Every byte's character.
+extern const std::array<char16_t, 256> kCp1255Chars;
+
 // The Unicode character of one code page 1255 byte.
-char16_t Cp1255ToUnicode(unsigned char b);
+inline char16_t Cp1255ToUnicode(unsigned char b) { return kCp1255Chars[b]; }
 
 // The code page 1255 byte of a character, or -1 when it has none.
 int UnicodeToCp1255(char16_t c);

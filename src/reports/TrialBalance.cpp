@@ -28,25 +28,27 @@ const QString kRule = QString(14, QChar(0x2013));
 // Rows of no class of the 17 gather in a section of their own.
 constexpr int kUnclassedSection = -1;
 
+// How the journal pass posts a movement on an index account, found once
+// per account from its type and the built-in accounts.
+enum class IndRule : std::uint8_t {
+    None,     // the account moves nothing itself (type 6 or 7 otherwise, or another type)
+    Skip,     // "עסקה" and "חיובחק": the movement is left out whole
+    Kzmanit,  // temporary receipts: only the customer, by C1
+    Income,   // types 1, 4 and 5
+    Kupa,     // the cash box of type 6
+    Opening,  // the opening-balance account of type 6 or 7
+    Expense,  // types 2 and 3
+};
+
 // What the pass needs of every index account, read once.
 struct IndInfo {
     int type = 0;
     QString code, name;
-    bool creditCardCode = false; // code "ע אשראי"
+    IndRule rule = IndRule::None;
+    bool customerC2 = false; // the movement's customer moves by C2
 };
 
 QString GeneralText(double v) { return NumberText(v); }
-
-// A text field without its blanks (and NUL bytes) at both ends, converted
-// only as far as it reaches.
-template <std::size_t N> QString Trimmed(const FixedText<N>& f) {
-    std::size_t b = 0, e = N;
-    while (b < e && (f.bytes[b] == ' ' || f.bytes[b] == 0)) ++b;
-    while (e > b && (f.bytes[e - 1] == ' ' || f.bytes[e - 1] == 0)) --e;
-    QString s = FromCp1255(QByteArrayView(f.bytes + b, qsizetype(e - b)));
-    if (std::memchr(f.bytes + b, 0, e - b)) s.replace(QChar(0), QChar(' '));
-    return s;
-}
 
 // "ddmmyyyy" as "dd/mm/yyyy", character by character.
 QString SlashedDate(const QString& d) { return d.left(2) + QChar('/') + d.mid(2, 2) + QChar('/') + d.mid(4, 4); }
@@ -63,6 +65,16 @@ int IndClass(int type, std::int32_t account, QString& text) {
     return cls;
 }
 
+// The sums of a part of the journal.
+struct PassSums {
+    std::vector<double> ind, lkh;
+    double vatOnSales = 0, vatOnInputs = 0;
+    std::vector<TbCompositionRow> composition;
+};
+
+// The journal pass. A long journal is read in parts at once (RecordParts),
+// each summed on its own from zero; the parts' sums are then added in their
+// order, so that a journal gives the same sums on every machine.
 class Pass {
 public:
     Pass(const TrialBalanceOptions& o, TrialBalance& tb) : o_(o), tb_(tb) {}
@@ -70,136 +82,194 @@ public:
     void run(ProgressBar* progress);
 
 private:
-    // Callers test o_.composition first: the texts cost more than the sums.
-    void composition(const RecKlt& rec, std::int32_t number, const QString& key, const QString& other,
-                     const QString& name, const QString& amount, const QString& vat, const QString& net) {
-        tb_.composition.push_back({key, other, name, SlashedDate(rec.date.str()), QString::number(number),
-                                   rec.asmachta.trimmed(), rec.dbcr.str(), amount, vat, net});
+    void readIndex();
+    void take(const RecKlt& rec, std::int32_t number, PassSums& s) const;
+    // The entry month, or the month of the value date: characters 3 and 4
+    // read as a number, a blank date 0.
+    int month(const RecKlt& rec) const {
+        if (!o_.byValueDate) return rec.chodesh;
+        const char d1 = rec.date.bytes[2], d2 = rec.date.bytes[3];
+        if (d1 >= '0' && d1 <= '9' && d2 >= '0' && d2 <= '9') return (d1 - '0') * 10 + (d2 - '0');
+        return rec.date.str().mid(2, 2).trimmed().toInt();
     }
-    bool validCustomer(std::int32_t c) const { return c >= 1 && c <= gLkhCount; }
+    // Callers test o_.composition first: the texts cost more than the sums.
+    static void composition(PassSums& s, const RecKlt& rec, std::int32_t number, const QString& key,
+                            const QString& other, const QString& name, const QString& amount, const QString& vat,
+                            const QString& net) {
+        s.composition.push_back({key, other, name, SlashedDate(rec.date.str()), QString::number(number),
+                                 rec.asmachta.trimmed(), rec.dbcr.str(), amount, vat, net});
+    }
+    bool validCustomer(std::int32_t c) const { return c >= 1 && c <= lkhCount_; }
     // C1: the side mark moves the customer; another mark posts nothing.
-    void postC1(const RecKlt& rec, std::int32_t number, const IndInfo& ind) {
+    void postC1(PassSums& s, const RecKlt& rec, std::int32_t number, const IndInfo& ind) const {
         const std::int32_t c = rec.misparlk;
         if (!validCustomer(c)) return;
         const double a = std::fabs(rec.schoomkollelmam);
         if (IsDebitMark(rec.dbcr))
-            post(rec, number, ind, c, a);
+            post(s, rec, number, ind, c, a);
         else if (IsCreditMark(rec.dbcr))
-            post(rec, number, ind, c, -a);
+            post(s, rec, number, ind, c, -a);
     }
     // C2: a credit mark lowers the customer, any other mark raises it.
-    void postC2(const RecKlt& rec, std::int32_t number, const IndInfo& ind) {
+    void postC2(PassSums& s, const RecKlt& rec, std::int32_t number, const IndInfo& ind) const {
         const std::int32_t c = rec.misparlk;
         if (!validCustomer(c)) return;
         const double a = std::fabs(rec.schoomkollelmam);
-        post(rec, number, ind, c, IsCreditMark(rec.dbcr) ? -a : a);
+        post(s, rec, number, ind, c, IsCreditMark(rec.dbcr) ? -a : a);
     }
-    void post(const RecKlt& rec, std::int32_t number, const IndInfo& ind, std::int32_t c, double v) {
-        tb_.LkhBalance[std::size_t(c)] += v;
-        if (o_.composition) composition(rec, number, QString::number(c), ind.code, lkhNames_[std::size_t(c)],
-                                        GeneralText(v), QString(), QString());
+    void post(PassSums& s, const RecKlt& rec, std::int32_t number, const IndInfo& ind, std::int32_t c,
+              double v) const {
+        s.lkh[std::size_t(c)] += v;
+        if (o_.composition)
+            composition(s, rec, number, QString::number(c), ind.code, lkhNames_[std::size_t(c)], GeneralText(v),
+                        QString(), QString());
     }
 
     const TrialBalanceOptions& o_;
     TrialBalance& tb_;
+    std::int32_t indCount_ = 0, lkhCount_ = 0;
     std::vector<IndInfo> ind_;
     std::vector<QString> lkhNames_;
 };
 
-void Pass::run(ProgressBar* progress) {
-    ind_.assign(std::size_t(std::max(gIndCount, 0)) + 1, {});
-    {
-        RecordScanner scan(gIndFile, 1, gIndCount);
-        while (const RecInd* rec = scan.nextAs<RecInd>()) {
-            IndInfo& i = ind_[std::size_t(scan.number())];
-            const std::size_t n = std::size_t(scan.number());
-            i.type = n < gIndTypes.size() ? gIndTypes[n] : 0;
-            i.code = rec->key.trimmed();
-            i.name = rec->name.trimmed();
-            i.creditCardCode = i.code == QStringLiteral("ע אשראי");
-        }
+void Pass::readIndex() {
+    indCount_ = std::max(gIndCount, 0);
+    lkhCount_ = std::max(gLkhCount, 0);
+    ind_.assign(std::size_t(indCount_) + 1, {});
+    RecordScanner scan(gIndFile, 1, indCount_);
+    while (const RecInd* rec = scan.nextAs<RecInd>()) {
+        const std::int32_t a = scan.number();
+        IndInfo& i = ind_[std::size_t(a)];
+        const int t = std::size_t(a) < gIndTypes.size() ? gIndTypes[std::size_t(a)] : 0;
+        i.type = t;
+        i.code = rec->key.trimmed();
+        i.name = rec->name.trimmed();
+        const bool kupa = gSysAccKupa != 0 && a == gSysAccKupa;
+        const bool kzmanit = gSysAccKzmanit != 0 && a == gSysAccKzmanit;
+        // The built-in opening-balance account balances its customers
+        // whether it carries type 6 (as it is created) or type 7.
+        const bool opening = gSysAccYPtiha != 0 && a == gSysAccYPtiha && (t == 6 || t == 7);
+        if ((gSysAccIska != 0 && a == gSysAccIska) || (gSysAccHiuvHk != 0 && a == gSysAccHiuvHk))
+            i.rule = IndRule::Skip;
+        else if (kzmanit)
+            i.rule = IndRule::Kzmanit;
+        else if (t == 1 || t == 4 || t == 5)
+            i.rule = IndRule::Income;
+        else if (t == 6 && kupa)
+            i.rule = IndRule::Kupa;
+        else if (opening)
+            i.rule = IndRule::Opening;
+        else if (t == 2 || t == 3)
+            i.rule = IndRule::Expense;
+        // The customer of every other kind of account.
+        i.customerC2 = !(t >= 1 && t <= 5) && !kupa && !kzmanit && i.code != QStringLiteral("ע אשראי");
     }
+}
+
+void Pass::take(const RecKlt& rec, std::int32_t number, PassSums& s) const {
+    const int m = month(rec);
+    if (m < o_.fromMonth || m > o_.toMonth) return;
+    const std::int32_t a = rec.misparindex;
+    if (a < 1 || a > indCount_) return;
+    const IndInfo& ind = ind_[std::size_t(a)];
+    if (ind.rule == IndRule::Skip) return;
+    const double amount = rec.schoomkollelmam, vat = rec.schoommam;
+    const bool counts = AmountExceedsTolerance(amount);
+    double& balance = s.ind[std::size_t(a)];
+
+    switch (ind.rule) {
+    case IndRule::Kzmanit: postC1(s, rec, number, ind); break;
+    case IndRule::Income:
+        if (counts) {
+            const bool entryTypeM = ind.type == 4 && rec.soogreshooma.bytes[0] == 'M';
+            if (!entryTypeM) balance -= amount - vat;
+            s.vatOnSales -= vat;
+            if (o_.composition) {
+                composition(s, rec, number, kVatSalesCode, ind.code, QStringLiteral("מעמ עסקאות"), QString(),
+                            GeneralText(vat), QString());
+                composition(s, rec, number, ind.code, QString(), ind.name, GeneralText(amount), GeneralText(vat),
+                            GeneralText(amount - vat));
+            }
+        }
+        break;
+    case IndRule::Kupa:
+        balance += amount;
+        if (o_.composition)
+            composition(s, rec, number, ind.code, QString(), ind.name, GeneralText(amount), GeneralText(vat),
+                        GeneralText(amount - vat));
+        postC1(s, rec, number, ind);
+        break;
+    case IndRule::Opening:
+        if (counts) {
+            double v = amount;
+            if (validCustomer(rec.misparlk)) {
+                if (IsDebitMark(rec.dbcr))
+                    v = -std::fabs(amount);
+                else if (IsCreditMark(rec.dbcr))
+                    v = std::fabs(amount);
+            }
+            balance += v;
+            if (o_.composition)
+                composition(s, rec, number, ind.code, QString::number(rec.misparlk), ind.name, GeneralText(v),
+                            QString(), QString());
+        }
+        break;
+    case IndRule::Expense:
+        if (counts) {
+            balance += amount - vat;
+            s.vatOnInputs += vat;
+            if (o_.composition) {
+                if (AmountExceedsTolerance(vat))
+                    composition(s, rec, number, kVatInputsCode, ind.code, QStringLiteral("מעמ תשומות"), QString(),
+                                GeneralText(vat), QString());
+                composition(s, rec, number, ind.code, QString::number(rec.misparlk), ind.name, GeneralText(amount),
+                            GeneralText(vat), GeneralText(amount - vat));
+            }
+        }
+        postC1(s, rec, number, ind);
+        break;
+    case IndRule::None:
+    case IndRule::Skip: break;
+    }
+    if (ind.customerC2) postC2(s, rec, number, ind);
+}
+
+void Pass::run(ProgressBar* progress) {
+    readIndex();
     if (o_.composition) {
-        lkhNames_.assign(std::size_t(std::max(gLkhCount, 0)) + 1, {});
-        RecordScanner scan(gLkhFile, 1, gLkhCount);
-        while (const RecLkh* rec = scan.nextAs<RecLkh>()) lkhNames_[std::size_t(scan.number())] = Trimmed(rec->name);
+        lkhNames_.assign(std::size_t(lkhCount_) + 1, {});
+        RecordScanner scan(gLkhFile, 1, lkhCount_);
+        while (const RecLkh* rec = scan.nextAs<RecLkh>()) lkhNames_[std::size_t(scan.number())] = rec->name.trimmed();
     }
     if (progress) {
         progress->setMin(0);
         progress->setMax(gKltCount);
     }
 
-    RecordScanner scan(gKltFile, 1, gKltCount);
-    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
-        const std::int32_t number = scan.number();
-        if (progress && (number & 0x3fff) == 0) progress->setValue(number);
-        const int month = o_.byValueDate ? rec->date.str().mid(2, 2).trimmed().toInt() : rec->chodesh;
-        if (month < o_.fromMonth || month > o_.toMonth) continue;
-        const std::int32_t a = rec->misparindex;
-        if (a < 1 || a > gIndCount) continue;
-        if ((gSysAccIska != 0 && a == gSysAccIska) || (gSysAccHiuvHk != 0 && a == gSysAccHiuvHk)) continue;
-        const IndInfo& ind = ind_[std::size_t(a)];
-        const int t = ind.type;
-        const double amount = rec->schoomkollelmam, vat = rec->schoommam;
-        const bool counts = AmountExceedsTolerance(amount);
-        const bool kupa = gSysAccKupa != 0 && a == gSysAccKupa;
-        const bool kzmanit = gSysAccKzmanit != 0 && a == gSysAccKzmanit;
-        // The built-in opening-balance account balances its customers
-        // whether it carries type 6 (as it is created) or type 7.
-        const bool opening = gSysAccYPtiha != 0 && a == gSysAccYPtiha && (t == 6 || t == 7);
-        double& balance = tb_.IndBalance[std::size_t(a)];
-
-        if (kzmanit) {
-            postC1(*rec, number, ind);
-        } else if (t == 1 || t == 4 || t == 5) {
-            if (counts) {
-                const bool entryTypeM = t == 4 && rec->soogreshooma.bytes[0] == 'M';
-                if (!entryTypeM) balance -= amount - vat;
-                tb_.VatOnSales -= vat;
-                if (o_.composition) {
-                    composition(*rec, number, kVatSalesCode, ind.code, QStringLiteral("מעמ עסקאות"), QString(),
-                                GeneralText(vat), QString());
-                    composition(*rec, number, ind.code, QString(), ind.name, GeneralText(amount), GeneralText(vat),
-                                GeneralText(amount - vat));
-                }
-            }
-        } else if (t == 6 && kupa) {
-            balance += amount;
-            if (o_.composition)
-                composition(*rec, number, ind.code, QString(), ind.name, GeneralText(amount), GeneralText(vat),
-                            GeneralText(amount - vat));
-            postC1(*rec, number, ind);
-        } else if (opening) {
-            if (counts) {
-                double v = amount;
-                if (validCustomer(rec->misparlk)) {
-                    if (IsDebitMark(rec->dbcr))
-                        v = -std::fabs(amount);
-                    else if (IsCreditMark(rec->dbcr))
-                        v = std::fabs(amount);
-                }
-                balance += v;
-                if (o_.composition)
-                    composition(*rec, number, ind.code, QString::number(rec->misparlk), ind.name, GeneralText(v),
-                                QString(), QString());
-            }
-        } else if (t == 2 || t == 3) {
-            if (counts) {
-                balance += amount - vat;
-                tb_.VatOnInputs += vat;
-                if (o_.composition) {
-                    if (AmountExceedsTolerance(vat))
-                        composition(*rec, number, kVatInputsCode, ind.code, QStringLiteral("מעמ תשומות"), QString(),
-                                    GeneralText(vat), QString());
-                    composition(*rec, number, ind.code, QString::number(rec->misparlk), ind.name,
-                                GeneralText(amount), GeneralText(vat), GeneralText(amount - vat));
-                }
-            }
-            postC1(*rec, number, ind);
-        }
-        // The customer of every other kind of account.
-        if (!(t >= 1 && t <= 5) && !kupa && !kzmanit && !ind.creditCardCode) postC2(*rec, number, ind);
+    std::vector<PassSums> parts(std::size_t(RecordParts(std::max(gKltCount, 0))));
+    for (PassSums& s : parts) {
+        s.ind.assign(std::size_t(indCount_) + 1, 0.0);
+        s.lkh.assign(std::size_t(lkhCount_) + 1, 0.0);
     }
+    ScanInParts(
+        gKltFile, 1, gKltCount, int(parts.size()),
+        [&](int part, RecordScanner& scan) {
+            PassSums& s = parts[std::size_t(part)];
+            while (const RecKlt* rec = scan.nextAs<RecKlt>()) take(*rec, scan.number(), s);
+        },
+        [progress](std::int32_t read) {
+            if (progress) progress->setValue(read);
+        });
+
+    for (const PassSums& s : parts) {
+        for (std::size_t a = 0; a < s.ind.size(); ++a) tb_.IndBalance[a] += s.ind[a];
+        for (std::size_t c = 0; c < s.lkh.size(); ++c) tb_.LkhBalance[c] += s.lkh[c];
+        tb_.VatOnSales += s.vatOnSales;
+        tb_.VatOnInputs += s.vatOnInputs;
+    }
+    if (o_.composition)
+        for (PassSums& s : parts)
+            std::move(s.composition.begin(), s.composition.end(), std::back_inserter(tb_.composition));
 }
 
 class Writer {
@@ -421,8 +491,8 @@ TrialBalance ComputeTrialBalance(const TrialBalanceOptions& o, ProgressBar* prog
             if (!AmountExceedsTolerance(v)) continue;
             TbRow& r = w.account(accounts);
             r.lkhAccount = i;
-            r.code = Trimmed(rec->code);
-            r.name = Trimmed(rec->name);
+            r.code = rec->code.trimmed();
+            r.name = rec->name.trimmed();
             if (LkhTrialBalanceClass(r.code, rec->group, r.cls)) r.classText = classText(r.cls);
             w.place(r, v);
         }

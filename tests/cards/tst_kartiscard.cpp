@@ -10,6 +10,7 @@
 #include "cards/KartisGrid.h"
 #include "cards/globals.h"
 #include "cards/kartisbuild.h"
+#include "platform/RecordFile.h"
 #include "cards/kartisyear.h"
 #include "shared/chains.h"
 #include "issuing/globals.h"
@@ -141,6 +142,49 @@ TEST_F(KartisCard, TheFirstOrderMergesDocumentsAndJournalByMonthAndDate) {
     w = openCard(c2);
     EXPECT_EQ(rows(w->grid(), 2), (std::vector<Shown>{{"ט", "7", ""}, {" ", "6", ""}}));
     EXPECT_EQ(gKartisRowMark, QStringLiteral("ט"));
+}
+
+// A journal read in parts at once: the card's lines in their first order
+// are the order the grid's own stable sort on entry month and value date
+// gives them (dates that read as one day, a blank date and one that is no
+// date among them), and its rows keep no texts of their own.
+TEST_F(KartisCard, AJournalReadInPartsGivesTheFirstOrderOfItsMonthsAndDates) {
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    const auto c2 = addCustomer(QStringLiteral("C2"), QStringLiteral("לקוח שני"));
+    const QStringList dates = {QStringLiteral("01032024"), QStringLiteral("01 32024"), QStringLiteral("15012024"),
+                               QStringLiteral("        "), QStringLiteral("ab122024"), QStringLiteral("31122024"),
+                               QStringLiteral("05022024")};
+    constexpr std::int32_t kRecords = 70000;
+    std::vector<RecKlt> journal;
+    journal.reserve(kRecords);
+    int mine = 0;
+    for (std::int32_t n = 0; n < kRecords; ++n) {
+        const bool ours = n % 37 == 0;
+        mine += ours;
+        journal.push_back(Klt(ours ? c1 : c2, n % 3 ? u"ח" : u"ז", 1 + n % 9, kAccSales, 1 + (n / 37) % 4,
+                              dates[(n / 37) % dates.size()], QStringLiteral("פרטים %1").arg(n)));
+    }
+    gKltFile.writeRecords(1, journal.data(), kRecords);
+    gKltCount = gKltFile.count();
+    finishYear();
+    ASSERT_GT(RecordParts(gKltCount), 1);
+
+    frmShowKartis_LK* w = openCard(c1);
+    VsGrid* g = w->grid();
+    ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + mine - 1);
+    QStringList numbers;
+    for (int r = kKartisFixedRows; r <= w->lastMovementRow(); ++r) {
+        ASSERT_GE(g->gridModel()->sourceItem(r), 0) << "row " << r;
+        numbers << g->TextMatrix(r, kKcNumber);
+        // Each row shows its own movement's details.
+        ASSERT_EQ(g->TextMatrix(r, kKcDetails).trimmed(),
+                  QStringLiteral("פרטים %1").arg(g->TextMatrix(r, kKcNumber).toInt() - 1));
+    }
+    g->Sort(kKartisFixedRows, w->lastMovementRow(),
+            {{kKcMonth, GridSort::NumericAscending}, {kKcDate, GridSort::GenericAscending}});
+    QStringList sorted;
+    for (int r = kKartisFixedRows; r <= w->lastMovementRow(); ++r) sorted << g->TextMatrix(r, kKcNumber);
+    EXPECT_EQ(sorted, numbers);
 }
 
 TEST_F(KartisCard, TitleRowsNameTheFileTheYearAndTheAccount) {
@@ -420,7 +464,8 @@ protected:
     std::vector<std::int32_t> numbers() {
         auto year = KartisYear::Current(false);
         std::vector<std::int32_t> out;
-        for (const KartisLine& l : BuildKartisCard(*year, c1, false).lines) out.push_back(l.number);
+        const auto card = BuildKartisCard(*year, c1, false);
+        for (std::size_t i = 0; i < card.size(); ++i) out.push_back(card.line(i, year->rules()).number);
         return out;
     }
     std::int32_t c1 = 0, c2 = 0;

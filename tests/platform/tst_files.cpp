@@ -122,7 +122,13 @@ TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
     }
     RecordFile f;
     f.open(QStringLiteral("collect.dat"), 4);
-    const auto everySeventh = [](const char* rec) { return *reinterpret_cast<const std::int32_t*>(rec) % 7 == 0; };
+    // What is made of a record: its number as read and as the pass counted it.
+    struct Taken {
+        std::int32_t stored, number;
+    };
+    const auto make = [](const char* rec, std::int32_t number) {
+        return Taken{*reinterpret_cast<const std::int32_t*>(rec), number};
+    };
     struct Case {
         std::int32_t first, last;
         int every; // records taken: those whose number this divides
@@ -140,19 +146,95 @@ TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
         const auto wanted = [every = c.every](const char* rec) {
             return *reinterpret_cast<const std::int32_t*>(rec) % every == 0;
         };
-        const CollectedRecords taken = CollectRecords(f, c.first, c.last, wanted, [&](std::int32_t read) {
-            progressElsewhere |= std::this_thread::get_id() != caller;
-            lastProgress = read;
-        });
-        ASSERT_EQ(taken.numbers, expected);
-        for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken.recordAs<std::int32_t>(i), taken.number(i));
+        const CollectedRecords<Taken> taken =
+            CollectRecords<Taken>(f, c.first, c.last, wanted, make, [&](std::int32_t read) {
+                progressElsewhere |= std::this_thread::get_id() != caller;
+                lastProgress = read;
+            });
+        std::vector<std::int32_t> numbers;
+        for (const Taken* t : taken.items) {
+            ASSERT_EQ(t->stored, t->number);
+            numbers.push_back(t->number);
+        }
+        ASSERT_EQ(numbers, expected);
         EXPECT_FALSE(progressElsewhere);
         const std::int32_t span = std::max(0, (c.last < 0 ? kCount : c.last) - std::max(c.first, 1) + 1);
-        if (span > 0) EXPECT_EQ(lastProgress, span);
+        if (span > 0) {
+            EXPECT_EQ(lastProgress, span);
+        }
     }
     // A read error of a worker reaches the caller.
     RecordFile closed;
-    EXPECT_THROW(CollectRecords(closed, 1, kCount, everySeventh), FileError);
+    EXPECT_THROW(CollectRecords<Taken>(
+                     closed, 1, kCount, [](const char*) { return true; }, make),
+                 FileError);
+}
+
+TEST(RecordFile, ScanInPartsReadsEveryRecordOnceInOrderedParts) {
+    test::TempDrive drive;
+    constexpr std::int32_t kCount = 150001;
+    {
+        QFile raw(HostPath(QStringLiteral("parts.dat")));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        std::vector<std::int32_t> all(kCount);
+        for (std::int32_t i = 0; i < kCount; ++i) all[std::size_t(i)] = i + 1;
+        raw.write(reinterpret_cast<const char*>(all.data()), qint64(all.size() * sizeof(std::int32_t)));
+    }
+    RecordFile f;
+    f.open(QStringLiteral("parts.dat"), 4);
+    EXPECT_EQ(RecordParts(65535), 1);
+    EXPECT_EQ(RecordParts(65536), 8);
+    struct Case {
+        std::int32_t first, last;
+        int parts;
+    };
+    for (const Case c : {Case{1, -1, 8}, Case{1, -1, 1}, Case{0, 100, 8}, Case{1, 5, 8}, Case{70000, kCount, 3},
+                         Case{5, 4, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " in " << c.parts);
+        const std::int32_t from = std::max(c.first, 1), to = c.last < 0 ? kCount : c.last;
+        // Each part's records, as its scanner gave them.
+        std::vector<std::vector<std::int32_t>> seen(std::size_t(c.parts));
+        const std::thread::id caller = std::this_thread::get_id();
+        bool progressElsewhere = false;
+        std::int32_t lastProgress = -1;
+        ScanInParts(
+            f, c.first, c.last, c.parts,
+            [&](int part, RecordScanner& scan) {
+                while (const auto* rec = scan.nextAs<std::int32_t>()) {
+                    ASSERT_EQ(*rec, scan.number());
+                    seen[std::size_t(part)].push_back(*rec);
+                }
+            },
+            [&](std::int32_t read) {
+                progressElsewhere |= std::this_thread::get_id() != caller;
+                lastProgress = read;
+            });
+        std::vector<std::int32_t> all;
+        for (const auto& part : seen) all.insert(all.end(), part.begin(), part.end());
+        std::vector<std::int32_t> expected;
+        for (std::int32_t n = from; n <= to; ++n) expected.push_back(n);
+        ASSERT_EQ(all, expected);
+        // Parts of nearly equal size, none empty while there are records.
+        const std::size_t parts = std::min<std::size_t>(std::size_t(c.parts), expected.size());
+        for (std::size_t p = 0; p < parts; ++p) EXPECT_NEAR(double(seen[p].size()), double(expected.size()) / parts, 1.0);
+        EXPECT_FALSE(progressElsewhere);
+        if (!expected.empty()) {
+            EXPECT_EQ(lastProgress, std::int32_t(expected.size()));
+        }
+    }
+    // What a part throws reaches the caller once every part has stopped.
+    std::atomic<int> done{0};
+    EXPECT_THROW(ScanInParts(f, 1, -1, 8,
+                             [&](int part, RecordScanner& scan) {
+                                 while (scan.next()) {
+                                 }
+                                 ++done;
+                                 if (part == 5) throw FileError(kErrDeviceIo, QStringLiteral("parts.dat"));
+                             }),
+                 FileError);
+    EXPECT_EQ(done.load(), 8);
+    RecordFile closed;
+    EXPECT_THROW(ScanInParts(closed, 1, kCount, 8, [](int, RecordScanner& scan) { scan.next(); }), FileError);
 }
 
 TEST(RecordFile, ExclusiveLockRefusesASecondOpener) {

@@ -11,6 +11,7 @@
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/Controls.h"
+#include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
 #include "platform/cp1255.h"
 #include "reports/TrialBalance.h"
@@ -178,6 +179,73 @@ TEST_F(TrialBalanceTest, MonthsByEntryOrByValueDate) {
     EXPECT_DOUBLE_EQ(compute(5, 5, true).IndBalance[std::size_t(a)], 0);
     EXPECT_DOUBLE_EQ(compute(3, 3, false).IndBalance[std::size_t(a)], 0);
     EXPECT_DOUBLE_EQ(compute(5, 5, false).IndBalance[std::size_t(a)], 100);
+    // Characters 3 and 4 read as a number with their blanks: " 3" is March,
+    // a blank date no month.
+    addKlt({5, a, 50, 0, kDebitMark, 0, QStringLiteral("10 32024")});
+    addKlt({5, a, 7, 0, kDebitMark, 0, QStringLiteral("        ")});
+    EXPECT_DOUBLE_EQ(compute(3, 3, true).IndBalance[std::size_t(a)], 150);
+    EXPECT_DOUBLE_EQ(compute(1, 12, true).IndBalance[std::size_t(a)], 150);
+    EXPECT_DOUBLE_EQ(compute(1, 12, false).IndBalance[std::size_t(a)], 157);
+}
+
+// A journal long enough to be read in parts at once sums as the same
+// movements one after another do, and its composition rows keep the
+// journal's order.
+TEST_F(TrialBalanceTest, ALongJournalReadInPartsSumsAsOnePass) {
+    const std::int32_t sales = addInd(QStringLiteral("1"), QStringLiteral("4001"), QStringLiteral("מכירות"));
+    const std::int32_t expense = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
+    const std::int32_t kupa = addInd(QStringLiteral("6"), QStringLiteral("קופה"), QStringLiteral("קופה"));
+    std::vector<std::int32_t> customers;
+    for (int i = 0; i < 7; ++i)
+        customers.push_back(addLkh(LkhRecord(QStringLiteral("C%1").arg(i), QStringLiteral("לקוח %1").arg(i), 100)));
+    LoadIndexTypes();
+    FindSystemIndexAccounts();
+
+    constexpr std::int32_t kMovements = 70001;
+    std::vector<RecKlt> journal;
+    journal.reserve(kMovements);
+    std::vector<double> ind(std::size_t(gIndCount) + 1, 0.0), lkh(std::size_t(gLkhCount) + 1, 0.0);
+    double vatOnSales = 0, vatOnInputs = 0;
+    for (std::int32_t n = 0; n < kMovements; ++n) {
+        const std::int32_t account = n % 3 == 0 ? sales : n % 3 == 1 ? expense : kupa;
+        const std::int32_t c = customers[std::size_t(n % 7)];
+        const bool credit = n % 5 == 0;
+        const double amount = 10.07 + (n % 13) * 0.11, vat = account == kupa ? 0 : (n % 13) * 0.03;
+        journal.push_back(
+            KltRecord({1 + n % 12, account, amount, vat, credit ? kCreditMark : kDebitMark, c}, year()));
+        if (account == sales) {
+            ind[std::size_t(account)] -= amount - vat;
+            vatOnSales -= vat;
+            continue; // income moves no customer
+        }
+        ind[std::size_t(account)] += account == kupa ? amount : amount - vat;
+        if (account == expense) vatOnInputs += vat;
+        lkh[std::size_t(c)] += credit ? -amount : amount;
+    }
+    gKltFile.writeRecords(1, journal.data(), kMovements);
+    OpenFileKlt();
+    ASSERT_GT(RecordParts(gKltCount), 1);
+
+    const TrialBalance tb = compute(1, 12, false, true);
+    for (std::int32_t a : {sales, expense, kupa}) EXPECT_NEAR(tb.IndBalance[std::size_t(a)], ind[std::size_t(a)], 1e-6);
+    for (std::int32_t c : customers) EXPECT_NEAR(tb.LkhBalance[std::size_t(c)], lkh[std::size_t(c)], 1e-6);
+    EXPECT_NEAR(tb.VatOnSales, vatOnSales, 1e-6);
+    EXPECT_NEAR(tb.VatOnInputs, vatOnInputs, 1e-6);
+    // Sales: VAT and account rows; expenses: input VAT (when above an agora),
+    // account and customer; the cash box: account and customer.
+    ASSERT_FALSE(tb.composition.empty());
+    EXPECT_EQ(tb.composition.front()[4], QStringLiteral("1"));
+    EXPECT_EQ(tb.composition.back()[4], QString::number(kMovements));
+    std::int32_t previous = 0;
+    for (const TbCompositionRow& row : tb.composition) {
+        const std::int32_t number = row[4].toInt();
+        ASSERT_GE(number, previous);
+        previous = number;
+    }
+    // The same journal read again gives the same sums to the last digit.
+    const TrialBalance again = compute();
+    EXPECT_EQ(again.IndBalance, tb.IndBalance);
+    EXPECT_EQ(again.LkhBalance, tb.LkhBalance);
 }
 
 TEST_F(TrialBalanceTest, TitlesAndAmountFormats) {

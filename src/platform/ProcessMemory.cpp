@@ -1,0 +1,12 @@
+#include "platform/ProcessMemory.h"
+
+#include <malloc.h>
+
+namespace kem {
+
+void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
+} // namespace kem
