@@ -113,8 +113,8 @@ TEST_P(NoteThroughTheBooks, MovesTheCustomerAndTheIncomeByItsSignedAmount) {
         const auto year = KartisYear::Current(false);
         const KartisCard card = BuildKartisCard(*year, kCustomer, false);
         ASSERT_EQ(card.lines.size(), 2u);
-        EXPECT_EQ(QString(card.lines[1].side), side);
-        EXPECT_DOUBLE_EQ(card.lines[1].amount, 117);
+        EXPECT_EQ(QString(card.lines[1]->side), side);
+        EXPECT_DOUBLE_EQ(card.lines[1]->amount, 117);
     }
     bool split = false;
     const ItrotAmounts listing = ComputeItrotBalances(2, 0, split);
