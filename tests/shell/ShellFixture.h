@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "shared/tikhooks.h"
 #include "shared/windowregistry.h"
 #include "shell/DataDrive.h"
+#include "shell/MDIRashi.h"
 #include "shell/PasswordStore.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/globals.h"
@@ -167,6 +169,19 @@ inline void Click(QObject* window, const char* name) {
 
 inline void Type(QObject* window, const char* name, const QString& text) {
     if (auto* e = Control<QLineEdit>(window, name)) e->setText(text);
+}
+
+// A work window of the main window, shown with the menus hidden as a work
+// window's opening hides them; unloaded when it closes.
+inline QWidget* ShowWorkWindow(MDIRashi& main, const char* name) {
+    auto* window = new QWidget;
+    window->setObjectName(QString::fromLatin1(name));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->resize(400, 300);
+    main.ShowChildWindow(window);
+    main.HideMenusForForm();
+    QCoreApplication::processEvents();
+    return window;
 }
 
 } // namespace kem::test

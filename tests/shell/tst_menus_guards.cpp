@@ -116,16 +116,7 @@ TEST_F(MainMenus, APreviewsReturnIsAskedForByItsOwnPrintOnly) {
     MDIRashi w;
     w.resize(1000, 700);
     w.show();
-    auto child = [&w](const char* name) {
-        auto* window = new QWidget;
-        window->setObjectName(QString::fromLatin1(name));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->resize(400, 300);
-        w.ShowChildWindow(window);
-        w.HideMenusForForm();
-        QCoreApplication::processEvents();
-        return window;
-    };
+    auto child = [&w](const char* name) { return ShowWorkWindow(w, name); };
     RegisterWindow(QStringLiteral("frmKlitaPhat"), [] {});
     for (const char* print : {"document", "depreciation form"}) {
         QWidget* printing = child("frmHadpasatMismach");

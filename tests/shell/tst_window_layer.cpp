@@ -50,17 +50,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    // A work window of the main window, unloaded when it closes.
-    QWidget* workWindow(const char* name) {
-        auto* window = new QWidget;
-        window->setObjectName(QString::fromLatin1(name));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->resize(400, 300);
-        w.ShowChildWindow(window);
-        w.HideMenusForForm();
-        QApplication::processEvents();
-        return window;
-    }
+    QWidget* workWindow(const char* name) { return ShowWorkWindow(w, name); }
     static void settle() {
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
