@@ -27,6 +27,10 @@ const QString kVatInputsCode = QStringLiteral("מעמ תש");
 const QString kRule = QString(14, QChar(0x2013));
 // Rows of no class of the 17 gather in a section of their own.
 constexpr int kUnclassedSection = -1;
+// A customers file of this many bytes or more is read in this many parts at
+// once.
+constexpr std::int64_t kCustomersInParts = 8 << 20;
+constexpr int kCustomerParts = 8;
 
 // How the journal pass posts a movement on an index account, found once
 // per account from its type and the built-in accounts.
@@ -484,18 +488,36 @@ TrialBalance ComputeTrialBalance(const TrialBalanceOptions& o, ProgressBar* prog
     vatRow(tb.VatOnSales, kVatSalesCode, QStringLiteral("מע\"מ עסקאות"));
     vatRow(tb.VatOnInputs, kVatInputsCode, QStringLiteral("מע\"מ תשומות"));
     {
-        RecordScanner scan(gLkhFile, 1, gLkhCount);
-        while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
-            const std::int32_t i = scan.number();
-            const double v = tb.LkhBalance[std::size_t(i)];
-            if (!AmountExceedsTolerance(v)) continue;
-            TbRow& r = w.account(accounts);
-            r.lkhAccount = i;
-            r.code = rec->code.trimmed();
-            r.name = rec->name.trimmed();
-            if (LkhTrialBalanceClass(r.code, rec->group, r.cls)) r.classText = classText(r.cls);
-            w.place(r, v);
-        }
+        // The customers' records are long and little of each is wanted: a
+        // large customers file is read in parts at once, each part keeping
+        // what the rows need of its customers with a balance; the rows are
+        // then made (and their totals added) in account order.
+        struct Customer {
+            std::int32_t account;
+            std::int16_t group;
+            FixedText<10> code;
+            FixedText<40> name;
+        };
+        const std::int64_t bytes = std::int64_t(std::max(gLkhCount, 0)) * gLkhFile.recordLength();
+        std::vector<std::vector<Customer>> parts(std::size_t(bytes >= kCustomersInParts ? kCustomerParts : 1));
+        for (std::vector<Customer>& taken : parts) taken.reserve(std::size_t(std::max(gLkhCount, 0)) / parts.size() + 1);
+        ScanInParts(gLkhFile, 1, gLkhCount, int(parts.size()), [&](int part, RecordScanner& scan) {
+            std::vector<Customer>& taken = parts[std::size_t(part)];
+            while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
+                const std::int32_t i = scan.number();
+                if (AmountExceedsTolerance(tb.LkhBalance[std::size_t(i)]))
+                    taken.push_back({i, rec->group, rec->code, rec->name});
+            }
+        });
+        for (const std::vector<Customer>& taken : parts)
+            for (const Customer& c : taken) {
+                TbRow& r = w.account(accounts);
+                r.lkhAccount = c.account;
+                r.code = c.code.trimmed();
+                r.name = c.name.trimmed();
+                if (LkhTrialBalanceClass(r.code, c.group, r.cls)) r.classText = classText(r.cls);
+                w.place(r, tb.LkhBalance[std::size_t(c.account)]);
+            }
     }
 
     tb.rows = Sectioned(std::move(accounts));

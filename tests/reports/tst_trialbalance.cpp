@@ -1,5 +1,6 @@
 // The trial balance: the journal pass, the rows and totals, the sections,
 // the window and the export file for the balance-sheet program.
+#include <map>
 #include <QDate>
 #include <QPointer>
 #include <QPushButton>
@@ -246,6 +247,73 @@ TEST_F(TrialBalanceTest, ALongJournalReadInPartsSumsAsOnePass) {
     const TrialBalance again = compute();
     EXPECT_EQ(again.IndBalance, tb.IndBalance);
     EXPECT_EQ(again.LkhBalance, tb.LkhBalance);
+}
+
+// A customers file long enough to be read in parts at once gives every
+// customer's row once, in account order within its class, with its class,
+// and the totals of the rows.
+TEST_F(TrialBalanceTest, ALongCustomersFileReadInPartsGivesEveryRowInOrder) {
+    LoadIndexTypes();
+    FindSystemIndexAccounts(); // the opening-balance account balances its customers
+    constexpr int kCustomers = 4500; // 2,048 bytes each: above 8 MiB
+    const int groups[] = {0, 600, -1};
+    const std::int32_t first = gLkhCount + 1;
+    std::vector<RecLkh> customers(kCustomers);
+    for (int k = 0; k < kCustomers; ++k)
+        customers[std::size_t(k)] =
+            LkhRecord(QStringLiteral("C%1").arg(k + 1), QStringLiteral("לקוח %1").arg(k + 1), groups[k % 3]);
+    gLkhFile.writeRecords(first, customers.data(), kCustomers);
+    OpenFileLkh();
+    ASSERT_EQ(gLkhCount, first + kCustomers - 1);
+    std::vector<RecKlt> journal;
+    double debit = 0, credit = 0;
+    for (int k = 0; k < kCustomers; ++k) {
+        if (k % 7 == 6) continue; // no balance, no row
+        const bool onDebit = k % 2 == 0;
+        const double amount = 1 + k % 10;
+        journal.push_back(KltRecord({1, gSysAccYPtiha, amount, 0, onDebit ? kDebitMark : kCreditMark, first + k}, year()));
+        (onDebit ? debit : credit) += amount;
+    }
+    gKltFile.writeRecords(gKltCount + 1, journal.data(), std::int32_t(journal.size()));
+    OpenFileKlt();
+
+    const TrialBalance tb = compute();
+    std::map<std::int32_t, const TbRow*> rows;
+    std::map<int, std::int32_t> lastOfClass; // the last customer seen in each class
+    int previousSerial = 0;
+    for (const TbRow& r : tb.rows) {
+        if (r.kind != K::Account || r.lkhAccount == 0) continue;
+        EXPECT_TRUE(rows.emplace(r.lkhAccount, &r).second) << "customer " << r.lkhAccount << " twice";
+        const int cls = r.classText.isEmpty() ? -1 : r.cls;
+        EXPECT_GT(r.lkhAccount, lastOfClass[cls]) << "out of order in class " << cls;
+        lastOfClass[cls] = r.lkhAccount;
+        previousSerial = std::max(previousSerial, r.serial);
+    }
+    double rowsDebit = 0, rowsCredit = 0;
+    for (int k = 0; k < kCustomers; ++k) {
+        const auto it = rows.find(first + k);
+        if (k % 7 == 6) {
+            EXPECT_EQ(it, rows.end());
+            continue;
+        }
+        ASSERT_NE(it, rows.end()) << "customer " << first + k << " missing";
+        const TbRow& r = *it->second;
+        EXPECT_EQ(r.code, QStringLiteral("C%1").arg(k + 1));
+        EXPECT_EQ(r.name, QStringLiteral("לקוח %1").arg(k + 1));
+        const int expected = groups[k % 3] == 0 ? 500 : groups[k % 3] == 600 ? 501 : -1;
+        EXPECT_EQ(r.classText.isEmpty() ? -1 : r.cls, expected);
+        EXPECT_EQ(r.classText.isEmpty(), expected < 0);
+        if (expected < 0) {
+            EXPECT_EQ(r.cls, 0);
+        }
+        EXPECT_DOUBLE_EQ(k % 2 == 0 ? r.debit : r.credit, 1 + k % 10);
+        rowsDebit += r.debit;
+        rowsCredit += r.credit;
+    }
+    EXPECT_DOUBLE_EQ(rowsDebit, debit);
+    EXPECT_DOUBLE_EQ(rowsCredit, credit);
+    // The serials number the account rows from 1 without a gap.
+    EXPECT_EQ(previousSerial, int(rows.size()) + (debit != credit ? 1 : 0));
 }
 
 TEST_F(TrialBalanceTest, TitlesAndAmountFormats) {
