@@ -54,6 +54,23 @@ void CopyIndexFrom(const QString& from) {
     RescaleIndexVat();
 }
 
+// Copies `from` over this year's index under the maintenance lock, unless
+// another station filled the index while the questions waited.
+void CopyIndexIfStillEmpty(const QString& from) {
+    TikMaintenanceLock lock;
+    if (lock.held() && OpenFileInd() == 0) CopyIndexFrom(from);
+}
+
+const QString kPickListsRebuilt = QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה");
+
+// The five pick lists of the customer index, built again from the index.
+void RebuildCustomerPickLists() {
+    for (const QString* f : {&gGridFileCust, &gGridFileSapak, &gGridFileBank, &gGridFileAshrai, &gGridFileMazan})
+        if (!f->isEmpty() && FileExists(*f)) DeleteFile(*f);
+    gLakoachKind = 4;
+    BuildChooseGrids();
+}
+
 void BackToMenu() {
     if (MDIRashi* w = MDIRashi::current()) w->BackToMainMenu();
 }
@@ -185,38 +202,47 @@ bool CreateLkhFromPrevYear() {
         Ask(Lines({QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא קיים"),
                    kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק את האינדכס מתיק נוכחי משנה קודמת")}),
             true)) {
-        TikMaintenanceLock lock;
-        if (lock.held()) {
-            gLkhFile.close();
-            OpenFileInd();
-            if (gIndCount == 0) CopyIndexFrom(LastYear("ind"));
-            CopyFileTo(LastYear("lkh"), ThisYear("lkh"), true);
-            Tell(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"), true);
-            OpenFileLkh();
-            // The copied accounts start the year without chains or balances.
-            std::vector<RecLkh> block;
-            RecordScanner scan(gLkhFile, 1, gLkhCount);
-            std::int32_t first = 1;
-            while (const RecLkh* r = scan.nextAs<RecLkh>()) {
-                RecLkh c = *r;
-                c.chainHead = c.chainTail = 0;
-                c.balance = c.depositBalance = c.clientExpenseBalance = 0;
-                block.push_back(c);
-                if (block.size() == 1024) {
-                    gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
-                    first += std::int32_t(block.size());
-                    block.clear();
+        // Both questions come before the files are taken (the other stations
+        // wait to enter while they are), the messages after.
+        const bool balances =
+            Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק יתרות לקוחות,ספקים,בנקים משנה קודמת"),
+                true);
+        {
+            TikMaintenanceLock lock;
+            // Another station may have filled the index while the questions waited.
+            if (lock.held() && OpenFileLkh() == 0) {
+                gLkhFile.close();
+                OpenFileInd();
+                if (gIndCount == 0) CopyIndexFrom(LastYear("ind"));
+                CopyFileTo(LastYear("lkh"), ThisYear("lkh"), true);
+                OpenFileLkh();
+                // The copied accounts start the year without chains or balances.
+                std::vector<RecLkh> block;
+                RecordScanner scan(gLkhFile, 1, gLkhCount);
+                std::int32_t first = 1;
+                while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+                    RecLkh c = *r;
+                    c.chainHead = c.chainTail = 0;
+                    c.balance = c.depositBalance = c.clientExpenseBalance = 0;
+                    block.push_back(c);
+                    if (block.size() == 1024) {
+                        gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
+                        first += std::int32_t(block.size());
+                        block.clear();
+                    }
                 }
+                if (!block.empty()) gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
+                if (balances) AppendOpeningBalances();
+                RebuildCustomerPickLists();
+                gKltFile.close();
+                OpenFileKlt();
+                copied = true;
             }
-            if (!block.empty()) gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
-            if (Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק יתרות לקוחות,ספקים,בנקים משנה קודמת"),
-                    true))
-                AppendOpeningBalances();
-            ShihzurTavlatLekuot();
-            gKltFile.close();
-            OpenFileKlt();
+        }
+        if (copied) {
+            Tell(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"), true);
+            Tell(kPickListsRebuilt, true);
             BackToMenu();
-            copied = true;
         }
     }
     OpenFileLkh();
@@ -230,8 +256,7 @@ void CreateIndFromPrevYear() {
         Ask(Lines({QStringLiteral("אינדכס הכנסות והוצאות לא קיים"),
                    kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק את האינדכס מתיק נוכחי משנה קודמת")}),
             true)) {
-        TikMaintenanceLock lock;
-        if (lock.held()) CopyIndexFrom(LastYear("ind"));
+        CopyIndexIfStillEmpty(LastYear("ind"));
         done = true;
     }
     if (!done &&
@@ -239,12 +264,10 @@ void CreateIndFromPrevYear() {
                    kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק אינדכס מכל תיק אחר")}),
             true)) {
         ChooseOtherIndexFile();
-        if (gDialogPath.isEmpty()) {
+        if (gDialogPath.isEmpty())
             Tell(QStringLiteral("לא הועתק כל אינדכס"), true);
-        } else {
-            TikMaintenanceLock lock;
-            if (lock.held()) CopyIndexFrom(gDialogPath);
-        }
+        else
+            CopyIndexIfStillEmpty(gDialogPath);
     }
     OpenFileInd();
     frmKlitaIndex::Open();
@@ -305,11 +328,8 @@ void HaatakatKodim6111_Other() {
 }
 
 void ShihzurTavlatLekuot() {
-    for (const QString* f : {&gGridFileCust, &gGridFileSapak, &gGridFileBank, &gGridFileAshrai, &gGridFileMazan})
-        if (!f->isEmpty() && FileExists(*f)) DeleteFile(*f);
-    gLakoachKind = 4;
-    BuildChooseGrids();
-    Tell(QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה"), true);
+    RebuildCustomerPickLists();
+    Tell(kPickListsRebuilt, true);
 }
 
 } // namespace kem

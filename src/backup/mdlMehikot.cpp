@@ -26,21 +26,60 @@ void Done(const QString& text) {
     Ask(text, true);
 }
 
+// Why the income/expense index cannot be deleted now; empty when it can.
+QString IndRefusal() {
+    OpenFileKlt();
+    if (gKltCount > 0) return Lines({QStringLiteral("אינך רשאי למחוק את אינדכס הכנסות והוצאות"), kRefusal});
+    return QString();
+}
+
+// Why the customer index cannot be deleted now; empty when it can. The
+// documents, their lines and payments, the customer movements and the tax
+// withheld name their accounts by number too.
+QString LkhRefusal() {
+    OpenFileKlt();
+    if (gKltCount > 0) return Lines({QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים"), kRefusal});
+    OpenFileLkh();
+    const std::vector<bool> used = FindReferencedLkhAccounts(gLkhCount);
+    std::vector<std::int32_t> named;
+    for (std::int32_t n = 1; n <= gLkhCount; ++n)
+        if (used[std::size_t(n)]) named.push_back(n);
+    if (named.empty()) return QString();
+    return Lines({QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים"), ReferencedLkhMessage(named)});
+}
+
+// Deletes the index `ext` of the year once the question was answered Yes:
+// under the maintenance lock, after the refusal is asked again (another
+// station may have worked in the file while the question waited). The
+// message comes after the lock is let go.
+void DeleteYearIndex(const char* ext, RecordFile& file, std::int32_t& count, QString (*refusal)(),
+                     const QString& done) {
+    QString refused;
+    {
+        TikMaintenanceLock lock;
+        if (!lock.held()) return;
+        refused = refusal();
+        if (refused.isEmpty()) {
+            file.close();
+            count = 0;
+            DeleteFile(gIndPath + QLatin1String(ext));
+        }
+    }
+    if (!refused.isEmpty())
+        Tell(refused, true);
+    else
+        Done(done);
+}
+
 } // namespace
 
 void MehikatInd() {
-    OpenFileKlt();
-    if (gKltCount > 0) {
-        Tell(Lines({QStringLiteral("אינך רשאי למחוק את אינדכס הכנסות והוצאות"), kRefusal}), true);
+    if (const QString refused = IndRefusal(); !refused.isEmpty()) {
+        Tell(refused, true);
         return;
     }
     if (!Ask(QStringLiteral("האם למחוק את כל האינדכס של הכנסות והוצאות?"), true)) return;
-    TikMaintenanceLock lock;
-    if (!lock.held()) return;
-    gIndFile.close();
-    gIndCount = 0;
-    DeleteFile(gIndPath + QStringLiteral("ind"));
-    Done(QStringLiteral("אינדכס הכנסות והוצאות נמחק"));
+    DeleteYearIndex("ind", gIndFile, gIndCount, IndRefusal, QStringLiteral("אינדכס הכנסות והוצאות נמחק"));
 }
 
 void MehikatLkh() {
@@ -48,28 +87,12 @@ void MehikatLkh() {
         Tell(QStringLiteral("לא קיים אינדכס לקוחות,ספקים,בנקים"), true);
         return;
     }
-    OpenFileKlt();
-    if (gKltCount > 0) {
-        Tell(Lines({QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים"), kRefusal}), true);
-        return;
-    }
-    // The documents, their lines and payments, the customer movements and the
-    // tax withheld name their accounts by number too.
-    const std::vector<bool> used = FindReferencedLkhAccounts(gLkhCount);
-    std::vector<std::int32_t> named;
-    for (std::int32_t n = 1; n <= gLkhCount; ++n)
-        if (used[std::size_t(n)]) named.push_back(n);
-    if (!named.empty()) {
-        Tell(Lines({QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים"), ReferencedLkhMessage(named)}), true);
+    if (const QString refused = LkhRefusal(); !refused.isEmpty()) {
+        Tell(refused, true);
         return;
     }
     if (!Ask(QStringLiteral("האם למחוק את כל האינדכס של לקוחות,ספקים,בנקים?"), false)) return;
-    TikMaintenanceLock lock;
-    if (!lock.held()) return;
-    gLkhFile.close();
-    gLkhCount = 0;
-    DeleteFile(gIndPath + QStringLiteral("lkh"));
-    Done(QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"));
+    DeleteYearIndex("lkh", gLkhFile, gLkhCount, LkhRefusal, QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"));
 }
 
 void IpusTaarifLakoha() {

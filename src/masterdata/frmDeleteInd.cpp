@@ -148,19 +148,30 @@ DeleteIndResult DeleteMarkedIndexAccounts(const std::vector<bool>& marks) {
         ShowRightAligned(QStringLiteral("לא בוצעה מחיקת שורות כי לא סימנת אף שורה למחיקה"));
         return DeleteIndResult::NothingMarked;
     }
-    const QString refused = IndexRefsMessage(marks, FindIndexAccountRefs(gIndCount));
-    if (!refused.isEmpty()) {
-        Beep();
-        ShowRightAligned(refused);
-        return DeleteIndResult::Referenced;
+    QString refused = IndexRefsMessage(marks, FindIndexAccountRefs(gIndCount));
+    if (refused.isEmpty()) {
+        AskYesNo(QStringLiteral("הינך מבצע מחיקת שורות אינדכס שסומנו\n") + QChar(0x200E) +
+                     QStringLiteral("?האם הינך בטוח בכך"),
+                 ProgramTitle(), 99);
+        if (gMsgAnswer != kMsgYes) return DeleteIndResult::NotConfirmed;
+        // The index is replaced whole: no other station may work in the file
+        // meanwhile. The accounts are checked again under the lock (another
+        // station may have named them while the question waited); what there
+        // is to tell comes after the lock is let go.
+        TikMaintenanceLock lock;
+        if (!lock.held()) return DeleteIndResult::Busy;
+        OpenFileInd();
+        refused = IndexRefsMessage(marks, FindIndexAccountRefs(gIndCount));
+        if (refused.isEmpty()) {
+            DeleteIndRecords(marks);
+            lock.release();
+            Beep();
+            return DeleteIndResult::Deleted;
+        }
     }
-    AskYesNo(QStringLiteral("הינך מבצע מחיקת שורות אינדכס שסומנו\n") + QChar(0x200E) +
-                 QStringLiteral("?האם הינך בטוח בכך"),
-             ProgramTitle(), 99);
-    if (gMsgAnswer != kMsgYes) return DeleteIndResult::NotConfirmed;
-    DeleteIndRecords(marks);
     Beep();
-    return DeleteIndResult::Deleted;
+    ShowRightAligned(refused);
+    return DeleteIndResult::Referenced;
 }
 
 // ---- The window --------------------------------------------------------------
@@ -260,9 +271,6 @@ void frmDeleteInd::IshoorClick() {
         if (n < marks.size() && VsI->Cell(CellProp::Checked, r, kColMark).toInt() == int(CellCheck::Checked))
             marks[n] = true;
     }
-    // The index is replaced whole: no other station may work in the file meanwhile.
-    TikMaintenanceLock lock;
-    if (!lock.held()) return;
     try {
         if (DeleteMarkedIndexAccounts(marks) == DeleteIndResult::Deleted) close();
     } catch (const FileError& e) {

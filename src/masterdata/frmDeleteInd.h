@@ -44,9 +44,12 @@ QString TmpIndPath();
 // FileError reaches the caller.
 void DeleteIndRecords(const std::vector<bool>& marks);
 
-enum class DeleteIndResult { NothingMarked, Referenced, NotConfirmed, Deleted };
+// Busy: other stations work in the business file (the maintenance lock said so).
+enum class DeleteIndResult { NothingMarked, Referenced, NotConfirmed, Busy, Deleted };
 // The confirmation of frmDeleteInd: the checks, the question and the
-// rewrite, with their messages.
+// rewrite, with their messages. The rewrite runs under the maintenance lock,
+// the checks again with it; nothing waits for the user while it is held, and
+// a FileError of the rewrite reaches the caller after it is let go.
 DeleteIndResult DeleteMarkedIndexAccounts(const std::vector<bool>& marks);
 
 class frmDeleteInd : public QWidget {

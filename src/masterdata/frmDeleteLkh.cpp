@@ -149,27 +149,43 @@ void frmDeleteLkh::cmdIshoorClick() {
     }
     // Accounts that records of the year name cannot be deleted: the records
     // behind them would pass to other accounts.
-    const std::vector<bool> used = FindReferencedLkhAccounts(gLkhCount);
-    std::vector<std::int32_t> refused;
-    for (std::int32_t n = 1; n <= gLkhCount; ++n)
-        if (marks[std::size_t(n)] && used[std::size_t(n)]) refused.push_back(n);
+    const auto referenced = [&marks] {
+        const std::vector<bool> used = FindReferencedLkhAccounts(gLkhCount);
+        std::vector<std::int32_t> refused;
+        for (std::int32_t n = 1; n <= gLkhCount && std::size_t(n) < marks.size(); ++n)
+            if (marks[std::size_t(n)] && used[std::size_t(n)]) refused.push_back(n);
+        return refused;
+    };
+    std::vector<std::int32_t> refused = referenced();
+    QString failed;
+    if (refused.empty()) {
+        AskYesNo(QStringLiteral("הינך מבצע מחיקת שורות שסומנו באינדכס לקוחות,ספקים,בנקים\n") + QChar(kLrm) +
+                     QStringLiteral("?") + QStringLiteral("האם הינך בטוח בכך"),
+                 QString(), 99);
+        if (gMsgAnswer != kMsgYes) return;
+        // The index is replaced whole: no other station may work in the file
+        // meanwhile. The accounts are checked again under the lock (another
+        // station may have named them while the question waited); what there
+        // is to tell comes after the lock is let go.
+        TikMaintenanceLock lock;
+        if (!lock.held()) return;
+        OpenFileLkh();
+        refused = referenced();
+        if (refused.empty()) {
+            try {
+                DeleteLkhRecords(marks);
+            } catch (const FileError& e) {
+                failed = QStringLiteral("מחיקת השורות לא בוצעה בגלל תקלה בכתיבת הקובץ (שגיאה ") +
+                         QString::number(e.number()) + QStringLiteral(")\nהאינדכס נשאר ללא שינוי");
+            }
+        }
+    }
     if (!refused.empty()) {
         ShowMessage(ReferencedLkhMessage(refused), QString(), true);
         return;
     }
-    AskYesNo(QStringLiteral("הינך מבצע מחיקת שורות שסומנו באינדכס לקוחות,ספקים,בנקים\n") + QChar(kLrm) +
-                 QStringLiteral("?") + QStringLiteral("האם הינך בטוח בכך"),
-             QString(), 99);
-    if (gMsgAnswer != kMsgYes) return;
-    // The index is replaced whole: no other station may work in the file meanwhile.
-    TikMaintenanceLock lock;
-    if (!lock.held()) return;
-    try {
-        DeleteLkhRecords(marks);
-    } catch (const FileError& e) {
-        ShowMessage(QStringLiteral("מחיקת השורות לא בוצעה בגלל תקלה בכתיבת הקובץ (שגיאה ") +
-                        QString::number(e.number()) + QStringLiteral(")\nהאינדכס נשאר ללא שינוי"),
-                    QString(), true);
+    if (!failed.isEmpty()) {
+        ShowMessage(failed, QString(), true);
         return;
     }
     Beep();

@@ -34,6 +34,8 @@ WorkLock& Held() {
 }
 
 int gMaintenanceWaitMs = 0;
+// The maintenance locks this station holds now.
+int gMaintenanceHeld = 0;
 
 int MaintenanceWaitMs() { return gMaintenanceWaitMs > 0 ? gMaintenanceWaitMs : kTikMaintenanceWaitMs; }
 
@@ -105,6 +107,8 @@ bool AskToWaitAgain(const QString& tik, const QString& station) {
 
 void SetTikMaintenanceWaitForTests(int ms) { gMaintenanceWaitMs = ms; }
 
+bool TikMaintenanceHeld() { return gMaintenanceHeld > 0; }
+
 bool HoldTikWorkLock(const QString& tik) {
     WorkLock& held = Held();
     if (held.fd >= 0 && held.tik == tik) return true;
@@ -170,6 +174,7 @@ TikMaintenanceLock::TikMaintenanceLock() {
         // Stations that wait to enter learn who holds the file.
         const QByteArray station = CurrentFolderShown().toUtf8();
         if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, station.constData(), std::size_t(station.size()), 0);
+        ++gMaintenanceHeld;
         return;
     }
     QStringList stations = StationsWorkingIn(gTikNumber);
@@ -182,13 +187,17 @@ TikMaintenanceLock::TikMaintenanceLock() {
     ShowMsgBox(r);
 }
 
-TikMaintenanceLock::~TikMaintenanceLock() {
+TikMaintenanceLock::~TikMaintenanceLock() { release(); }
+
+void TikMaintenanceLock::release() {
     if (fd_ < 0) return;
     (void)!::ftruncate(fd_, 0);
     if (ownShared_)
         ::flock(fd_, LOCK_SH);
     else
         ::close(fd_);
+    fd_ = -1;
+    --gMaintenanceHeld;
 }
 
 } // namespace kem

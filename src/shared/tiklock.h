@@ -33,6 +33,14 @@ QStringList StationsWorkingIn(const QString& tik);
 // and held() is false. While it is held the lock file names this station's
 // folder, for the stations that wait to enter. The station's own shared
 // lock comes back on release.
+//
+// The other stations wait to enter while it is held: nothing that waits for
+// the user (a message box, a question, a dialog) may come up before it is
+// released. A question whose answer decides the step is asked before the
+// lock is taken; what the step has to tell comes after release().
+// Whether this station holds a business file for maintenance now.
+bool TikMaintenanceHeld();
+
 class TikMaintenanceLock {
 public:
     TikMaintenanceLock();
@@ -40,6 +48,8 @@ public:
     TikMaintenanceLock(const TikMaintenanceLock&) = delete;
     TikMaintenanceLock& operator=(const TikMaintenanceLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    // Lets the file go before the end of the scope (nothing when not held).
+    void release();
 
 private:
     int fd_ = -1;

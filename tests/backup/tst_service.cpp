@@ -37,6 +37,8 @@
 #include "shared/sysaccounts.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
+#include "support/FullDisk.h"
+#include "support/OtherStation.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -122,6 +124,8 @@ protected:
     BusinessFile book{QStringLiteral("0001"), 2025};
     ScriptedInteraction ui;
 };
+
+constexpr const char* kOtherStation = "OtherStationChild.Works";
 
 std::vector<Line> Blank(int n) { return std::vector<Line>(std::size_t(n), Line{0, u" ", 0, 0}); }
 
@@ -280,6 +284,22 @@ TEST_F(Service, ZeroDraftsGoAndTheOthersStay) {
     EXPECT_DOUBLE_EQ(klt(3).schoomkollelmam, -0.009);
 }
 
+// A rewrite of the journal that fails (a full disk) leaves it whole and
+// says so after the file is let go.
+TEST_F(Service, ADraftDeletionThatCannotWriteLeavesTheJournalAndSaysSo) {
+    std::vector<Line> lines{{0, u"ח", 1, 1}, {0, u"ח", 0, 1}, {0, u"ח", 2, 1}, {0, u"ח", 0, 1}, {0, u"ח", 3, 1}};
+    files(lines, 1, {QStringLiteral("a")}, 2);
+    const QByteArray before = book.read(QStringLiteral("klt"));
+    ui.answer(kMsgYes);
+    {
+        FullDisk full(500);
+        MehikatTyootaEfes();
+    }
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("המחיקה לא בוצעה בגלל תקלה בכתיבת הקובץ"))) << ui.lastText().toStdString();
+    EXPECT_EQ(book.read(QStringLiteral("klt")), before);
+    EXPECT_EQ(gKltCount, 5);
+}
+
 TEST_F(Service, LastYearsCustomersOpenTheYearWithTheirBalances) {
     const QString prev = gIndPathPrev;
     const std::vector<QString> prevKeys{QStringLiteral("a"), QStringLiteral("קופה"), PikadonKey()};
@@ -382,6 +402,105 @@ TEST_F(Service, EveryIndexDeletionIsRefusedWhileTheJournalHoldsALine) {
     EXPECT_EQ(ui.lastText(), QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"));
     EXPECT_EQ(ui.shown[ui.shown.size() - 2].defaultButton, 1);  // No is the default
     EXPECT_FALSE(QFileInfo::exists(book.drive().host(gIndPath + QStringLiteral("lkh"))));
+}
+
+TEST(OtherStationChild, Works) { OtherStationChild(); }
+
+// A whole index is deleted with the file free while the question and the
+// closing message wait: a journal line another station wrote while the
+// question waited keeps the index, and another station enters while the
+// closing message is up.
+TEST_F(Service, AnIndexDeletionLetsTheFileGoWhileItAsksAndTells) {
+    struct Case {
+        void (*run)();
+        const char* ext;
+        QString question, done, refused;
+    };
+    const Case cases[] = {
+        {MehikatInd, "ind", QStringLiteral("האם למחוק את כל האינדכס של הכנסות והוצאות?"),
+         QStringLiteral("אינדכס הכנסות והוצאות נמחק"), QStringLiteral("אינך רשאי למחוק את אינדכס הכנסות והוצאות")},
+        {MehikatLkh, "lkh", QStringLiteral("האם למחוק את כל האינדכס של לקוחות,ספקים,בנקים?"),
+         QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"), QStringLiteral("אינך רשאי למחוק את אינדכס לקוחות,ספקים,בנקים")},
+    };
+    const QString root = book.drive().root();
+    for (const Case& c : cases) {
+        const QString file = book.drive().host(gIndPath + QLatin1String(c.ext));
+        files({}, 2, {QStringLiteral("a")}, 1);
+        ui.whileShown = [&](const MsgBoxRequest& r) {
+            if (r.text == c.question) RunOtherStation(root, OtherStationJob::Journal, 1, kOtherStation);
+        };
+        ui.answer(kMsgYes);
+        c.run();
+        EXPECT_TRUE(ui.lastText().startsWith(c.refused)) << c.ext << ": " << ui.lastText().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(file)) << c.ext;
+
+        files({}, 2, {QStringLiteral("a")}, 1);
+        ui.whileShown = [&](const MsgBoxRequest& r) {
+            if (r.text == c.done) RunOtherStation(root, OtherStationJob::Enter, 0, kOtherStation);
+        };
+        ui.answer(kMsgYes);
+        c.run();
+        EXPECT_EQ(ui.lastText(), c.done) << c.ext;
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.ext;
+    }
+    ui.whileShown = {};
+}
+
+// Last year's customer index is copied with both questions asked before the
+// file is taken and the messages told after: another station enters while
+// they are up, and an index it filled while the first question waited is
+// not copied over.
+TEST_F(Service, LastYearsCustomerIndexIsCopiedWithTheFileFreeWhileItAsksAndTells) {
+    files({{1, u"ח", 100, 1}}, 3, {QStringLiteral("a")}, 1, gIndPathPrev);
+    files({}, 0, {}, 1);
+    const QString root = book.drive().root();
+    const QString question = QStringLiteral("האם ברצונך להעתיק את האינדכס מתיק נוכחי משנה קודמת");
+    const QString copied = QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת");
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (r.text == copied) RunOtherStation(root, OtherStationJob::Enter, 0, kOtherStation);
+    };
+    ui.answer(kMsgYes);  // the index
+    ui.answer(kMsgYes);  // and the balances
+    EXPECT_TRUE(CreateLkhFromPrevYear());
+    EXPECT_EQ(gLkhCount, 3);
+    EXPECT_EQ(gKltCount, 1);  // customer 1 opens the year with his balance
+    ASSERT_EQ(ui.shown.size(), 4);
+    EXPECT_TRUE(ui.shown[0].text.endsWith(question));
+    EXPECT_TRUE(ui.shown[1].text.endsWith(QStringLiteral("האם ברצונך להעתיק יתרות לקוחות,ספקים,בנקים משנה קודמת")));
+    EXPECT_EQ(ui.shown[2].text, copied);
+    EXPECT_EQ(ui.shown[3].text, QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה"));
+
+    files({}, 0, {}, 1);
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (r.text.endsWith(question)) RunOtherStation(root, OtherStationJob::Customers, 0, kOtherStation);
+    };
+    ui.answer(kMsgYes);
+    ui.answer(kMsgYes);
+    EXPECT_FALSE(CreateLkhFromPrevYear());
+    EXPECT_EQ(gLkhCount, 1);
+    EXPECT_EQ(lkh(1).name.trimmed(), QStringLiteral("תחנה אחרת"));
+    OpenFileKlt();
+    EXPECT_EQ(gKltCount, 0);
+    ui.whileShown = {};
+}
+
+// An income/expense index another station filled while the copy was asked
+// is not copied over.
+TEST_F(Service, AnIndexAnotherStationFilledWhileTheCopyWasAskedIsKept) {
+    write(gIndPathPrev + QStringLiteral("ind"), Bytes(std::vector<RecInd>(2)));
+    files({}, 0, {}, 1);
+    const QString root = book.drive().root();
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (r.text.endsWith(QStringLiteral("האם ברצונך להעתיק את האינדכס מתיק נוכחי משנה קודמת")))
+            RunOtherStation(root, OtherStationJob::Index, 0, kOtherStation);
+    };
+    ui.answer(kMsgYes);
+    CreateIndFromPrevYear();
+    ui.whileShown = {};
+    ASSERT_EQ(gIndCount, 1);
+    RecInd r{};
+    gIndFile.read(1, r);
+    EXPECT_EQ(r.key.trimmed(), QStringLiteral("תחנה"));
 }
 
 TEST_F(Service, AReplacementWaitsForTheOtherStationsToLeaveTheFile) {

@@ -11,6 +11,8 @@
 #include "platform/FileSystem.h"
 #include "shared/map6111.h"
 #include "shared/sysaccounts.h"
+#include "support/FullDisk.h"
+#include "support/OtherStation.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -153,6 +155,43 @@ TEST_F(IndexDelete, AccountsThatOtherDataNamesAreNotDeleted) {
     ui.answer(kMsgYes);
     EXPECT_EQ(DeleteMarkedIndexAccounts(marks({1, 3})), DeleteIndResult::Deleted);
     EXPECT_EQ(gIndCount, 3);
+}
+
+TEST(OtherStationChild, Works) { OtherStationChild(); }
+
+// The question waits with the file free: a journal line another station
+// wrote on a marked account meanwhile keeps the account.
+TEST_F(IndexDelete, AnAccountAnotherStationUsedWhileTheQuestionWaitedIsKept) {
+    const QString root = book.drive().root();
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (r.text.startsWith(QStringLiteral("הינך מבצע מחיקת שורות אינדכס שסומנו")))
+            RunOtherStation(root, OtherStationJob::Journal, 2, "OtherStationChild.Works");
+    };
+    ui.answer(kMsgYes);
+    EXPECT_EQ(DeleteMarkedIndexAccounts(marks({1, 2})), DeleteIndResult::Referenced);
+    ui.whileShown = {};
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("שורה 2: קיימות בה שורות קליטה"))) << ui.lastText().toStdString();
+    EXPECT_EQ(indexBytes(), original);
+}
+
+// A rewrite that fails (a full disk) tells so after the file is let go; the
+// index and the window stay.
+TEST_F(IndexDelete, AFailedRewriteTellsWithTheFileFree) {
+    QPointer<frmDeleteInd> w = frmDeleteInd::Open();
+    w->grid()->setCell(CellProp::Checked, 3 + 1, 8, int(CellCheck::Checked));
+    ui.answer(kMsgYes);
+    {
+        FullDisk full(1000);
+        w->IshoorClick();
+    }
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("מחיקת שורות האינדכס לא בוצעה, האינדכס נשאר כפי שהיה")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.underMaintenanceLock.isEmpty());
+    EXPECT_EQ(indexBytes(), original);
+    EXPECT_EQ(gIndCount, 5);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    w->close();
 }
 
 TEST_F(IndexDelete, TheWindowChangesOnlyTheMarksAndDeletesOnConfirmation) {

@@ -12,6 +12,8 @@
 
 #include "shared/tikhooks.h"
 #include "LkhFixture.h"
+#include "support/FullDisk.h"
+#include "support/OtherStation.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/frmChangeSivoog.h"
@@ -408,6 +410,46 @@ TEST(DeleteLkhWindow, AnAccountWithMovementsIsRefused) {
     Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
     EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("לקוח (קוד K1")));
     EXPECT_EQ(gLkhFile.count(), 1);
+    EXPECT_TRUE(w->isVisible());
+    w->close();
+}
+
+// The question waits with the file free: an account another station wrote a
+// journal line on meanwhile is refused then; a rewrite that fails (a full
+// disk) tells so after the file is let go.
+TEST(DeleteLkhWindow, WhatHappensWhileTheQuestionWaitsIsCheckedUnderTheLockAndToldAfter) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("K1"), QStringLiteral("לקוח"), 10));
+    f.add(Account(QStringLiteral("K2"), QStringLiteral("שני"), 10));
+    const QByteArray before = f.file.read(QStringLiteral("lkh"));
+    auto* w = frmDeleteLkh::ShowDeleteLkh();
+    const auto mark = [w](const char* siduri) {
+        for (int r = 1; r < w->grid()->Rows(); ++r)
+            if (w->grid()->TextMatrix(r, 2) == QLatin1String(siduri))
+                w->grid()->setCell(CellProp::Checked, r, 6, int(CellCheck::Checked));
+    };
+    mark("1");
+    {
+        FullDisk full(1000);
+        f.ui.answer(kMsgYes);
+        Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
+    }
+    EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("מחיקת השורות לא בוצעה בגלל תקלה בכתיבת הקובץ")))
+        << f.ui.lastText().toStdString();
+    EXPECT_EQ(f.file.read(QStringLiteral("lkh")), before);
+
+    mark("2");
+    const QString root = f.file.drive().root();
+    f.ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (r.text.startsWith(QStringLiteral("הינך מבצע מחיקת שורות שסומנו")))
+            RunOtherStation(root, OtherStationJob::Journal, 2, "OtherStationChild.Works");
+    };
+    f.ui.answer(kMsgYes);
+    Child<QPushButton>(w, QStringLiteral("cmdIshoor"))->click();
+    f.ui.whileShown = {};
+    EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("שני (קוד K2"))) << f.ui.lastText().toStdString();
+    EXPECT_FALSE(f.ui.lastText().contains(QStringLiteral("(קוד K1")));
+    EXPECT_EQ(f.file.read(QStringLiteral("lkh")), before);
     EXPECT_TRUE(w->isVisible());
     w->close();
 }

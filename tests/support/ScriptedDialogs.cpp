@@ -2,6 +2,8 @@
 
 #include <QPrinter>
 
+#include "support/TempDrive.h"
+
 namespace kem::test {
 namespace {
 
@@ -42,11 +44,13 @@ bool ScriptedDialogs::choosePrinter(QPrinter& printer) {
 
 bool ScriptedDialogs::openFile(const FileDialogRequest& request, QString& path) {
     openRequests.append(request);
+    ExpectNoMaintenanceLock(QStringLiteral("the open dialog ") + request.title);
     return take(opens_, path);
 }
 
 bool ScriptedDialogs::saveFile(const FileDialogRequest& request, QString& path) {
     saveRequests.append(request);
+    ExpectNoMaintenanceLock(QStringLiteral("the save dialog ") + request.title);
     return take(saves_, path);
 }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include "masterdata/FormSupport.h"
+#include "support/TempDrive.h"
 
 namespace kem::test {
 
@@ -51,6 +52,7 @@ public:
 private:
     int run(QDialog* d) {
         shown.append(d->objectName());
+        ExpectNoMaintenanceLock(QStringLiteral("the window ") + d->objectName());
         if (steps_.empty()) {
             ADD_FAILURE() << "unexpected modal window " << d->objectName().toStdString();
             d->reject();

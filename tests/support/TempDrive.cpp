@@ -1,10 +1,13 @@
 #include "support/TempDrive.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
+#include "shared/tiklock.h"
 
 namespace kem::test {
 
@@ -30,11 +33,19 @@ QByteArray TempDrive::readFile(const QString& winPath) const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool ExpectNoMaintenanceLock(const QString& what) {
+    if (!TikMaintenanceHeld()) return true;
+    ADD_FAILURE() << "waits for the user while the business file is held for maintenance: " << what.toStdString();
+    return false;
+}
+
 ScriptedInteraction::ScriptedInteraction() { SetInteractionHandler(this); }
 ScriptedInteraction::~ScriptedInteraction() { SetInteractionHandler(nullptr); }
 
 int ScriptedInteraction::messageBox(const MsgBoxRequest& request) {
     shown.append(request);
+    if (!ExpectNoMaintenanceLock(QStringLiteral("the message box ") + request.text))
+        underMaintenanceLock.append(request.text);
     if (whileShown) whileShown(request);
     if (!answers_.empty()) {
         const int a = answers_.front();

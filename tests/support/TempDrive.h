@@ -32,6 +32,12 @@ private:
     QTemporaryDir dir_;
 };
 
+// Fails the test when this station holds a business file for maintenance
+// now (TikMaintenanceLock): `what` waits for the user, and the other stations
+// would wait to enter the file for as long. False then.
+bool ExpectNoMaintenanceLock(const QString& what);
+
+// A box shown under the maintenance lock fails the test (above).
 class ScriptedInteraction : public InteractionHandler {
 public:
     ScriptedInteraction();
@@ -50,6 +56,8 @@ public:
     }
 
     QList<MsgBoxRequest> shown;
+    // The texts of the boxes shown under the maintenance lock.
+    QStringList underMaintenanceLock;
     // Runs while each box is up, as the desktop's box runs its own event
     // loop then (nothing when empty).
     std::function<void(const MsgBoxRequest&)> whileShown;
