@@ -27,6 +27,9 @@ void SetTikMaintenanceWaitForTests(int ms);
 // this station's whose program is running now with business file `tik`.
 QStringList StationsWorkingIn(const QString& tik);
 
+// Whether this station holds a business file for maintenance now.
+bool TikMaintenanceHeld();
+
 // The exclusive lock of the current business file (gTikNumber) for the
 // length of a maintenance step. When other stations hold the file, the
 // lock is not taken: the message naming them has been shown (after a beep)
@@ -38,9 +41,6 @@ QStringList StationsWorkingIn(const QString& tik);
 // the user (a message box, a question, a dialog) may come up before it is
 // released. A question whose answer decides the step is asked before the
 // lock is taken; what the step has to tell comes after release().
-// Whether this station holds a business file for maintenance now.
-bool TikMaintenanceHeld();
-
 class TikMaintenanceLock {
 public:
     TikMaintenanceLock();
