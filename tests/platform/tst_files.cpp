@@ -769,7 +769,9 @@ TEST(CopyFileTo, CopiesInBlocksAndAFailedOrKilledCopyLeavesTheTargetAsItWas) {
     EXPECT_TRUE(drive.readFile(QStringLiteral("C:\\save\\new.zip")) == data);
     QFile::remove(drive.host(QStringLiteral("C:\\save\\new.zip")));
 
-    // Memory: a copy of 64 MiB in a process that may take 24 MiB more.
+    // Memory: a copy of 64 MiB in a process that may take 24 MiB more (not
+    // under the address sanitizer, whose own reservations the limit counts).
+#if !defined(__SANITIZE_ADDRESS__)
     const QString large = QStringLiteral("C:\\kem_win\\temp\\large.zip");
     drive.writeFile(large, Pattern(qint64(64) << 20));
     const long vm = VmSizeKiB();
@@ -783,6 +785,7 @@ TEST(CopyFileTo, CopiesInBlocksAndAFailedOrKilledCopyLeavesTheTargetAsItWas) {
     EXPECT_TRUE(WIFEXITED(small) && WEXITSTATUS(small) == 0) << small;
     EXPECT_TRUE(drive.readFile(QStringLiteral("C:\\save\\large.zip")) == drive.readFile(large));
     QFile::remove(drive.host(QStringLiteral("C:\\save\\large.zip")));
+#endif
 
     // A disk that fills up half way (the file may grow to one and a half
     // blocks), and a copy killed there; onto a new name and over an old file.
