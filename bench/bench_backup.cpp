@@ -1,7 +1,9 @@
 // Packs a business file of about 2 GiB (genbook's year several times over,
-// under other year numbers) into a backup archive and unpacks it again;
-// prints the time and speed of each against a plain read of the same files,
-// and the peak memory, which stays bounded whatever the file sizes.
+// under other year numbers) into a backup archive, copies the archive to
+// another folder as the copy step of the backup window does, and unpacks it
+// again; prints the time and speed of each against a plain read of the same
+// files, and the peak memory after each, which stays bounded whatever the
+// file sizes.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "backup/BackupFiles.h"
+#include "platform/FileSystem.h"
 #include "platform/ProcessMemory.h"
 #include "shared/mdlZip.h"
 #include "genbook.h"
@@ -73,6 +76,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double zipS = t.elapsed() / 1000.0;
+    const long zipPeak = PeakMiB();
+    const QString copy = dir.filePath(QStringLiteral("copy/0001_KEM.zip"));
+    QDir().mkpath(dir.filePath(QStringLiteral("copy")));
+    t.restart();
+    if (!CopyFileTo(archive, copy, true)) {
+        std::printf("copy failed\n");
+        return 1;
+    }
+    const double copyS = t.elapsed() / 1000.0;
+    const long copyPeak = PeakMiB();
+    QFile::remove(copy);
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     t.restart();
@@ -82,8 +96,10 @@ int main(int argc, char** argv) {
     }
     const double unzipS = t.elapsed() / 1000.0;
     std::printf("plain read: %.2f s (%.0f MiB/s)\n", readS, mib / readS);
-    std::printf("backup:     %.2f s (%.0f MiB/s), archive %.0f MiB\n", zipS, mib / zipS,
-                double(QFile(archive).size()) / (1 << 20));
+    const double archiveMib = double(QFile(archive).size()) / (1 << 20);
+    std::printf("backup:     %.2f s (%.0f MiB/s), archive %.0f MiB, peak memory %ld MiB\n", zipS, mib / zipS,
+                archiveMib, zipPeak);
+    std::printf("copy:       %.2f s (%.0f MiB/s), peak memory %ld MiB\n", copyS, archiveMib / copyS, copyPeak);
     std::printf("restore:    %.2f s (%.0f MiB/s)\n", unzipS, mib / unzipS);
     std::printf("peak memory: %ld MiB\n", PeakMiB());
     return 0;

@@ -82,6 +82,18 @@ const QString kNotCopied = QStringLiteral(".notcopied");
 
 } // namespace
 
+// Marks a run from its start to its end, whichever way it ends.
+class frmGibKemwin_Zip::RunningScope {
+public:
+    RunningScope(Run& running, Run run) : running_(running) { running_ = run; }
+    ~RunningScope() { running_ = Run::None; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    Run& running_;
+};
+
 frmGibKemwin_Zip::frmGibKemwin_Zip(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmGibKemwin_Zip"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -223,7 +235,8 @@ bool frmGibKemwin_Zip::PrepareTemp() {
 }
 
 void frmGibKemwin_Zip::RunBackup(int kind) {
-    if (kind < 1 || kind > 4) return;
+    if (kind < 1 || kind > 4 || running_ != Run::None) return;
+    const RunningScope running(running_, Run::Backup);
     CloseTikFiles();
     gLogoFile.close();
     filesClosed_ = true;
@@ -302,6 +315,7 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         ShowMessage(QStringLiteral("בוצע גיבוי לקבצי ") + year + QStringLiteral("\n") +
                         QStringLiteral("שם ונתיב הקבץ הינו ") + CurPath(archive),
                     QString(), true);
+        running_ = Run::None;
         close();
         return;
     }
@@ -408,7 +422,8 @@ void frmGibKemwin_Zip::ChooseRestoreArchive() {
 }
 
 void frmGibKemwin_Zip::RunRestore(int row) {
-    if (row < 0 || row > 4) return;
+    if (row < 0 || row > 4 || running_ != Run::None) return;
+    const RunningScope running(running_, Run::Restore);
     CloseTikFiles();
     filesClosed_ = true;
     lblItemList->setText(QStringLiteral("רשימת הקבצים לפתיחה"));
@@ -520,6 +535,20 @@ void frmGibKemwin_Zip::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmGibKemwin_Zip::closeEvent(QCloseEvent* e) {
+    // A run goes on to its end: the window that closed under it would open
+    // the year's files again in the middle of the packing or the unpacking
+    // and leave the run working in a window that is gone. At the end of the
+    // program (which is never held back) the run ends whole, and nothing
+    // waits for the user any more.
+    if (running_ != Run::None) {
+        e->ignore();
+        if (!gClosing)
+            Message(running_ == Run::Backup
+                        ? QStringLiteral("הגיבוי עדיין מתבצע\nניתן לסגור את החלון בסיום הגיבוי")
+                        : QStringLiteral("השיחזור עדיין מתבצע\nניתן לסגור את החלון בסיום השיחזור"),
+                    true);
+        return;
+    }
     QWidget::closeEvent(e);
     if (filesClosed_) {
         OpenFileLogoTik();

@@ -61,9 +61,14 @@ private:
     void progress(const QString& hostPath);
     void highlight(VsGrid* grid, int& lastRow);
 
+    // The run under way: while one works the window does not close.
+    enum class Run { None, Backup, Restore };
+    class RunningScope;
+
     bool animating_ = false;
     int zipLastRow_ = -1, unzipLastRow_ = -1;
     bool filesClosed_ = false;
+    Run running_ = Run::None;
 };
 
 } // namespace kem

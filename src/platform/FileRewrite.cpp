@@ -146,16 +146,38 @@ void FileRewrite::write(const void* data, qsizetype size) {
     written_ += size;
 }
 
-void FileRewrite::commit() {
+void FileRewrite::flush() {
     if (fd_ < 0) throw FileError(kErrBadFileName, temp_);
     if (::fsync(fd_) != 0) throw FileError(FileErrorFromErrno(errno), temp_);
     ::close(fd_);
     fd_ = -1;
+}
+
+void FileRewrite::commit() {
+    flush();
     const QByteArray from = QFile::encodeName(temp_);
     const QByteArray to = QFile::encodeName(target_);
     if (::rename(from.constData(), to.constData()) != 0) throw FileError(FileErrorFromErrno(errno), target_);
     committed_ = true;
     syncFolder(target_);
+}
+
+bool FileRewrite::commitAsNew() {
+    flush();
+    const QByteArray from = QFile::encodeName(temp_);
+    const QByteArray to = QFile::encodeName(target_);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) return false;
+        // A file system that cannot rename without replacing: the name is
+        // looked at once more just before.
+        if (errno != EINVAL && errno != ENOSYS) throw FileError(FileErrorFromErrno(errno), target_);
+        struct stat st {};
+        if (::lstat(to.constData(), &st) == 0) return false;
+        if (::rename(from.constData(), to.constData()) != 0) throw FileError(FileErrorFromErrno(errno), target_);
+    }
+    committed_ = true;
+    syncFolder(target_);
+    return true;
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& data, int mode, int group) {

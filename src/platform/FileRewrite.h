@@ -49,10 +49,16 @@ public:
     qint64 written() const { return written_; }
     // Flushes and renames over the target. Throws FileError.
     void commit();
+    // Flushes and gives the temporary the target's name only when no file
+    // has that name by then; false (the temporary removed) when one has.
+    // Throws FileError.
+    bool commitAsNew();
     // Host path of the temporary file being written.
     const QString& tempPath() const { return temp_; }
 
 private:
+    void flush();
+
     QString target_, temp_;
     int fd_ = -1;
     qint64 written_ = 0;

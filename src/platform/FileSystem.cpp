@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/RegularFile.h"
 #include "platform/cp1255.h"
@@ -42,16 +43,33 @@ bool CreateFolder(const QString& path) {
 bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     const QString src = HostPath(from);
     const QString dst = HostPath(to);
-    if (src.isEmpty() || dst.isEmpty() || !QFileInfo(src).isFile()) return false;
-    if (QFileInfo::exists(dst) && !overwrite) return false;
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (src.isEmpty() || dst.isEmpty()) return false;
+    struct stat st {};
+    if (!overwrite && ::lstat(QFile::encodeName(dst).constData(), &st) == 0) return false;
+    const int in = OpenRegularFile(src, O_RDONLY);
+    if (in < 0) return false;
+    bool copied = false;
     try {
-        WriteFileAtomically(dst, in.readAll());
-    } catch (...) {
-        return false;
+        FileRewrite out(dst, QString());
+        QByteArray block(qsizetype(kCopyBlockBytes), Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in, block.data(), size_t(block.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw FileError(FileErrorFromErrno(errno), src);
+            if (got == 0) break;
+            out.write(block.constData(), got);
+        }
+        if (!overwrite) {
+            copied = out.commitAsNew();
+        } else {
+            out.commit();
+            copied = true;
+        }
+    } catch (const FileError&) {
+        copied = false;
     }
-    return true;
+    ::close(in);
+    return copied;
 }
 
 bool DeleteFile(const QString& path) {

@@ -14,8 +14,13 @@ qint64 FileSize(const QString& path);
 QDateTime FileLastModified(const QString& path);
 // Creates the folder and its parents; true when it exists afterwards.
 bool CreateFolder(const QString& path);
-// Copies a file, replacing the destination when overwrite is true.
+// Copies a regular file, replacing the destination when overwrite is true
+// (otherwise a destination that exists is refused). The copy is written in
+// blocks to a temporary beside the destination, flushed and then renamed
+// into place: a failed or killed copy leaves the destination as it was.
 bool CopyFileTo(const QString& from, const QString& to, bool overwrite = true);
+// The size of the blocks CopyFileTo reads and writes.
+inline constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
 bool DeleteFile(const QString& path);
 // Names of the files (not folders) in a folder matching a wildcard pattern.
 QStringList ListFiles(const QString& folder, const QString& pattern = QStringLiteral("*"));

@@ -163,20 +163,39 @@ QString SafeEntryPath(const QString& raw) {
     return parts.join(u'/');
 }
 
+// The name an archive is written under until it is whole.
+QString PartialName(const QString& archivePath) { return archivePath + QStringLiteral(".partial"); }
+
+// Gives a whole archive written under its partial name the archive's own
+// name, on the disk before it does, so that a crash leaves the earlier
+// archive or the whole new one.
+bool PutInPlace(const QString& partial, const QString& archivePath) {
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    return synced &&
+           ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) == 0;
+}
+
 } // namespace
 
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
                  const ZipProgress& progress, QString* error) {
     QString root = rootFolder;
     if (!root.endsWith(u'/')) root += u'/';
-    std::unique_ptr<void, ZipCloser> zip(zipOpen64(QFile::encodeName(archivePath).constData(), APPEND_STATUS_CREATE));
+    // Written under a name of its own until it is whole: a packing that
+    // fails or is killed leaves no archive (and an earlier one of the name
+    // as it was).
+    const QString partial = PartialName(archivePath);
+    QFile::remove(partial);
+    std::unique_ptr<void, ZipCloser> zip(zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE));
     if (!zip) {
         SetError(error, QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath);
         return false;
     }
     auto fail = [&](const QString& text) {
-        zipClose(zip.release(), nullptr);
-        QFile::remove(archivePath);
+        if (zip) zipClose(zip.release(), nullptr);
+        QFile::remove(partial);
         SetError(error, text);
         return false;
     };
@@ -215,11 +234,8 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
             return fail(QStringLiteral("הקובץ ") + path + QStringLiteral(" השתנה או לא נקרא במלואו בזמן הגיבוי"));
         if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
     }
-    if (zipClose(zip.release(), nullptr) != ZIP_OK) {
-        QFile::remove(archivePath);
-        SetError(error, QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
-        return false;
-    }
+    if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+    if (!PutInPlace(partial, archivePath)) return fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath);
     return true;
 }
 
@@ -323,7 +339,7 @@ struct ZipEntryStream::Impl {
 
 ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryName) : d_(new Impl) {
     d_->archive = archivePath;
-    d_->partial = archivePath + QStringLiteral(".partial");
+    d_->partial = PartialName(archivePath);
     // Blocks in flight: one per worker, and one being filled.
     const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     for (int i = 0; i <= workers; ++i) {
@@ -377,14 +393,7 @@ bool ZipEntryStream::close(QString* error) {
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
     if (ok && zipClose(d_->zip.release(), nullptr) != ZIP_OK)
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
-    // On disk before it takes the archive's name, so that a crash leaves the
-    // earlier archive or the whole new one.
-    if (ok) {
-        const int fd = ::open(QFile::encodeName(d_->partial).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
-        if (fd >= 0) ::close(fd);
-    }
-    if (ok && ::rename(QFile::encodeName(d_->partial).constData(), QFile::encodeName(d_->archive).constData()) != 0)
+    if (ok && !PutInPlace(d_->partial, d_->archive))
         ok = d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + d_->archive);
     if (!ok) {
         d_->abandon();

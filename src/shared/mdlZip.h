@@ -18,8 +18,10 @@ using ZipProgress = std::function<void(const QString& path)>;
 // Packs the items (paths relative to rootFolder, host paths, "/" or "\"
 // separators; each also names its entry) into a new archive at archivePath,
 // replacing a file of that name. Items whose file is missing or empty, and
-// items ending in "zip", are passed over. Files are read in blocks. On any
-// failure the partial archive is removed and false returned, with the
+// items ending in "zip", are passed over. Files are read in blocks. The
+// archive is written as "<archivePath>.partial" and takes its name when it
+// is whole and on the disk; on any failure the partial archive is removed
+// (an earlier archive of the name stays) and false returned, with the
 // reason in *error.
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
                  const ZipProgress& progress = {}, QString* error = nullptr);

@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <minizip/zip.h>
 
@@ -369,6 +372,66 @@ TEST_F(BackupWindow, AnArchiveOfAnotherFileOrACancelledChoiceChangesNothing) {
     w->RunRestore(3);  // no file chosen
     EXPECT_EQ(ui.lastText(), QString(QChar(0x200E)) + QStringLiteral(" לא נבחר קובץ\nלכן לא יבוצע שיחזור"));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(BackupWindow, ClosingTheWindowWhileARunWorksIsRefusedAndTheRunEndsWhole) {
+    // A journal of a few blocks, so that the run has a while to go.
+    put("000125.klt", QByteArray(3 << 20, 'j'));
+    const auto before = snapshot();
+    w->show();
+    // While the journal is packed or unpacked, F10; at the next file the
+    // window's close as its frame asks for it, or, in the restore, the end of
+    // the program (which closes every window and is never held back).
+    bool programEnds = false;
+    int presses = 0;
+    QTimer press;
+    press.setInterval(0);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!w || w->ItemList->isHidden()) return;
+        const QString at = w->ItemList->text();
+        if (presses == 0 && at.endsWith(QStringLiteral("/000125.klt"))) {
+            ++presses;
+            QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+            QApplication::sendEvent(w, &f10);
+        } else if (presses == 1 && at.endsWith(QStringLiteral("/000125m.hms"))) {
+            ++presses;
+            gClosing = programEnds;
+            w->close();
+        }
+    });
+    press.start();
+    const auto refusals = [&](const QString& text) {
+        int n = 0;
+        for (const MsgBoxRequest& r : ui.shown) n += r.text == text;
+        return n;
+    };
+    backUpToSave();
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(refusals(QStringLiteral("הגיבוי עדיין מתבצע\nניתן לסגור את החלון בסיום הגיבוי")), 2);
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הועתק לנתיב שנבחר"))) << ui.lastText().toStdString();
+    const QStringList names = ZipEntryNames(host(QStringLiteral("C:\\save\\0001_KEM.zip")));
+    EXPECT_EQ(names.size(), 6) << names.join(u' ').toStdString();
+
+    put("000125.klt", "changed");
+    presses = 0;
+    programEnds = true;
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    gClosing = false;
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(refusals(QStringLiteral("השיחזור עדיין מתבצע\nניתן לסגור את החלון בסיום השיחזור")), 1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+
+    // Once the run has ended the window closes.
+    press.stop();
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(w, &f10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(BackupWindow, HostileArchivesChangeNoLiveFileAndWriteNothingOutside) {

@@ -2,6 +2,9 @@
 // never leaves its folder.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -194,6 +197,47 @@ TEST(Zip, PackingSkipsEmptyFilesArchivesAndMissingFilesAndUnpacksTheSame) {
     EXPECT_EQ(Read(target.filePath(QStringLiteral("0001/0001.hkm"))), QByteArray(100000, 'h'));
     EXPECT_EQ(Read(target.filePath(QStringLiteral("0001/000125.klt"))), QByteArray(3 << 20, 'k') + "end");
     EXPECT_EQ(Tree(target.path()).size(), 2);
+}
+
+TEST(Zip, APackingKilledOrFailedInTheMiddleLeavesNoArchiveUnderItsName) {
+    QTemporaryDir root, out;
+    Write(root.filePath(QStringLiteral("0001/000125.klt")), QByteArray(300000, 'j'));
+    Write(root.filePath(QStringLiteral("0001/0001.hkm")), "details");
+    const QStringList items{"0001/000125.klt", "0001/0001.hkm"};
+    const QString archive = out.filePath(QStringLiteral("00012025_05_03_2025.zip"));
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier archive" : "new");
+        if (earlier) ASSERT_TRUE(ZipFileList(root.path(), {"0001/0001.hkm"}, archive));
+        // The program killed as it reaches the second file.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ZipFileList(root.path(), items, archive, [](const QString& path) {
+                if (path.endsWith(QStringLiteral("0001.hkm"))) _exit(3);
+            });
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
+        const QStringList kept = earlier ? QStringList{"0001/0001.hkm"} : QStringList{};
+        EXPECT_EQ(ZipEntryNames(archive), kept);
+        EXPECT_EQ(QFileInfo::exists(archive), earlier);
+        // A file cut while it is packed stops the packing the same way.
+        const QString journal = root.filePath(QStringLiteral("0001/000125.klt"));
+        QString error;
+        EXPECT_FALSE(ZipFileList(root.path(), items, archive, [&](const QString& path) {
+            if (path == journal) QFile::resize(journal, 1000);
+        }, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("לא נקרא במלואו"))) << error.toStdString();
+        EXPECT_EQ(ZipEntryNames(archive), kept);
+        Write(journal, QByteArray(300000, 'j'));
+        // The next packing of the name goes through whole.
+        ASSERT_TRUE(ZipFileList(root.path(), items, archive));
+        EXPECT_EQ(ZipEntryNames(archive), items);
+        QFile::remove(archive);
+    }
+    // Nothing but the archives is left beside them.
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(Zip, BackslashAndSlashEntriesUnpackAlikeAndEmptyEntriesAreSkipped) {

@@ -2,9 +2,15 @@
 
 #include <atomic>
 
+#include <csignal>
+#include <functional>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <time.h>
 
 #include <QCoreApplication>
@@ -709,6 +715,112 @@ TEST(FileRewrite, PlantedLinkIsNotFollowedAndPermissionsAreKept) {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     EXPECT_EQ(ModeOf(drive.host(fresh)), 0666u & ~mask);
+}
+
+namespace {
+
+// Bytes that differ from block to block, so that a block out of place shows.
+QByteArray Pattern(qint64 size) {
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7 + i / 4093) & 0xFF);
+    return bytes;
+}
+
+// The kilobytes of address space the process has.
+long VmSizeKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+// CopyFileTo in a child process under limits the child sets first; the
+// child's wait status (exit 0: copied, 1: refused).
+int CopyInChild(const std::function<void()>& limit, const QString& from, const QString& to, bool overwrite) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        limit();
+        _exit(CopyFileTo(from, to, overwrite) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+} // namespace
+
+TEST(CopyFileTo, CopiesInBlocksAndAFailedOrKilledCopyLeavesTheTargetAsItWas) {
+    test::TempDrive drive;
+    const QString from = QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip");
+    const QString to = QStringLiteral("C:\\save\\0001_KEM.zip");
+    const QByteArray data = Pattern(kCopyBlockBytes * 3 + 12345);
+    drive.writeFile(from, data);
+    drive.writeFile(QStringLiteral("C:\\save\\other.txt"), "other");
+    const auto beside = [&] { return QDir(drive.host(QStringLiteral("C:\\save"))).entryList(QDir::Files | QDir::Hidden); };
+
+    ASSERT_TRUE(CopyFileTo(from, to, true));
+    EXPECT_TRUE(drive.readFile(to) == data);
+    EXPECT_EQ(beside(), (QStringList{"0001_KEM.zip", "other.txt"}));
+    // A target that exists is kept when it may not be replaced.
+    EXPECT_FALSE(CopyFileTo(QStringLiteral("C:\\save\\other.txt"), to, false));
+    EXPECT_TRUE(drive.readFile(to) == data);
+    EXPECT_TRUE(CopyFileTo(from, QStringLiteral("C:\\save\\new.zip"), false));
+    EXPECT_TRUE(drive.readFile(QStringLiteral("C:\\save\\new.zip")) == data);
+    QFile::remove(drive.host(QStringLiteral("C:\\save\\new.zip")));
+
+    // Memory: a copy of 64 MiB in a process that may take 24 MiB more (not
+    // under the address sanitizer, whose own reservations the limit counts).
+#if !defined(__SANITIZE_ADDRESS__)
+    const QString large = QStringLiteral("C:\\kem_win\\temp\\large.zip");
+    drive.writeFile(large, Pattern(qint64(64) << 20));
+    const long vm = VmSizeKiB();
+    ASSERT_GT(vm, 0);
+    const int small = CopyInChild(
+        [vm] {
+            const rlimit as{rlim_t(vm + 24 * 1024) * 1024, rlim_t(vm + 24 * 1024) * 1024};
+            ::setrlimit(RLIMIT_AS, &as);
+        },
+        large, QStringLiteral("C:\\save\\large.zip"), true);
+    EXPECT_TRUE(WIFEXITED(small) && WEXITSTATUS(small) == 0) << small;
+    EXPECT_TRUE(drive.readFile(QStringLiteral("C:\\save\\large.zip")) == drive.readFile(large));
+    QFile::remove(drive.host(QStringLiteral("C:\\save\\large.zip")));
+#endif
+
+    // A disk that fills up half way (the file may grow to one and a half
+    // blocks), and a copy killed there; onto a new name and over an old file.
+    struct Case {
+        bool killed, existing;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "killed " << c.killed << " existing " << c.existing);
+        QDir save(drive.host(QStringLiteral("C:\\save")));
+        for (const QString& f : beside())
+            if (f != QLatin1String("other.txt")) save.remove(f);
+        if (c.existing) drive.writeFile(to, "the earlier copy");
+        const int status = CopyInChild(
+            [&c] {
+                ::signal(SIGXFSZ, c.killed ? SIG_DFL : SIG_IGN);
+                const rlimit fsize{rlim_t(kCopyBlockBytes * 3 / 2), rlim_t(kCopyBlockBytes * 3 / 2)};
+                ::setrlimit(RLIMIT_FSIZE, &fsize);
+            },
+            from, to, true);
+        if (c.killed)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        if (c.existing)
+            EXPECT_EQ(drive.readFile(to), QByteArray("the earlier copy"));
+        else
+            EXPECT_FALSE(QFileInfo::exists(drive.host(to)));
+        EXPECT_TRUE(drive.readFile(from) == data);
+        // A failed copy takes its temporary away; a killed one leaves it
+        // under a name of its own.
+        QStringList names = beside();
+        names.removeAll(QStringLiteral("other.txt"));
+        names.removeAll(QStringLiteral("0001_KEM.zip"));
+        EXPECT_EQ(names.size(), c.killed ? 1 : 0) << names.join(u' ').toStdString();
+    }
 }
 
 TEST(DriveMap, ResolvesLettersCaseAndRelativePaths) {
