@@ -168,13 +168,15 @@ QString PartialName(const QString& archivePath) { return archivePath + QStringLi
 
 // Gives a whole archive written under its partial name the archive's own
 // name, on the disk before it does, so that a crash leaves the earlier
-// archive or the whole new one.
-bool PutInPlace(const QString& partial, const QString& archivePath) {
+// archive or the whole new one. Empty when done, else what failed.
+QString PutInPlace(const QString& partial, const QString& archivePath) {
     const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    return synced &&
-           ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) == 0;
+    if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath;
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        return QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath;
+    return {};
 }
 
 } // namespace
@@ -235,7 +237,7 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
     }
     if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
-    if (!PutInPlace(partial, archivePath)) return fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath);
+    if (const QString failed = PutInPlace(partial, archivePath); !failed.isEmpty()) return fail(failed);
     return true;
 }
 
@@ -393,8 +395,8 @@ bool ZipEntryStream::close(QString* error) {
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
     if (ok && zipClose(d_->zip.release(), nullptr) != ZIP_OK)
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
-    if (ok && !PutInPlace(d_->partial, d_->archive))
-        ok = d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + d_->archive);
+    if (ok)
+        if (const QString failed = PutInPlace(d_->partial, d_->archive); !failed.isEmpty()) ok = d_->fail(failed);
     if (!ok) {
         d_->abandon();
         SetError(error, d_->error);
