@@ -147,6 +147,17 @@ public:
 
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {} // the grid stores edits
 
+    // The editor covers its cell as the table draws it. A right-to-left
+    // table draws its grid line on a cell's left and the cell one pixel to
+    // the right of the rectangle it gives for it: the editor takes that pixel
+    // too, so that it neither hides the line between it and its neighbour nor
+    // leaves a strip of the cell showing on its right.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        if (editor && g_->isRightToLeft() && g_->showGrid()) editor->move(editor->x() + 1, editor->y());
+    }
+
     bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
         return false; // check boxes are toggled by the grid
     }

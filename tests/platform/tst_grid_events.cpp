@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QThread>
 
 #include "platform/GridTestUtil.h"
@@ -419,4 +422,94 @@ TEST(GridView, RowsMovedOutOfTheFixedRowsShowAgain) {
     g.AddItem(QStringLiteral("new"), 1);
     EXPECT_TRUE(g.isRowHidden(1));
     EXPECT_FALSE(g.isRowHidden(2));
+}
+
+// ---- The editor over its cell ----------------------------------------------------
+
+namespace {
+
+// The inside of cell (row, col) as the grid draws it, in the viewport: the
+// run of background between its grid lines, read from a picture of the grid
+// along the next row and the next column (neither current nor selected).
+QRect DrawnCell(VsGrid& g, int row, int col) {
+    const QImage img = g.viewport()->grab().toImage();
+    auto rect = [&g](int r, int c) { return g.visualRect(g.gridModel()->index(r, c)); };
+    const QRect area = img.rect();
+    const QRect cell = rect(row, col).intersected(area);
+    const int rowN = row + 1 < g.Rows() && area.contains(rect(row + 1, col).center()) ? row + 1 : row - 1;
+    int colN = col + 1 < g.Cols() ? col + 1 : col - 1;
+    if (!area.contains(rect(row, colN).center())) colN = col > 0 ? col - 1 : col + 1;
+    const int y = rect(rowN, col).center().y(), x = rect(row, colN).center().x();
+    const int cx = cell.center().x(), cy = cell.center().y();
+    int left = cx, right = cx, top = cy, bottom = cy;
+    const QRgb across = img.pixel(cx, y), down = img.pixel(x, cy);
+    while (left > 0 && img.pixel(left - 1, y) == across) --left;
+    while (right + 1 < img.width() && img.pixel(right + 1, y) == across) ++right;
+    while (top > 0 && img.pixel(x, top - 1) == down) --top;
+    while (bottom + 1 < img.height() && img.pixel(x, bottom + 1) == down) ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// "" when the open editor covers cell (row, col) exactly as it is drawn.
+std::string EditorOffItsCell(VsGrid& g, int row, int col) {
+    QWidget* ed = g.EditWindow();
+    if (!ed) return "no editor";
+    if (ed->parentWidget() != g.viewport()) return "the editor is not in the viewport";
+    ed->hide();
+    const QRect drawn = DrawnCell(g, row, col);
+    ed->show();
+    const QRect at = ed->geometry().intersected(g.viewport()->rect());
+    if (at == drawn) return {};
+    return QStringLiteral("editor x %1..%2 y %3..%4, cell drawn x %5..%6 y %7..%8")
+        .arg(at.left()).arg(at.right()).arg(at.top()).arg(at.bottom())
+        .arg(drawn.left()).arg(drawn.right()).arg(drawn.top()).arg(drawn.bottom())
+        .toStdString();
+}
+
+} // namespace
+
+// The editor opened on a cell covers that cell as it is drawn, in a
+// right-to-left grid as in a left-to-right one: not over the grid line or
+// the neighbour, nor leaving a strip of the cell uncovered, for narrow and
+// wide columns, the first and the last, a list, and with the grid scrolled
+// down and sideways before and while the editor is open.
+TEST(GridEditor, CoversItsCellAsItIsDrawn) {
+    for (const Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const char* side = dir == Qt::RightToLeft ? "right-to-left" : "left-to-right";
+        VsGrid g;
+        g.setLayoutDirection(dir);
+        g.setCols(9);
+        g.setRows(40);
+        g.setFixedRows(1);
+        const int twips[] = {300, 1800, 700, 2500, 450, 1200, 3000, 600, 2000};
+        for (int c = 0; c < 9; ++c) g.setColWidth(c, twips[c]);
+        g.setColComboList(5, QStringLiteral("1-מזומן|2-המחאה|3-כרטיס אשראי"));
+        g.setEditable(GridEditable::KeyboardMouse);
+        g.resize(520, 300);
+        g.show();
+        g.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(g.isRightToLeft(), dir == Qt::RightToLeft);
+        QScrollBar* h = g.horizontalScrollBar();
+        ASSERT_GT(h->maximum(), 0) << "the grid must scroll sideways";
+        const struct {
+            int row, col;
+            const char* what;
+        } cases[] = {{1, 0, "first column"}, {2, 8, "last column"}, {3, 1, "wide"},
+                     {4, 4, "narrow"},       {5, 5, "list"},        {33, 6, "scrolled down, widest"},
+                     {38, 7, "last rows"},   {6, 2, "third column"}};
+        for (const auto& c : cases) {
+            g.ShowCell(c.row, c.col);
+            g.Select(c.row, c.col);
+            g.EditCell();
+            QApplication::processEvents();
+            EXPECT_EQ(EditorOffItsCell(g, c.row, c.col), "") << side << ", " << c.what;
+            // Scrolled sideways while open, the editor moves with its cell.
+            h->setValue(h->value() == h->maximum() ? h->minimum() : h->maximum());
+            QApplication::processEvents();
+            if (g.viewport()->rect().intersects(g.visualRect(g.gridModel()->index(c.row, c.col))))
+                EXPECT_EQ(EditorOffItsCell(g, c.row, c.col), "") << side << ", " << c.what << ", scrolled while open";
+            g.FinishEditing(true);
+        }
+    }
 }
