@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -195,6 +199,26 @@ protected:
         case QEvent::KeyRelease: g_->editorKeyUp(static_cast<QKeyEvent*>(e)); return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: return g_->editorMouse(e);
+        // Every way of putting a text into the editor at once goes through
+        // the cell's key filter as typing does.
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::MiddleButton || !QApplication::clipboard()->supportsSelection()) return false;
+            auto* le = qobject_cast<QLineEdit*>(w);
+            if (!le || !le->rect().contains(m->position().toPoint())) return false;
+            paste(QApplication::clipboard()->text(QClipboard::Selection), le->cursorPositionAt(m->position().toPoint()));
+            return true;
+        }
+        case QEvent::ContextMenu: return contextMenu(static_cast<QContextMenuEvent*>(e));
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            auto* le = qobject_cast<QLineEdit*>(w);
+            // A move of the editor's own text inside it adds no character.
+            if (!le || d->source() == le || !d->mimeData()->hasText()) return false;
+            paste(d->mimeData()->text(), le->cursorPositionAt(d->position().toPoint()));
+            d->acceptProposedAction();
+            return true;
+        }
         case QEvent::ShortcutOverride: {
             // Keys the editor uses are not shortcuts of the window.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -213,10 +237,78 @@ protected:
         }
     }
 
+public:
+    // A text into the editor as if typed (at position `at`, else at the caret).
+    void paste(QString text, int at = -1) const;
+    bool contextMenu(QContextMenuEvent* e) const;
+
 private:
     VsGrid* g_;
     bool editing_;
 };
+
+// A text put into the editor at once (a paste, a drop) is typed: each of its
+// characters goes through KeyPressEdit at the caret in turn, so that every
+// rule of the cell (the characters it takes, its decimals) holds for it as
+// for the keys. One character refused and nothing of the text is taken: the
+// editor is left as it was and the note under the cell says why.
+void VsGridDelegate::paste(QString text, int at) const {
+    VsGrid* g = g_;
+    QPointer<QLineEdit> le = qobject_cast<QLineEdit*>(g->editor_.data());
+    if (!g->editing_ || !le || le->isReadOnly()) return;
+    // A cell copied from a spreadsheet or a grid ends with its line end.
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    if (text.isEmpty()) return;
+    // Several cells or lines (a tab, a line end inside) are not one cell's
+    // text; nor is any other control character, which no key would type.
+    for (const QChar ch : text)
+        if (ch.unicode() < 32 || ch.unicode() == 127) {
+            g->ShowEditHint(QStringLiteral("ההדבקה לא נקלטה: הטקסט אינו מתקבל בתא אחד"));
+            return;
+        }
+    QPointer<VsGrid> self(g);
+    const int r = g->editIndex_.row(), c = g->editIndex_.column();
+    const QString before = le->text();
+    const int caret = le->cursorPosition(), selStart = le->selectionStart();
+    const int selLength = int(le->selectedText().size());
+    if (at >= 0) le->setCursorPosition(at);
+    for (const QChar ch : text) {
+        int a = KeyAsciiOf(ch);
+        g->hintGiven_ = false;
+        emit g->KeyPressEdit(r, c, a);
+        if (!self || !le || !g->editing_ || g->editor_ != le) return; // the handler ended the edit
+        const QChar put = a == 0 ? QChar() : CharOfKeyAscii(a);
+        if (put.unicode() >= 32) {
+            // Told once, when the whole text is in.
+            const QSignalBlocker quiet(le.data());
+            le->insert(QString(put));
+            continue;
+        }
+        const QSignalBlocker quiet(le.data());
+        le->setText(before);
+        if (selLength > 0)
+            le->setSelection(selStart, selLength);
+        else
+            le->setCursorPosition(caret);
+        if (!g->hintGiven_)
+            g->ShowEditHint(QStringLiteral("ההדבקה לא נקלטה: התו \"") + ch + QStringLiteral("\" אינו מתקבל בתא זה"));
+        return;
+    }
+    g->editorChanged();
+}
+
+// The editor's own menu: its Paste is the paste of the keyboard.
+bool VsGridDelegate::contextMenu(QContextMenuEvent* e) const {
+    auto* le = qobject_cast<QLineEdit*>(g_->editor_.data());
+    if (!g_->editing_ || !le) return false;
+    std::unique_ptr<QMenu> menu(le->createStandardContextMenu());
+    for (QAction* a : menu->actions())
+        if (QObject::disconnect(a, SIGNAL(triggered()), le, SLOT(paste())) ||
+            QObject::disconnect(a, &QAction::triggered, le, &QLineEdit::paste))
+            QObject::connect(a, &QAction::triggered, g_, [this] { paste(QApplication::clipboard()->text()); });
+    menu->exec(e->globalPos());
+    return true;
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -1169,6 +1261,10 @@ bool VsGrid::editorKey(QKeyEvent* e) {
             if (!done && editor_) QApplication::sendEvent(editor_, other.get());
             return true;
         }
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        delegate_->paste(QApplication::clipboard()->text());
+        return true;
     }
     const QString t = e->text();
     if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
 
@@ -15,6 +16,7 @@
 #include "masterdata/frmChooseCust.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "masterdata/mdlChooseGrids.h"
+#include "platform/GridTestUtil.h"
 #include "platform/Interaction.h"
 #include "platform/VbKeys.h"
 #include "shared/mdlFunctions.h"
@@ -535,4 +537,26 @@ TEST(JournalKeys, TheAmountCellsNameTheKeysTheyDrop) {
     f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), digit);
     EXPECT_EQ(digit, 0);
     EXPECT_EQ(g->EditHint(), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+}
+
+// An amount pasted into the journal keeps the rule of its keys: refused
+// whole, with the note, where one of its characters would be.
+TEST(JournalKeys, APastedAmountKeepsTheRuleOfItsKeys) {
+    EditFixture f;
+    VsGrid* g = f.grid();
+    g->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    g->EditCell();
+    ASSERT_TRUE(g->IsEditing());
+    g->setEditText(QString());
+    const struct {
+        const char *pasted, *after, *note;
+    } cases[] = {{"12abc", "", "ההדבקה לא נקלטה: התו \"a\" אינו מתקבל בתא זה"},
+                 {"12.345", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                 {"1250.5", "1250.5", ""}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        test::press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        EXPECT_EQ(g->EditText(), QString::fromUtf8(c.after)) << c.pasted;
+        if (*c.note) EXPECT_EQ(g->EditHint(), QString::fromUtf8(c.note)) << c.pasted;
+    }
 }

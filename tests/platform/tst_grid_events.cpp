@@ -2,12 +2,18 @@
 // the mouse, header sorting.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTimer>
 #include <QThread>
 
 #include "platform/GridTestUtil.h"
@@ -510,6 +516,121 @@ TEST(GridEditor, CoversItsCellAsItIsDrawn) {
             if (g.viewport()->rect().intersects(g.visualRect(g.gridModel()->index(c.row, c.col))))
                 EXPECT_EQ(EditorOffItsCell(g, c.row, c.col), "") << side << ", " << c.what << ", scrolled while open";
             g.FinishEditing(true);
+        }
+    }
+}
+
+// ---- Pastes through the key filter ---------------------------------------------
+
+namespace {
+
+// An amount cell's key filter, as the document lines and the journal have:
+// digits, the point and the minus sign, two decimals.
+void AmountFilter(VsGrid& g) {
+    QObject::connect(&g, &VsGrid::KeyPressEdit, [&g](int, int, int& key) {
+        const bool digit = key >= '0' && key <= '9';
+        if (!digit && key != kKeyBack && key != kKeyReturn && key != '-' && key != '.') key = 0;
+        g.LimitEditDecimals(key, 2);
+    });
+}
+
+QLineEdit* OpenAmountEditor(VsGrid& g, const QString& text) {
+    g.setTextMatrix(1, 2, text);
+    g.Select(1, 2);
+    g.EditCell();
+    auto* le = qobject_cast<QLineEdit*>(g.EditWindow());
+    if (le) le->setCursorPosition(int(le->text().size()));
+    return le;
+}
+
+} // namespace
+
+// A paste is typed: a text the cell's filter would refuse somewhere is not
+// taken at all, with the note under the cell; a good one is taken whole, as
+// its keys would be. Each way of pasting: Ctrl+V, Shift+Insert, the editor's
+// menu, a drop.
+TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    AmountFilter(g);
+    int changes = 0;
+    QObject::connect(&g, &VsGrid::ChangeEdit, [&] { ++changes; });
+    const QString decimals = QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה");
+    const struct {
+        const char* cell;
+        const char* pasted;
+        const char* after;  // the editor's text afterwards
+        const char* note;   // what the note under the cell names, "" none
+    } cases[] = {
+        {"", "1e20", "", "\"e\""},
+        {"", "12abc", "", "\"a\""},
+        {"5", "1,234", "5", "\",\""},
+        {"", "12.345", "", "decimals"},
+        {"1.2", "34", "1.2", "decimals"},
+        {"", "1250.50\n", "1250.50", ""},
+        {"7", "-3.25", "7-3.25", ""},
+        {"", "12\t34", "", "אינו מתקבל בתא אחד"},
+    };
+    const char* ways[] = {"Ctrl+V", "Shift+Insert", "menu", "drop"};
+    for (const char* way : ways) {
+        for (const auto& c : cases) {
+            const QString what = QStringLiteral("%1 of \"%2\"").arg(QLatin1String(way), QString::fromUtf8(c.pasted));
+            QLineEdit* le = OpenAmountEditor(g, QString::fromUtf8(c.cell));
+            ASSERT_NE(le, nullptr) << what.toStdString();
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            changes = 0;
+            const QString way_ = QLatin1String(way);
+            if (way_ == QLatin1String("Ctrl+V")) {
+                press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+            } else if (way_ == QLatin1String("Shift+Insert")) {
+                press(g, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+            } else if (way_ == QLatin1String("menu")) {
+                bool triggered = false;
+                QTimer::singleShot(0, [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu) return;
+                    for (QAction* a : menu->actions())
+                        if (const QString t = a->text().remove(QLatin1Char('&'));
+                            t.startsWith(QLatin1String("Paste")) || t.startsWith(QStringLiteral("הדבק"))) {
+                            triggered = true;
+                            menu->close();
+                            a->trigger();
+                        }
+                    if (!triggered) menu->close();
+                });
+                QContextMenuEvent e(QContextMenuEvent::Mouse, le->rect().center(), le->mapToGlobal(le->rect().center()));
+                // Looked at as the menu closes: a menu closing on the
+                // offscreen platform leaves no window active, which ends the
+                // edit as leaving the program would.
+                QApplication::sendEvent(le, &e);
+                ASSERT_TRUE(triggered) << "the editor's menu offers Paste";
+            } else {
+                auto* mime = new QMimeData;
+                mime->setText(QString::fromUtf8(c.pasted));
+                const QPointF end(le->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+                QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(le, &enter);
+                QDragMoveEvent move(end.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(le, &move);
+                QDropEvent drop(end, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(le, &drop);
+                delete mime;
+            }
+            EXPECT_TRUE(g.IsEditing()) << what.toStdString();
+            EXPECT_EQ(g.EditText().toStdString(), std::string(c.after)) << what.toStdString();
+            const QString note = QString::fromUtf8(c.note);
+            if (note.isEmpty()) {
+                EXPECT_EQ(g.EditHint(), QString()) << what.toStdString();
+                EXPECT_EQ(changes, 1) << what.toStdString();
+            } else {
+                EXPECT_TRUE(g.EditHint().contains(note == QLatin1String("decimals") ? decimals : note))
+                    << what.toStdString() << ": " << g.EditHint().toStdString();
+                EXPECT_EQ(changes, 0) << what.toStdString();
+            }
+            g.FinishEditing(true);
+            if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+            QApplication::processEvents();
+            g.activateWindow();
+            QApplication::processEvents();
         }
     }
 }
