@@ -6,16 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -27,6 +23,7 @@
 
 #include "platform/PlainDecimal.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 
 namespace kem {
@@ -201,24 +198,12 @@ protected:
         case QEvent::MouseButtonDblClick: return g_->editorMouse(e);
         // Every way of putting a text into the editor at once goes through
         // the cell's key filter as typing does.
-        case QEvent::MouseButtonRelease: {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() != Qt::MiddleButton || !QApplication::clipboard()->supportsSelection()) return false;
-            auto* le = qobject_cast<QLineEdit*>(w);
-            if (!le || !le->rect().contains(m->position().toPoint())) return false;
-            paste(QApplication::clipboard()->text(QClipboard::Selection), le->cursorPositionAt(m->position().toPoint()));
-            return true;
-        }
-        case QEvent::ContextMenu: return contextMenu(static_cast<QContextMenuEvent*>(e));
-        case QEvent::Drop: {
-            auto* d = static_cast<QDropEvent*>(e);
-            auto* le = qobject_cast<QLineEdit*>(w);
-            // A move of the editor's own text inside it adds no character.
-            if (!le || d->source() == le || !d->mimeData()->hasText()) return false;
-            paste(d->mimeData()->text(), le->cursorPositionAt(d->position().toPoint()));
-            d->acceptProposedAction();
-            return true;
-        }
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            if (auto* le = qobject_cast<QLineEdit*>(w))
+                return PasteEvent(le, e, [this](const QString& text, int at) { paste(text, at); });
+            return false;
         case QEvent::ShortcutOverride: {
             // Keys the editor uses are not shortcuts of the window.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -239,8 +224,7 @@ protected:
 
 public:
     // A text into the editor as if typed (at position `at`, else at the caret).
-    void paste(QString text, int at = -1) const;
-    bool contextMenu(QContextMenuEvent* e) const;
+    void paste(const QString& text, int at = -1) const;
 
 private:
     VsGrid* g_;
@@ -252,62 +236,21 @@ private:
 // rule of the cell (the characters it takes, its decimals) holds for it as
 // for the keys. One character refused and nothing of the text is taken: the
 // editor is left as it was and the note under the cell says why.
-void VsGridDelegate::paste(QString text, int at) const {
+void VsGridDelegate::paste(const QString& text, int at) const {
     VsGrid* g = g_;
     QPointer<QLineEdit> le = qobject_cast<QLineEdit*>(g->editor_.data());
-    if (!g->editing_ || !le || le->isReadOnly()) return;
-    // A cell copied from a spreadsheet or a grid ends with its line end.
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
-    if (text.isEmpty()) return;
-    // Several cells or lines (a tab, a line end inside) are not one cell's
-    // text; nor is any other control character, which no key would type.
-    for (const QChar ch : text)
-        if (ch.unicode() < 32 || ch.unicode() == 127) {
-            g->ShowEditHint(QStringLiteral("ההדבקה לא נקלטה: הטקסט אינו מתקבל בתא אחד"));
-            return;
-        }
+    if (!g->editing_ || !le) return;
     QPointer<VsGrid> self(g);
     const int r = g->editIndex_.row(), c = g->editIndex_.column();
-    const QString before = le->text();
-    const int caret = le->cursorPosition(), selStart = le->selectionStart();
-    const int selLength = int(le->selectedText().size());
-    if (at >= 0) le->setCursorPosition(at);
-    for (const QChar ch : text) {
-        int a = KeyAsciiOf(ch);
+    QChar refused;
+    const Typed typed = TypeText(le, text, at, [&](int& a) {
         g->hintGiven_ = false;
         emit g->KeyPressEdit(r, c, a);
-        if (!self || !le || !g->editing_ || g->editor_ != le) return; // the handler ended the edit
-        const QChar put = a == 0 ? QChar() : CharOfKeyAscii(a);
-        if (put.unicode() >= 32) {
-            // Told once, when the whole text is in.
-            const QSignalBlocker quiet(le.data());
-            le->insert(QString(put));
-            continue;
-        }
-        const QSignalBlocker quiet(le.data());
-        le->setText(before);
-        if (selLength > 0)
-            le->setSelection(selStart, selLength);
-        else
-            le->setCursorPosition(caret);
-        if (!g->hintGiven_)
-            g->ShowEditHint(QStringLiteral("ההדבקה לא נקלטה: התו \"") + ch + QStringLiteral("\" אינו מתקבל בתא זה"));
-        return;
-    }
-    g->editorChanged();
-}
-
-// The editor's own menu: its Paste is the paste of the keyboard.
-bool VsGridDelegate::contextMenu(QContextMenuEvent* e) const {
-    auto* le = qobject_cast<QLineEdit*>(g_->editor_.data());
-    if (!g_->editing_ || !le) return false;
-    std::unique_ptr<QMenu> menu(le->createStandardContextMenu());
-    for (QAction* a : menu->actions())
-        if (QObject::disconnect(a, SIGNAL(triggered()), le, SLOT(paste())) ||
-            QObject::disconnect(a, &QAction::triggered, le, &QLineEdit::paste))
-            QObject::connect(a, &QAction::triggered, g_, [this] { paste(QApplication::clipboard()->text()); });
-    menu->exec(e->globalPos());
-    return true;
+        return self && le && g->editing_ && g->editor_ == le; // else the handler ended the edit
+    }, &refused);
+    if (!self) return;
+    if (typed == Typed::All) g->editorChanged();
+    if (typed == Typed::Refused && !g->hintGiven_) g->ShowEditHint(PasteRefusedNote(refused, QStringLiteral("בתא זה")));
 }
 
 // ---------------------------------------------------------------- construction
@@ -1350,60 +1293,25 @@ void VsGrid::refusedChar(QChar ch) {
 QString VsGrid::EditTextWith(QChar ch) const {
     auto* le = qobject_cast<QLineEdit*>(editor_.data());
     if (!editing_ || !le) return QString();
-    QString t = le->text();
-    if (le->hasSelectedText()) {
-        const int at = le->selectionStart();
-        return t.replace(at, le->selectedText().size(), QString(ch));
-    }
-    return t.insert(le->cursorPosition(), ch);
+    return TextWithTyped(le, ch);
 }
 
 void VsGrid::ShowEditHint(const QString& text) {
     hintGiven_ = true;
     if (!editHint_) {
-        editHint_ = new QLabel(this);
-        editHint_->setObjectName(QStringLiteral("editHint"));
-        editHint_->setFrameShape(QFrame::Box);
-        editHint_->setAutoFillBackground(true);
-        QPalette pal = editHint_->palette();
-        pal.setColor(QPalette::Window, QColor(255, 255, 225));
-        pal.setColor(QPalette::WindowText, QColor(160, 0, 0));
-        editHint_->setPalette(pal);
-        editHint_->setMargin(3);
-        editHintTimer_ = new QTimer(this);
-        editHintTimer_->setSingleShot(true);
-        connect(editHintTimer_, &QTimer::timeout, editHint_, &QLabel::hide);
+        editHint_ = NewNoteLabel(this, QStringLiteral("editHint"));
+        editHintTimer_ = editHint_->findChild<QTimer*>();
     }
-    editHint_->setText(text);
-    editHint_->adjustSize();
     const QModelIndex at = editing_ ? QModelIndex(editIndex_) : m_->index(row_, col_);
     QRect cell = visualRect(at);
     cell.moveTopLeft(viewport()->mapTo(this, cell.topLeft()));
-    const int w = editHint_->width(), h = editHint_->height();
-    int x = isRightToLeft() ? cell.right() - w : cell.left();
-    int y = cell.bottom() + 2;
-    if (y + h > height()) y = cell.top() - h - 2;
-    x = std::clamp(x, 0, std::max(0, width() - w));
-    y = std::max(0, y);
-    editHint_->move(x, y);
-    editHint_->show();
-    editHint_->raise();
-    editHintTimer_->start(4000);
+    ShowNoteUnder(editHint_, text, cell, isRightToLeft());
 }
 
 bool VsGrid::LimitEditDecimals(int& keyAscii, int places) {
-    if (keyAscii < '0' || keyAscii > '9') return false;
-    const QString t = EditTextWith(QChar(keyAscii));
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    if (point < 0) return false;
-    int digits = 0;
-    for (qsizetype i = point + 1; i < t.size(); ++i)
-        if (t[i].isDigit()) ++digits;
-    if (digits <= places) return false;
+    if (keyAscii < '0' || keyAscii > '9' || !TooManyDecimals(EditTextWith(QChar(keyAscii)), places)) return false;
     keyAscii = 0;
-    ShowEditHint(places == 2 ? QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה")
-                             : QStringLiteral("מותרות עד ") + QString::number(places) +
-                                   QStringLiteral(" ספרות אחרי הנקודה"));
+    ShowEditHint(DecimalsNote(places));
     return true;
 }
 

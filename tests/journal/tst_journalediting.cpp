@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "JournalFixture.h"
@@ -18,6 +19,7 @@
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/GridTestUtil.h"
 #include "platform/Interaction.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "shared/mdlFunctions.h"
 #include "shared/optionflags.h"
@@ -537,6 +539,41 @@ TEST(JournalKeys, TheAmountCellsNameTheKeysTheyDrop) {
     f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), digit);
     EXPECT_EQ(digit, 0);
     EXPECT_EQ(g->EditHint(), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+}
+
+// The amount box of the double entry between balance accounts takes digits
+// and the point, two decimals, typed or pasted; a refusal is named under it.
+// The box of the movement number to go to keeps its rule for pastes too.
+TEST(JournalKeys, TheJournalsBoxesKeepTheirKeyRulesForPastes) {
+    EditFixture f;
+    auto* box = f.w->findChild<QLineEdit*>(QStringLiteral("txtSchoom"));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char *pasted, *after, *note;
+    } cases[] = {{"1e5", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בשדה זה"},
+                 {"120.555", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                 {"120.55", "120.55", ""}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(box, &down);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.after)) << c.pasted;
+        if (*c.note) EXPECT_EQ(FieldNote(box), QString::fromUtf8(c.note)) << c.pasted;
+    }
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(box, &letter);
+    EXPECT_EQ(box->text(), QStringLiteral("120.55"));
+    EXPECT_EQ(FieldNote(box), QStringLiteral("התו \"x\" אינו מתקבל בשדה זה"));
+
+    // The movement number to go to takes what its key handler takes.
+    auto* tnua = f.w->findChild<QLineEdit*>(QStringLiteral("txtTnua"));
+    ASSERT_NE(tnua, nullptr);
+    for (const char* pasted : {"12a", "12"}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(tnua, &down);
+    }
+    EXPECT_EQ(tnua->text(), QStringLiteral("12"));
 }
 
 // An amount pasted into the journal keeps the rule of its keys: refused

@@ -568,7 +568,7 @@ TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
         {"1.2", "34", "1.2", "decimals"},
         {"", "1250.50\n", "1250.50", ""},
         {"7", "-3.25", "7-3.25", ""},
-        {"", "12\t34", "", "אינו מתקבל בתא אחד"},
+        {"", "12\t34", "", "מעבר שורה או טאב"},
     };
     const char* ways[] = {"Ctrl+V", "Shift+Insert", "menu", "drop"};
     for (const char* way : ways) {
