@@ -1298,10 +1298,7 @@ QString VsGrid::EditTextWith(QChar ch) const {
 
 void VsGrid::ShowEditHint(const QString& text) {
     hintGiven_ = true;
-    if (!editHint_) {
-        editHint_ = NewNoteLabel(this, QStringLiteral("editHint"));
-        editHintTimer_ = editHint_->findChild<QTimer*>();
-    }
+    if (!editHint_) editHint_ = NewNoteLabel(this, QStringLiteral("editHint"));
     const QModelIndex at = editing_ ? QModelIndex(editIndex_) : m_->index(row_, col_);
     QRect cell = visualRect(at);
     cell.moveTopLeft(viewport()->mapTo(this, cell.topLeft()));
