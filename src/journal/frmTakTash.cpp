@@ -23,6 +23,7 @@
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
@@ -249,6 +250,8 @@ void frmTakTash::build() {
     connect(cmdHiuvHodshi, &QPushButton::clicked, this, [this] { cmdHiuvHodshiClick(); });
     connect(cmdBdikatKfilutAshozaot, &QPushButton::clicked, this, [this] { cmdBdikatKfilutAshozaotClick(); });
     txtTnua->installEventFilter(this);
+    // Its characters, typed or pasted, through its key handler.
+    SetBoxKeyRule(txtTnua, [this](int& key, QString&) { txtTnuaKeyPress(key); });
 
     connect(VsT, &VsGrid::BeforeEdit, this, &frmTakTash::onBeforeEdit);
     connect(VsT, &VsGrid::BeforeRowColChange, this, &frmTakTash::onBeforeRowColChange);
@@ -734,15 +737,15 @@ bool frmTakTash::eventFilter(QObject* watched, QEvent* e) {
         close();
         return true;
     }
-    if (watched == txtSchoom && !k->text().isEmpty()) {
-        const QChar ch = k->text().at(0);
-        if (!(ch.isDigit() && ch.unicode() < 128) && ch != QLatin1Char('.') && k->key() != Qt::Key_Backspace) {
-            Beep();
-            return true;
-        }
-        return false;
+    // The amount's characters, typed or pasted, pass its rule (buildFrames);
+    // of the other keys it takes Backspace alone.
+    if (watched == txtSchoom && !k->text().isEmpty() && k->text().at(0).unicode() < 32 &&
+        k->key() != Qt::Key_Backspace && !k->matches(QKeySequence::Paste)) {
+        Beep();
+        return true;
     }
-    if (watched == txtTnua && !k->text().isEmpty()) {
+    if (watched == txtTnua && !k->text().isEmpty() && k->text().at(0).unicode() < 32 &&
+        !k->matches(QKeySequence::Paste)) {
         int ascii = KeyAsciiOf(k->text().at(0));
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) ascii = kKeyReturn;
         if (k->key() == Qt::Key_Escape) ascii = kKeyEscape;

@@ -25,6 +25,7 @@
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
@@ -129,6 +130,14 @@ void frmTakTash::buildFrames() {
     txtAsmachta = FrameBox(Fra1, QStringLiteral("txtAsmachta"), 9);
     txtSchoom = FrameBox(Fra1, QStringLiteral("txtSchoom"), 11);
     txtSchoom->installEventFilter(this);
+    // Digits and the point, two decimals, as the journal's amount cells.
+    SetBoxKeyRule(txtSchoom, [this](int& key, QString& note) {
+        const bool ok = (key >= '0' && key <= '9') || key == '.';
+        if (ok && !(key != '.' && TooManyDecimals(TextWithTyped(txtSchoom, QChar(key)), 2))) return;
+        if (ok) note = DecimalsNote(2);
+        Beep();
+        key = 0;
+    });
     for (QLineEdit* e : {txtYom, txtHodesh}) e->setFixedWidth(TwipsToPixels(450));
     txtShana->setFixedWidth(TwipsToPixels(700));
     auto* date = new QHBoxLayout;

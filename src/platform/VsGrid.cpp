@@ -23,6 +23,7 @@
 
 #include "platform/PlainDecimal.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 
 namespace kem {
@@ -147,6 +148,17 @@ public:
 
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {} // the grid stores edits
 
+    // The editor covers its cell as the table draws it. A right-to-left
+    // table draws its grid line on a cell's left and the cell one pixel to
+    // the right of the rectangle it gives for it: the editor takes that pixel
+    // too, so that it neither hides the line between it and its neighbour nor
+    // leaves a strip of the cell showing on its right.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        if (editor && g_->isRightToLeft() && g_->showGrid()) editor->move(editor->x() + 1, editor->y());
+    }
+
     bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override {
         return false; // check boxes are toggled by the grid
     }
@@ -184,6 +196,14 @@ protected:
         case QEvent::KeyRelease: g_->editorKeyUp(static_cast<QKeyEvent*>(e)); return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: return g_->editorMouse(e);
+        // Every way of putting a text into the editor at once goes through
+        // the cell's key filter as typing does.
+        case QEvent::MouseButtonRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            if (auto* le = qobject_cast<QLineEdit*>(w))
+                return PasteEvent(le, e, [this](const QString& text, int at) { paste(text, at); });
+            return false;
         case QEvent::ShortcutOverride: {
             // Keys the editor uses are not shortcuts of the window.
             auto* k = static_cast<QKeyEvent*>(e);
@@ -202,10 +222,36 @@ protected:
         }
     }
 
+public:
+    // A text into the editor as if typed (at position `at`, else at the caret).
+    void paste(const QString& text, int at = -1) const;
+
 private:
     VsGrid* g_;
     bool editing_;
 };
+
+// A text put into the editor at once (a paste, a drop) is typed: each of its
+// characters goes through KeyPressEdit at the caret in turn, so that every
+// rule of the cell (the characters it takes, its decimals) holds for it as
+// for the keys. One character refused and nothing of the text is taken: the
+// editor is left as it was and the note under the cell says why.
+void VsGridDelegate::paste(const QString& text, int at) const {
+    VsGrid* g = g_;
+    QPointer<QLineEdit> le = qobject_cast<QLineEdit*>(g->editor_.data());
+    if (!g->editing_ || !le) return;
+    QPointer<VsGrid> self(g);
+    const int r = g->editIndex_.row(), c = g->editIndex_.column();
+    QChar refused;
+    const Typed typed = TypeText(le, text, at, [&](int& a) {
+        g->hintGiven_ = false;
+        emit g->KeyPressEdit(r, c, a);
+        return self && le && g->editing_ && g->editor_ == le; // else the handler ended the edit
+    }, &refused);
+    if (!self) return;
+    if (typed == Typed::All) g->editorChanged();
+    if (typed == Typed::Refused && !g->hintGiven_) g->ShowEditHint(PasteRefusedNote(refused, QStringLiteral("בתא זה")));
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -1159,6 +1205,10 @@ bool VsGrid::editorKey(QKeyEvent* e) {
             return true;
         }
     }
+    if (e->matches(QKeySequence::Paste)) {
+        delegate_->paste(QApplication::clipboard()->text());
+        return true;
+    }
     const QString t = e->text();
     if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         int a = KeyAsciiOf(t[0]);
@@ -1243,60 +1293,22 @@ void VsGrid::refusedChar(QChar ch) {
 QString VsGrid::EditTextWith(QChar ch) const {
     auto* le = qobject_cast<QLineEdit*>(editor_.data());
     if (!editing_ || !le) return QString();
-    QString t = le->text();
-    if (le->hasSelectedText()) {
-        const int at = le->selectionStart();
-        return t.replace(at, le->selectedText().size(), QString(ch));
-    }
-    return t.insert(le->cursorPosition(), ch);
+    return TextWithTyped(le, ch);
 }
 
 void VsGrid::ShowEditHint(const QString& text) {
     hintGiven_ = true;
-    if (!editHint_) {
-        editHint_ = new QLabel(this);
-        editHint_->setObjectName(QStringLiteral("editHint"));
-        editHint_->setFrameShape(QFrame::Box);
-        editHint_->setAutoFillBackground(true);
-        QPalette pal = editHint_->palette();
-        pal.setColor(QPalette::Window, QColor(255, 255, 225));
-        pal.setColor(QPalette::WindowText, QColor(160, 0, 0));
-        editHint_->setPalette(pal);
-        editHint_->setMargin(3);
-        editHintTimer_ = new QTimer(this);
-        editHintTimer_->setSingleShot(true);
-        connect(editHintTimer_, &QTimer::timeout, editHint_, &QLabel::hide);
-    }
-    editHint_->setText(text);
-    editHint_->adjustSize();
+    if (!editHint_) editHint_ = NewNoteLabel(this, QStringLiteral("editHint"));
     const QModelIndex at = editing_ ? QModelIndex(editIndex_) : m_->index(row_, col_);
     QRect cell = visualRect(at);
     cell.moveTopLeft(viewport()->mapTo(this, cell.topLeft()));
-    const int w = editHint_->width(), h = editHint_->height();
-    int x = isRightToLeft() ? cell.right() - w : cell.left();
-    int y = cell.bottom() + 2;
-    if (y + h > height()) y = cell.top() - h - 2;
-    x = std::clamp(x, 0, std::max(0, width() - w));
-    y = std::max(0, y);
-    editHint_->move(x, y);
-    editHint_->show();
-    editHint_->raise();
-    editHintTimer_->start(4000);
+    ShowNoteUnder(editHint_, text, cell, isRightToLeft());
 }
 
 bool VsGrid::LimitEditDecimals(int& keyAscii, int places) {
-    if (keyAscii < '0' || keyAscii > '9') return false;
-    const QString t = EditTextWith(QChar(keyAscii));
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    if (point < 0) return false;
-    int digits = 0;
-    for (qsizetype i = point + 1; i < t.size(); ++i)
-        if (t[i].isDigit()) ++digits;
-    if (digits <= places) return false;
+    if (keyAscii < '0' || keyAscii > '9' || !TooManyDecimals(EditTextWith(QChar(keyAscii)), places)) return false;
     keyAscii = 0;
-    ShowEditHint(places == 2 ? QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה")
-                             : QStringLiteral("מותרות עד ") + QString::number(places) +
-                                   QStringLiteral(" ספרות אחרי הנקודה"));
+    ShowEditHint(DecimalsNote(places));
     return true;
 }
 

@@ -61,7 +61,6 @@
 #include <QTableView>
 
 class QLabel;
-class QTimer;
 
 #include "platform/VsGridModel.h"
 
@@ -437,7 +436,6 @@ private:
     int editMaxLength_ = 0;
     int editDepth_ = 0;
     QLabel* editHint_ = nullptr;
-    QTimer* editHintTimer_ = nullptr;
     bool hintGiven_ = false; // ShowEditHint ran while a key was handled
 
     bool highlight_ = true;

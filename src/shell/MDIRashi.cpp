@@ -341,10 +341,16 @@ void MDIRashi::BackToMainMenu() {
 }
 
 void MDIRashi::SetMenusByModules() {
+    // While a work window is open (the size menu shown in place of the top
+    // menus) the top menus stay hidden: a document year opened on the way to
+    // a settings window applies these rules too. The return to the main menu
+    // applies them to the top menus.
+    const bool workWindow = rashi_[gSizeMenuIndex]->isVisible();
     for (const MenuChange& c : MenusByModules(gViewOnlyStation, CurrentFolder(), gShnatMas, ComputerDdmmyyyy())) {
         QAction* a = items_.value(c.name);
         if (!a) continue;
-        if (c.visible) a->setVisible(*c.visible);
+        const bool top = std::find(std::begin(rashi_), std::end(rashi_), a) != std::end(rashi_);
+        if (c.visible && !(top && workWindow)) a->setVisible(*c.visible);
         if (c.enabled) a->setEnabled(*c.enabled);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +32,7 @@ using namespace kem;
 using namespace kem::test;
 using kem::test::click;
 using kem::test::type;
+using kem::test::press;
 
 namespace {
 
@@ -420,6 +422,30 @@ TEST_F(Shmor, ALineSumTakesTwoDecimals) {
     type(*g, QStringLiteral("x"));
     EXPECT_EQ(g->EditHint(), QStringLiteral("התו \"x\" אינו מתקבל בתא זה"));
     EXPECT_EQ(g->EditText(), QStringLiteral("117.55"));
+}
+
+// A sum pasted into a line keeps the same rule: a text with a letter or a
+// third decimal is refused whole, with the note, and a good one is taken.
+TEST_F(Shmor, ALinePastedSumKeepsTheRuleOfItsKeys) {
+    invoice();
+    VsGrid* g = lines();
+    ActivateGrid(g);
+    g->Select(2, col("schoomkollelmam"));
+    g->EditCell();
+    ASSERT_TRUE(g->IsEditing());
+    const struct {
+        const char *pasted, *after, *note;
+    } cases[] = {{"1e20", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בתא זה"},
+                 {"117.555", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                 {"117.55", "117.55", ""}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        EXPECT_EQ(g->EditText(), QString::fromUtf8(c.after)) << c.pasted;
+        if (*c.note) EXPECT_EQ(g->EditHint(), QString::fromUtf8(c.note)) << c.pasted;
+    }
+    press(*g, Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_EQ(g->TextMatrix(2, col("schoomkollelmam")), QStringLiteral("117.55"));
 }
 
 TEST_F(Shmor, ANoteWhoseTotalHasTheOtherKindsSignIsSavedOnlyWhenConfirmed) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "JournalFixture.h"
@@ -15,7 +17,9 @@
 #include "masterdata/frmChooseCust.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "masterdata/mdlChooseGrids.h"
+#include "platform/GridTestUtil.h"
 #include "platform/Interaction.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "shared/mdlFunctions.h"
 #include "shared/optionflags.h"
@@ -535,4 +539,61 @@ TEST(JournalKeys, TheAmountCellsNameTheKeysTheyDrop) {
     f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), digit);
     EXPECT_EQ(digit, 0);
     EXPECT_EQ(g->EditHint(), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+}
+
+// The amount box of the double entry between balance accounts takes digits
+// and the point, two decimals, typed or pasted; a refusal is named under it.
+// The box of the movement number to go to keeps its rule for pastes too.
+TEST(JournalKeys, TheJournalsBoxesKeepTheirKeyRulesForPastes) {
+    EditFixture f;
+    auto* box = f.w->findChild<QLineEdit*>(QStringLiteral("txtSchoom"));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char *pasted, *after, *note;
+    } cases[] = {{"1e5", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בשדה זה"},
+                 {"120.555", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                 {"120.55", "120.55", ""}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(box, &down);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.after)) << c.pasted;
+        if (*c.note) EXPECT_EQ(FieldNote(box), QString::fromUtf8(c.note)) << c.pasted;
+    }
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(box, &letter);
+    EXPECT_EQ(box->text(), QStringLiteral("120.55"));
+    EXPECT_EQ(FieldNote(box), QStringLiteral("התו \"x\" אינו מתקבל בשדה זה"));
+
+    // The movement number to go to takes what its key handler takes.
+    auto* tnua = f.w->findChild<QLineEdit*>(QStringLiteral("txtTnua"));
+    ASSERT_NE(tnua, nullptr);
+    for (const char* pasted : {"12a", "12"}) {
+        QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(tnua, &down);
+    }
+    EXPECT_EQ(tnua->text(), QStringLiteral("12"));
+}
+
+// An amount pasted into the journal keeps the rule of its keys: refused
+// whole, with the note, where one of its characters would be.
+TEST(JournalKeys, APastedAmountKeepsTheRuleOfItsKeys) {
+    EditFixture f;
+    VsGrid* g = f.grid();
+    g->Select(f.row(), f.w->col(kJcSchoomKollelMam));
+    g->EditCell();
+    ASSERT_TRUE(g->IsEditing());
+    g->setEditText(QString());
+    const struct {
+        const char *pasted, *after, *note;
+    } cases[] = {{"12abc", "", "ההדבקה לא נקלטה: התו \"a\" אינו מתקבל בתא זה"},
+                 {"12.345", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                 {"1250.5", "1250.5", ""}};
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        test::press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        EXPECT_EQ(g->EditText(), QString::fromUtf8(c.after)) << c.pasted;
+        if (*c.note) EXPECT_EQ(g->EditHint(), QString::fromUtf8(c.note)) << c.pasted;
+    }
 }

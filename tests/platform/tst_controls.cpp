@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -13,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Controls.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/WindowLook.h"
 #include "support/TempDrive.h"
@@ -285,4 +290,63 @@ TEST(ButtonCaptions, TheWindowsButtonsDrawTheirWholeCaptionInTheirOwnLook) {
     EXPECT_NE(drawn, ButtonPicture(caption, false));
     // A caption that fits looks as it always did.
     EXPECT_EQ(ButtonPicture(QStringLiteral("אישור"), true), ButtonPicture(QStringLiteral("אישור"), false));
+}
+
+// A box that takes some characters only: a key it refuses and a paste or a
+// drop holding such a character are refused the same way, with the note
+// under the box; good text goes in whole.
+TEST(BoxKeyRule, KeysPastesAndDropsKeepTheBoxsRule) {
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    window.resize(300, 120);
+    box->setGeometry(10, 10, 200, 24);
+    int edits = 0;
+    QObject::connect(box, &QLineEdit::textEdited, [&] { ++edits; });
+    SetBoxKeyRule(box, [box](int& key, QString& note) {
+        const bool ok = (key >= '0' && key <= '9') || key == '.';
+        if (ok && !(key != '.' && TooManyDecimals(TextWithTyped(box, QChar(key)), 2))) return;
+        if (ok) note = DecimalsNote(2);
+        key = 0;
+    });
+    window.show();
+    box->setFocus();
+    auto key = [box](int qtKey, const QString& text, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, qtKey, m, text);
+        QApplication::sendEvent(box, &down);
+    };
+    auto paste = [&](const QString& text) {
+        QApplication::clipboard()->setText(text);
+        key(Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    };
+    for (const QChar ch : QStringLiteral("1a2")) key(ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : Qt::Key_A, QString(ch));
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_EQ(FieldNote(box), QStringLiteral("התו \"a\" אינו מתקבל בשדה זה"));
+    edits = 0;
+    paste(QStringLiteral("3e4"));
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_EQ(FieldNote(box), QStringLiteral("ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בשדה זה"));
+    paste(QStringLiteral(".555"));
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_EQ(FieldNote(box), QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה"));
+    EXPECT_EQ(edits, 0);
+    paste(QStringLiteral(".55\n"));
+    EXPECT_EQ(box->text(), QStringLiteral("12.55"));
+    EXPECT_EQ(edits, 1);
+    key(Qt::Key_Insert, QString(), Qt::ShiftModifier); // a third decimal
+    EXPECT_EQ(box->text(), QStringLiteral("12.55"));
+
+    // A drop at the start of the text, from another program.
+    box->clear();
+    QMimeData mime;
+    for (const char* dropped : {"7x", "70"}) {
+        mime.setText(QString::fromLatin1(dropped));
+        const QPoint at = box->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+    }
+    EXPECT_EQ(box->text(), QStringLiteral("70"));
 }

@@ -2,9 +2,18 @@
 // the mouse, header sorting.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTimer>
 #include <QThread>
 
 #include "platform/GridTestUtil.h"
@@ -419,4 +428,209 @@ TEST(GridView, RowsMovedOutOfTheFixedRowsShowAgain) {
     g.AddItem(QStringLiteral("new"), 1);
     EXPECT_TRUE(g.isRowHidden(1));
     EXPECT_FALSE(g.isRowHidden(2));
+}
+
+// ---- The editor over its cell ----------------------------------------------------
+
+namespace {
+
+// The inside of cell (row, col) as the grid draws it, in the viewport: the
+// run of background between its grid lines, read from a picture of the grid
+// along the next row and the next column (neither current nor selected).
+QRect DrawnCell(VsGrid& g, int row, int col) {
+    const QImage img = g.viewport()->grab().toImage();
+    auto rect = [&g](int r, int c) { return g.visualRect(g.gridModel()->index(r, c)); };
+    const QRect area = img.rect();
+    const QRect cell = rect(row, col).intersected(area);
+    const int rowN = row + 1 < g.Rows() && area.contains(rect(row + 1, col).center()) ? row + 1 : row - 1;
+    int colN = col + 1 < g.Cols() ? col + 1 : col - 1;
+    if (!area.contains(rect(row, colN).center())) colN = col > 0 ? col - 1 : col + 1;
+    const int y = rect(rowN, col).center().y(), x = rect(row, colN).center().x();
+    const int cx = cell.center().x(), cy = cell.center().y();
+    int left = cx, right = cx, top = cy, bottom = cy;
+    const QRgb across = img.pixel(cx, y), down = img.pixel(x, cy);
+    while (left > 0 && img.pixel(left - 1, y) == across) --left;
+    while (right + 1 < img.width() && img.pixel(right + 1, y) == across) ++right;
+    while (top > 0 && img.pixel(x, top - 1) == down) --top;
+    while (bottom + 1 < img.height() && img.pixel(x, bottom + 1) == down) ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// "" when the open editor covers cell (row, col) exactly as it is drawn.
+std::string EditorOffItsCell(VsGrid& g, int row, int col) {
+    QWidget* ed = g.EditWindow();
+    if (!ed) return "no editor";
+    if (ed->parentWidget() != g.viewport()) return "the editor is not in the viewport";
+    ed->hide();
+    const QRect drawn = DrawnCell(g, row, col);
+    ed->show();
+    const QRect at = ed->geometry().intersected(g.viewport()->rect());
+    if (at == drawn) return {};
+    return QStringLiteral("editor x %1..%2 y %3..%4, cell drawn x %5..%6 y %7..%8")
+        .arg(at.left()).arg(at.right()).arg(at.top()).arg(at.bottom())
+        .arg(drawn.left()).arg(drawn.right()).arg(drawn.top()).arg(drawn.bottom())
+        .toStdString();
+}
+
+} // namespace
+
+// The editor opened on a cell covers that cell as it is drawn, in a
+// right-to-left grid as in a left-to-right one: not over the grid line or
+// the neighbour, nor leaving a strip of the cell uncovered, for narrow and
+// wide columns, the first and the last, a list, and with the grid scrolled
+// down and sideways before and while the editor is open.
+TEST(GridEditor, CoversItsCellAsItIsDrawn) {
+    for (const Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const char* side = dir == Qt::RightToLeft ? "right-to-left" : "left-to-right";
+        VsGrid g;
+        g.setLayoutDirection(dir);
+        g.setCols(9);
+        g.setRows(40);
+        g.setFixedRows(1);
+        const int twips[] = {300, 1800, 700, 2500, 450, 1200, 3000, 600, 2000};
+        for (int c = 0; c < 9; ++c) g.setColWidth(c, twips[c]);
+        g.setColComboList(5, QStringLiteral("1-מזומן|2-המחאה|3-כרטיס אשראי"));
+        g.setEditable(GridEditable::KeyboardMouse);
+        g.resize(520, 300);
+        g.show();
+        g.activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(g.isRightToLeft(), dir == Qt::RightToLeft);
+        QScrollBar* h = g.horizontalScrollBar();
+        ASSERT_GT(h->maximum(), 0) << "the grid must scroll sideways";
+        const struct {
+            int row, col;
+            const char* what;
+        } cases[] = {{1, 0, "first column"}, {2, 8, "last column"}, {3, 1, "wide"},
+                     {4, 4, "narrow"},       {5, 5, "list"},        {33, 6, "scrolled down, widest"},
+                     {38, 7, "last rows"},   {6, 2, "third column"}};
+        for (const auto& c : cases) {
+            g.ShowCell(c.row, c.col);
+            g.Select(c.row, c.col);
+            g.EditCell();
+            QApplication::processEvents();
+            EXPECT_EQ(EditorOffItsCell(g, c.row, c.col), "") << side << ", " << c.what;
+            // Scrolled sideways while open, the editor moves with its cell.
+            h->setValue(h->value() == h->maximum() ? h->minimum() : h->maximum());
+            QApplication::processEvents();
+            if (g.viewport()->rect().intersects(g.visualRect(g.gridModel()->index(c.row, c.col))))
+                EXPECT_EQ(EditorOffItsCell(g, c.row, c.col), "") << side << ", " << c.what << ", scrolled while open";
+            g.FinishEditing(true);
+        }
+    }
+}
+
+// ---- Pastes through the key filter ---------------------------------------------
+
+namespace {
+
+// An amount cell's key filter, as the document lines and the journal have:
+// digits, the point and the minus sign, two decimals.
+void AmountFilter(VsGrid& g) {
+    QObject::connect(&g, &VsGrid::KeyPressEdit, [&g](int, int, int& key) {
+        const bool digit = key >= '0' && key <= '9';
+        if (!digit && key != kKeyBack && key != kKeyReturn && key != '-' && key != '.') key = 0;
+        g.LimitEditDecimals(key, 2);
+    });
+}
+
+QLineEdit* OpenAmountEditor(VsGrid& g, const QString& text) {
+    g.setTextMatrix(1, 2, text);
+    g.Select(1, 2);
+    g.EditCell();
+    auto* le = qobject_cast<QLineEdit*>(g.EditWindow());
+    if (le) le->setCursorPosition(int(le->text().size()));
+    return le;
+}
+
+} // namespace
+
+// A paste is typed: a text the cell's filter would refuse somewhere is not
+// taken at all, with the note under the cell; a good one is taken whole, as
+// its keys would be. Each way of pasting: Ctrl+V, Shift+Insert, the editor's
+// menu, a drop.
+TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    AmountFilter(g);
+    int changes = 0;
+    QObject::connect(&g, &VsGrid::ChangeEdit, [&] { ++changes; });
+    const QString decimals = QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה");
+    const struct {
+        const char* cell;
+        const char* pasted;
+        const char* after;  // the editor's text afterwards
+        const char* note;   // what the note under the cell names, "" none
+    } cases[] = {
+        {"", "1e20", "", "\"e\""},
+        {"", "12abc", "", "\"a\""},
+        {"5", "1,234", "5", "\",\""},
+        {"", "12.345", "", "decimals"},
+        {"1.2", "34", "1.2", "decimals"},
+        {"", "1250.50\n", "1250.50", ""},
+        {"7", "-3.25", "7-3.25", ""},
+        {"", "12\t34", "", "מעבר שורה או טאב"},
+    };
+    const char* ways[] = {"Ctrl+V", "Shift+Insert", "menu", "drop"};
+    for (const char* way : ways) {
+        for (const auto& c : cases) {
+            const QString what = QStringLiteral("%1 of \"%2\"").arg(QLatin1String(way), QString::fromUtf8(c.pasted));
+            QLineEdit* le = OpenAmountEditor(g, QString::fromUtf8(c.cell));
+            ASSERT_NE(le, nullptr) << what.toStdString();
+            QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+            changes = 0;
+            const QString way_ = QLatin1String(way);
+            if (way_ == QLatin1String("Ctrl+V")) {
+                press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+            } else if (way_ == QLatin1String("Shift+Insert")) {
+                press(g, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+            } else if (way_ == QLatin1String("menu")) {
+                bool triggered = false;
+                QTimer::singleShot(0, [&] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu) return;
+                    for (QAction* a : menu->actions())
+                        if (const QString t = a->text().remove(QLatin1Char('&'));
+                            t.startsWith(QLatin1String("Paste")) || t.startsWith(QStringLiteral("הדבק"))) {
+                            triggered = true;
+                            menu->close();
+                            a->trigger();
+                        }
+                    if (!triggered) menu->close();
+                });
+                QContextMenuEvent e(QContextMenuEvent::Mouse, le->rect().center(), le->mapToGlobal(le->rect().center()));
+                // Looked at as the menu closes: a menu closing on the
+                // offscreen platform leaves no window active, which ends the
+                // edit as leaving the program would.
+                QApplication::sendEvent(le, &e);
+                ASSERT_TRUE(triggered) << "the editor's menu offers Paste";
+            } else {
+                auto* mime = new QMimeData;
+                mime->setText(QString::fromUtf8(c.pasted));
+                const QPointF end(le->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+                QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(le, &enter);
+                QDragMoveEvent move(end.toPoint(), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(le, &move);
+                QDropEvent drop(end, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(le, &drop);
+                delete mime;
+            }
+            EXPECT_TRUE(g.IsEditing()) << what.toStdString();
+            EXPECT_EQ(g.EditText().toStdString(), std::string(c.after)) << what.toStdString();
+            const QString note = QString::fromUtf8(c.note);
+            if (note.isEmpty()) {
+                EXPECT_EQ(g.EditHint(), QString()) << what.toStdString();
+                EXPECT_EQ(changes, 1) << what.toStdString();
+            } else {
+                EXPECT_TRUE(g.EditHint().contains(note == QLatin1String("decimals") ? decimals : note))
+                    << what.toStdString() << ": " << g.EditHint().toStdString();
+                EXPECT_EQ(changes, 0) << what.toStdString();
+            }
+            g.FinishEditing(true);
+            if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+            QApplication::processEvents();
+            g.activateWindow();
+            QApplication::processEvents();
+        }
+    }
 }

@@ -225,6 +225,33 @@ TEST_F(MenuDispatch, TargetsGetTheirModesAndTheSizeMenuAsTheirRowSays) {
     EXPECT_TRUE(mainMenuShown());
 }
 
+// The document settings open the document year on their way (income account
+// keys, the short details' and first numbers' windows after it): the menu
+// rules it applies leave the top menus hidden while the window is open, at
+// the first workstation and at a further one, and the return applies them.
+TEST_F(MenuDispatch, TheDocumentYearOpenedOnTheWayLeavesTheTopMenusHidden) {
+    QStringList shownAtOpen;
+    auto recordTopMenus = [&] {
+        for (int i = 0; i < 11; ++i)
+            if (w.Rashi(i)->isVisible()) shownAtOpen << QStringLiteral("Rashi(%1)").arg(i);
+    };
+    for (const QString& form : {QStringLiteral("frmHagdarotHachnasot"), QStringLiteral("frmHagdarotPratimMekuzarim")})
+        fake(form, recordTopMenus);
+    const QString before = CurrentFolder();
+    for (const char* folder : {"C:\\kem_win\\", "C:\\kem_win\\tt01\\"}) {
+        SetCurrentFolder(QString::fromLatin1(folder));
+        for (const char* item : {"mnuHagdarotHachnasot", "mnuHagdarotPratimMekuzarim"}) {
+            gKddFile.close();
+            shownAtOpen.clear();
+            click(item);
+            EXPECT_EQ(shownAtOpen.join(' ').toStdString(), "") << item << " at " << folder;
+            EXPECT_TRUE(mainMenuShown()) << item << " at " << folder;
+            EXPECT_TRUE(w.Rashi(0)->isVisible() && w.Rashi(3)->isVisible()) << item << " at " << folder;
+        }
+    }
+    SetCurrentFolder(before);
+}
+
 TEST_F(MenuDispatch, LawyersComparisonNeedsItsBuiltInAccountWhileTheBalancesDoNot) {
     putJournal(2);
     PutLkh({3});

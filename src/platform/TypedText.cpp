@@ -1,0 +1,219 @@
+#include "platform/TypedText.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "platform/VbKeys.h"
+
+namespace kem {
+
+Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar* refused) {
+    QPointer<QLineEdit> le(box);
+    if (!le || le->isReadOnly()) return Typed::Stopped;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    for (const QChar ch : text)
+        if (ch.unicode() < 32 || ch.unicode() == 127) {
+            if (refused) *refused = ch;
+            return Typed::Refused;
+        }
+    if (text.isEmpty()) return Typed::Stopped;
+    const QString before = le->text();
+    const int caret = le->cursorPosition(), selStart = le->selectionStart();
+    const int selLength = int(le->selectedText().size());
+    if (at >= 0) le->setCursorPosition(at);
+    for (const QChar ch : text) {
+        int a = KeyAsciiOf(ch);
+        if (!rule(a) || !le) return Typed::Stopped;
+        const QChar put = a == 0 ? QChar() : CharOfKeyAscii(a);
+        // The box's change is told once, when the whole text is in.
+        const QSignalBlocker quiet(le.data());
+        if (put.unicode() >= 32) {
+            le->insert(QString(put));
+            continue;
+        }
+        le->setText(before);
+        if (selLength > 0)
+            le->setSelection(selStart, selLength);
+        else
+            le->setCursorPosition(caret);
+        if (refused) *refused = ch;
+        return Typed::Refused;
+    }
+    return Typed::All;
+}
+
+bool PasteEvent(QLineEdit* box, QEvent* e, const std::function<void(const QString& text, int at)>& paste) {
+    if (!box || box->isReadOnly()) return false;
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) return false;
+        paste(QApplication::clipboard()->text(), -1);
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::MiddleButton || !QApplication::clipboard()->supportsSelection() ||
+            !box->rect().contains(m->position().toPoint()))
+            return false;
+        paste(QApplication::clipboard()->text(QClipboard::Selection), box->cursorPositionAt(m->position().toPoint()));
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        // The box's own menu, its Paste the paste of the keyboard.
+        std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+        for (QAction* a : menu->actions())
+            if (QObject::disconnect(a, SIGNAL(triggered()), box, SLOT(paste())) ||
+                QObject::disconnect(a, &QAction::triggered, box, &QLineEdit::paste))
+                QObject::connect(a, &QAction::triggered, box, [paste] { paste(QApplication::clipboard()->text(), -1); });
+        menu->exec(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        // A move of the box's own text inside it adds no character.
+        if (d->source() == box || !d->mimeData()->hasText()) return false;
+        paste(d->mimeData()->text(), box->cursorPositionAt(d->position().toPoint()));
+        d->acceptProposedAction();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+QString PasteRefusedNote(QChar refused, const QString& where) {
+    if (refused.unicode() < 32 || refused.unicode() == 127)
+        return QStringLiteral("ההדבקה לא נקלטה: הטקסט מכיל מעבר שורה או טאב");
+    return QStringLiteral("ההדבקה לא נקלטה: התו \"") + refused + QStringLiteral("\" אינו מתקבל ") + where;
+}
+
+QString TextWithTyped(const QLineEdit* box, QChar ch) {
+    if (!box) return QString();
+    QString t = box->text();
+    if (box->hasSelectedText()) return t.replace(box->selectionStart(), box->selectedText().size(), QString(ch));
+    return t.insert(box->cursorPosition(), ch);
+}
+
+bool TooManyDecimals(const QString& textWith, int places) {
+    const qsizetype point = textWith.indexOf(QLatin1Char('.'));
+    if (point < 0) return false;
+    const auto digits = std::count_if(textWith.begin() + point + 1, textWith.end(), [](QChar c) { return c.isDigit(); });
+    return digits > places;
+}
+
+QString DecimalsNote(int places) {
+    return places == 2 ? QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה")
+                       : QStringLiteral("מותרות עד ") + QString::number(places) + QStringLiteral(" ספרות אחרי הנקודה");
+}
+
+namespace {
+
+class BoxKeyFilter : public QObject {
+public:
+    BoxKeyFilter(QLineEdit* box, BoxRule rule) : QObject(box), rule_(std::move(rule)) {}
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box || box->isReadOnly()) return false;
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const QString t = k->text();
+            if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t[0].unicode() >= 32 &&
+                t[0].unicode() != 127) {
+                int a = KeyAsciiOf(t[0]);
+                QString note;
+                rule_(a, note);
+                if (a == 0) {
+                    ShowFieldNote(box, note.isEmpty() ? QStringLiteral("התו \"") + t[0] + QStringLiteral("\" אינו מתקבל בשדה זה")
+                                                      : note);
+                    return true;
+                }
+                if (CharOfKeyAscii(a) != t[0]) {
+                    box->insert(QString(CharOfKeyAscii(a)));
+                    return true;
+                }
+                return false;
+            }
+        }
+        return PasteEvent(box, e, [this, box](const QString& text, int at) {
+            QString note;
+            QChar refused;
+            const Typed typed = TypeText(box, text, at, [&](int& a) {
+                rule_(a, note);
+                return true;
+            }, &refused);
+            if (typed == Typed::All) emit box->textEdited(box->text());
+            if (typed == Typed::Refused) ShowFieldNote(box, note.isEmpty() ? PasteRefusedNote(refused, QStringLiteral("בשדה זה")) : note);
+        });
+    }
+
+private:
+    BoxRule rule_;
+};
+
+} // namespace
+
+void SetBoxKeyRule(QLineEdit* box, BoxRule rule) {
+    if (box) box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
+}
+
+QLabel* NewNoteLabel(QWidget* parent, const QString& name) {
+    auto* note = new QLabel(parent);
+    note->setObjectName(name);
+    note->setFrameShape(QFrame::Box);
+    note->setAutoFillBackground(true);
+    QPalette pal = note->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 225));
+    pal.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    note->setPalette(pal);
+    note->setMargin(3);
+    note->hide();
+    auto* timer = new QTimer(note);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, note, &QLabel::hide);
+    return note;
+}
+
+void ShowNoteUnder(QLabel* note, const QString& text, const QRect& place, bool rightToLeft) {
+    QWidget* host = note->parentWidget();
+    note->setText(text);
+    note->adjustSize();
+    const int w = note->width(), h = note->height();
+    const int x = rightToLeft ? place.right() - w : place.left();
+    int y = place.bottom() + 2;
+    if (y + h > host->height()) y = place.top() - h - 2;
+    note->move(std::clamp(x, 0, std::max(0, host->width() - w)), std::max(0, y));
+    note->show();
+    note->raise();
+    note->findChild<QTimer*>()->start(4000);
+}
+
+void ShowFieldNote(QWidget* field, const QString& text) {
+    if (!field) return;
+    QWidget* host = field->window();
+    auto* note = host->findChild<QLabel*>(QStringLiteral("fieldNote"), Qt::FindDirectChildrenOnly);
+    if (!note) note = NewNoteLabel(host, QStringLiteral("fieldNote"));
+    note->setProperty("field", QVariant::fromValue(static_cast<QObject*>(field)));
+    ShowNoteUnder(note, text, QRect(field->mapTo(host, QPoint(0, 0)), field->size()), field->isRightToLeft());
+}
+
+QString FieldNote(const QWidget* field) {
+    if (!field) return QString();
+    const auto* note = field->window()->findChild<QLabel*>(QStringLiteral("fieldNote"), Qt::FindDirectChildrenOnly);
+    if (!note || note->isHidden() || note->property("field").value<QObject*>() != field) return QString();
+    return note->text();
+}
+
+} // namespace kem

@@ -1,0 +1,67 @@
+#pragma once
+// A text put into a line edit at once (a paste, a drop) is typed: each of its
+// characters goes through the rule of the keys, and one refused refuses the
+// whole text. The grid's cell editor and the boxes that take only some
+// characters share it.
+#include <functional>
+
+#include <QString>
+
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QRect;
+class QWidget;
+
+namespace kem {
+
+// A character about to go in at a box's caret, as its character code: the
+// rule may change it or refuse it (0). False stops the typing: the box is
+// gone or no longer edited.
+using KeyRule = std::function<bool(int& keyAscii)>;
+
+enum class Typed { All, Refused, Stopped };
+
+// `text` into `box` at position `at` (-1: at the caret, over its selection)
+// as if typed, each character in turn through `rule`. A line end at the end
+// is dropped (a copied cell ends with one). One character refused, or a
+// control character inside (several cells or lines), and the box is left as
+// it was: Refused, with that character in `refused`.
+Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar* refused);
+
+// An event that puts a text into `box` at once: the paste key (Ctrl+V,
+// Shift+Insert), the Paste of the box's menu, the middle button, a drop of
+// text from elsewhere. `paste` gets the text and its place (-1: the caret)
+// and the event is consumed (true); other events give false.
+bool PasteEvent(QLineEdit* box, QEvent* e, const std::function<void(const QString& text, int at)>& paste);
+
+// The note of a pasted text refused for `refused`, in a place named by
+// `where` ("בתא זה").
+QString PasteRefusedNote(QChar refused, const QString& where);
+
+// The text of `box` with `ch` typed at its caret (over its selection).
+QString TextWithTyped(const QLineEdit* box, QChar ch);
+// `textWith` holds more than `places` digits after its point.
+bool TooManyDecimals(const QString& textWith, int places);
+// The note of a digit refused for that.
+QString DecimalsNote(int places);
+
+// A box that takes only some characters: every printable character typed or
+// pasted into it goes through `rule` (keyAscii 0 refuses it; `note` may say
+// why); a refused one leaves the box as it was, with a note under the box.
+// Control keys are left to the box.
+using BoxRule = std::function<void(int& keyAscii, QString& note)>;
+void SetBoxKeyRule(QLineEdit* box, BoxRule rule);
+// The note under `field` for a few seconds; empty when none is shown.
+void ShowFieldNote(QWidget* field, const QString& text);
+QString FieldNote(const QWidget* field);
+
+// A note of why a key or a text was refused: a small framed label on
+// `parent`, shown by ShowNoteUnder for a few seconds (its hide timer is the
+// label's child).
+QLabel* NewNoteLabel(QWidget* parent, const QString& name);
+// `text` in `note` under `place` (in the note's parent), at its right in a
+// right-to-left window, above it when there is no room below.
+void ShowNoteUnder(QLabel* note, const QString& text, const QRect& place, bool rightToLeft);
+
+} // namespace kem
