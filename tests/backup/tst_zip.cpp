@@ -207,7 +207,9 @@ TEST(Zip, APackingKilledOrFailedInTheMiddleLeavesNoArchiveUnderItsName) {
     const QString archive = out.filePath(QStringLiteral("00012025_05_03_2025.zip"));
     for (const bool earlier : {false, true}) {
         SCOPED_TRACE(earlier ? "over an earlier archive" : "new");
-        if (earlier) ASSERT_TRUE(ZipFileList(root.path(), {"0001/0001.hkm"}, archive));
+        if (earlier) {
+            ASSERT_TRUE(ZipFileList(root.path(), {"0001/0001.hkm"}, archive));
+        }
         // The program killed as it reaches the second file.
         const pid_t child = ::fork();
         if (child == 0) {
