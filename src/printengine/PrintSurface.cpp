@@ -36,13 +36,29 @@ QFont makeFont(const QString& family, float size, bool bold, bool italic, bool u
     return f;
 }
 
-// Metrics of every font met so far, by family and attributes.
-const QFontMetricsF& cachedMetrics(const QFont& f) {
-    static std::unordered_map<std::string, std::unique_ptr<QFontMetricsF>> cache;
+// Texts measured in one font kept at the most; more, and they are measured
+// anew.
+constexpr qsizetype kMostWidthsKept = 1 << 16;
+
+} // namespace
+
+// A font's metrics and the widths of the texts measured in it so far: a
+// report measures the same texts (dates, marks, headings, names) over and
+// over, and measuring one shapes it whole.
+struct FontMeasure {
+    explicit FontMeasure(const QFont& f) : metrics(f, &measuringDevice()) {}
+    QFontMetricsF metrics;
+    QHash<QString, double> widths;
+};
+
+namespace {
+
+// Every font met so far, by family and attributes.
+FontMeasure& cachedMeasure(const QFont& f) {
+    static std::unordered_map<std::string, std::unique_ptr<FontMeasure>> cache;
     const std::string key = f.key().toStdString();
     auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, std::make_unique<QFontMetricsF>(f, &measuringDevice())).first;
+    if (it == cache.end()) it = cache.emplace(key, std::make_unique<FontMeasure>(f)).first;
     return *it->second;
 }
 
@@ -102,14 +118,21 @@ QFont PrintSurface::qfont() const {
     return makeFont(family_.isEmpty() ? FallbackFontFamily() : family_, fontSize_, bold_, italic_, underline_, strike_);
 }
 
-const QFontMetricsF& PrintSurface::metrics() const {
-    if (!metrics_) metrics_ = &cachedMetrics(qfont());
-    return *metrics_;
+FontMeasure& PrintSurface::measure() const {
+    if (!measure_) measure_ = &cachedMeasure(qfont());
+    return *measure_;
 }
+
+const QFontMetricsF& PrintSurface::metrics() const { return measure().metrics; }
 
 double PrintSurface::textWidth(const QString& text) const {
     if (text.isEmpty()) return 0.0;
-    return metrics().horizontalAdvance(text);
+    FontMeasure& m = measure();
+    if (const auto it = m.widths.constFind(text); it != m.widths.cend()) return *it;
+    const double width = m.metrics.horizontalAdvance(text);
+    if (m.widths.size() >= kMostWidthsKept) m.widths.clear();
+    m.widths.insert(text, width);
+    return width;
 }
 
 double PrintSurface::lineHeight() const { return metrics().lineSpacing(); }

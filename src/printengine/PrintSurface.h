@@ -14,6 +14,8 @@ class QFontMetricsF;
 
 namespace kem {
 
+struct FontMeasure; // a font's metrics and the widths measured in it
+
 class PrintSurface {
 public:
     PrintSurface();
@@ -66,8 +68,9 @@ public:
     static constexpr int kDpi = 1440;
 
 private:
+    FontMeasure& measure() const;
     const QFontMetricsF& metrics() const;
-    void fontChanged() { metrics_ = nullptr; }
+    void fontChanged() { measure_ = nullptr; }
 
     QString fontName_;
     QString family_;
@@ -78,7 +81,7 @@ private:
     bool underline_ = false;
     bool strike_ = false;
     bool fontTransparent_ = true;
-    mutable const QFontMetricsF* metrics_ = nullptr;
+    mutable FontMeasure* measure_ = nullptr;
 };
 
 // True for a colour a surface takes: an RGB value, or a system colour

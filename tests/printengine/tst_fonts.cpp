@@ -1,5 +1,6 @@
 // Fonts of the engine: the names, sizes and colours a surface refuses, and
 // measuring at a fixed resolution.
+#include <cmath>
 #include "EngineFixture.h"
 #include "printengine/PrintSurface.h"
 
@@ -120,4 +121,34 @@ TEST(PrintSurface, MeasuresInTwipsAtAFixedResolution) {
     EXPECT_FALSE(s.setFontSize(-1));
     EXPECT_FALSE(s.setForeColor(0x01000000));
     EXPECT_EQ(s.fontSize(), 24.f);
+}
+
+// A text measured again takes its width in the font of the moment: after a
+// change of size, weight or face and back, and on another surface.
+TEST(PrintSurface, ATextMeasuredAgainTakesTheWidthOfItsFontOfTheMoment) {
+    const QString text = QStringLiteral("חשבונית Invoice 4001 of 15/06/2026");
+    PrintSurface s;
+    ASSERT_TRUE(s.setFontName(QStringLiteral("Arial")));
+    ASSERT_TRUE(s.setFontSize(10));
+    const double plain = s.textWidth(text);
+    ASSERT_GT(plain, 0);
+    s.setFontBold(true);
+    const double bold = s.textWidth(text);
+    EXPECT_GT(bold, plain);
+    ASSERT_TRUE(s.setFontSize(20));
+    EXPECT_NEAR(s.textWidth(text), 2 * bold, 0.02 * bold);
+    ASSERT_TRUE(s.setFontName(QStringLiteral("Courier New")));
+    const double bold20 = 2 * bold;
+    const double mono = s.textWidth(text);
+    EXPECT_GT(std::fabs(mono - bold20), 0.05 * bold20);
+    EXPECT_GT(s.textWidth(text + QStringLiteral(" ")), mono);
+    s.setFontBold(false);
+    ASSERT_TRUE(s.setFontName(QStringLiteral("Arial")));
+    ASSERT_TRUE(s.setFontSize(10));
+    EXPECT_EQ(s.textWidth(text), plain);
+    PrintSurface other;
+    ASSERT_TRUE(other.setFontName(QStringLiteral("Arial")));
+    ASSERT_TRUE(other.setFontSize(20));
+    other.setFontBold(true);
+    EXPECT_NEAR(other.textWidth(text), 2 * bold, 0.02 * bold);
 }
