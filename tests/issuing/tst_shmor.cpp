@@ -433,17 +433,9 @@ TEST_F(Shmor, ALinePastedSumKeepsTheRuleOfItsKeys) {
     g->Select(2, col("schoomkollelmam"));
     g->EditCell();
     ASSERT_TRUE(g->IsEditing());
-    const struct {
-        const char *pasted, *after, *note;
-    } cases[] = {{"1e20", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בתא זה"},
-                 {"117.555", "", "מותרות עד שתי ספרות אחרי הנקודה"},
-                 {"117.55", "117.55", ""}};
-    for (const auto& c : cases) {
-        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
-        press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
-        EXPECT_EQ(g->EditText(), QString::fromUtf8(c.after)) << c.pasted;
-        if (*c.note) EXPECT_EQ(g->EditHint(), QString::fromUtf8(c.note)) << c.pasted;
-    }
+    test::expectPastes(*g, {{"1e20", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בתא זה"},
+                            {"117.555", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                            {"117.55", "117.55", ""}});
     press(*g, Qt::Key_Tab, QStringLiteral("\t"));
     EXPECT_EQ(g->TextMatrix(2, col("schoomkollelmam")), QStringLiteral("117.55"));
 }

@@ -585,15 +585,7 @@ TEST(JournalKeys, APastedAmountKeepsTheRuleOfItsKeys) {
     g->EditCell();
     ASSERT_TRUE(g->IsEditing());
     g->setEditText(QString());
-    const struct {
-        const char *pasted, *after, *note;
-    } cases[] = {{"12abc", "", "ההדבקה לא נקלטה: התו \"a\" אינו מתקבל בתא זה"},
-                 {"12.345", "", "מותרות עד שתי ספרות אחרי הנקודה"},
-                 {"1250.5", "1250.5", ""}};
-    for (const auto& c : cases) {
-        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
-        test::press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
-        EXPECT_EQ(g->EditText(), QString::fromUtf8(c.after)) << c.pasted;
-        if (*c.note) EXPECT_EQ(g->EditHint(), QString::fromUtf8(c.note)) << c.pasted;
-    }
+    test::expectPastes(*g, {{"12abc", "", "ההדבקה לא נקלטה: התו \"a\" אינו מתקבל בתא זה"},
+                            {"12.345", "", "מותרות עד שתי ספרות אחרי הנקודה"},
+                            {"1250.5", "1250.5", ""}});
 }

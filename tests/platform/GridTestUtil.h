@@ -1,6 +1,11 @@
 #pragma once
 // Helpers of the grid tests: a shown grid, keys and clicks as a person gives them.
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -42,6 +47,20 @@ inline void type(VsGrid& g, const QString& text) {
         int key = ch.toUpper().unicode();
         if (ch.isDigit()) key = Qt::Key_0 + (ch.unicode() - '0');
         press(g, key, QString(ch));
+    }
+}
+
+// A text pasted (Ctrl+V) into the open editor, the editor's text after it,
+// and the note under the cell ("": none looked at).
+struct PasteCase {
+    const char *pasted, *after, *note;
+};
+inline void expectPastes(VsGrid& g, std::initializer_list<PasteCase> cases) {
+    for (const PasteCase& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        EXPECT_EQ(g.EditText(), QString::fromUtf8(c.after)) << c.pasted;
+        if (*c.note) EXPECT_EQ(g.EditHint(), QString::fromUtf8(c.note)) << c.pasted;
     }
 }
 
