@@ -77,12 +77,6 @@ bool OpenExisting(RecordFile& f, const QString& path, int recordLength,
 // Whole records of an open file (a record cut short is not one).
 std::int32_t WholeRecords(const RecordFile& f) { return std::int32_t(f.length() / f.recordLength()); }
 
-template <class R> R RecordAt(const char* bytes) {
-    R rec;
-    std::memcpy(static_cast<void*>(&rec), bytes, sizeof rec);
-    return rec;
-}
-
 // What a document left in the line and movement files: its customer, its
 // first line record, the day it was saved, and the movements of its lines.
 struct DocTrace {
@@ -111,7 +105,7 @@ void TraceLines(const QString& path, std::int32_t from, std::map<std::int32_t, D
 }
 
 QString MovementFault(const RecTna& m) {
-    if (!IsDateOrBlank(m.Date.bytes)) return QStringLiteral("תאריך שאינו תאריך");
+    if (!IsDateOrBlank(m.Date.bytes)) return kNotADate;
     switch (m.SourceKind) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
     case kTnaShovarPayment: case kTnaTM:
@@ -119,9 +113,9 @@ QString MovementFault(const RecTna& m) {
     default:
         return QStringLiteral("סוג תנועה מחוץ לתחום");
     }
-    if (!IsAmount(m.Amount) || !IsAmount(m.AmountNet)) return QStringLiteral("סכום שאינו מספר");
-    if (!IsSideOrBlank(m.DebitCredit.bytes[0])) return QStringLiteral("סימן חובה/זכות שגוי");
-    if (m.Customer < 0) return QStringLiteral("מספר לקוח שלילי");
+    if (!IsAmount(m.Amount) || !IsAmount(m.AmountNet)) return kNotAnAmount;
+    if (!IsSideOrBlank(m.DebitCredit.bytes[0])) return kBadSide;
+    if (m.Customer < 0) return kNegativeCustomer;
     const char t = m.Transferred.bytes[0];
     if (t != '0' && t != '1' && t != ' ') return QStringLiteral("סימן העברה ליומן שגוי");
     return {};
@@ -245,11 +239,11 @@ HeadFields FieldsOf(const char* bytes) {
 }
 
 QString HeadFault(const HeadFields& h, bool paymentLines) {
-    if (!IsDateOrBlank(h.date)) return QStringLiteral("תאריך שאינו תאריך");
+    if (!IsDateOrBlank(h.date)) return kNotADate;
     if (h.number < (paymentLines ? 0 : 1)) return QStringLiteral("מספר מסמך שגוי");
-    if (h.customer < 0) return QStringLiteral("מספר לקוח שלילי");
+    if (h.customer < 0) return kNegativeCustomer;
     if (h.firstLine < 0) return QStringLiteral("מספר שורה ראשונה שלילי");
-    if (!IsAmount(h.taxWithheld)) return QStringLiteral("סכום שאינו מספר");
+    if (!IsAmount(h.taxWithheld)) return kNotAnAmount;
     return {};
 }
 

@@ -132,9 +132,10 @@ void frmTakTash::buildFrames() {
     txtSchoom->installEventFilter(this);
     // Digits and the point, two decimals, as the journal's amount cells.
     SetBoxKeyRule(txtSchoom, [this](int& key, QString& note) {
-        const bool ok = (key >= '0' && key <= '9') || key == '.';
-        if (ok && !(key != '.' && TooManyDecimals(TextWithTyped(txtSchoom, QChar(key)), 2))) return;
-        if (ok) note = DecimalsNote(2);
+        const bool digit = key >= '0' && key <= '9';
+        const QString after = TextWithTyped(txtSchoom, QChar(key));
+        if (digit ? !TooManyDecimals(after, 2) : key == '.' && after.count(u'.') == 1) return;
+        if (digit) note = DecimalsNote(2);
         Beep();
         key = 0;
     });

@@ -48,6 +48,10 @@ bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     if (!overwrite && ::lstat(QFile::encodeName(dst).constData(), &st) == 0) return false;
     const int in = OpenRegularFile(src, O_RDONLY);
     if (in < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeIn{in};
     bool copied = false;
     try {
         FileRewrite out(dst, QString());
@@ -68,7 +72,6 @@ bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     } catch (const FileError&) {
         copied = false;
     }
-    ::close(in);
     return copied;
 }
 

@@ -18,6 +18,7 @@
 // lets go or the file is closed. It locks no record: readers are not held up.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -131,6 +132,13 @@ public:
 private:
     RecordFile& file_;
 };
+
+// A record of type R copied out of its bytes (which need not be aligned).
+template <class R> R RecordAt(const char* bytes) {
+    R rec;
+    std::memcpy(static_cast<void*>(&rec), bytes, sizeof rec);
+    return rec;
+}
 
 // Sequential pass over records first..last of an open file in large blocks
 // (no larger than the records asked for).

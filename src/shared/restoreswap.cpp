@@ -443,13 +443,13 @@ void FinishInterruptedRestore() {
     InterruptedSwap done = InterruptedSwap::None;
     QString why;
     if (!journal.isEmpty() && Exists(journal)) {
-        // A restore that runs now at another station holds its journal.
-        const int fd = LockJournal(journal);
+        // The business file first, as a restore takes it (a refusal says so
+        // with no lock of the journal held), then the journal, which a
+        // restore running now at another station holds.
+        TikMaintenanceLock alone;
+        const int fd = alone.held() ? LockJournal(journal) : -1;
         if (fd >= 0) {
-            {
-                TikMaintenanceLock alone;
-                if (alone.held()) done = RecoverLocked(fd, journal, &why);
-            }
+            done = RecoverLocked(fd, journal, &why);
             ::close(fd);
         }
     }

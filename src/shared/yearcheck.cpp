@@ -46,14 +46,6 @@ constexpr SharedFile kSharedFiles[] = {
     {"klt", 256}, {"ind", 1024}, {"lkh", 2048}, {"mam", 1024}, {"klk", 512}, {"nbs", 512}, {"hkz", 384},
 };
 
-template <class R> R RecordAt(const char* bytes) {
-    R rec;
-    std::memcpy(static_cast<void*>(&rec), bytes, sizeof rec);
-    return rec;
-}
-
-const QString kNotADate = QStringLiteral("תאריך שאינו תאריך");
-const QString kNotAnAmount = QStringLiteral("סכום שאינו מספר");
 const QString kBadText = QStringLiteral("טקסט שאינו טקסט");
 const QString kBadLink = QStringLiteral("קישור לרשומה שאינה קיימת");
 
@@ -63,8 +55,8 @@ QString JournalFault(const char* bytes, std::int32_t records) {
     // (Zero bytes stand where a record cut short was filled up by its repair.)
     if (r.chodesh < 0 || r.chodesh > 12) return QStringLiteral("חודש קליטה מחוץ לתחום");
     if (!IsAmount(r.schoomkollelmam) || !IsAmount(r.schoommam)) return kNotAnAmount;
-    if (r.dbcr.bytes[0] != 0 && !IsSideOrBlank(r.dbcr.bytes[0])) return QStringLiteral("סימן חובה/זכות שגוי");
-    if (r.misparlk < 0) return QStringLiteral("מספר לקוח שלילי");
+    if (r.dbcr.bytes[0] != 0 && !IsSideOrBlank(r.dbcr.bytes[0])) return kBadSide;
+    if (r.misparlk < 0) return kNegativeCustomer;
     if (r.misparindex < 0) return QStringLiteral("מספר סעיף שלילי");
     if (r.nextInd < 0 || r.nextInd > records || r.nextLkh < 0 || r.nextLkh > records) return kBadLink;
     return {};

@@ -38,6 +38,12 @@ bool IsAmount(double value);
 bool IsPlainText(const char* field, int width, bool zeroBytes = false);
 bool IsSideOrBlank(char mark);
 
+// What the checks name as wrong in a record.
+inline const QString kNotADate = QStringLiteral("תאריך שאינו תאריך");
+inline const QString kNotAnAmount = QStringLiteral("סכום שאינו מספר");
+inline const QString kBadSide = QStringLiteral("סימן חובה/זכות שגוי");
+inline const QString kNegativeCustomer = QStringLiteral("מספר לקוח שלילי");
+
 // The records of a file that do not hold what they must: the first of them
 // and why, and how many there are.
 struct RecordFaults {

@@ -550,7 +550,8 @@ TEST(JournalKeys, TheJournalsBoxesKeepTheirKeyRulesForPastes) {
     ASSERT_NE(box, nullptr);
     const struct {
         const char *pasted, *after, *note;
-    } cases[] = {{"1e5", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בשדה זה"},
+    } cases[] = {{"1.2.3", "", ""},
+                 {"1e5", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בשדה זה"},
                  {"120.555", "", "מותרות עד שתי ספרות אחרי הנקודה"},
                  {"120.55", "120.55", ""}};
     for (const auto& c : cases) {
