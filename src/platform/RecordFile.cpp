@@ -210,6 +210,14 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
 }
 
 void RecordFile::close() noexcept {
+    try {
+        flush();
+    } catch (...) {
+        // Nobody to tell: a caller who must know flushes before closing.
+    }
+    holdRecords_ = 0;
+    held_.clear();
+    held_.shrink_to_fit();
     lockDepth_ = 0;
     lockHeld_ = false;
     if (fd_ >= 0) {
@@ -224,7 +232,8 @@ std::int64_t RecordFile::length() const {
     if (fd_ < 0) return 0;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw FileError(FileErrorFromErrno(errno), path_);
-    return st.st_size;
+    if (heldCount_ == 0) return st.st_size;
+    return std::max<std::int64_t>(st.st_size, (std::int64_t(heldFirst_) - 1 + heldCount_) * recLen_);
 }
 
 void RecordFile::checkSize(std::size_t size) const {
@@ -235,6 +244,16 @@ void RecordFile::checkSize(std::size_t size) const {
 std::int64_t RecordFile::readAt(std::int64_t offset, void* buf, std::int64_t bytes) const {
     if (fd_ < 0) throw FileError(kErrBadFileName, path_);
     char* p = static_cast<char*>(buf);
+    if (heldCount_ > 0) {
+        // Bytes wholly among the records held are read from them; any other
+        // read finds them written.
+        const std::int64_t from = (std::int64_t(heldFirst_) - 1) * recLen_;
+        if (offset >= from && offset + bytes <= from + std::int64_t(heldCount_) * recLen_) {
+            std::memcpy(p, held_.data() + (offset - from), size_t(bytes));
+            return bytes;
+        }
+        flush();
+    }
     std::int64_t done = 0;
     while (done < bytes) {
         const ssize_t r = ::pread(fd_, p + done, size_t(bytes - done), off_t(offset + done));
@@ -260,18 +279,51 @@ void RecordFile::write(std::int32_t n, const void* buf) { writeRecords(n, buf, 1
 void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t count) {
     CheckWritable(*this);
     if (first < 1 || count < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
-    const char* p = static_cast<const char*>(buf);
-    const off_t at = off_t(std::int64_t(first - 1) * recLen_);
-    const std::int64_t bytes = std::int64_t(count) * recLen_;
+    if (count == 1 && holdWrite(first, buf)) return;
+    flush();
+    writeAt(std::int64_t(first - 1) * recLen_, static_cast<const char*>(buf), std::int64_t(count) * recLen_);
+}
+
+void RecordFile::writeAt(std::int64_t at, const char* p, std::int64_t bytes) const {
     std::int64_t done = 0;
     while (done < bytes) {
-        const ssize_t w = ::pwrite(fd_, p + done, size_t(bytes - done), at + done);
+        const ssize_t w = ::pwrite(fd_, p + done, size_t(bytes - done), off_t(at + done));
         if (w < 0) {
             if (errno == EINTR) continue;
             throw FileError(FileErrorFromErrno(errno), path_);
         }
         done += w;
     }
+}
+
+void RecordFile::holdWrites(std::int32_t records) {
+    flush();
+    holdRecords_ = std::max(records, 0);
+    held_.assign(std::size_t(holdRecords_) * std::size_t(std::max(recLen_, 0)), '\0');
+    held_.shrink_to_fit();
+}
+
+bool RecordFile::holdWrite(std::int32_t n, const void* buf) {
+    if (holdRecords_ == 0 || recLen_ <= 0) return false;
+    const std::int64_t next = std::int64_t(heldFirst_) + heldCount_;
+    if (heldCount_ > 0 && n >= heldFirst_ && n < next) {
+        std::memcpy(held_.data() + std::size_t(n - heldFirst_) * std::size_t(recLen_), buf, size_t(recLen_));
+        return true;
+    }
+    if (heldCount_ == 0 || n != next || heldCount_ == holdRecords_) {
+        flush();
+        heldFirst_ = n;
+    }
+    std::memcpy(held_.data() + std::size_t(heldCount_) * std::size_t(recLen_), buf, size_t(recLen_));
+    ++heldCount_;
+    return true;
+}
+
+void RecordFile::flush() const {
+    if (heldCount_ == 0) return;
+    const std::int64_t bytes = std::int64_t(heldCount_) * recLen_;
+    heldCount_ = 0; // dropped with an error too
+    writeAt((std::int64_t(heldFirst_) - 1) * recLen_, held_.data(), bytes);
 }
 
 std::int32_t RecordFile::append(const void* buf) {
@@ -289,6 +341,7 @@ std::int32_t RecordFile::append(const void* buf) {
 
 void RecordFile::lock() {
     if (fd_ < 0) throw FileError(kErrBadFileName, path_);
+    flush();
     if (lockDepth_ > 0) {
         ++lockDepth_;
         return;
@@ -325,10 +378,12 @@ void RecordFile::unlock() noexcept {
 void RecordFile::truncate(std::int32_t records) {
     CheckWritable(*this);
     if (records < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
+    flush();
     if (::ftruncate(fd_, off_t(std::int64_t(records) * recLen_)) != 0) throw FileError(FileErrorFromErrno(errno), path_);
 }
 
 void RecordFile::sync() {
+    flush();
     if (fd_ >= 0) ::fsync(fd_);
 }
 
@@ -376,6 +431,8 @@ int RecordParts(std::int64_t records) { return records < kScanInParallel ? 1 : k
 void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, int parts,
                  const std::function<void(int part, RecordScanner& scan)>& pass,
                  const std::function<void(std::int32_t read)>& progress) {
+    // The parts' threads find nothing held back.
+    file.flush();
     if (last < 0) last = file.count();
     first = std::max(first, 1);
     if (last < first || parts < 1) return;

@@ -109,8 +109,23 @@ public:
     std::int64_t readAt(std::int64_t offset, void* buf, std::int64_t bytes) const;
     void sync();
 
+    // Writes held back, for a file that only this object writes and reads
+    // while it is being made (a print job's items): from now on up to
+    // `records` records written one by one in a run of consecutive numbers
+    // are kept in memory and written in one call when the run breaks or
+    // fills. Everything that reads, counts, locks, cuts or syncs the file
+    // through this object sees them as written. Another opener sees them
+    // after flush(). 0 writes each record at once again (after a flush).
+    void holdWrites(std::int32_t records);
+    // Writes the records held back. Throws FileError; the records held are
+    // dropped with the error. close() flushes too but cannot tell of an
+    // error: a caller for whom it matters flushes first.
+    void flush() const;
+
 private:
     void checkSize(std::size_t size) const;
+    void writeAt(std::int64_t at, const char* p, std::int64_t bytes) const;
+    bool holdWrite(std::int32_t n, const void* buf);
 
     int fd_ = -1;
     int handle_ = 0;
@@ -119,6 +134,11 @@ private:
     int recLen_ = 0;
     QString path_;
     QString hostPath_;
+    // Records held back: heldCount_ records from heldFirst_ on in held_.
+    std::int32_t holdRecords_ = 0;
+    mutable std::int32_t heldFirst_ = 0;
+    mutable std::int32_t heldCount_ = 0;
+    mutable std::vector<char> held_;
 };
 
 // Holds a record file's lock for the object's lifetime.

@@ -188,7 +188,8 @@ void TiloPrintEngine::printLastPage() {
         r.Orientation.set(QStringLiteral("0"));
         WriteItem(LastBackgroundItem, r);
     }
-    // 10.
+    // 10. The job's items are all in the file for whoever opens it.
+    ItemFile.flush();
     DontDoExcelFlag = true;
     JobEnded = true;
     ShownPage = FirstPageNumber;

@@ -23,6 +23,7 @@ namespace {
 PrintPreviewHost* gHost = nullptr;
 PrinterProbe gProbe;
 
+constexpr std::int32_t kHeldItems = std::int32_t((1 << 20) / sizeof(RecPrintItem));
 constexpr float kTwipsPerCm = 567.0f;
 
 // The default printer of the printer layer, its paper and printable area in
@@ -101,6 +102,9 @@ void TiloPrintEngine::OpenSpoolFiles() {
             if (!DeleteFile(ItemFileName)) throw FileError(kErrPermissionDenied, ItemFileName);
         }
         ItemFile.open(ItemFileName, int(sizeof(RecPrintItem)), RecordFile::Access::Shared);
+        // A job writes its items one by one, in order: they go to the file
+        // a megabyte at a time.
+        ItemFile.holdWrites(kHeldItems);
     }
     if (DefsFile.isOpen()) return;
     DefsFile.open(DefsFileName, int(sizeof(RecPrintDefs)), RecordFile::Access::Shared);

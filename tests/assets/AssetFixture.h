@@ -24,6 +24,7 @@
 #include "shell/globals.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedModals.h"
+#include "support/Spool.h"
 #include "support/TempDrive.h"
 #include "support/TikTestSupport.h"
 
@@ -140,13 +141,7 @@ protected:
     qint64 size(const QString& winPath) const { return bytes(winPath).size(); }
 
     // The print spool of the last job.
-    static std::vector<RecPrintItem> spool() {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
-        std::vector<RecPrintItem> v(std::size_t(f.count()));
-        for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
-        return v;
-    }
+    static std::vector<RecPrintItem> spool() { return test::SpoolItems(); }
     static bool isText(const RecPrintItem& it) { return it.Kind == KindText || it.Kind == KindTextNewLine; }
     static QStringList spoolTexts(int page = 0) {
         QStringList out;

@@ -28,6 +28,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
+#include "support/Spool.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -70,14 +71,9 @@ protected:
     }
     // The texts of the print job, in order.
     static QStringList spoolTexts() {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
         QStringList t;
-        for (std::int32_t i = 1; i <= f.count(); ++i) {
-            RecPrintItem r;
-            f.read(i, r);
-            if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) t.append(r.Text.trimmed());
-        }
+        for (const RecPrintItem& r : test::SpoolItems())
+            if (test::IsSpoolText(r)) t.append(r.Text.trimmed());
         return t;
     }
 

@@ -20,6 +20,7 @@
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
+#include "support/Spool.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -63,14 +64,9 @@ protected:
     }
     // The items of the print job that hold text, in order.
     static std::vector<RecPrintItem> spoolItems() {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
         std::vector<RecPrintItem> items;
-        for (std::int32_t i = 1; i <= f.count(); ++i) {
-            RecPrintItem r;
-            f.read(i, r);
-            if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) items.push_back(r);
-        }
+        for (const RecPrintItem& r : test::SpoolItems())
+            if (test::IsSpoolText(r)) items.push_back(r);
         return items;
     }
     static QStringList spoolTexts() {

@@ -26,6 +26,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
 #include "support/BusinessFile.h"
+#include "support/Spool.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -316,14 +317,10 @@ TEST_F(UniformDocs, TheReportsAreThreePagesOfBalancesDocumentsAndTheSummary) {
     result.folder = QStringLiteral("C:\\OPENFRMT\\51471328.25\\01070905");
     run.started = QDateTime(QDate(2025, 1, 7), QTime(9, 5, 59));
     PrintUniformReports(run, result);
-    RecordFile f;
-    f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
     QStringList texts;
     int pages = 0;
-    for (std::int32_t i = 1; i <= f.count(); ++i) {
-        RecPrintItem r;
-        f.read(i, r);
-        if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) texts << r.Text.trimmed();
+    for (const RecPrintItem& r : test::SpoolItems()) {
+        if (test::IsSpoolText(r)) texts << r.Text.trimmed();
         if (r.Kind != KindNone && r.Kind < KindSheetSkip) pages = std::max<int>(pages, r.Page);
     }
     EXPECT_EQ(pages, 3);

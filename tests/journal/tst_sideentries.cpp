@@ -21,6 +21,7 @@
 #include "printengine/PrintRecords.h"
 #include "printengine/TiloPrintEngine.h"
 #include "support/ScriptedModals.h"
+#include "support/Spool.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -318,13 +319,8 @@ namespace {
 struct Spool {
     std::vector<RecPrintItem> items;
     Spool() {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
-        for (std::int32_t i = 1; i <= f.count(); ++i) {
-            RecPrintItem r;
-            f.read(i, r);
-            if (r.Kind >= KindText && r.Kind <= KindTextBetweenNewLine) items.push_back(r);
-        }
+        for (const RecPrintItem& r : test::SpoolItems())
+            if (test::IsSpoolText(r)) items.push_back(r);
     }
     int pageOf(const QString& text) const {
         for (const RecPrintItem& r : items)

@@ -32,6 +32,7 @@
 #include "platform/RecordUpdate.h"
 #include "platform/RegularFile.h"
 #include "platform/VsGridModel.h"
+#include "support/FullDisk.h"
 #include "support/Prompt.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
@@ -113,6 +114,63 @@ TEST(RecordFile, ScannerReadsEveryRecordAcrossBlocks) {
     n = 0;
     while (part.next()) ++n;
     EXPECT_EQ(n, 6);
+}
+
+TEST(RecordFile, HeldWritesAreSeenThroughTheFileAndReachItAtAFlush) {
+    test::TempDrive drive;
+    RecordFile f;
+    f.open(QStringLiteral("held.dat"), 4);
+    f.holdWrites(8);
+    RecordFile other;
+    other.open(QStringLiteral("held.dat"), 4, RecordFile::Access::ReadOnly);
+    auto value = [](const RecordFile& file, std::int32_t n) {
+        std::int32_t v = -1;
+        file.read(n, v);
+        return v;
+    };
+    for (std::int32_t i = 1; i <= 20; ++i) f.write(i, i);
+    f.write(18, std::int32_t(180)); // again, while held
+    // Two full runs of eight are in the file; the last four wait.
+    EXPECT_EQ(other.count(), 16);
+    EXPECT_EQ(f.count(), 20);
+    EXPECT_EQ(value(f, 18), 180);
+    EXPECT_EQ(value(f, 3), 3);
+    // A pass over the file finds every record, and puts the held ones in it.
+    std::int64_t sum = 0;
+    RecordScanner scan(f, 1, -1, 16);
+    while (const std::int32_t* v = scan.nextAs<std::int32_t>()) sum += *v;
+    EXPECT_EQ(sum, 210 - 18 + 180);
+    EXPECT_EQ(other.count(), 20);
+    EXPECT_EQ(value(other, 18), 180);
+
+    // A write out of the run ends it: the run before it is written.
+    f.write(5, std::int32_t(50));
+    f.write(30, std::int32_t(300));
+    EXPECT_EQ(value(other, 5), 50);
+    EXPECT_EQ(other.count(), 20);
+    EXPECT_EQ(f.count(), 30);
+    EXPECT_EQ(value(f, 25), 0);
+    f.flush();
+    EXPECT_EQ(other.count(), 30);
+    EXPECT_EQ(value(other, 30), 300);
+
+    // Cutting the file cuts what is held after it too.
+    f.write(31, std::int32_t(310));
+    f.truncate(10);
+    EXPECT_EQ(f.count(), 10);
+    EXPECT_EQ(other.count(), 10);
+
+    // A flush that fails tells it, and what was held is gone with it: the
+    // file counts what it holds.
+    {
+        test::FullDisk full(10 * 4);
+        for (std::int32_t i = 11; i <= 14; ++i) EXPECT_NO_THROW(f.write(i, i));
+        EXPECT_THROW(f.flush(), FileError);
+        EXPECT_EQ(f.count(), 10);
+        f.write(11, std::int32_t(11));
+        f.close(); // cannot tell, and does not throw
+    }
+    EXPECT_EQ(other.count(), 10);
 }
 
 TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {

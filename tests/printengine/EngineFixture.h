@@ -9,6 +9,7 @@
 #include "platform/RecordFile.h"
 #include "printengine/PrintRecords.h"
 #include "printengine/TiloPrintEngine.h"
+#include "support/Spool.h"
 #include "support/TempDrive.h"
 
 namespace kem::test {
@@ -30,13 +31,9 @@ protected:
         e->StartTiloPrintPreview(path, false);
     }
 
-    // Every record of tilo.rpt as it lies on disk.
+    // Every record of tilo.rpt.
     std::vector<RecPrintItem> items() const {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
-        std::vector<RecPrintItem> v(std::size_t(f.count()));
-        for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
-        return v;
+        return test::SpoolItems(*e);
     }
     std::vector<std::int16_t> kinds() const {
         std::vector<std::int16_t> k;

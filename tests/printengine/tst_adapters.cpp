@@ -13,6 +13,7 @@
 #include "shared/printlink.h"
 #include "shared/settingsfiles.h"
 #include "support/BusinessFile.h"
+#include "support/Spool.h"
 
 using namespace kem;
 
@@ -36,13 +37,7 @@ protected:
     }
 
     TiloPrintEngine& e() { return PrintEngine(); }
-    std::vector<RecPrintItem> items() {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
-        std::vector<RecPrintItem> v(std::size_t(f.count()));
-        for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
-        return v;
-    }
+    std::vector<RecPrintItem> items() { return test::SpoolItems(); }
     // Year settings on disk with one style entry.
     void yearSettings(int style, const QString& name, float size) {
         std::memset(&gRecHgdrWin, 0, sizeof gRecHgdrWin);

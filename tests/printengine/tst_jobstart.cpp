@@ -60,8 +60,8 @@ TEST(Charset, CodePagesAndStandardSets) {
 
 TEST_F(EngineTest, FreshJobInAnEmptyFolder) {
     start();
-    EXPECT_EQ(QFile(drive.host(QStringLiteral("C:\\kem_win\\tilo.rpt"))).size(), 512);
     const std::vector<RecPrintItem> v = items();
+    EXPECT_EQ(QFile(drive.host(QStringLiteral("C:\\kem_win\\tilo.rpt"))).size(), 512);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].Kind, KindOrientation);
     EXPECT_EQ(v[0].Orientation.str(), QStringLiteral("1"));

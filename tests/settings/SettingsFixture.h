@@ -25,6 +25,7 @@
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModals.h"
+#include "support/Spool.h"
 #include "support/TikTestSupport.h"
 
 namespace kem::test {
@@ -107,13 +108,7 @@ protected:
     }
 
     // The print spool of the last job.
-    static std::vector<RecPrintItem> spool() {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
-        std::vector<RecPrintItem> v(std::size_t(f.count()));
-        for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
-        return v;
-    }
+    static std::vector<RecPrintItem> spool() { return test::SpoolItems(); }
     // The texts of the spool, each with its page.
     static QStringList spoolTexts(int page = 0) {
         QStringList out;

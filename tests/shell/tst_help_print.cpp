@@ -19,6 +19,7 @@
 #include "shared/globals.h"
 #include "shell/frmHelp.h"
 #include "shell/mdlHelp.h"
+#include "support/Spool.h"
 #include "support/TempDrive.h"
 
 using namespace kem;
@@ -81,13 +82,7 @@ protected:
         drive.writeFile(HelpFolder() + kHelpContextFile, QByteArray(reinterpret_cast<const char*>(&rec), 4));
     }
 
-    std::vector<RecPrintItem> items() const {
-        RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
-        std::vector<RecPrintItem> v(std::size_t(f.count()));
-        for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
-        return v;
-    }
+    std::vector<RecPrintItem> items() const { return test::SpoolItems(); }
     static bool isText(const RecPrintItem& r) {
         return (r.Kind == KindText || r.Kind == KindTextNewLine) && r.Special == SpecialNone;
     }

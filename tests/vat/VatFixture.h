@@ -27,6 +27,7 @@
 #include "shared/sysaccounts.h"
 #include "shared/windowregistry.h"
 #include "support/BusinessFile.h"
+#include "support/Spool.h"
 #include "support/TempDrive.h"
 
 namespace kem::test {
@@ -239,13 +240,7 @@ public:
     // Every text item of the last print job, in order.
     QStringList printed() const {
         QStringList texts;
-        RecordFile f;
-        if (f.tryOpen(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly) != 0)
-            return texts;
-        const std::int32_t n = f.count();
-        for (std::int32_t i = 1; i <= n; ++i) {
-            RecPrintItem item;
-            f.read(i, item);
+        for (const RecPrintItem& item : test::SpoolItems()) {
             const QString t = item.Text.trimmed();
             if (!t.isEmpty()) texts << t;
         }
@@ -253,14 +248,8 @@ public:
     }
     // The page of the first item with this text; 0 when none.
     int pageOf(const QString& text) const {
-        RecordFile f;
-        if (f.tryOpen(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly) != 0)
-            return 0;
-        for (std::int32_t i = 1; i <= f.count(); ++i) {
-            RecPrintItem item;
-            f.read(i, item);
+        for (const RecPrintItem& item : test::SpoolItems())
             if (item.Text.trimmed() == text) return item.Page;
-        }
         return 0;
     }
     QStringList messages() const {
