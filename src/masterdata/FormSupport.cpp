@@ -93,8 +93,15 @@ void FillPshoomaList(QComboBox* list, int maxOffice) {
 }
 
 void SetPshoomaChoice(QComboBox* list, int office) {
-    const int i = office > 0 ? list->findData(office) : 0;
-    list->setCurrentIndex(i > 0 ? i : 0);
+    int i = office > 0 ? list->findData(office) : 0;
+    if (i < 0) {
+        // A stored office the table names no longer (the list leaves it
+        // out) is shown by its number, in its place, so that saving keeps it.
+        i = 1;
+        while (i < list->count() && list->itemData(i).toInt() < office) ++i;
+        list->insertItem(i, QString::number(office), office);
+    }
+    list->setCurrentIndex(i);
 }
 
 int PshoomaChoice(const QComboBox* list) { return list->currentIndex() > 0 ? list->currentData().toInt() : 0; }

@@ -27,7 +27,8 @@ void SetModalRunner(ModalRunner runner);
 // number; numbers the table holds no office for are left out. Opens the
 // table when needed.
 void FillPshoomaList(QComboBox* list, int maxOffice = std::numeric_limits<int>::max());
-// The entry of an office (the prompt for 0 or a number that is no office).
+// Selects the entry of an office, the prompt for 0. An office the list has no
+// entry for gets one, showing its number.
 void SetPshoomaChoice(QComboBox* list, int office);
 // The office chosen, 0 for the prompt.
 int PshoomaChoice(const QComboBox* list);

@@ -526,7 +526,7 @@ TEST(HkmWindow, SavesOnCloseAndRefusesABadJoinedFile) {
 
 // The assessing-office lists offer the offices of the table and no blank
 // entries for the numbers it holds no office for; the office chosen is kept
-// by its number.
+// by its number, and a stored office the table no longer names stays stored.
 TEST(HkmWindow, AssessingOfficeListsShowTheOfficesOnly) {
     WindowFixture f;
     f.file.drive().writeFile(gRoot + QStringLiteral("pshooma"),
@@ -547,11 +547,14 @@ TEST(HkmWindow, AssessingOfficeListsShowTheOfficesOnly) {
     stored.ShamHevra.set(QStringLiteral("עסק"));
     for (auto* n : {&stored.OsekMorshe, &stored.TikMasHachnasa, &stored.TeudatZehoot, &stored.TikNikoiim})
         n->set(QStringLiteral("000000000"));
-    for (const auto& [office, shown] : {std::pair{4, 3}, {3, 0}, {7, 4}, {0, 0}}) {
+    const auto store = [&](int office) {
         stored.Pshooma = std::int16_t(office);
         f.file.drive().writeFile(TikFolder() + gTikNumber + QStringLiteral(".hkm"),
                                  QByteArray(reinterpret_cast<const char*>(&stored), sizeof stored));
         ReadFileHkm();
+    };
+    for (const auto& [office, shown] : {std::pair{4, 3}, {7, 4}, {0, 0}}) {
+        store(office);
         frmHKM w;
         auto* list = Child<QComboBox>(&w, QStringLiteral("cboPshooma"));
         EXPECT_EQ(list->itemText(0), PshoomaPrompt());
@@ -565,6 +568,20 @@ TEST(HkmWindow, AssessingOfficeListsShowTheOfficesOnly) {
         Child<QComboBox>(&w, QStringLiteral("cboPshooma"))->setCurrentIndex(3);
         w.close();
         EXPECT_EQ(gRecHkm.Pshooma, 4);
+    }
+    // Office 3 has no name in the table: it is shown by its number, in its
+    // place, and saving the details for another change keeps it.
+    store(3);
+    {
+        frmHKM w;
+        w.show();
+        auto* list = Child<QComboBox>(&w, QStringLiteral("cboPshooma"));
+        EXPECT_EQ(entries(list), (QStringList{offices[0], offices[1], QStringLiteral("3"), offices[2], offices[3]}));
+        EXPECT_EQ(list->currentIndex(), 3);
+        Child<QLineEdit>(&w, QStringLiteral("txtStreet"))->setText(QStringLiteral("הרצל"));
+        w.close();
+        EXPECT_EQ(gRecHkm.Pshooma, 3);
+        EXPECT_EQ(gRecHkm.Street.trimmed(), QStringLiteral("הרצל"));
     }
 
     gLakoachKind = kKindSuppliers;
