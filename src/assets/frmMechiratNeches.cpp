@@ -475,7 +475,6 @@ void frmMechiratNeches::load() {
     gPhtFile.read(asset_, gRecPht);
     setWindowTitle(QStringLiteral("מכירת נכס מספר ") + QString::number(asset_) + QStringLiteral(" - ") +
                    gRecRnp.shamneches.trimmed());
-    showCostAndAccumulated();
     purchaseDate_ = gRecRnp.daterechisha.str();
 
     optBaaloot[0]->setChecked(true);
@@ -487,6 +486,9 @@ void frmMechiratNeches::load() {
         gGraFile.read(graRecNo_, gRecGra);
         fillFrame0(gRecGra);
     }
+    // After the stored sale's date is on screen: the year's depreciation runs
+    // to it.
+    showCostAndAccumulated();
     SetKeyboardHebrew();
     step_ = 0;
     parts_ = int(ImprovementsOf(asset_).size());

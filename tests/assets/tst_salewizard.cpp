@@ -214,6 +214,29 @@ TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
     EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).phatNizbar, 44685);
 }
 
+TEST_F(Wizard, AStoredSaleShowsTheDepreciationToItsDate) {
+    Asset a;
+    a.name = QStringLiteral("מכונה");
+    a.bought = QStringLiteral("10032005");
+    a.cost = 100000;
+    a.rate = 10;
+    a.accum = 40000;
+    writeRegister({a});
+    {
+        RecordFile f;
+        f.open(GraPath(0), 4096);
+        RecGra r = BlankRecGra();
+        r.misparNeches = 1;
+        r.schoomMechira = 90000;
+        r.dateMechira.set(QStringLiteral("20062024"));
+        r.koneName.set(QStringLiteral("קונה"));
+        f.write(1, r);
+    }
+    openWizard(1); // the register holds no sale date
+    EXPECT_EQ(text("mskDate"), QStringLiteral("20-06"));
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
+}
+
 TEST_F(Wizard, InputsAreCheckedOnEveryNext) {
     assets(1);
     openWizard(1);
