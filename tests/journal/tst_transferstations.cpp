@@ -171,7 +171,11 @@ TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
 
 TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothing) {
     TransferFixture f;
+    // Sixteen trials at least, and more until enough kills landed in the
+    // middle of a transfer (on a loaded machine more of them come too late).
     constexpr int kTrials = 16;
+    constexpr int kCutsWanted = kTrials / 2 + 1;
+    constexpr int kMostTrials = 64;
     constexpr int kMovements = 150;
     PrepareMarch(f, Batch{});
     const QString root = f.book.drive().root();
@@ -180,7 +184,8 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
     QHash<QString, int> expected;
     int cutShort = 0;
 
-    for (int trial = 0; trial < kTrials; ++trial) {
+    int trials = 0;
+    for (int trial = 0; trial < kTrials || (cutShort < kCutsWanted && trial < kMostTrials); ++trial, ++trials) {
         SCOPED_TRACE(trial);
         const Batch batch = MarchMovements(10000 + trial * 1000, kMovements);
         f.add(batch.movements);
@@ -227,7 +232,7 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
             ASSERT_EQ(lines.value(it.key()), it.value()) << "document " << it.key().toStdString();
         ASSERT_EQ(MarkedMovements(), markedBefore + kMovements);
     }
-    EXPECT_GT(cutShort, kTrials / 2) << "the transfers were not cut short";
+    EXPECT_GE(cutShort, kCutsWanted) << "the transfers were not cut short in " << trials << " trials";
 }
 
 // Another station that writes the lines of two documents (the words of
