@@ -56,6 +56,17 @@ protected:
         for (const Asset& p : parts) all.push_back(p);
         writeRegister(all);
     }
+    // A machine bought in 2005 for 100,000, depreciated at 10% a year, 40,000 of
+    // it before this year.
+    static Asset machine() {
+        Asset a;
+        a.name = QStringLiteral("מכונה");
+        a.bought = QStringLiteral("10032005");
+        a.cost = 100000;
+        a.rate = 10;
+        a.accum = 40000;
+        return a;
+    }
     frmMechiratNeches* openWizard(int asset) {
         if (!gRnpFile.isOpen()) {
             gPhatMode = 0;
@@ -185,13 +196,7 @@ TEST_F(Wizard, ASaleOf2024OfAnAssetBoughtIn2020TakesBothIndicesFromTheShippedTab
 }
 
 TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
-    Asset a;
-    a.name = QStringLiteral("מכונה");
-    a.bought = QStringLiteral("10032005");
-    a.cost = 100000;
-    a.rate = 10;
-    a.accum = 40000;
-    writeRegister({a});
+    writeRegister({machine()});
     openWizard(1);
     EXPECT_EQ(text("LBL_6"), QStringLiteral("-50000")); // no sale date yet: the whole year
     // The depreciation follows the sale date as it is typed, before the
@@ -215,13 +220,7 @@ TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
 }
 
 TEST_F(Wizard, AStoredSaleShowsTheDepreciationToItsDate) {
-    Asset a;
-    a.name = QStringLiteral("מכונה");
-    a.bought = QStringLiteral("10032005");
-    a.cost = 100000;
-    a.rate = 10;
-    a.accum = 40000;
-    writeRegister({a});
+    writeRegister({machine()});
     {
         RecordFile f;
         f.open(GraPath(0), 4096);
