@@ -359,13 +359,14 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     StartCopyAnimation();
     const QString folder = ChosenFolder(gDialogPath);
     const QString target = folder + fileName;
+    // The archive is kept where it was built until its copy is in place:
+    // also when the program ends in the middle of the copy.
+    const QString mark = CurPath(archive + kNotCopied);
+    QFile(HostPath(mark)).open(QIODevice::WriteOnly);
     const bool copied = !folder.isEmpty() && CopyFileTo(CurPath(archive), target, true);
     QCoreApplication::processEvents();
     StopCopyAnimation();
-    const QString mark = CurPath(archive + kNotCopied);
     if (!copied) {
-        // The archive stays where it was built.
-        QFile(HostPath(mark)).open(QIODevice::WriteOnly);
         Beep();
         MsgBoxRequest r;
         r.text = QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע\n") + QStringLiteral("לא ניתן להעתיק את הקובץ אל ") +

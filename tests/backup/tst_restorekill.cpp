@@ -2,7 +2,7 @@
 // business file's folder: after the next entry into the business file the
 // folder is either as it was before the restore or wholly restored, and
 // nothing the restore made (journal, kept originals, copies, the unpacked
-// archive) is left behind.
+// archive) is left behind. And a backup killed while its archive is copied.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -236,6 +236,53 @@ TEST(RestoreKillChild, RestoresUntilKilled) {
     gWatchedFolder = QFile::encodeName(TikHost()) + '/';
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     RunTheRestore();
+    _exit(0);  // not killed: the parent counts it a failure
+}
+
+// A backup of the business file killed while its archive is copied to the
+// chosen folder: the archive stays in temp, marked as not copied, through
+// the next runs that empty temp.
+TEST_F(RestoreKill, ABackupKilledWhileItsArchiveIsCopiedKeepsTheArchive) {
+    setFolder(kLive);
+    QDir().mkpath(drive.host(QStringLiteral("C:\\save")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kRootVar, drive.root());
+    env.insert(kKillVar, QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillChild.BacksUpUntilKilled"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(drive.host(kArchive)));
+    const QString built = drive.host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    ASSERT_TRUE(QFileInfo::exists(built));
+    const QStringList names = ZipEntryNames(built);
+
+    // Another backup empties temp of everything else.
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        frmGibKemwin_Zip w;
+        w.RunBackup(3);
+    }
+    ASSERT_TRUE(QFileInfo::exists(built));
+    EXPECT_EQ(ZipEntryNames(built), names);
+    EXPECT_TRUE(QFileInfo::exists(built + QStringLiteral(".notcopied")));
+}
+
+// The station that backs the business file up to C:\save and is killed at
+// the first name the copy changes there.
+TEST(RestoreKillChild, BacksUpUntilKilled) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    UseStation(root);
+    ScriptedInteraction ui;
+    ScriptedDialogs dialogs;
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\save"))) + '/';
+    gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
+    frmGibKemwin_Zip w;
+    w.RunBackup(1);
     _exit(0);  // not killed: the parent counts it a failure
 }
 
