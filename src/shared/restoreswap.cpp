@@ -28,6 +28,9 @@ namespace {
 const QByteArray kMagic = QByteArrayLiteral("KEM-RESTORE-SWAP 1\n");
 constexpr char kStateUndo = 'U';
 constexpr char kStateDone = 'D';
+// Done, and the restore told the user so: only kept originals are left to
+// remove, quietly, at the next entry.
+constexpr char kStateTold = 'T';
 const QString kJournalName = QStringLiteral(".restore.journal");
 const QString kTempPrefix = QStringLiteral(".restore-");
 const QString kKeptSuffix = QStringLiteral(".orig");
@@ -104,7 +107,8 @@ bool ParseJournal(const QByteArray& bytes, SwapJournal& j) {
     if (bytes.size() < kMagic.size() + 2) return kMagic.startsWith(bytes.left(kMagic.size()));
     if (!bytes.startsWith(kMagic)) return false;
     j.state = bytes[kMagic.size()];
-    if ((j.state != kStateUndo && j.state != kStateDone) || bytes[kMagic.size() + 1] != '\n') return false;
+    if ((j.state != kStateUndo && j.state != kStateDone && j.state != kStateTold) || bytes[kMagic.size() + 1] != '\n')
+        return false;
     qsizetype at = kMagic.size() + 2;
     while (at < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', at);
@@ -220,10 +224,12 @@ InterruptedSwap RecoverLocked(int fd, const QString& journalHost, QString* error
         return InterruptedSwap::Failed;
     }
     // A journal never written whole: no file had changed yet.
-    const InterruptedSwap done = !j.whole ? InterruptedSwap::None
-                                 : j.state == kStateDone ? InterruptedSwap::Finished
-                                                         : InterruptedSwap::Undone;
-    const bool ok = j.state == kStateDone && j.whole ? Finish(j) : Undo(j);
+    const InterruptedSwap done = !j.whole || j.state == kStateTold ? InterruptedSwap::None
+                                 : j.state == kStateDone           ? InterruptedSwap::Finished
+                                                                   : InterruptedSwap::Undone;
+    const bool ok = j.state != kStateUndo && j.whole ? Finish(j) : Undo(j);
+    // What a restore that ended and said so left: tried again next time.
+    if (!ok && j.state == kStateTold) return InterruptedSwap::None;
     if (!ok) {
         if (error) *error = QStringLiteral("לא ניתן היה להחזיר את כל הקבצים למקומם") + KeptOriginals(j);
         return InterruptedSwap::Failed;
@@ -397,7 +403,10 @@ bool ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QStr
         return fail(QStringLiteral("לא ניתן לכתוב את הקובץ ") + journalHost);
     j.state = kStateDone;
     if (!Finish(j)) {
-        // Every file is in place; an original not removed goes at the next entry.
+        // Every file is in place; an original not removed goes at the next
+        // entry, which need not say that the restore ended.
+        const char told = kStateTold;
+        if (::pwrite(fd, &told, 1, off_t(kMagic.size())) == 1) ::fsync(fd);
         ::close(fd);
         return true;
     }

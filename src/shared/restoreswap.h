@@ -44,7 +44,8 @@ bool ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QStr
 
 // What became of a swap that was cut off.
 enum class InterruptedSwap {
-    None,      // no journal, or one whose swap runs now (its lock is held)
+    None,      // no journal, one whose swap runs now (its lock is held), or one
+               // whose restore ended and said so (only clean-up was left)
     Undone,    // every original is back, the new files are gone
     Finished,  // every file of the swap is in place
     Failed,    // some step could not be made; the journal stays

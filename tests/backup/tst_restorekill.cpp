@@ -36,6 +36,7 @@ namespace {
 QByteArray gWatchedFolder;  // host path with its closing "/"; empty: nothing counted
 long gSteps = 0;
 long gKillAtStep = 0;
+bool gKeptOriginalsStay = false;  // a kept original ("….orig") cannot be removed
 
 void Step(const char* a, const char* b) {
     if (gWatchedFolder.isEmpty()) return;
@@ -55,6 +56,11 @@ extern "C" int link(const char* from, const char* to) noexcept {
 }
 extern "C" int unlink(const char* path) noexcept {
     Step(path, nullptr);
+    const std::size_t n = std::strlen(path);
+    if (gKeptOriginalsStay && n > 5 && std::strcmp(path + n - 5, ".orig") == 0) {
+        errno = EACCES;
+        return -1;
+    }
     return ::unlinkat(AT_FDCWD, path, 0);
 }
 
@@ -237,6 +243,28 @@ TEST(RestoreKillChild, RestoresUntilKilled) {
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     RunTheRestore();
     _exit(0);  // not killed: the parent counts it a failure
+}
+
+// A restore whose last clean-up fails (a kept original cannot be removed)
+// said it restored the files: the next entry removes what was left and says
+// nothing more.
+TEST_F(RestoreKill, ARestoreWhoseCleanUpFailedIsFinishedQuietlyAtTheNextEntry) {
+    makeArchive();
+    setFolder(kLive);
+    Files restored = kLive;
+    for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
+    gKeptOriginalsStay = true;
+    RunTheRestore();
+    gKeptOriginalsStay = false;
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(snapshot(), restored);
+    EXPECT_FALSE(leftovers().isEmpty()) << "the kept originals were removed";
+
+    ui.shown.clear();
+    nextStart();
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    EXPECT_EQ(snapshot(), restored);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
 // A backup of the business file killed while its archive is copied to the
