@@ -39,7 +39,7 @@ frmMimshak1::frmMimshak1(QWidget* parent) : QDialog(parent) {
         SetTextAlign(Txt1[std::size_t(i)], TextAlign::Right);
         RecKdd k{};
         gKddFile.read(i + 1, k);
-        Txt1[std::size_t(i)]->setText(k.interfaceAccount.str());
+        Txt1[std::size_t(i)]->setText(k.interfaceAccount.trimmed());
         grid->addWidget(label, i, 0);
         grid->addWidget(Txt1[std::size_t(i)], i, 1);
     }
@@ -53,7 +53,7 @@ void frmMimshak1::store() {
     OpenKdd();
     for (int i = 0; i < 5; ++i) {
         RecKdd k{};
-        const QString account = Txt1[std::size_t(i)]->text().left(10);
+        const QString account = Txt1[std::size_t(i)]->text().trimmed().left(10);
         UpdateRecord(gKddFile, i + 1, k, [&account](RecKdd& r) { r.interfaceAccount.set(account); });
     }
 }

@@ -115,8 +115,8 @@ void frmRishumHakzaa::lookUp() {
     RecHkz r{};
     gHkzFile.read(HkzRecNo, r);
     lblMisparHeshbonit->setText(typed);
-    txtSchoomKollelMam->setText(r.totalText.str());
-    txtSchoomMam->setText(r.vatText.str());
+    txtSchoomKollelMam->setText(r.totalText.trimmed());
+    txtSchoomMam->setText(r.vatText.trimmed());
     txtMisparHakzaa->setText(r.allocation.trimmed());
 }
 

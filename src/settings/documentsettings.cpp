@@ -105,7 +105,8 @@ StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QS
         // renumbered.
         locked = *first != r.firstNumber && KindHasDocuments(kind);
         if (locked) return false;
-        r.copies.set(copies.isEmpty() ? QStringLiteral(" ") : copies.left(1));
+        const QString typed = copies.trimmed();
+        r.copies.set(typed.isEmpty() ? QStringLiteral(" ") : typed.left(1));
         r.firstNumber = *first;
         for (int i = 0; i < 8; ++i) r.remarks[i].set(i < remarks.size() ? remarks[i] : QString());
         return true;

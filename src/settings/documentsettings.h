@@ -29,9 +29,9 @@ RecHms ReadKindSettings(int kind);
 
 enum class StoreKindResult { Stored, BadFirstNumber, FirstNumberLocked };
 // Stores what the window shows for a kind: the first number (digits only,
-// 0 = not set), the first character of the copies box (a blank when it is
-// empty) and the eight remark lines cut to 60 characters; also the kind's
-// element of gFirstNumbers. A first number that is not a whole number of
+// 0 = not set), the first character typed in the copies box (a blank when
+// it holds none) and the eight remark lines cut to 60 characters; also the
+// kind's element of gFirstNumbers. A first number that is not a whole number of
 // digits is refused, and so is any change of it once the kind has a document
 // (every issued number would move): nothing is written then.
 StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QString& copies,

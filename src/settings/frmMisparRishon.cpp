@@ -104,7 +104,7 @@ void frmMisparRishon::cboChooseClick() {
 void frmMisparRishon::showKind(int kind) {
     hasDocuments_ = KindHasDocuments(kind);
     const RecHms rec = ReadKindSettings(kind);
-    txtOtek->setText(rec.copies.str());
+    txtOtek->setText(rec.copies.trimmed());
     txtMisparRishon->setText(QString::number(rec.firstNumber));
     for (int i = 0; i < 8; ++i) txtRemark[i]->setText(rec.remarks[i].trimmed());
     setFieldsVisible(true);

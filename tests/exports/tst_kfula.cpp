@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "exports/HebrewVisual.h"
+#include "exports/frmMimshak1.h"
 #include "exports/frmTnuotKfula.h"
 #include "exports/mdlKfula.h"
 #include "issuing/globals.h"
@@ -24,6 +25,7 @@
 #include "support/TikTestSupport.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -340,6 +342,25 @@ TEST_F(KfulaDocs, AMissingInterfaceKeySendsTheUserToTheirMaintenanceAndWritesNoF
     EXPECT_EQ(ran, QStringList{QStringLiteral("mnuMimshakKfula")});
     EXPECT_FALSE(QFileInfo::exists(book.drive().host(QStringLiteral("C:\\kem_win\\movein.dat"))));
     SetMenuItemRunner({});
+
+    // There the boxes of the accounts never given are empty, and what is typed
+    // into them is kept.
+    {
+        frmMimshak1 keys;
+        for (int i = 0; i < 5; ++i) {
+            auto* box = keys.findChild<QLineEdit*>(QStringLiteral("Txt1_%1").arg(i));
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), QString()) << i;
+            box->end(false);
+            box->insert(QString::number(1000 + 100 * i));
+        }
+        keys.accept();
+    }
+    RecKdd k{};
+    for (int i = 0; i < 5; ++i) {
+        gKddFile.read(i + 1, k);
+        EXPECT_EQ(k.interfaceAccount.trimmed(), QString::number(1000 + 100 * i)) << i;
+    }
 }
 
 TEST_F(KfulaDocs, TheRunWritesTheFileOrSaysThatNothingWasMade) {

@@ -469,6 +469,26 @@ TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
     }
     EXPECT_EQ(gHkzCount, 2);
     EXPECT_EQ(FindHkzRecord(QStringLiteral("1002")), 2);
+    {
+        // A number with no record yet shows empty amounts: what is typed
+        // after Enter is what is recorded.
+        frmRishumHakzaa w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.findChild<QLineEdit*>(QStringLiteral("txtMismach"))->setText(QStringLiteral("1003"));
+        int key = kKeyReturn;
+        w.txtMismachKeyPress(key);
+        for (const char* name : {"txtSchoomKollelMam", "txtSchoomMam"}) {
+            auto* amount = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+            EXPECT_EQ(amount->text(), QString()) << name;
+            amount->end(false);
+            amount->insert(QStringLiteral("5850"));
+        }
+        w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral("333333333"));
+        w.cmdIshurClick();
+    }
+    gHkzFile.read(FindHkzRecord(QStringLiteral("1003")), r);
+    EXPECT_EQ(r.totalText.trimmed(), QStringLiteral("5850"));
+    EXPECT_EQ(r.vatText.trimmed(), QStringLiteral("5850"));
 }
 
 TEST(Hakzaa, TheRegisterTakesOnlyNineDigits) {

@@ -78,6 +78,17 @@ TEST_F(KindSettings, StoringAKindWritesItsRecordAndFirstNumber) {
     OpenMismachHesh();
     EXPECT_EQ(NextMismachNumber(), 1001);
     CloseMismachFiles();
+
+    // A kind never stored shows an empty copies box: what is typed into it is
+    // what is stored, as it is when a blank stands before it.
+    choose(w, kMismachKabala);
+    EXPECT_EQ(copies->text(), QString());
+    copies->end(false);
+    copies->insert(QStringLiteral("2"));
+    w.cmdShmorClick();
+    EXPECT_EQ(hms(kMismachKabala).copies.str(), QStringLiteral("2"));
+    EXPECT_EQ(StoreKindSettings(kMismachKabala, QStringLiteral("0"), QStringLiteral(" 3"), {}), StoreKindResult::Stored);
+    EXPECT_EQ(hms(kMismachKabala).copies.str(), QStringLiteral("3"));
 }
 
 TEST_F(KindSettings, BadFirstNumbersAreRefusedAndNothingIsWritten) {
