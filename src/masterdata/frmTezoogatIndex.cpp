@@ -7,6 +7,7 @@
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
 #include "shared/globals.h"
+#include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 
 namespace kem {
@@ -27,6 +28,15 @@ frmTezoogatIndex::frmTezoogatIndex(QWidget* parent) : QDialog(parent) {
 }
 
 void frmTezoogatIndex::ShowIndex(QWidget* parent) {
+    if (gIndFormMode == 2 && gIndCount < 1) {
+        // Nothing to choose from: say where the accounts are opened.
+        gChosenIndAccount = 0;
+        gIndFormMode = 0;
+        ShowMessage(QStringLiteral("באינדכס הכנסות והוצאות אין עדיין אף חשבון לבחירה") + QStringLiteral("\r\n") +
+                        QStringLiteral("נא פתח את החשבונות בתפריט קליטה ודוחות שונים - אינדכס הכנסות והוצאות"),
+                    QString(), true);
+        return;
+    }
     frmTezoogatIndex w(parent);
     RunModal(&w);
 }

@@ -14,7 +14,9 @@ public:
     explicit frmTezoogatIndex(QWidget* parent = nullptr);
 
     // Shows the viewer modally with the modes the globals hold and returns
-    // when it has closed. The caller has opened the index (OpenFileInd).
+    // when it has closed. The caller has opened the index (OpenFileInd). A
+    // choice from an index of no account is not shown: a message says where
+    // accounts are opened, and nothing is chosen.
     static void ShowIndex(QWidget* parent = nullptr);
 
     VsGrid* grid() const { return VsI; }

@@ -65,14 +65,25 @@ TEST_F(IndexViewer, APickHandsBackTheAccountAndClosesTheWindow) {
     EXPECT_TRUE(link.calls.contains(QStringLiteral("BackToMainMenu")));
 }
 
-TEST_F(IndexViewer, AnEmptyIndexOffersItsStarterRow) {
-    gIndFormMode = 2;
-    show([&](frmTezoogatIndex* w) {
+// An empty index shows its starter row; asked for a choice, it has none to
+// give: a message says where accounts are opened and no window opens.
+TEST_F(IndexViewer, AnEmptyIndexShowsItsStarterRowAndGivesNoChoice) {
+    gIndFormMode = 1;
+    const bool open = show([&](frmTezoogatIndex* w) {
         ASSERT_EQ(w->grid()->Rows(), kIndFixedRows + 1);
         EXPECT_EQ(w->grid()->TextMatrix(kIndFixedRows, kIndColVat), QStringLiteral("17.00"));
-        clickRow(w, kIndFixedRows);
     });
-    EXPECT_EQ(gChosenIndAccount, 1);
+    EXPECT_TRUE(open);
+
+    gIndFormMode = 2;
+    gChosenIndAccount = 7;
+    bool shown = false;
+    show([&](frmTezoogatIndex*) { shown = true; });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(gChosenIndAccount, 0);
+    EXPECT_EQ(gIndFormMode, 0);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("באינדכס הכנסות והוצאות אין עדיין אף חשבון לבחירה")));
 }
 
 TEST_F(IndexViewer, DisplayModeNeitherPicksNorEdits) {

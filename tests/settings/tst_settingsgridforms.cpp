@@ -95,6 +95,31 @@ TEST_F(GridForms, IncomeKeysWriteEachEditIntoItsRecord) {
     EXPECT_EQ(gh.text(3, 3), QStringLiteral("4000"));
 }
 
+// On a new file the index holds no account yet: choosing one from it says
+// so and where accounts are opened, and opens no list of nothing.
+TEST_F(GridForms, AChoiceFromAnEmptyIndexSaysWhereItsAccountsAreOpened) {
+    blankKdd();
+    indexAccounts({});
+    frmHagdarotHachnasot w;
+    VsGrid* g = w.grid();
+    {
+        ScriptedModals modals;  // no window may open
+        ui.answer(kMsgYes);     // choose from the index
+        g->Select(1, 3);
+        g->EditCell();
+        g->setEditText(QStringLiteral("1"));
+        g->FinishEditing();
+    }
+    ASSERT_EQ(ui.shown.size(), 2);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("באינדכס הכנסות והוצאות אין עדיין אף חשבון")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קליטה ודוחות שונים - אינדכס הכנסות והוצאות")));
+    EXPECT_EQ(gIndFormMode, 0);
+    EXPECT_EQ(gChosenIndAccount, 0);
+    EXPECT_TRUE(kdd(1).indKey.trimmed().isEmpty());
+    w.reject();
+}
+
 // A key typed as an account's number, or any key no account carries, is
 // refused and nothing is made for it; the account can be chosen from the
 // index instead.
