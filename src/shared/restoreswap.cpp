@@ -180,6 +180,9 @@ bool Undo(const SwapJournal& j) {
     return ok;
 }
 
+// The journal's state byte written and on disk.
+bool WriteState(int fd, char state) { return ::pwrite(fd, &state, 1, off_t(kMagic.size())) == 1 && ::fsync(fd) == 0; }
+
 // Every copy in its place and every kept original gone.
 bool Finish(const SwapJournal& j) {
     bool ok = true;
@@ -398,15 +401,13 @@ bool ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QStr
     }
     SyncFoldersOf(j);
     // Done: from here on a cut-off swap is finished, not undone.
-    const char done = kStateDone;
-    if (::pwrite(fd, &done, 1, off_t(kMagic.size())) != 1 || ::fsync(fd) != 0)
+    if (!WriteState(fd, kStateDone))
         return fail(QStringLiteral("לא ניתן לכתוב את הקובץ ") + journalHost);
     j.state = kStateDone;
     if (!Finish(j)) {
         // Every file is in place; an original not removed goes at the next
         // entry, which need not say that the restore ended.
-        const char told = kStateTold;
-        if (::pwrite(fd, &told, 1, off_t(kMagic.size())) == 1) ::fsync(fd);
+        WriteState(fd, kStateTold);
         ::close(fd);
         return true;
     }

@@ -184,8 +184,8 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
     QHash<QString, int> expected;
     int cutShort = 0;
 
-    int trials = 0;
-    for (int trial = 0; trial < kTrials || (cutShort < kCutsWanted && trial < kMostTrials); ++trial, ++trials) {
+    int trial = 0;
+    for (; trial < kTrials || (cutShort < kCutsWanted && trial < kMostTrials); ++trial) {
         SCOPED_TRACE(trial);
         const Batch batch = MarchMovements(10000 + trial * 1000, kMovements);
         f.add(batch.movements);
@@ -232,7 +232,7 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
             ASSERT_EQ(lines.value(it.key()), it.value()) << "document " << it.key().toStdString();
         ASSERT_EQ(MarkedMovements(), markedBefore + kMovements);
     }
-    EXPECT_GE(cutShort, kCutsWanted) << "the transfers were not cut short in " << trials << " trials";
+    EXPECT_GE(cutShort, kCutsWanted) << "the transfers were not cut short in " << trial << " trials";
 }
 
 // Another station that writes the lines of two documents (the words of
