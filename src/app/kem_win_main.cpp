@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     // The services and windows of every folder.
     kem::RegisterProgramServices();
 
-    kem::DriveMap::ensureLoaded();
-    kem::SetCurrentFolder(kem::StartFolderOf(QDir::currentPath()));
+    kem::EnterStartFolder();
 
     kem::MDIRashi w;
     // The print preview window, and the way back from it to the window behind.

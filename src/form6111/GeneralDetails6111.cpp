@@ -4,6 +4,16 @@
 
 namespace kem {
 
+Identifiers6111 Identifiers6111Checked() {
+    GeneralDetails6111 d = Details6111();
+    const RecHkm& h = gRecHkm;
+    const auto offered = [](const QString& own, const QString& fallback) { return own.isEmpty() ? fallback : own; };
+    return {offered(d.MisparZehoot.trimmed(), h.TeudatZehoot.trimmed()),
+            offered(d.MisparTik.trimmed(), h.TeudatZehoot.trimmed()),
+            offered(d.TikNikooiim.trimmed(), h.TikNikoiim.trimmed()),
+            offered(d.TikMam.trimmed(), h.OsekMorshe.trimmed())};
+}
+
 QString PreparerName6111() { return gRecLgo.mesayeaName.trimmed().left(20); }
 
 QString PreparerProfession6111() {

@@ -34,6 +34,19 @@ inline GeneralDetails6111 Details6111(RecHgdrWin& w = gRecHgdrWin) {
             w.f6111Text12, w.f6111Text13, w.f6111Text14};
 }
 
+// The four numbers of the general details that the printout and the file
+// check and write: each stored number trimmed; a number never typed (blank,
+// the details window not yet saved) is the business details' number that
+// the details window offers in its place (the identity number for the first
+// two, the deductions file, the dealer number).
+struct Identifiers6111 {
+    QString zehut;       // identity number
+    QString tikMas;      // income-tax file number
+    QString tikNikooiim; // deductions file number
+    QString tikMam;      // VAT file number
+};
+Identifiers6111 Identifiers6111Checked();
+
 // Losses carried forward from earlier years (RecHgdrWin offset 216).
 inline std::int32_t CarriedLosses() { return gRecHgdrWin.motamSettings[4]; }
 

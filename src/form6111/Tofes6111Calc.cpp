@@ -89,14 +89,14 @@ bool ChoosePartner() {
 // Step 4; false (after the window that corrects the value) when a check failed.
 bool SettleIdentifiers() {
     Tofes6111RunState& s = gTofes6111Run;
-    GeneralDetails6111 d = Details6111();
+    const Identifiers6111 ids = Identifiers6111Checked();
     const bool partner = PartnerForm();
     if (partner) {
         s.MisparZehut = PadZeros(gRecHgdrWin.partnerTikMas[gChosenPartner - 1].trimmed(), 9);
         s.MisparTikMas = s.MisparZehut;
     } else {
-        s.MisparZehut = d.MisparZehoot.trimmed();
-        s.MisparTikMas = PadZeros(d.MisparTik.trimmed(), 9);
+        s.MisparZehut = ids.zehut;
+        s.MisparTikMas = PadZeros(ids.tikMas, 9);
     }
     const auto fail = [](bool partnersWindow) {
         if (partnersWindow) PickPartner();
@@ -106,9 +106,9 @@ bool SettleIdentifiers() {
     };
     if (CheckIdNumber(s.MisparZehut, QStringLiteral("מספר תעודת זהות"), 0) != 0) return fail(partner);
     if (CheckIdNumber(s.MisparTikMas, QStringLiteral("מספר תיק מס הכנסה"), 0) != 0) return fail(partner);
-    gMisparTikNikooiim = d.TikNikooiim.trimmed();
+    gMisparTikNikooiim = ids.tikNikooiim;
     if (CheckIdNumber(gMisparTikNikooiim, QStringLiteral("מספר תיק ניכויים"), 1) != 0) return fail(false);
-    gMisparTikMam = d.TikMam.trimmed();
+    gMisparTikMam = ids.tikMam;
     if (CheckIdNumber(gMisparTikMam, QStringLiteral("מספר תיק מע'מ"), 1) != 0) return fail(false);
     return true;
 }

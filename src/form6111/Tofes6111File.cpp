@@ -62,21 +62,21 @@ void Tell(const QString& text, bool beep = true) {
 
 // Step 6 of the file button; false after OpenGeneralDetails.
 bool CheckFileIdentifiers() {
-    GeneralDetails6111 d = Details6111();
+    const Identifiers6111 ids = Identifiers6111Checked();
     Tofes6111RunState& s = gTofes6111Run;
     const auto fail = [] {
         OpenGeneralDetails();
         return false;
     };
     if (!IsPartnership()) {
-        s.MisparZehut = d.MisparZehoot.trimmed();
+        s.MisparZehut = ids.zehut;
         if (CheckIdNumber(s.MisparZehut, QStringLiteral("מספר תעודת זהות"), 0) != 0) return fail();
-        s.MisparTikMas = d.MisparTik.trimmed();
+        s.MisparTikMas = ids.tikMas;
         if (CheckIdNumber(s.MisparTikMas, QStringLiteral("מספר תיק מס הכנסה"), 0) != 0) return fail();
     }
-    gMisparTikNikooiim = d.TikNikooiim.trimmed();
+    gMisparTikNikooiim = ids.tikNikooiim;
     if (CheckIdNumber(gMisparTikNikooiim, QStringLiteral("מספר תיק ניכויים"), 1) != 0) return fail();
-    gMisparTikMam = d.TikMam.trimmed();
+    gMisparTikMam = ids.tikMam;
     if (CheckIdNumber(gMisparTikMam, QStringLiteral("מספר תיק מע'מ"), 1) != 0) return fail();
     return true;
 }

@@ -120,6 +120,14 @@ void frmKlitaMotam::build() {
     totals->addWidget(Label2, 2, 2);
     totals->addWidget(label("Label6", QStringLiteral("רווח (הפסד) מותאם")), 3, 0);
     totals->addWidget(Label3, 3, 2);
+    // The book profit is the one the profit and loss report stored at its
+    // last run over the whole year: 0 says that it may not have run yet.
+    lblRevachHaara = label("lblRevachHaara", QStringLiteral("רווח (הפסד) מדוח רו\"ה נשמר בהפקת דוח רווח והפסד לכל "
+                                                           "חודשי השנה. אם הדוח טרם הופק, נא להפיקו ולפתוח חלון זה שוב"));
+    lblRevachHaara->setWordWrap(true);
+    lblRevachHaara->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    lblRevachHaara->hide();
+    totals->addWidget(lblRevachHaara, 4, 0, 1, 3);
     for (QLabel* l : {Label8, Label7, Label1, Label2, Label3}) SetTextAlign(l, TextAlign::Left);
 
     fraHefsedim = new QGroupBox(QStringLiteral("הפסדים משנים קודמות (משנת 2008 ואילך)"), this);
@@ -415,6 +423,7 @@ void frmKlitaMotam::ShowMotamTotals() {
     ColourLabel(Label7, t.less, &kRed);
     ColourLabel(Label1, t.net);
     ColourLabel(Label2, gMotamBookProfit);
+    lblRevachHaara->setVisible(gMotamBookProfit == 0);
     ColourLabel(Label3, t.adjusted);
     // Amounts the report does not take are marked, with the reason as a tip.
     const QColor normal = vsMT->BackColor();

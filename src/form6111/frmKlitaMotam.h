@@ -47,6 +47,7 @@ public:
     QLabel* Label1 = nullptr;  // net adjustments
     QLabel* Label2 = nullptr;  // book profit or loss
     QLabel* Label3 = nullptr;  // adjusted profit or loss
+    QLabel* lblRevachHaara = nullptr; // the note under a book profit of 0
 
     // The grid's rows 1..191 as the file takes them.
     std::vector<MotamRow> gridRows() const;

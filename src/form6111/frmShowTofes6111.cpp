@@ -59,10 +59,14 @@ void frmShowTofes6111::build() {
     layout->addWidget(cmdSgorForm, 0, Qt::AlignHCenter);
     connect(cmdSgorForm, &QPushButton::clicked, this, &QDialog::reject);
     connect(Vs6, &VsGrid::Click, this, &frmShowTofes6111::Vs6_Click);
+    connect(Vs6, &VsGrid::DblClick, this, &frmShowTofes6111::Vs6_DblClick);
     connect(Vs6, &VsGrid::KeyDown, this, [this](int& key, int) {
         if (key == kKeyF10) {
             key = 0;
             reject();
+        } else if (key == kKeyReturn) {
+            key = 0;
+            chooseCurrentRow();
         }
     });
 }
@@ -103,8 +107,16 @@ void frmShowTofes6111::fill() {
     }
 }
 
-void frmShowTofes6111::Vs6_Click() {
+// A click only moves in the list (the user may be scrolling to a code); a
+// double click or Enter chooses.
+void frmShowTofes6111::Vs6_Click() { gTofes6111TopRow = float(Vs6->TopRow()); }
+
+void frmShowTofes6111::Vs6_DblClick() {
     gTofes6111TopRow = float(Vs6->TopRow());
+    chooseCurrentRow();
+}
+
+void frmShowTofes6111::chooseCurrentRow() {
     const int r = Vs6->Row();
     if (r < Vs6->FixedRows() || r >= Vs6->Rows()) return;
     if (Vs6->TextMatrix(r, kColKind).trimmed() != QLatin1String("0")) return;

@@ -13,6 +13,7 @@
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
+#include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "shared/sourcedata.h"
 #include "shared/globals.h"
@@ -108,7 +109,12 @@ void frmPtihatShanaH::cmdIshoor_Click() {
     const QStringList failed = RunYearOpening([this](const QString& c) { showCaption(c); });
     Anm1->Stop();
     if (failed.isEmpty()) {
-        HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בוצעה"));
+        // Done: told without a warning sign.
+        Beep();
+        MsgBoxRequest done;
+        done.text = QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בוצעה");
+        done.title = ProgramTitle();
+        ShowMsgBox(done);
     } else {
         HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא הושלמה") + kCrLf +
                       QStringLiteral("השלבים הבאים נכשלו:") + kCrLf + failed.join(kCrLf) + kCrLf +

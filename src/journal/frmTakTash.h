@@ -184,6 +184,12 @@ private:
     // that the save owns). With `allocation`, that allocation number is
     // stored. Leaves the record in gRecKlt; returns its number.
     std::int32_t writeRow(int row, const QString* allocation);
+    // Rows of the journal records first..last, written into the grid's rows
+    // from `row` on (which exist).
+    void fillRowsFromKlt(std::int32_t first, std::int32_t last, int row, bool fromMonth, bool showProgress);
+    // After a new row was appended: the records other stations appended
+    // before it are shown above it.
+    void showRowsOfOtherStations(int savedRow);
     void finishHakzaa(bool store);
     void dropUnfinishedRow(int row);
     bool activationCheck();
@@ -290,6 +296,7 @@ private:
     double HakzaaDiffValue = 0;
     // The unfinished new row refused once: leaving it again drops its text.
     int unfinishedRow_ = -1;
+    bool shiftingRows_ = false; // the cursor follows its row down (showRowsOfOtherStations)
     std::vector<SalaryLine> salaryLines_;  // the voucher's lines as kept
     // An after-edit rule moved the cursor on itself.
     bool afterEditMoved_ = false;

@@ -138,6 +138,16 @@ void frmTakTash::LoadKltIntoGrid() {
     }
     if (last < first) return;
 
+    VsT->setRedraw(false);
+    const int base = VsT->Rows();
+    // Room for the new row that follows the load.
+    VsT->gridModel()->reserveRows(base + int(last - first + 1) + 1);
+    VsT->setRows(base + int(last - first + 1));
+    fillRowsFromKlt(first, last, base, fromMonth, showProgress);
+    VsT->setRedraw(true);
+}
+
+void frmTakTash::fillRowsFromKlt(std::int32_t first, std::int32_t last, int row, bool fromMonth, bool showProgress) {
     // Every account's code and type, read once.
     std::vector<AccountTexts> accounts(std::size_t(std::max(gIndCount, 0)) + 1);
     {
@@ -162,13 +172,7 @@ void frmTakTash::LoadKltIntoGrid() {
               cIndex = col(kJcMisparIndex), cType = col(kJcMisparSoogPeula), cKind = col(kJcSoogMismach),
               cBruto = col(kJcBruto874), cReshooma = col(kJcSoogReshooma);
 
-    VsT->setRedraw(false);
-    const int base = VsT->Rows();
-    // Room for the new row that follows the load.
-    VsT->gridModel()->reserveRows(base + int(last - first + 1) + 1);
-    VsT->setRows(base + int(last - first + 1));
     RecordScanner scan(gKltFile, first, last);
-    int row = base;
     while (const RecKlt* stored = scan.nextAs<RecKlt>()) {
         const std::int32_t n = scan.number();
         const RecKlt* rec = stored;
@@ -219,7 +223,36 @@ void frmTakTash::LoadKltIntoGrid() {
         if (showProgress && (n & 0xff) == 0) Prg1->setValue(fromMonth ? n - gGridFirstRecord + 1 : n);
         ++row;
     }
-    VsT->setRedraw(true);
+}
+
+void frmTakTash::showRowsOfOtherStations(int savedRow) {
+    // The row was appended as record n; the rows above it end at record p.
+    // Records between them were appended by other stations since this
+    // window read the journal: they are shown in their place, so that each
+    // row stays at its record.
+    const std::int32_t n = VsT->TextMatrix(savedRow, 0).toInt();
+    const std::int32_t p = savedRow > 1 ? VsT->TextMatrix(savedRow - 1, 0).toInt() : gGridFirstRecord - 1;
+    if (n <= p + 1 || p < 0) return;
+    const int missing = int(n - p - 1);
+    const bool redraw = VsT->Redraw();
+    VsT->setRedraw(false);
+    for (int i = 0; i < missing; ++i) VsT->gridModel()->insertRow(savedRow);
+    fillRowsFromKlt(p + 1, n - 1, savedRow, false, false);
+    if (p + 1 >= gFirstDraftRecord) paintRows(savedRow, savedRow + missing - 1, kDraftColour);
+    // The rows below move down with it; the unsaved ones take the numbers
+    // they will get now.
+    std::int32_t next = n;
+    for (int r = savedRow + missing + 1; r <= lastRow(); ++r)
+        if (isUnsavedRow(r)) VsT->setTextMatrix(r, 0, QString::number(++next));
+    if (unfinishedRow_ >= savedRow) unfinishedRow_ += missing;
+    if (HakzaaNewRow >= savedRow) HakzaaNewRow += missing;
+    if (VsT->Row() >= savedRow) {
+        // The cursor stays on its row: a move that saves nothing.
+        shiftingRows_ = true;
+        VsT->Select(VsT->Row() + missing, VsT->Col());
+        shiftingRows_ = false;
+    }
+    VsT->setRedraw(redraw);
 }
 
 void frmTakTash::AddNewGridRow(bool moveCursor) {
@@ -359,6 +392,7 @@ std::int32_t frmTakTash::writeRow(int row, const QString* allocation) {
         VsT->setTextMatrix(row, 0, QString::number(n));
     }
     gKltCount = gKltFile.count();
+    if (fresh) showRowsOfOtherStations(row);
     return n;
 }
 
@@ -494,13 +528,13 @@ void frmTakTash::onBeforeEdit(int row, int c, bool& cancel) {
 }
 
 void frmTakTash::onBeforeRowColChange(int oldRow, int, int newRow, int, bool& cancel) {
-    if (FillingGrid || !gDirty || oldRow == newRow || oldRow < 1 || oldRow >= VsT->Rows()) return;
+    if (shiftingRows_ || FillingGrid || !gDirty || oldRow == newRow || oldRow < 1 || oldRow >= VsT->Rows()) return;
     CheckKltRow(oldRow);
     if (RowCheckFailed) cancel = true;
 }
 
 void frmTakTash::onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol) {
-    if (oldRow < 1 || oldRow >= VsT->Rows()) return;
+    if (shiftingRows_ || oldRow < 1 || oldRow >= VsT->Rows()) return;
     SaveKltRow(oldRow, oldCol, newRow, newCol);
     if (oldRow != newRow && oldRow == unfinishedRow_ && !gDirty) dropUnfinishedRow(oldRow);
 }

@@ -196,9 +196,12 @@ void frmChooseCust::load() {
             vsCc->setEditable(GridEditable::KeyboardMouse);
             setFixedHeight(TwipsToPixels(7300));
             cmdNext->show();
+            // The planting button has a row of its own under the other
+            // buttons, as wide as the grid above, so that its long caption
+            // shows whole.
             const int h = TwipsToPixels(400);
-            cmdShtilatMisparheshbon->setGeometry(TwipsToPixels(1400), height() - h - TwipsToPixels(500),
-                                                 TwipsToPixels(5100), h);
+            cmdShtilatMisparheshbon->setGeometry(TwipsToPixels(120), cmdHzegAll->geometry().bottom() + 1 + TwipsToPixels(100),
+                                                 TwipsToPixels(10245), h);
             cmdShtilatMisparheshbon->show();
         }
         if (ShellActiveChildFormName() == QStringLiteral("frmHadpasatMismach") && CurrentMismachKind() == 10)

@@ -1,14 +1,20 @@
 #include "platform/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyledItemDelegate>
 #include <QTranslator>
 
 #include "platform/ColorRef.h"
@@ -17,6 +23,51 @@
 
 namespace kem {
 namespace {
+
+const QChar kLre(0x202A), kPdf(0x202C);
+
+bool HasRightToLeftLetter(const QString& text) {
+    for (QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL) return true;
+    }
+    return false;
+}
+
+// The names, sizes and dates of the file lists, as shown.
+class FileListDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return LeftToRightRun(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
+// The file dialog speaks of the program's paths: its folder is shown as the
+// program names it (C:\kem_win\0001) in place of the host folders of the
+// folder box and the side bar, and names and dates in its lists read left to
+// right.
+void ShowProgramPaths(QFileDialog& d) {
+    for (const char* name : {"listView", "treeView"})
+        if (auto* view = d.findChild<QAbstractItemView*>(QString::fromLatin1(name)))
+            view->setItemDelegate(new FileListDelegate(view));
+    if (auto* sidebar = d.findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
+    auto* folder = new QLabel(&d);
+    folder->setObjectName(QStringLiteral("lblProgramFolder"));
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    const auto show = [folder](const QString& host) {
+        folder->setText(LeftToRightRun(WinPathFromHost(QDir::cleanPath(host))));
+    };
+    if (auto* combo = d.findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
+        if (d.layout()) delete d.layout()->replaceWidget(combo, folder, Qt::FindChildrenRecursively);
+        combo->hide();
+    }
+    show(d.directory().absolutePath());
+    QObject::connect(&d, &QFileDialog::directoryEntered, folder, show);
+    if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setLayoutDirection(Qt::LeftToRight);
+}
 
 class DesktopDialogs final : public DialogsHandler {
 public:
@@ -53,7 +104,9 @@ public:
 private:
     static bool run(const FileDialogRequest& r, QString& path, bool save) {
         QFileDialog d(nullptr, r.title, DialogStartPath(r));
+        d.setOption(QFileDialog::DontUseNativeDialog);
         d.setLayoutDirection(Qt::RightToLeft);
+        ShowProgramPaths(d);
         const QStringList filters = QtFileFilters(r.filter);
         if (!filters.isEmpty()) {
             d.setNameFilters(filters);
@@ -127,6 +180,11 @@ QString DialogStartPath(const FileDialogRequest& r) {
         return HostPath(r.fileName);
     if (dir.endsWith(QLatin1Char('/'))) dir.chop(1);
     return dir + QLatin1Char('/') + r.fileName;
+}
+
+QString LeftToRightRun(const QString& text) {
+    if (text.isEmpty() || HasRightToLeftLetter(text)) return text;
+    return kLre + text + kPdf;
 }
 
 QString WinPathFromHost(const QString& hostPath) {

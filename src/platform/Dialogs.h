@@ -73,5 +73,9 @@ QString DialogStartPath(const FileDialogRequest& request);
 // A host path in Windows form through the drive map ("C:\kem_win\a.pdf");
 // the host path itself when no mapped drive holds it.
 QString WinPathFromHost(const QString& hostPath);
+// A text of no Hebrew letter (a file name, a path, a date) as one
+// left-to-right run, so that it reads left to right inside right-to-left
+// text ("000126.ind", not "ind.000126"); any other text as it is.
+QString LeftToRightRun(const QString& text);
 
 } // namespace kem

@@ -1,6 +1,8 @@
 #include "shared/logo.h"
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
 #include "shared/globals.h"
 #include "shared/tikfiles.h"
 
@@ -26,6 +28,8 @@ QString PreparedByText(const RecLgo& rec) {
 
 void OpenFileLogo() {
     gLogoPath = InstallationLogoPath();
+    // A drive without the letterhead is not given an empty one.
+    if (!FileExists(gLogoPath)) throw FileError(kErrFileNotFound, gLogoPath);
     gLogoFile.open(gLogoPath, kLgoLength, RecordFile::Access::Shared);
     gLogoFile.read(1, gRecLgo);
     const int n = gRecLgo.stationCount;

@@ -7,7 +7,8 @@
 namespace kem {
 
 // Opens \kem_win\lgokem.lgo of the current drive on gLogoFile, reads record 1
-// into gRecLgo and sets gStationCount.
+// into gRecLgo and sets gStationCount. A drive without the file is refused
+// (FileError 53) and gets none.
 void OpenFileLogo();
 // Derives gPreparedBy, gMesayeaName, gMesayeaMikzoa, gMesayeaOsekNo and
 // gShekelSign from the letterhead read through the file and buffer given,

@@ -156,16 +156,20 @@ QString StartFolderOf(const QString& hostFolder) {
     return QStringLiteral("C:\\");
 }
 
+void EnterStartFolder() {
+    DriveMap::ensureLoaded();
+    SetCurrentFolder(StartFolderOf(QDir::currentPath()));
+}
+
 void SetCurrentDrive(QChar letter) { SetCurrentFolder(QString(letter.toUpper()) + QStringLiteral(":\\")); }
 
-namespace {
-
-// A new data root gets the installation letterhead record, blank.
 void CreateBaseLetterhead(QChar drive) {
     const QString path = QString(drive.toUpper()) + QStringLiteral(":\\kem_win\\lgokem.lgo");
+    if (!FolderExists(QString(drive.toUpper()) + QStringLiteral(":\\kem_win"))) return;
+    // A letterhead of no bytes is left as it is: the start-up refuses it.
+    if (FileExists(path)) return;
     RecordFile f;
     f.open(path, int(sizeof(RecLgo)));
-    if (f.length() > 0) return;
     RecLgo rec;
     std::memset(static_cast<void*>(&rec), 0, sizeof rec);
     rec.officeName.clear();
@@ -174,8 +178,6 @@ void CreateBaseLetterhead(QChar drive) {
     rec.mesayeaMikzoa.clear();
     f.write(1, rec);
 }
-
-} // namespace
 
 void FindDataDrive() {
     const QChar found = FindKemWinDrive();

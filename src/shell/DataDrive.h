@@ -39,15 +39,23 @@ QList<QChar> OfferedDrives();
 // FindDataDrive: gDrive becomes the drive that holds \kem_win (lower case)
 // and the current drive. When no drive holds it the user is told, picks a
 // drive in frmChooseKonan (gDrive upper case), and \kem_win is created at
-// its root with the installation letterhead (one blank record) when it has
-// none, so that the new data root can start.
+// its root with the installation letterhead (CreateBaseLetterhead).
 void FindDataDrive();
+
+// The installation letterhead of a data root that has no such file: one
+// blank record, so that the root can start. A file that is there is left as
+// it is (an empty one stops the start-up); a drive without \kem_win gets
+// nothing.
+void CreateBaseLetterhead(QChar drive);
 
 // The folder the program starts in, as the program sees it: the process's
 // folder when a mapped drive holds it, else \kem_win of drive C when it
 // exists (the program's own folder), else the root of drive C (a new
 // installation: the start-up then looks for the data drive).
 QString StartFolderOf(const QString& hostFolder);
+// The program's first step: the drive map of the user is read and the
+// process's folder becomes the current folder (StartFolderOf).
+void EnterStartFolder();
 
 // Makes a drive current: its root becomes the current folder.
 void SetCurrentDrive(QChar letter);

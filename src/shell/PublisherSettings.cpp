@@ -28,8 +28,10 @@ PublisherSettings ReadPublisherSettings() {
     return p;
 }
 
-QString PublisherSetting(const QString& key) {
-    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
+QString PublisherSetting(const QString& key) { return PublisherSettingOf(gRoot, key); }
+
+QString PublisherSettingOf(const QString& root, const QString& key) {
+    const QString host = HostPath(root + QStringLiteral("publisher.ini"));
     if (host.isEmpty()) return {};
     return QSettings(host, QSettings::IniFormat).value(key).toString().trimmed();
 }

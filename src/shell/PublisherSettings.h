@@ -29,6 +29,8 @@ PublisherSettings ReadPublisherSettings();
 // (the pages and identifiers other folders read: VatSimulatorPage,
 // Form6111UploadPage, SoftwareRegistrationNumber, ...).
 QString PublisherSetting(const QString& key);
+// The same, of the data root `root` ("C:\kem_win\"), before gRoot is set.
+QString PublisherSettingOf(const QString& root, const QString& key);
 
 // Opens a web page of the settings in the desktop's browser. Only the
 // address of a web page goes to the shell, never a program or a file named

@@ -26,6 +26,7 @@
 #include "shell/Guards.h"
 #include "shell/PasswordStore.h"
 #include "shell/PublisherSettings.h"
+#include "shell/Stations.h"
 #include "shell/TaxYear.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/frmMavar.h"
@@ -89,7 +90,9 @@ void MDIRashi::MDIForm_Load() {
         SetMaxShana();
         gDrive = CurrentFolder().left(1);
 
-        // The letterhead of the current drive names the further workstations.
+        // The letterhead of the current drive names the further workstations,
+        // as many as the installer set.
+        ApplyStationSetting(QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\"));
         try {
             OpenFileLogo();
         } catch (const FileError&) {
@@ -114,6 +117,9 @@ void MDIRashi::MDIForm_Load() {
         if (!UnderKemWin(CurrentFolder())) FindDataDrive();
         gRoot = gDrive + QStringLiteral(":\\kem_win\\");
         gProgramFolder = QStringLiteral("kem_win");
+        // A data root without a letterhead gets the blank one.
+        CreateBaseLetterhead(gDrive[0]);
+        ApplyStationSetting(gRoot);
         // The help book and the tables that ship with the program, into the
         // data root when it lacks them (or holds them empty).
         InstallShippedTables();
@@ -138,8 +144,10 @@ void MDIRashi::MDIForm_Load() {
         setWindowColour(quint32(gRecHagdarotKll.backColor));
 
         // Without a letterhead the program does not run.
-        gLogoCheckFile.open(QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\lgokem.lgo"), kLgoLength);
-        if (gLogoCheckFile.length() == 0) {
+        const QString letterhead = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\lgokem.lgo");
+        const bool hasLetterhead = FileExists(letterhead);
+        if (hasLetterhead) gLogoCheckFile.open(letterhead, kLgoLength);
+        if (!hasLetterhead || gLogoCheckFile.length() == 0) {
             Beep();
             StopMessage(QStringLiteral("לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות") + kCrLf +
                         QStringLiteral("נא פנה לחברת טילו"));

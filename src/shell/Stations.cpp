@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "shared/records.h"
+#include "shell/PublisherSettings.h"
 
 namespace kem {
 
@@ -40,6 +41,26 @@ StationState ReadStation(int station) {
     s.free = numfl.tryOpen(folder + QStringLiteral("numfl"), int(sizeof(RecNumfl)), RecordFile::Access::Exclusive) == 0;
     numfl.close();
     return s;
+}
+
+void ApplyStationSetting(const QString& root) {
+    bool ok = false;
+    const int further = PublisherSettingOf(root, QStringLiteral("FurtherStations")).toInt(&ok);
+    if (!ok || further < 0 || further > kMaxStations - 1) return;
+    const QString letterhead = root + QStringLiteral("lgokem.lgo");
+    if (!FileExists(letterhead)) return;
+    RecordFile f;
+    f.open(letterhead, int(sizeof(RecLgo)));
+    if (f.length() == 0) return;
+    RecLgo rec;
+    f.read(1, rec);
+    if (rec.stationCount != further) {
+        rec.stationCount = std::int16_t(further);
+        f.write(1, rec);
+    }
+    f.close();
+    const QString drive = root.left(2);
+    for (int station = 2; station <= further + 1; ++station) CreateFolder(drive + StationFolder(station));
 }
 
 } // namespace kem

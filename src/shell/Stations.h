@@ -25,4 +25,13 @@ struct StationState {
 // once.
 StationState ReadStation(int station);
 
+// The number of further workstations of an install is set by its installer
+// as the key FurtherStations (0 to 50) of publisher.ini in the data root
+// `root` ("C:\kem_win\"). When the key holds such a number, the
+// installation letterhead takes it as its count of further workstations
+// (when it holds another) and the folders of those workstations are made.
+// Without the key, or with a number out of range, the letterhead keeps its
+// own count; without a letterhead nothing is done.
+void ApplyStationSetting(const QString& root);
+
 } // namespace kem

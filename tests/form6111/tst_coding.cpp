@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "form6111/Form6111Outputs.h"
@@ -40,8 +43,24 @@ ScriptedModals::Step Choose(int code) {
         const int r = ChooserRow(g, code);
         ASSERT_GT(r, 0) << code;
         g->Select(r, 0);
-        static_cast<frmShowTofes6111*>(d)->Vs6_Click();
+        static_cast<frmShowTofes6111*>(d)->Vs6_DblClick();
     };
+}
+
+// The mouse on a row of a grid: a click, or a double click (press, release,
+// double-click, release, as the desktop sends it).
+void MouseOnRow(VsGrid* g, int row, bool twice) {
+    const QPoint p = g->visualRect(g->model()->index(row, 0)).center();
+    const auto send = [g, p](QEvent::Type type) {
+        QMouseEvent e(type, QPointF(p), QPointF(g->viewport()->mapToGlobal(p)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (!twice) return;
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
 }
 
 // A file made newer than everything written in the test.
@@ -161,15 +180,33 @@ TEST_F(CodingTest, TheChooserListsUpTo670WithoutTheYearsCodesAndChoosesOnlyCodeL
     EXPECT_EQ(ChooserRow(g, 670), -1);
     EXPECT_EQ(g->Cell(CellProp::BackColor, 1, 0).value<QColor>(), QColor(255, 0, 0));
     gChosenKod6111 = 0;
+    w.show();
     for (int row : {1, 3}) {   // the heading and the line of kind 4
-        g->Select(row, 0);
-        w.Vs6_Click();
+        MouseOnRow(g, row, true);
         EXPECT_EQ(gChosenKod6111, 0);
+        EXPECT_TRUE(w.isVisible());
     }
-    g->Select(2, 0);
-    w.Vs6_Click();
+    // A click on a code line only moves there: the user may be on the way
+    // to another code.
+    MouseOnRow(g, 2, false);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(gChosenKod6111, 0);
+    EXPECT_TRUE(w.isVisible());
+    MouseOnRow(g, 2, true);
     EXPECT_EQ(gChosenKod6111, 1010);
     EXPECT_EQ(gChosenKod6111Text, QStringLiteral("מכירות"));
+    EXPECT_FALSE(w.isVisible());
+
+    // Enter chooses the current line.
+    gChosenKod6111 = 0;
+    frmShowTofes6111 again;
+    again.show();
+    again.grid()->Select(2, 0);
+    again.grid()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(again.grid(), &enter);
+    EXPECT_EQ(gChosenKod6111, 1010);
+    EXPECT_FALSE(again.isVisible());
 }
 
 TEST_F(CodingTest, TheGridListsIncomeAndExpenseAccountsWithAnAmountAndTheirCodes) {

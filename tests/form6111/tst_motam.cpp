@@ -354,6 +354,7 @@ TEST_F(MotamTest, TotalsFollowTheReportsRuleInBlueAndRed) {
     EXPECT_EQ(colour(w->Label2), blue);
     EXPECT_EQ(w->Label3->text(), QStringLiteral("10,345"));
     EXPECT_EQ(colour(w->Label3), blue);
+    EXPECT_FALSE(w->lblRevachHaara->isVisibleTo(w));
     EXPECT_NE(w->vsMT->Cell(CellProp::BackColor, 11, 3).value<QColor>(), w->vsMT->BackColor());
     EXPECT_EQ(w->vsMT->Cell(CellProp::BackColor, 10, 2).value<QColor>(), w->vsMT->BackColor());
 
@@ -378,6 +379,20 @@ TEST_F(MotamTest, TotalsFollowTheReportsRuleInBlueAndRed) {
     EXPECT_EQ(late.less, 0);
     ASSERT_EQ(late.refused.size(), 1u);
     EXPECT_EQ(late.refused[0], std::make_pair(90, 3));
+}
+
+TEST_F(MotamTest, ABookProfitOfZeroSaysWhereItComesFrom) {
+    // No profit and loss report over the whole year has stored its result.
+    gRecHgdrWin.netProfit = 0;
+    writeMtn([](int n, RecMtn& r) {
+        if (n == 10) r.Amount = 1000;
+    });
+    frmKlitaMotam* w = open();
+    EXPECT_EQ(w->Label2->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->Label3->text(), QStringLiteral("1,000"));
+    ASSERT_TRUE(w->lblRevachHaara->isVisibleTo(w));
+    EXPECT_TRUE(w->lblRevachHaara->text().contains(QStringLiteral("דוח רווח והפסד לכל חודשי השנה")));
+    close(w, kMsgNo);
 }
 
 TEST_F(MotamTest, RestoringTheCodesWritesTheTemplatesCodesAtOnce) {

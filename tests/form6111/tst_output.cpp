@@ -195,6 +195,29 @@ TEST_F(OutputTest, TheFileButtonWritesTheFileAndBothCopies) {
     EXPECT_TRUE(ui.opened.isEmpty());
 }
 
+TEST_F(OutputTest, NumbersNeverTypedInTheDetailsAreTheOnesItsWindowOffers) {
+    // The general details were never saved: their window offers the business
+    // details' numbers, and the file takes the same at the first press.
+    simpleYear();
+    GeneralDetails6111 d = Details6111();
+    for (FixedText<9>* number : {&d.MisparZehoot, &d.MisparTik, &d.TikMam, &d.TikNikooiim}) number->clear();
+    gRecHkm.TeudatZehoot.set(QStringLiteral("123456782"));
+    gRecHkm.OsekMorshe.set(QStringLiteral("123456782"));
+    gRecHkm.TikNikoiim.set(QStringLiteral("000000000"));
+    {
+        frmIdkunKlali6111 w;
+        EXPECT_EQ(w.txtMisparZehoot->text(), QStringLiteral("123456782"));
+        EXPECT_EQ(w.txtMisparTik->text(), QStringLiteral("123456782"));
+    }
+    ui.answer(kMsgNo);
+    WriteForm6111File();
+    EXPECT_TRUE(messages().filter(QStringLiteral("בן 9 ספרות")).isEmpty()) << messages().join(u'|').toStdString();
+    const QByteArray f = fileBytes();
+    ASSERT_EQ(f.size(), 8615);
+    EXPECT_EQ(Pos(f, 1, 9), "123456782");
+    EXPECT_TRUE(Details6111().MisparZehoot.trimmed().isEmpty()) << "nothing is stored for the user";
+}
+
 TEST_F(OutputTest, YesOpensOnlyAWebAddressOfTheSettings) {
     simpleYear();
     book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"),

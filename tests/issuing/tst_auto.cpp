@@ -474,6 +474,8 @@ TEST_F(YearOpening, TheWindowRefusesASecondOpeningAndReportsTheResult) {
         return false;
     };
     EXPECT_TRUE(told(QStringLiteral("פתיחת שנת 2025 בוצעה")));
+    for (const MsgBoxRequest& r : ui.shown)
+        if (r.text == QStringLiteral("פתיחת שנת 2025 בוצעה")) EXPECT_EQ(r.icon, MsgIcon::None) << "no warning sign";
     // The shipped clip is put in the data root: no word of a missing animation.
     EXPECT_FALSE(told(QStringLiteral("חסר קובץ אנימציה")));
     EXPECT_TRUE(FileHasData(gRoot + QStringLiteral("filecopy.avi")));

@@ -52,8 +52,9 @@ TEST(JournalStationChild, TypesRows) {
         w.putLine(last, l);
         gDirty = true;
         w.AddNewGridRow(); // the cursor leaves the row, which saves it
-        ASSERT_EQ(w.lastRow(), last + 1) << "the row was not left";
-        rows << last;
+        // The other station's rows written meanwhile come above it.
+        ASSERT_GE(w.lastRow(), last + 1) << "the row was not left";
+        rows << w.lastRow() - 1;
         if (i % 16 == 0) QThread::usleep(500); // let the other station in
     }
     EXPECT_TRUE(ui.shown.size() <= 1) << ui.lastText().toStdString();
@@ -165,14 +166,26 @@ TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
         w.putLine(row, l);
         gDirty = true;
         w.AddNewGridRow(); // the cursor leaves the row, which saves it
-        ASSERT_EQ(w.lastRow(), row + 1) << "the row was not left";
-        const std::int32_t n = w.grid()->TextMatrix(row, 0).toInt();
+        // The other station's rows written meanwhile come above it.
+        const int saved = w.lastRow() - 1;
+        ASSERT_GE(saved, row) << "the row was not left";
+        ASSERT_EQ(w.grid()->Row(), w.lastRow()) << "the cursor is on the new row";
+        const std::int32_t n = w.grid()->TextMatrix(saved, 0).toInt();
         if (f.klt(n).pratim.trimmed() != l[kJcPratim])
             wrong << l[kJcPratim] + QStringLiteral(" shows record ") + QString::number(n);
         if (i == 1) first = n;
         last = n;
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, the first: " << wrong.value(0).toStdString();
+    // Every record is shown, in order, each row with its own movement: the
+    // numbers run on without a gap.
+    QStringList gaps;
+    for (int r = 1; r < w.lastRow(); ++r) {
+        const std::int32_t shown = w.grid()->TextMatrix(r, 0).toInt();
+        if (shown != r || f.klt(shown).pratim.trimmed() != w.grid()->TextMatrix(r, w.col(kJcPratim)))
+            gaps << QString::number(r) + QStringLiteral(": ") + QString::number(shown);
+    }
+    EXPECT_TRUE(gaps.isEmpty()) << gaps.size() << " rows, the first: " << gaps.value(0).toStdString();
     QFile(root + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
     ASSERT_TRUE(appender.waitForFinished(60000));
     EXPECT_EQ(appender.exitCode(), 0) << appender.readAll().toStdString();

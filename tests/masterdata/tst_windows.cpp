@@ -238,6 +238,18 @@ TEST(ChooseCustWindow, KeyPlantingWritesTheKeysBack) {
     EXPECT_TRUE(Child<QPushButton>(&w, QStringLiteral("cmdNext"))->isVisible());
     EXPECT_TRUE(w.grid()->ColHidden(kColStreet));
     EXPECT_FALSE(w.grid()->ColHidden(kColMaftehKfula));
+    // Every button shows its caption whole, inside the window, over no other.
+    QList<QPushButton*> shown;
+    for (QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->isVisible()) shown << b;
+    ASSERT_GE(shown.size(), 4);
+    for (QPushButton* b : shown) {
+        EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        EXPECT_TRUE(w.rect().contains(b->geometry())) << b->objectName().toStdString();
+        for (QPushButton* other : shown)
+            if (other != b) EXPECT_FALSE(b->geometry().intersects(other->geometry()))
+                << b->objectName().toStdString() << " " << other->objectName().toStdString();
+    }
     f.ui.answer(kMsgYes);
     Child<QPushButton>(&w, QStringLiteral("cmdShtilatMisparheshbon"))->click();
     Child<QPushButton>(&w, QStringLiteral("cmdNext"))->click();

@@ -2,8 +2,19 @@
 // filters of the desktop file dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPrintDialog>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTimer>
+#include <QTreeView>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -116,4 +127,100 @@ TEST(HebrewDialogs, PrintDialogButtonsReadInHebrew) {
     };
     for (const QString& t : texts) EXPECT_TRUE(hebrew(t)) << t.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("ביטול"))) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+namespace {
+
+// Whether a text, laid out in a right-to-left paragraph, reads left to right:
+// each place between two characters (marks aside) stands to the right of the
+// one before it.
+bool ReadsLeftToRight(const QString& shown, const QFont& font) {
+    QTextLayout layout(shown, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(2000);
+    layout.endLayout();
+    qreal last = -1;
+    for (int i = 1; i < shown.size(); ++i) {
+        if (shown[i - 1].category() == QChar::Other_Format || shown[i].category() == QChar::Other_Format) continue;
+        const qreal x = line.cursorToX(i);
+        if (x <= last) return false;
+        last = x;
+    }
+    return true;
+}
+
+// The text a file list of the dialog shows in a cell.
+QString Shown(QAbstractItemView* view, const QModelIndex& index) {
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+    return delegate ? delegate->displayText(index.data(), QLocale()) : index.data().toString();
+}
+
+} // namespace
+
+// The desktop's open dialog, in its right-to-left window: the program's own
+// folder, and names and dates that read left to right.
+TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
+    test::TempDrive drive;
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\000126.ind"), "x");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\דוח שנתי.pdf"), "x");
+    FileDialogRequest r;
+    r.title = QStringLiteral("בחר קובץ");
+    r.initDir = QStringLiteral("C:\\kem_win\\0001");
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        const auto closeDialog = qScopeGuard([d] { d->reject(); });
+        auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_TRUE(tree && list);
+        // The file system is read in the background.
+        QModelIndex name;
+        for (int i = 0; i < 500 && !name.isValid(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row) {
+                const QModelIndex at = list->model()->index(row, 0, root);
+                if (at.data().toString() == QStringLiteral("000126.ind")) name = at;
+            }
+        }
+        ASSERT_TRUE(name.isValid());
+        inspected = true;
+        for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(tree)}) {
+            const QString shown = Shown(view, name);
+            EXPECT_TRUE(ReadsLeftToRight(shown, view->font())) << view->objectName().toStdString();
+            EXPECT_EQ(QString(shown).remove(QChar(0x202A)).remove(QChar(0x202C)), QStringLiteral("000126.ind"));
+        }
+        // The time it was written, in the details.
+        const QModelIndex date = name.sibling(name.row(), 3);
+        ASSERT_FALSE(date.data().toString().isEmpty());
+        EXPECT_TRUE(ReadsLeftToRight(Shown(tree, date), tree->font())) << date.data().toString().toStdString();
+
+        // The folder as the program names it; the host folders nowhere.
+        auto* folder = d->findChild<QLabel*>(QStringLiteral("lblProgramFolder"));
+        ASSERT_NE(folder, nullptr);
+        EXPECT_TRUE(folder->isVisibleTo(d));
+        EXPECT_EQ(QString(folder->text()).remove(QChar(0x202A)).remove(QChar(0x202C)),
+                  QStringLiteral("C:\\kem_win\\0001"));
+        EXPECT_TRUE(ReadsLeftToRight(folder->text(), folder->font()));
+        QStringList shownTexts;
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (l->isVisibleTo(d)) shownTexts << l->text();
+        for (QComboBox* c : d->findChildren<QComboBox*>())
+            if (c->isVisibleTo(d)) shownTexts << c->currentText();
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+            if (e->isVisibleTo(d)) shownTexts << e->text();
+        for (QAbstractItemView* v : d->findChildren<QAbstractItemView*>())
+            if (v->isVisibleTo(d) && v != list && v != tree)
+                for (int row = 0; row < v->model()->rowCount(); ++row) shownTexts << v->model()->index(row, 0).data().toString();
+        for (const QString& t : shownTexts)
+            EXPECT_FALSE(t.contains(drive.root())) << t.toStdString();
+    });
+    QString path;
+    EXPECT_FALSE(ShowOpenDialog(r, path));
+    EXPECT_TRUE(inspected);
 }
