@@ -18,6 +18,7 @@
 #include "masterdata/globals.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "platform/TypedText.h"
 #include "platform/VsGrid.h"
 #include "shared/amounts.h"
 #include "shared/docprintlink.h"
@@ -300,7 +301,7 @@ bool frmHafaka::checkPaymentsGrid() {
     const QString word = kind_ == kMismachShovar ? QStringLiteral("בטבלת התשלום") : QStringLiteral("בטבלת התקבול");
     if (IsReceiptTypeKind(kind_)) PrintSikumTakbul();
     bool amount = (kind_ == kMismachHeshKab || kind_ == kMismachKabala || kind_ == kMismachKbz) &&
-                  AmountOfText(txtMasbamakor->text()) != 0;
+                  AmountOfBox(txtMasbamakor->text()) != 0;
     for (int r = 3; r < g->Rows(); ++r) {
         const QString n = QString::number(r - 2);
         const QString S = QStringLiteral("נא שים לב בשורה ") + n + QStringLiteral(" ") + word;
@@ -443,7 +444,7 @@ DocumentHead frmHafaka::documentHead() const {
     h.structure = gMismachStructure;
     h.execCaseNo = txtTikHozlap->text();
     h.execOffice = std::max(0, cboLishkatHozlap->currentIndex());
-    h.taxWithheld = AmountOfText(txtMasbamakor->text());
+    h.taxWithheld = AmountOfBox(txtMasbamakor->text());
     h.transactionType = std::max(0, cboSookIska->currentIndex()) + 1;
     return h;
 }
