@@ -492,12 +492,20 @@ ReceiptDocument frmHafaka::receiptDocument() {
     doc.totalReceived = paymentsTotal_;
     doc.lastPayment = {storePayment_.type, storePayment_.bank, storePayment_.branch, storePayment_.account};
     VsGrid* g = vsHafaka1;
+    // Cash is paid in "מזומנים", in the record and on screen.
+    for (int r = 3; r < g->Rows(); ++r)
+        if (PaymentTypeOfText(g->TextDisplay(r, 0)) == kPaymentCash && g->ValueMatrix(r, pc_.schoomtakbul) != 0)
+            g->setTextMatrix(r, pc_.misparheshbon, QStringLiteral("מזומנים"));
+    doc.rows = paymentRows();
+    return doc;
+}
+
+QList<PaymentRow> frmHafaka::paymentRows() const {
+    QList<PaymentRow> rows;
+    const VsGrid* g = vsHafaka1;
     for (int r = 3; r < g->Rows(); ++r) {
         PaymentRow row;
         row.typeText = g->TextDisplay(r, 0);
-        // Cash is paid in "מזומנים", in the record and on screen.
-        if (PaymentTypeOfText(row.typeText) == kPaymentCash && g->ValueMatrix(r, pc_.schoomtakbul) != 0)
-            g->setTextMatrix(r, pc_.misparheshbon, QStringLiteral("מזומנים"));
         row.cheque = g->TextMatrix(r, pc_.misparcheck);
         row.bank = g->ValueMatrix(r, pc_.misparbank);
         row.branch = g->ValueMatrix(r, pc_.misparsnif);
@@ -510,9 +518,9 @@ ReceiptDocument frmHafaka::receiptDocument() {
         row.tnaRecord = CLngRoundOr0(g->ValueMatrix(r, g->ColIndex(QStringLiteral("siduritna"))));
         row.kbzHeader = CLngRoundOr0(g->ValueMatrix(r, g->ColIndex(QStringLiteral("sidurirashikbz"))));
         row.accountLk = CLngRoundOr0(g->ValueMatrix(r, pc_.misparlk));
-        doc.rows << row;
+        rows << row;
     }
-    return doc;
+    return rows;
 }
 
 bool frmHafaka::ShmorKabala() {

@@ -394,6 +394,38 @@ std::int32_t SaveReceiptDocument(const ReceiptDocument& doc) {
     return save.number();
 }
 
+QList<RecTna> DocumentMovements(int kind, const DocumentHead& head, const QList<DocumentLine>& lines,
+                                const QList<PaymentRow>& payments) {
+    QList<RecTna> out;
+    const auto movement = [&](int madeAs, double amount) -> RecTna& {
+        RecTna t{};
+        t.SourceKind = std::int16_t(TnaSourceKindOf(madeAs));
+        t.Customer = std::int16_t(head.customer);
+        t.Amount = amount;
+        out << t;
+        return out.back();
+    };
+    if (KindHasLinesGrid(kind)) {
+        for (const DocumentLine& l : lines) {
+            if (!BecomesLineRecord(l) || l.sumGross == 0) continue;
+            RecTna& t = movement(kind, l.sumGross);
+            t.AmountNet = l.sumNet;
+            t.IncomeCode = std::int16_t(l.incomeCode);
+            if (kind == kMismachHeshKab) t.PaysIska.set(l.iskaLine > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+    if (!KindHasPaymentsGrid(kind)) return out;
+    if (head.taxWithheld != 0) movement(kind == kMismachHeshKab ? 80 : kind, head.taxWithheld);
+    const int rowsKind = kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind;
+    for (const PaymentRow& row : payments) {
+        if (row.amount == 0) continue;
+        RecTna& t = movement(rowsKind, row.amount);
+        t.BankAccount = std::int16_t(row.accountLk);
+        if (rowsKind == 80) t.RedeemsKbz.set(row.kbzLine > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return out;
+}
+
 void SaveReceiptPart(DocumentSave& save, const ReceiptDocument& doc) {
     const int kind = gMismachKind;
     const RecKabalaHead header = WriteReceipt(save, doc, kind);
