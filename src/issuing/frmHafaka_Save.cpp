@@ -483,7 +483,13 @@ bool frmHafaka::ShmorHeshbonit() {
         const ReceiptDocument receipt = receiptDocument();
         part = [receipt](DocumentSave& save) { SaveReceiptPart(save, receipt); };
     }
-    return runSaver([&] { return SaveLinesDocument(documentHead(), lines, part); });
+    if (!runSaver([&] { return SaveLinesDocument(documentHead(), lines, part); })) return false;
+    // The document is saved: a title that cannot be kept now is asked for again.
+    try {
+        KeepShortDetailsTitles(lines);
+    } catch (const FileError&) {
+    }
+    return true;
 }
 
 ReceiptDocument frmHafaka::receiptDocument() {

@@ -1,11 +1,14 @@
 #include "issuing/mdlShmor.h"
 
+#include <algorithm>
+
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "platform/RecordUpdate.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mamfiles.h"
@@ -392,6 +395,21 @@ std::int32_t SaveReceiptDocument(const ReceiptDocument& doc) {
     gMismachKind = kind;
     save.commit(&header);
     return save.number();
+}
+
+void KeepShortDetailsTitles(const QList<DocumentLine>& lines) {
+    if (!gKddFile.isOpen()) return;
+    const std::int32_t codes = std::min<std::int32_t>(99, gKddFile.count());  // short-details codes 1..99
+    for (const DocumentLine& l : lines) {
+        const QString title = l.pratimTitle.trimmed();
+        if (!BecomesLineRecord(l) || l.pratimCode < 1 || l.pratimCode > codes || title.isEmpty()) continue;
+        RecKdd r{};
+        UpdateRecord(gKddFile, l.pratimCode, r, [&title](RecKdd& kdd) {
+            if (!kdd.shortDetails.isBlank()) return false;
+            kdd.shortDetails.set(title);
+            return true;
+        });
+    }
 }
 
 QList<RecTna> DocumentMovements(int kind, const DocumentHead& head, const QList<DocumentLine>& lines,

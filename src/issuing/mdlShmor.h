@@ -113,6 +113,11 @@ using PartSaver = std::function<void(DocumentSave&)>;
 std::int32_t SaveLinesDocument(const DocumentHead& head, const QList<DocumentLine>& lines,
                                const PartSaver& part = {});
 
+// A short-details title typed on a saved line for a code 1..99 that has none
+// yet becomes that code's title in the year's kdd (offset 60), so that the
+// next line of the code is given it; a code's title already written stays.
+void KeepShortDetailsTitles(const QList<DocumentLine>& lines);
+
 // The movements the save of a document of `kind` for head.customer appends,
 // with what the balances read of them (kind, customer, amount and amount
 // without VAT, income code, the repayment marks, the account paid from): one

@@ -921,6 +921,33 @@ TEST_F(Shmor, TheBalanceShownWithTheDocumentIsTheBalanceAfterItsSave) {
     gKodPikadon = 0;
 }
 
+// A short-details title typed on a line for a code that has none is kept as
+// the code's title: the next invoice's line of that code is given it. A code
+// that has a title keeps it.
+TEST_F(Shmor, AShortDetailsTitleTypedForACodeWithoutOneIsKeptForTheCode) {
+    SetOption(HgdrFlag::chkStayHafaka, true);
+    SetOption(HgdrFlag::chkDontClean, true);
+    invoice();
+    setRow(2, "5", "3", "ייעוץ", "d", "100", "117");
+    setRow(3, "5", "1", "אחר", "d", "100", "117");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    ASSERT_GT(window->savedNumber(), 0) << ui.lastText().toStdString();
+    RecKdd r{};
+    gKddFile.read(3, r);
+    EXPECT_EQ(r.shortDetails.trimmed(), QStringLiteral("ייעוץ"));
+    gKddFile.read(1, r);
+    EXPECT_EQ(r.shortDetails.trimmed(), QStringLiteral("שירותים"));
+
+    // The next invoice: the code brings its title.
+    child<QLineEdit>("txtAvur1")->setText(QStringLiteral("ייעוץ"));
+    VsGrid* g = lines();
+    g->Select(2, col("kodpm"));
+    g->setTextMatrix(2, col("kodpm"), "3");
+    g->Select(2, col("koteretpm"));
+    EXPECT_EQ(g->TextMatrix(2, col("koteretpm")), QStringLiteral("ייעוץ"));
+}
+
 TEST_F(Shmor, ComputerisedDocumentsPrintWithoutAQuestionOnlyForReceiptKinds) {
     gMismachMemuhshav = 1;
     invoice();
