@@ -870,6 +870,8 @@ TEST_F(Shmor, TheBalanceShownWithTheDocumentIsTheBalanceAfterItsSave) {
         {"tax invoice", 4, 0, "5", "100", "117", "", "", false, 117},
         {"tax credit note", 9, 0, "5", "-100", "-117", "", "", false, -117},
         {"transaction debit note", 6, 0, "5", "100", "117", "", "", false, 117},
+        {"transaction credit note", 7, 0, "5", "-100", "-117", "", "", false, -117},
+        {"tax debit note", 8, 0, "5", "100", "117", "", "", false, 117},
         {"tax invoice/receipt", 2, 0, "5", "100", "117", "", "117", false, 0},
         {"tax invoice/receipt without its charge", 2, 0, "5", "100", "117", "", "117", true, -117},
         {"tax invoice/receipt of a trust deposit", 2, 0, "7", "117", "117", "", "117", false, -117},
