@@ -21,6 +21,7 @@
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -189,6 +190,8 @@ void frmKlitaPhat::build() {
         SetTextAlign(TxtA[std::size_t(i)], TextAlign::Left);
         TxtK[std::size_t(i)]->installEventFilter(this);
         TxtA[std::size_t(i)]->installEventFilter(this);
+        // Whole shekels, typed or pasted.
+        SetAmountBoxRule(TxtA[std::size_t(i)], 0, false);
         split->addWidget(TxtK[std::size_t(i)], 2 + i, 0);
         split->addWidget(TxtA[std::size_t(i)], 2 + i, 1);
         connect(TxtA[std::size_t(i)], &QLineEdit::textChanged, this, [this] { updateSplitSum(); });
@@ -664,16 +667,6 @@ bool frmKlitaPhat::eventFilter(QObject* watched, QEvent* e) {
             if (watched == name) cost->setFocus();
             else if (i < 9) TxtK[std::size_t(i + 1)]->setFocus();
             return true;
-        }
-        if (watched == cost) {
-            const QString t = k->text();
-            const bool digit = t.size() == 1 && t[0] >= QChar('0') && t[0] <= QChar('9');
-            const bool editing = key == kKeyBack || key == kKeyDelete || key == kKeyLeft || key == kKeyRight ||
-                                 key == kKeyHome || key == kKeyEnd || key == kKeyTab;
-            if (!digit && !editing && !t.isEmpty()) {
-                Beep();
-                return true;
-            }
         }
         return false;
     }

@@ -27,6 +27,7 @@
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
@@ -178,6 +179,8 @@ QFrame* frmMechiratNeches::buildFrame0() {
         auto* b = Named(controls_, new QLineEdit(f), QStringLiteral("TXT_%1").arg(index));
         b->setMaxLength(10);
         b->installEventFilter(this);
+        // Whole shekels, typed or pasted.
+        SetAmountBoxRule(b, 0, false);
         g->addWidget(Caption(f, caption), row, 0);
         g->addWidget(b, row++, 1);
     };
@@ -349,6 +352,7 @@ void GainHeader(QGridLayout* g, QWidget* f, std::map<QString, QWidget*>& map, in
     g->addWidget(Caption(f, QStringLiteral("19. ניכוי בשל אזילה, נפט או סרטים לפי סעיף 91(ב2)")), row, 0);
     auto* b = Named(map, new QLineEdit(f), QStringLiteral("TXTNikooiAzila") + s);
     b->installEventFilter(filter);
+    SetAmountBoxRule(b, 0, false);
     g->addWidget(b, row++, 1);
     g->addWidget(Caption(f, QStringLiteral("20. רווח ריאלי")), row, 0);
     g->addWidget(Value(map, f, four ? QStringLiteral("LblSchoom_0") : QStringLiteral("LblSchoom_20")), row++, 1);
@@ -859,15 +863,7 @@ bool frmMechiratNeches::eventFilter(QObject* watched, QEvent* e) {
         else chkHafkaa->setFocus();
         return true;
     }
-    if (index == 3) return false;   // the buyer's name takes any text
-    const QString t = k->text();
-    const bool digit = t.size() == 1 && t[0] >= QChar('0') && t[0] <= QChar('9');
-    const bool moving = key == kKeyBack || key == kKeyLeft || key == kKeyRight || key == kKeyDelete ||
-                        key == kKeyHome || key == kKeyEnd || key == kKeyTab;
-    if (!digit && !moving && !t.isEmpty()) {
-        Beep();
-        return true;
-    }
+    // The amounts' characters pass their rule (amountLine).
     return false;
 }
 

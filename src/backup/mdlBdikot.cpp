@@ -8,6 +8,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "shared/amounts.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -131,6 +132,10 @@ void BdikatPkHz() {
         gKltFile.read(n, r);
         const std::int32_t a = r.misparindex;
         if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
+        // A document's line stands on the side its signed amount gives it (a
+        // credit note of -x credits the customer): it is left as it is.
+        const int kind = r.soogmismach;
+        if (TnaCustomerSign(kind) != 0 && r.dbcr.at(0) == TnaCustomerMark(kind, r.schoomkollelmam)) continue;
         if ((r.schoomkollelmam > 0 && IsDebitMark(r.dbcr)) || (r.schoomkollelmam < 0 && IsCreditMark(r.dbcr))) {
             r.schoomkollelmam = -r.schoomkollelmam;
             gKltFile.write(n, r);

@@ -24,6 +24,7 @@
 #include "platform/Controls.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
@@ -308,6 +309,8 @@ void frmHafaka::build() {
     lblMasbamakor = Label(this, "lblMasbamakor", QStringLiteral("מס במקור שנוכה"));
     txtMasbamakor = Field(this, "txtMasbamakor", 12);
     InstallEnterMovesNext(txtMasbamakor);
+    // An amount as the payments' amount cells take it: a sign, digits, two decimals.
+    SetAmountBoxRule(txtMasbamakor, 2, true);
     lblHf1 = Label(this, "lblHf1");
 
     cmdShmor = Button(this, "cmdShmor", QStringLiteral("שמור את המסמך"));

@@ -27,6 +27,7 @@ class ProgressBar;
 class VsGrid;
 struct DocumentHead;
 struct DocumentLine;
+struct PaymentRow;
 struct ReceiptDocument;
 
 class frmHafaka : public QWidget {
@@ -175,6 +176,8 @@ private:
     void afterSave();
     QList<DocumentLine> documentLines() const;
     ReceiptDocument receiptDocument();
+    // The data rows of the payments grid as the savers read them.
+    QList<PaymentRow> paymentRows() const;
     DocumentHead documentHead() const;
     bool runSaver(const std::function<std::int32_t()>& save);
 

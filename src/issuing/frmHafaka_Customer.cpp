@@ -10,6 +10,7 @@
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlShmor.h"
 #include "issuing/mdlTnua.h"
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/frmChooseCust.h"
@@ -194,33 +195,11 @@ void frmHafaka::ComputeCustomerBalance() {
 }
 
 void frmHafaka::PrintItraCust() {
-    double b = balance_;
-    const auto value = [](VsGrid* g, int r, int c) { return c >= 0 ? g->ValueMatrix(r, c) : 0.0; };
     // The document moves the balance as its movements will once it is saved.
-    const int sign = TnaCustomerSign(TnaSourceKindOf(kind_));
-    switch (kind_) {
-    case 1: case 4: case 6: case 7: case 8: case 9:
-        for (int r = 2; r < vsHafaka->Rows(); ++r) b += sign * value(vsHafaka, r, lc_.schoomkollelmam);
-        break;
-    case 2:
-        for (int r = 2; r < vsHafaka->Rows(); ++r) {
-            const double gross = value(vsHafaka, r, lc_.schoomkollelmam);
-            if (gross != 0 && value(vsHafaka, r, lc_.mispariskanifra) > 0 &&
-                value(vsHafaka, r, lc_.sidurimishniiska) > 0)
-                b += sign * gross;
-        }
-        for (int r = 3; r < vsHafaka1->Rows(); ++r) {
-            const double amount = value(vsHafaka1, r, pc_.schoomtakbul);
-            if (amount != 0 && value(vsHafaka1, r, pc_.misparkbznifra) > 0 &&
-                value(vsHafaka1, r, pc_.sidurimishnikbz) > 0)
-                b += TnaCustomerSign(kTnaHeshKabPayment) * amount;
-        }
-        break;
-    case 3: case 5:
-        for (int r = 3; r < vsHafaka1->Rows(); ++r) b += sign * value(vsHafaka1, r, pc_.schoomtakbul);
-        break;
-    default:
-        break;
+    double b = balance_;
+    for (const RecTna& t : DocumentMovements(kind_, documentHead(), documentLines(), paymentRows())) {
+        const TnaBalanceShare s = UntransferredBalanceShare(t);
+        if (s.account == gDocLakoach) b += s.balance;
     }
     lblItraCust->setText(AmountText(std::fabs(b)));
     QPalette p = lblDbCr->palette();

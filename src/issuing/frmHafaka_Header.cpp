@@ -15,6 +15,7 @@
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
 #include "platform/Interaction.h"
+#include "platform/TypedText.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -63,6 +64,8 @@ void frmHafaka::ClearDocumentFields() {
     txtAvur1->clear();
     txtAvur2->clear();
     txtTikHozlap->clear();
+    // The tax withheld is the document's: the next one does not save it again.
+    txtMasbamakor->clear();
     if (KindHasPaymentsGrid(kind_)) {
         payGridBusy_ = true;
         for (int r = 3; r < vsHafaka1->Rows(); ++r)
@@ -304,7 +307,7 @@ void frmHafaka::PrintSikumHesh() {
 }
 
 void frmHafaka::PrintSikumTakbul() {
-    paymentsTotal_ = AmountOfText(txtMasbamakor->text());
+    paymentsTotal_ = AmountOfBox(txtMasbamakor->text());
     for (int r = 3; r < vsHafaka1->Rows(); ++r) paymentsTotal_ += vsHafaka1->ValueMatrix(r, pc_.schoomtakbul);
     lblSachTakbul->setText(AmountText(paymentsTotal_));
     PrintItraCust();

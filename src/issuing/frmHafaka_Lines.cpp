@@ -28,7 +28,8 @@ const QString kAmountMask = QStringLiteral("##0.#0");
 // file is closed or n lies outside it.
 RecKdd Kdd(int n) {
     RecKdd r{};
-    if (gKddFile.isOpen() && n >= 1 && n <= 97) gKddFile.read(n, r);
+    // Codes 98 and 99 of the short details lie beyond the income codes.
+    if (gKddFile.isOpen() && n >= 1 && n <= std::min<std::int32_t>(99, gKddFile.count())) gKddFile.read(n, r);
     return r;
 }
 

@@ -18,6 +18,7 @@
 #include "masterdata/globals.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "platform/TypedText.h"
 #include "platform/VsGrid.h"
 #include "shared/amounts.h"
 #include "shared/docprintlink.h"
@@ -300,7 +301,7 @@ bool frmHafaka::checkPaymentsGrid() {
     const QString word = kind_ == kMismachShovar ? QStringLiteral("בטבלת התשלום") : QStringLiteral("בטבלת התקבול");
     if (IsReceiptTypeKind(kind_)) PrintSikumTakbul();
     bool amount = (kind_ == kMismachHeshKab || kind_ == kMismachKabala || kind_ == kMismachKbz) &&
-                  AmountOfText(txtMasbamakor->text()) != 0;
+                  AmountOfBox(txtMasbamakor->text()) != 0;
     for (int r = 3; r < g->Rows(); ++r) {
         const QString n = QString::number(r - 2);
         const QString S = QStringLiteral("נא שים לב בשורה ") + n + QStringLiteral(" ") + word;
@@ -443,7 +444,7 @@ DocumentHead frmHafaka::documentHead() const {
     h.structure = gMismachStructure;
     h.execCaseNo = txtTikHozlap->text();
     h.execOffice = std::max(0, cboLishkatHozlap->currentIndex());
-    h.taxWithheld = AmountOfText(txtMasbamakor->text());
+    h.taxWithheld = AmountOfBox(txtMasbamakor->text());
     h.transactionType = std::max(0, cboSookIska->currentIndex()) + 1;
     return h;
 }
@@ -482,7 +483,13 @@ bool frmHafaka::ShmorHeshbonit() {
         const ReceiptDocument receipt = receiptDocument();
         part = [receipt](DocumentSave& save) { SaveReceiptPart(save, receipt); };
     }
-    return runSaver([&] { return SaveLinesDocument(documentHead(), lines, part); });
+    if (!runSaver([&] { return SaveLinesDocument(documentHead(), lines, part); })) return false;
+    // The document is saved: a title that cannot be kept now is asked for again.
+    try {
+        KeepShortDetailsTitles(lines);
+    } catch (const FileError&) {
+    }
+    return true;
 }
 
 ReceiptDocument frmHafaka::receiptDocument() {
@@ -491,12 +498,20 @@ ReceiptDocument frmHafaka::receiptDocument() {
     doc.totalReceived = paymentsTotal_;
     doc.lastPayment = {storePayment_.type, storePayment_.bank, storePayment_.branch, storePayment_.account};
     VsGrid* g = vsHafaka1;
+    // Cash is paid in "מזומנים", in the record and on screen.
+    for (int r = 3; r < g->Rows(); ++r)
+        if (PaymentTypeOfText(g->TextDisplay(r, 0)) == kPaymentCash && g->ValueMatrix(r, pc_.schoomtakbul) != 0)
+            g->setTextMatrix(r, pc_.misparheshbon, QStringLiteral("מזומנים"));
+    doc.rows = paymentRows();
+    return doc;
+}
+
+QList<PaymentRow> frmHafaka::paymentRows() const {
+    QList<PaymentRow> rows;
+    const VsGrid* g = vsHafaka1;
     for (int r = 3; r < g->Rows(); ++r) {
         PaymentRow row;
         row.typeText = g->TextDisplay(r, 0);
-        // Cash is paid in "מזומנים", in the record and on screen.
-        if (PaymentTypeOfText(row.typeText) == kPaymentCash && g->ValueMatrix(r, pc_.schoomtakbul) != 0)
-            g->setTextMatrix(r, pc_.misparheshbon, QStringLiteral("מזומנים"));
         row.cheque = g->TextMatrix(r, pc_.misparcheck);
         row.bank = g->ValueMatrix(r, pc_.misparbank);
         row.branch = g->ValueMatrix(r, pc_.misparsnif);
@@ -509,9 +524,9 @@ ReceiptDocument frmHafaka::receiptDocument() {
         row.tnaRecord = CLngRoundOr0(g->ValueMatrix(r, g->ColIndex(QStringLiteral("siduritna"))));
         row.kbzHeader = CLngRoundOr0(g->ValueMatrix(r, g->ColIndex(QStringLiteral("sidurirashikbz"))));
         row.accountLk = CLngRoundOr0(g->ValueMatrix(r, pc_.misparlk));
-        doc.rows << row;
+        rows << row;
     }
-    return doc;
+    return rows;
 }
 
 bool frmHafaka::ShmorKabala() {

@@ -121,11 +121,6 @@ QString CardCompanyHint() {
 
 QString CreditDealHint() { return QStringLiteral("סוג עסקת אשראי: 1-רגיל,   2-תשלומים,   3-קרדיט"); }
 
-double AmountOfText(const QString& text) {
-    QString t = text;
-    return Val(t.remove(QLatin1Char(',')));
-}
-
 QString CentredIn(const QString& text, int width) {
     const int pad = std::max(0, width - int(text.size()));
     const int before = pad / 2;

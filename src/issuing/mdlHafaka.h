@@ -64,10 +64,6 @@ bool KbzCardDueNextMonth();
 QString CardCompanyHint();
 QString CreditDealHint();
 
-// The amount a box holds as the window shows amounts, its thousands
-// separators skipped ("1,000.00" is 1000).
-double AmountOfText(const QString& text);
-
 // A text in the middle of a field of `width` characters, blanks before and
 // after (the extra blank after).
 QString CentredIn(const QString& text, int width);

@@ -1,11 +1,14 @@
 #include "issuing/mdlShmor.h"
 
+#include <algorithm>
+
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "platform/RecordUpdate.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
 #include "shared/mamfiles.h"
@@ -392,6 +395,53 @@ std::int32_t SaveReceiptDocument(const ReceiptDocument& doc) {
     gMismachKind = kind;
     save.commit(&header);
     return save.number();
+}
+
+void KeepShortDetailsTitles(const QList<DocumentLine>& lines) {
+    if (!gKddFile.isOpen()) return;
+    const std::int32_t codes = std::min<std::int32_t>(99, gKddFile.count());  // short-details codes 1..99
+    for (const DocumentLine& l : lines) {
+        const QString title = l.pratimTitle.trimmed();
+        if (!BecomesLineRecord(l) || l.pratimCode < 1 || l.pratimCode > codes || title.isEmpty()) continue;
+        RecKdd r{};
+        UpdateRecord(gKddFile, l.pratimCode, r, [&title](RecKdd& kdd) {
+            if (!kdd.shortDetails.isBlank()) return false;
+            kdd.shortDetails.set(title);
+            return true;
+        });
+    }
+}
+
+QList<RecTna> DocumentMovements(int kind, const DocumentHead& head, const QList<DocumentLine>& lines,
+                                const QList<PaymentRow>& payments) {
+    QList<RecTna> out;
+    const auto movement = [&](int madeAs, double amount) -> RecTna& {
+        RecTna t{};
+        t.SourceKind = std::int16_t(TnaSourceKindOf(madeAs));
+        t.Customer = std::int16_t(head.customer);
+        t.Amount = amount;
+        out << t;
+        return out.back();
+    };
+    if (KindHasLinesGrid(kind)) {
+        for (const DocumentLine& l : lines) {
+            if (!BecomesLineRecord(l) || l.sumGross == 0) continue;
+            RecTna& t = movement(kind, l.sumGross);
+            t.AmountNet = l.sumNet;
+            t.IncomeCode = std::int16_t(l.incomeCode);
+            if (kind == kMismachHeshKab) t.PaysIska.set(l.iskaLine > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+    if (!KindHasPaymentsGrid(kind)) return out;
+    if (head.taxWithheld != 0) movement(kind == kMismachHeshKab ? 80 : kind, head.taxWithheld);
+    const int rowsKind = kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind;
+    for (const PaymentRow& row : payments) {
+        if (row.amount == 0) continue;
+        RecTna& t = movement(rowsKind, row.amount);
+        t.BankAccount = std::int16_t(row.accountLk);
+        if (rowsKind == 80) t.RedeemsKbz.set(row.kbzLine > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return out;
 }
 
 void SaveReceiptPart(DocumentSave& save, const ReceiptDocument& doc) {

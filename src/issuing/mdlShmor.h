@@ -14,6 +14,7 @@
 namespace kem {
 
 class DocumentSave;
+struct RecTna;
 
 // The header fields of the document on screen.
 struct DocumentHead {
@@ -111,5 +112,19 @@ using PartSaver = std::function<void(DocumentSave&)>;
 // stays written.
 std::int32_t SaveLinesDocument(const DocumentHead& head, const QList<DocumentLine>& lines,
                                const PartSaver& part = {});
+
+// A short-details title typed on a saved line for a code 1..99 that has none
+// yet becomes that code's title in the year's kdd (offset 60), so that the
+// next line of the code is given it; a code's title already written stays.
+void KeepShortDetailsTitles(const QList<DocumentLine>& lines);
+
+// The movements the save of a document of `kind` for head.customer appends,
+// with what the balances read of them (kind, customer, amount and amount
+// without VAT, income code, the repayment marks, the account paid from): one
+// per line with a sum for the kinds with lines, then for the kinds with
+// payments the tax withheld when there is some and one per payment with an
+// amount, each of the kind its save gives it. Nothing is written.
+QList<RecTna> DocumentMovements(int kind, const DocumentHead& head, const QList<DocumentLine>& lines,
+                                const QList<PaymentRow>& payments);
 
 } // namespace kem

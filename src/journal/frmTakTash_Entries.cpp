@@ -131,14 +131,7 @@ void frmTakTash::buildFrames() {
     txtSchoom = FrameBox(Fra1, QStringLiteral("txtSchoom"), 11);
     txtSchoom->installEventFilter(this);
     // Digits and the point, two decimals, as the journal's amount cells.
-    SetBoxKeyRule(txtSchoom, [this](int& key, QString& note) {
-        const bool digit = key >= '0' && key <= '9';
-        const QString after = TextWithTyped(txtSchoom, QChar(key));
-        if (digit ? !TooManyDecimals(after, 2) : key == '.' && after.count(u'.') == 1) return;
-        if (digit) note = DecimalsNote(2);
-        Beep();
-        key = 0;
-    });
+    SetAmountBoxRule(txtSchoom, 2, false);
     for (QLineEdit* e : {txtYom, txtHodesh}) e->setFixedWidth(TwipsToPixels(450));
     txtShana->setFixedWidth(TwipsToPixels(700));
     auto* date = new QHBoxLayout;

@@ -280,8 +280,9 @@ bool LakoachCard::check() {
             return refuse(LakoachBox::Osekmorshe, QString());
         if (d.size() >= 1 && d.size() <= 8 && CheckIdNumber(d, QStringLiteral("מספר עוסק מורשה"), 0) != 0)
             return refuse(LakoachBox::Osekmorshe, QString());
+        // Nine zeros stand for none: a refusal says so.
         if (b.cboToshav != kToshavForeign && i != QStringLiteral("999999999") && i != QStringLiteral("000000000") &&
-            CheckIdNumber(i, QStringLiteral("מספר זהות"), 0) != 0)
+            CheckIdNumber(i, QStringLiteral("מספר זהות"), 1) != 0)
             return refuse(LakoachBox::Tz, QString());
     }
 

@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "platform/Interaction.h"
+#include "platform/PlainDecimal.h"
 #include "platform/VbKeys.h"
 
 namespace kem {
@@ -167,6 +169,52 @@ private:
 
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule) {
     if (box) box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
+}
+
+bool IsAmountBoxText(const QString& text, int places, bool sign) {
+    qsizetype i = sign && text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int decimals = -1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            if (decimals >= 0 && ++decimals > places) return false;
+        } else if (c == u'.' && decimals < 0 && places > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SetAmountBoxRule(QLineEdit* box, int places, bool sign) {
+    SetBoxKeyRule(box, [box, places, sign](int& key, QString& note) {
+        const QString after = TextWithTyped(box, QChar(key));
+        if (IsAmountBoxText(after, places, sign)) return;
+        const bool digit = key >= '0' && key <= '9';
+        // A digit refused only for the decimals says so.
+        if (digit && IsAmountBoxText(QString(after).remove(QLatin1Char('.')), places, sign)) note = DecimalsNote(places);
+        Beep();
+        key = 0;
+    });
+}
+
+double AmountOfBox(const QString& text) {
+    qsizetype end = 0;
+    if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) ++end;
+    bool point = false;
+    for (; end < text.size(); ++end) {
+        const QChar c = text[end];
+        if (c == u'.' && !point) point = true;
+        else if (c < u'0' || c > u'9') break;
+    }
+    QString number = text.left(end);
+    const bool minus = number.startsWith(QLatin1Char('-'));
+    if (minus || number.startsWith(QLatin1Char('+'))) number.remove(0, 1);
+    if (number.isEmpty() || number == QLatin1String(".")) return 0;
+    double value = 0;
+    if (!ReadPlainDecimal(number, value)) value = number.toDouble();
+    return minus ? -value : value;
 }
 
 QLabel* NewNoteLabel(QWidget* parent, const QString& name) {

@@ -52,6 +52,18 @@ QString DecimalsNote(int places);
 // Control keys are left to the box.
 using BoxRule = std::function<void(int& keyAscii, QString& note)>;
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule);
+// The rule of an amount box: digits, one point with at most `places` digits
+// after it and, when `sign` allows it, a "-" in front. A digit past the
+// decimals is refused with DecimalsNote, any other character that does not
+// fit with the note of a refused character; a beep either way.
+void SetAmountBoxRule(QLineEdit* box, int places, bool sign);
+// `text` fits that rule.
+bool IsAmountBoxText(const QString& text, int places, bool sign);
+// The amount a box holds: an optional leading sign, then digits and one
+// point, read up to the first other character (no exponent, no grouping:
+// "1,000" is 1, "1e6" is 1); 0 when it holds no number.
+double AmountOfBox(const QString& text);
+
 // The note under `field` for a few seconds; empty when none is shown.
 void ShowFieldNote(QWidget* field, const QString& text);
 QString FieldNote(const QWidget* field);

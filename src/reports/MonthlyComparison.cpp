@@ -7,6 +7,7 @@
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
 #include "shared/amounts.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/runtime.h"
@@ -168,18 +169,18 @@ CustComparison BuildCustComparison(int kind, int fromCut, int toCut) {
         RecordScanner scan(gTnaFile, 1, gTnaFile.count());
         while (const RecTna* rec = scan.nextAs<RecTna>()) {
             if (rec->Transferred.at(0) == QChar('1')) continue;
-            const std::int32_t c = rec->Customer;
-            if (rec->Amount == 0 || c < 1 || c > customers) continue;
-            const int source = rec->SourceKind;
-            if (source != 2 && source != 4 && source != 8 && source != 9) continue;
-            const int code = rec->IncomeCode;
-            if (code < 1 || code > kIncomeCodeCount || std::size_t(code) >= gKddToInd.size()) continue;
-            if (!accountFits(gKddToInd[std::size_t(code)])) continue;
+            // As its journal line will count: the income by its amount
+            // without VAT, a trust account by the customer's credit.
+            const TnaBalanceShare share = UntransferredBalanceShare(*rec);
+            const std::int32_t c = share.account;
+            if (c < 1 || c > customers || !accountFits(share.incomeAccount)) continue;
+            const double v = kind == 0 ? share.income : kind == 1 ? -share.deposits : -share.clientExpenses;
+            if (v == 0) continue;
             const QString date = rec->Date.str();
             if (date.right(4) != gShnatMas) continue;
             const int m = date.mid(2, 2).toInt();
             if (m < 1 || m > 12) continue;
-            sums[std::size_t(c) * 13 + std::size_t(m)] += rec->AmountNet;
+            sums[std::size_t(c) * 13 + std::size_t(m)] += v;
         }
     }
 

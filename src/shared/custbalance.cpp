@@ -65,19 +65,34 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
     if (x == 0) return s;
     s.account = t.Customer;
     const double moved = TnaCustomerSign(t.SourceKind) * x;
+    // A document line posts to the account of its income code.
+    switch (t.SourceKind) {
+    case kTnaHeshKab:
+    case kTnaHesh:
+    case kTnaThIska:
+    case kTnaTzIska:
+    case kTnaThMas:
+    case kTnaTzMas:
+    case kTnaShovar: {
+        s.incomeAccount = LinkedAccount(t.IncomeCode);
+        s.income = t.SourceKind == kTnaShovar ? -x : t.AmountNet;
+        if (Is(s.incomeAccount, gSysAccPikadon)) s.deposits = moved;
+        if (Is(s.incomeAccount, gSysAccHotzLakoach)) s.clientExpenses = moved;
+        break;
+    }
+    default:
+        break;
+    }
     switch (t.SourceKind) {
     case kTnaKbz:
         s.temporaryReceipts = moved;
         s.balance = moved;
         break;
-    case kTnaHeshKab: {
-        const std::int32_t posted = LinkedAccount(t.IncomeCode);
-        const bool deposit = Is(posted, gSysAccPikadon), expense = Is(posted, gSysAccHotzLakoach);
-        if (deposit) s.deposits = moved;
-        if (expense) s.clientExpenses = moved;
-        if (deposit || expense || Marked(t.PaysIska) || OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK)) s.balance = moved;
+    case kTnaHeshKab:
+        if (s.deposits != 0 || s.clientExpenses != 0 || Marked(t.PaysIska) ||
+            OptionOn(gRecHgdrWin, HgdrFlag::chkBitulHiuvHK))
+            s.balance = moved;
         break;
-    }
     case kTnaHeshKabPayment:
         if (Marked(t.RedeemsKbz)) s.balance = s.temporaryReceipts = moved;
         break;
@@ -89,7 +104,8 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
         s.balance = moved;
         break;
     }
-    if (s.balance == 0 && s.temporaryReceipts == 0) s.account = 0;
+    if (s.balance == 0 && s.temporaryReceipts == 0 && s.deposits == 0 && s.clientExpenses == 0 && s.income == 0)
+        s.account = 0;
     return s;
 }
 

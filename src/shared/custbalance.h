@@ -50,13 +50,21 @@ bool CustomerSideAmount(const RecKlt& movement, double& amount);
 // - line of a tax invoice/receipt: - x when it closes a transaction account,
 //   when option 26 of the year settings is on (no automatic charge), or when
 //   its income code posts to the trust deposits or the client-expenses
-//   account, whose balance it moves as well; otherwise nothing, since the
-//   automatic charge of the line and the line cancel out;
+//   account; otherwise nothing, since the automatic charge of the line and
+//   the line cancel out;
 // - receipt part of a tax invoice/receipt: + x, also on the open temporary
 //   receipts, when it redeems a temporary receipt; otherwise nothing;
 // - payment part of a payment voucher: - x on the account it was paid from;
 // - delivery note, and any other kind: nothing (a delivery note is no tax
 //   document; the tax invoice that follows it carries the amount).
+// A document line posted by its income code (tax invoice/receipt, tax
+// invoice, the debit and credit notes, payment voucher) whose code posts to
+// the trust deposits or the client-expenses account moves that account's
+// share of the customer by what it moves the customer (x times the sign; a
+// line of a tax invoice/receipt by - x), as the journal line will; and its
+// income account takes its amount without VAT, credit positive, as the
+// journal line's amount less its VAT will be (a payment voucher's line, saved
+// without VAT, takes - x).
 // The account is the movement's customer, or for the payment part of a
 // payment voucher the account paid from; 0 when nothing moves. Reads the
 // income-code links (gKddToInd), the built-in trust accounts and the year
@@ -67,6 +75,8 @@ struct TnaBalanceShare {
     double deposits = 0;          // on the built-in deposits account
     double clientExpenses = 0;    // on the built-in client-expenses account
     double temporaryReceipts = 0; // open temporary receipts
+    std::int32_t incomeAccount = 0; // the index account a line posts to by its income code
+    double income = 0;            // what it adds there, without VAT, credit positive
 };
 TnaBalanceShare UntransferredBalanceShare(const RecTna& movement);
 

@@ -1,6 +1,9 @@
 // The register commands of the asset window: selling through the wizard,
 // cancelling one sale or all sales of the year, and the split.
+#include <QApplication>
+#include <QClipboard>
 #include <QFrame>
+#include <QKeyEvent>
 
 #include "RegisterFixture.h"
 #include "assets/MechiraRecord.h"
@@ -167,6 +170,12 @@ TEST_F(Split, SplitGivesTheAccumulatedDepreciationByCost) {
     key(kKeyF3);
     ASSERT_TRUE(w->splitFrame()->isVisible());
     EXPECT_EQ(label("LblP_0"), QStringLiteral("פיצול נכס מספר 1 - מבנה - עלות 1000 ש\"ח"));
+
+    // A cost takes whole shekels, typed or pasted.
+    QApplication::clipboard()->setText(QStringLiteral("1e6"));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(box(QStringLiteral("TxtA_0")), &paste);
+    EXPECT_EQ(box(QStringLiteral("TxtA_0"))->text(), QString());
 
     fill({{"חלק א", "500"}, {"", "0"}, {"חלק ב", "499"}});
     EXPECT_EQ(label("LblSachP"), QStringLiteral("999"));

@@ -1,5 +1,7 @@
 // The asset-sale wizard and the tax-year settings.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -94,6 +96,28 @@ protected:
     }
     frmMechiratNeches* wiz = nullptr;
 };
+
+// The amounts of the sale take whole shekels, typed or pasted: a pasted
+// "1e6" is refused whole, a typed letter or point alone.
+TEST_F(Wizard, TheSaleAmountsTakeWholeShekelsTypedOrPasted) {
+    assets(1);
+    openWizard(1);
+    for (const char* name : {"TXT_0", "TXT_2", "TXTNikooiAzila"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* b = edit(name);
+        ASSERT_NE(b, nullptr);
+        b->clear();
+        QApplication::clipboard()->setText(QStringLiteral("1e6"));
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(b, &paste);
+        EXPECT_EQ(b->text(), QString());
+        for (const QChar c : QStringLiteral("12a.5")) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(b, &down);
+        }
+        EXPECT_EQ(b->text(), QStringLiteral("125"));
+    }
+}
 
 // Opened inside the main window, every frame of the wizard has room for its
 // lines: the buyer's name box as high as its text, nothing over anything;

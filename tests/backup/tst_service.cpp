@@ -585,6 +585,40 @@ TEST_F(Service, TheReceiptPartsOfTaxInvoiceReceiptsAreRebuiltKeepingTheirOwnFiel
     }
 }
 
+// The sign check of the trust accounts turns an amount whose sign is not its
+// side's (a debit stored as a minus, a credit as a plus), but leaves a
+// document's line on the side its signed amount gives it: a credit note of
+// -117 credits its customer as it was saved.
+TEST_F(Service, TheTrustAccountsSignCheckLeavesADocumentsLineAsTheDocumentGaveIt) {
+    const struct {
+        const char16_t* mark;
+        double amount;
+        int account, kind;
+        double after;
+    } cases[] = {
+        {u"ז", -117, 2, kTnaTzMas, -117},  // a tax credit note saved with its minus
+        {u"ז", -117, 3, kTnaTzIska, -117}, // a transaction credit note
+        {u"ז", 117, 2, kTnaHeshKab, 117},  // a tax invoice/receipt's line
+        {u"ח", -70, 2, kTnaShovar, -70},   // a payment voucher's line
+        {u"ח", 50, 2, 0, -50},             // written by hand: turned
+        {u"ז", -20, 3, 0, 20},
+        {u"ח", 30, 1, 0, 30},              // not a trust account
+    };
+    std::vector<Line> lines;
+    for (const auto& c : cases) lines.push_back({1, c.mark, c.amount, c.account});
+    files(lines, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        RecKlt r = klt(std::int32_t(i + 1));
+        r.soogmismach = std::int16_t(cases[i].kind);
+        gKltFile.write(std::int32_t(i + 1), r);
+    }
+    ui.answer(kMsgYes);
+    BdikatPkHz();
+    EXPECT_EQ(gFixCount, 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(klt(std::int32_t(i + 1)).schoomkollelmam, cases[i].after) << i;
+}
+
 TEST_F(Service, ATemporaryReceiptRedeemedInFullIsMarkedClosed) {
     files({}, 1, {QStringLiteral("a")}, 1);
     std::vector<RecKabalaHead> heads(2);

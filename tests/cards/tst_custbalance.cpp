@@ -135,6 +135,38 @@ TEST(UntransferredBalanceShare, APaymentVoucherIsPaidFromItsBankAndTrustLinesMov
     s = UntransferredBalanceShare(t);
     EXPECT_DOUBLE_EQ(s.temporaryReceipts, 400);
 
+    // Every line posted by its income code moves the trust account of its
+    // code by what it moves the customer, as its journal line will, and its
+    // income account takes its amount without VAT.
+    const struct {
+        int kind;
+        double amount;
+        int code;
+        double deposits, clientExpenses, income;
+    } lines[] = {
+        {kTnaTzMas, -117, 3, -117, 0, -100},      // a tax credit note saved with its minus
+        {kTnaTzIska, -117, 4, 0, -117, -100},
+        {kTnaHesh, 117, 3, 117, 0, 100},
+        {kTnaThMas, 117, 1, 0, 0, 100},
+        {kTnaShovar, 70, 3, 70, 0, -70},          // a payment voucher's line, without VAT
+        {kTnaIska, 117, 3, 0, 0, 0},              // posted to the transaction accounts
+    };
+    for (const auto& l : lines) {
+        t = Tna(l.kind, 5, l.amount, l.code, QStringLiteral("10032024"));
+        t.AmountNet = l.amount == 70 ? 70 : l.amount / 1.17;
+        s = UntransferredBalanceShare(t);
+        EXPECT_EQ(s.account, 5) << l.kind;
+        EXPECT_DOUBLE_EQ(s.deposits, l.deposits) << l.kind;
+        EXPECT_DOUBLE_EQ(s.clientExpenses, l.clientExpenses) << l.kind;
+        EXPECT_NEAR(s.income, l.income, 1e-9) << l.kind;
+        EXPECT_EQ(s.incomeAccount, l.kind == kTnaIska ? 0 : gKddToInd[std::size_t(l.code)]) << l.kind;
+    }
+    // A line charged and paid at once moves no balance but its income.
+    s = UntransferredBalanceShare(Tna(kTnaHeshKab, 5, 300, 1, QStringLiteral("10032024")));
+    EXPECT_EQ(s.account, 5);
+    EXPECT_DOUBLE_EQ(s.balance, 0);
+    EXPECT_DOUBLE_EQ(s.income, 300);
+
     // A delivery note moves nothing, and neither does an amount of 0.
     EXPECT_EQ(UntransferredBalanceShare(Tna(kTnaTM, 5, 2360, 1, QStringLiteral("10032024"))).account, 0);
     EXPECT_EQ(UntransferredBalanceShare(Tna(kTnaHesh, 5, 0, 1, QStringLiteral("10032024"))).account, 0);

@@ -2,6 +2,7 @@
 // header controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 
@@ -606,7 +607,11 @@ TEST_F(Hafaka, TheNewCustomerButtonOpensAnEmptyCardAndChoosesNothing) {
     EXPECT_TRUE(text("lblKod").isEmpty());
 }
 
-TEST_F(Hafaka, WithholdingCountsWithItsThousandsSeparator) {
+// The withholding box takes an amount as it is typed: a thousands separator
+// is refused (a text holding one would end its number there), and the tax
+// withheld counts in the total received and in the balance the receipt
+// leaves, as its movement will.
+TEST_F(Hafaka, WithholdingCountsInTheTotalAndTheBalance) {
     const std::int32_t n = addCustomer();
     open(3);
     choose(n);
@@ -614,13 +619,20 @@ TEST_F(Hafaka, WithholdingCountsWithItsThousandsSeparator) {
     const int amount = pays->ColIndex("schoomtakbul");
     pays->setTextMatrix(3, amount, "500");
     pays->setTextMatrix(4, amount, "400");
-    child<QLineEdit>("txtMasbamakor")->setText("1,000.00");
+    auto* box = child<QLineEdit>("txtMasbamakor");
+    for (const QChar c : QStringLiteral("1,000.00")) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &down);
+    }
+    EXPECT_EQ(box->text(), QStringLiteral("1000.00"));
     window->PrintSikumTakbul();
     EXPECT_EQ(text("lblSachTakbul"), QStringLiteral("1,900.00"));
     EXPECT_DOUBLE_EQ(window->paymentsTotal(), 1900);
-    // The receipt lowers the balance by its payments, not by the withholding.
-    EXPECT_EQ(text("lblItraCust"), QStringLiteral("900.00"));
+    EXPECT_EQ(text("lblItraCust"), QStringLiteral("1,900.00"));
     EXPECT_EQ(text("lblDbCr"), QStringLiteral("ז"));
+    box->setText(QStringLiteral("1,000.00"));
+    window->PrintSikumTakbul();
+    EXPECT_EQ(text("lblSachTakbul"), QStringLiteral("901.00")) << "the comma ends the number";
 }
 
 TEST_F(Hafaka, ActivationEnablesSavingAndThePrintReturnRenewsTheCustomer) {

@@ -3,6 +3,8 @@
 // document movements, and the fixed 'for' texts.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 
 #include "HafakaFixture.h"
@@ -12,6 +14,7 @@
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlShmor.h"
 #include "issuing/mdlTnua.h"
+#include "platform/TypedText.h"
 #include "platform/cp1255.h"
 #include "shared/mamfiles.h"
 #include "shared/settingsfiles.h"
@@ -119,6 +122,74 @@ TEST_F(Kabala, AReceiptWithWithholdingWritesItsLinesMovementsAndWithholdingRecor
 
     // The customer keeps the last payment details moved through.
     (void)n;
+}
+
+// The tax withheld is an amount as every other: typed or pasted, it takes a
+// leading sign, digits and two decimals, and a refusal is named under the
+// box; the document keeps what the box shows.
+TEST_F(Kabala, TheTaxWithheldTakesAnAmountOfTwoDecimals) {
+    receipt();
+    payment(3, QStringLiteral("2-המחאה"), "500", "12", "345", "678", "15/08/2024", "500");
+    auto* box = child<QLineEdit>("txtMasbamakor");
+    box->setFocus();
+    const auto typeInto = [box](const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(*k)));
+            QApplication::sendEvent(box, &down);
+        }
+    };
+    const auto paste = [box](const char* text) {
+        QApplication::clipboard()->setText(QString::fromLatin1(text));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(box, &down);
+    };
+    const char* const decimals = "מותרות עד שתי ספרות אחרי הנקודה";
+    const struct {
+        const char *typed, *pasted, *after, *note;
+    } cases[] = {
+        {"1e6", nullptr, "16", "התו \"e\" אינו מתקבל בשדה זה"},
+        {"10.005", nullptr, "10.00", decimals},
+        {"1,000", nullptr, "1000", "התו \",\" אינו מתקבל בשדה זה"},
+        {"-5-", nullptr, "-5", "התו \"-\" אינו מתקבל בשדה זה"},
+        {"1.2.", nullptr, "1.2", "התו \".\" אינו מתקבל בשדה זה"},
+        {"-12.50", nullptr, "-12.50", ""},
+        {nullptr, "1e6", "", "ההדבקה לא נקלטה: התו \"e\" אינו מתקבל בשדה זה"},
+        {nullptr, "10.005", "", decimals},
+        {nullptr, "12.5", "12.5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : c.pasted);
+        box->clear();
+        if (auto* note = box->window()->findChild<QLabel*>(QStringLiteral("fieldNote"), Qt::FindDirectChildrenOnly))
+            note->hide();
+        if (c.typed) typeInto(c.typed);
+        if (c.pasted) paste(c.pasted);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(FieldNote(box), QString::fromUtf8(c.note));
+    }
+
+    box->clear();
+    typeInto("10.005");
+    window->PrintSikumTakbul();
+    EXPECT_EQ(text("lblSachTakbul"), "510.00");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    ASSERT_EQ(gKabalaHeadFile.count(), 1);
+    RecKabalaHead h;
+    gKabalaHeadFile.read(1, h);
+    EXPECT_FLOAT_EQ(h.TaxWithheld, 10);
+    EXPECT_DOUBLE_EQ(Movement(1).Amount, 10) << "the movement of the tax withheld";
+}
+
+// What the box holds is read up to the first character that is not part of
+// a number.
+TEST(AmountOfBox, ReadsASignDigitsAndOnePoint) {
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"100", 100},   {"-12.50", -12.5}, {"1,000", 1}, {"1e6", 1},  {"12.3.4", 12.3},
+                 {"", 0},        {"-", 0},          {".", 0},     {"abc", 0}, {".25", 0.25}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(AmountOfBox(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST_F(Kabala, CashIsPaidInCashAndTheCustomerKeepsTheLastPayment) {

@@ -23,7 +23,9 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/cp1255.h"
+#include "shared/custbalance.h"
 #include "shared/reclkh.h"
+#include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/docprintlink.h"
 #include "support/Stations.h"
@@ -843,6 +845,109 @@ TEST_F(Shmor, WithOptionTwentyFourTheWindowStaysForTheNextDocument) {
     EXPECT_EQ(text("lblKod"), QStringLiteral("K1"));
     EXPECT_EQ(gDocLakoach, n);
     EXPECT_EQ(text("lblItraCust"), QStringLiteral("235.00")) << "the balance takes in both documents";
+}
+
+// The balance the window shows with a document on screen is the customer's
+// balance once the document is saved, for every kind that moves one, and
+// the window shows it again after the save: the lines of a tax
+// invoice/receipt that its charge does not cancel (option 26, a trust
+// account's code), the tax withheld of a receipt, a deposit voucher on its
+// bank, a payment voucher's lines and a note by its signed total.
+TEST_F(Shmor, TheBalanceShownWithTheDocumentIsTheBalanceAfterItsSave) {
+    SetOption(HgdrFlag::chkStayHafaka, true);
+    SetOption(HgdrFlag::chkDontClean, true);
+    constexpr std::int32_t kDeposits = 50;  // the index account code 7 posts to
+    gKodPikadon = 7;
+    const QString cash = QStringLiteral("1-מזומן");
+    struct Case {
+        const char* name;
+        int kind, sub;
+        const char *code, *net, *gross, *withheld, *paid;
+        bool noCharge;
+        double effect;
+    };
+    const Case cases[] = {
+        {"tax invoice", 4, 0, "5", "100", "117", "", "", false, 117},
+        {"tax credit note", 9, 0, "5", "-100", "-117", "", "", false, -117},
+        {"transaction debit note", 6, 0, "5", "100", "117", "", "", false, 117},
+        {"transaction credit note", 7, 0, "5", "-100", "-117", "", "", false, -117},
+        {"tax debit note", 8, 0, "5", "100", "117", "", "", false, 117},
+        {"tax invoice/receipt", 2, 0, "5", "100", "117", "", "117", false, 0},
+        {"tax invoice/receipt without its charge", 2, 0, "5", "100", "117", "", "117", true, -117},
+        {"tax invoice/receipt of a trust deposit", 2, 0, "7", "117", "117", "", "117", false, -117},
+        {"receipt with tax withheld", 3, 0, "", "", "", "100", "500", false, -600},
+        {"temporary receipt", 5, 0, "", "", "", "", "500", false, -500},
+        {"deposit voucher", 10, 2, "", "", "", "", "80", false, 80},
+        {"trust payment voucher", 12, 1, "7", "70", "70", "", "70", false, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t n = addCustomer();
+        SetOption(HgdrFlag::chkBitulHiuvHK, c.noCharge);
+        open(c.kind, c.sub);
+        gKddToInd.assign(kIncomeCodeCount + 1, 0);
+        gKddToInd[5] = 1;
+        gKddToInd[7] = kDeposits;
+        gSysAccPikadon = kDeposits;
+        choose(n);
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("ייעוץ"));
+        const double before = CustomerBalance(n);
+        if (*c.gross) {
+            setRow(2, c.code, "1", "t", "d", c.net, c.gross);
+            window->PrintSikumHesh();
+        }
+        if (*c.paid) {
+            VsGrid* p = window->paymentsGrid();
+            p->setTextMatrix(3, 0, cash);
+            p->setTextMatrix(3, p->ColIndex(QStringLiteral("peraon")), QStringLiteral("15/07/2024"));
+            p->setTextMatrix(3, p->ColIndex(QStringLiteral("schoomtakbul")), QString::fromLatin1(c.paid));
+            if (c.kind == 12) p->setTextMatrix(3, p->ColIndex(QStringLiteral("misparlk")), QString::number(n + 100));
+        }
+        child<QLineEdit>("txtMasbamakor")->setText(QString::fromLatin1(c.withheld));
+        window->PrintSikumTakbul();
+        const auto shown = [this] {
+            const double v = Val(text("lblItraCust").remove(QLatin1Char(',')));
+            return text("lblDbCr") == QStringLiteral("ח") ? v : -v;
+        };
+        const double onScreen = shown();
+        EXPECT_DOUBLE_EQ(onScreen, before + c.effect);
+        ui.answer(kMsgNo);
+        window->cmdShmor_Click();
+        ASSERT_GT(window->savedNumber(), 0) << ui.lastText().toStdString();
+        EXPECT_DOUBLE_EQ(CustomerBalance(n), onScreen);
+        ASSERT_NE(frmHafaka::current(), nullptr);
+        EXPECT_DOUBLE_EQ(shown(), onScreen) << "after the save";
+        window->close();
+        delete window.data();
+    }
+    gKodPikadon = 0;
+}
+
+// A short-details title typed on a line for a code that has none is kept as
+// the code's title: the next invoice's line of that code is given it. A code
+// that has a title keeps it.
+TEST_F(Shmor, AShortDetailsTitleTypedForACodeWithoutOneIsKeptForTheCode) {
+    SetOption(HgdrFlag::chkStayHafaka, true);
+    SetOption(HgdrFlag::chkDontClean, true);
+    invoice();
+    setRow(2, "5", "3", "ייעוץ", "d", "100", "117");
+    setRow(3, "5", "1", "אחר", "d", "100", "117");
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    ASSERT_GT(window->savedNumber(), 0) << ui.lastText().toStdString();
+    RecKdd r{};
+    gKddFile.read(3, r);
+    EXPECT_EQ(r.shortDetails.trimmed(), QStringLiteral("ייעוץ"));
+    gKddFile.read(1, r);
+    EXPECT_EQ(r.shortDetails.trimmed(), QStringLiteral("שירותים"));
+
+    // The next invoice: the code brings its title.
+    child<QLineEdit>("txtAvur1")->setText(QStringLiteral("ייעוץ"));
+    VsGrid* g = lines();
+    g->Select(2, col("kodpm"));
+    g->setTextMatrix(2, col("kodpm"), "3");
+    g->Select(2, col("koteretpm"));
+    EXPECT_EQ(g->TextMatrix(2, col("koteretpm")), QStringLiteral("ייעוץ"));
 }
 
 TEST_F(Shmor, ComputerisedDocumentsPrintWithoutAQuestionOnlyForReceiptKinds) {

@@ -114,7 +114,7 @@ TEST(LakoachCard, IdentityAndDealerNumbers) {
     const QString fiveLines = QStringLiteral(
         "נא שים לב!\nלא קבעת מספר עוסק מורשה ולא מספר זהות\nחובה לקבוע לפחות מספר זהות\n"
         "אם הלקוח שלך עוסק מורשה נא רשום זאת\nכדי שלא תיווצר בעיה בתביעת מס תשומות ע'י הלקוח שלך");
-    const QString idLength = QStringLiteral("מספר זהות צ.ל. בן 9 ספרות");
+    const QString idLength = QStringLiteral("מספר זהות צ.ל. בן 9 ספרות\nאם אין מספר זהות נא רשום 9 אפסים");
     struct Case {
         const char* name;
         int kind;

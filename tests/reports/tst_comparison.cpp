@@ -192,6 +192,41 @@ TEST_F(ComparisonTest, PerCustomerDepositsBySideMark) {
     EXPECT_TRUE(BuildCustComparison(2, 0, 99).rows.empty());
 }
 
+// A document not yet taken over counts as its journal line will once it is:
+// a tax credit note on the deposit code, saved with its minus, credits the
+// customer's deposits; a transaction debit note counts in the income.
+TEST_F(ComparisonTest, ADocumentCountsAsItsJournalLineWill) {
+    const std::int32_t pk = addInd(QStringLiteral("6"), QStringLiteral("פקדון"), QStringLiteral("פקדונות"));
+    const std::int32_t income = addInd(QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("הכנסות"));
+    const std::int32_t c1 = addLkh(LkhRecord(QStringLiteral("A1"), QStringLiteral("לקוח א"), 0));
+    FindSystemIndexAccounts();
+    ASSERT_EQ(gSysAccPikadon, pk);
+    LoadIndexTypes();
+    gKddToInd.assign(kIncomeCodeCount + 1, 0);
+    gKddToInd[3] = pk;
+    gKddToInd[5] = income;
+    const std::int32_t note = addTna(Document(9, c1, 3, -100, QStringLiteral("10032024"), false));
+    const std::int32_t debit = addTna(Document(6, c1, 5, 200, QStringLiteral("10042024"), false));
+    const auto year = [](int kind) {
+        const CustComparison t = BuildCustComparison(kind, 0, 99);
+        return t.rows.empty() ? 0 : t.rows[0].amounts[13];
+    };
+    EXPECT_EQ(year(1), 117);
+    EXPECT_EQ(year(0), 200);
+
+    // Taken over: their journal lines as the transfer writes them.
+    for (const std::int32_t n : {note, debit}) {
+        RecTna t{};
+        gTnaFile.read(n, t);
+        t.Transferred.set(QStringLiteral("1"));
+        gTnaFile.write(n, t);
+    }
+    addKlt({3, pk, -117, 0, kCreditMark, c1});
+    addKlt({4, income, 234, 34, kDebitMark, c1});
+    EXPECT_EQ(year(1), 117);
+    EXPECT_EQ(year(0), 200);
+}
+
 TEST_F(ComparisonTest, PerCustomerWindowSortsOpensCardsAndCopies) {
     const std::int32_t income = addInd(QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("הכנסות"));
     const char* names[] = {"גמל", "אלף", "בית"};
