@@ -659,7 +659,12 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
     // A journal past its copies whose mark is not beside it is not this
     // folder's own (another run's, or one copied in): the swap is told from
     // its files.
-    if (j.state != kStateStaging && !Exists(j.mark("ready"))) return RecoverFromFiles(journalHost, true, -1);
+    if (j.state != kStateStaging && !Exists(j.mark("ready"))) {
+        SwapRecovery out = RecoverFromFiles(journalHost, true, -1);
+        out.journalDamaged = false;
+        out.journalForeign = true;
+        return out;
+    }
     SwapRecovery out;
     switch (j.state) {
     case kStateStaging:
@@ -678,13 +683,28 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
         break;
     }
     }
+    // What other swaps left beside the files (the journal was another's).
+    if (out.kind != SwapRecovery::Kind::Failed) {
+        SwapRecovery rest = RecoverFromFiles(journalHost, false, -1);
+        if (rest.kind == SwapRecovery::Kind::None) return out;
+        // Copies of another swap beside a journal of copies being made: that
+        // journal was not theirs.
+        rest.journalForeign = j.state == kStateStaging;
+        rest.kept = out.kept + rest.kept;
+        rest.keptOriginals = out.keptOriginals + rest.keptOriginals;
+        rest.cleanupLeft = out.cleanupLeft;
+        if (rest.kind == SwapRecovery::Kind::NothingReplaced && out.kind != SwapRecovery::Kind::None) rest.kind = out.kind;
+        return rest;
+    }
     return out;
 }
 
 SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored) {
     SwapJournal j;
-    if (ReadJournal(journalHost, j)) return FinishInterruptedSwap(journalHost);  // whole after all
-    return RecoverFromFiles(journalHost, Exists(journalHost), keepRestored ? 1 : 0);
+    const bool whole = ReadJournal(journalHost, j);
+    SwapRecovery out = RecoverFromFiles(journalHost, Exists(journalHost) && !whole, keepRestored ? 1 : 0);
+    out.journalForeign = whole;
+    return out;
 }
 
 SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost) {

@@ -57,6 +57,7 @@ struct SwapRecovery {
     };
     Kind kind = Kind::None;
     bool journalDamaged = false;  // the journal was not a whole journal of this program (Damaged and others)
+    bool journalForeign = false;  // a whole journal, but not of the swap whose files are there
     bool journalLeft = false;     // in place of the journal stands what cannot be removed (a folder)
     QStringList kept;             // host paths left as they are: not the files the swap placed or kept
     QStringList keptOriginals;    // Failed: originals that stay beside their places under these names

@@ -139,6 +139,9 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
     if (done.journalDamaged)
         text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" פגום ולא ניתן לקרוא אותו:") + kNl +
                 journal + kNl;
+    else if (done.journalForeign)
+        text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" אינו מתאים לקבצי התיק:") +
+                kNl + journal + kNl;
     else if (done.kind == Kind::Damaged)
         text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" חסר:") + kNl + journal + kNl;
     const QString kept =
@@ -149,10 +152,10 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
     for (const QString& k : done.keptOriginals) originals += kNl + QStringLiteral("קובץ מקורי נשמר בשם ") + k;
     switch (done.kind) {
     case Kind::None:
-        if (done.journalDamaged || done.journalLeft) text += QStringLiteral("קבצי התיק נשארו כפי שהם.");
+        if (done.journalDamaged || done.journalForeign || done.journalLeft) text += QStringLiteral("קבצי התיק נשארו כפי שהם.");
         break;
     case Kind::NothingReplaced:
-        text += done.journalDamaged
+        text += done.journalDamaged || done.journalForeign
                     ? QStringLiteral("לא נמצאו בתיק קבצים של שיחזור שנקטע באמצע החלפת הקבצים, ולכן קבצי התיק נשארו כפי שהם.")
                     : QStringLiteral("השיחזור של תיק ") + tik +
                           QStringLiteral(" נקטע לפני שהוחלף קובץ כלשהו של התיק: קבצי התיק לא שונו.") + kNl +

@@ -241,7 +241,9 @@ Told ReadTold(const ScriptedInteraction& ui) {
     Told t;
     for (const MsgBoxRequest& r : ui.shown) {
         t.all += r.text + u'\n';
-        if (r.text.contains(QStringLiteral("פגום")) || r.text.contains(QStringLiteral("חסר"))) t.damaged = true;
+        if (r.text.contains(QStringLiteral("פגום")) || r.text.contains(QStringLiteral("חסר")) ||
+            r.text.contains(QStringLiteral("אינו מתאים")))
+            t.damaged = true;
         if (r.text.contains(QStringLiteral("האם להשלים את השיחזור"))) {
             t.asked = true;
             continue;
@@ -382,11 +384,16 @@ protected:
             f.open(QIODevice::WriteOnly);
             f.write(kLaterWork);
         }
-        ui.shown.clear();
-        ui.answer(keepRestored ? kMsgYes : kMsgNo);
-        nextStart(tik);
-        const Told told = ReadTold(ui);
+        Told told;
+        {
+            ScriptedInteraction entry;  // its answer goes to this entry only
+            entry.answer(keepRestored ? kMsgYes : kMsgNo);
+            nextStart(tik);
+            told = ReadTold(entry);
+        }
+        SetInteractionHandler(&ui);
         Files after = snapshot(tik);
+        if (c == JournalCase::Copied) after.remove(QStringLiteral("0002.hkm"));  // made by the entry itself
         const std::string at = where + ", journal " + Named(c) + ": ";
         const std::string said = told.all.toStdString();
         EXPECT_FALSE(told.failed) << at << said;
@@ -409,8 +416,9 @@ protected:
         if (told.asked) {
             EXPECT_TRUE(keepRestored ? isRestored : isBefore) << at << said;
         }
-        if (((c == JournalCase::Cut || c == JournalCase::Garbage) && journalThere) || c == JournalCase::Foreign)
+        if (((c == JournalCase::Cut || c == JournalCase::Garbage) && journalThere) || c == JournalCase::Foreign) {
             EXPECT_TRUE(told.damaged) << at << "the damaged journal was not named: " << said;
+        }
         for (const QString& left : leftovers(tik))
             EXPECT_TRUE(told.all.contains(left)) << at << "left behind unnamed: " << left.toStdString() << " / "
                                                  << said;
@@ -439,13 +447,15 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
     ASSERT_GE(steps, 4 * kArchived.size());
 
     const QString saved = drive.root() + QStringLiteral("/killed");
-    for (long k = steps / 2; k <= steps && foreignJournal.isEmpty(); ++k) {
+    ASSERT_GE(gKeptLinks.size(), 2u);
+    {
+        // Another run's journal, in the middle of its replacements.
         setFolder(kLive);
-        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+        ASSERT_TRUE(killChildAt(gKeptLinks[1] + 1, "RestoreKillChild.RestoresUntilKilled"));
         QFile f(TikHost() + QStringLiteral("/.restore.journal"));
-        if (f.open(QIODevice::ReadOnly)) foreignJournal = f.readAll();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        foreignJournal = f.readAll();
     }
-    ASSERT_FALSE(foreignJournal.isEmpty());
     int old = 0, whole = 0;
     for (long k = 1; k <= steps; ++k) {
         setFolder(kLive);
@@ -494,6 +504,7 @@ TEST(RestoreKillChild, EntersUntilKilled) {
     gWatchedFolder = QFile::encodeName(TikHost()) + '/';
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     OpenCurrentTik();
+    CloseTikFiles();  // as the parent counted it
     _exit(0);  // not killed: the parent counts it a failure
 }
 
@@ -505,7 +516,7 @@ TEST_F(RestoreKill, ARecoveryKilledAtEveryStepIsCompletedByTheNextEntry) {
     setFolder(kLive);
     const Files before = snapshot();
     const Files restored = restoredFiles();
-    const long steps = countRestoreSteps();
+    ASSERT_GT(countRestoreSteps(), 0);
     const QString saved = drive.root() + QStringLiteral("/killed");
     // The restore's kills whose recovery does most: with some originals kept
     // aside (undone), and with every file in place (finished).
@@ -566,6 +577,8 @@ TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolde
             const QString name = QStringLiteral("work.") + tag;
             EXPECT_EQ(after.value(name), QByteArray("saved by ") + tag) << "killed before call " << k;
             after.remove(name);
+        }
+        for (const char* tag : {"A", "B"}) {
             // What the station was told is so.
             QFile told(drive.root() + QStringLiteral("/told.") + tag);
             told.open(QIODevice::ReadOnly);
