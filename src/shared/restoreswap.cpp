@@ -684,7 +684,7 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
     }
     }
     // What other swaps left beside the files (the journal was another's).
-    if (out.kind != SwapRecovery::Kind::Failed) {
+    if (out.kind != SwapRecovery::Kind::Failed && !Exists(journalHost)) {
         SwapRecovery rest = RecoverFromFiles(journalHost, false, -1);
         if (rest.kind == SwapRecovery::Kind::None) return out;
         // Copies of another swap beside a journal of copies being made: that
