@@ -59,6 +59,38 @@ void Message(const QString& text, bool beep = false) {
 
 int TaxYear() { return gShnatMas.toInt(); }
 
+// Why a restore's swap did not bring its files into place; `earlier` tells
+// of a restore found cut off before it.
+QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
+    using Step = SwapResult::Step;
+    QString text;
+    switch (swap.failed) {
+    case Step::None:
+    case Step::Earlier:
+        text = earlier.isEmpty() ? QStringLiteral("שיחזור קודם של התיק לא הושלם") : earlier;
+        if (swap.earlier.kind == SwapRecovery::Kind::Damaged)
+            text += QStringLiteral("\n") + QStringLiteral("הבחירה תוצע בכניסה הבאה לתיק, עם סגירת החלון.");
+        return text;
+    case Step::Target:
+    case Step::Replace:
+        text = QStringLiteral("לא ניתן להחליף את הקובץ ") + swap.failedAt;
+        break;
+    case Step::Journal:
+        text = QStringLiteral("לא ניתן לכתוב את הקובץ ") + swap.failedAt;
+        break;
+    case Step::Folder:
+        text = QStringLiteral("לא ניתן ליצור את התיקיה ") + swap.failedAt;
+        break;
+    case Step::Copy:
+        text = QStringLiteral("לא ניתן להעתיק את הקובץ ") + swap.failedAt;
+        break;
+    }
+    for (const QString& k : swap.keptOriginals)
+        text += QStringLiteral("\n") + QStringLiteral("קובץ מקורי נשמר בשם ") + k;
+    if (!earlier.isEmpty()) text = earlier + QStringLiteral("\n") + text;
+    return text;
+}
+
 // The folder of the file chosen in the copy dialog, with its closing
 // separator: a path of a mapped drive in Windows form, and a folder no
 // drive of the drive map holds as the host path the dialog gave (never taken
@@ -78,7 +110,27 @@ bool CanWriteInto(const QString& folder) {
 
 // Beside an archive of temp that could not be copied: it stays there, past
 // the clean-up of temp, until it is copied or the user removes it.
+// The mark names the copy's target: an archive whose copy stands there
+// whole was copied, also when the program ended before it removed the mark.
 const QString kNotCopied = QStringLiteral(".notcopied");
+
+bool SameContents(const QString& hostA, const QString& hostB) {
+    QFile a(hostA), b(hostB);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
+    while (!a.atEnd()) {
+        const QByteArray block = a.read(1 << 20);
+        if (block.isEmpty() || block != b.read(block.size())) return false;
+    }
+    return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
+}
+
+bool CopiedAlready(const QString& archive) {
+    QFile mark(HostPath(archive + kNotCopied));
+    if (!mark.open(QIODevice::ReadOnly)) return false;
+    const QString target = QString::fromUtf8(mark.read(4096));
+    const QString host = target.isEmpty() ? QString() : HostPath(target);
+    return !host.isEmpty() && SameContents(HostPath(archive), host);
+}
 
 } // namespace
 
@@ -222,7 +274,12 @@ bool frmGibKemwin_Zip::PrepareTemp() {
     const QString temp = CurPath(QStringLiteral("temp"));
     if (FileExists(temp)) DeleteFile(temp);
     if (!CreateFolder(temp)) return false;
-    const QStringList files = ListFiles(temp);
+    QStringList files = ListFiles(temp);
+    for (const QString& f : QStringList(files))
+        if (f.endsWith(kNotCopied) && CopiedAlready(temp + u'\\' + f.chopped(kNotCopied.size()))) {
+            DeleteFile(temp + u'\\' + f);
+            files.removeOne(f);
+        }
     for (const QString& f : files) {
         const bool kept = f.endsWith(kNotCopied) ? files.contains(f.chopped(kNotCopied.size()))
                                                  : files.contains(f + kNotCopied);
@@ -362,7 +419,10 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     // The archive is kept where it was built until its copy is in place:
     // also when the program ends in the middle of the copy.
     const QString mark = CurPath(archive + kNotCopied);
-    QFile(HostPath(mark)).open(QIODevice::WriteOnly);
+    {
+        QFile marked(HostPath(mark));
+        if (marked.open(QIODevice::WriteOnly)) marked.write(target.toUtf8());
+    }
     const bool copied = !folder.isEmpty() && CopyFileTo(CurPath(archive), target, true);
     QCoreApplication::processEvents();
     StopCopyAnimation();
@@ -488,7 +548,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     // No other station may work in the business file while its files are
     // replaced (the lock names those that do); the lock is let go before
     // anything waits for the user.
-    bool replaced = false;
+    SwapResult swap;
     {
         TikMaintenanceLock alone;
         if (!alone.held()) {
@@ -496,12 +556,14 @@ void frmGibKemwin_Zip::RunRestore(int row) {
             EnableZipLists();
             return;
         }
-        replaced = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), error);
+        swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik));
     }
-    if (!replaced) {
-        fail(error);
+    const QString earlier = InterruptedRestoreText(tik, swap.earlier);
+    if (!swap.replaced) {
+        fail(SwapFailureText(swap, earlier));
         return;
     }
+    if (!earlier.isEmpty()) Message(earlier);
     HideZipLabels();
     EnableZipLists();
     Message(QStringLiteral("הקבצים שוחזרו בהצלחה"));

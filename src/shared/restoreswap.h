@@ -3,16 +3,29 @@
 // of them or none, and what the next entry into the business file does when
 // a restore was cut off in the middle of it.
 //
-// Before anything changes, the swap writes its journal into the business
-// file's folder (<root><tik>\.restore.journal, flushed to disk): each target,
-// the temporary beside it that receives the copy (".restore-XXXXXXXX") and
-// whether an original stands there, kept aside under the temporary's name
-// with ".orig" while the others are replaced. The journal is locked by the
-// running swap. Once every file is in place the journal is marked done, the
-// kept originals are removed and so is the journal. A swap cut off before
-// the mark is undone from the journal (every original back, the new files
-// removed); one cut off after it is finished (the kept originals removed).
-// Only then are the other leftovers of earlier runs removed.
+// The swap keeps its journal in the business file's folder
+// (<root><tik>\.restore.journal). Each version of it is written whole beside
+// it, flushed, and renamed over it, so the name always holds a whole journal
+// or none: "S" lists the targets, the identity (size and content hash) of
+// each original and the folders to make, before the first copy is made;
+// "U", written once every copy is made and flushed, adds the copies'
+// identities, before the first file is replaced; "D" says every file is in
+// place; "T" says the restore ended and told the user so.
+//
+// The files of a swap carry its id in their names, beside their targets:
+// ".restore-<id>-c-<name>" the copy until it is renamed into place,
+// ".restore-<id>-k-<name>" the original kept aside (a second link) while
+// its copy replaces it, ".restore-<id>-n-<name>" a second link of a file
+// that was new. In the journal's folder ".restore-<id>.ready" marks that
+// every copy is made, ".restore-<id>.done" that the swap goes forward to its
+// end and ".restore-<id>.undo" that it is undone. So what a swap reached can
+// also be told from its files when its journal is damaged or gone.
+//
+// A swap cut off is undone or finished from its journal. Every step checks
+// first that the file it removes or replaces is the one the swap placed or
+// kept (by size and content); a file that is not is left as it is and
+// named in the outcome. Nothing here shows a window or beeps: the outcome
+// says what was found and done, and the caller tells the user.
 //
 // A restore unpacks its archive into a folder of its own in the station's
 // "temp" (temp\restore-XXXXXX), locked while the restore runs; one whose
@@ -20,6 +33,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace kem {
 
@@ -30,30 +44,69 @@ struct FileReplacement {
     QString to;
 };
 
+// What the recovery of a swap that was cut off found and did.
+struct SwapRecovery {
+    enum class Kind {
+        None,             // nothing was pending (or only the quiet clean-up of a restore that ended and said so)
+        NothingReplaced,  // cut off before any file of the folder was replaced: what it made is removed
+        Undone,           // every original is back and the new files are gone, but those in `kept`
+        Finished,         // every file of the swap is in place, but those in `kept`
+        Damaged,          // the journal cannot be read and the swap was cut off in the middle of its
+                          // replacements: nothing was changed; ResolveDamagedSwap does what the user chooses
+        Failed,           // a step could not be made (`failedAt`); what is left stays for the next entry
+    };
+    Kind kind = Kind::None;
+    bool journalDamaged = false;  // the journal was not a whole journal of this program (Damaged and others)
+    bool journalForeign = false;  // a whole journal, but not of the swap whose files are there
+    bool journalLeft = false;     // in place of the journal stands what cannot be removed (a folder)
+    QStringList kept;             // host paths left as they are: not the files the swap placed or kept
+    QStringList keptOriginals;    // Failed: originals that stay beside their places under these names
+    QString failedAt;             // Failed: the file whose step could not be made
+    bool cleanupLeft = false;     // None: a restore that ended and said so left originals it cannot remove
+};
+
+// The outcome of a swap.
+struct SwapResult {
+    enum class Step {
+        None,     // every file is in place
+        Earlier,  // a swap found cut off could not be finished or undone (`earlier` says why)
+        Target,   // a target cannot be replaced (not a file of its own, unreadable, a name too long)
+        Journal,  // the journal could not be written
+        Folder,   // a folder could not be made
+        Copy,     // a copy could not be made beside its target
+        Replace,  // a file could not be replaced
+    };
+    bool replaced = false;      // every file is in place
+    Step failed = Step::None;   // when not: the step that failed, at `failedAt`
+    QString failedAt;           // host path
+    QStringList keptOriginals;  // originals that could not be put back and stay beside their places; or,
+                                // when replaced, kept originals the clean-up could not remove
+    SwapRecovery earlier;       // what became of a swap found cut off before this one began
+};
+
 // Brings every file into place, or none, through the journal at
 // `journalHost` (a host path; every target lies in its folder or below).
-// The caller holds the business file alone (TikMaintenanceLock). A journal
-// left there by a swap that was cut off is finished or undone first, then
-// the leftovers of earlier runs beside the targets are removed. When a step
-// fails, what was replaced is put back, the files that were new are removed,
-// and false is returned with the reason in `error` (in Hebrew, naming the
-// file). Nothing of the swap is left behind either way, but the originals
-// that could not be put back: they stay beside their places, named in
-// `error`, and the journal stays for the next entry to put them back.
-bool ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost, QString& error);
+// The caller holds the business file alone (TikMaintenanceLock). A swap
+// left there cut off is finished or undone first (and the swap refused when
+// that fails or needs the user's choice). When a step fails, what was
+// replaced is put back and the files that were new are removed; originals
+// that could not be put back stay beside their places, and the journal
+// stays for the next entry to put them back.
+SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost);
 
-// What became of a swap that was cut off.
-enum class InterruptedSwap {
-    None,      // no journal, one whose swap runs now (its lock is held), or one
-               // whose restore ended and said so (only clean-up was left)
-    Undone,    // every original is back, the new files are gone
-    Finished,  // every file of the swap is in place
-    Failed,    // some step could not be made; the journal stays
-};
+// Whether a swap into the folder of the journal at `journalHost` was cut
+// off: its journal, or the marks of its files, are there.
+bool SwapPending(const QString& journalHost);
 
 // Finishes or undoes the swap of the journal at `journalHost` when it was
 // cut off; the caller holds the business file alone.
-InterruptedSwap FinishInterruptedSwap(const QString& journalHost, QString* error = nullptr);
+SwapRecovery FinishInterruptedSwap(const QString& journalHost);
+
+// After FinishInterruptedSwap found a damaged journal in the middle of the
+// replacements: puts the copies in place (`keepRestored`) or the kept
+// originals back, and removes the damaged journal. The caller holds the
+// business file alone.
+SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored);
 
 // The host path of the journal of business file `tik` (four digits) under
 // the data root gRoot; empty when the drive is not mapped.
@@ -81,12 +134,5 @@ private:
 // Removes the folders temp\restore-* of the station's folder (the current
 // folder) whose lock is free.
 void RemoveUnpackedRestores();
-
-// The entry into the current business file (gTikNumber): a restore of it
-// that was cut off is finished or undone (unless it runs now at another
-// station), the user is told what was done, and the station's leftover
-// unpacked copies are removed. Every lock is let go before a message is
-// shown.
-void FinishInterruptedRestore();
 
 } // namespace kem

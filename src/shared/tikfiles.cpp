@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
@@ -34,7 +35,164 @@ constexpr int kHevrotLength = 256;
 QString NumflPath() { return CurrentFolder() + QStringLiteral("numfl"); }
 QString NumflTPath() { return CurrentFolder() + QStringLiteral("NumflT"); }
 
+const QString kNl = QStringLiteral("\n");
+
+QString Lines(const QStringList& paths) {
+    QString text;
+    for (const QString& p : paths) text += kNl + p;
+    return text;
+}
+
+// Asked while a restore cut off waits to be finished or undone and other
+// stations are in the file: true to wait again.
+bool AskToWaitForRecovery(const QString& tik) {
+    const QStringList stations = StationsWorkingIn(tik);
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן להיכנס כעת לתיק ") + tik + kNl +
+             QStringLiteral("כי שיחזור של התיק נקטע באמצעו, ויש להשלים אותו או לבטל אותו כשאין בתיק תחנה אחרת") +
+             (stations.isEmpty() ? QString() : QStringLiteral(".") + kNl + QStringLiteral("בתיק עובדים כעת בתחנות:") + Lines(stations)) +
+             kNl + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
+    r.title = ProgramTitle();
+    r.buttons = MsgButtons::RetryCancel;
+    r.icon = MsgIcon::Exclamation;
+    return ShowMsgBox(r) == kMsgRetry;
+}
+
+// Asked when the journal of a restore cut off in the middle of its
+// replacements is damaged: true to keep the restored files.
+bool AskToCompleteDamagedRestore(const QString& tik, const SwapRecovery& found) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = InterruptedRestoreText(tik, found) + kNl + QStringLiteral("האם להשלים את השיחזור?") + kNl +
+             QStringLiteral("כן - הקבצים מהגיבוי יוצבו במקום כל הקבצים שהשיחזור החליף") + kNl +
+             QStringLiteral("לא - הקבצים המקוריים יוחזרו למקומם, והקבצים החדשים שנוספו בשיחזור יוסרו");
+    r.title = ProgramTitle();
+    r.buttons = MsgButtons::YesNo;
+    r.icon = MsgIcon::Question;
+    return ShowMsgBox(r) == kMsgYes;
+}
+
+// A restore of the current business file cut off in the middle is finished
+// or undone before anything of the file is read, with the file held alone;
+// the user is told what was done. False when the file is not to be entered:
+// the user gave up waiting for the other stations, or the restore could not
+// be finished or undone; no lock of the file is held then.
+bool FinishInterruptedRestore() {
+    const QString tik = gTikNumber;
+    const QString journal = IsTikFolderNumber(tik) ? RestoreJournalPath(tik) : QString();
+    int choice = -1;  // the user's for a damaged journal: 1 the restored files, 0 the originals
+    // The file is tried for in short turns, so that a station that waits
+    // sees at once when another has finished the restore.
+    constexpr int kTurnMs = 100;
+    QElapsedTimer waited;
+    waited.start();
+    for (int pass = 0; pass < 3 && SwapPending(journal);) {
+        bool alone = false;
+        SwapRecovery done;
+        {
+            TikMaintenanceLock lock(kTurnMs);
+            alone = lock.held();
+            if (alone && SwapPending(journal))
+                done = choice < 0 ? FinishInterruptedSwap(journal) : ResolveDamagedSwap(journal, choice == 1);
+        }
+        if (!alone) {
+            if (!SwapPending(journal)) break;  // another station has just finished it
+            if (waited.elapsed() < TikMaintenanceWaitMs()) continue;
+            if (AskToWaitForRecovery(tik)) {
+                waited.restart();
+                continue;
+            }
+            ReleaseTikWorkLock();
+            return false;
+        }
+        ++pass;
+        if (done.kind == SwapRecovery::Kind::Damaged && choice < 0) {
+            choice = AskToCompleteDamagedRestore(tik, done) ? 1 : 0;
+            continue;
+        }
+        choice = -1;
+        const QString text = InterruptedRestoreText(tik, done);
+        if (!text.isEmpty()) {
+            if (done.kind == SwapRecovery::Kind::Failed) Beep();
+            MsgBoxRequest r;
+            r.text = text;
+            ShowMsgBox(r);
+        }
+        if (done.kind == SwapRecovery::Kind::Failed || done.kind == SwapRecovery::Kind::Damaged) {
+            ReleaseTikWorkLock();
+            return false;
+        }
+        // What stays is no swap's to finish (a folder in the journal's
+        // place, originals a finished restore could not remove).
+        if (done.journalLeft || done.cleanupLeft) break;
+    }
+    return true;
+}
+
 } // namespace
+
+QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
+    using Kind = SwapRecovery::Kind;
+    const QString journal = RestoreJournalPath(tik);
+    QString text;
+    if (done.journalDamaged)
+        text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" פגום ולא ניתן לקרוא אותו:") + kNl +
+                journal + kNl;
+    else if (done.journalForeign)
+        text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" אינו מתאים לקבצי התיק:") +
+                kNl + journal + kNl;
+    else if (done.kind == Kind::Damaged)
+        text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" חסר:") + kNl + journal + kNl;
+    const QString kept =
+        done.kept.isEmpty() ? QString()
+                            : kNl + QStringLiteral("הקבצים הבאים הושארו כפי שהם, כי אינם הקבצים שהשיחזור הניח או שמר:") +
+                                  Lines(done.kept);
+    QString originals;
+    for (const QString& k : done.keptOriginals) originals += kNl + QStringLiteral("קובץ מקורי נשמר בשם ") + k;
+    switch (done.kind) {
+    case Kind::None:
+        if (done.journalDamaged || done.journalForeign || done.journalLeft) text += QStringLiteral("קבצי התיק נשארו כפי שהם.");
+        break;
+    case Kind::NothingReplaced:
+        text += done.journalDamaged || done.journalForeign
+                    ? QStringLiteral("לא נמצאו בתיק קבצים של שיחזור שנקטע באמצע החלפת הקבצים, ולכן קבצי התיק נשארו כפי שהם.")
+                    : QStringLiteral("השיחזור של תיק ") + tik +
+                          QStringLiteral(" נקטע לפני שהוחלף קובץ כלשהו של התיק: קבצי התיק לא שונו.") + kNl +
+                          QStringLiteral("ניתן לבצע את השיחזור שוב.");
+        text += kept;
+        break;
+    case Kind::Undone:
+        text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק.") + kNl +
+                (done.kept.isEmpty() && originals.isEmpty()
+                     ? QStringLiteral("כל קבצי התיק הוחזרו למצבם שלפני השיחזור.")
+                     : QStringLiteral("קבצי התיק הוחזרו למצבם שלפני השיחזור, מלבד המפורטים כאן.")) +
+                kept + originals + kNl + QStringLiteral("ניתן לבצע את השיחזור שוב.");
+        break;
+    case Kind::Finished:
+        text += QStringLiteral("השיחזור של תיק ") + tik +
+                QStringLiteral(" נקטע לאחר שכל קבצי הגיבוי הועתקו לתיק: השיחזור הושלם.") + kept;
+        break;
+    case Kind::Damaged:
+        text += QStringLiteral("השיחזור נקטע בזמן שהחליף את קבצי התיק: חלק מהקבצים כבר הוחלפו בקבצים מהגיבוי, ולצד "
+                               "האחרים נשמרו העתקים. עד כה לא שונה דבר.");
+        break;
+    case Kind::Failed:
+        text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק,") + kNl +
+                QStringLiteral("ולא ניתן היה להחזיר את קבצי התיק למצבם") +
+                (done.failedAt.isEmpty() || done.failedAt == journal
+                     ? QStringLiteral(".")
+                     : QStringLiteral(": לא ניתן לשנות את הקובץ ") + done.failedAt) +
+                kept + originals + kNl +
+                QStringLiteral("עד שהקבצים יוחזרו לא ניתן לעבוד בתיק; הם יוחזרו בכניסה הבאה לתיק אם הדבר יתאפשר.") +
+                kNl + QStringLiteral("נא פנה לחברת טילו במידת הצורך");
+        break;
+    }
+    if (done.journalLeft)
+        text += kNl + QStringLiteral("במקום יומן השיחזור נמצא ") + journal +
+                QStringLiteral(", שאינו קובץ של התוכנית ולא הוסר. נא הסר אותו.");
+    return text;
+}
 
 QString FileErrorDescription(int number) {
     switch (number) {
@@ -197,10 +355,11 @@ int OpenCurrentTik() {
         gTikFolderNumber.clear();
         gMustChooseTik = true;
         ShowMavar();
-    } else if (!HoldTikWorkLock(gTikNumber)) {
+    } else if (!HoldTikWorkLock(gTikNumber) || !FinishInterruptedRestore()) {
         // This station works in the business file until it leaves it. While
         // another station maintains the file and the user gave up waiting,
-        // nothing of it is read: the chooser takes over.
+        // or a restore of it cut off in the middle could not be finished or
+        // undone, nothing of it is read: the chooser takes over.
         gTikNumber.clear();
         gTikFolderNumber.clear();
         gMustChooseTik = true;
@@ -211,9 +370,7 @@ int OpenCurrentTik() {
     // A stem that names no file (the chooser may have entered one since)
     // builds no paths from its characters.
     gTikStem = gMustChooseTik ? QString() : gRecNumfl.stem.str();
-    // A restore of the business file cut off in the middle is finished or
-    // undone before anything of the file is read.
-    FinishInterruptedRestore();
+    RemoveUnpackedRestores();
     BuildPathPrefixes();
     SetMainCaption();
     return 0;

@@ -10,6 +10,8 @@
 
 namespace kem {
 
+struct SwapRecovery;
+
 // Opens the current business file and year: lock, paths, business details,
 // settings, the document year and the year's record files.
 void OpenTikFiles();
@@ -55,5 +57,9 @@ bool IsNumflStem(const QString& stem);
 QString CurrentFolderShown();
 // The runtime's description of a file error number ("Path not found").
 QString FileErrorDescription(int number);
+
+// What the user is told of a restore of business file `tik` found cut off
+// and of what its recovery did (empty when there is nothing to tell).
+QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done);
 
 } // namespace kem

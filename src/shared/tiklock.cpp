@@ -89,6 +89,34 @@ SharedLock TakeShared(int fd, int ms) {
     }
 }
 
+// The exclusive lock of an open lock file, waited for up to `ms`.
+bool TakeExclusive(int fd, int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= ms) return false;
+        QThread::msleep(20);
+    }
+}
+
+bool AskToWaitAgain(const QString& tik, const QString& station);
+
+// The station's shared lock taken again after it was let go. While another
+// station holds the file for maintenance it is waited for as on entry;
+// false when the user gave up: the station then holds no lock of the file.
+bool RetakeShared(WorkLock& held) {
+    for (;;) {
+        if (TakeShared(held.fd, MaintenanceWaitMs()) != SharedLock::Refused) return true;
+        if (!AskToWaitAgain(held.tik, MaintainingStation(held.fd))) {
+            ::close(held.fd);
+            held.fd = -1;
+            held.tik.clear();
+            return false;
+        }
+    }
+}
+
 // Asked when the file stayed held for maintenance: true to wait again.
 bool AskToWaitAgain(const QString& tik, const QString& station) {
     Beep();
@@ -106,6 +134,8 @@ bool AskToWaitAgain(const QString& tik, const QString& station) {
 } // namespace
 
 void SetTikMaintenanceWaitForTests(int ms) { gMaintenanceWaitMs = ms; }
+
+int TikMaintenanceWaitMs() { return MaintenanceWaitMs(); }
 
 bool TikMaintenanceHeld() { return gMaintenanceHeld > 0; }
 
@@ -158,16 +188,22 @@ QStringList StationsWorkingIn(const QString& tik) {
     return working;
 }
 
-TikMaintenanceLock::TikMaintenanceLock() {
+TikMaintenanceLock::TikMaintenanceLock() : TikMaintenanceLock(0, true) {}
+
+TikMaintenanceLock::TikMaintenanceLock(int waitMs) : TikMaintenanceLock(waitMs > 0 ? waitMs : MaintenanceWaitMs(), false) {}
+
+TikMaintenanceLock::TikMaintenanceLock(int waitMs, bool tell) {
     WorkLock& held = Held();
     ownShared_ = held.fd >= 0 && held.tik == gTikNumber;
     if (ownShared_) {
-        // The station's shared lock becomes the exclusive one.
-        if (::flock(held.fd, LOCK_EX | LOCK_NB) == 0) fd_ = held.fd;
-        else ::flock(held.fd, LOCK_SH);
+        // The station's shared lock becomes the exclusive one: let go first,
+        // so that a conversion refused half-way leaves nothing unknown.
+        ::flock(held.fd, LOCK_UN);
+        if (TakeExclusive(held.fd, waitMs)) fd_ = held.fd;
+        else if (!RetakeShared(held)) ownShared_ = false;
     } else {
         const int fd = OpenLockFile(gTikNumber);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) fd_ = fd;
+        if (fd >= 0 && TakeExclusive(fd, waitMs)) fd_ = fd;
         else if (fd >= 0) ::close(fd);
     }
     if (fd_ >= 0) {
@@ -177,6 +213,7 @@ TikMaintenanceLock::TikMaintenanceLock() {
         ++gMaintenanceHeld;
         return;
     }
+    if (!tell) return;
     QStringList stations = StationsWorkingIn(gTikNumber);
     Beep();
     MsgBoxRequest r;
@@ -192,12 +229,16 @@ TikMaintenanceLock::~TikMaintenanceLock() { release(); }
 void TikMaintenanceLock::release() {
     if (fd_ < 0) return;
     (void)!::ftruncate(fd_, 0);
-    if (ownShared_)
-        ::flock(fd_, LOCK_SH);
-    else
-        ::close(fd_);
-    fd_ = -1;
     --gMaintenanceHeld;
+    const int fd = fd_;
+    fd_ = -1;
+    if (!ownShared_) {
+        ::close(fd);
+        return;
+    }
+    // A station that waits for the file alone may take it between the two
+    // halves of the change: then the shared lock is waited for.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) RetakeShared(Held());
 }
 
 } // namespace kem

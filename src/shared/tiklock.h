@@ -22,6 +22,8 @@ bool HoldTikWorkLock(const QString& tik);
 void ReleaseTikWorkLock();
 // Tests: how long HoldTikWorkLock waits before it asks (0: the default).
 void SetTikMaintenanceWaitForTests(int ms);
+// How long a station waits for another's maintenance before it asks.
+int TikMaintenanceWaitMs();
 
 // The station folders (the program folder and its tt01..tt50) other than
 // this station's whose program is running now with business file `tik`.
@@ -35,7 +37,10 @@ bool TikMaintenanceHeld();
 // lock is not taken: the message naming them has been shown (after a beep)
 // and held() is false. While it is held the lock file names this station's
 // folder, for the stations that wait to enter. The station's own shared
-// lock comes back on release.
+// lock comes back on release, and also when the exclusive one was refused;
+// when another station holds the file for maintenance meanwhile, it is
+// waited for as on entry (the user may give up: the station then holds no
+// lock of the file).
 //
 // The other stations wait to enter while it is held: nothing that waits for
 // the user (a message box, a question, a dialog) may come up before it is
@@ -44,6 +49,12 @@ bool TikMaintenanceHeld();
 class TikMaintenanceLock {
 public:
     TikMaintenanceLock();
+    // The same, waiting up to `waitMs` (0: kTikMaintenanceWaitMs, or what
+    // the tests set) for the other stations to leave the file, and showing
+    // nothing when they do not: the caller tells the user. While it waits
+    // the station holds no lock of the file, so that two stations waiting
+    // for each other cannot both wait for ever.
+    explicit TikMaintenanceLock(int waitMs);
     ~TikMaintenanceLock();
     TikMaintenanceLock(const TikMaintenanceLock&) = delete;
     TikMaintenanceLock& operator=(const TikMaintenanceLock&) = delete;
@@ -52,6 +63,7 @@ public:
     void release();
 
 private:
+    TikMaintenanceLock(int waitMs, bool tell);
     int fd_ = -1;
     bool ownShared_ = false;
 };

@@ -6,19 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "backup/BackupFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
@@ -26,42 +31,125 @@
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
 #include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Stations.h"
 #include "support/TikTestSupport.h"
 
-// The steps of this program that change a name below one folder are counted;
-// a child told so kills itself just before its n-th step.
+// The system calls of this program that change something below one folder
+// are counted (opening a file there, writing, flushing or closing it, making,
+// renaming, linking or removing a name); a child told so kills itself just
+// before its n-th call.
 namespace {
 QByteArray gWatchedFolder;  // host path with its closing "/"; empty: nothing counted
 long gSteps = 0;
 long gKillAtStep = 0;
-bool gKeptOriginalsStay = false;  // a kept original ("….orig") cannot be removed
+bool gKeptOriginalsStay = false;  // a kept original cannot be removed
+std::vector<long> gKeptLinks;  // the calls that keep an original aside, as counted
+long gDoneMark = 0;            // the call that makes the mark of done
+constexpr int kMaxFd = 4096;
+bool gTracked[kMaxFd];  // descriptors opened below the watched folder
 
-void Step(const char* a, const char* b) {
-    if (gWatchedFolder.isEmpty()) return;
-    const bool inside = std::strncmp(a, gWatchedFolder.constData(), size_t(gWatchedFolder.size())) == 0 ||
-                        (b && std::strncmp(b, gWatchedFolder.constData(), size_t(gWatchedFolder.size())) == 0);
-    if (inside && ++gSteps == gKillAtStep) ::kill(::getpid(), SIGKILL);
+bool Inside(const char* path) {
+    return path && !gWatchedFolder.isEmpty() &&
+           std::strncmp(path, gWatchedFolder.constData(), size_t(gWatchedFolder.size())) == 0;
 }
+void Step() {
+    if (++gSteps == gKillAtStep) ::kill(::getpid(), SIGKILL);
+}
+void StepIf(bool inside) {
+    if (inside) Step();
+}
+bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && gTracked[fd]; }
+
+int OpenCounted(const char* path, int flags, mode_t mode) {
+    const bool inside = Inside(path);
+    StepIf(inside);
+    const std::size_t n = inside ? std::strlen(path) : 0;
+    if (n > 5 && std::strcmp(path + n - 5, ".done") == 0 && gDoneMark == 0) gDoneMark = gSteps;
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+    if (fd >= 0 && fd < kMaxFd) gTracked[fd] = inside;
+    return fd;
+}
+mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0; }
 } // namespace
 
+extern "C" int open(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
+    return OpenCounted(path, flags, mode);
+}
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
+    return OpenCounted(path, flags, mode);
+}
+extern "C" ssize_t write(int fd, const void* buf, size_t n) {
+    StepIf(Tracked(fd));
+    return ::syscall(SYS_write, fd, buf, n);
+}
+extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
+    StepIf(Tracked(fd));
+    return ::syscall(SYS_pwrite64, fd, buf, n, at);
+}
+extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
+    StepIf(Tracked(fd));
+    return ::syscall(SYS_pwrite64, fd, buf, n, at);
+}
+extern "C" int fsync(int fd) {
+    StepIf(Tracked(fd));
+    return int(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+    StepIf(Tracked(fd));
+    return int(::syscall(SYS_fdatasync, fd));
+}
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+    StepIf(Tracked(fd));
+    return int(::syscall(SYS_fchmod, fd, mode));
+}
+extern "C" int ftruncate(int fd, off_t size) noexcept {
+    StepIf(Tracked(fd));
+    return int(::syscall(SYS_ftruncate, fd, size));
+}
+extern "C" int close(int fd) {
+    if (Tracked(fd)) {
+        Step();
+        gTracked[fd] = false;
+    }
+    return int(::syscall(SYS_close, fd));
+}
+extern "C" int mkdir(const char* path, mode_t mode) noexcept {
+    StepIf(Inside(path));
+    return int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode));
+}
+extern "C" int rmdir(const char* path) noexcept {
+    StepIf(Inside(path));
+    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR));
+}
 extern "C" int rename(const char* from, const char* to) noexcept {
-    Step(from, to);
-    return ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    StepIf(Inside(from) || Inside(to));
+    return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
 }
 extern "C" int link(const char* from, const char* to) noexcept {
-    Step(from, to);
-    return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0);
+    StepIf(Inside(from) || Inside(to));
+    if (Inside(to) && std::strstr(to, "-k-")) gKeptLinks.push_back(gSteps);
+    return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 extern "C" int unlink(const char* path) noexcept {
-    Step(path, nullptr);
+    StepIf(Inside(path));
     const std::size_t n = std::strlen(path);
-    if (gKeptOriginalsStay && n > 5 && std::strcmp(path + n - 5, ".orig") == 0) {
+    const char* name = std::strrchr(path, '/');
+    if (gKeptOriginalsStay && n > 5 && name && std::strncmp(name, "/.restore-", 10) == 0 && std::strstr(name, "-k-")) {
         errno = EACCES;
         return -1;
     }
-    return ::unlinkat(AT_FDCWD, path, 0);
+    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -124,21 +212,78 @@ QString Described(const Files& files) {
     return out.join(u' ');
 }
 
+// The journal as the next entry finds it.
+enum class JournalCase {
+    Intact,
+    Cut,      // cut to half its length
+    Garbage,  // overwritten with bytes of no journal
+    Copied,   // the folder copied, journal and all, to business file 0002, which is entered
+    Changed,  // a file of the folder made anew and filled while the journal waits
+    Foreign,  // another run's journal in its place
+};
+const char* Named(JournalCase c) {
+    static const char* names[] = {"intact", "cut", "garbage", "copied", "changed", "foreign"};
+    return names[int(c)];
+}
+
+const QByteArray kLaterWork = "work saved after the cut";
+
+// What the boxes of an entry said of the folder.
+struct Told {
+    bool before = false;    // that it is as before the restore
+    bool restored = false;  // that the restore is complete
+    bool asked = false;     // the choice for a damaged journal
+    bool failed = false;
+    bool damaged = false;   // that the journal is damaged or missing
+    QString all;
+};
+Told ReadTold(const ScriptedInteraction& ui) {
+    Told t;
+    for (const MsgBoxRequest& r : ui.shown) {
+        t.all += r.text + u'\n';
+        if (r.text.contains(QStringLiteral("פגום")) || r.text.contains(QStringLiteral("חסר")) ||
+            r.text.contains(QStringLiteral("אינו מתאים")))
+            t.damaged = true;
+        if (r.text.contains(QStringLiteral("האם להשלים את השיחזור"))) {
+            t.asked = true;
+            continue;
+        }
+        if (r.text.contains(QStringLiteral("השיחזור הושלם"))) t.restored = true;
+        if (r.text.contains(QStringLiteral("הוחזרו למצבם")) || r.text.contains(QStringLiteral("לא שונו")))
+            t.before = true;
+        if (r.text.contains(QStringLiteral("ולא ניתן היה")) || r.text.contains(QStringLiteral("לא ניתן לבצע")) ||
+            r.text.contains(QStringLiteral("לא ניתן להיכנס")))
+            t.failed = true;
+    }
+    return t;
+}
+
+void CopyTree(const QString& from, const QString& to, bool keepLinks) {
+    QDir(to).removeRecursively();
+    QDir().mkpath(QFileInfo(to).path());
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {keepLinks ? QStringLiteral("-a") : QStringLiteral("-r"), from, to});
+    ASSERT_TRUE(cp.waitForFinished(20000) && cp.exitCode() == 0) << cp.readAllStandardError().toStdString();
+}
+
 class RestoreKill : public ::testing::Test {
 protected:
     void SetUp() override { UseStation(drive.root()); }
     void TearDown() override { CloseTikFiles(); }
 
+    QString tikHost(const QString& tik = QStringLiteral("0001")) const {
+        return HostPath(QStringLiteral("C:\\kem_win\\") + tik);
+    }
     void setFolder(const Files& files) {
         QDir(TikHost()).removeRecursively();
         for (auto it = files.begin(); it != files.end(); ++it)
             drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\") + QString(it.key()).replace(u'/', u'\\'), it.value());
     }
-    Files snapshot() const {
+    Files snapshot(const QString& tik = QStringLiteral("0001")) const {
         Files out;
-        for (const QString& rel : FilesUnder(TikHost())) {
-            if (rel == QLatin1String("0001.lck")) continue;
-            QFile f(TikHost() + u'/' + rel);
+        for (const QString& rel : FilesUnder(tikHost(tik))) {
+            if (rel.endsWith(QLatin1String(".lck"))) continue;
+            QFile f(tikHost(tik) + u'/' + rel);
             f.open(QIODevice::ReadOnly);
             out.insert(rel, f.readAll());
         }
@@ -146,9 +291,9 @@ protected:
     }
     // Whatever a restore leaves when it does not end: hidden files of the
     // business file's folder, folders in temp.
-    QStringList leftovers() const {
+    QStringList leftovers(const QString& tik = QStringLiteral("0001")) const {
         QStringList out;
-        QDirIterator it(TikHost(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator it(tikHost(tik), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             if (it.next().contains(QStringLiteral("/."))) out << it.filePath();
@@ -171,69 +316,168 @@ protected:
         QDir().mkpath(drive.host(QStringLiteral("C:\\save")));
         ASSERT_TRUE(ZipFileList(made.path(), items, drive.host(kArchive)));
     }
+    static Files restoredFiles() {
+        Files restored = kLive;
+        for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
+        return restored;
+    }
     // The program started again at this station: it enters the business
     // file that numfl names.
-    void nextStart() {
-        drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    void nextStart(const QString& tik = QStringLiteral("0001")) {
+        drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), (tik + "25").toLatin1().leftJustified(128, ' '));
         ASSERT_EQ(OpenCurrentTik(), 0);
         CloseTikFiles();
     }
-
-    BusinessFile file{QStringLiteral("0001"), 2025};
-    TempDrive& drive = file.drive();
-    ScriptedInteraction ui;
-};
-
-TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
-    makeArchive();
-    setFolder(kLive);
-    const Files before = snapshot();
-
-    // The restore run through once, its steps counted.
-    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
-    gSteps = 0;
-    RunTheRestore();
-    const long steps = gSteps;
-    gWatchedFolder.clear();
-    Files restored = kLive;
-    for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
-    ASSERT_EQ(snapshot(), restored);
-    ASSERT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
-    // Each file a link and a rename at least.
-    ASSERT_GE(steps, 2 * kArchived.size());
-
-    int old = 0, whole = 0;
-    for (long k = 1; k <= steps; ++k) {
-        setFolder(kLive);
+    // Runs a child that is killed before the k-th counted call of `childTest`;
+    // false when it ended without being killed.
+    bool killChildAt(long k, const char* childTest) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kRootVar, drive.root());
         env.insert(kKillVar, QString::number(k));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillChild.RestoresUntilKilled"});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "step " << k << " of " << steps << ": "
-                                                           << child.readAll().toStdString();
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return child.exitStatus() == QProcess::CrashExit;
+    }
+    // The calls of the restore run once in this process, counted.
+    long countRestoreSteps() {
+        gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+        gSteps = 0;
+        gKeptLinks.clear();
+        gDoneMark = 0;
+        RunTheRestore();
+        gWatchedFolder.clear();
+        return gSteps;
+    }
+    // The entry after a kill, with the journal as `c` says; the choice for
+    // a damaged journal is `keepRestored`. Checks that nothing was lost or
+    // mixed, that nothing is left behind but what the boxes name, and that
+    // every box says what is so.
+    void enterAndCheck(const std::string& where, JournalCase c, bool keepRestored, const Files& before,
+                       const Files& restored) {
+        const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+        const bool journalThere = QFileInfo(journal).isFile();
+        QString tik = QStringLiteral("0001");
+        QString changed;
+        if (c == JournalCase::Cut && journalThere) {
+            QFile f(journal);
+            f.open(QIODevice::ReadWrite);
+            f.resize(f.size() / 2);
+        } else if (c == JournalCase::Garbage && journalThere) {
+            QFile f(journal);
+            f.open(QIODevice::ReadWrite);
+            f.write(QByteArray(int(f.size()), '\x9c'));
+        } else if (c == JournalCase::Copied) {
+            CopyTree(TikHost(), tikHost(QStringLiteral("0002")), false);
+            tik = QStringLiteral("0002");
+        } else if (c == JournalCase::Foreign) {
+            QFile::remove(journal);
+            QFile f(journal);
+            f.open(QIODevice::WriteOnly);
+            f.write(foreignJournal);
+        } else if (c == JournalCase::Changed && journalThere) {
+            changed = TikHost() + QStringLiteral("/000125.klt");
+            QFile::remove(changed);
+            QFile f(changed);
+            f.open(QIODevice::WriteOnly);
+            f.write(kLaterWork);
+        }
+        Told told;
+        {
+            ScriptedInteraction entry;  // its answer goes to this entry only
+            entry.answer(keepRestored ? kMsgYes : kMsgNo);
+            nextStart(tik);
+            told = ReadTold(entry);
+        }
+        SetInteractionHandler(&ui);
+        Files after = snapshot(tik);
+        if (c == JournalCase::Copied) after.remove(QStringLiteral("0002.hkm"));  // made by the entry itself
+        const std::string at = where + ", journal " + Named(c) + ": ";
+        const std::string said = told.all.toStdString();
+        EXPECT_FALSE(told.failed) << at << said;
+        if (!changed.isEmpty()) {
+            // The later work stays in its place, or beside it under a name
+            // the box gives.
+            EXPECT_EQ(after.value(QStringLiteral("000125.klt")), kLaterWork) << at << said;
+            after.remove(QStringLiteral("000125.klt"));
+        }
+        Files b = before, r = restored;
+        if (!changed.isEmpty()) b.remove(QStringLiteral("000125.klt")), r.remove(QStringLiteral("000125.klt"));
+        const bool isBefore = after == b, isRestored = after == r;
+        EXPECT_TRUE(isBefore || isRestored) << at << Described(after).toStdString() << " / " << said;
+        if (told.before) {
+            EXPECT_TRUE(isBefore) << at << said;
+        }
+        if (told.restored) {
+            EXPECT_TRUE(isRestored) << at << said;
+        }
+        if (told.asked) {
+            EXPECT_TRUE(keepRestored ? isRestored : isBefore) << at << said;
+        }
+        if (((c == JournalCase::Cut || c == JournalCase::Garbage) && journalThere) || c == JournalCase::Foreign) {
+            EXPECT_TRUE(told.damaged) << at << "the damaged journal was not named: " << said;
+        }
+        for (const QString& left : leftovers(tik))
+            EXPECT_TRUE(told.all.contains(left)) << at << "left behind unnamed: " << left.toStdString() << " / "
+                                                 << said;
+        if (c == JournalCase::Copied) QDir(tikHost(tik)).removeRecursively();
+    }
 
-        ui.shown.clear();
-        nextStart();
-        const Files after = snapshot();
-        EXPECT_TRUE(after == before || after == restored)
-            << "killed before step " << k << " of " << steps << ": " << Described(after).toStdString() ;
-        EXPECT_TRUE(leftovers().isEmpty()) << "step " << k << ": " << leftovers().join(u' ').toStdString();
-        if (after == before) {
-            ++old;
-            EXPECT_TRUE(ui.shown.isEmpty() || ui.lastText().contains(QStringLiteral("הוחזרו למצבם"))) << ui.lastText().toStdString();
-        } else if (after == restored) {
-            ++whole;
-            EXPECT_TRUE(ui.shown.isEmpty() || ui.lastText().contains(QStringLiteral("השיחזור הושלם"))) << ui.lastText().toStdString();
+    BusinessFile file{QStringLiteral("0001"), 2025};
+    TempDrive& drive = file.drive();
+    ScriptedInteraction ui;
+    QByteArray foreignJournal;  // of another run of the same restore, killed in the middle
+};
+
+// A restore killed before each of its calls, and the next entry with the
+// journal intact, damaged or foreign: the folder is either as it was before
+// the restore or wholly restored, nothing is lost, nothing is left behind
+// that the user is not told of, and every box says what is so.
+TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    const long steps = countRestoreSteps();
+    ASSERT_EQ(snapshot(), restored);
+    ASSERT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    // Each file a copy made, a link and a rename at least.
+    ASSERT_GE(steps, 4 * kArchived.size());
+
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    ASSERT_GE(gKeptLinks.size(), 2u);
+    {
+        // Another run's journal, in the middle of its replacements.
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(gKeptLinks[1] + 1, "RestoreKillChild.RestoresUntilKilled"));
+        QFile f(TikHost() + QStringLiteral("/.restore.journal"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        foreignJournal = f.readAll();
+    }
+    int old = 0, whole = 0;
+    for (long k = 1; k <= steps; ++k) {
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled")) << "step " << k << " of " << steps;
+        CopyTree(TikHost(), saved, true);
+        for (JournalCase c : {JournalCase::Intact, JournalCase::Cut, JournalCase::Garbage, JournalCase::Copied,
+                              JournalCase::Changed, JournalCase::Foreign}) {
+            CopyTree(saved, TikHost(), true);
+            enterAndCheck("killed before call " + std::to_string(k) + " of " + std::to_string(steps), c, k % 2 == 0,
+                          before, restored);
+            if (c == JournalCase::Intact) {
+                const Files after = snapshot();
+                old += after == before;
+                whole += after == restored;
+            }
         }
     }
     EXPECT_GT(old, 0);
     EXPECT_GT(whole, 0);
 }
 
-// The station that runs the restore and is killed at the step it is told.
+// The station that runs the restore and is killed at the call it is told.
 TEST(RestoreKillChild, RestoresUntilKilled) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -243,6 +487,150 @@ TEST(RestoreKillChild, RestoresUntilKilled) {
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     RunTheRestore();
     _exit(0);  // not killed: the parent counts it a failure
+}
+
+// The station that enters the business file after a restore was killed and
+// is killed itself at the call of the recovery it is told.
+TEST(RestoreKillChild, EntersUntilKilled) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    UseStation(root);
+    ScriptedInteraction ui;
+    {
+        QFile numfl(HostPath(QStringLiteral("C:\\kem_win\\numfl")));
+        ASSERT_TRUE(numfl.open(QIODevice::WriteOnly));
+        numfl.write(QByteArray("000125").leftJustified(128, ' '));
+    }
+    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
+    OpenCurrentTik();
+    CloseTikFiles();  // as the parent counted it
+    _exit(0);  // not killed: the parent counts it a failure
+}
+
+// The recovery killed before each of its own calls, after restores killed in
+// the middle of their replacements and after their mark of done: the entry
+// that follows still leaves the old folder or the restored one.
+TEST_F(RestoreKill, ARecoveryKilledAtEveryStepIsCompletedByTheNextEntry) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    ASSERT_GT(countRestoreSteps(), 0);
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    // The restore's kills whose recovery does most: with some originals kept
+    // aside (undone), and with every file in place (finished).
+    ASSERT_GE(gKeptLinks.size(), 2u);
+    ASSERT_GT(gDoneMark, 0);
+    const std::vector<long> kills = {gKeptLinks[1] + 1, gDoneMark + 1};
+    for (const long k : kills) {
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+        CopyTree(TikHost(), saved, true);
+        // The recovery's calls, counted once here.
+        gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+        gSteps = 0;
+        nextStart();
+        gWatchedFolder.clear();
+        const long recoverySteps = gSteps;
+        ASSERT_GT(recoverySteps, 3);
+        for (long m = 1; m <= recoverySteps; ++m) {
+            CopyTree(saved, TikHost(), true);
+            ASSERT_TRUE(killChildAt(m, "RestoreKillChild.EntersUntilKilled")) << "recovery call " << m;
+            enterAndCheck("restore killed before call " + std::to_string(k) + ", its recovery before call " +
+                              std::to_string(m) + " of " + std::to_string(recoverySteps),
+                          JournalCase::Intact, m % 2 == 0, before, restored);
+        }
+    }
+}
+
+// Two stations entering at once after a restore was killed: one of them
+// finishes or undoes it while the other waits, then both work; nothing of
+// their work is undone later, and the folder is not mixed.
+TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolder) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    const long steps = countRestoreSteps();
+    for (long k = 1; k <= steps; k += 3) {
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+        for (const char* tag : {"A", "B"}) QFile::remove(drive.root() + QStringLiteral("/ready.") + tag);
+        QFile::remove(drive.root() + QStringLiteral("/go"));
+        RunTwoStations(drive.root(), "RestoreKillStation.EntersAndSaves");
+        if (HasFatalFailure()) return;
+        // A third entry alone changes nothing of their work.
+        ui.shown.clear();
+        nextStart();
+        EXPECT_TRUE(ui.shown.isEmpty()) << k << ": " << ui.lastText().toStdString();
+        Files after = snapshot();
+        QByteArray& klt = after[QStringLiteral("000125.klt")];
+        for (const char* tag : {"A", "B"}) {
+            // Each station's work in the replaced file stays, in the order written.
+            const QByteArray work = QByteArray("saved by ") + tag;
+            const qsizetype at = klt.indexOf(work);
+            EXPECT_GE(at, 0) << "killed before call " << k << ": the work of station " << tag << " was lost";
+            if (at >= 0) klt.remove(at, work.size());
+        }
+        for (const char* tag : {"A", "B"}) {
+            const QString name = QStringLiteral("work.") + tag;
+            EXPECT_EQ(after.value(name), QByteArray("saved by ") + tag) << "killed before call " << k;
+            after.remove(name);
+        }
+        for (const char* tag : {"A", "B"}) {
+            // What the station was told is so.
+            QFile told(drive.root() + QStringLiteral("/told.") + tag);
+            told.open(QIODevice::ReadOnly);
+            const QString text = QString::fromUtf8(told.readAll());
+            if (text.contains(QStringLiteral("השיחזור הושלם"))) {
+                EXPECT_EQ(after, restored) << k << ": " << text.toStdString();
+            }
+            if (text.contains(QStringLiteral("הוחזרו למצבם")) || text.contains(QStringLiteral("לא שונו"))) {
+                EXPECT_EQ(after, before) << k << ": " << text.toStdString();
+            }
+            EXPECT_FALSE(text.contains(QStringLiteral("לא ניתן"))) << k << ": " << text.toStdString();
+        }
+        EXPECT_TRUE(after == before || after == restored) << "killed before call " << k << ": " << Described(after).toStdString();
+        for (const QString& left : leftovers()) ADD_FAILURE() << "killed before call " << k << ": left " << left.toStdString();
+    }
+}
+
+// A station of the two above: enters the business file (from tt01 or tt02),
+// saves a file of its own there and leaves.
+TEST(RestoreKillStation, EntersAndSaves) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString tag = StationTag();
+    DriveMap::useRootForTests(root);
+    const QString station = QStringLiteral("C:\\kem_win\\tt0") + (tag == QLatin1String("A") ? u'1' : u'2') + u'\\';
+    QDir().mkpath(HostPath(station.chopped(1)));
+    SetCurrentFolder(station);
+    ResetTikState();
+    UseBusinessFile(QStringLiteral("0001"), 2025);
+    ScriptedInteraction ui;
+    {
+        QFile numfl(HostPath(station + QStringLiteral("numfl")));
+        ASSERT_TRUE(numfl.open(QIODevice::WriteOnly));
+        numfl.write(QByteArray("000125").leftJustified(128, ' '));
+    }
+    WaitForOtherStation();
+    ASSERT_EQ(OpenCurrentTik(), 0);
+    ASSERT_FALSE(gMustChooseTik) << ui.lastText().toStdString();
+    ASSERT_EQ(gTikNumber, QStringLiteral("0001"));
+    {
+        // Into a file the restore replaces, and into a file of its own.
+        QFile work(TikHost() + QStringLiteral("/000125.klt"));
+        ASSERT_TRUE(work.open(QIODevice::Append));
+        work.write(QByteArray("saved by ") + tag.toLatin1());
+        QFile own(TikHost() + QStringLiteral("/work.") + tag);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(QByteArray("saved by ") + tag.toLatin1());
+    }
+    QFile told(root + QStringLiteral("/told.") + tag);
+    told.open(QIODevice::WriteOnly);
+    for (const MsgBoxRequest& r : ui.shown) told.write(r.text.toUtf8() + '\n');
+    CloseTikFiles();
 }
 
 // A restore whose last clean-up fails (a kept original cannot be removed)
@@ -265,6 +653,177 @@ TEST_F(RestoreKill, ARestoreWhoseCleanUpFailedIsFinishedQuietlyAtTheNextEntry) {
     EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
     EXPECT_EQ(snapshot(), restored);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// Station tt03 inside business file 0001 (its shared hold) until told to
+// leave.
+TEST(RestoreKillStation, StaysInTheFile) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    ResetTikState();
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt03\\"));
+    ScriptedInteraction ui;
+    // Its program runs (its numfl locked, naming the file) and it is inside.
+    const QString numfl = HostPath(QStringLiteral("C:\\kem_win\\tt03\\numfl"));
+    QDir().mkpath(QFileInfo(numfl).path());
+    QFile running(numfl);
+    ASSERT_TRUE(running.open(QIODevice::ReadWrite));
+    running.write(QByteArray("000125").leftJustified(128, ' '));
+    running.flush();
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")));
+    QFile(root + QStringLiteral("/held")).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/leave")) && t.elapsed() < 30000) QThread::msleep(5);
+}
+
+// While a restore cut off waits to be undone and another station is in the
+// file, an entry waits a bounded time, asks, and on cancel opens nothing of
+// the file; asked again once the other station left, it undoes the restore
+// and enters.
+TEST_F(RestoreKill, AnEntryWaitsForTheFileAloneBeforeItUndoesARestoreAndOpensNothingMeanwhile) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const long steps = countRestoreSteps();
+    // Killed with two originals kept aside, the third not yet.
+    ASSERT_GE(gKeptLinks.size(), 3u);
+    const long k = gKeptLinks[1] + 1;
+    ASSERT_LE(k, steps);
+    setFolder(kLive);
+    ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    const Files mixed = snapshot();
+    const QString root = drive.root();
+    QProcess inside;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kRootVar, root);
+    inside.setProcessEnvironment(env);
+    inside.setProcessChannelMode(QProcess::MergedChannels);
+    inside.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillStation.StaysInTheFile"});
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/held")) && t.elapsed() < 30000) QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << inside.readAll().toStdString();
+    SetTikMaintenanceWaitForTests(150);
+
+    ui.shown.clear();
+    ui.answer(kMsgCancel);
+    t.restart();
+    nextStart();
+    EXPECT_GE(t.elapsed(), 150);
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::RetryCancel);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\tt03"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(gMustChooseTik);
+    EXPECT_FALSE(IsTikNumber(gTikNumber));
+    EXPECT_EQ(snapshot(), mixed);
+
+    ui.shown.clear();
+    ui.answer(kMsgRetry);
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (r.buttons != MsgButtons::RetryCancel) return;
+        QFile(root + QStringLiteral("/leave")).open(QIODevice::WriteOnly);
+        inside.waitForFinished(30000);
+    };
+    nextStart();
+    ui.whileShown = nullptr;
+    SetTikMaintenanceWaitForTests(0);
+    EXPECT_EQ(inside.exitCode(), 0) << inside.readAll().toStdString();
+    EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הוחזרו למצבם"))) << ui.lastText().toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Kept originals that can never be removed: the restores that follow are
+// not refused for it, and each says it restored the files.
+TEST_F(RestoreKill, KeptOriginalsThatCannotBeRemovedRefuseNoLaterRestore) {
+    makeArchive();
+    setFolder(kLive);
+    gKeptOriginalsStay = true;
+    for (int run = 0; run < 3; ++run) {
+        ui.shown.clear();
+        RunTheRestore();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה")) << run;
+        ui.shown.clear();
+        nextStart();
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    }
+    gKeptOriginalsStay = false;
+    EXPECT_EQ(snapshot(), restoredFiles());
+}
+
+// A restore run again in the same window after one was killed in the middle
+// of its replacements (no entry between): the cut one is undone first, the
+// user told so, and the new one brings every file.
+TEST_F(RestoreKill, ARestoreAfterOneKilledUndoesThatOneFirst) {
+    makeArchive();
+    setFolder(kLive);
+    const long steps = countRestoreSteps();
+    // Killed with two originals kept aside, the third not yet.
+    ASSERT_GE(gKeptLinks.size(), 3u);
+    const long k = gKeptLinks[1] + 1;
+    ASSERT_LE(k, steps);
+    setFolder(kLive);
+    ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    ui.shown.clear();
+    RunTheRestore();
+    const Told told = ReadTold(ui);
+    EXPECT_TRUE(told.before) << told.all.toStdString();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(snapshot(), restoredFiles());
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// A restore killed in the middle of its replacements whose journal is then
+// removed, or replaced by a folder or a link: the entry names it, changes
+// nothing until the user chooses, and then brings the folder wholly to the
+// restored files or wholly back to the originals.
+TEST_F(RestoreKill, AJournalLostInTheMiddleLeavesTheChoiceToTheUser) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const long steps = countRestoreSteps();
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    // Killed with two originals kept aside, the third not yet.
+    ASSERT_GE(gKeptLinks.size(), 3u);
+    const long k = gKeptLinks[1] + 1;
+    ASSERT_LE(k, steps);
+    setFolder(kLive);
+    ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    CopyTree(TikHost(), saved, true);
+    const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+    for (const char* how : {"removed", "folder", "link"}) {
+        for (const bool keepRestored : {true, false}) {
+            CopyTree(saved, TikHost(), true);
+            QFile::remove(journal);
+            if (std::strcmp(how, "folder") == 0) QDir().mkdir(journal);
+            if (std::strcmp(how, "link") == 0) QFile::link(TikHost() + QStringLiteral("/000125.klt"), journal);
+            const Files mixed = snapshot();
+            ui.shown.clear();
+            ui.answer(keepRestored ? kMsgYes : kMsgNo);
+            nextStart();
+            const Told told = ReadTold(ui);
+            const std::string at = std::string(how) + (keepRestored ? ", restored: " : ", originals: ");
+            ASSERT_TRUE(told.asked) << at << told.all.toStdString();
+            EXPECT_TRUE(told.damaged) << at << told.all.toStdString();
+            EXPECT_TRUE(ui.shown.front().text.contains(journal)) << at << ui.shown.front().text.toStdString();
+            EXPECT_EQ(snapshot(), keepRestored ? restoredFiles() : before) << at << told.all.toStdString();
+            EXPECT_NE(mixed, keepRestored ? restoredFiles() : before) << at << "the folder was not mixed";
+            QStringList left = leftovers();
+            if (std::strcmp(how, "folder") == 0) {
+                EXPECT_TRUE(told.all.contains(QStringLiteral("נא הסר אותו"))) << at << told.all.toStdString();
+                left.removeAll(journal);
+                QDir().rmdir(journal);
+            }
+            EXPECT_TRUE(left.isEmpty()) << at << left.join(u' ').toStdString();
+            // Nothing more to tell at the following entry.
+            ui.shown.clear();
+            nextStart();
+            EXPECT_TRUE(ui.shown.isEmpty()) << at << ui.lastText().toStdString();
+        }
+    }
 }
 
 // A backup of the business file killed while its archive is copied to the
@@ -298,6 +857,48 @@ TEST_F(RestoreKill, ABackupKilledWhileItsArchiveIsCopiedKeepsTheArchive) {
     EXPECT_TRUE(QFileInfo::exists(built + QStringLiteral(".notcopied")));
 }
 
+// A backup killed after its copy stood whole in the chosen folder, before
+// its mark of not copied was removed: the next backup does not ask whether
+// to replace an archive that was never copied.
+TEST_F(RestoreKill, ABackupKilledAfterItsCopyIsNotTakenForOneNeverCopied) {
+    setFolder(kLive);
+    QDir().mkpath(drive.host(QStringLiteral("C:\\save")));
+    auto backUp = [] {
+        ScriptedDialogs dialogs;
+        dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        frmGibKemwin_Zip w;
+        w.RunBackup(1);
+    };
+    // The calls of a backup in temp, counted: the mark's removal is the last.
+    const QString temp = drive.host(QStringLiteral("C:\\kem_win\\temp"));
+    QDir().mkpath(temp);
+    gWatchedFolder = QFile::encodeName(temp) + '/';
+    gSteps = 0;
+    backUp();
+    gWatchedFolder.clear();
+    ASSERT_GT(gSteps, 0);
+    QFile::remove(drive.host(kArchive));
+    QFile::remove(drive.host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip")));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kRootVar, drive.root());
+    env.insert(kKillVar, QString::number(gSteps));
+    env.insert(QStringLiteral("KEM_RESTOREKILL_TEMP"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillChild.BacksUpUntilKilled"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    const QString built = drive.host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    ASSERT_TRUE(QFileInfo::exists(built + QStringLiteral(".notcopied")));
+    ASSERT_TRUE(QFileInfo::exists(drive.host(kArchive)));
+
+    ui.shown.clear();
+    backUp();
+    for (const MsgBoxRequest& r : ui.shown)
+        EXPECT_FALSE(r.text.contains(QStringLiteral("שלא הועתק"))) << r.text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(built + QStringLiteral(".notcopied")));
+}
+
 // The station that backs the business file up to C:\save and is killed at
 // the first name the copy changes there.
 TEST(RestoreKillChild, BacksUpUntilKilled) {
@@ -307,7 +908,10 @@ TEST(RestoreKillChild, BacksUpUntilKilled) {
     ScriptedInteraction ui;
     ScriptedDialogs dialogs;
     dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
-    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\save"))) + '/';
+    gWatchedFolder = QFile::encodeName(HostPath(qEnvironmentVariableIsSet("KEM_RESTOREKILL_TEMP")
+                                                    ? QStringLiteral("C:\\kem_win\\temp")
+                                                    : QStringLiteral("C:\\save"))) +
+                     '/';
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     frmGibKemwin_Zip w;
     w.RunBackup(1);
