@@ -78,7 +78,7 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     w.setOwner(u"מסמך %1", run.docNumber);
     BeginUniformRecord(run, "C100", run.recordNumber);
     w.digits(k.docType, 3);
-    w.digits(run.docNumber, 20);
+    w.documentNumber(run.docNumber);
     const QByteArray ymd = Ymd(date);
     w.raw(ymd);
     w.raw("0000");
@@ -96,24 +96,29 @@ void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const R
     w.raw(ymd);
     w.raw("+00000000000000");
     w.blanks(3);  // 1218: no amount in foreign currency, no currency
+    // The amounts are positive where the document does what its type says
+    // (an invoice its income, a credit note its reduction of income, a
+    // receipt the money received); a document of the opposite sign has them
+    // negative. The tax withheld of a receipt does not reduce the document:
+    // it is positive beside it.
+    const int direction = UniformAmountDirection(k.docType);
+    const auto signedAmount = [&w](double v, int width = 14) { w.amount(v, v >= 0 ? '+' : '-', width); };
     if (k.layout == 1) {
-        const char sign = net >= 0 ? '+' : '-';
-        w.amount(net, sign);
+        signedAmount(direction * net);
         w.raw("+00000000000000");
-        w.amount(net, sign);
-        w.amount(total - net, sign);
-        w.amount(total, sign);
+        signedAmount(direction * net);
+        signedAmount(direction * (total - net));
+        signedAmount(direction * total);
     } else {
-        const double a = total - withheld;
-        const char sign = total >= 0 ? '-' : '+';
-        w.amount(a, sign);
+        const double a = direction * (total - withheld);
+        signedAmount(a);
         w.raw("+00000000000000");
-        w.amount(a, sign);
-        w.amount(0, sign);
-        w.amount(a, sign);
+        signedAmount(a);
+        w.noAmount();
+        signedAmount(a);
     }
     if (gMismachKind == kMismachKabala || gMismachKind == kMismachKbz)
-        w.amount(withheld, withheld >= 0 ? '-' : '+', 11);
+        signedAmount(withheld, 11);
     else
         w.noAmount(12);
     w.text(customer.code.trimmedBytes(), 15);
@@ -228,7 +233,7 @@ void ExportDocumentLines(UniformRun& run) {
                 w.setOwner(u"שורה %2 של מסמך %1", run.docNumber, run.lineNo);
                 BeginUniformRecord(run, "D110", run.recordNumber);
                 w.digits(k->docType, 3);
-                w.digits(run.docNumber, 20);
+                w.documentNumber(run.docNumber);
                 w.digits(run.lineNo, 4);
                 const bool linked = gMismachKind == kMismachIska && l.PaidIskaLine > 0;
                 if (linked) {
@@ -246,7 +251,9 @@ void ExportDocumentLines(UniformRun& run) {
                 w.fill(30);
                 w.text(unit, 20);
                 w.raw("+0000000000010000");
-                const double n = l.SumNet;
+                // Signed as the document's header: a credit note's line that
+                // reduced income is positive.
+                const double n = UniformAmountDirection(k->docType) * l.SumNet;
                 w.amount(n, n >= 0 ? '+' : '-');
                 w.noAmount();  // no line discount
                 w.amount(n, n >= 0 ? '+' : '-');
@@ -303,7 +310,7 @@ void ExportPaymentLines(UniformRun& run) {
                 w.digits(run.recordNumber, 9);
                 w.numeric(run.vatNumber, 9);
                 w.digits(k.docType, 3);
-                w.digits(run.docNumber, 20);
+                w.documentNumber(run.docNumber);
                 w.digits(run.lineNo, 4);
                 int p = l.PaymentType;
                 if (p == 1 || l.Cheque.str().startsWith(u'*'))
@@ -319,11 +326,16 @@ void ExportPaymentLines(UniformRun& run) {
                 } else {
                     w.raw("0000000000" "0000000000" "000000000000000" "0000000000");
                 }
-                // 1311: the line's due date where it has one, else the
-                // document's date; never zeros.
-                w.date(l.DueDate.rawBytes(), h->Date.rawBytes());
-                const bool voucher = gMismachKind == kMismachHafkada;
-                w.amount(l.Amount, voucher ? (l.Amount >= 0 ? '+' : '-') : (l.Amount >= 0 ? '-' : '+'));
+                // 1311: the due date of a cheque or a card payment (the
+                // document's date when the line has none); zeros for the
+                // other means of payment.
+                if (p == 2 || p == 3)
+                    w.date(l.DueDate.rawBytes(), h->Date.rawBytes());
+                else
+                    w.raw("00000000");
+                // The money received (or deposited) is positive, as the
+                // document's header has it.
+                w.amount(l.Amount, l.Amount >= 0 ? '+' : '-');
                 if (p == 3) {
                     const int c = (l.Bank >= 1 && l.Bank <= 4) || l.Bank == 6 ? l.Bank : 1;
                     w.digits(c, 1);
@@ -348,20 +360,55 @@ void ExportPaymentLines(UniformRun& run) {
 
 namespace {
 
-QString BalanceSectionName(int code) {
-    static const char16_t* const names[] = {u"המחאות לגביה",       u"מוסדות",          u"המחאות לפרעון",      u"עובדים",
-                                            u"בעלי מניות",         u"מס ערך מוסף חו'ז", u"חייבים וזכאים שונים",
-                                            u"עתודה לפיצויי פרישה", u"ייעודה לפיצויי פרישה", u"הון מניות",
-                                            u"י.פ. רווח והפסד",    u"הוצאות מראש",      u"קופה ובנקים",
-                                            u"עלות רכוש קבוע",     u"פחת נצבר ר.ק.",    u"מס הכנסה חברה"};
-    return code >= 1001 && code <= 1016 ? QString::fromUtf16(names[code - 1001]) : QString();
+// The B100 lines of a movement in the balances-only run: its amount without
+// VAT, then its VAT. An account of type 1, 2 or 5 keeps its own key and
+// side, its amounts signed; a movement of any other account is its
+// customer's line, debit or credit by its mark.
+void WriteBalancesOnlyLines(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std::int32_t number) {
+    const int a = m.misparindex;
+    const int t = totals.indTypes[std::size_t(a)];
+    const bool regular = t == 1 || t == 2 || t == 5;
+    const bool credit = t == 1 || t == 5 || ((t == 6 || t == 7) && IsCreditMark(m.dbcr));
+    const double amount = m.schoomkollelmam, vat = m.schoommam;
+    if (AmountReachesTolerance(amount - vat)) {
+        char sign;
+        if (std::fabs(amount) - std::fabs(vat) >= 0)
+            sign = regular ? (amount > 0 ? '+' : '-') : '+';
+        else
+            sign = regular ? (t == 2 ? '-' : '+') : '-';
+        QByteArray key;
+        if (regular) {
+            key = QByteArrayView(totals.indCodes[std::size_t(a)]).trimmed().toByteArray();
+        } else {
+            RecLkh c{};
+            gLkhFile.read(m.misparlk, c);
+            key = c.code.trimmedBytes().toByteArray();
+        }
+        WriteB100(run, m, number, key, credit, std::fabs(amount - vat), sign);
+    }
+    if (AmountReachesTolerance(vat))
+        WriteB100(run, m, number, t == 1 || t == 5 ? SalesVatKey() : InputVatKey(), credit, std::fabs(vat),
+                  vat >= 0 ? '+' : '-');
 }
 
-// "1234.50" → "+00000000123450".
-void BalanceTotal(UniformWriter& w, const QString& text) {
-    const QString digits = text.left(text.size() - 3) + text.right(2);
-    w.raw("+");
-    w.text(digits.rightJustified(14, u'0'), 14);
+// The account record of a row of the trial balance, by the same writer as
+// the full run's, with the row's balance as its total.
+void WriteBalanceRow(UniformRun& run, const TbRow& row, double debit, double credit) {
+    UniformWriter& w = *run.data;
+    w.setOwner(QStringLiteral("חשבון ") + row.code.trimmed() + QStringLiteral(" במאזן הבוחן"));
+    if (row.indAccount >= 1 && row.indAccount <= gIndCount) {
+        RecInd ind{};
+        gIndFile.read(row.indAccount, ind);
+        WriteB110(run, B110AccountForm::IndexAccountForm, &ind, nullptr, row.indAccount, debit, credit);
+    } else if (row.lkhAccount >= 1 && row.lkhAccount <= gLkhCount) {
+        RecLkh c{};
+        gLkhFile.read(row.lkhAccount, c);
+        WriteB110(run, B110AccountForm::LkhAccountForm, nullptr, &c, row.lkhAccount, debit, credit);
+    } else {
+        const bool sales = ToCp1255(row.code.trimmed()) == SalesVatKey();
+        WriteB110(run, sales ? B110AccountForm::SalesVatForm : B110AccountForm::InputVatForm, nullptr, nullptr, 0,
+                  debit, credit);
+    }
 }
 
 } // namespace
@@ -382,8 +429,7 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
         run.data = &w;
         run.sectionCounter = run.recordNumber = 1;
         WriteA100(run);
-        run.lastReference.clear();
-        run.referenceSuffix = 0;
+        run.lastMovement = 0;
         RecordScanner scan(gKltFile, 1, gKltCount);
         while (const RecKlt* r = scan.nextAs<RecKlt>()) {
             const int a = r->misparindex;
@@ -394,47 +440,21 @@ UniformResult RunBalancesOnlyExport(const ExportTotals& totals, UniformRun& run,
                                 r->misparlk >= 1 && r->misparlk <= gLkhCount);
             if (!taken) continue;
             gLoop = scan.number();
-            if (AmountReachesTolerance(r->schoomkollelmam - r->schoommam))
-                WriteB100(run, totals, *r, scan.number(), B100LineKind::NetLine);
-            if (AmountReachesTolerance(r->schoommam)) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
+            WriteBalancesOnlyLines(run, totals, *r, scan.number());
         }
+        // The B110 records count on from the journal lines.
         for (const TbRow* row : tb.accountRows()) {
             if (row->serial <= 0 || row->code.trimmed().isEmpty()) continue;
-            const QString debit = row->debitText(true), credit = row->creditText(true);
-            const double d = Val(debit), c = Val(credit);
+            const double d = Val(row->debitText(true)), c = Val(row->creditText(true));
             if (d == 0 && c == 0) continue;
-            ++run.sectionCounter;
-            ++run.recordNumber;
-            ++run.countB110;
-            w.setOwner(QStringLiteral("חשבון ") + row->code.trimmed() + QStringLiteral(" במאזן הבוחן"));
-            BeginUniformRecord(run, "B110", run.sectionCounter);
-            w.text(row->code.trimmed(), 15);
-            w.text(row->name.trimmed(), 50);
-            const QString cls = row->classText.isEmpty() ? QString::number(row->cls) : row->classText;
-            w.text(cls.trimmed().rightJustified(15, u'0'), 15);
-            w.text(BalanceSectionName(int(Val(cls))), 30);
-            // 1407..1413 have no data; the opening balance (1414) is a
-            // signed amount without data.
-            w.blanks(145);
-            w.noAmount();
-            if (d > 0) {
-                BalanceTotal(w, debit);
-                w.noAmount();
-            } else {
-                w.noAmount();
-                BalanceTotal(w, credit);
-            }
-            w.raw("0000");        // 1417, numeric
-            w.raw("000000000");
-            w.blanks(7);
-            w.noAmount();         // 1422, signed
-            w.blanks(3);
-            w.blanks(16);
-            w.endRecord();
+            if (d > 0)
+                WriteBalanceRow(run, *row, d, 0);
+            else
+                WriteBalanceRow(run, *row, 0, c);
         }
         WriteZ900(run);
         run.data = nullptr;
-        CommitUniformFiles(files, QStringLiteral("ini.txt"), UniformIniFile(run, result.folder, true));
+        CommitUniformFiles(files, QStringLiteral("INI.TXT"), UniformIniFile(run, result.folder));
     } catch (const UniformFieldError& e) {
         run.data = nullptr;
         result.error = e.text;

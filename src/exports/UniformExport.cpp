@@ -28,14 +28,16 @@
 namespace kem {
 namespace {
 
-const QByteArray kSalesVatKey = ToCp1255(QStringLiteral("         מעמ עס"));
-const QByteArray kInputVatKey = ToCp1255(QStringLiteral("         מעמ תש"));
-
 bool IncomeSide(int t) { return t == 1 || t == 4 || t == 5; }
 
 QByteArray Cp(const char16_t* text) { return ToCp1255(QString::fromUtf16(text)); }
 
 } // namespace
+
+// The keys of the trial balance's VAT rows: one form of each key in the
+// journal lines, the account records and the balances-only run.
+QByteArray SalesVatKey() { return ToCp1255(QStringLiteral("מעמ עס")); }
+QByteArray InputVatKey() { return ToCp1255(QStringLiteral("מעמ תש")); }
 
 void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number) {
     UniformWriter& w = *run.data;
@@ -57,6 +59,30 @@ QByteArray RegistrarNumber() {
 }
 
 } // namespace
+
+int UniformJournalLines(const ExportTotals& t, const RecKlt& m, UniformJournalLine (&lines)[3]) {
+    const int a = m.misparindex;
+    if (a < 1 || a >= int(t.indTypes.size())) return 0;
+    const int type = t.indTypes[std::size_t(a)];
+    const bool income = IncomeSide(type);
+    const double amount = m.schoomkollelmam, vat = m.schoommam;
+    int n = 0;
+    // An income account and the sales VAT are credited by a positive
+    // amount, the other accounts debited; a negative amount is a line of
+    // the other side.
+    const auto line = [&](UniformJournalLine::Account account, std::int32_t number, double v) {
+        if (!AmountReachesTolerance(v)) return;
+        lines[n++] = {account, number, v >= 0 ? income : !income, std::fabs(v)};
+    };
+    const bool carried = type == 1 || type == 2 || type == 3 || type == 5 || a == gSysAccKupa || a == gSysAccKzmanit;
+    if (carried) line(UniformJournalLine::Account::Index, a, amount - vat);
+    line(income ? UniformJournalLine::Account::SalesVat : UniformJournalLine::Account::InputVat, 0, vat);
+    const int c = m.misparlk;
+    if (c >= 1 && c <= gLkhCount && c < int(t.lkhDebit.size()) && a != gSysAccIska && IsSideMark(m.dbcr) &&
+        AmountReachesTolerance(amount))
+        lines[n++] = {UniformJournalLine::Account::Customer, c, IsCreditMark(m.dbcr), std::fabs(amount)};
+    return n;
+}
 
 ExportTotals LoadExportTotals() {
     ExportTotals t;
@@ -87,30 +113,22 @@ ExportTotals LoadExportTotals() {
             gKltLastMonth = r->chodesh;
         const int a = r->misparindex;
         if (a < 1 || a > gIndCount) continue;
-        const double amount = r->schoomkollelmam, vat = r->schoommam, net = amount - vat;
-        if (IncomeSide(t.indTypes[std::size_t(a)])) {
-            if (amount >= 0)
-                t.indCredit[std::size_t(a)] += net;
-            else
-                t.indDebit[std::size_t(a)] += std::fabs(net);
-            t.salesVatSum += vat;
-        } else {
-            if (amount >= 0)
-                t.indDebit[std::size_t(a)] += net;
-            else
-                t.indCredit[std::size_t(a)] += std::fabs(net);
-            t.inputVatSum += vat;
-        }
-        const int c = r->misparlk;
-        if (gLkhCount > 0 && c >= 1 && c <= gLkhCount && a != gSysAccIska) {
-            if (IsDebitMark(r->dbcr)) t.lkhDebit[std::size_t(c)] += std::fabs(amount);
-            if (IsCreditMark(r->dbcr)) t.lkhCredit[std::size_t(c)] += std::fabs(amount);
+        (IncomeSide(t.indTypes[std::size_t(a)]) ? t.salesVatSum : t.inputVatSum) += r->schoommam;
+        UniformJournalLine lines[3];
+        const int count = UniformJournalLines(t, *r, lines);
+        for (int i = 0; i < count; ++i) {
+            const UniformJournalLine& l = lines[i];
+            const std::size_t k = std::size_t(l.number);
+            // Each line as its record writes it, to the agora.
+            const double v = UniformAgorot(l.amount) / 100.0;
+            switch (l.account) {
+            case UniformJournalLine::Account::Index: (l.credit ? t.indCredit[k] : t.indDebit[k]) += v; break;
+            case UniformJournalLine::Account::SalesVat: (l.credit ? t.salesVatCredit : t.salesVatDebit) += v; break;
+            case UniformJournalLine::Account::InputVat: (l.credit ? t.inputVatCredit : t.inputVatDebit) += v; break;
+            case UniformJournalLine::Account::Customer: (l.credit ? t.lkhCredit[k] : t.lkhDebit[k]) += v; break;
+            }
         }
     }
-    if (t.salesVatSum > 0) t.salesVatCredit = t.salesVatSum;
-    if (t.salesVatSum < 0) t.salesVatDebit = std::fabs(t.salesVatSum);
-    if (t.inputVatSum > 0) t.inputVatDebit = t.inputVatSum;
-    if (t.inputVatSum < 0) t.inputVatCredit = std::fabs(t.inputVatSum);
     return t;
 }
 
@@ -155,73 +173,66 @@ void PrepareYearDates(UniformRun& run) {
 
 } // namespace
 
-void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std::int32_t movementNumber,
-               B100LineKind kind) {
+namespace {
+
+// Field 1357: the movement's reference. A movement of an issued document
+// names it as its C100 record does (the document number in 20 digits),
+// whatever zeros the reference was typed with; any other reference is
+// written as it stands; a blank one has no data.
+void WriteReference(UniformWriter& w, const RecKlt& m, int docType) {
+    const QByteArrayView ref = m.asmachta.trimmedBytes();
+    if (ref.isEmpty()) {
+        w.fill(20);
+        return;
+    }
+    qint64 number = 0;
+    bool digits = docType != 0 && ref.size() <= 18;
+    for (qsizetype i = 0; digits && i < ref.size(); ++i) {
+        const char c = ref[i];
+        digits = c >= '0' && c <= '9';
+        number = number * 10 + (c - '0');
+    }
+    if (digits)
+        w.documentNumber(number);
+    else
+        w.text(ref, 20);
+}
+
+} // namespace
+
+void WriteB100(UniformRun& run, const RecKlt& m, std::int32_t movementNumber, QByteArrayView key, bool credit,
+               double amount, char sign) {
     PrepareYearDates(run);
     ++run.sectionCounter;
     ++run.recordNumber;
     ++run.countB100;
+    if (movementNumber != run.lastMovement) {
+        run.lastMovement = movementNumber;
+        run.movementLine = 0;
+    }
+    ++run.movementLine;
     UniformWriter& w = *run.data;
     w.setMovement(movementNumber);
     Begin(run, "B100", run.sectionCounter);
     w.digits(movementNumber, 10);
-    w.raw("00001" "00000000");
+    w.digits(run.movementLine, 5);
+    w.raw("00000000");
     w.fill(15);
-    // Reference: a run of equal references gets "-1", "-2", ...; a blank
-    // reference has no data.
-    const QByteArrayView ref = m.asmachta.trimmedBytes();
-    if (ref.isEmpty()) {
-        w.fill(20);
-    } else if (ref == QByteArrayView(run.lastReference)) {
-        ++run.referenceSuffix;
-        char shown[32];
-        std::memcpy(shown, ref.data(), std::size_t(ref.size()));
-        shown[ref.size()] = '-';
-        const int n = std::snprintf(shown + ref.size() + 1, 16, "%d", run.referenceSuffix);
-        w.text(QByteArrayView(shown, ref.size() + 1 + n), 20);
-    } else {
-        run.lastReference.resize(ref.size());
-        std::memcpy(run.lastReference.data(), ref.data(), std::size_t(ref.size()));
-        run.referenceSuffix = 0;
-        w.text(ref, 20);
-    }
-    w.digits(m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0, 3);
+    const int docType = m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0;
+    WriteReference(w, m, docType);
+    w.digits(docType, 3);
     w.fill(20);
     w.raw("000");
     w.text(m.pratim.trimmedBytes(), 50);
     const std::size_t month = m.chodesh >= 1 && m.chodesh <= 12 ? std::size_t(m.chodesh) : 0;
     w.raw(QByteArrayView(run.monthEnd[month].data(), 8));
     w.date(m.date.rawBytes());
-    const int a = m.misparindex;
-    const int t = a >= 1 && a < int(totals.indTypes.size()) ? totals.indTypes[std::size_t(a)] : 0;
-    const bool regular = t == 1 || t == 2 || t == 5;
-    if (kind == B100LineKind::NetLine) {
-        if (regular) {
-            w.text(QByteArrayView(totals.indCodes[std::size_t(a)]).trimmed(), 15);
-        } else {
-            RecLkh c{};
-            if (m.misparlk >= 1 && m.misparlk <= gLkhCount) gLkhFile.read(m.misparlk, c);
-            w.text(c.code.trimmedBytes(), 15);
-        }
-    } else {
-        w.raw(t == 1 || t == 5 ? kSalesVatKey : kInputVatKey);
-    }
+    w.text(key, 15);
     w.fill(15);
-    const bool creditSide = t == 1 || t == 5 || ((t == 6 || t == 7) && IsCreditMark(m.dbcr));
-    w.raw(creditSide ? '2' : '1');
+    w.raw(credit ? '2' : '1');
     // 1367: a currency code goes only with an amount in foreign currency (1369).
     w.blanks(3);
-    const double amount = m.schoomkollelmam, vat = m.schoommam;
-    if (kind == B100LineKind::NetLine) {
-        char sign;
-        if (std::fabs(amount) - std::fabs(vat) >= 0)
-            sign = regular ? (amount > 0 ? '+' : '-') : '+';
-        else
-            sign = regular ? (t == 2 ? '-' : '+') : '-';
-        w.amount(std::fabs(amount - vat), sign);
-    } else {
-        w.amount(std::fabs(vat), vat >= 0 ? '+' : '-');
-    }
+    w.amount(amount, sign);
     w.raw("+00000000000000" "+00000000000");
     w.fill(10 + 10 + 7);
     // Entry date: the movement's date when one was stored, else the 10th of
@@ -238,8 +249,23 @@ void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& m, std
     w.endRecord();
 }
 
-void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
-               const RecLkh* lkh, std::int32_t number) {
+namespace {
+
+// The description of the trial-balance code of a balance-sheet account of
+// the customer index (groups 1001 to 1016).
+QString BalanceSectionName(int code) {
+    static const char16_t* const names[] = {u"המחאות לגביה",       u"מוסדות",          u"המחאות לפרעון",      u"עובדים",
+                                            u"בעלי מניות",         u"מס ערך מוסף חו'ז", u"חייבים וזכאים שונים",
+                                            u"עתודה לפיצויי פרישה", u"ייעודה לפיצויי פרישה", u"הון מניות",
+                                            u"י.פ. רווח והפסד",    u"הוצאות מראש",      u"קופה ובנקים",
+                                            u"עלות רכוש קבוע",     u"פחת נצבר ר.ק.",    u"מס הכנסה חברה"};
+    return code >= 1001 && code <= 1016 ? QString::fromUtf16(names[code - 1001]) : QString();
+}
+
+} // namespace
+
+void WriteB110(UniformRun& run, B110AccountForm form, const RecInd* ind, const RecLkh* lkh, std::int32_t number,
+               double debitTotal, double creditTotal) {
     ++run.sectionCounter;
     ++run.recordNumber;
     ++run.countB110;
@@ -263,11 +289,11 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
         break;
     }
     case B110AccountForm::SalesVatForm:
-        w.raw(kSalesVatKey);
+        w.text(SalesVatKey(), 15);
         w.text(Cp(u"מעמ עסקאות"), 50);
         break;
     case B110AccountForm::InputVatForm:
-        w.raw(kInputVatKey);
+        w.text(InputVatKey(), 15);
         w.text(Cp(u"מעמ תשומות"), 50);
         break;
     case B110AccountForm::LkhAccountForm:
@@ -276,13 +302,18 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
         w.text(lkh->name.trimmedBytes(), 50);
         break;
     case B110AccountForm::CashAccountForm:
-        w.text(Cp(u"קופה"), 15);
+        // The key its journal lines carry: the cash account's own.
+        if (ind && !ind->key.trimmedBytes().isEmpty())
+            w.text(ind->key.trimmedBytes(), 15);
+        else
+            w.text(Cp(u"קופה"), 15);
         w.text(Cp(u"קופה"), 50);
         break;
     }
     // Trial-balance code and description.
     const char16_t* code = u"";
     const char16_t* desc = u"";
+    QString balanceCode, balanceDesc;
     switch (form) {
     case B110AccountForm::IndexAccountForm:
         switch (t) {
@@ -303,11 +334,23 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
         else if (group <= 900) code = u"ספקים וק. משנה", desc = u"ספקים וקבלני משנה";
         else if (group <= 950) code = desc = u"בנקים";
         else if (group <= 999) code = u"חברות כ.א.", desc = u"חברות כרטיסי אשראי";
+        else {
+            // A balance-sheet account: its group, or sundry debtors and
+            // creditors for a group without a name.
+            const int section = group >= 1001 && group <= 1016 ? group : 1007;
+            balanceCode = QString::number(section);
+            balanceDesc = BalanceSectionName(section);
+        }
         break;
     case B110AccountForm::CashAccountForm: code = desc = u"קופה"; break;
     }
-    w.text(Cp(code), 15);
-    w.text(Cp(desc), 30);
+    if (balanceCode.isEmpty()) {
+        w.text(Cp(code), 15);
+        w.text(Cp(desc), 30);
+    } else {
+        w.text(balanceCode, 15);
+        w.text(balanceDesc, 30);
+    }
     if (form == B110AccountForm::LkhAccountForm) {
         w.text(lkh->street.trimmedBytes(), 50);
         w.text(lkh->houseNumber.trimmedBytes(), 10);
@@ -333,29 +376,6 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
     }
     w.fill(15);
     w.raw("+00000000000000");
-    double debitTotal = 0, creditTotal = 0;
-    switch (form) {
-    case B110AccountForm::IndexAccountForm:
-        debitTotal = totals.indDebit[std::size_t(number)];
-        creditTotal = totals.indCredit[std::size_t(number)];
-        break;
-    case B110AccountForm::SalesVatForm:
-        debitTotal = totals.salesVatDebit > 0 ? totals.salesVatDebit : 0;
-        creditTotal = totals.salesVatDebit > 0 ? 0 : totals.salesVatCredit;
-        break;
-    case B110AccountForm::InputVatForm:
-        debitTotal = totals.inputVatDebit > 0 ? totals.inputVatDebit : 0;
-        creditTotal = totals.inputVatDebit > 0 ? 0 : totals.inputVatCredit;
-        break;
-    case B110AccountForm::LkhAccountForm:
-        debitTotal = totals.lkhDebit[std::size_t(number)];
-        creditTotal = totals.lkhCredit[std::size_t(number)];
-        break;
-    case B110AccountForm::CashAccountForm:
-        if (gSysAccKupa >= 1 && gSysAccKupa < int(totals.indDebit.size()))
-            debitTotal = totals.indDebit[std::size_t(gSysAccKupa)] - totals.indCredit[std::size_t(gSysAccKupa)];
-        break;
-    }
     // A total below zero keeps its minus inside the field's sign.
     w.amount(debitTotal, debitTotal < 0 ? '-' : '+');
     w.amount(creditTotal, creditTotal < 0 ? '-' : '+');
@@ -388,16 +408,33 @@ void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form
 }
 
 void WriteJournalSection(UniformRun& run, const ExportTotals& totals) {
+    // The keys of the customer index, read once.
+    std::vector<QByteArray> customerKeys(std::size_t(std::max(gLkhCount, 0)) + 1);
+    {
+        RecordScanner accounts(gLkhFile, 1, gLkhCount);
+        while (const RecLkh* c = accounts.nextAs<RecLkh>())
+            customerKeys[std::size_t(accounts.number())] = c->code.trimmedBytes().toByteArray();
+    }
+    const QByteArray salesVat = SalesVatKey(), inputVat = InputVatKey();
     RecordScanner scan(gKltFile, 1, gKltCount);
     while (const RecKlt* r = scan.nextAs<RecKlt>()) {
-        const int a = r->misparindex;
-        if (a < 1 || a >= int(totals.indTypes.size())) continue;
-        const int t = totals.indTypes[std::size_t(a)];
-        if (t != 1 && t != 2 && t != 5) continue;
+        UniformJournalLine lines[3];
+        const int n = UniformJournalLines(totals, *r, lines);
+        if (n == 0) continue;
         gLoop = scan.number();
-        if (AmountReachesTolerance(r->schoomkollelmam - r->schoommam))
-            WriteB100(run, totals, *r, scan.number(), B100LineKind::NetLine);
-        if (AmountReachesTolerance(r->schoommam)) WriteB100(run, totals, *r, scan.number(), B100LineKind::VatLine);
+        for (int i = 0; i < n; ++i) {
+            const UniformJournalLine& l = lines[i];
+            QByteArrayView key;
+            switch (l.account) {
+            case UniformJournalLine::Account::Index:
+                key = QByteArrayView(totals.indCodes[std::size_t(l.number)]).trimmed();
+                break;
+            case UniformJournalLine::Account::SalesVat: key = salesVat; break;
+            case UniformJournalLine::Account::InputVat: key = inputVat; break;
+            case UniformJournalLine::Account::Customer: key = customerKeys[std::size_t(l.number)]; break;
+            }
+            WriteB100(run, *r, scan.number(), key, l.credit, l.amount, '+');
+        }
     }
 }
 
@@ -405,26 +442,33 @@ void WriteAccountSection(UniformRun& run, const ExportTotals& totals) {
     RecordScanner scan(gIndFile, 1, gIndCount);
     while (const RecInd* r = scan.nextAs<RecInd>()) {
         const std::int32_t n = scan.number();
+        const std::size_t k = std::size_t(n);
         gLoop = n;
         if (n == gSysAccKupa) {
-            WriteB110(run, totals, B110AccountForm::CashAccountForm, r, nullptr, n);
+            WriteB110(run, B110AccountForm::CashAccountForm, r, nullptr, n, totals.indDebit[k], totals.indCredit[k]);
             continue;
         }
         const char t = r->type.bytes[0];
         const bool kind = t == '1' || t == '2' || t == '3' || t == '5' || n == gSysAccKzmanit;
-        if (kind && (totals.indDebit[std::size_t(n)] != 0 || totals.indCredit[std::size_t(n)] != 0))
-            WriteB110(run, totals, B110AccountForm::IndexAccountForm, r, nullptr, n);
+        if (kind && (totals.indDebit[k] != 0 || totals.indCredit[k] != 0))
+            WriteB110(run, B110AccountForm::IndexAccountForm, r, nullptr, n, totals.indDebit[k], totals.indCredit[k]);
     }
-    WriteB110(run, totals, B110AccountForm::SalesVatForm, nullptr, nullptr, 0);
-    WriteB110(run, totals, B110AccountForm::InputVatForm, nullptr, nullptr, 0);
+    WriteB110(run, B110AccountForm::SalesVatForm, nullptr, nullptr, 0, totals.salesVatDebit, totals.salesVatCredit);
+    WriteB110(run, B110AccountForm::InputVatForm, nullptr, nullptr, 0, totals.inputVatDebit, totals.inputVatCredit);
+    // The customers, suppliers, banks and card companies; a balance-sheet
+    // account of the customer index when journal lines name it.
     RecordScanner accounts(gLkhFile, 1, gLkhCount);
     while (const RecLkh* r = accounts.nextAs<RecLkh>()) {
-        gLoop = accounts.number();
-        if (r->group <= 999) WriteB110(run, totals, B110AccountForm::LkhAccountForm, nullptr, r, accounts.number());
+        const std::int32_t n = accounts.number();
+        gLoop = n;
+        const double debit = n < int(totals.lkhDebit.size()) ? totals.lkhDebit[std::size_t(n)] : 0;
+        const double credit = n < int(totals.lkhCredit.size()) ? totals.lkhCredit[std::size_t(n)] : 0;
+        if (r->group <= 999 || debit != 0 || credit != 0)
+            WriteB110(run, B110AccountForm::LkhAccountForm, nullptr, r, n, debit, credit);
     }
 }
 
-QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly) {
+QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown) {
     UniformWriter w;
     const UniformIdentity id = ReadUniformIdentity();
     w.raw("A000");
@@ -433,7 +477,7 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, boo
     w.raw(run.vatNumber);
     w.digits(run.primaryId, 15);
     w.raw("&OF1.31&");
-    w.text(balancesOnly ? QStringLiteral("99999999") : id.softwareRegistrationNumber.rightJustified(8, u'0'), 8);
+    w.text(id.softwareRegistrationNumber.rightJustified(8, u'0'), 8);
     w.text(QStringLiteral("תבלית"), 20);
     w.text(QStringLiteral("2.00"), 20);
     w.text(id.manufacturerVatNumber.rightJustified(9, u'0'), 9);

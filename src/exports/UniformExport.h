@@ -21,13 +21,16 @@ struct RecInd;
 struct RecKlt;
 struct RecLkh;
 
-// What the export window computes once, when it opens.
+// What the export window computes once, when it opens. The debit and
+// credit totals are the sums of the journal lines the full run writes
+// (UniformJournalLines), each account's lines on their side: a reader that sums
+// the B100 records of an account reaches its B110 totals.
 struct ExportTotals {
     std::vector<int> indTypes;              // 1..gIndCount (element 0 unused); also gIndTypes
     std::vector<QByteArray> indCodes;       // the 8 stored bytes
     std::vector<double> indDebit, indCredit;
     std::vector<double> lkhDebit, lkhCredit;  // 1..gLkhCount, empty without accounts
-    double salesVatSum = 0, inputVatSum = 0;
+    double salesVatSum = 0, inputVatSum = 0;  // the VAT of the movements, signed
     double salesVatDebit = 0, salesVatCredit = 0;
     double inputVatDebit = 0, inputVatCredit = 0;
 };
@@ -35,7 +38,28 @@ struct ExportTotals {
 // gIndTypes, gKltFirstMonth and gKltLastMonth.
 ExportTotals LoadExportTotals();
 
-enum class B100LineKind { NetLine = 1, VatLine = 2 };
+// One B100 line of a journal movement: the account, its side and the
+// amount, written positive (the side says debit or credit).
+struct UniformJournalLine {
+    enum class Account { Index, SalesVat, InputVat, Customer };
+    Account account = Account::Index;
+    std::int32_t number = 0;   // the index or customer account
+    bool credit = false;
+    double amount = 0;
+};
+// The lines of a movement in the full run, in their order: its income or
+// expense account without VAT (an account of type 1, 2, 3 or 5, the cash
+// account or the temporary-receipts account), its VAT on the sales-VAT or
+// input-VAT account, and its customer, supplier or bank for the whole
+// amount on the side of its debit/credit mark. Only amounts of an agora or
+// more make a line. Returns the number of lines (0 to 3).
+int UniformJournalLines(const ExportTotals& totals, const RecKlt& movement, UniformJournalLine (&lines)[3]);
+
+// The account keys of the two VAT accounts, as every record that names them
+// writes them.
+QByteArray SalesVatKey();
+QByteArray InputVatKey();
+
 enum class B110AccountForm { IndexAccountForm = 0, SalesVatForm, InputVatForm, LkhAccountForm, CashAccountForm };
 
 // The state of one export run.
@@ -54,9 +78,9 @@ struct UniformRun {
     std::array<double, 12> posTotals{};
     std::array<std::int16_t, 12> posCounts{};
     QString countryName, countryCode;
-    // The reference of the B100 records: runs of equal references get "-1", "-2".
-    QByteArray lastReference;
-    int referenceSuffix = 0;
+    // The movement of the last B100 record and its line in the movement.
+    std::int32_t lastMovement = 0;
+    int movementLine = 0;
     // The business's VAT number, its 9 stored bytes.
     QByteArray vatNumber;
     // The dates of the tax year that the B100 records take by entry month:
@@ -76,12 +100,18 @@ void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number);
 // The record writers; each adds its counters and appends one record.
 void WriteA100(UniformRun& run);
 void WriteZ900(UniformRun& run);
-void WriteB100(UniformRun& run, const ExportTotals& totals, const RecKlt& movement, std::int32_t movementNumber,
-               B100LineKind kind);
-void WriteB110(UniformRun& run, const ExportTotals& totals, B110AccountForm form, const RecInd* ind,
-               const RecLkh* lkh, std::int32_t number);
+// One B100 line of movement `movementNumber` on the account `key`, the
+// debit side (1) or the credit side (2), `amount` signed by `sign`. The
+// lines of one movement are numbered 1, 2, 3 in the order written.
+void WriteB100(UniformRun& run, const RecKlt& movement, std::int32_t movementNumber, QByteArrayView key, bool credit,
+               double amount, char sign);
+// One account record of either run: its key, name, trial-balance code and
+// description, address and classification by its form, with the totals
+// given.
+void WriteB110(UniformRun& run, B110AccountForm form, const RecInd* ind, const RecLkh* lkh, std::int32_t number,
+               double debitTotal, double creditTotal);
 // INI.TXT: record A000 (466 characters) and the six count lines.
-QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown, bool balancesOnly = false);
+QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown);
 
 // The document passes of the full run, after B110: C100 headers, D110 lines
 // of the lines documents, D120 payment lines of the receipt-type documents.

@@ -1,5 +1,6 @@
 #include "exports/UniformFormat.h"
 
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -21,7 +22,72 @@ namespace {
 
 constexpr int kBlock = 1 << 20;
 
+// Each byte of code page 1255 in ISO-8859-8: the byte itself, another byte,
+// or -1 (left out).
+struct DeclaredSetMap {
+    std::int16_t to[256];
+    DeclaredSetMap() {
+        for (int i = 0; i < 256; ++i) to[i] = std::int16_t(i);
+        // Undefined in ISO-8859-8 unless set below: 0x80-0x9F, 0xA1, 0xBF,
+        // 0xC0-0xDE, 0xFB, 0xFC, 0xFF.
+        for (int i = 0x80; i <= 0x9F; ++i) to[i] = '?';
+        for (int i = 0xC0; i <= 0xDE; ++i) to[i] = '?';
+        to[0xA1] = '!';   // inverted exclamation mark
+        to[0xBF] = '?';   // inverted question mark
+        to[0xFB] = to[0xFC] = to[0xFF] = '?';
+        to[0x80] = 'E';   // euro sign
+        to[0x82] = ',';   // low single quotation mark
+        to[0x83] = 'f';
+        to[0x84] = '"';   // low double quotation mark
+        to[0x85] = '.';   // ellipsis
+        to[0x86] = to[0x87] = '+';  // daggers
+        to[0x88] = '^';
+        to[0x89] = '%';   // per mille
+        to[0x8B] = '<';
+        to[0x91] = to[0x92] = '\'';  // single quotation marks
+        to[0x93] = to[0x94] = '"';    // double quotation marks
+        to[0x95] = '*';   // bullet
+        to[0x96] = to[0x97] = '-';    // en and em dash
+        to[0x98] = '~';
+        to[0x99] = -1;    // trade mark sign
+        to[0x9B] = '>';
+        // Hebrew points and accents (0xC0-0xCD, 0xCF, 0xD1, 0xD2) are left out.
+        for (int i = 0xC0; i <= 0xD2; ++i) to[i] = -1;
+        to[0xCE] = '-';   // maqaf
+        to[0xD0] = '|';   // paseq
+        to[0xD3] = ':';   // sof pasuq
+        to[0xD4] = to[0xD5] = 0xE5;  // ligatures of vav: vav
+        to[0xD6] = 0xE9;  // double yod: yod
+        to[0xD7] = '\'';  // geresh
+        to[0xD8] = '"';   // gershayim
+    }
+};
+
+const DeclaredSetMap& DeclaredSet() {
+    static const DeclaredSetMap map;
+    return map;
+}
+
+// Whether the bytes are all in the declared set as they are.
+bool InDeclaredSet(QByteArrayView bytes) {
+    const DeclaredSetMap& map = DeclaredSet();
+    for (char c : bytes)
+        if (map.to[static_cast<unsigned char>(c)] != static_cast<unsigned char>(c)) return false;
+    return true;
+}
+
 } // namespace
+
+QByteArray UniformDeclaredSet(QByteArrayView cp1255) {
+    const DeclaredSetMap& map = DeclaredSet();
+    QByteArray out;
+    out.reserve(cp1255.size());
+    for (char c : cp1255) {
+        const int to = map.to[static_cast<unsigned char>(c)];
+        if (to >= 0) out.append(char(to));
+    }
+    return out;
+}
 
 UniformWriter::UniformWriter(FileRewrite* out, ZipEntryStream* zip) : out_(out), zip_(zip) {
     block_.reserve(kBlock + int(sizeof line_) + 2);
@@ -48,6 +114,11 @@ char* UniformWriter::take(int width) {
 }
 
 void UniformWriter::text(QByteArrayView cp1255, int width) {
+    if (!InDeclaredSet(cp1255)) {
+        const QByteArray declared = UniformDeclaredSet(cp1255);
+        text(QByteArrayView(declared), width);
+        return;
+    }
     if (cp1255.size() > width) tooLong(width, cp1255.size());
     char* p = take(width);
     std::memcpy(p, cp1255.data(), std::size_t(cp1255.size()));
@@ -96,8 +167,10 @@ void UniformWriter::raw(QByteArrayView bytes) {
 
 void UniformWriter::raw(char c) { *take(1) = c; }
 
+double UniformAgorot(double value) { return std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7); }
+
 void UniformWriter::amount(double value, char sign, int width) {
-    const double cents = std::floor(std::fabs(value) * 100.0 + 0.5 + 1e-7);
+    const double cents = UniformAgorot(value);
     if (cents >= std::pow(10.0, width)) tooLong(width, width + 1);
     raw(FieldSign(sign, std::uint64_t(cents)));
     digits(qint64(cents), width);
@@ -165,6 +238,8 @@ int UniformDocTypeCode(int kind) {
     default: return 0;
     }
 }
+
+int UniformAmountDirection(int docType) { return docType == 330 ? -1 : 1; }
 
 UniformIdentity ReadUniformIdentity() {
     UniformIdentity id;

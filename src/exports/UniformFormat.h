@@ -21,8 +21,11 @@ public:
 
 // Formats each record in one reused line buffer, field after field, and
 // appends the finished record to a block that goes to the file (and to its
-// compressed copy, when there is one) every megabyte. Text is code page 1255; a field never cuts its value: a longer
-// one is refused (UniformFieldError naming what is being written).
+// compressed copy, when there is one) every megabyte. Text comes in code
+// page 1255 and is written in the character set A000 declares (field 1029:
+// ISO-8859-8), each character that set lacks as its nearest in it
+// (UniformDeclaredSet); a field never cuts its value: a longer one is refused
+// (UniformFieldError naming what is being written).
 class UniformWriter {
 public:
     explicit UniformWriter(FileRewrite* out = nullptr, ZipEntryStream* zip = nullptr);
@@ -45,10 +48,13 @@ public:
     // The journal movement being written.
     void setMovement(qint64 number) { movement_ = number; }
 
-    void text(QByteArrayView cp1255, int width);   // blank padded
+    void text(QByteArrayView cp1255, int width);   // left-aligned, blank padded
     void text(const QString& value, int width);
     void text(const QByteArray& cp1255, int width) { text(QByteArrayView(cp1255), width); }
     void digits(qint64 value, int width);          // "0" padded
+    // A document number as every record that names the document writes it
+    // (C100 1204, D110 1254, D120 1304, B100 1357): 20 digits, "0" padded.
+    void documentNumber(qint64 number) { digits(number, 20); }
     // A numeric field from stored text: the text's digits, "0" padded on
     // the left; all zeros when it has none (an empty numeric field).
     void numeric(QByteArrayView text, int width);
@@ -88,6 +94,17 @@ private:
     qint64 movement_ = 0;
 };
 
+// The bytes of code page 1255 as the character set the files declare
+// (ISO-8859-8) has them: a byte that set defines stays; geresh and
+// gershayim become the apostrophe and the quotation mark, typographic quotes
+// and dashes their plain forms, the Yiddish ligatures their first letter,
+// vowel points are left out, and any other undefined byte is "?".
+QByteArray UniformDeclaredSet(QByteArrayView cp1255);
+
+// The magnitude of an amount as its field holds it: whole agorot, halves
+// away from zero.
+double UniformAgorot(double value);
+
 // Whether a stored "ddmmyyyy" is a date (8 digits, a month 1..12 and a day
 // 1..31).
 bool IsStoredDate(QByteArrayView ddmmyyyy);
@@ -99,6 +116,12 @@ bool IsStoredDate(QByteArrayView ddmmyyyy);
 // movements of those documents take as their reference document type;
 // 0 for a kind without one.
 int UniformDocTypeCode(int mismachKind);
+// How the amounts of a document of a type are written: +1 when the type
+// itself means what a positive amount does in the books (invoices, debit
+// notes, receipts, deposits), -1 for a credit note (330), whose type means a
+// reduction of income, so that the income it reduced is written positive and
+// a credit note saved positive (booked as income) negative.
+int UniformAmountDirection(int docType);
 
 // The software's identity with the tax authority: settings of the
 // installation, keys of publisher.ini in the data root.

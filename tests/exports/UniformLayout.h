@@ -19,6 +19,7 @@ enum class UniformKind {
     Number,   // 9(n)
     Amount,   // X9(n)V99: "+" or "-" and digits
     Date,     // 9(8) yyyymmdd
+    OptionalDate,  // 9(8) yyyymmdd, or zeros where the field has no data
 };
 
 struct UniformField {
@@ -42,7 +43,7 @@ struct UniformRecordLayout {
 
 inline const std::vector<UniformRecordLayout>& UniformLayouts() {
     using K = UniformKind;
-    const K X = K::Text, N = K::Number, S = K::Amount, D = K::Date;
+    const K X = K::Text, N = K::Number, S = K::Amount, D = K::Date, O = K::OptionalDate;
     static const std::vector<UniformRecordLayout> layouts = {
         {"A000",
          {{1000, 4, X},  {1001, 5, X},  {1002, 15, N}, {1003, 9, N},  {1004, 15, N}, {1005, 8, X},  {1006, 8, N},
@@ -78,7 +79,7 @@ inline const std::vector<UniformRecordLayout>& UniformLayouts() {
           {1273, 7, N},  {1274, 7, X},  {1275, 21, X}}},
         {"D120",
          {{1300, 4, X},  {1301, 9, N},  {1302, 9, N},  {1303, 3, N},  {1304, 20, X}, {1305, 4, N},  {1306, 1, N},
-          {1307, 10, N}, {1308, 10, N}, {1309, 15, N}, {1310, 10, N}, {1311, 8, D},  {1312, 15, S}, {1313, 1, N},
+          {1307, 10, N}, {1308, 10, N}, {1309, 15, N}, {1310, 10, N}, {1311, 8, O},  {1312, 15, S}, {1313, 1, N},
           {1314, 20, X}, {1315, 1, N},  {1320, 7, X},  {1322, 8, D},  {1323, 7, N},  {1324, 60, X}}},
     };
     return layouts;
@@ -120,6 +121,8 @@ inline QStringList UniformRecordProblems(const QString& record) {
             else if (v[0] == u'-' && v.mid(1).count(u'0') == v.size() - 1) bad << where + QStringLiteral(" is a negative zero");
             break;
         case UniformKind::Date:
+        case UniformKind::OptionalDate:
+            if (f.kind == UniformKind::OptionalDate && v == QStringLiteral("00000000")) break;
             if (!digits(v) || !QDate::fromString(v, QStringLiteral("yyyyMMdd")).isValid())
                 bad << where + QStringLiteral(" is no date");
             break;
@@ -134,6 +137,25 @@ inline QStringList UniformRecordProblems(const QString& record) {
                        .arg(QLatin1String(layout->code), currency);
     }
     return bad;
+}
+
+// The field `number` of a record, as written.
+inline QString UniformFieldText(const QString& record, int number) {
+    const UniformRecordLayout* layout = UniformLayoutOf(record);
+    if (!layout) return {};
+    int at = 0;
+    for (const UniformField& f : layout->fields) {
+        if (f.number == number) return record.mid(at, f.width);
+        at += f.width;
+    }
+    return {};
+}
+
+// Whether a byte is a character of ISO-8859-8, the set A000 field 1029
+// declares (value 1): ASCII, the symbols 0xA0 and 0xA2 to 0xBE, 0xDF, the
+// letters 0xE0 to 0xFA and the direction marks 0xFD and 0xFE.
+inline bool DefinedInIso8859_8(unsigned char c) {
+    return c < 0x80 || c == 0xA0 || (c >= 0xA2 && c <= 0xBE) || (c >= 0xDF && c <= 0xFA) || c == 0xFD || c == 0xFE;
 }
 
 } // namespace kem::test

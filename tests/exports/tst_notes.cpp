@@ -5,6 +5,8 @@
 // and B110 records of the uniform-structure export.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "cards/kartisbuild.h"
 #include "cards/kartislines.h"
 #include "cards/kartisyear.h"
@@ -168,9 +170,12 @@ TEST_P(NoteThroughTheBooks, MovesTheCustomerAndTheIncomeByItsSignedAmount) {
     EXPECT_DOUBLE_EQ(debit - credit, balance);
     ASSERT_FALSE(c100.isEmpty());
     EXPECT_EQ(c100.mid(22, 3), QString::fromLatin1(c.docType));
-    EXPECT_DOUBLE_EQ(UniformAmount(c100.mid(317, 15)), s * 100);
-    EXPECT_DOUBLE_EQ(UniformAmount(c100.mid(332, 15)), s * 17);
-    EXPECT_DOUBLE_EQ(UniformAmount(c100.mid(347, 15)), s * 117);
+    // Positive where the note did what its type says: a debit note raised
+    // income, a credit note lowered it.
+    const int direction = c.docType == std::string_view("330") ? -1 : 1;
+    EXPECT_DOUBLE_EQ(UniformAmount(c100.mid(317, 15)), direction * s * 100);
+    EXPECT_DOUBLE_EQ(UniformAmount(c100.mid(332, 15)), direction * s * 17);
+    EXPECT_DOUBLE_EQ(UniformAmount(c100.mid(347, 15)), direction * s * 117);
     gDirty = false;
 }
 

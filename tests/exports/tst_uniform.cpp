@@ -138,17 +138,22 @@ TEST_F(Uniform, TotalsTakeTheSideFromTheSignOfTheAmount) {
     EXPECT_DOUBLE_EQ(t.indCredit[1], 1000);
     EXPECT_DOUBLE_EQ(t.indDebit[1], 200);
     EXPECT_DOUBLE_EQ(t.indCredit[2], 100);
-    EXPECT_DOUBLE_EQ(t.indCredit[3], 45);
+    // Sundry income has no account record and no journal lines of its own;
+    // its VAT is in the sales VAT.
+    EXPECT_DOUBLE_EQ(t.indCredit[3], 0);
     EXPECT_DOUBLE_EQ(t.salesVatSum, 141);
-    EXPECT_DOUBLE_EQ(t.salesVatCredit, 141);
+    // The VAT accounts' totals are their lines: each movement's VAT on its side.
+    EXPECT_DOUBLE_EQ(t.salesVatCredit, 175);
+    EXPECT_DOUBLE_EQ(t.salesVatDebit, 34);
     EXPECT_DOUBLE_EQ(t.inputVatCredit, 17);
     EXPECT_DOUBLE_EQ(t.lkhCredit[1], 1170);
     EXPECT_EQ(gKltFirstMonth, 3);
 }
 
-TEST_F(Uniform, AnIncomeMovementGivesItsNetAndItsVatLine) {
+TEST_F(Uniform, AMovementGivesItsNetItsVatAndItsCustomersLine) {
     index({{'1', "40", 1010}, {'2', "50", 2010}});
-    journal({{1, 1170, 170, "A12"}, {2, -117, -17, "", 0, u" ", 2, "10022024"}});
+    customers({{"C1", 10, 0}});
+    journal({{1, 1170, 170, "A12", 1, u"ח"}, {2, -117, -17, "", 0, u" ", 2, "10022024"}});
     open();
     const ExportTotals totals = LoadExportTotals();
     UniformWriter w;
@@ -157,13 +162,13 @@ TEST_F(Uniform, AnIncomeMovementGivesItsNetAndItsVatLine) {
     run.vatNumber = "514713288";
     WriteJournalSection(run, totals);
     const QStringList l = lines(w.pending());
-    ASSERT_EQ(l.size(), 4);
+    ASSERT_EQ(l.size(), 5);
     for (const QString& r : l) EXPECT_EQ(r.size(), 317);
-    const QString net = l[0], vat = l[1];
+    const QString net = l[0], vat = l[1], customer = l[2];
     EXPECT_EQ(net.mid(0, 4), QStringLiteral("B100"));
     EXPECT_EQ(net.mid(4, 9), QStringLiteral("000000001"));
     EXPECT_EQ(net.mid(22, 10), QStringLiteral("0000000001"));
-    EXPECT_EQ(net.mid(60, 20).trimmed(), QStringLiteral("A12"));
+    EXPECT_EQ(net.mid(60, 20), QStringLiteral("A12").leftJustified(20));
     EXPECT_EQ(net.mid(106, 50).trimmed(), QStringLiteral("פרטים"));
     EXPECT_EQ(net.mid(156, 8), QStringLiteral("20240331"));
     EXPECT_EQ(net.mid(164, 8), QStringLiteral("20240315"));
@@ -172,24 +177,35 @@ TEST_F(Uniform, AnIncomeMovementGivesItsNetAndItsVatLine) {
     EXPECT_EQ(net.mid(203, 3), QStringLiteral("   "));  // no foreign-currency amount, no currency
     EXPECT_EQ(net.mid(206, 15), QStringLiteral("+00000000100000"));
     EXPECT_EQ(net.mid(275, 8), QStringLiteral("20240410"));  // no entry date: the 10th of the next month
-    EXPECT_EQ(vat.mid(60, 20).trimmed(), QStringLiteral("A12-1"));
-    EXPECT_EQ(vat.mid(172, 15), QStringLiteral("         מעמ עס"));
+    // One reference for every line of the movement; the lines numbered 1, 2, 3.
+    EXPECT_EQ(vat.mid(60, 20), net.mid(60, 20));
+    EXPECT_EQ(vat.mid(22, 15), QStringLiteral("000000000100002"));
+    EXPECT_EQ(vat.mid(172, 15), QStringLiteral("מעמ עס         "));
+    EXPECT_EQ(vat.mid(202, 1), QStringLiteral("2"));
     EXPECT_EQ(vat.mid(206, 15), QStringLiteral("+00000000017000"));
-    // The expense refund: debit side, minus, the input-VAT key; a blank reference has no data.
-    EXPECT_EQ(l[2].mid(60, 20), QString(20, u'!'));
-    EXPECT_EQ(l[2].mid(156, 8), QStringLiteral("20240229"));
-    EXPECT_EQ(l[2].mid(202, 1), QStringLiteral("1"));
-    EXPECT_EQ(l[2].mid(206, 15), QStringLiteral("-00000000010000"));
-    EXPECT_EQ(l[3].mid(172, 15), QStringLiteral("         מעמ תש"));
-    EXPECT_EQ(l[3].mid(206, 15), QStringLiteral("-00000000001700"));
+    EXPECT_EQ(customer.mid(22, 15), QStringLiteral("000000000100003"));
+    EXPECT_EQ(customer.mid(172, 15), QStringLiteral("C1             "));
+    EXPECT_EQ(customer.mid(202, 1), QStringLiteral("1"));
+    EXPECT_EQ(customer.mid(206, 15), QStringLiteral("+00000000117000"));
+    // The expense refund: credit side, positive, the input-VAT key; a blank
+    // reference has no data.
+    EXPECT_EQ(l[3].mid(22, 15), QStringLiteral("000000000200001"));
+    EXPECT_EQ(l[3].mid(60, 20), QString(20, u'!'));
+    EXPECT_EQ(l[3].mid(156, 8), QStringLiteral("20240229"));
+    EXPECT_EQ(l[3].mid(202, 1), QStringLiteral("2"));
+    EXPECT_EQ(l[3].mid(206, 15), QStringLiteral("+00000000010000"));
+    EXPECT_EQ(l[4].mid(22, 15), QStringLiteral("000000000200002"));
+    EXPECT_EQ(l[4].mid(172, 15), QStringLiteral("מעמ תש         "));
+    EXPECT_EQ(l[4].mid(202, 1), QStringLiteral("2"));
+    EXPECT_EQ(l[4].mid(206, 15), QStringLiteral("+00000000001700"));
 }
 
-TEST_F(Uniform, RepeatedReferencesAreNumberedAndTheDocumentTypeFollowsTheHeaders) {
+TEST_F(Uniform, AReferenceIsWrittenAsTypedAndADocumentsAsItsHeaderNamesIt) {
     index({{'1', "40", 1010}});
     journal({{1, 100, 0, "7", 0, u" ", 3, "15032024", 2},
              {1, 100, 0, "7"},
-             {1, 100, 0, "7"},
-             {1, 100, 0, "8", 0, u" ", 3, "15032024", 5},
+             {1, 100, 0, "A7"},
+             {1, 100, 0, "0008", 0, u" ", 3, "15032024", 5},
              {1, 100, 0, "", 0, u" ", 3, "15032024", 12}});
     open();
     const ExportTotals totals = LoadExportTotals();
@@ -200,8 +216,9 @@ TEST_F(Uniform, RepeatedReferencesAreNumberedAndTheDocumentTypeFollowsTheHeaders
     WriteJournalSection(run, totals);
     const QStringList l = lines(w.pending());
     ASSERT_EQ(l.size(), 5);
-    const char* refs[] = {"7", "7-1", "7-2", "8"};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(l[i].mid(60, 20).trimmed(), QString::fromLatin1(refs[i])) << i;
+    const char* refs[] = {"00000000000000000007", "7                   ", "A7                  ",
+                          "00000000000000000008", "!!!!!!!!!!!!!!!!!!!!"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(l[i].mid(60, 20), QString::fromLatin1(refs[i])) << i;
     EXPECT_EQ(l[0].mid(80, 3), QStringLiteral("320"));
     EXPECT_EQ(l[0].mid(80, 3).toInt(), UniformDocTypeCode(2));
     EXPECT_EQ(l[3].mid(80, 3), QStringLiteral("400"));
@@ -285,7 +302,7 @@ TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
     EXPECT_EQ(ini[0].mid(186, 9), QStringLiteral("514713288"));  // a company: its own registrar number
     EXPECT_EQ(ini[0].mid(354, 8).trimmed(), QStringLiteral("6100000"));
     EXPECT_EQ(ini[0].mid(362, 4), QStringLiteral("2024"));
-    EXPECT_EQ(ini[1], QStringLiteral("B100000000000000002"));
+    EXPECT_EQ(ini[1], QStringLiteral("B100000000000000003"));  // the income, its VAT and the customer
     EXPECT_EQ(ini[2].left(4), QStringLiteral("B110"));
     EXPECT_EQ(ini[6], QStringLiteral("M100000000000000000"));
     for (int i = 1; i < 7; ++i) EXPECT_EQ(ini[i].size(), 19);
@@ -397,6 +414,26 @@ TEST(UniformFormat, TheCompressedCopyOfManyBlocksUnpacksToTheSameBytes) {
     { ZipEntryStream abandoned(dir.filePath(QStringLiteral("gone.zip")), QStringLiteral("X")); abandoned.write("abc", 3); }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone.zip"))));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("gone.zip.partial"))));
+}
+
+TEST(UniformFormat, TextIsWrittenInTheDeclaredCharacterSet) {
+    // Each character ISO-8859-8 lacks as its nearest in it; Hebrew letters,
+    // ASCII and the signs the set has stay as they are.
+    const struct {
+        const char16_t* text;
+        const char16_t* written;
+    } cases[] = {
+        {u"בע\u05F4מ", u"בע\"מ"},              {u"ק\u05F3 שמונה", u"ק' שמונה"},
+        {u"\u201Cמרכאות\u201D \u2013 \u2018א\u2019", u"\"מרכאות\" - 'א'"},
+        {u"שָׁלוֹם", u"שלום"},                     {u"AZ az 09 ×÷", u"AZ az 09 ×÷"},
+    };
+    for (const auto& c : cases) {
+        UniformWriter w;
+        w.text(QString::fromUtf16(c.text), 20);
+        const QByteArray bytes = w.pending();
+        EXPECT_EQ(FromCp1255(bytes), QString::fromUtf16(c.written).leftJustified(20)) << QString::fromUtf16(c.text).toStdString();
+        for (char b : bytes) EXPECT_NE(static_cast<unsigned char>(b), 0xD7);
+    }
 }
 
 TEST(UniformFormat, FieldsAreFilledAndNeverCut) {

@@ -2,11 +2,14 @@
 // and the balances-only export.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <tuple>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include "UniformLayout.h"
@@ -193,10 +196,11 @@ TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
     const QStringList c = records("C100");
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0].mid(22, 3), QStringLiteral("400"));
-    // A receipt has no VAT: "+" and zeros beside its "-" amounts.
-    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("-00000000090000+00000000000000-00000000090000+00000000000000"
-                                                 "-00000000090000"));
-    EXPECT_EQ(c[0].mid(362, 12), QStringLiteral("-00000010000"));
+    // A receipt has no VAT: zeros beside its amounts, which leave out the
+    // tax withheld.
+    EXPECT_EQ(c[0].mid(287, 75), QStringLiteral("+00000000090000+00000000000000+00000000090000+00000000000000"
+                                                 "+00000000090000"));
+    EXPECT_EQ(c[0].mid(362, 12), QStringLiteral("+00000010000"));
     ExportPaymentLines(run);
     const QStringList d = records("D120");
     // The withholding line is no means of payment: the cheque and the card.
@@ -209,7 +213,7 @@ TEST_F(UniformDocs, AReceiptWithTaxWithheldAndItsPaymentLines) {
     EXPECT_EQ(d[0].mid(70, 15), QStringLiteral("000000000123456"));
     EXPECT_EQ(d[0].mid(85, 10), QStringLiteral("0000001234"));
     EXPECT_EQ(d[0].mid(95, 8), QStringLiteral("20240315"));
-    EXPECT_EQ(d[0].mid(103, 15), QStringLiteral("-00000000060000"));
+    EXPECT_EQ(d[0].mid(103, 15), QStringLiteral("+00000000060000"));
     EXPECT_EQ(d[1].mid(49, 1), QStringLiteral("3"));
     EXPECT_EQ(d[1].mid(118, 1), QStringLiteral("2"));
     EXPECT_EQ(d[1].mid(119, 20).trimmed(), QStringLiteral("כאל"));
@@ -237,6 +241,114 @@ TEST_F(UniformDocs, AVoucherSumsEveryPaymentLineCashIncluded) {
     EXPECT_EQ(d[1].mid(103, 15), QStringLiteral("+00000000020000"));
 }
 
+// A signed amount field as the public readers take it: sign and agorot.
+QString Signed(double v, int width = 15) {
+    const qint64 agorot = std::llround(std::fabs(v) * 100);
+    return QString(QChar(v < 0 && agorot != 0 ? u'-' : u'+')) + QString::number(agorot).rightJustified(width - 1, u'0');
+}
+
+TEST_F(UniformDocs, EveryKindOfDocumentOfEitherSignSaysWhatTheBooksDidWithIt) {
+    // Each kind the export writes, saved with each sign: the written signs
+    // are the stored ones, but reversed under the credit note's type, whose
+    // positive amounts lower income.
+    struct LinesKind {
+        const char* head;
+        const char* lines;
+        int docType;
+        int direction;
+    };
+    const LinesKind linesKinds[] = {{"hir", "him", 300, 1}, {"hhr", "hhm", 320, 1}, {"mr1", "mm1", 305, 1},
+                                    {"thr", "thm", 300, 1}, {"tzr", "tzm", 330, -1}, {"hsr", "hsm", 305, 1},
+                                    {"zsr", "zsm", 330, -1}};
+    struct Expected {
+        int docType, number;
+        double net, vat, withheld;  // as the file should say them
+        bool receipt;
+    };
+    std::vector<Expected> docs;
+    int number = 100;
+    std::vector<RecKabalaHead> invoiceReceipts;
+    std::vector<RecKabalaLine> invoiceReceiptPays;
+    for (const LinesKind& k : linesKinds) {
+        std::vector<RecMismachHead> heads;
+        std::vector<RecMismachLine> lines;
+        for (int sign : {1, -1}) {
+            ++number;
+            heads.push_back(Head(number, int(lines.size()) + 1));
+            lines.push_back(Line(number, sign * 100.0, sign * 117.0));
+            docs.push_back({k.docType, number, k.direction * sign * 100.0, k.direction * sign * 17.0, 0, false});
+            if (k.docType == 320) {
+                invoiceReceipts.push_back(Receipt(int(invoiceReceiptPays.size()) + 1, 0, "10032024"));
+                invoiceReceiptPays.push_back(Pay(number, sign * 117.0, 1, ""));
+            }
+        }
+        write(k.head, Bytes(heads));
+        write(k.lines, Bytes(lines));
+    }
+    write("khr", Bytes(invoiceReceipts));
+    write("khm", Bytes(invoiceReceiptPays));
+    struct ReceiptKind {
+        const char* head;
+        const char* lines;
+        int docType;
+        bool withholds;
+    };
+    const ReceiptKind receiptKinds[] = {{"kbr", "kbm", 400, true}, {"kdr", "kdm", 400, true}, {"hfr", "hfm", 420, false}};
+    for (const ReceiptKind& k : receiptKinds) {
+        std::vector<RecKabalaHead> heads;
+        std::vector<RecKabalaLine> lines;
+        for (int sign : {1, -1}) {
+            ++number;
+            const float withheld = k.withholds && sign > 0 ? 100.0f : 0.0f;
+            heads.push_back(Receipt(int(lines.size()) + 1, withheld));
+            if (withheld > 0) lines.push_back(Pay(number, withheld, 0, "@"));
+            lines.push_back(Pay(number, sign * 500.0, 1, ""));
+            docs.push_back({k.docType, number, sign * 500.0, 0, withheld, true});
+        }
+        write(k.head, Bytes(heads));
+        write(k.lines, Bytes(lines));
+    }
+    ExportDocumentHeaders(run);
+    ExportDocumentLines(run);
+    ExportPaymentLines(run);
+    const QStringList c100 = records("C100"), d110 = records("D110"), d120 = records("D120");
+    const auto of = [](const QStringList& recs, int typeField, int numberField, const Expected& e) {
+        QStringList out;
+        for (const QString& r : recs)
+            if (UniformFieldText(r, typeField).toInt() == e.docType && UniformFieldText(r, numberField).toInt() == e.number)
+                out << r;
+        return out;
+    };
+    for (const Expected& e : docs) {
+        const std::string what = std::to_string(e.docType) + "/" + std::to_string(e.number);
+        const QStringList h = of(c100, 1203, 1204, e);
+        ASSERT_EQ(h.size(), 1) << what;
+        const double total = e.net + e.vat;
+        EXPECT_EQ(UniformFieldText(h[0], 1219), Signed(e.net)) << what;
+        EXPECT_EQ(UniformFieldText(h[0], 1220), Signed(0)) << what;
+        EXPECT_EQ(UniformFieldText(h[0], 1221), Signed(e.net)) << what;
+        EXPECT_EQ(UniformFieldText(h[0], 1222), Signed(e.vat)) << what;
+        EXPECT_EQ(UniformFieldText(h[0], 1223), Signed(total)) << what;
+        EXPECT_EQ(UniformFieldText(h[0], 1224), Signed(e.withheld, 12)) << what;
+        if (!e.receipt) {
+            const QStringList lines = of(d110, 1253, 1254, e);
+            ASSERT_EQ(lines.size(), 1) << what;
+            EXPECT_EQ(UniformFieldText(lines[0], 1265), Signed(e.net)) << what;
+            EXPECT_EQ(UniformFieldText(lines[0], 1266), Signed(0)) << what;
+            EXPECT_EQ(UniformFieldText(lines[0], 1267), Signed(e.net)) << what;
+        }
+        // The payments of a receipt, and of the receipt part of a tax
+        // invoice/receipt, are its total.
+        const QStringList pays = of(d120, 1303, 1304, e);
+        if (e.receipt || e.docType == 320) {
+            ASSERT_EQ(pays.size(), 1) << what;
+            EXPECT_EQ(UniformFieldText(pays[0], 1312), Signed(total)) << what;
+        } else {
+            EXPECT_TRUE(pays.isEmpty()) << what;
+        }
+    }
+}
+
 TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
     index({{'1', "40", 1010}, {'2', "50", 2010}});
     std::vector<RecKlt> klt(2);
@@ -262,9 +374,9 @@ TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
     const UniformResult res = RunBalancesOnlyExport(totals, r, QDateTime(QDate(2025, 2, 1), QTime(10, 0)));
     ASSERT_TRUE(res.ok) << res.error.toStdString();
     const QStringList ini =
-        FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\ini.txt"))).split(QStringLiteral("\r\n"));
+        FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\INI.TXT"))).split(QStringLiteral("\r\n"));
     EXPECT_EQ(ini[0].size(), 466);
-    EXPECT_EQ(ini[0].mid(56, 8), QStringLiteral("99999999"));
+    EXPECT_EQ(ini[0].mid(56, 8), QStringLiteral("00002468"));
     EXPECT_EQ(ini[0].right(46), QString(46, u' '));
     const QStringList data =
         FromCp1255(book.drive().readFile(res.folder + QStringLiteral("\\BKMVDATA.TXT"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -278,7 +390,7 @@ TEST_F(UniformDocs, TheBalancesOnlyExportWritesTheTrialBalanceAccounts) {
         if (rec.mid(22, 15).trimmed() == QStringLiteral("50")) {
             found = true;
             EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000123450+00000000000000"));
-            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("0000"));
+            EXPECT_EQ(rec.mid(322, 4), QStringLiteral("2010"));  // the account's form-6111 code
         }
         if (rec.mid(22, 15).trimmed() == QStringLiteral("40"))
             EXPECT_EQ(rec.mid(292, 30), QStringLiteral("+00000000000000+00000000080000"));
@@ -347,13 +459,14 @@ protected:
         lkh[0].country = 113;
         lkh[0].group = 12;
         lkh[1].code.set(QStringLiteral("S1"));
-        lkh[1].name.set(QStringLiteral("ספק"));
+        lkh[1].name.set(QStringLiteral("ספק בע״מ"));  // gershayim
         lkh[1].group = 600;
         lkh[1].dealerNumber.set(QStringLiteral("512345678"));
         lkh[2].code.set(QStringLiteral("B1"));
         lkh[2].group = 910;
         book.write(QStringLiteral("lkh"), Bytes(lkh));
         index({{'1', "40", 1010}, {'2', "50", 2010}, {'5', "60", 1020}, {'3', "70", 0}});
+        gRecHkm.ShamHevra.set(QStringLiteral("חברה בע״מ"));
         struct Mv {
             int account;
             double amount, vat;
@@ -372,7 +485,7 @@ protected:
             RecKlt r;
             std::memset(&r, ' ', sizeof r);
             r.date.set(QString::fromLatin1(m.date));
-            r.pratim.set(QStringLiteral("פרטים"));
+            r.pratim.set(m.account == 2 ? QStringLiteral("ק׳ שמונה") : QStringLiteral("פרטים"));  // geresh
             r.misparindex = std::int16_t(m.account);
             r.schoomkollelmam = m.amount;
             r.schoommam = m.vat;
@@ -464,13 +577,6 @@ TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
     }
     for (const QString& b : of(data, "B110"))
         if (b.mid(22, 15).trimmed() == QStringLiteral("C1")) EXPECT_EQ(b.mid(326, 9), QStringLiteral("000000000"));
-    // Payment dates: the line's own, or the document's where the line has none.
-    QStringList due;
-    for (const QString& d : of(data, "D120"))
-        if (d.mid(22, 3) == QStringLiteral("400") && d.mid(25, 20).toInt() == 5) due << d.mid(49, 1) + d.mid(95, 8);
-    EXPECT_EQ(due, (QStringList{QStringLiteral("120240320"), QStringLiteral("220240315"), QStringLiteral("320240315"),
-                                QStringLiteral("420240318")}));
-
     // The compressed copy unpacks to the text file byte for byte.
     QTemporaryDir unpacked;
     QString error;
@@ -485,7 +591,7 @@ TEST_F(UniformBook, EveryRecordOfBothRunsKeepsToThePublicLayout) {
     const UniformResult b = RunBalancesOnlyExport(totals, balances, now.addSecs(60));
     ASSERT_TRUE(b.ok) << b.error.toStdString();
     const QStringList bdata = file(b.folder, QStringLiteral("BKMVDATA.TXT"));
-    const QStringList bini = file(b.folder, QStringLiteral("ini.txt"));
+    const QStringList bini = file(b.folder, QStringLiteral("INI.TXT"));
     for (const QString& rec : bdata + bini.mid(0, 1))
         EXPECT_TRUE(UniformRecordProblems(rec).isEmpty()) << UniformRecordProblems(rec).join(u'\n').toStdString();
     const QStringList bb110 = of(bdata, "B110");
@@ -509,18 +615,176 @@ TEST_F(UniformBook, IssuedDebitAndCreditNotesAreDocumentsOfTheirTypes) {
     EXPECT_TRUE(headers.contains(QStringLiteral("300/41")));
     EXPECT_TRUE(lines.contains(QStringLiteral("330/31")));
     EXPECT_TRUE(lines.contains(QStringLiteral("300/41")));
+    // The credit note lowered income: positive under its type.
     const QString note = of(data, "C100")[int(headers.indexOf(QStringLiteral("330/31")))];
-    EXPECT_EQ(note.mid(287, 75), QStringLiteral("-00000000010000+00000000000000-00000000010000-00000000001700"
-                                                 "-00000000011700"));
-    // Every document a movement names is in the file.
-    for (const QString& b : of(data, "B100")) {
-        const QString type = b.mid(80, 3), reference = b.mid(60, 20).trimmed().section(u'-', 0, 0);
-        if (type != QStringLiteral("000"))
-            EXPECT_TRUE(headers.contains(type + u'/' + reference)) << (type + u'/' + reference).toStdString();
-    }
+    EXPECT_EQ(note.mid(287, 75), QStringLiteral("+00000000010000+00000000000000+00000000010000+00000000001700"
+                                                 "+00000000011700"));
     EXPECT_EQ(run.posCounts[11], 1);
     EXPECT_EQ(run.posCounts[8], 1);
     EXPECT_DOUBLE_EQ(run.posTotals[11], -117);
+}
+
+// The records of both runs of the book, read back from their files.
+class UniformBookRuns : public UniformBook {
+protected:
+    void SetUp() override {
+        UniformBook::SetUp();
+        const QDateTime now(QDate(2025, 2, 3), QTime(10, 30));
+        UniformRun run;
+        full = RunFullExport(totals, run, now);
+        ASSERT_TRUE(full.ok) << full.error.toStdString();
+        data = file(full.folder, QStringLiteral("BKMVDATA.TXT"));
+        ini = file(full.folder, QStringLiteral("INI.TXT"));
+        UniformRun again;
+        balances = RunBalancesOnlyExport(totals, again, now.addSecs(60));
+        ASSERT_TRUE(balances.ok) << balances.error.toStdString();
+        bdata = file(balances.folder, QStringLiteral("BKMVDATA.TXT"));
+        bini = file(balances.folder, QStringLiteral("INI.TXT"));
+    }
+    UniformResult full, balances;
+    QStringList data, ini, bdata, bini;
+};
+
+TEST_F(UniformBookRuns, EachAccountKeyHasOneFormInEveryRecordThatNamesIt) {
+    for (const QStringList* recs : {&data, &bdata}) {
+        QStringList accounts;
+        for (const QString& b : of(*recs, "B110")) accounts << UniformFieldText(b, 1403);
+        QStringList keys;
+        for (const QString& b : of(*recs, "B100")) keys << UniformFieldText(b, 1364);
+        for (const QString& c : of(*recs, "C100")) keys << UniformFieldText(c, 1225);
+        ASSERT_FALSE(keys.isEmpty());
+        for (const QString& k : keys + accounts)
+            EXPECT_EQ(k, k.trimmed().leftJustified(15)) << "not left-aligned: \"" << k.toStdString() << "\"";
+        // The VAT lines' keys are those of the VAT accounts, in both runs.
+        for (const QString& vat : {QStringLiteral("מעמ עס"), QStringLiteral("מעמ תש")}) {
+            const QString key = vat.leftJustified(15);
+            EXPECT_TRUE(keys.contains(key)) << vat.toStdString();
+            EXPECT_TRUE(accounts.contains(key)) << vat.toStdString();
+        }
+    }
+    // The full run: every account a journal line or a document names has its record.
+    QStringList accounts;
+    for (const QString& b : of(data, "B110")) accounts << UniformFieldText(b, 1403);
+    for (const QString& b : of(data, "B100")) EXPECT_TRUE(accounts.contains(UniformFieldText(b, 1364))) << b.toStdString();
+    for (const QString& c : of(data, "C100")) EXPECT_TRUE(accounts.contains(UniformFieldText(c, 1225))) << c.toStdString();
+}
+
+TEST_F(UniformBookRuns, TheBalancesOnlyRunDescribesItsAccountsAsTheFullRunDoes) {
+    // The header file of both runs is INI.TXT, with the software's registration.
+    const QStringList names = QDir(book.drive().host(balances.folder)).entryList(QDir::Files);
+    EXPECT_TRUE(names.contains(QStringLiteral("INI.TXT"))) << names.join(u' ').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("ini.txt")));
+    EXPECT_EQ(UniformFieldText(bini[0], 1006), QStringLiteral("00002468"));
+    EXPECT_EQ(UniformFieldText(bini[0], 1006), UniformFieldText(ini[0], 1006));
+    QMap<QString, QString> fullAccounts;
+    for (const QString& b : of(data, "B110")) fullAccounts[UniformFieldText(b, 1403)] = b;
+    const QStringList b110 = of(bdata, "B110");
+    ASSERT_FALSE(b110.isEmpty());
+    int compared = 0;
+    for (const QString& b : b110) {
+        const QString key = UniformFieldText(b, 1403);
+        EXPECT_FALSE(UniformFieldText(b, 1405).trimmed().isEmpty()) << key.toStdString();
+        EXPECT_FALSE(UniformFieldText(b, 1406).trimmed().isEmpty()) << key.toStdString();
+        if (!fullAccounts.contains(key)) continue;
+        ++compared;
+        for (int field : {1404, 1405, 1406, 1407, 1412, 1417, 1419})
+            EXPECT_EQ(UniformFieldText(b, field), UniformFieldText(fullAccounts[key], field)) << key.toStdString() << " " << field;
+    }
+    EXPECT_GE(compared, 4);
+    // An account of the income index keeps its form-6111 code.
+    bool expense = false;
+    for (const QString& b : b110)
+        if (UniformFieldText(b, 1403).trimmed() == QStringLiteral("50")) {
+            expense = true;
+            EXPECT_EQ(UniformFieldText(b, 1417), QStringLiteral("2010"));
+            EXPECT_EQ(UniformFieldText(b, 1406).trimmed(), QStringLiteral("הוצאות רגילות"));
+        }
+    EXPECT_TRUE(expense);
+}
+
+TEST_F(UniformBookRuns, EveryAccountsJournalLinesAddUpToItsTotals) {
+    // Summed by account and side, the B100 amounts are the B110 totals: the
+    // fixed-asset account and its VAT, the customers and suppliers included.
+    QMap<QString, qint64> debit, credit;
+    for (const QString& b : of(data, "B100")) {
+        const QString amount = UniformFieldText(b, 1368);
+        const qint64 v = (amount[0] == u'-' ? -1 : 1) * amount.mid(1).toLongLong();
+        (UniformFieldText(b, 1366) == QStringLiteral("2") ? credit : debit)[UniformFieldText(b, 1364)] += v;
+    }
+    const auto total = [](const QString& field) { return (field[0] == u'-' ? -1 : 1) * field.mid(1).toLongLong(); };
+    int withLines = 0;
+    for (const QString& b : of(data, "B110")) {
+        const QString key = UniformFieldText(b, 1403);
+        EXPECT_EQ(debit.value(key), total(UniformFieldText(b, 1415))) << key.toStdString();
+        EXPECT_EQ(credit.value(key), total(UniformFieldText(b, 1416))) << key.toStdString();
+        if (debit.contains(key) || credit.contains(key)) ++withLines;
+    }
+    EXPECT_EQ(debit.value(QStringLiteral("70").leftJustified(15)), 100000);  // the fixed asset
+    EXPECT_EQ(debit.value(QStringLiteral("מעמ תש").leftJustified(15)), 3400 + 17000);
+    EXPECT_GE(withLines, 7);
+}
+
+TEST_F(UniformBookRuns, APaymentHasADueDateOnlyWhenItIsAChequeOrACard) {
+    QStringList due;
+    for (const QString& d : of(data, "D120"))
+        if (UniformFieldText(d, 1303) == QStringLiteral("400") && UniformFieldText(d, 1304).toInt() == 5)
+            due << UniformFieldText(d, 1306) + u':' + UniformFieldText(d, 1311);
+    // Cash, a cheque, a card (the line's own date), a transfer.
+    EXPECT_EQ(due, (QStringList{QStringLiteral("1:00000000"), QStringLiteral("2:20240315"),
+                                QStringLiteral("3:20240315"), QStringLiteral("4:00000000")}));
+}
+
+TEST_F(UniformBookRuns, EveryTextIsInTheDeclaredCharacterSet) {
+    EXPECT_EQ(UniformFieldText(ini[0], 1029), QStringLiteral("1"));  // ISO-8859-8
+    for (const QString& folder : {full.folder, balances.folder})
+        for (const QString& name : {QStringLiteral("BKMVDATA.TXT"), QStringLiteral("INI.TXT")}) {
+            const QByteArray bytes = book.drive().readFile(folder + u'\\' + name);
+            ASSERT_FALSE(bytes.isEmpty());
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                ASSERT_TRUE(DefinedInIso8859_8(static_cast<unsigned char>(bytes[i])))
+                    << name.toStdString() << " byte " << i << ": " << int(static_cast<unsigned char>(bytes[i]));
+        }
+    // Geresh and gershayim as the apostrophe and the quotation mark.
+    EXPECT_EQ(UniformFieldText(ini[0], 1018).trimmed(), QStringLiteral("חברה בע\"מ"));
+    bool supplier = false, details = false;
+    for (const QString& b : of(data, "B110"))
+        if (UniformFieldText(b, 1403).trimmed() == QStringLiteral("S1")) {
+            supplier = true;
+            EXPECT_EQ(UniformFieldText(b, 1404).trimmed(), QStringLiteral("ספק בע\"מ"));
+        }
+    for (const QString& b : of(data, "B100"))
+        if (UniformFieldText(b, 1364).trimmed() == QStringLiteral("50")) {
+            details = true;
+            EXPECT_EQ(UniformFieldText(b, 1361).trimmed(), QStringLiteral("ק' שמונה"));
+        }
+    for (const QString& c : of(data, "C100"))
+        if (UniformFieldText(c, 1225).trimmed() == QStringLiteral("S1"))
+            EXPECT_EQ(UniformFieldText(c, 1207).trimmed(), QStringLiteral("ספק בע\"מ"));
+    EXPECT_TRUE(supplier);
+    EXPECT_TRUE(details);
+}
+
+TEST_F(UniformBookRuns, TheLinesOfAMovementAreNumberedAndNameItsDocumentAsItsHeaderDoes) {
+    QMap<QString, QStringList> byMovement;
+    for (const QString& b : of(data, "B100")) byMovement[UniformFieldText(b, 1353)] << UniformFieldText(b, 1354);
+    ASSERT_FALSE(byMovement.isEmpty());
+    bool several = false;
+    for (auto it = byMovement.cbegin(); it != byMovement.cend(); ++it) {
+        QStringList expected;
+        for (int i = 1; i <= it.value().size(); ++i) expected << QString::number(i).rightJustified(5, u'0');
+        EXPECT_EQ(it.value(), expected) << it.key().toStdString();
+        several = several || it.value().size() > 1;
+    }
+    EXPECT_TRUE(several);
+    QStringList documents;
+    for (const QString& c : of(data, "C100")) documents << UniformFieldText(c, 1203) + UniformFieldText(c, 1204);
+    int named = 0;
+    for (const QString& b : of(data, "B100")) {
+        if (UniformFieldText(b, 1358) == QStringLiteral("000")) continue;
+        ++named;
+        EXPECT_TRUE(documents.contains(UniformFieldText(b, 1358) + UniformFieldText(b, 1357))) << b.toStdString();
+    }
+    EXPECT_GE(named, 4);  // the tax invoice's and the credit note's lines
 }
 
 } // namespace
