@@ -1,5 +1,7 @@
 #include "platform/DriveMap.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +177,23 @@ QString HostPath(const QString& path) {
         walked.append(host);
     }
     return host;
+}
+
+bool PathGoesThroughFolderLink(const QString& path) {
+    if (path.startsWith('/')) return false;
+    const QString win = AbsoluteWinPath(path);
+    const QString drive = DriveMap::hostFolder(win[0]);
+    const QString host = HostPath(path);
+    if (drive.isEmpty() || !host.startsWith(drive + u'/')) return false;
+    const QStringList parts = host.mid(drive.size() + 1).split(u'/', Qt::SkipEmptyParts);
+    QString folder = drive;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        folder += u'/' + parts[i];
+        struct stat st {};
+        if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) return false; // not there: nothing to follow
+        if (S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
 }
 
 QString PathFileName(const QString& path) {

@@ -57,6 +57,14 @@ QString AbsoluteWinPath(const QString& path);
 // already is a host path (starts with '/') is returned as it is.
 QString HostPath(const QString& path);
 
+// True when a folder between a drive's folder and the file a program path
+// names is a symbolic link. The drive's folder, and whatever leads to it,
+// is the drive map's and trusted (a mount, a linked folder); below it the
+// program's folders are folders of their own, so that a file reached
+// through its business file's folder is that business file's. False for a
+// host path and for a drive that is not mapped.
+bool PathGoesThroughFolderLink(const QString& path);
+
 // The last component of a path, either style.
 QString PathFileName(const QString& path);
 

@@ -17,6 +17,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
+#include "platform/RecordFileDamage.h"
 
 namespace kem {
 namespace {
@@ -116,6 +117,8 @@ FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, i
     : target_(HostPath(target)) {
     (void)temp; // the rewrite goes through a unique file beside the target
     if (target_.isEmpty()) throw FileError(kErrPathNotFound, target);
+    // Not into another folder through a link on the way (as a record file).
+    if (PathGoesThroughFolderLink(target)) throw FileError(kErrBadRecordLength, target);
     RemoveStaleTemps(target_);
     // mkostemp creates the file with O_EXCL: a file or link already lying
     // under the name is never opened.
@@ -183,6 +186,7 @@ bool FileRewrite::commitAsNew() {
 void WriteFileAtomically(const QString& path, const QByteArray& data, int mode, int group) {
     const QString host = HostPath(path);
     if (host.isEmpty()) throw FileError(kErrPathNotFound, path);
+    if (PathGoesThroughFolderLink(path)) throw FileError(kErrBadRecordLength, path);
     FileRewrite w(host, QString(), mode, group);
     w.write(data);
     w.commit();

@@ -5,8 +5,9 @@
 namespace kem {
 
 void KeepFreedMemory() {
+    mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, int(kFreedMemoryKept));
 }
 
 } // namespace kem

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <set>
 #include <algorithm>
 #include <thread>
@@ -60,6 +62,20 @@ QHash<QString, QString>& damagedFiles() {
     return *marked;
 }
 
+// The objects holding records back, by file (device and inode), so that a
+// read or write of the same file through another object finds them written.
+// Never destroyed (see usedHandles).
+struct Holders {
+    std::mutex mutex;
+    std::multimap<std::pair<std::uint64_t, std::uint64_t>, const RecordFile*> files;
+    std::atomic<int> count{0};
+};
+
+Holders& holders() {
+    static auto* h = new Holders;
+    return *h;
+}
+
 bool CutInsideRecord(std::int64_t length, int recordLength) { return recordLength > 0 && length % recordLength != 0; }
 
 // A write goes only into an open file that is not marked damaged.
@@ -77,14 +93,6 @@ int SetLockByte(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
-// The canonical host folder of the drive a program path lies on; empty for
-// a host path or a drive that is not mapped.
-QString CanonicalDriveFolder(const QString& path) {
-    if (path.startsWith(u'/')) return {};
-    const QString win = AbsoluteWinPath(path);
-    return win.isEmpty() ? QString() : QFileInfo(DriveMap::hostFolder(win[0])).canonicalFilePath();
-}
-
 // Where a link leads, canonical, the folder of a target yet to be created
 // included; empty when that cannot be told.
 QString CanonicalLinkTarget(const QString& link) {
@@ -98,15 +106,20 @@ QString CanonicalLinkTarget(const QString& link) {
 
 constexpr int kLinkRefused = -2;
 
-// A record file is opened without following a link in its place, unless the
-// link leads to a file inside its drive's folder (the data the drive map
-// gives the program); the descriptor, -1 with errno, or kLinkRefused.
+// A record file is opened only through the program's own folders (see
+// PathGoesThroughFolderLink), and without following a link in its place
+// unless the link leads to a file of the folder the file belongs to (the
+// same folder, not one below it): a link in a business file's folder leads
+// to that business file's files and no other's, one in the data root to the
+// root's own files. The descriptor, -1 with errno, or kLinkRefused.
 int OpenDataFile(const QString& path, const QString& host, int flags) {
+    if (PathGoesThroughFolderLink(path)) return kLinkRefused;
     const int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0666);
     if (fd >= 0 || errno != ELOOP) return fd;
-    const QString drive = CanonicalDriveFolder(path);
+    if (path.startsWith(u'/')) return kLinkRefused;
+    const QString folder = QFileInfo(QFileInfo(host).path()).canonicalFilePath();
     const QString target = CanonicalLinkTarget(host);
-    if (drive.isEmpty() || target.isEmpty() || !target.startsWith(drive + u'/')) return kLinkRefused;
+    if (folder.isEmpty() || target.isEmpty() || QFileInfo(target).path() != folder) return kLinkRefused;
     const int linked = OpenRegularFile(target, flags | O_NOFOLLOW, 0666);
     return linked < 0 && errno == ELOOP ? kLinkRefused : linked;
 }
@@ -197,27 +210,34 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
         return e == EWOULDBLOCK ? kErrPermissionDenied : FileErrorFromErrno(e);
     }
     struct stat st {};
-    if (recordLength > 0 && ::fstat(fd, &st) == 0 && RecordCount(st.st_size, recordLength) < 0) {
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return FileErrorFromErrno(e);
+    }
+    if (recordLength > 0 && RecordCount(st.st_size, recordLength) < 0) {
         ::close(fd);
         return kErrBadRecordNumber;
     }
     fd_ = fd;
     recLen_ = recordLength;
+    access_ = access;
+    device_ = std::uint64_t(st.st_dev);
+    inode_ = std::uint64_t(st.st_ino);
     path_ = path;
     hostPath_ = host;
     handle_ = takeHandle();
     return 0;
 }
 
-void RecordFile::close() noexcept {
+bool RecordFile::close() noexcept {
+    bool written = true;
     try {
         flush();
     } catch (...) {
-        // Nobody to tell: a caller who must know flushes before closing.
+        written = false;
     }
-    holdRecords_ = 0;
-    held_.clear();
-    held_.shrink_to_fit();
+    stopHolding();
     lockDepth_ = 0;
     lockHeld_ = false;
     if (fd_ >= 0) {
@@ -226,10 +246,12 @@ void RecordFile::close() noexcept {
     }
     fd_ = -1;
     handle_ = 0;
+    return written;
 }
 
 std::int64_t RecordFile::length() const {
     if (fd_ < 0) return 0;
+    flushOtherHolders();
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw FileError(FileErrorFromErrno(errno), path_);
     if (heldCount_ == 0) return st.st_size;
@@ -244,6 +266,7 @@ void RecordFile::checkSize(std::size_t size) const {
 std::int64_t RecordFile::readAt(std::int64_t offset, void* buf, std::int64_t bytes) const {
     if (fd_ < 0) throw FileError(kErrBadFileName, path_);
     char* p = static_cast<char*>(buf);
+    flushOtherHolders();
     if (heldCount_ > 0) {
         // Bytes wholly among the records held are read from them; any other
         // read finds them written.
@@ -279,6 +302,7 @@ void RecordFile::write(std::int32_t n, const void* buf) { writeRecords(n, buf, 1
 void RecordFile::writeRecords(std::int32_t first, const void* buf, std::int32_t count) {
     CheckWritable(*this);
     if (first < 1 || count < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
+    flushOtherHolders();
     if (count == 1 && holdWrite(first, buf)) return;
     flush();
     writeAt(std::int64_t(first - 1) * recLen_, static_cast<const char*>(buf), std::int64_t(count) * recLen_);
@@ -296,15 +320,59 @@ void RecordFile::writeAt(std::int64_t at, const char* p, std::int64_t bytes) con
     }
 }
 
-void RecordFile::holdWrites(std::int32_t records) {
+bool RecordFile::holdWrites(std::int32_t records) {
     flush();
-    holdRecords_ = std::max(records, 0);
-    held_.assign(std::size_t(holdRecords_) * std::size_t(std::max(recLen_, 0)), '\0');
+    stopHolding();
+    if (records <= 0 || recLen_ <= 0 || fd_ < 0) return records <= 0;
+    if (access_ != Access::Exclusive) return false;
+    holdRecords_ = records;
+    held_.assign(std::size_t(holdRecords_) * std::size_t(recLen_), '\0');
+    Holders& h = holders();
+    const std::lock_guard<std::mutex> guard(h.mutex);
+    h.files.emplace(std::make_pair(device_, inode_), this);
+    ++h.count;
+    return true;
+}
+
+void RecordFile::stopHolding() noexcept {
+    if (holdRecords_ > 0) {
+        Holders& h = holders();
+        const std::lock_guard<std::mutex> guard(h.mutex);
+        auto [from, to] = h.files.equal_range(std::make_pair(device_, inode_));
+        for (auto it = from; it != to; ++it)
+            if (it->second == this) {
+                h.files.erase(it);
+                --h.count;
+                break;
+            }
+    }
+    holdRecords_ = 0;
+    heldCount_ = 0;
+    held_.clear();
     held_.shrink_to_fit();
 }
 
+void RecordFile::flushOtherHolders() const {
+    Holders& h = holders();
+    if (h.count.load(std::memory_order_relaxed) == 0 || fd_ < 0) return;
+    if (h.count.load() == 1 && holdRecords_ > 0) return; // the one holder is this object
+    const std::lock_guard<std::mutex> guard(h.mutex);
+    auto [from, to] = h.files.equal_range(std::make_pair(device_, inode_));
+    for (auto it = from; it != to; ++it) {
+        const RecordFile* other = it->second;
+        if (other == this || other->heldCount_ == 0) continue;
+        try {
+            other->flush();
+        } catch (const FileError& e) {
+            other->lostError_ = e.number();
+        }
+    }
+}
+
 bool RecordFile::holdWrite(std::int32_t n, const void* buf) {
-    if (holdRecords_ == 0 || recLen_ <= 0) return false;
+    // Under the file's lock every write goes to the file: the lock is let go
+    // with nothing held.
+    if (holdRecords_ == 0 || recLen_ <= 0 || lockDepth_ > 0) return false;
     const std::int64_t next = std::int64_t(heldFirst_) + heldCount_;
     if (heldCount_ > 0 && n >= heldFirst_ && n < next) {
         std::memcpy(held_.data() + std::size_t(n - heldFirst_) * std::size_t(recLen_), buf, size_t(recLen_));
@@ -320,6 +388,11 @@ bool RecordFile::holdWrite(std::int32_t n, const void* buf) {
 }
 
 void RecordFile::flush() const {
+    if (lostError_ != 0) {
+        const int e = lostError_;
+        lostError_ = 0;
+        throw FileError(e, path_);
+    }
     if (heldCount_ == 0) return;
     const std::int64_t bytes = std::int64_t(heldCount_) * recLen_;
     heldCount_ = 0; // dropped with an error too
@@ -342,6 +415,7 @@ std::int32_t RecordFile::append(const void* buf) {
 void RecordFile::lock() {
     if (fd_ < 0) throw FileError(kErrBadFileName, path_);
     flush();
+    flushOtherHolders();
     if (lockDepth_ > 0) {
         ++lockDepth_;
         return;
@@ -379,6 +453,7 @@ void RecordFile::truncate(std::int32_t records) {
     CheckWritable(*this);
     if (records < 0) throw FileError(kErrBadFileName, path_ + QStringLiteral(" (record number)"));
     flush();
+    flushOtherHolders();
     if (::ftruncate(fd_, off_t(std::int64_t(records) * recLen_)) != 0) throw FileError(FileErrorFromErrno(errno), path_);
 }
 
@@ -431,8 +506,10 @@ int RecordParts(std::int64_t records) { return records < kScanInParallel ? 1 : k
 void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, int parts,
                  const std::function<void(int part, RecordScanner& scan)>& pass,
                  const std::function<void(std::int32_t read)>& progress) {
-    // The parts' threads find nothing held back.
+    // The parts' threads find nothing held back, by this object or another
+    // (a look at the length writes what other objects hold).
     file.flush();
+    file.length();
     if (last < 0) last = file.count();
     first = std::max(first, 1);
     if (last < first || parts < 1) return;

@@ -49,13 +49,16 @@ public:
     // Opens the file, creating it empty when missing (not for ReadOnly).
     // Closes what this object held first. A file of more than 2^31 - 1
     // records is refused (kErrBadRecordNumber). A symbolic link in the
-    // file's place is followed only to a file inside its drive's folder; one
-    // that leads out of it is refused as a damaged file (kErrBadRecordLength)
-    // and nothing is created where it points. Throws FileError.
+    // file's place is followed only to a file of the same folder, and a
+    // folder on the way below the drive's folder must not be a link; any
+    // other link is refused as a damaged file (kErrBadRecordLength) and
+    // nothing is created where it points. Throws FileError.
     void open(const QString& path, int recordLength, Access access = Access::Shared);
     // The same; returns the error number (0 when opened).
     int tryOpen(const QString& path, int recordLength, Access access = Access::Shared) noexcept;
-    void close() noexcept;
+    // Writes what is held back (see holdWrites) and closes. False when some
+    // of it could not be written: those records are lost.
+    bool close() noexcept;
 
     bool isOpen() const { return fd_ >= 0; }
     explicit operator bool() const { return isOpen(); }
@@ -109,29 +112,41 @@ public:
     std::int64_t readAt(std::int64_t offset, void* buf, std::int64_t bytes) const;
     void sync();
 
-    // Writes held back, for a file that only this object writes and reads
-    // while it is being made (a print job's items): from now on up to
+    // Writes held back, for a file that only this object writes while it is
+    // being made (a print job's items), opened Exclusive: from now on up to
     // `records` records written one by one in a run of consecutive numbers
     // are kept in memory and written in one call when the run breaks or
     // fills. Everything that reads, counts, locks, cuts or syncs the file
-    // through this object sees them as written. Another opener sees them
-    // after flush(). 0 writes each record at once again (after a flush).
-    void holdWrites(std::int32_t records);
+    // through this object sees them as written, and so does every other
+    // object of this process that reads, counts, writes or locks the same
+    // file (the run is written first). The run is written before the file's
+    // lock is taken, and nothing is held while it is held. Returns false,
+    // holding nothing, for a file opened Shared or ReadOnly: other stations
+    // may append to it, and would take the numbers of records held here.
+    // 0 writes each record at once again (after a flush).
+    bool holdWrites(std::int32_t records);
     // Writes the records held back. Throws FileError; the records held are
-    // dropped with the error. close() flushes too but cannot tell of an
-    // error: a caller for whom it matters flushes first.
+    // dropped with the error (also when another object's read wrote them
+    // and failed: the error is thrown at this object's next flush).
     void flush() const;
 
 private:
     void checkSize(std::size_t size) const;
     void writeAt(std::int64_t at, const char* p, std::int64_t bytes) const;
     bool holdWrite(std::int32_t n, const void* buf);
+    // Writes what other objects of this process hold back of the same file.
+    void flushOtherHolders() const;
+    void stopHolding() noexcept;
 
     int fd_ = -1;
     int handle_ = 0;
     int lockDepth_ = 0;
     bool lockHeld_ = false; // false also when the file system has no locks
     int recLen_ = 0;
+    Access access_ = Access::Shared;
+    // The file's identity on its file system.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     QString path_;
     QString hostPath_;
     // Records held back: heldCount_ records from heldFirst_ on in held_.
@@ -139,6 +154,9 @@ private:
     mutable std::int32_t heldFirst_ = 0;
     mutable std::int32_t heldCount_ = 0;
     mutable std::vector<char> held_;
+    // The error of a flush of the records held that another object's read
+    // made, thrown at this object's next flush.
+    mutable int lostError_ = 0;
 };
 
 // Holds a record file's lock for the object's lifetime.

@@ -53,9 +53,15 @@ struct FontMeasure {
 
 namespace {
 
-// Every font met so far, by family and attributes.
+// Every font met so far, by family and attributes. Never destroyed:
+// surfaces that are globals measure to the end.
+std::unordered_map<std::string, std::unique_ptr<FontMeasure>>& measures() {
+    static auto* cache = new std::unordered_map<std::string, std::unique_ptr<FontMeasure>>;
+    return *cache;
+}
+
 FontMeasure& cachedMeasure(const QFont& f) {
-    static std::unordered_map<std::string, std::unique_ptr<FontMeasure>> cache;
+    auto& cache = measures();
     const std::string key = f.key().toStdString();
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.emplace(key, std::make_unique<FontMeasure>(f)).first;
@@ -63,6 +69,16 @@ FontMeasure& cachedMeasure(const QFont& f) {
 }
 
 } // namespace
+
+void ForgetTextWidths() {
+    for (auto& [key, measure] : measures()) measure->widths.clear();
+}
+
+qsizetype TextWidthsKept() {
+    qsizetype kept = 0;
+    for (const auto& [key, measure] : measures()) kept += measure->widths.size();
+    return kept;
+}
 
 bool IsValidColor(std::int32_t rgb) {
     const std::uint32_t u = std::uint32_t(rgb);

@@ -84,6 +84,12 @@ private:
     mutable FontMeasure* measure_ = nullptr;
 };
 
+// The widths of texts measured so far, kept for every font (a text measured
+// again takes its width from there): how many there are, and forgetting
+// them all, so that a test starts from none.
+qsizetype TextWidthsKept();
+void ForgetTextWidths();
+
 // True for a colour a surface takes: an RGB value, or a system colour
 // (0x80000000 + index 0 to 24).
 bool IsValidColor(std::int32_t rgb);

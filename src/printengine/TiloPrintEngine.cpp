@@ -101,9 +101,10 @@ void TiloPrintEngine::OpenSpoolFiles() {
         if (FileHasData(ItemFileName)) {
             if (!DeleteFile(ItemFileName)) throw FileError(kErrPermissionDenied, ItemFileName);
         }
-        ItemFile.open(ItemFileName, int(sizeof(RecPrintItem)), RecordFile::Access::Shared);
-        // A job writes its items one by one, in order: they go to the file
-        // a megabyte at a time.
+        // The station's own spool, which no other opener writes: a job writes
+        // its items one by one, in order, and they go to the file a megabyte
+        // at a time.
+        ItemFile.open(ItemFileName, int(sizeof(RecPrintItem)), RecordFile::Access::Exclusive);
         ItemFile.holdWrites(kHeldItems);
     }
     if (DefsFile.isOpen()) return;

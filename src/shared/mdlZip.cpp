@@ -465,8 +465,8 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     // What it may unpack to: a number of times its own length on the disk
     // (never what its entries say they were packed to), what the target's
     // disk holds free, and the limit. The sizes the entries declare are held
-    // against these before a byte is written; the bytes written are counted
-    // against them as they are written, whatever the entries declared.
+    // against these before a byte is written, and no entry is written past
+    // the size it declares (below): what is written stays within them.
     const qint64 archiveBytes = std::max<qint64>(QFileInfo(archivePath).size(), 1);
     const qint64 ratioCap = std::max(limits.ratioFloorBytes, archiveBytes * limits.maxRatio);
     const qint64 free = limits.freeBytes >= 0 ? limits.freeBytes : FreeBytesAt(target);
@@ -489,10 +489,10 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     if (total > spaceCap) return noRoom(total);
 
     // Second pass: the data, in blocks, each entry checked against its size
-    // and CRC.
+    // and CRC; data beyond the size it declared are not written, and make
+    // it damaged.
     QByteArray buffer(qsizetype(kBlock), Qt::Uninitialized);
     std::size_t index = 0;
-    qint64 unpackedBytes = 0;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK && index < entries.size(); rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};
         QString text;
@@ -518,14 +518,6 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         ZPOS64_T written = 0;
         int got = 0;
         while ((got = unzReadCurrentFile(unz.get(), buffer.data(), unsigned(buffer.size()))) > 0) {
-            unpackedBytes += got;
-            if (unpackedBytes > limits.maxTotalBytes || unpackedBytes > ratioCap || unpackedBytes > spaceCap) {
-                file.close();
-                unzCloseCurrentFile(unz.get());
-                return unpackedBytes > spaceCap && unpackedBytes <= ratioCap && unpackedBytes <= limits.maxTotalBytes
-                           ? noRoom(unpackedBytes)
-                           : tooLarge(unpackedBytes);
-            }
             written += ZPOS64_T(got);
             if (written > e.size || file.write(buffer.constData(), got) != got) break;
         }

@@ -68,10 +68,9 @@ struct UnzipLimits {
 // target (no absolute path, drive letter or ".."), it must not be a link, no
 // two entries may name one file (in any letter case), and the archive's
 // entries and the sizes they declare must stay within the limits and the
-// free space of the target's disk; the bytes written are counted against the
-// same limits as they are written, whatever the entries declare (an archive
-// that goes past them is too large, not damaged); every entry's data must
-// match its CRC and size. Names are
+// free space of the target's disk (an archive whose sizes go past them is
+// too large, not damaged); no entry is written past the size it declares,
+// and every entry's data must match its CRC and size. Names are
 // read as UTF-8 when the entry says so (general-purpose flag bit 11) or
 // carries a Unicode path field (0x7075) matching its name, or was made on
 // Unix with a name that is UTF-8 (Info-ZIP zip), else as code page 1255.

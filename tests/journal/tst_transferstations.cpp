@@ -18,6 +18,7 @@
 
 #include "TransferFixture.h"
 #include "journal/TnaTransfer.h"
+#include "platform/Controls.h"
 #include "platform/Interaction.h"
 #include "shared/sysaccounts.h"
 #include "support/Stations.h"
@@ -239,9 +240,11 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
 // KEM_TRANSFER_CHILD_TAG) and is stopped each time before it marks their
 // movements: the first under the locks of the movements file and the
 // journal, which it took before the window's transfer began, while the
-// transfer waits for them; the second under the journal's lock, in a moment
-// the transfer lets it go on its way. Says in the file "between" whether
-// the second came before the transfer had reached that document.
+// transfer waits for them; the second under the journal's lock, at the
+// moment the transfer lets it go on its way (the parent says when, in the
+// file "turn"). Says in the file "between" whether the second came before
+// the transfer had reached that document; the parent waits for that file
+// before the transfer goes on.
 TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -285,12 +288,9 @@ TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
     journal.release();
     movements.release();
 
-    // The journal's lock taken again the moment the transfer lets it go (it
-    // lets the journal go first: this station waits for nothing else while
-    // it holds it).
+    // The journal's lock taken again when the transfer lets it go.
     t.restart();
-    while (!journal.heldByAnother() && t.elapsed() < 30000) {
-    }
+    while (!QFile::exists(root + "/turn") && t.elapsed() < 30000) QThread::msleep(1);
     journal.take();
     const bool before = !marked(documents[1]);
     if (before) writeLines(documents[1]);
@@ -323,15 +323,35 @@ TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWritten
     ASSERT_TRUE(QFile::exists(root + "/held")) << child.readAll().toStdString();
 
     OpenTransferFiles();
+    const std::int32_t movements = gTnaFile.count();
     f.ui.answer(kMsgYes); // go on with March
     QElapsedTimer loading;
+    bool turned = false;
     {
         frmTakTash w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
-        QFile(root + "/go").open(QIODevice::WriteOnly);
+        // On its way through the movements, at a moment it holds the locks,
+        // the transfer lets the journal go to the other station and takes
+        // it again once that station has written, then holds it past its
+        // time: it lets both locks go and takes them again before the next
+        // movement, as it does every few milliseconds.
+        QObject::connect(w.progress(), &QProgressBar::valueChanged, [&] {
+            const ProgressBar* bar = w.progress();
+            if (turned || bar->Max() != movements + 1 || bar->Value() < 1 || !gKltFile.isLocked()) return;
+            turned = true;
+            gKltFile.unlock();
+            QFile(root + "/turn").open(QIODevice::WriteOnly);
+            QElapsedTimer waited;
+            waited.start();
+            while (!QFile::exists(root + "/between") && waited.elapsed() < 30000) QThread::msleep(1);
+            gKltFile.lock();
+            QThread::msleep(50);
+        });
         loading.start();
+        QFile(root + "/go").open(QIODevice::WriteOnly);
         w.Load();
     }
+    EXPECT_TRUE(turned) << "the transfer did not go on past its first locks";
     EXPECT_GE(loading.elapsed(), 1000) << "the transfer did not wait for the other station";
     ASSERT_TRUE(child.waitForFinished(30000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();

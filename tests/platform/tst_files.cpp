@@ -119,8 +119,8 @@ TEST(RecordFile, ScannerReadsEveryRecordAcrossBlocks) {
 TEST(RecordFile, HeldWritesAreSeenThroughTheFileAndReachItAtAFlush) {
     test::TempDrive drive;
     RecordFile f;
-    f.open(QStringLiteral("held.dat"), 4);
-    f.holdWrites(8);
+    f.open(QStringLiteral("held.dat"), 4, RecordFile::Access::Exclusive);
+    ASSERT_TRUE(f.holdWrites(8));
     RecordFile other;
     other.open(QStringLiteral("held.dat"), 4, RecordFile::Access::ReadOnly);
     auto value = [](const RecordFile& file, std::int32_t n) {
@@ -128,10 +128,11 @@ TEST(RecordFile, HeldWritesAreSeenThroughTheFileAndReachItAtAFlush) {
         file.read(n, v);
         return v;
     };
+    auto onDisk = [&] { return QFileInfo(drive.host(QStringLiteral("C:\\kem_win\\held.dat"))).size() / 4; };
     for (std::int32_t i = 1; i <= 20; ++i) f.write(i, i);
     f.write(18, std::int32_t(180)); // again, while held
     // Two full runs of eight are in the file; the last four wait.
-    EXPECT_EQ(other.count(), 16);
+    EXPECT_EQ(onDisk(), 16);
     EXPECT_EQ(f.count(), 20);
     EXPECT_EQ(value(f, 18), 180);
     EXPECT_EQ(value(f, 3), 3);
@@ -140,37 +141,98 @@ TEST(RecordFile, HeldWritesAreSeenThroughTheFileAndReachItAtAFlush) {
     RecordScanner scan(f, 1, -1, 16);
     while (const std::int32_t* v = scan.nextAs<std::int32_t>()) sum += *v;
     EXPECT_EQ(sum, 210 - 18 + 180);
-    EXPECT_EQ(other.count(), 20);
-    EXPECT_EQ(value(other, 18), 180);
+    EXPECT_EQ(onDisk(), 20);
 
     // A write out of the run ends it: the run before it is written.
     f.write(5, std::int32_t(50));
     f.write(30, std::int32_t(300));
-    EXPECT_EQ(value(other, 5), 50);
-    EXPECT_EQ(other.count(), 20);
+    EXPECT_EQ(onDisk(), 20);
     EXPECT_EQ(f.count(), 30);
     EXPECT_EQ(value(f, 25), 0);
-    f.flush();
+    // Another object of the process that reads or counts the file finds the
+    // run written first.
     EXPECT_EQ(other.count(), 30);
-    EXPECT_EQ(value(other, 30), 300);
+    EXPECT_EQ(onDisk(), 30);
+    f.write(31, std::int32_t(310));
+    EXPECT_EQ(value(other, 31), 310);
 
     // Cutting the file cuts what is held after it too.
-    f.write(31, std::int32_t(310));
+    f.write(32, std::int32_t(320));
     f.truncate(10);
     EXPECT_EQ(f.count(), 10);
     EXPECT_EQ(other.count(), 10);
 
     // A flush that fails tells it, and what was held is gone with it: the
-    // file counts what it holds.
+    // file counts what it holds. A close that could not write what it held
+    // says so; so does the next flush of records another object's read
+    // could not write.
     {
         test::FullDisk full(10 * 4);
         for (std::int32_t i = 11; i <= 14; ++i) EXPECT_NO_THROW(f.write(i, i));
         EXPECT_THROW(f.flush(), FileError);
         EXPECT_EQ(f.count(), 10);
         f.write(11, std::int32_t(11));
-        f.close(); // cannot tell, and does not throw
+        EXPECT_EQ(other.count(), 10);
+        EXPECT_THROW(f.flush(), FileError);
+        f.write(11, std::int32_t(11));
+        EXPECT_FALSE(f.close());
     }
     EXPECT_EQ(other.count(), 10);
+    // Nothing held: the close has nothing to lose.
+    f.open(QStringLiteral("held.dat"), 4, RecordFile::Access::Exclusive);
+    f.write(11, std::int32_t(11));
+    EXPECT_TRUE(f.close());
+}
+
+namespace {
+
+constexpr const char* kHeldFile = "C:\\kem_win\\0001\\000124.klt";
+
+} // namespace
+
+// Run only as a child of HoldingNeverLetsAnotherStationTakeANumberHeldBack:
+// appends one record "B" to the file.
+TEST(RecordFileChild, AppendsOneRecord) {
+    if (test::StationRoot().isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(test::StationRoot());
+    RecordFile f;
+    f.open(QString::fromLatin1(kHeldFile), 4);
+    f.append(std::int32_t('B'));
+}
+
+TEST(RecordFile, HoldingNeverLetsAnotherStationTakeANumberHeldBack) {
+    // A record written under the file's lock, taken at count + 1, and then
+    // another station's append: both records stay, whether the file was
+    // opened for this station alone (where writes may be held, but not
+    // under the lock) or shared (where nothing is held).
+    for (RecordFile::Access access : {RecordFile::Access::Exclusive, RecordFile::Access::Shared}) {
+        SCOPED_TRACE(int(access));
+        test::TempDrive drive;
+        drive.writeFile(QString::fromLatin1(kHeldFile), {});
+        RecordFile f;
+        f.open(QString::fromLatin1(kHeldFile), 4, access);
+        EXPECT_EQ(f.holdWrites(64), access == RecordFile::Access::Exclusive);
+        {
+            RecordFileLock lock(f);
+            f.write(f.count() + 1, std::int32_t('A'));
+        }
+        QProcess child;
+        test::StartStation(child, drive.root(), QStringLiteral("B"), "RecordFileChild.AppendsOneRecord");
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        // Records written while nothing is locked may wait in memory, and
+        // are written before the lock is taken.
+        f.write(3, std::int32_t('C'));
+        f.lock();
+        EXPECT_EQ(drive.readFile(QString::fromLatin1(kHeldFile)).size(), 12);
+        f.unlock();
+        EXPECT_TRUE(f.close());
+        const QByteArray bytes = drive.readFile(QString::fromLatin1(kHeldFile));
+        ASSERT_EQ(bytes.size(), 12);
+        EXPECT_EQ(bytes.at(0), 'A');
+        EXPECT_EQ(bytes.at(4), 'B');
+        EXPECT_EQ(bytes.at(8), 'C');
+    }
 }
 
 TEST(RecordFile, CollectRecordsTakesTheWantedInRecordOrder) {
@@ -554,6 +616,8 @@ TEST(RecordFile, ALinkInAFilesPlaceIsFollowedOnlyInsideItsDrive) {
     }
     const QString klt = QStringLiteral("C:\\kem_win\\0001\\000124.klt");
     drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\kept.klt"), QByteArray(16, 'k'));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\sub\\kept.klt"), QByteArray(16, 's'));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0002\\000124.klt"), QByteArray(16, '2'));
     const QString host = drive.host(klt);
     const QByteArray record(16, 'r');
     struct Case {
@@ -566,7 +630,9 @@ TEST(RecordFile, ALinkInAFilesPlaceIsFollowedOnlyInsideItsDrive) {
         {"to a file elsewhere", outside, {}},
         {"to a file yet to be made elsewhere", elsewhere.path() + QStringLiteral("/new.txt"), {}},
         {"up out of the drive", QStringLiteral("../../../notes.txt"), {}},
-        {"to another file of the drive", folder + QStringLiteral("/kept.klt"), folder + QStringLiteral("/kept.klt")},
+        {"to another business file's file", drive.host(QStringLiteral("C:\\kem_win\\0002\\000124.klt")), {}},
+        {"to a file below its folder", folder + QStringLiteral("/sub/kept.klt"), {}},
+        {"to another file of its folder", folder + QStringLiteral("/kept.klt"), folder + QStringLiteral("/kept.klt")},
         {"to a file yet to be made beside it", QStringLiteral("fresh.klt"), folder + QStringLiteral("/fresh.klt")},
     };
     for (const Case& c : cases) {
@@ -594,6 +660,56 @@ TEST(RecordFile, ALinkInAFilesPlaceIsFollowedOnlyInsideItsDrive) {
     EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + QStringLiteral("/new.txt")));
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\kept.klt")), QByteArray(16, 'k') + record);
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\fresh.klt")), record);
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0002\\000124.klt")), QByteArray(16, '2'));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\sub\\kept.klt")), QByteArray(16, 's'));
+}
+
+TEST(RecordFile, AFolderLinkBelowTheDrivesFolderIsNotFollowed) {
+    const QString klt = QStringLiteral("C:\\kem_win\\0001\\000124.klt");
+    const QString text = QStringLiteral("C:\\kem_win\\0001\\notes.txt");
+    const QByteArray record(16, 'r');
+    QTemporaryDir elsewhere;
+    QDir(elsewhere.path()).mkpath(QStringLiteral("0001"));
+    struct Case {
+        const char* name;
+        QString target; // what the business folder 0001 is a link to
+    };
+    for (const Case& c : {Case{"to its sibling business folder", QStringLiteral("0002")},
+                          Case{"to the sibling by its full path", QString()},
+                          Case{"out of the drive", elsewhere.path() + QStringLiteral("/0001")}}) {
+        SCOPED_TRACE(c.name);
+        test::TempDrive drive;
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0002\\000124.klt"), QByteArray(16, '2'));
+        const QString target = c.target.isEmpty() ? drive.host(QStringLiteral("C:\\kem_win\\0002")) : c.target;
+        ASSERT_TRUE(QFile::link(target, drive.root() + QStringLiteral("/kem_win/0001")));
+        for (RecordFile::Access access : {RecordFile::Access::Shared, RecordFile::Access::ReadOnly}) {
+            RecordFile f;
+            EXPECT_EQ(f.tryOpen(klt, 16, access), kErrBadRecordLength);
+            EXPECT_FALSE(f.isOpen());
+        }
+        EXPECT_THROW(CompleteCutRecord(klt, 16), FileError);
+        EXPECT_THROW(WriteFileAtomically(text, QByteArray("notes")), FileError);
+        EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0002\\000124.klt")), QByteArray(16, '2'));
+        EXPECT_FALSE(QFileInfo::exists(drive.host(QStringLiteral("C:\\kem_win\\0002\\notes.txt"))));
+        EXPECT_TRUE(QDir(elsewhere.path() + QStringLiteral("/0001")).isEmpty());
+    }
+
+    // The drive's own folder may be a link (to a mount, say): what lies
+    // below it opens as ever, and files of a real folder open beside it.
+    QTemporaryDir real, links;
+    const QString linked = links.path() + QStringLiteral("/c");
+    ASSERT_TRUE(QFile::link(real.path(), linked));
+    DriveMap::useRootForTests(linked);
+    QDir(real.path()).mkpath(QStringLiteral("kem_win/0001"));
+    RecordFile f;
+    ASSERT_EQ(f.tryOpen(klt, 16), 0);
+    EXPECT_EQ(f.append(static_cast<const void*>(record.constData())), 1);
+    f.close();
+    WriteFileAtomically(text, QByteArray("notes"));
+    QFile written(real.path() + QStringLiteral("/kem_win/0001/000124.klt"));
+    EXPECT_EQ(written.size(), 16);
+    EXPECT_TRUE(QFileInfo::exists(real.path() + QStringLiteral("/kem_win/0001/notes.txt")));
+    DriveMap::clear();
 }
 
 TEST(RecordFile, MissingFolderIsPathNotFound) {

@@ -8,6 +8,7 @@
 
 #include "platform/RecordFile.h"
 #include "printengine/PrintRecords.h"
+#include "printengine/PrintSurface.h"
 #include "printengine/TiloPrintEngine.h"
 #include "support/Spool.h"
 #include "support/TempDrive.h"
@@ -17,6 +18,8 @@ namespace kem::test {
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() {
+        // Each test measures its texts itself, not with another test's widths.
+        ForgetTextWidths();
         SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
         TiloPrintEngine::ResetRunWarnings();
     }

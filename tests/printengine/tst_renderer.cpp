@@ -327,6 +327,8 @@ TEST_F(RendererTest, HugePenRadiusAndCoordinatesStayWithinThePage) {
 }
 
 TEST_F(RendererTest, SpreadLineIsJustifiedToItsWidth) {
+    // Its widths are its own, measured anew, whatever ran before it.
+    EXPECT_EQ(TextWidthsKept(), 0);
     startDavid();
     e->fStartReshoomaSpread();
     e->SpreadTextToLeft(QStringLiteral("אחת שתיים שלוש ארבע"), 2);
