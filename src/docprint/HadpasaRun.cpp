@@ -31,11 +31,15 @@
 namespace kem {
 namespace {
 
-// The line that closes every printed document: the program and its maker,
-// with the maker's telephone when the installation gives one.
-QString CreditLine(const QString& phone) {
-    QString line = QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו");
-    if (!phone.trimmed().isEmpty()) line += QStringLiteral(", טל. ") + phone.trimmed();
+// The line that closes every printed document: the program and, as the
+// installation names them (publisher.ini), its maker and the maker's
+// telephone; a detail not given is left out with its words.
+QString CreditLine(const PublisherSettings& maker) {
+    QString line = QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית");
+    const QString name = maker.name.trimmed();
+    const QString phone = maker.phone.trimmed();
+    if (!name.isEmpty()) line += QStringLiteral(" של חברת ") + name;
+    if (!phone.isEmpty()) line += QStringLiteral(", טל. ") + phone;
     return line + QStringLiteral("*");
 }
 
@@ -254,7 +258,7 @@ void HadpasaRun::measureRulesAndColumns() {
 void HadpasaRun::PrintMismachRun() {
     mPrintedNumbers.clear();
     mAllocations.load();
-    mCreditPhone = ReadPublisherSettings().phone;
+    mCreditMaker = ReadPublisherSettings();
     OpenFileLkh();
     // 1..3 (the intake report's own start comes with the report).
     ReadMismachRanges();
@@ -528,7 +532,7 @@ void HadpasaRun::PrintClosingBlock() {
     }
     // 4.
     plainFont("miriam", 8);
-    en.RightIT(CreditLine(mCreditPhone), 1);
+    en.RightIT(CreditLine(mCreditMaker), 1);
     // 5.
     const QString hatima = TikFolder() + QStringLiteral("hatima.gif");
     if (pk == 8 || !FileExists(hatima)) {
