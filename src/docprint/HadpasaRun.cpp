@@ -17,6 +17,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "printengine/PdfOutput.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
@@ -257,6 +258,8 @@ void HadpasaRun::measureRulesAndColumns() {
 
 void HadpasaRun::PrintMismachRun() {
     mPrintedNumbers.clear();
+    gPdfOriginalPages = 0;
+    gPdfDocumentName.clear();
     mAllocations.load();
     mCreditMaker = ReadPublisherSettings();
     OpenFileLkh();
@@ -288,7 +291,19 @@ void HadpasaRun::PrintMismachRun() {
         mPrintedNumbers.append(mMismachNumber);
         mPrintedCustomer = gDocLakoach;
         mPrintedConsent = gRecLkh.computerisedDocs.at(0) == QChar('1');
-        for (gCopyNumber = 1; gCopyNumber <= gMismachCopies; ++gCopyNumber) PrintOneCopy();
+        for (gCopyNumber = 1; gCopyNumber <= gMismachCopies; ++gCopyNumber) {
+            PrintOneCopy();
+            // The job's first copy is the original that a signed PDF holds.
+            if (documentsMode() && gPdfOriginalPages == 0) gPdfOriginalPages = e().PageEndCount;
+        }
+    }
+    // The job's PDF is proposed under the name of its document, or of its kind and numbers.
+    if (documentsMode() && !mPrintedNumbers.isEmpty()) {
+        if (mPrintedNumbers.size() == 1)
+            gPdfDocumentName = DocumentPdfName(mPrintedCustomer, gMismachKind, mPrintedNumbers.front());
+        else
+            gPdfDocumentName = QString::number(gMismachKind) + QChar('_') + QString::number(mPrintedNumbers.front()) +
+                               QChar('-') + QString::number(mPrintedNumbers.back()) + QStringLiteral(".pdf");
     }
     // 5.
     endJob();

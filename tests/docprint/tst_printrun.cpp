@@ -1,6 +1,7 @@
 // The print run of issued documents: the range checks, the selection, the
 // original and its copies, the header, body, totals, payments and pages.
 #include "docprint/DocFixture.h"
+#include "printengine/PdfOutput.h"
 #include "shared/optionflags.h"
 
 using namespace kem;
@@ -319,6 +320,26 @@ TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineTheInstallationsMaker) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(m.line))) << t.filter(QStringLiteral("*")).join(QChar('|')).toStdString();
         EXPECT_FALSE(t.filter(QStringLiteral("טילו")).size()) << "no maker but the installation's";
     }
+}
+
+TEST_F(PrintRun, ADocumentsPdfIsProposedUnderItsCustomerKindAndNumber) {
+    invoices(3);
+    const struct {
+        std::int32_t from, to;
+        const char* name;
+    } cases[] = {{1001, 1001, "0001_4_1001.pdf"}, {1003, 1003, "0001_4_1003.pdf"}, {1001, 1003, "4_1001-1003.pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        print(4, c.from, c.to);
+        ProposePdfFile();
+        EXPECT_EQ(gPdfFolder, QStringLiteral("C:\\kem_win\\0001\\PDF"));
+        EXPECT_EQ(gPdfName, QString::fromLatin1(c.name));
+    }
+    // A report printed afterwards keeps the business file's name.
+    QString path = QStringLiteral("C:\\kem_win\\tilotochnot");
+    PrintEngine().StartTiloPrintPreview(path, false);
+    ProposePdfFile();
+    EXPECT_EQ(gPdfName, QStringLiteral("0001.pdf"));
 }
 
 TEST_F(PrintRun, LongInvoiceNumbersItsPages) {
