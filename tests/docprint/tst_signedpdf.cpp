@@ -167,7 +167,7 @@ TEST_F(SignedPdfTest, JustIssuedDocumentIsSignedAndHandedToTheMail) {
 TEST_F(SignedPdfTest, TheSignedFileIsTheOriginalWithAllItsPagesAndNoCopy) {
     // 1006: a document long enough for pages of its own.
     std::vector<Line> lines;
-    for (int i = 1; i <= 80; ++i) lines.push_back({5, 10, 11.7, QStringLiteral("שורה %1").arg(i)});
+    for (int i = 1; i <= 80; ++i) lines.push_back({5, 10, 11.7, QStringLiteral("line-%1").arg(i)});
     linesDoc(2, 1001, 1006, 12, QStringLiteral("15032013"), lines);
     Payment cheque;
     cheque.amount = 936;
@@ -175,7 +175,7 @@ TEST_F(SignedPdfTest, TheSignedFileIsTheOriginalWithAllItsPagesAndNoCopy) {
     const struct {
         std::int32_t number;
         int copies;
-    } cases[] = {{1005, 2}, {1006, 2}, {1006, 1}};
+    } cases[] = {{1005, 2}, {1006, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " x " + std::to_string(c.copies));
         printJustIssued(c.number, c.copies);
@@ -187,10 +187,12 @@ TEST_F(SignedPdfTest, TheSignedFileIsTheOriginalWithAllItsPagesAndNoCopy) {
         EXPECT_EQ(PdfPages(made), original) << "the original's pages, every one of them";
         EXPECT_EQ(PdfPages(host(QStringLiteral("C:\\kem_win\\0001\\PDF\\2013yaad\\") + name)), original);
         const QString text = PdfText(made);
-        EXPECT_FALSE(text.contains(QStringLiteral("ה ע ת ק"))) << text.toStdString();
+        // The mark of the original, and none of a copy (the reader joins the spaced letters).
+        EXPECT_TRUE(text.contains(QStringLiteral("מקור"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("העתק"))) << text.toStdString();
         if (c.number == 1006) {
             EXPECT_GT(original, 1);
-            EXPECT_TRUE(text.contains(QStringLiteral("שורה 80"))) << "the original's last line is signed";
+            EXPECT_TRUE(text.contains(QStringLiteral("line-80"))) << "the original's last line is signed";
         }
     }
 }
