@@ -491,13 +491,16 @@ void PrintTofes1399Page1Hevra() {
                          s.kizuzInfLine23;
     PlaceAt(16, 1, 20, 1, F1399(double(g1399.sachRevah[1])));
     PlaceAt(16, 2, 20, 1, F1399(double(g1399.sachRevah[3])));
-    // One company-tax figure for both rows; a loss pays no tax.
+    // The year's company-tax rate as the law gives it (26.5 in 2014 and
+    // 2015), not cut to a whole percent: one figure on both rows. Row 21
+    // shows a tax only on a gain; row 22 always shows the rate and the
+    // rate's share of the real gain after offsets, 0 or below for a loss.
     g1399.shownRate = gMasHevra;
-    const std::int64_t tax = g1399.sachRevah[1] > 0 ? Nearest(double(gMasHevra) * double(g1399.sachRevah[1]) / 100) : 0;
-    if (tax > 0) PlaceAt(16, 1, 21, 1, F1399(double(tax)));
+    const std::int64_t tax = Nearest(double(gMasHevra) * double(g1399.sachRevah[1]) / 100);
+    if (g1399.sachRevah[1] > 0 && tax > 0) PlaceAt(16, 1, 21, 1, F1399(double(tax)));
     if (g1399.sachRevah[3] > 0) PlaceAt(16, 2, 21, 1, F1399(double(Nearest(double(g1399.sachRevah[3]) * 10 / 100))));
     PlaceAt(22, 2, 22, 1, Plain(double(gMasHevra)));
-    if (tax > 0) PlaceAt(22, 3, 22, 1, F1399(double(tax)));
+    PlaceAt(22, 3, 22, 1, F1399(double(tax)));
 }
 
 // ---- Page 1 of an individual -----------------------------------------------------------------

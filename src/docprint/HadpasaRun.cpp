@@ -17,6 +17,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "printengine/PdfOutput.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
@@ -31,11 +32,15 @@
 namespace kem {
 namespace {
 
-// The line that closes every printed document: the program and its maker,
-// with the maker's telephone when the installation gives one.
-QString CreditLine(const QString& phone) {
-    QString line = QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו");
-    if (!phone.trimmed().isEmpty()) line += QStringLiteral(", טל. ") + phone.trimmed();
+// The line that closes every printed document: the program and, as the
+// installation names them (publisher.ini), its maker and the maker's
+// telephone; a detail not given is left out with its words.
+QString CreditLine(const PublisherSettings& maker) {
+    QString line = QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית");
+    const QString name = maker.name.trimmed();
+    const QString phone = maker.phone.trimmed();
+    if (!name.isEmpty()) line += QStringLiteral(" של חברת ") + name;
+    if (!phone.isEmpty()) line += QStringLiteral(", טל. ") + phone;
     return line + QStringLiteral("*");
 }
 
@@ -253,8 +258,10 @@ void HadpasaRun::measureRulesAndColumns() {
 
 void HadpasaRun::PrintMismachRun() {
     mPrintedNumbers.clear();
+    gPdfOriginalPages = 0;
+    gPdfDocumentName.clear();
     mAllocations.load();
-    mCreditPhone = ReadPublisherSettings().phone;
+    mCreditMaker = ReadPublisherSettings();
     OpenFileLkh();
     // 1..3 (the intake report's own start comes with the report).
     ReadMismachRanges();
@@ -284,7 +291,19 @@ void HadpasaRun::PrintMismachRun() {
         mPrintedNumbers.append(mMismachNumber);
         mPrintedCustomer = gDocLakoach;
         mPrintedConsent = gRecLkh.computerisedDocs.at(0) == QChar('1');
-        for (gCopyNumber = 1; gCopyNumber <= gMismachCopies; ++gCopyNumber) PrintOneCopy();
+        for (gCopyNumber = 1; gCopyNumber <= gMismachCopies; ++gCopyNumber) {
+            PrintOneCopy();
+            // The job's first copy is the original that a signed PDF holds.
+            if (documentsMode() && gPdfOriginalPages == 0) gPdfOriginalPages = e().PageEndCount;
+        }
+    }
+    // The job's PDF is proposed under the name of its document, or of its kind and numbers.
+    if (documentsMode() && !mPrintedNumbers.isEmpty()) {
+        if (mPrintedNumbers.size() == 1)
+            gPdfDocumentName = DocumentPdfName(mPrintedCustomer, gMismachKind, mPrintedNumbers.front());
+        else
+            gPdfDocumentName = QString::number(gMismachKind) + QChar('_') + QString::number(mPrintedNumbers.front()) +
+                               QChar('-') + QString::number(mPrintedNumbers.back()) + QStringLiteral(".pdf");
     }
     // 5.
     endJob();
@@ -528,7 +547,7 @@ void HadpasaRun::PrintClosingBlock() {
     }
     // 4.
     plainFont("miriam", 8);
-    en.RightIT(CreditLine(mCreditPhone), 1);
+    en.RightIT(CreditLine(mCreditMaker), 1);
     // 5.
     const QString hatima = TikFolder() + QStringLiteral("hatima.gif");
     if (pk == 8 || !FileExists(hatima)) {

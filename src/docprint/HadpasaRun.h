@@ -19,6 +19,7 @@
 
 #include "docprint/HadpasaIntake.h"
 #include "issuing/records.h"
+#include "shell/PublisherSettings.h"
 
 namespace kem {
 
@@ -173,7 +174,7 @@ public:
     bool mClosingPage = false;
     QString mHeaderTitle;
 
-    QString mCreditPhone;                  // the maker's telephone in the credit line
+    PublisherSettings mCreditMaker;        // the maker's name and telephone in the credit line
 
     // Signature picture (window set-up).
     float mHatimaHeight = 0, mHatimaWidth = 0;

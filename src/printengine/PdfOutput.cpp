@@ -3,6 +3,8 @@
 
 #include "shared/tikhooks.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "platform/Dialogs.h"
@@ -37,6 +39,11 @@ QString PageText(int number) { return QString::number(number); }
 
 QString BusinessPdfFolder() { return gRoot + gTikFolderNumber + QStringLiteral("\\PDF"); }
 
+QString DocumentPdfName(std::int32_t customer, int kind, std::int32_t number) {
+    return PadZeros(qint64(customer), 4) + QChar('_') + QString::number(kind) + QChar('_') + QString::number(number) +
+           QStringLiteral(".pdf");
+}
+
 bool SigningPdfDocument() {
     const int kind = CurrentMismachKind();
     return gSignedPdfMode == 1 && (kind == 2 || kind == 5);
@@ -54,11 +61,10 @@ void ProposePdfFile() {
         if (!FolderExists(makor)) CreateFolder(makor);
         if (!FolderExists(yaad)) CreateFolder(yaad);
         gPdfFolder = makor;
-        gPdfName = PadZeros(qint64(gPdfCustomerNumber), 4) + QChar('_') + QString::number(CurrentMismachKind()) +
-                   QChar('_') + QString::number(gPdfDocNumber) + QStringLiteral(".pdf");
+        gPdfName = DocumentPdfName(gPdfCustomerNumber, CurrentMismachKind(), gPdfDocNumber);
     } else {
         gPdfFolder = pdf;
-        gPdfName = gTikFolderNumber + QStringLiteral(".pdf");
+        gPdfName = gPdfDocumentName.isEmpty() ? gTikFolderNumber + QStringLiteral(".pdf") : gPdfDocumentName;
     }
 }
 
@@ -117,6 +123,13 @@ void PdfPanel::cmdPdf_Click() {
     p_.selectEndPage(int(p_.cboEndPage.size()) - 1);
     selectBeginPage1(0);
     selectEndPage1(int(cboEndPage1.size()) - 1);
+    // A signed document is its original: the pages of the job's first copy,
+    // however many they are, and none of the copies after it.
+    if (SigningPdfDocument() && gPdfOriginalPages > 0) {
+        const int last = std::min<int>(gPdfOriginalPages, int(cboEndPage1.size())) - 1;
+        p_.selectEndPage(last);
+        selectEndPage1(last);
+    }
     p_.cboOTEK = {QStringLiteral("1"), QStringLiteral("2")};
     p_.selectCopies(0);
     p_.Copies = 1;

@@ -19,13 +19,16 @@ class TiloPrintEngine;
 
 // "<data root><tik>\PDF".
 QString BusinessPdfFolder();
+// The file name of one document's PDF: "<customer, 4 digits at least>_<kind>_<number>.pdf".
+QString DocumentPdfName(std::int32_t customer, int kind, std::int32_t number);
 // True when the document being printed goes out as a signed PDF (a tax
 // invoice/receipt or a temporary receipt of a customer who takes them).
 bool SigningPdfDocument();
 // Fills gPdfFolder and gPdfName when either is empty, creating the folders:
 // a signed document goes to "<yyyy>makor" (its "<yyyy>yaad" sibling is made
-// beside it) as "<customer 4 digits>_<kind>_<number>.pdf", anything else to
-// the PDF folder as "<tik>.pdf". Preset values are kept.
+// beside it) as "<customer 4 digits>_<kind>_<number>.pdf", a printed document
+// to the PDF folder under the name its printing gave (gPdfDocumentName), and
+// anything else to the PDF folder as "<tik>.pdf". Preset values are kept.
 void ProposePdfFile();
 
 class PdfPanel {

@@ -398,7 +398,10 @@ bool PrinterPanel::lblOK_Click() {
     // 12.
     ClosePanel();
     if (ok) e.ForcePrintPending = false;
-    if (ok && (e.tfPrintWithoutPreview || e.CloseAfterPrintingFlag)) {
+    // Closing after printing is for paper: a job written to a PDF file stays
+    // in its preview (it may still go to the printer), so that the user's
+    // next key (F10) closes the preview and not the window behind it.
+    if (ok && (e.tfPrintWithoutPreview || (e.CloseAfterPrintingFlag && !boundPdf_))) {
         gCloseAfterPrintAsked = false;
         ClosePreviewWindow(e);
         return ok;

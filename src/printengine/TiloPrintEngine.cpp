@@ -202,6 +202,8 @@ void TiloPrintEngine::StartTiloPrintPreview(ByRef<QString> APPPATH, bool tSaveBm
     // 2.
     gPdfName.clear();
     gPdfFolder.clear();
+    gPdfDocumentName.clear();
+    gPdfOriginalPages = 0;
     // 4.
     ResetJobState();
     SaveBmpAsJpgMode = tSaveBmpAsJpg;

@@ -670,8 +670,13 @@ void frmTiloPP1RTL::layoutToolbar() {
     cmdPlace_ = cmdDesign_;
     shapePlace_ = shapeDesign_;
     listPlace_ = listDesign_;
+    // The strip spans the window: scaled to the screen, a window narrower
+    // than the screen (a frame of the window manager, a window not yet
+    // maximised) would cut the controls at its right edge.
     const Place& img2 = listPlace_[4];
-    const double ratio = ScreenWidthTwips() / (img2.left + img2.width);
+    if (img2.left + img2.width <= 0) return; // the controls are not made yet
+    const double stripTwips = isVisible() && width() > 0 ? width() * kPixelTwips : ScreenWidthTwips();
+    const double ratio = stripTwips / (img2.left + img2.width);
     for (std::size_t i = 0; i < 9; ++i) {
         cmdPlace_[i].width *= ratio;
         cmdPlace_[i].left *= ratio;
@@ -700,6 +705,7 @@ void frmTiloPP1RTL::layoutToolbar() {
 void frmTiloPP1RTL::layoutWindow() {
     const int stripH = Px(705);
     Picture1->setGeometry(0, 0, width(), stripH);
+    layoutToolbar();
     const int barH = HScroll->sizeHint().height();
     const int barW = VScroll->sizeHint().width();
     // The vertical bar stands on the left, as on a right-to-left window.
@@ -793,13 +799,16 @@ void frmTiloPP1RTL::showFormattingPage(TiloPrintEngine& e) {
 
 bool frmTiloPP1RTL::ForcePrintCheck() {
     if (!e_.ForcePrintPending) return true;
+    // The text says what closing before printing costs (the original cannot
+    // be printed again, only a true copy): kind 1 asks, and its yes closes;
+    // any other kind tells it, and the close goes on.
     if (e_.ForcePrintKind == 1) {
         if (Box(e_.ForcePrintText, MsgButtons::YesNo) != kMsgYes) return false;
-        e_.ForcePrintPending = false;
-        return true;
+    } else {
+        Box(e_.ForcePrintText);
     }
-    Box(e_.ForcePrintText);
-    return false;
+    e_.ForcePrintPending = false;
+    return true;
 }
 
 void frmTiloPP1RTL::Unload() {
@@ -831,13 +840,10 @@ void frmTiloPP1RTL::Unload() {
 }
 
 void frmTiloPP1RTL::closeEvent(QCloseEvent* event) {
-    if (!closing_) {
-        // Any other unload (Esc, the end of the program) meets the forced print.
-        if (e_.ForcePrintPending) {
-            Box(e_.ForcePrintText);
-            event->ignore();
-            return;
-        }
+    // Any other unload (Esc, the end of the program) meets the same check.
+    if (!closing_ && !ForcePrintCheck()) {
+        event->ignore();
+        return;
     }
     Unload();
     event->accept();

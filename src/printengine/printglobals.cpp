@@ -12,5 +12,7 @@ bool gPrintingOriginal = false;
 std::int16_t gSignedPdfMode = 0;
 std::int32_t gPdfCustomerNumber = 0;
 std::int32_t gPdfDocNumber = 0;
+QString gPdfDocumentName;
+std::int32_t gPdfOriginalPages = 0;
 
 } // namespace kem

@@ -29,5 +29,11 @@ extern bool gPrintingOriginal;
 extern std::int16_t gSignedPdfMode;
 extern std::int32_t gPdfCustomerNumber;
 extern std::int32_t gPdfDocNumber;
+// Set by document printing for its job, emptied at every job start: the name
+// the job's PDF is proposed under (its document's customer, kind and number;
+// a range names its kind and numbers), and the number of pages of the job's
+// first copy, the original, which alone goes into a signed PDF (0: unknown).
+extern QString gPdfDocumentName;
+extern std::int32_t gPdfOriginalPages;
 
 } // namespace kem

@@ -250,18 +250,28 @@ TEST_F(Form1399, EverySaleDrawsOnAFreshPicture) {
     EXPECT_LT(std::abs(third - first), first / 5);
 }
 
-TEST_F(Form1399, CompanyTaxIsOneRoundedFigureAndALossPaysNone) {
+TEST_F(Form1399, CompanyTaxIsOneRoundedFigureAndRowTwentyTwoShowsALoss) {
     formFiles(true);
     writeRegister(soldAsset());
     RecGra gain = sale();
     gain.line16 = 1001;
     writeSales({gain});
     run();
-    // Line 20: line 16 + line 9 - line 11 = 1,001 + 60,000 - 72,000 < 0, so 0; no tax.
+    // Line 20: line 16 + line 9 - line 11 = 1,001 + 60,000 - 72,000 < 0, so 0;
+    // row 21 shows no tax, row 22 still shows the rate and a tax of 0.
     EXPECT_EQ(placedText(1, 16, 1, 16, 1), QStringLiteral("0"));
     EXPECT_EQ(placedText(1, 16, 1, 21, 1), QString());
-    EXPECT_EQ(placedText(1, 22, 3, 22, 1), QString());
+    EXPECT_EQ(placedText(1, 22, 3, 22, 1), QStringLiteral("0"));
     EXPECT_EQ(placedText(1, 22, 2, 22, 1), QStringLiteral("25"));
+
+    // Offsets below a loss: the real gain after them is -400, and row 22 its 25 %.
+    RecGra offset = gain;
+    offset.kizuzHonLine21 = 400;
+    writeSales({offset});
+    run();
+    EXPECT_EQ(placedText(1, 16, 1, 20, 1), QStringLiteral("-400"));
+    EXPECT_EQ(placedText(1, 16, 1, 21, 1), QString());
+    EXPECT_EQ(placedText(1, 22, 3, 22, 1), QStringLiteral("-100"));
 
     RecGra big = sale();
     big.line16 = 13001;   // line 20 = 13,001 + 60,000 - 72,000 = 1,001
@@ -271,6 +281,24 @@ TEST_F(Form1399, CompanyTaxIsOneRoundedFigureAndALossPaysNone) {
     // 25% of 1,001 = 250.25: the same 250 on both rows.
     EXPECT_EQ(placedText(1, 16, 1, 21, 1), QStringLiteral("250"));
     EXPECT_EQ(placedText(1, 22, 3, 22, 1), QStringLiteral("250"));
+}
+
+class Form1399Of2014 : public Form1399 {
+protected:
+    Form1399Of2014() : Form1399(2014) {}
+};
+
+TEST_F(Form1399Of2014, CompanyTaxRateOfTheYearIsPrintedExactly) {
+    formFiles(true, 2014);
+    writeRegister(soldAsset());
+    RecGra big = sale();
+    big.line16 = 13001;   // line 20 = 1,001
+    writeSales({big});
+    run();
+    // 26.5 % of 1,001 = 265.265: the rate as the law gives it, 265 on both rows.
+    EXPECT_EQ(placedText(1, 22, 2, 22, 1), QStringLiteral("26.5"));
+    EXPECT_EQ(placedText(1, 16, 1, 21, 1), QStringLiteral("265"));
+    EXPECT_EQ(placedText(1, 22, 3, 22, 1), QStringLiteral("265"));
 }
 
 TEST_F(Form1399, ReplacingAssetMayBeTheRegistersLastAndNeverBeyondIt) {

@@ -1,6 +1,7 @@
 // The print run of issued documents: the range checks, the selection, the
 // original and its copies, the header, body, totals, payments and pages.
 #include "docprint/DocFixture.h"
+#include "printengine/PdfOutput.h"
 #include "shared/optionflags.h"
 
 using namespace kem;
@@ -269,7 +270,7 @@ TEST_F(PrintRun, ReceiptWithOnlyCashPrintsTheCashLineAlone) {
 // its means in its row: no cheque and bank zeros and no account "מזומנים".
 // The details of a row stand clear of its due date, and the credit line
 // leaves the telephone out when the installation gives none.
-TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineItsPhoneOnlyWhenGiven) {
+TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineTheInstallationsMaker) {
     hms(3, 1, 1);
     customer(1, QStringLiteral("משלם"));
     Payment cash;
@@ -290,7 +291,8 @@ TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineItsPhoneOnlyWhenGiven) {
     EXPECT_FALSE(t.contains(QStringLiteral("0"))) << "no zero of a cheque, bank or branch";
     EXPECT_TRUE(t.contains(QStringLiteral("100001"))) << "the cheque keeps its columns";
     EXPECT_TRUE(t.contains(QStringLiteral("100.00")));
-    EXPECT_TRUE(t.contains(QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו*")));
+    EXPECT_TRUE(t.contains(QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית*")))
+        << "no maker named by the installation, none printed";
 
     const auto due = itemsWith(QStringLiteral("15/03/2024"));
     const auto details = itemsWith(QStringLiteral("משה כהן"));
@@ -300,10 +302,44 @@ TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineItsPhoneOnlyWhenGiven) {
     const float width = PrintEngine().gTextWidth(QStringLiteral("15/03/2024"));
     EXPECT_GE(details[0].X - due[0].X, width + 150) << "the details begin clear of the due date";
 
-    file.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), "[General]\r\nPhone=03-5551234\r\n");
-    print(3, 1, 1);
-    t = texts();
-    EXPECT_TRUE(t.contains(QStringLiteral("*מסמך זה הופק באמצעות תוכנת תבלית של חברת טילו, טל. 03-5551234*")));
+    // The maker's name and telephone come from the installation's publisher.ini.
+    const struct {
+        const char* ini;
+        const char* line;
+    } makers[] = {
+        {"[General]\r\nPhone=03-5551234\r\n", "*מסמך זה הופק באמצעות תוכנת תבלית, טל. 03-5551234*"},
+        {"[General]\r\nName=תוכנות לדוגמה\r\n", "*מסמך זה הופק באמצעות תוכנת תבלית של חברת תוכנות לדוגמה*"},
+        {"[General]\r\nName=תוכנות לדוגמה\r\nPhone=03-5551234\r\n",
+         "*מסמך זה הופק באמצעות תוכנת תבלית של חברת תוכנות לדוגמה, טל. 03-5551234*"},
+    };
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.line);
+        file.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), m.ini);
+        print(3, 1, 1);
+        t = texts();
+        EXPECT_TRUE(t.contains(QString::fromUtf8(m.line))) << t.filter(QStringLiteral("*")).join(QChar('|')).toStdString();
+        EXPECT_FALSE(t.filter(QStringLiteral("טילו")).size()) << "no maker but the installation's";
+    }
+}
+
+TEST_F(PrintRun, ADocumentsPdfIsProposedUnderItsCustomerKindAndNumber) {
+    invoices(3);
+    const struct {
+        std::int32_t from, to;
+        const char* name;
+    } cases[] = {{1001, 1001, "0001_4_1001.pdf"}, {1003, 1003, "0001_4_1003.pdf"}, {1001, 1003, "4_1001-1003.pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        print(4, c.from, c.to);
+        ProposePdfFile();
+        EXPECT_EQ(gPdfFolder, QStringLiteral("C:\\kem_win\\0001\\PDF"));
+        EXPECT_EQ(gPdfName, QString::fromLatin1(c.name));
+    }
+    // A report printed afterwards keeps the business file's name.
+    QString path = QStringLiteral("C:\\kem_win\\tilotochnot");
+    PrintEngine().StartTiloPrintPreview(path, false);
+    ProposePdfFile();
+    EXPECT_EQ(gPdfName, QStringLiteral("0001.pdf"));
 }
 
 TEST_F(PrintRun, LongInvoiceNumbersItsPages) {

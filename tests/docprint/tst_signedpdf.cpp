@@ -63,6 +63,14 @@ QString Tool(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
 }
 
+int PdfPages(const QString& file) {
+    for (const QString& l : Tool(QStringLiteral("pdfinfo"), {file}).split(QChar('\n')))
+        if (l.startsWith(QStringLiteral("Pages:"))) return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString PdfText(const QString& file) { return Tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}); }
+
 class SignedPdfTest : public DocTest {
 protected:
     SignedPdfTest() : file2013(QStringLiteral("0001"), 2013) {
@@ -115,9 +123,9 @@ protected:
         s.stampPicture = QStringLiteral("C:\\certs\\stamp.png");
         WriteSigningSettings(s);
     }
-    void printJustIssued(std::int32_t number) {
+    void printJustIssued(std::int32_t number, int copies = 1) {
         gJustIssued = true;
-        print(2, number, number);
+        print(2, number, number, copies);
         gJustIssued = false;
     }
     QString host(const QString& p) { return file2013.drive().host(p); }
@@ -154,6 +162,39 @@ TEST_F(SignedPdfTest, JustIssuedDocumentIsSignedAndHandedToTheMail) {
     const QByteArray ini = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
     EXPECT_FALSE(ini.contains("secret"));
     EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("secret"));
+}
+
+TEST_F(SignedPdfTest, TheSignedFileIsTheOriginalWithAllItsPagesAndNoCopy) {
+    // 1006: a document long enough for pages of its own.
+    std::vector<Line> lines;
+    for (int i = 1; i <= 80; ++i) lines.push_back({5, 10, 11.7, QStringLiteral("line-%1").arg(i)});
+    linesDoc(2, 1001, 1006, 12, QStringLiteral("15032013"), lines);
+    Payment cheque;
+    cheque.amount = 936;
+    payments(2, 1001, 1006, 12, QStringLiteral("15032013"), {cheque}, 0, true);
+    const struct {
+        std::int32_t number;
+        int copies;
+    } cases[] = {{1005, 2}, {1006, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " x " + std::to_string(c.copies));
+        printJustIssued(c.number, c.copies);
+        const int jobPages = pages();
+        ASSERT_EQ(jobPages % c.copies, 0);
+        const int original = jobPages / c.copies;
+        const QString name = QStringLiteral("0012_2_%1.pdf").arg(c.number);
+        const QString made = host(QStringLiteral("C:\\kem_win\\0001\\PDF\\2013makor\\") + name);
+        EXPECT_EQ(PdfPages(made), original) << "the original's pages, every one of them";
+        EXPECT_EQ(PdfPages(host(QStringLiteral("C:\\kem_win\\0001\\PDF\\2013yaad\\") + name)), original);
+        const QString text = PdfText(made);
+        // The mark of the original, and none of a copy (the reader joins the spaced letters).
+        EXPECT_TRUE(text.contains(QStringLiteral("מקור"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("העתק"))) << text.toStdString();
+        if (c.number == 1006) {
+            EXPECT_GT(original, 1);
+            EXPECT_TRUE(text.contains(QStringLiteral("line-80"))) << "the original's last line is signed";
+        }
+    }
 }
 
 TEST_F(SignedPdfTest, WrongPasswordKeepsTheUnsignedPdfAndWritesNoRequest) {

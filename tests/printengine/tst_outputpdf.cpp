@@ -98,7 +98,7 @@ TEST_F(OutputTest, EmptyFileOfTheSameNameIsJustReplaced) {
     EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 1);
 }
 
-TEST_F(OutputTest, SignedDocumentGoesToTheSigningFoldersWhole) {
+TEST_F(OutputTest, SignedDocumentGoesToTheSigningFoldersWithItsOriginalPages) {
     gSignedPdfMode = 1;
     gPdfCustomerNumber = 12;
     gPdfDocNumber = 345;
@@ -111,6 +111,17 @@ TEST_F(OutputTest, SignedDocumentGoesToTheSigningFoldersWhole) {
     EXPECT_EQ(panel.ToPage, 2);
     ASSERT_TRUE(pdf.cmdOK1_Click());
     EXPECT_EQ(PdfPageCount(drive.host(QStringLiteral("C:\\kem_win\\0001\\PDF\\2024makor\\0012_2_345.pdf"))), 2);
+
+    // A job of an original of two pages and its copy: the signed file holds the original.
+    recordJob(4);
+    gPdfOriginalPages = 2;
+    pdf.cmdPdf_Click();
+    EXPECT_EQ(panel.FromPage, 1);
+    EXPECT_EQ(panel.ToPage, 2);
+    ui.answer(kMsgYes); // the first file is replaced
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(PdfPageCount(drive.host(QStringLiteral("C:\\kem_win\\0001\\PDF\\2024makor\\0012_2_345.pdf"))), 2);
+    gPdfOriginalPages = 0;
 }
 
 TEST_F(OutputTest, ProposedPdfFile) {
@@ -145,6 +156,16 @@ TEST_F(OutputTest, ProposedPdfFile) {
     }
     // A preset file creates no folder.
     EXPECT_FALSE(FolderExists(QStringLiteral("C:\\kem_win\\other")));
+
+    // A printed document names its PDF, in the business's PDF folder.
+    gSignedPdfMode = 0;
+    gPdfFolder.clear();
+    gPdfName.clear();
+    gPdfDocumentName = QStringLiteral("0007_4_9.pdf");
+    ProposePdfFile();
+    EXPECT_EQ(gPdfFolder, QStringLiteral("C:\\kem_win\\0001\\PDF"));
+    EXPECT_EQ(gPdfName, QStringLiteral("0007_4_9.pdf"));
+    gPdfDocumentName.clear();
 }
 
 TEST_F(OutputTest, AnotherNameChangesTheFileButNotTheProposal) {

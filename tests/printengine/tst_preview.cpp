@@ -2,6 +2,7 @@
 // clickable rows and closing, driven through its controls on the offscreen
 // platform.
 #include <QApplication>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
 #include "printengine/PageRenderer.h"
+#include "printengine/printglobals.h"
 #include "printengine/PrintText.h"
 #include "printengine/SpoolJob.h"
 #include "printengine/frmTiloPP1RTL.h"
@@ -458,7 +460,7 @@ TEST_F(PreviewTest, PicturePageOpensOnlyPicturesInsideTheDataRoot) {
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("C:\\kem_win\\pics\\a.png")});
 }
 
-TEST_F(PreviewTest, ForcedPrintRefusesTheClose) {
+TEST_F(PreviewTest, ForcedPrintWarnsOrAsksBeforeTheClose) {
     int returns = 0;
     SetAfterPrintPreviewHandler([&] { ++returns; });
     job(1);
@@ -467,22 +469,82 @@ TEST_F(PreviewTest, ForcedPrintRefusesTheClose) {
     key(Qt::Key_F10);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(ui.lastText(), QStringLiteral("יש להדפיס"));
-    // Esc and the program's end meet the same check, with an OK box.
+    EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+    // Esc and the program's end meet the same question.
+    ui.answer(kMsgNo);
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(returns, 0);
     e->ForcePrintPending = false; // printed
+    const qsizetype boxes = ui.shown.size();
     key(Qt::Key_F10);
     EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ui.shown.size(), boxes) << "a printed job closes without a word";
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(gPreviewReturnTag, QStringLiteral("PrintPreview"));
 
+    // Every way of closing, with either kind: the question's yes closes; the
+    // warning of any other kind is shown once and the close goes on.
+    const struct {
+        const char* how;
+        std::int16_t kind;
+        int answer;
+    } closes[] = {{"F10", 1, kMsgYes}, {"F10", 0, kMsgOk}, {"button", 0, kMsgOk}, {"Esc", 0, kMsgOk}, {"Esc", 1, kMsgYes}};
+    for (const auto& c : closes) {
+        SCOPED_TRACE(std::string(c.how) + " kind " + std::to_string(c.kind));
+        job(1);
+        e->fxForcePrint(QStringLiteral("נא הדפס את המסמכים כעת"), c.kind);
+        ui.answer(c.answer);
+        const qsizetype before = ui.shown.size();
+        const int returned = returns;
+        if (c.how == std::string("F10")) key(Qt::Key_F10);
+        else if (c.how == std::string("button")) w->Cmd[0]->click();
+        else w->close();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(ui.shown.size(), before + 1);
+        EXPECT_EQ(ui.lastText(), QStringLiteral("נא הדפס את המסמכים כעת"));
+        EXPECT_EQ(returns, returned + 1);
+        EXPECT_FALSE(e->ForcePrintPending);
+    }
+
+    const int returned = returns;
     gNoReturnAfterPreview = true;
     job(1);
     w->cmd_Click(0);
-    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(returns, returned);
     EXPECT_FALSE(gNoReturnAfterPreview);
     SetAfterPrintPreviewHandler({});
+}
+
+TEST_F(PreviewTest, AJustIssuedDocumentWrittenToPdfStaysInItsPreviewUntilF10) {
+    // The original of a document just saved: the forced print and the close
+    // after printing, as its header registers them; no program opens PDF files.
+    int returns = 0;
+    SetAfterPrintPreviewHandler([&] { ++returns; });
+    const QString keptTik = gTikFolderNumber;
+    gTikFolderNumber = QStringLiteral("0001");
+    ui.desktopOpens = false;
+    job(2);
+    e->fxForcePrint(QStringLiteral("נא הדפס את המסמכים כעת"), 0);
+    e->sCloseAfterPrintingToPrinter();
+    w->cmd_Click(8);
+    ASSERT_TRUE(w->FraPdf->isVisible());
+    w->cmdOK1->click();
+    const QString pdf = gPdfFolder + QChar('\\') + gPdfName;
+    EXPECT_EQ(ui.opened, QStringList{pdf});
+    EXPECT_GT(QFileInfo(drive.host(pdf)).size(), 0);
+    // The file is written and the preview is still the window in front: the
+    // F10 that follows closes the preview, not the window behind it.
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(returns, 0);
+    EXPECT_FALSE(e->ForcePrintPending);
+    const qsizetype boxes = ui.shown.size();
+    key(Qt::Key_F10);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(ui.shown.size(), boxes) << "a job written to PDF closes without the warning";
+    SetAfterPrintPreviewHandler({});
+    gTikFolderNumber = keptTik;
 }
 
 TEST_F(PreviewTest, CentringThisPageMovesItsItemsKeepsCentredOnes) {
@@ -530,10 +592,9 @@ TEST_F(PreviewTest, SecondStartRefillsListsAndScalesTheToolbarAgain) {
     EXPECT_EQ(w->cboZoomPrinting->count(), 2);
     EXPECT_EQ(w->cboMoreOptions->count(), 4);
     // After each start the right edge of the zoom-out image lies 100 twips
-    // inside the screen.
-    const QScreen* s = QGuiApplication::primaryScreen();
+    // inside the window, which fills the screen.
     QLabel* out = w->findChild<QLabel*>(QStringLiteral("Image2"));
-    EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, s->geometry().width() * 15.0 - 100, 30);
+    EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, w->width() * 15.0 - 100, 30);
     // Every start lays the toolbar out for the screen as designed: after many
     // previews the buttons have not grown into the lists beside them.
     QWidget* strip = w->findChild<QWidget*>(QStringLiteral("Picture1"));
@@ -543,6 +604,28 @@ TEST_F(PreviewTest, SecondStartRefillsListsAndScalesTheToolbarAgain) {
     for (int i = 0; i < 12; ++i) job(1);
     for (QWidget* c : strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         EXPECT_EQ(c->geometry(), first.value(c->objectName())) << c->objectName().toStdString();
+}
+
+// The strip is laid out for the window it stands in: in a window narrower
+// than the screen (the frame a window manager gives it) no control of the
+// strip is cut at the window's right edge.
+TEST_F(PreviewTest, TheToolbarFitsTheWindowItStandsIn) {
+    job(1);
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(screenWidth - 300, 700);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->width(), screenWidth - 300);
+    QWidget* strip = w->findChild<QWidget*>(QStringLiteral("Picture1"));
+    ASSERT_NE(strip, nullptr);
+    for (QWidget* c : strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(w.get())) EXPECT_LE(c->geometry().right(), w->width() - 1) << c->objectName().toStdString();
+    QLabel* out = w->findChild<QLabel*>(QStringLiteral("Image2"));
+    EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, w->width() * 15.0 - 100, 30);
+    // Wider again, the strip follows.
+    w->resize(screenWidth - 100, 700);
+    QCoreApplication::processEvents();
+    EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, w->width() * 15.0 - 100, 30);
 }
 
 // Each panel of the preview stands over the page whole: inside it no pixel
