@@ -5,11 +5,13 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include <QFileInfo>
 
 #include "backup/ServiceMessages.h"
 #include "issuing/DocumentSave.h"
+#include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
@@ -97,7 +99,9 @@ void TraceLines(const QString& path, std::int32_t from, std::map<std::int32_t, D
     for (std::int32_t r = n; r >= 1; --r) {
         f.read(r, line);
         if (r <= n - kLineTail && line.Number < from) break;
-        if (line.Number <= 0) continue;
+        // A line that holds what no line may (a negative customer) names no
+        // document: its number is damage.
+        if (line.Number <= 0 || line.Customer < 0) continue;
         DocTrace& t = docs[std::int32_t(line.Number)]; // a copy: the record is packed
         t.firstLine = r;
         if (line.Customer) t.customer = line.Customer;
@@ -121,27 +125,63 @@ QString MovementFault(const RecTna& m) {
     return {};
 }
 
+// A blank movement, as a save appends one before its document's header is
+// written: no reader takes it.
+QByteArray BlankMovement() {
+    QByteArray b = BlankRecord<RecTna>(&RecTna::SourceKind, &RecTna::Customer, &RecTna::PratimCode,
+                                       &RecTna::IncomeCode, &RecTna::Bank, &RecTna::Branch, &RecTna::PaymentType,
+                                       &RecTna::AmountNet, &RecTna::Amount, &RecTna::zero105, &RecTna::zero109,
+                                       &RecTna::zero114, &RecTna::BankAccount);
+    RecTna m = RecordAt<RecTna>(b.constData());
+    m.zero87.set(QStringLiteral("0"));
+    EmptyMovement(m);
+    return QByteArray(reinterpret_cast<const char*>(&m), qsizetype(sizeof m));
+}
+
 // The last movements of the movement file: the documents they name, by
-// kind, and the movements that hold what no movement may.
+// kind, and the movements that hold what no movement may. Records of zero
+// bytes at its end are records it lost (its length grew, their contents
+// never came), not movements.
 struct MovementTraces {
     std::map<int, std::map<std::int32_t, DocTrace>> byKind;
     RecordFaults faults;
+    std::int32_t records = 0;  // the movements before the lost records
+    std::int32_t zeroed = 0;   // the records of zero bytes after them
+    bool fromStart = false;    // every movement was read
 };
+bool AllZero(const char* rec, int length) {
+    return std::all_of(rec, rec + length, [](char b) { return b == 0; });
+}
 MovementTraces TraceMovements() {
     MovementTraces traces;
     RecordFile f;
-    if (!OpenExisting(f, DocPath("tna"), kTnaLength)) return traces;
+    if (!OpenExisting(f, DocPath("tna"), kTnaLength)) {
+        traces.fromStart = true;
+        return traces;
+    }
     const std::int32_t n = WholeRecords(f);
+    std::int32_t end = n;
+    for (char rec[kTnaLength]; end >= 1; --end) {
+        f.read(end, rec);
+        if (!AllZero(rec, kTnaLength)) break;
+    }
+    traces.records = end;
+    traces.zeroed = n - end;
+    const std::int32_t from = std::max(1, end - kMovementTail + 1);
+    traces.fromStart = from == 1;
     const QString year = gShnatMas.size() == 4 ? gShnatMas : QString();
-    RecordScanner scan(f, std::max(1, n - kMovementTail + 1), n);
+    RecordScanner scan(f, from, end);
     while (const char* rec = scan.next()) {
         const RecTna m = RecordAt<RecTna>(rec);
-        traces.faults.add(scan.number(), MovementFault(m));
+        const QString fault = MovementFault(m);
+        traces.faults.add(scan.number(), fault);
+        if (!fault.isEmpty()) continue;  // a damaged movement names no document
         const int kind = MismachKindOfMovement(m.SourceKind);
         const std::int32_t number = std::int32_t(Val(m.DocNumber.str()));
         // Movements the year opening carried over from last year (open
-        // amounts of the cash box) name last year's documents.
-        if (kind == 0 || number <= 0 || (!year.isEmpty() && m.Date.str().mid(4, 4) != year)) continue;
+        // amounts of the cash box) name last year's documents; a document
+        // of the year may be saved after the year's end.
+        if (kind == 0 || number <= 0 || (!year.isEmpty() && m.Date.str().mid(4, 4) < year)) continue;
         DocTrace& t = traces.byKind[kind][number];
         t.date = m.Date.str(); // the last movement of the document
         if (m.Customer) t.customer = m.Customer;
@@ -173,39 +213,71 @@ RecMismachHead RebuiltHead(std::int32_t number, const DocTrace& t) {
     return h;
 }
 
+// The documents past the last header that the lines and movements prove:
+// from `next` on, each number with lines or movements of its own, one after
+// the other. A number they carry past a number without any is no lost
+// document's (a garbled record, or another year's file put in its place):
+// `farthest` is then above `top`, and no header may be made for it.
+struct LostHeads {
+    std::int32_t top = 0;       // the last document proven (next - 1 when none)
+    std::int32_t farthest = 0;  // the highest number the lines and movements carry
+    bool proven() const { return farthest <= top; }
+};
+LostHeads FindLostHeads(const std::map<std::int32_t, DocTrace>& docs, std::int32_t next) {
+    LostHeads lost;
+    lost.top = next - 1;
+    lost.farthest = docs.empty() ? 0 : docs.rbegin()->first;
+    for (auto it = docs.lower_bound(next); it != docs.end() && it->first == lost.top + 1; ++it) ++lost.top;
+    return lost;
+}
+
 // The check of one kind's header file against its lines and movements. The
 // caller holds the header file's lock, which every save of the kind holds
 // from its first write to its header: a document whose lines or movements
 // are there without its header lost its header, unless a save of the kind
 // was cut off and not yet settled (the lines of the number it took are then
-// taken back by the next save of the kind).
+// taken back by the next save of the kind). The repair adds the headers of
+// the documents proven lost and nothing more; when the lines or movements
+// carry numbers that no run of documents leads to, nothing is added.
 std::optional<YearFileDamage> ShortHeadDamage(const KindFiles& k, std::int32_t first, std::int32_t count,
                                               bool unsettledSave, const MovementTraces& movements) {
     const QString headPath = DocPath(k.head);
     const std::int32_t next = first + count;
-    const std::map<std::int32_t, DocTrace> docs = TraceKind(k, next, movements);
-    if (docs.empty()) return std::nullopt;
-    const std::int32_t top = docs.rbegin()->first;
-    if (top < next || (top == next && unsettledSave)) return std::nullopt;
+    const LostHeads lost = FindLostHeads(TraceKind(k, next, movements), next);
+    if (lost.farthest < next || (lost.farthest == next && unsettledSave)) return std::nullopt;
     YearFileDamage d;
     d.path = headPath;
-    d.reason = QStringLiteral("יש בו כותרות של ") + QString::number(count) + QStringLiteral(" מסמכים בלבד (עד מספר ") +
-               QString::number(next - 1) + QStringLiteral("), אך השורות והתנועות מראות מסמכים עד מספר ") +
-               QString::number(top);
+    const QString heads = QStringLiteral("יש בו כותרות של ") + QString::number(count) +
+                          QStringLiteral(" מסמכים בלבד (עד מספר ") + QString::number(next - 1) + QStringLiteral(")");
+    if (!lost.proven()) {
+        d.reason = heads + QStringLiteral(", אך בשורות או בתנועות יש מספר מסמך ") + QString::number(lost.farthest) +
+                   QStringLiteral(" שאינו בא אחרי מסמכיו: אין בהן דבר של המסמך ") + QString::number(lost.top + 1) +
+                   QStringLiteral(" (שורות או תנועות פגומות, או קובץ של שנה אחרת)");
+        d.repair = QStringLiteral("לא ניתן לתקן את הקבצים בתוכנה: לא ייכתבו כותרות שהקבצים אינם מוכיחים;") +
+                   QStringLiteral(" יש לשחזר אותם מגיבוי (גיבוי ושיחזור בכווץ)");
+        return d;
+    }
+    const std::int32_t top = lost.top;
+    d.reason = heads + QStringLiteral(", אך השורות והתנועות מראות מסמכים עד מספר ") + QString::number(top);
     d.repair = QStringLiteral("יתווספו כותרות למסמכים ") + QString::number(next) + QStringLiteral(" עד ") +
                QString::number(top) + QStringLiteral(" (הלקוח, השורה הראשונה והתאריך מתוך השורות והתנועות),") +
                QStringLiteral(" והמסמך הבא יקבל את המספר ") + QString::number(top + 1) +
                QStringLiteral("; יש לבדוק את פרטי המסמכים האלה");
     d.fix = [headPath, first, top, kind = &k] {
         // Counted again under the file's lock: the repair adds only what is
-        // still missing.
-        ClearRecordFileDamage(HostPath(headPath));
+        // still missing, and only what the files still prove.
         RecordFile f;
+        f.open(headPath, kDocLength, RecordFile::Access::ReadOnly);
+        const std::int32_t from = first + f.count();
+        const std::map<std::int32_t, DocTrace> found = TraceKind(*kind, from, TraceMovements());
+        const LostHeads again = FindLostHeads(found, from);
+        if (!again.proven() || again.top < top) throw FileError(kErrBadRecordLength, headPath);
+        f.close();
+        ClearRecordFileDamage(HostPath(headPath));
         f.open(headPath, kDocLength, RecordFile::Access::Shared);
         RecordFileLock lock(f);
-        const std::int32_t from = first + f.count();
-        std::map<std::int32_t, DocTrace> found = TraceKind(*kind, from, TraceMovements());
-        for (std::int32_t n = from; n <= top; ++n) f.append(RebuiltHead(n, found[n]));
+        if (first + f.count() != from) throw FileError(kErrBadRecordLength, headPath);
+        for (std::int32_t n = from; n <= top; ++n) f.append(RebuiltHead(n, found.at(n)));
         f.sync();
     };
     return d;
@@ -245,6 +317,38 @@ QString HeadFault(const HeadFields& h, bool paymentLines) {
     if (h.firstLine < 0) return QStringLiteral("מספר שורה ראשונה שלילי");
     if (!IsAmount(h.taxWithheld)) return kNotAnAmount;
     return {};
+}
+
+// A blank header numbered as record n of its file is (first + n - 1; 0 for
+// the headers that take their number from their first payment line), and
+// the filler of a header cut short.
+CutRecordFiller HeadFiller(std::int32_t first, bool paymentLines) {
+    return BlankFiller(
+        [first](std::int32_t n) {
+            QByteArray b = BlankRecord<RecMismachHead>(&RecMismachHead::Customer, &RecMismachHead::Number,
+                                                       &RecMismachHead::FirstLine, &RecMismachHead::TaxWithheld,
+                                                       &RecMismachHead::Total);
+            RecMismachHead h = RecordAt<RecMismachHead>(b.constData());
+            h.Number = first > 0 ? first + n - 1 : 0;
+            h.Structure.set(QString(QChar(kStructureRegular)));
+            h.zero108.set(QStringLiteral("0"));
+            h.zero140.set(QStringLiteral("0"));
+            return QByteArray(reinterpret_cast<const char*>(&h), qsizetype(sizeof h));
+        },
+        [paymentLines](const char* r, std::int32_t) { return HeadFault(FieldsOf(r), paymentLines); });
+}
+
+QByteArray BlankLine(bool paymentLine) {
+    if (paymentLine)
+        return BlankRecord<RecKabalaLine>(&RecKabalaLine::Customer, &RecKabalaLine::Number, &RecKabalaLine::LineKind,
+                                          &RecKabalaLine::Amount, &RecKabalaLine::PaymentType, &RecKabalaLine::Bank,
+                                          &RecKabalaLine::Branch, &RecKabalaLine::KbzNumber, &RecKabalaLine::KbzLine,
+                                          &RecKabalaLine::BankAccount);
+    return BlankRecord<RecMismachLine>(&RecMismachLine::Customer, &RecMismachLine::Number,
+                                       &RecMismachLine::IncomeCode, &RecMismachLine::PratimCode,
+                                       &RecMismachLine::SumNet, &RecMismachLine::SumGross, &RecMismachLine::PaidSoFar,
+                                       &RecMismachLine::PaidIskaLine, &RecMismachLine::zero93,
+                                       &RecMismachLine::zero97);
 }
 
 // Every header of a header file: what each holds wrong, and its lines.
@@ -312,6 +416,8 @@ struct LostLines {
     std::int32_t neededEnd = 0;          // the last line record the headers need
     std::vector<HeadLines> beyondEnd;    // documents whose lines lay past the end
     std::vector<HeadLines> overwritten;  // documents whose first line is another's
+    std::optional<std::int32_t> foreign; // a number on such a line that no header's
+                                         // lines reach there
     bool any() const { return neededEnd > lines || !overwritten.empty(); }
 };
 
@@ -363,13 +469,29 @@ LostLines FindLostLines(const std::vector<HeadLines>& heads, const RecordFile& f
     // The document with the last first line: its lines run to the end of the
     // file, as many at least as the movements of its lines (a line with an
     // amount leaves one).
+    // A first line taken by another document's is one of a document of this
+    // file whose lines begin at or before it (saved after the loss); any
+    // other number there is no document's of this file.
+    std::map<std::int32_t, std::int32_t> firstLineOf;
+    for (const HeadLines& h : heads) {
+        auto [at, added] = firstLineOf.emplace(h.number, h.firstLine);
+        if (!added) at->second = std::min(at->second, h.firstLine);
+    }
+    const auto taken = [&](std::int32_t record, std::int32_t number) {
+        const auto owner = firstLineOf.find(number);
+        if ((owner == firstLineOf.end() || owner->second > record) && !lost.foreign) lost.foreign = number;
+    };
     const HeadLines& last = byLine.back();
     const Walk w = walk(last);
     const int moved = movementsOf(w.number);
     if (last.firstLine > lost.lines)
         lost.neededEnd = last.firstLine + std::max(1, moved) - 1;
-    else if (w.present == 0)
+    else if (w.present == 0) {
         lost.overwritten.push_back(last);
+        RecMismachLine l{};
+        file.read(last.firstLine, l);
+        taken(last.firstLine, l.Number);
+    }
     else if (last.firstLine + w.present - 1 == lost.lines && moved > w.present)
         lost.neededEnd = lost.lines + moved - w.present;
     // Whose lines the records past the end held.
@@ -383,7 +505,10 @@ LostLines FindLostLines(const std::vector<HeadLines>& heads, const RecordFile& f
         ++checked;
         RecMismachLine l{};
         file.read(it->firstLine, l);
-        if (l.Number != it->number) lost.overwritten.push_back(*it);
+        if (l.Number != it->number) {
+            lost.overwritten.push_back(*it);
+            taken(it->firstLine, l.Number);
+        }
     }
     std::reverse(lost.overwritten.begin(), lost.overwritten.end());
     return lost;
@@ -416,6 +541,7 @@ void RepairLostLines(const QString& headPath, const QString& linePath, bool paym
     const HeadPass pass = ReadHeads(head, paymentLines);
     const MovementTraces movements = TraceMovements();
     const LostLines lost = FindLostLines(pass.heads, lines, paymentLines, MovementsOf(movements, movementKind));
+    if (lost.foreign) throw FileError(kErrBadRecordLength, linePath);
     const std::vector<HeadLines> byLine = ByFirstLine(pass.heads);
     for (std::int32_t r = lost.lines + 1; r <= lost.neededEnd; ++r)
         if (const HeadLines* h = OwnerOf(byLine, r))
@@ -446,6 +572,15 @@ std::optional<YearFileDamage> LostLinesDamage(const QString& headPath, const QSt
                    QString::number(lost.neededEnd);
     else
         d.reason = QStringLiteral("השורה הראשונה של מסמכים בו היא של מסמך אחר");
+    if (lost.foreign) {
+        // Not lines saved after a loss: the lines of a document no header of
+        // the file has (a garbled file, or another year's).
+        d.reason += QStringLiteral(": יש בו שורות של מסמך ") + QString::number(*lost.foreign) +
+                    QStringLiteral(", שאין לו כותרת בקובץ הכותרות (המסמכים ") + docs + QStringLiteral(")");
+        d.repair = QStringLiteral("לא ניתן לתקן את הקובץ בתוכנה: לא ייכתבו שורות שהקבצים אינם מוכיחים;") +
+                   QStringLiteral(" יש לשחזר אותו מגיבוי (גיבוי ושיחזור בכווץ)");
+        return d;
+    }
     d.reason += QStringLiteral(" (אבדו שורות של המסמכים ") + docs + QStringLiteral(")");
     d.repair = QStringLiteral("השורות שאבדו של המסמכים ") + docs + QStringLiteral(" לא ישוחזרו:") +
                QStringLiteral(" במקומן יבואו שורות ריקות של אותם מסמכים, כך ששורה חדשה לא תיכנס למקומן;") +
@@ -453,6 +588,205 @@ std::optional<YearFileDamage> LostLinesDamage(const QString& headPath, const QSt
     d.fix = [headPath, linePath, paymentLines, movementKind] {
         RepairLostLines(headPath, linePath, paymentLines, movementKind);
     };
+    return d;
+}
+
+// What a line holds that no line may: a negative customer or document
+// number, an amount that is no number, nothing but zero bytes (the program
+// writes blanks into the texts of every line it makes).
+QString LineFault(const char* bytes, bool paymentLine) {
+    if (AllZero(bytes, kDocLength)) return QStringLiteral("רשומה של אפסים בלבד");
+    if (paymentLine) {
+        const RecKabalaLine l = RecordAt<RecKabalaLine>(bytes);
+        if (l.Customer < 0) return kNegativeCustomer;
+        if (l.Number < 0) return QStringLiteral("מספר מסמך שגוי");
+        return IsAmount(l.Amount) ? QString() : kNotAnAmount;
+    }
+    const RecMismachLine l = RecordAt<RecMismachLine>(bytes);
+    if (l.Customer < 0) return kNegativeCustomer;
+    if (l.Number < 0) return QStringLiteral("מספר מסמך שגוי");
+    return IsAmount(l.SumNet) && IsAmount(l.SumGross) && IsAmount(l.PaidSoFar) ? QString() : kNotAnAmount;
+}
+
+// The lines of a lines file whose last lines are garbled are named as such,
+// and nothing is made from them; otherwise what its headers show is lost.
+RecordFaults LineFaults(const RecordFile& lines, bool paymentLines) {
+    RecordFaults faults;
+    const std::int32_t n = WholeRecords(lines);
+    RecordScanner scan(lines, std::max(1, n - kLineTail + 1), n);
+    while (const char* rec = scan.next()) faults.add(scan.number(), LineFault(rec, paymentLines));
+    return faults;
+}
+bool LinesGarbled(const QString& linePath, bool paymentLines) {
+    RecordFile lines;
+    return OpenExisting(lines, linePath, kDocLength) && lines.length() % kDocLength == 0 &&
+           LineFaults(lines, paymentLines).count > 0;
+}
+
+void CheckLines(const QString& headPath, const QString& linePath, bool paymentLines, int movementKind,
+                const std::vector<HeadLines>& heads, const MovementTraces& movements,
+                std::vector<YearFileDamage>& found) {
+    RecordFile lines;
+    if (!OpenExisting(lines, linePath, kDocLength) || lines.length() % kDocLength != 0) return;
+    const RecordFaults faults = LineFaults(lines, paymentLines);
+    if (faults.count > 0) {
+        found.push_back(GarbledRecordsDamage(linePath, faults));
+        return;
+    }
+    if (auto d = LostLinesDamage(headPath, linePath, paymentLines, movementKind,
+                                 FindLostLines(heads, lines, paymentLines, MovementsOf(movements, movementKind))))
+        found.push_back(*d);
+}
+
+// A document of a kind with lines whose lines' movements are not all in the
+// movements file: its header, and its lines with an amount whose movements
+// are missing.
+struct LostMovement {
+    const KindFiles* kind;
+    HeadLines head;
+    QString date;
+    std::vector<RecMismachLine> lines;
+};
+
+// Each line with an amount leaves one movement, appended by its save after
+// those of every document saved before it. When the movements file lost its
+// last records, the documents concerned are each kind's last ones: from its
+// last header back to the first document whose movements are all there. With
+// no such document they are told only when every movement was read.
+void FindLostMovements(const KindFiles& k, const RecordFile& head, const std::vector<HeadLines>& heads,
+                       const MovementTraces& movements, std::vector<LostMovement>& lost) {
+    if (k.paymentLines || TnaSourceKindOf(k.kind) == 0) return;
+    RecordFile lines;
+    if (!OpenExisting(lines, DocPath(k.line), kDocLength)) return;
+    const std::int32_t count = WholeRecords(lines);
+    const auto& moved = MovementsOf(movements, k.kind);
+    std::vector<LostMovement> found;
+    bool allThere = false;
+    int looked = 0;
+    for (auto h = heads.rbegin(); h != heads.rend() && looked < kHeadTail; ++h, ++looked) {
+        std::vector<RecMismachLine> withAmount;
+        for (std::int32_t r = h->firstLine; r <= count; ++r) {
+            RecMismachLine l{};
+            lines.read(r, l);
+            if (l.Number != h->number) break;
+            if (l.SumGross != 0) withAmount.push_back(l);
+        }
+        if (withAmount.empty()) continue;
+        const auto m = moved.find(h->number);
+        const int present = m == moved.end() ? 0 : m->second.lineMovements;
+        if (present >= int(withAmount.size())) {
+            allThere = true;
+            break;
+        }
+        withAmount.erase(withAmount.begin(), withAmount.begin() + present);
+        RecMismachHead rec{};
+        head.read(h->record, rec);
+        found.push_back({&k, *h, rec.Date.str(), std::move(withAmount)});
+    }
+    if (allThere || movements.fromStart) lost.insert(lost.end(), found.rbegin(), found.rend());
+}
+
+// Keeps the values of variables and puts them back when it goes.
+template <class... T> class KeptValues {
+public:
+    explicit KeptValues(T&... v) : refs_(v...), values_(v...) {}
+    ~KeptValues() { refs_ = values_; }
+    KeptValues(const KeptValues&) = delete;
+    KeptValues& operator=(const KeptValues&) = delete;
+
+private:
+    std::tuple<T&...> refs_;
+    std::tuple<T...> values_;
+};
+
+// The movement a line of a document leaves, as its save made it; dated on
+// the document's day.
+RecTna LineMovement(const LostMovement& doc, const RecMismachLine& line) {
+    gMismachKind = doc.kind->kind;
+    gNextMismachNumber = doc.head.number;
+    gDocLakoach = doc.head.customer;
+    gRecMismachLine = line;
+    gCurKod = line.IncomeCode;
+    gPratimCode = line.PratimCode;
+    gTnuaKoteretPm = line.PratimTitle.str();
+    gTnuaText = line.Details.str();
+    gSchoomLeloMam = line.SumNet;
+    gSchoomKollelMam = line.SumGross;
+    gTnuaMismachNifra = QString(6, QLatin1Char(' '));
+    gTnuaMisparLk = 0;
+    RecTna m = BuildTnaMovement();
+    if (IsDateOrBlank(doc.date.toLatin1().constData()) && !doc.date.trimmed().isEmpty()) {
+        m.Date.set(doc.date);
+        m.DueDate.set(doc.date);
+    }
+    return m;
+}
+
+// Every document of the year whose movements are lost, each kind read under
+// its header file's lock; nothing of a kind with a save not yet settled.
+std::vector<LostMovement> FindAllLostMovements(const MovementTraces& movements) {
+    std::vector<LostMovement> lost;
+    for (const KindFiles& k : kKinds) {
+        RecordFile head;
+        if (!OpenExisting(head, DocPath(k.head), kDocLength, RecordFile::Access::Shared) ||
+            head.length() % kDocLength != 0)
+            continue;
+        RecordFileLock lock(head);
+        if (HasUnsettledSave(DocPath(k.head))) continue;
+        FindLostMovements(k, head, ReadHeads(head, k.paymentLines).heads, movements, lost);
+    }
+    return lost;
+}
+
+QString LostMovementList(const std::vector<LostMovement>& lost) {
+    QStringList text;
+    for (const LostMovement& d : lost) text << QString::number(d.head.number);
+    return text.join(QStringLiteral(", "));
+}
+
+// The repair of a movements file that lost its last records: the movements
+// of the documents' lines are made again from the lines, as their saves made
+// them, where the lost records were (records of zero bytes) and after them;
+// lost records left over become blank movements, which no reader takes.
+void RepairLostMovements() {
+    const QString path = DocPath("tna");
+    ClearRecordFileDamage(HostPath(path));
+    RecordFile tna;
+    tna.open(path, kTnaLength, RecordFile::Access::Shared);
+    RecordFileLock lock(tna);
+    const MovementTraces movements = TraceMovements();
+    const std::vector<LostMovement> lost = FindAllLostMovements(movements);
+    // The rebuilt movements are made from the movement variables of issuing,
+    // as the saver makes them; those of the window are put back after.
+    KeptValues kept(gMismachKind, gNextMismachNumber, gDocLakoach, gCurKod, gPratimCode, gTnuaKoteretPm,
+                    gTnuaText, gSchoomLeloMam, gSchoomKollelMam, gTnuaMismachNifra, gTnuaMisparLk,
+                    gRecMismachLine, gTnuaMisparCheck, gTnuaMisparBank, gTnuaMisparSnif, gTnuaMisparHeshbon,
+                    gTnuaSoogTashlum, gTnuaPeraon);
+    std::int32_t at = movements.records;
+    for (const LostMovement& doc : lost)
+        for (const RecMismachLine& line : doc.lines) tna.write(++at, LineMovement(doc, line));
+    const QByteArray blank = BlankMovement();
+    for (; at < movements.records + movements.zeroed; ) tna.write(++at, static_cast<const void*>(blank.constData()));
+    tna.sync();
+}
+
+std::optional<YearFileDamage> LostMovementsDamage(const MovementTraces& movements) {
+    const std::vector<LostMovement> lost = FindAllLostMovements(movements);
+    if (lost.empty() && movements.zeroed == 0) return std::nullopt;
+    YearFileDamage d;
+    d.path = DocPath("tna");
+    const QString docs = LostMovementList(lost);
+    if (lost.empty()) {
+        d.reason = QString::number(movements.zeroed) + QStringLiteral(" הרשומות האחרונות בו ריקות מכל תוכן (אפסים)");
+        d.repair = QStringLiteral("הרשומות הריקות יהיו תנועות ריקות, שדבר אינו קורא אותן");
+    } else {
+        d.reason = QStringLiteral("אבדו בו הרשומות האחרונות: חסרות בו תנועות של המסמכים ") + docs +
+                   QStringLiteral(", שהכותרות והשורות שלהם קיימות, והם לא יגיעו ליומן");
+        d.repair = QStringLiteral("התנועות של המסמכים ") + docs +
+                   QStringLiteral(" ייבנו מחדש מתוך שורותיהם (הלקוח, הקוד, הפרטים, הסכום, ובתאריך המסמך),") +
+                   QStringLiteral(" כדי שיועברו ליומן; יש לבדוק אותן מול העתקי המסמכים");
+    }
+    d.fix = RepairLostMovements;
     return d;
 }
 
@@ -476,7 +810,17 @@ void CheckKind(const KindFiles& k, std::int32_t first, const MovementTraces& mov
     const bool whole = !head.isOpen() || head.length() % kDocLength == 0;
     const std::int32_t count = head.isOpen() ? RecordCount(head.length(), kDocLength) : 0;
     if (first > 0 && whole)
-        if (auto d = ShortHeadDamage(k, first, count, unsettled, movements)) found.push_back(*d);
+        if (auto d = ShortHeadDamage(k, first, count, unsettled, movements)) {
+            // Headers are not made from garbled lines: their first lines and
+            // customers would be the damage's.
+            if (d->fix && (LinesGarbled(DocPath(k.line), k.paymentLines) ||
+                           (k.partLine && LinesGarbled(DocPath(k.partLine), true)))) {
+                d->fix = {};
+                d->repair = QStringLiteral("לא ניתן לתקן את הקבצים בתוכנה, כי קובץ השורות פגום;") +
+                            QStringLiteral(" יש לשחזר אותם מגיבוי (גיבוי ושיחזור בכווץ)");
+            }
+            found.push_back(*d);
+        }
     if (!head.isOpen() || !whole) return;
 
     HeadPass pass = ReadHeads(head, k.paymentLines);
@@ -484,21 +828,13 @@ void CheckKind(const KindFiles& k, std::int32_t first, const MovementTraces& mov
     // The lines of documents with lines each leave a movement when they
     // carry an amount; payment lines are counted by their headers only.
     const int movementKind = k.paymentLines ? 0 : k.kind;
-    RecordFile lines;
-    if (OpenExisting(lines, DocPath(k.line), kDocLength) && lines.length() % kDocLength == 0)
-        if (auto d = LostLinesDamage(headPath, DocPath(k.line), k.paymentLines, movementKind,
-                                     FindLostLines(pass.heads, lines, k.paymentLines,
-                                                   MovementsOf(movements, movementKind))))
-            found.push_back(*d);
+    CheckLines(headPath, DocPath(k.line), k.paymentLines, movementKind, pass.heads, movements, found);
     if (!k.partHead) return;
-    RecordFile partHead, partLines;
+    RecordFile partHead;
     if (!OpenExisting(partHead, DocPath(k.partHead), kDocLength) || partHead.length() % kDocLength != 0) return;
     HeadPass part = ReadHeads(partHead, true);
     if (part.faults.count > 0) found.push_back(GarbledRecordsDamage(DocPath(k.partHead), part.faults));
-    if (OpenExisting(partLines, DocPath(k.partLine), kDocLength) && partLines.length() % kDocLength == 0)
-        if (auto d = LostLinesDamage(DocPath(k.partHead), DocPath(k.partLine), true, 0,
-                                     FindLostLines(part.heads, partLines, true, MovementsOf(movements, 0))))
-            found.push_back(*d);
+    CheckLines(DocPath(k.partHead), DocPath(k.partLine), true, 0, part.heads, movements, found);
 }
 
 } // namespace
@@ -506,23 +842,47 @@ void CheckKind(const KindFiles& k, std::int32_t first, const MovementTraces& mov
 std::vector<YearFileDamage> FindDocumentFileDamage() {
     std::vector<YearFileDamage> found;
     if (gMismachPath.isEmpty()) return found;
-    auto cut = [&found](const QString& path, int length) {
-        if (auto d = CutInsideRecordDamage(path, length)) found.push_back(*d);
+    auto cut = [&found](const QString& path, int length, CutRecordFiller fill) {
+        if (auto d = CutInsideRecordDamage(path, length, std::move(fill))) found.push_back(*d);
     };
-    cut(DocPath("hms"), kHmsLength);
-    cut(DocPath("tna"), kTnaLength);
-    cut(gIndPath + QStringLiteral("ktl"), kKtlLength);
+    cut(DocPath("hms"), kHmsLength, BlankFiller(BlankRecord<RecHms>(&RecHms::firstNumber)));
+    // A movement cut before its last fields names no document whole: it
+    // becomes a blank movement, and the movements lost in it are made again.
+    cut(DocPath("tna"), kTnaLength, [](char* record, int kept, std::int32_t) {
+        const QByteArray blank = BlankMovement();
+        const int from = kept < int(offsetof(RecTna, blank150)) ? 0 : kept;
+        std::memcpy(record + from, blank.constData() + from, std::size_t(kTnaLength - from));
+    });
+    for (YearFileDamage& d : found)
+        if (d.path == DocPath("tna")) {
+            d.fix = [complete = d.fix] {
+                complete();
+                RepairLostMovements();
+            };
+            d.repair = QStringLiteral("הרשומה האחרונה תהיה תנועה ריקה, שדבר אינו קורא אותה, ותנועות המסמכים") +
+                       QStringLiteral(" שאבדו בה ייבנו מחדש מתוך שורותיהם");
+        }
+    cut(gIndPath + QStringLiteral("ktl"), kKtlLength,
+        BlankFiller(BlankRecord<RecKtl>(&RecKtl::incomeCode, &RecKtl::pratimCode, &RecKtl::amount)));
+    RecordFile kindSettings;
+    const bool haveSettings = OpenExisting(kindSettings, DocPath("hms"), kHmsLength);
     for (const KindFiles& k : kKinds) {
-        cut(DocPath(k.head), kDocLength);
-        cut(DocPath(k.line), kDocLength);
+        RecHms s{};
+        if (haveSettings && kindSettings.length() >= std::int64_t(k.kind) * kHmsLength) kindSettings.read(k.kind, s);
+        cut(DocPath(k.head), kDocLength, HeadFiller(s.firstNumber, k.paymentLines));
+        cut(DocPath(k.line), kDocLength, BlankFiller(BlankLine(k.paymentLines)));
         if (k.partHead) {
-            cut(DocPath(k.partHead), kDocLength);
-            cut(DocPath(k.partLine), kDocLength);
+            cut(DocPath(k.partHead), kDocLength, HeadFiller(0, true));
+            cut(DocPath(k.partLine), kDocLength, BlankFiller(BlankLine(true)));
         }
     }
     const MovementTraces movements = TraceMovements();
-    if (movements.faults.count > 0 && QFileInfo(HostPath(DocPath("tna"))).size() % kTnaLength == 0)
-        found.push_back(GarbledRecordsDamage(DocPath("tna"), movements.faults));
+    if (QFileInfo(HostPath(DocPath("tna"))).size() % kTnaLength == 0) {
+        if (movements.faults.count > 0)
+            found.push_back(GarbledRecordsDamage(DocPath("tna"), movements.faults));
+        else if (auto d = LostMovementsDamage(movements))
+            found.push_back(*d);
+    }
     RecordFile hms;
     const bool settings = OpenExisting(hms, DocPath("hms"), kHmsLength);
     for (const KindFiles& k : kKinds) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -162,7 +163,7 @@ void MarkRecordFileDamaged(const QString& hostPath, const QString& reason) { dam
 void ClearRecordFileDamage(const QString& hostPath) { damagedFiles().remove(hostPath); }
 QString RecordFileDamage(const QString& hostPath) { return damagedFiles().value(hostPath); }
 
-void CompleteCutRecord(const QString& path, int recordLength) {
+void CompleteCutRecord(const QString& path, int recordLength, const CutRecordFiller& fill) {
     const QString host = HostPath(path);
     const int fd = OpenDataFile(path, host, O_RDWR);
     if (fd == kLinkRefused) throw FileError(kErrBadRecordLength, path);
@@ -170,14 +171,26 @@ void CompleteCutRecord(const QString& path, int recordLength) {
     struct stat st {};
     int err = ::fstat(fd, &st) == 0 ? 0 : errno;
     if (err == 0 && recordLength > 0 && st.st_size % recordLength != 0) {
-        const off_t whole = off_t((st.st_size / recordLength + 1) * recordLength);
-        if (::ftruncate(fd, whole) != 0 || ::fsync(fd) != 0) err = errno;
+        const off_t at = off_t(st.st_size / recordLength * recordLength);
+        const int kept = int(st.st_size - at);
+        std::vector<char> record(std::size_t(recordLength), '\0');
+        const ssize_t got = ::pread(fd, record.data(), std::size_t(kept), at);
+        if (got != kept) err = got < 0 ? errno : EIO;
+        if (err == 0 && fill) fill(record.data(), kept, std::int32_t(at / recordLength + 1));
+        // The whole record is written again: the filler may take back bytes
+        // of the cut that make no sound record.
+        for (std::size_t done = 0; err == 0 && done < record.size();) {
+            const ssize_t n = ::pwrite(fd, record.data() + done, record.size() - done, at + off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) err = n < 0 ? errno : EIO;
+            else done += std::size_t(n);
+        }
+        if (err == 0 && ::fsync(fd) != 0) err = errno;
     }
     ::close(fd);
     if (err != 0) throw FileError(FileErrorFromErrno(err), path);
     ClearRecordFileDamage(host);
 }
-
 
 std::int32_t RecordFile::count() const {
     const std::int32_t n = RecordCount(length(), recLen_);

@@ -145,6 +145,18 @@ void WriteMark(int markRecord, std::int32_t mark, char kind = kRunNone, bool rec
     });
 }
 
+} // namespace
+
+bool IsChainRunNote(int record, const char* from568) {
+    if (record != SideOf(ChainKind::Customers).markRecord && record != SideOf(ChainKind::Accounts).markRecord)
+        return false;
+    const char kind = from568[0];
+    return (kind == kRunBalances || kind == kRunLawyerBalances || kind == kRunKeepBalances) &&
+           (from568[1] == '1' || from568[1] == ' ');
+}
+
+namespace {
+
 // Progress of one bar, advanced at most about a thousand times a run.
 class Ticker {
 public:

@@ -96,6 +96,12 @@ struct ChainRunStats {
 // gKltCount themselves.
 ChainRunStats RunChains(const ChainOptions& options);
 
+// What a run may leave in the blank bytes of month record `record` (2 or 3,
+// the mark records), from offset 568 on: the kind of run under way and its
+// "1", as a run interrupted in the middle leaves them. False for any other
+// record, and for anything else there.
+bool IsChainRunNote(int record, const char* from568);
+
 // The customer chains' progress mark as RecalcItrotLK found it (0 after a
 // rebuild from scratch); the customer cards read it.
 extern std::int32_t gLkhChainedUpTo;

@@ -11,6 +11,7 @@
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/cp1255.h"
+#include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
@@ -37,22 +38,13 @@ QStringList& Marked() {
     return marked;
 }
 
-// The shared record files of the year and their record lengths.
-struct SharedFile {
-    const char* ext;
-    int recordLength;
-};
-constexpr SharedFile kSharedFiles[] = {
-    {"klt", 256}, {"ind", 1024}, {"lkh", 2048}, {"mam", 1024}, {"klk", 512}, {"nbs", 512}, {"hkz", 384},
-};
-
 const QString kBadText = QStringLiteral("טקסט שאינו טקסט");
 const QString kBadLink = QStringLiteral("קישור לרשומה שאינה קיימת");
 
 QString JournalFault(const char* bytes, std::int32_t records) {
     const RecKlt r = RecordAt<RecKlt>(bytes);
     if (!IsDateOrBlank(r.date.bytes)) return kNotADate;
-    // (Zero bytes stand where a record cut short was filled up by its repair.)
+    // (Zero bytes stand where a record cut short was once filled up with them.)
     if (r.chodesh < 0 || r.chodesh > 12) return QStringLiteral("חודש קליטה מחוץ לתחום");
     if (!IsAmount(r.schoomkollelmam) || !IsAmount(r.schoommam)) return kNotAnAmount;
     if (r.dbcr.bytes[0] != 0 && !IsSideOrBlank(r.dbcr.bytes[0])) return kBadSide;
@@ -86,17 +78,26 @@ QString CustomerFault(const char* bytes, std::int32_t journalRecords) {
     return {};
 }
 
-// A month record: numbers, then blanks (as every month record is made).
-QString MonthFault(const char* bytes) {
-    for (int i = kMamNumbersBytes; i < int(sizeof(RecMam)); ++i)
+// A month record: numbers, then blanks (as every month record is made),
+// but for what a chain run notes in its mark record while it runs.
+QString MonthFault(const char* bytes, std::int32_t record) {
+    const int from = IsChainRunNote(record, bytes + kMamNumbersBytes) ? kMamNumbersBytes + 2 : kMamNumbersBytes;
+    for (int i = from; i < int(sizeof(RecMam)); ++i)
         if (bytes[i] != ' ') return QStringLiteral("תוכן שאינו של רשומת חודש");
     return {};
 }
 
+QByteArray BlankMonthRecord() {
+    RecMam blank{};
+    blank.filler.clear();
+    return QByteArray(reinterpret_cast<const char*>(&blank), qsizetype(sizeof blank));
+}
+
+
 // The faults of records first..last of a file that is whole; nothing when
 // it is missing, empty or cut (a cut file is named for that).
 std::optional<YearFileDamage> CheckRecords(const QString& path, int recordLength, std::int32_t tail,
-                                           const std::function<QString(const char*)>& fault) {
+                                           const RecordFault& fault) {
     RecordFile f;
     if (HostPath(path).isEmpty() || f.tryOpen(path, recordLength, RecordFile::Access::ReadOnly) != 0) return std::nullopt;
     const std::int64_t length = f.length();
@@ -104,7 +105,7 @@ std::optional<YearFileDamage> CheckRecords(const QString& path, int recordLength
     const std::int32_t records = std::int32_t(length / recordLength);
     RecordFaults faults;
     RecordScanner scan(f, std::max<std::int32_t>(1, records - tail + 1), records);
-    while (const char* rec = scan.next()) faults.add(scan.number(), fault(rec));
+    while (const char* rec = scan.next()) faults.add(scan.number(), fault(rec, scan.number()));
     if (faults.count == 0) return std::nullopt;
     return GarbledRecordsDamage(path, faults);
 }
@@ -114,27 +115,68 @@ std::int32_t WholeRecordsOf(const QString& path, int recordLength) {
     return host.isEmpty() ? 0 : std::int32_t(QFileInfo(host).size() / recordLength);
 }
 
+std::int32_t JournalRecords() { return WholeRecordsOf(gIndPath + QStringLiteral("klt"), int(sizeof(RecKlt))); }
+
+QByteArray BlankWithholdingRecord() {
+    return BlankRecord<RecKlk>(&RecKlk::lakoach, &RecKlk::bank, &RecKlk::branch, &RecKlk::month, &RecKlk::gross,
+                               &RecKlk::tax, &RecKlk::vat, &RecKlk::ownNumber);
+}
+
+// The shared record files of the year: their record lengths, what a blank
+// record of each holds, and the check of their records' contents (none for
+// the files the opening does not read).
+struct SharedFile {
+    const char* ext;
+    int recordLength;
+    QByteArray (*blank)();
+    RecordFault fault;
+};
+const std::vector<SharedFile>& SharedFiles() {
+    static const std::vector<SharedFile> files = {
+        {"klt", int(sizeof(RecKlt)),
+         [] {
+             return BlankRecord<RecKlt>(&RecKlt::soogmismach, &RecKlt::misparlk, &RecKlt::schoomkollelmam,
+                                        &RecKlt::schoommam, &RecKlt::chodesh, &RecKlt::misparindex, &RecKlt::nextInd,
+                                        &RecKlt::zero75, &RecKlt::nextLkh, &RecKlt::chequeBank,
+                                        &RecKlt::chequeBranch);
+         },
+         // The record cut is the journal's last: its links go no further.
+         [](const char* r, std::int32_t n) { return JournalFault(r, std::max(n, JournalRecords())); }},
+        {"ind", int(sizeof(RecInd)),
+         [] {
+             // Of the type "0", which the check takes for an account too.
+             QByteArray b = BlankRecord<RecInd>(&RecInd::vatRate, &RecInd::chainFirst, &RecInd::chainLast,
+                                                &RecInd::zero57, &RecInd::code6111, &RecInd::sums63,
+                                                &RecInd::sums159, &RecInd::sums255, &RecInd::counts351,
+                                                &RecInd::counts399, &RecInd::total447);
+             b[0] = '0';
+             return b;
+         },
+         [](const char* r, std::int32_t) { return IndexFault(r, JournalRecords()); }},
+        {"lkh", int(sizeof(RecLkh)),
+         [] {
+             const RecLkh r = NewLkhRecord();
+             return QByteArray(reinterpret_cast<const char*>(&r), qsizetype(sizeof r));
+         },
+         [](const char* r, std::int32_t) { return CustomerFault(r, JournalRecords()); }},
+        {"mam", int(sizeof(RecMam)), BlankMonthRecord, MonthFault},
+        {"klk", int(sizeof(RecKlk)), BlankWithholdingRecord, {}},
+        {"nbs", int(sizeof(RecKlk)), BlankWithholdingRecord, {}},
+        {"hkz", 384, [] { return QByteArray(384, ' '); }, {}},  // texts only
+    };
+    return files;
+}
+
 // The repair of a month file cut inside a record: the cut record is made
-// whole with what a new month record holds from the cut on (numbers 0,
-// then blanks), and the records a month file holds are added as new ones.
+// whole as a blank month record (numbers 0, then blanks), and the records a
+// month file holds are added as new ones.
 void CompleteMonthFile(const QString& path) {
-    ClearRecordFileDamage(HostPath(path));
+    CompleteCutRecord(path, int(sizeof(RecMam)), BlankFiller(BlankMonthRecord(), MonthFault));
     RecordFile f;
     f.open(path, int(sizeof(RecMam)), RecordFile::Access::Shared);
     RecordFileLock lock(f);
-    RecMam blank{};
-    blank.filler.clear();
-    const char* fresh = reinterpret_cast<const char*>(&blank);
-    const std::int64_t length = f.length();
-    const std::int32_t cut = std::int32_t(length / std::int64_t(sizeof(RecMam))) + 1;
-    const int kept = int(length % std::int64_t(sizeof(RecMam)));
-    if (kept != 0) {
-        char rec[sizeof(RecMam)];
-        f.read(cut, rec);
-        std::memcpy(rec + kept, fresh + kept, sizeof rec - std::size_t(kept));
-        f.write(cut, rec);
-    }
-    for (std::int32_t n = f.count() + 1; n <= kMamRecords; ++n) f.write(n, blank);
+    const QByteArray blank = BlankMonthRecord();
+    for (std::int32_t n = f.count() + 1; n <= kMamRecords; ++n) f.write(n, static_cast<const void*>(blank.constData()));
     f.sync();
 }
 
@@ -178,7 +220,25 @@ YearFileDamage GarbledRecordsDamage(const QString& path, const RecordFaults& fau
     return d;
 }
 
-std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int recordLength) {
+CutRecordFiller BlankFiller(std::function<QByteArray(std::int32_t)> blankOf, RecordFault fault) {
+    return [blankOf = std::move(blankOf), fault = std::move(fault)](char* record, int kept, std::int32_t number) {
+        const QByteArray blank = blankOf(number);
+        const int length = int(blank.size());
+        int from = std::min(kept, length);
+        for (;;) {
+            std::memcpy(record + from, blank.constData() + from, std::size_t(length - from));
+            if (from == 0 || !fault || fault(record, number).isEmpty()) return;
+            const bool zero = blank[from - 1] == '\0';
+            while (from > 0 && (blank[from - 1] == '\0') == zero) --from;
+        }
+    };
+}
+
+CutRecordFiller BlankFiller(const QByteArray& blank, RecordFault fault) {
+    return BlankFiller([blank](std::int32_t) { return blank; }, std::move(fault));
+}
+
+std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int recordLength, CutRecordFiller fill) {
     const QString host = HostPath(path);
     const QFileInfo info(host);
     if (host.isEmpty() || !info.isFile() || recordLength <= 0 || info.size() % recordLength == 0) return std::nullopt;
@@ -187,8 +247,8 @@ std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int rec
     d.path = path;
     d.reason = QStringLiteral("אורך הקובץ אינו מספר שלם של רשומות: הרשומה האחרונה (מספר ") + QString::number(last) +
                QStringLiteral(") נקטעה");
-    d.repair = QStringLiteral("הרשומה האחרונה תושלם באפסים: דבר ממה שנשמר בה לא יאבד, ומספרה לא יינתן שוב");
-    d.fix = [path, recordLength] { CompleteCutRecord(path, recordLength); };
+    d.repair = QStringLiteral("הרשומה האחרונה תושלם כרשומה ריקה: השדות שנשמרו בה במלואם לא יאבדו, ומספרה לא יינתן שוב");
+    d.fix = [path, recordLength, fill = std::move(fill)] { CompleteCutRecord(path, recordLength, fill); };
     return d;
 }
 
@@ -197,8 +257,9 @@ void SetYearFileDamageSource(std::function<std::vector<YearFileDamage>()> source
 std::vector<YearFileDamage> FindYearFileDamage() {
     std::vector<YearFileDamage> found;
     if (gIndPath.isEmpty()) return found;
-    for (const SharedFile& f : kSharedFiles)
-        if (auto d = CutInsideRecordDamage(gIndPath + QLatin1String(f.ext), f.recordLength)) found.push_back(*d);
+    for (const SharedFile& f : SharedFiles())
+        if (auto d = CutInsideRecordDamage(gIndPath + QLatin1String(f.ext), f.recordLength, BlankFiller(f.blank(), f.fault)))
+            found.push_back(*d);
     // A month file cut inside a record is made whole as a month file.
     for (YearFileDamage& d : found)
         if (d.path == gIndPath + QStringLiteral("mam")) d.fix = [path = d.path] { CompleteMonthFile(path); };
@@ -211,11 +272,11 @@ std::vector<YearFileDamage> FindYearFileDamage() {
         if (d) found.push_back(std::move(*d));
     };
     check(CheckRecords(klt, int(sizeof(RecKlt)), kJournalTail,
-                       [journal](const char* r) { return JournalFault(r, journal); }));
+                       [journal](const char* r, std::int32_t) { return JournalFault(r, journal); }));
     check(CheckRecords(gIndPath + QStringLiteral("ind"), int(sizeof(RecInd)), kIndexTail,
-                       [journal](const char* r) { return IndexFault(r, journal); }));
+                       [journal](const char* r, std::int32_t) { return IndexFault(r, journal); }));
     check(CheckRecords(gIndPath + QStringLiteral("lkh"), int(sizeof(RecLkh)), kCustomerTail,
-                       [journal](const char* r) { return CustomerFault(r, journal); }));
+                       [journal](const char* r, std::int32_t) { return CustomerFault(r, journal); }));
     check(CheckRecords(gIndPath + QStringLiteral("mam"), int(sizeof(RecMam)), kMamRecords, MonthFault));
     if (Source())
         for (YearFileDamage& d : Source()()) found.push_back(std::move(d));

@@ -7,11 +7,15 @@
 // user, and nothing is written into it (platform/RecordFile.h) until the
 // service menu's repair of damaged files has mended it.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
+
+#include "platform/RecordFileDamage.h"
 
 namespace kem {
 
@@ -23,10 +27,37 @@ struct YearFileDamage {
                                  // only a restore from a backup mends it.
 };
 
-// A file of the year cut inside a record: its repair fills the last record up
-// with zero bytes, so that nothing that was written is lost and the record's
-// number is never given again. Nothing when the file is whole or missing.
-std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int recordLength);
+// A blank record of R: every byte a blank but those of the numbers given,
+// which are 0 (as the program makes a new record before it fills it).
+template <class R, class... F> QByteArray BlankRecord(F R::*... numbers) {
+    R r;
+    std::memset(static_cast<void*>(&r), ' ', sizeof r);
+    const auto zero = [&r](std::size_t offset, std::size_t width) {
+        std::memset(reinterpret_cast<char*>(&r) + offset, 0, width);
+    };
+    const char* base = reinterpret_cast<const char*>(&r);
+    (zero(std::size_t(&reinterpret_cast<const char&>(r.*numbers) - base), sizeof(F)), ...);
+    return QByteArray(reinterpret_cast<const char*>(&r), qsizetype(sizeof r));
+}
+
+// What a record of a file holds wrong (empty when nothing); `number` is the
+// record's number.
+using RecordFault = std::function<QString(const char* record, std::int32_t number)>;
+
+// The filler of a record cut short in a file whose blank record numbered n
+// is blankOf(n): what was written is kept and the rest is the blank's. When
+// the record so made holds what `fault` rejects (a date cut in the middle),
+// the field the cut lay in is the blank's as well, and so on back (a field
+// being a run of the blank's text bytes, or of its zero bytes), until the
+// record holds what it must.
+CutRecordFiller BlankFiller(std::function<QByteArray(std::int32_t)> blankOf, RecordFault fault = {});
+CutRecordFiller BlankFiller(const QByteArray& blank, RecordFault fault = {});
+
+// A file of the year cut inside a record: its repair makes the last record
+// whole with `fill`, so that nothing whole that was written is lost and the
+// record's number is never given again. Nothing when the file is whole or
+// missing.
+std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int recordLength, CutRecordFiller fill);
 
 // What a record of the year's files must hold, read from its stored bytes:
 // a date field "ddmmyyyy" that is a date (years 1900 to 2099) or blanks; an

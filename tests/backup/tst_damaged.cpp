@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -17,14 +18,22 @@
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
+#include "issuing/mdlShmor.h"
+#include "issuing/mdlTnua.h"
 #include "issuing/records.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
+#include "platform/RecordUpdate.h"
+#include "shared/chains.h"
 #include "shared/globals.h"
+#include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
+#include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
 #include "support/TikTestSupport.h"
@@ -111,6 +120,254 @@ protected:
         write("tna", movements);
     }
 
+    // A year whose files hold what the program writes, made by hand.
+    void handMadeYear(std::int32_t last) {
+        issue(last);
+        QByteArray journal;
+        for (int i = 1; i <= 3; ++i) {
+            RecKlt k{};
+            k.date.set(QStringLiteral("15032025"));
+            k.soogmam.set(QStringLiteral("0"));
+            k.pratim.set(QStringLiteral("שכר טרחה"));
+            k.dbcr.set(QString(kMarkCredit));
+            k.schoomkollelmam = 117 * i;
+            k.schoommam = 17 * i;
+            k.chodesh = 3;
+            k.misparindex = 1;
+            k.misparlk = 1;
+            journal += Bytes(k);
+        }
+        book.write(QStringLiteral("klt"), journal);
+        RecInd income{};
+        income.type.set(QStringLiteral("1"));
+        income.key.set(QStringLiteral("100"));
+        income.name.set(QStringLiteral("הכנסות"));
+        income.percent.clear();
+        income.vatRate = 17;
+        income.advancesFlag.set(QStringLiteral("1"));
+        income.reportGroup.set(QStringLiteral("1"));
+        income.filler.clear();
+        book.write(QStringLiteral("ind"), Bytes(income) + Bytes(income));
+        RecLkh customer = NewLkhRecord();
+        customer.code.set(QStringLiteral("1"));
+        customer.name.set(QStringLiteral("כהן"));
+        book.write(QStringLiteral("lkh"), Bytes(customer) + Bytes(customer));
+        OpenFileMam();
+        gMamFile.close();
+    }
+
+    // A year as the program's own runs leave it: the year opening carries
+    // last year's index, customers and balances into it and makes its month
+    // file, the saver issues invoices 4001..last of two lines each, every
+    // movement is made permanent and the chains are built with their
+    // balances.
+    void programYear(std::int32_t last) {
+        {
+            RecordFile ind, lkh, klt;
+            ind.open(gIndPathPrev + QStringLiteral("ind"), int(sizeof(RecInd)));
+            gRecInd = RecInd{};
+            gRecInd.type.set(QStringLiteral("1"));
+            gRecInd.key.set(QStringLiteral("100"));
+            gRecInd.name.set(QStringLiteral("הכנסות"));
+            gRecInd.percent.clear();
+            gRecInd.vatRate = 17;
+            gRecInd.advancesFlag.set(QStringLiteral("1"));
+            gRecInd.filler.clear();
+            InitIndexRecord();
+            ind.append(gRecInd);
+            lkh.open(gIndPathPrev + QStringLiteral("lkh"), int(sizeof(RecLkh)));
+            for (int c = 1; c <= 3; ++c) {
+                RecLkh r = NewLkhRecord();
+                r.code.set(QString::number(c));
+                r.name.set(QStringLiteral("לקוח %1").arg(c));
+                lkh.append(r);
+            }
+            klt.open(gIndPathPrev + QStringLiteral("klt"), int(sizeof(RecKlt)));
+            for (int c = 1; c <= 3; ++c) {
+                RecKlt k{};
+                k.date.set(QStringLiteral("01062024"));
+                k.soogmam.set(QStringLiteral("0"));
+                k.pratim.set(QStringLiteral("שכר טרחה"));
+                k.dbcr.set(QString(kMarkDebit));
+                k.misparlk = std::int16_t(c);
+                k.schoomkollelmam = 1000.0 * c;
+                k.chodesh = 6;
+                k.misparindex = 1;
+                k.misparHakzaa.fill('0');
+                k.filler.clear();
+                klt.append(k);
+            }
+        }
+        CopyIndexAndConvertVat();
+        CopyCustomerIndex();
+        CarryBalances();
+        OpenFileMam();
+        OpenFileKlt();
+        OpenFileLkh();
+
+        RecordFile kdd;
+        kdd.open(gMismachPath + QStringLiteral("kdd"), 1024);
+        for (int c = 1; c <= kIncomeCodeCount; ++c) {
+            RecKdd r;
+            std::memset(static_cast<void*>(&r), ' ', sizeof r);
+            r.vatFlag.set(c == 5 ? QStringLiteral("1") : QStringLiteral("0"));
+            if (c == 5) {
+                r.name.set(QStringLiteral("הכנסות"));
+                r.indKey.set(QStringLiteral("100"));
+                r.shortDetails.set(QStringLiteral("שירות"));
+            }
+            kdd.write(c, r);
+        }
+        kdd.close();
+        gToday = QStringLiteral("15032025");
+        OpenFileTna();
+        for (std::int32_t n = kFirst; n <= last; ++n) {
+            OpenMismachHesh();
+            DocumentHead head;
+            head.customer = 1 + n % 3;
+            head.forText1 = QStringLiteral("שירות");
+            DocumentLine line;
+            line.incomeCode = 5;
+            line.pratimCode = 1;
+            line.pratimTitle = QStringLiteral("שירות");
+            line.details = QStringLiteral("שעות עבודה");
+            line.sumNet = 100;
+            line.sumGross = 117;
+            DocumentLine second = line;
+            second.sumNet = 50;
+            second.sumGross = 58.5;
+            EXPECT_EQ(SaveLinesDocument(head, {line, second}), n);
+        }
+        CloseMismachFiles();
+        OpenFileKlt();
+        RecMam first{};
+        UpdateRecord(gMamFile, 1, first, [](RecMam& r) { r.special44() = gKltCount + 1; });
+        for (ChainKind kind : {ChainKind::Customers, ChainKind::Accounts}) {
+            ChainOptions o;
+            o.kind = kind;
+            o.fromScratch = true;
+            o.storeBalances = true;
+            RunChains(o);
+        }
+        gMamFile.close();
+        gKltFile.close();
+        gLkhFile.close();
+        gIndFile.close();
+    }
+
+    // The year's files of whole length, each with one record garbled
+    // (random bytes, 0xFF, zeros), the last one or the one before it:
+    // named, written into by nothing, and mended only from a backup.
+    void expectGarbledFilesNamed() {
+        ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+
+        const struct {
+            QString path;
+            int recordLength;
+        } files[] = {
+            {gIndPath + QStringLiteral("klt"), 256},      {gIndPath + QStringLiteral("ind"), 1024},
+            {gIndPath + QStringLiteral("lkh"), 2048},     {gIndPath + QStringLiteral("mam"), 1024},
+            {gMismachPath + QStringLiteral("mr1"), 1024}, {gMismachPath + QStringLiteral("mm1"), 1024},
+            {gMismachPath + QStringLiteral("tna"), 512},
+        };
+        QRandomGenerator random(77);
+        for (const auto& f : files) {
+            const QByteArray sound = book.drive().readFile(f.path);
+            const int records = int(sound.size() / f.recordLength);
+            for (const int fromEnd : {1, 2}) {
+                for (const char* garbage : {"random", "0xFF", "zeros"}) {
+                    // Zeros at the end of the movements are records it lost.
+                    if (fromEnd == 1 && std::strcmp(garbage, "zeros") == 0 && f.path.endsWith(QStringLiteral("tna")))
+                        continue;
+                    if (fromEnd > records) continue;
+                    SCOPED_TRACE(f.path.toStdString() + " " + garbage + " " + std::to_string(fromEnd));
+                    QByteArray bad(f.recordLength, '\0');
+                    if (std::strcmp(garbage, "random") == 0)
+                        for (char& b : bad) b = char(random.bounded(256));
+                    else if (std::strcmp(garbage, "0xFF") == 0)
+                        bad.fill(char(0xFF));
+                    QByteArray garbled = sound;
+                    garbled.replace((records - fromEnd) * f.recordLength, f.recordLength, bad);
+                    book.drive().writeFile(f.path, garbled);
+                    ui.shown.clear();
+                    EXPECT_FALSE(CheckYearFiles());
+                    EXPECT_TRUE(ui.lastText().contains(f.path + QStringLiteral(" - "))) << ui.lastText().toStdString();
+                    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אינו תקין")) ||
+                                ui.lastText().contains(QStringLiteral("אינן תקינות")))
+                        << ui.lastText().toStdString();
+                    // Nothing more is written into it.
+                    RecordFile file;
+                    file.open(f.path, f.recordLength, RecordFile::Access::Shared);
+                    EXPECT_THROW(file.write(1, sound.constData()), FileError);
+                    file.close();
+                    // Only a backup mends it; the service entry says so and
+                    // writes nothing.
+                    ui.shown.clear();
+                    BdikatKvatzimPgumim();
+                    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("גיבוי ושיחזור בכווץ"))) << ui.lastText().toStdString();
+                    EXPECT_FALSE(ui.lastText().contains(QStringLiteral("האם לתקן"))) << ui.lastText().toStdString();
+                    EXPECT_EQ(book.drive().readFile(f.path), garbled);
+                    book.drive().writeFile(f.path, sound);
+                    EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+                }
+            }
+        }
+    }
+
+    // The movements of invoices 4001..4010 (two each, the last ones of
+    // the file) lose their last records.
+    void expectLostMovementsMadeAgain() {
+        const struct {
+            int lost;
+            bool zeroed;
+            QString documents;
+        } cases[] = {
+            {1, false, QStringLiteral("4010")},
+            {3, false, QStringLiteral("4009, 4010")},
+            {3, true, QStringLiteral("4009, 4010")},
+        };
+        const QByteArray sound = read("tna");
+        ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.lost) + (c.zeroed ? " zeroed" : " lost"));
+            const qsizetype keep = sound.size() - c.lost * 512;
+            QByteArray left = sound.left(keep);
+            if (c.zeroed) left += QByteArray(c.lost * 512, '\0');
+            write("tna", left);
+            ui.shown.clear();
+            EXPECT_FALSE(CheckYearFiles());
+            EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("tna"))) << ui.lastText().toStdString();
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("המסמכים ") + c.documents)) << ui.lastText().toStdString();
+            OpenFileTna();
+            RecTna m{};
+            EXPECT_THROW(gTnaFile.append(m), FileError);
+            gTnaFile.close();
+
+            ui.answer(kMsgYes);
+            BdikatKvatzimPgumim();
+            EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+            const QByteArray repaired = read("tna");
+            ASSERT_EQ(repaired.size(), sound.size());
+            EXPECT_EQ(repaired.left(keep), sound.left(keep));
+            for (qsizetype at = keep; at < sound.size(); at += 512) {
+                RecTna was{}, now{};
+                std::memcpy(&was, sound.constData() + at, sizeof was);
+                std::memcpy(&now, repaired.constData() + at, sizeof now);
+                EXPECT_EQ(now.SourceKind, was.SourceKind);
+                EXPECT_EQ(now.DocNumber.str(), was.DocNumber.str());
+                EXPECT_EQ(now.Customer, was.Customer);
+                EXPECT_EQ(now.Amount, was.Amount);
+                EXPECT_EQ(now.AmountNet, was.AmountNet);
+                EXPECT_EQ(now.IncomeCode, was.IncomeCode);
+                EXPECT_EQ(now.DebitCredit.str(), was.DebitCredit.str());
+                EXPECT_EQ(now.Transferred.str(), QStringLiteral("0")) << "it reaches the journal";
+            }
+            ui.shown.clear();
+            EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+            write("tna", sound);
+        }
+    }
+
     // A new header written as a save writes it: refused with the file's
     // damage, or written.
     bool headerWriteRefused() {
@@ -154,77 +411,13 @@ TEST_F(DamagedFiles, AMonthFileCutBelowHalfARecordIsNamedNotMadeAgain) {
 }
 
 TEST_F(DamagedFiles, FilesOfWholeLengthWithGarbledContentsAreNamed) {
-    // A year whose files hold what the program writes.
-    issue(4010);
-    QByteArray journal;
-    for (int i = 1; i <= 3; ++i) {
-        RecKlt k{};
-        k.date.set(QStringLiteral("15032025"));
-        k.soogmam.set(QStringLiteral("0"));
-        k.pratim.set(QStringLiteral("שכר טרחה"));
-        k.dbcr.set(QString(kMarkCredit));
-        k.schoomkollelmam = 117 * i;
-        k.schoommam = 17 * i;
-        k.chodesh = 3;
-        k.misparindex = 1;
-        k.misparlk = 1;
-        journal += Bytes(k);
-    }
-    book.write(QStringLiteral("klt"), journal);
-    RecInd income{};
-    income.type.set(QStringLiteral("1"));
-    income.key.set(QStringLiteral("100"));
-    income.name.set(QStringLiteral("הכנסות"));
-    income.percent.clear();
-    income.vatRate = 17;
-    income.advancesFlag.set(QStringLiteral("1"));
-    income.reportGroup.set(QStringLiteral("1"));
-    income.filler.clear();
-    book.write(QStringLiteral("ind"), Bytes(income) + Bytes(income));
-    RecLkh customer = NewLkhRecord();
-    customer.code.set(QStringLiteral("1"));
-    customer.name.set(QStringLiteral("כהן"));
-    book.write(QStringLiteral("lkh"), Bytes(customer) + Bytes(customer));
-    OpenFileMam();
-    gMamFile.close();
-    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    handMadeYear(4010);
+    expectGarbledFilesNamed();
+}
 
-    const struct {
-        QString path;
-        int recordLength;
-    } files[] = {
-        {gIndPath + QStringLiteral("klt"), 256},    {gIndPath + QStringLiteral("ind"), 1024},
-        {gIndPath + QStringLiteral("lkh"), 2048},   {gIndPath + QStringLiteral("mam"), 1024},
-        {gMismachPath + QStringLiteral("mr1"), 1024}, {gMismachPath + QStringLiteral("tna"), 512},
-    };
-    QRandomGenerator random(77);
-    for (const auto& f : files) {
-        const QByteArray sound = book.drive().readFile(f.path);
-        for (const char* garbage : {"random", "0xFF", "zeros"}) {
-            SCOPED_TRACE(f.path.toStdString() + " " + garbage);
-            QByteArray last(f.recordLength, '\0');
-            if (std::strcmp(garbage, "random") == 0)
-                for (char& b : last) b = char(random.bounded(256));
-            else if (std::strcmp(garbage, "0xFF") == 0)
-                last.fill(char(0xFF));
-            book.drive().writeFile(f.path, sound.left(sound.size() - f.recordLength) + last);
-            ui.shown.clear();
-            EXPECT_FALSE(CheckYearFiles());
-            EXPECT_TRUE(ui.lastText().contains(f.path + QStringLiteral(" - "))) << ui.lastText().toStdString();
-            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אינו תקין"))) << ui.lastText().toStdString();
-            // Nothing more is written into it.
-            RecordFile file;
-            file.open(f.path, f.recordLength, RecordFile::Access::Shared);
-            EXPECT_THROW(file.write(1, sound.constData()), FileError);
-            file.close();
-            // Only a backup mends it; the service entry says so.
-            ui.shown.clear();
-            BdikatKvatzimPgumim();
-            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("גיבוי ושיחזור בכווץ"))) << ui.lastText().toStdString();
-            book.drive().writeFile(f.path, sound);
-            EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
-        }
-    }
+TEST_F(DamagedFiles, FilesOfAYearOfTheProgramsOwnRunsWithGarbledContentsAreNamed) {
+    programYear(4010);
+    expectGarbledFilesNamed();
 }
 
 TEST_F(DamagedFiles, AHeaderFileCutInsideItsLastRecordGivesNoIssuedNumberAgain) {
@@ -434,6 +627,214 @@ TEST_F(DamagedFiles, OldDocumentsWhoseLinesAnotherDocumentTookAreNamed) {
         std::memcpy(&own, repaired.constData() + r * 1024, sizeof own);
         EXPECT_EQ(own.Number, 4010);
     }
+}
+
+// Chain runs write the kind of run under way beside their mark: a run cut
+// off (a station killed in the middle of it, or one still running on
+// another station) leaves it there, and the year opens whole and lets the
+// next run redo it.
+TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
+    programYear(4003);
+    OpenFileKlt();
+    OpenFileMam();
+    OpenFileLkh();
+    OpenFileInd();
+    const auto markOf = [](int record) {
+        RecMam m{};
+        gMamFile.read(record, m);
+        return m.special44();
+    };
+    const std::int32_t chained[] = {markOf(2), markOf(3)};
+    ASSERT_GT(chained[1], 0);
+    struct Cut : ChainProgress {
+        void setVisible(bool) override {}
+        void setRange(int, std::int32_t, std::int32_t, std::int32_t) override {}
+        void setValue(int bar, std::int32_t) override {
+            if (bar == 2) throw std::runtime_error("killed");
+        }
+    } cut;
+    const struct {
+        ChainKind kind;
+        bool lawyer;
+        bool recordOne;
+        int record;
+    } runs[] = {
+        {ChainKind::Customers, false, false, 3},
+        {ChainKind::Customers, true, true, 3},
+        {ChainKind::Accounts, false, false, 2},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.record);
+        // Stale balances, so that the rebuild has records to write.
+        for (std::int32_t c = 1; c <= gLkhCount; ++c) {
+            RecLkh r{};
+            UpdateRecord(gLkhFile, c, r, [](RecLkh& l) { l.balance += 1; });
+        }
+        for (std::int32_t a = 1; a <= gIndCount; ++a) {
+            RecInd r{};
+            UpdateRecord(gIndFile, a, r, [](RecInd& i) { i.total447 += 1; });
+        }
+        ChainOptions o;
+        o.kind = run.kind;
+        o.fromScratch = true;
+        o.storeBalances = true;
+        o.lawyerBalances = run.lawyer;
+        o.chainRecordOneWhenAllDrafts = run.recordOne;
+        o.progress = &cut;
+        EXPECT_THROW(RunChains(o), std::runtime_error);
+        const QByteArray mam = book.read(QStringLiteral("mam"));
+        ASSERT_NE(mam.at((run.record - 1) * 1024 + 568), ' ') << "the run leaves its kind";
+        ui.shown.clear();
+        EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        // The next run redoes it.
+        o.progress = nullptr;
+        EXPECT_NO_THROW(RunChains(o));
+        EXPECT_EQ(markOf(run.record), chained[run.record - 2]);
+    }
+    // What no run writes there is still named.
+    QByteArray mam = book.read(QStringLiteral("mam"));
+    mam[2 * 1024 + 568] = 'X';
+    gMamFile.close();
+    book.write(QStringLiteral("mam"), mam);
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("מספר 3 אינו תקין"))) << ui.lastText().toStdString();
+    mam[2 * 1024 + 568] = ' ';
+    book.write(QStringLiteral("mam"), mam);
+}
+
+// A record cut short is made whole with what a blank record of its file
+// holds, and the field the cut lay in is blank when what was left of it is
+// no value of the field: the year then opens whole and is written into.
+TEST_F(DamagedFiles, ARecordCutShortIsMadeWholeAsABlankRecordAndTheYearOpensWhole) {
+    programYear(4005);
+    // A movement cut before its last fields is lost: it is made again after
+    // the blank movement its record becomes.
+    const struct {
+        QString path;
+        int recordLength;
+        int kept;
+    } cuts[] = {
+        {gIndPath + QStringLiteral("klt"), 256, 5},      {gIndPath + QStringLiteral("klt"), 256, 48},
+        {gIndPath + QStringLiteral("klt"), 256, 200},    {gIndPath + QStringLiteral("lkh"), 2048, 3},
+        {gIndPath + QStringLiteral("lkh"), 2048, 600},   {gIndPath + QStringLiteral("ind"), 1024, 5},
+        {gIndPath + QStringLiteral("mam"), 1024, 570},   {gMismachPath + QStringLiteral("mr1"), 1024, 3},
+        {gMismachPath + QStringLiteral("mr1"), 1024, 9}, {gMismachPath + QStringLiteral("mm1"), 1024, 30},
+        {gMismachPath + QStringLiteral("tna"), 512, 5},  {gMismachPath + QStringLiteral("tna"), 512, 87},
+        {gMismachPath + QStringLiteral("tna"), 512, 104},
+    };
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.kept));
+        const QByteArray sound = book.drive().readFile(c.path);
+        const qsizetype lastAt = sound.size() - c.recordLength;
+        book.drive().writeFile(c.path, sound.left(lastAt + c.kept));
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("נקטעה"))) << ui.lastText().toStdString();
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+        const QByteArray repaired = book.drive().readFile(c.path);
+        const bool movement = c.path.endsWith(QStringLiteral("tna"));
+        ASSERT_EQ(repaired.size(), sound.size() + (movement ? c.recordLength : 0));
+        EXPECT_EQ(repaired.left(lastAt), sound.left(lastAt));
+        if (movement) {
+            RecTna was{}, blank{}, again{};
+            std::memcpy(&was, sound.constData() + lastAt, sizeof was);
+            std::memcpy(&blank, repaired.constData() + lastAt, sizeof blank);
+            std::memcpy(&again, repaired.constData() + sound.size(), sizeof again);
+            EXPECT_TRUE(IsEmptyMovement(blank));
+            EXPECT_EQ(again.DocNumber.str(), was.DocNumber.str());
+            EXPECT_EQ(again.Amount, was.Amount);
+        }
+        ui.shown.clear();
+        EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        RecordFile file;
+        file.open(c.path, c.recordLength, RecordFile::Access::Shared);
+        EXPECT_NO_THROW(file.write(std::int32_t(sound.size() / c.recordLength),
+                                   static_cast<const void*>(sound.constData() + lastAt)));
+        file.close();
+        book.drive().writeFile(c.path, sound);
+    }
+
+    // The journal cut five bytes into its last movement: its date is blank,
+    // the rest of it is a blank movement's, and the next one follows it.
+    const QByteArray journal = book.read(QStringLiteral("klt"));
+    book.write(QStringLiteral("klt"), journal.left(journal.size() - 256 + 5));
+    EXPECT_FALSE(CheckYearFiles());
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+    const QByteArray repaired = book.read(QStringLiteral("klt"));
+    RecKlt last{};
+    std::memcpy(&last, repaired.constData() + journal.size() - 256, sizeof last);
+    EXPECT_EQ(last.date.str(), QStringLiteral("        "));
+    EXPECT_EQ(last.dbcr.str(), QStringLiteral(" "));
+    EXPECT_EQ(last.schoomkollelmam, 0.0);
+    EXPECT_EQ(last.pratim.str(), QString(30, u' '));
+    EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    OpenFileKlt();
+    EXPECT_EQ(gKltFile.append(last), std::int32_t(journal.size() / 256) + 1);
+    gKltFile.close();
+    // A header cut before its number gets its number as the record's place
+    // gives it: the next document is the next number.
+    OpenMismachHesh();
+    EXPECT_EQ(NextMismachNumber(), 4006);
+    CloseMismachFiles();
+}
+
+// A lines file of whole length whose contents are garbled, or another
+// year's put in its place (numbered 500 higher), beside a header file that
+// lost its last header: named, and the offered repair writes nothing that
+// the files do not prove.
+TEST_F(DamagedFiles, ARepairWritesNoHeaderOrLineThatTheFilesDoNotProve) {
+    QRandomGenerator random(5);
+    for (const char* variant : {"garbled", "another year's"}) {
+        for (const int headersLost : {0, 1}) {
+            SCOPED_TRACE(std::string(variant) + " " + std::to_string(headersLost));
+            issue(4010);
+            QByteArray lines = read("mm1");
+            if (std::strcmp(variant, "garbled") == 0) {
+                for (char& b : lines) b = char(random.bounded(256));
+            } else {
+                for (qsizetype at = 0; at < lines.size(); at += 1024) {
+                    RecMismachLine l{};
+                    std::memcpy(&l, lines.constData() + at, sizeof l);
+                    l.Number += 500;
+                    std::memcpy(lines.data() + at, &l, sizeof l);
+                }
+            }
+            write("mm1", lines);
+            const QByteArray heads = read("mr1").left((10 - headersLost) * 1024);
+            write("mr1", heads);
+            ui.shown.clear();
+            EXPECT_FALSE(CheckYearFiles());
+            EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mm1"))) << ui.lastText().toStdString();
+            ui.shown.clear();
+            ui.answer(kMsgYes);
+            BdikatKvatzimPgumim();
+            for (const MsgBoxRequest& box : ui.shown)
+                EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
+            EXPECT_EQ(read("mr1"), heads);
+            EXPECT_EQ(read("mm1"), lines);
+            OpenMismachHesh();
+            EXPECT_EQ(NextMismachNumber(), 4011 - headersLost);
+            CloseMismachFiles();
+        }
+    }
+}
+
+// A movements file that lost its last records (one or three, or they are
+// zeroed) is named as the headers and lines are: nothing is saved until it
+// is repaired, and the repair makes the movements of those documents again
+// from their lines, so that they reach the journal.
+TEST_F(DamagedFiles, AMovementsFileThatLostItsLastRecordsIsNamedAndItsMovementsAreMadeAgain) {
+    issue(4010);
+    expectLostMovementsMadeAgain();
+}
+
+TEST_F(DamagedFiles, MovementsLostFromAYearOfTheProgramsOwnRunsAreMadeAgain) {
+    programYear(4010);
+    expectLostMovementsMadeAgain();
 }
 
 } // namespace
