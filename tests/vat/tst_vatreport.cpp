@@ -684,6 +684,85 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("מספר התיק המשני או הראשי בפרטי העסק אינו מספר בן 4 ספרות")));
 }
 
+TEST_F(VatReportTest, ALockedPeriodWhoseLockIsCancelledPrintsAsBeforeUntilANewPrintStoresIt) {
+    // A joint April printed with its secondary file's 2,000 and 17: locked
+    // at taxable sales 12,000 and other input VAT 187.
+    Pcn874Totals t;
+    t.taxableSales = 2000;
+    t.vatOnSales = 340;
+    t.salesCount = 1;
+    t.otherInputVat = 17;
+    t.inputCount = 1;
+    t.balance = 323;
+    CreateFolder(gRoot + QStringLiteral("PCN874\\0002"));
+    WritePcn874Lines(Pcn874Path(QStringLiteral("0002")),
+                     {Pcn874OpeningRecord(QStringLiteral("555555555"), QStringLiteral("202404"), QStringLiteral("20240501"), t),
+                      QStringLiteral("S300000009" "20240405" "0000" "000000031" "000000340" "+" "0000002000" "000000000"),
+                      QStringLiteral("T500000008" "20240406" "0000" "000000032" "000000017" "+" "0000000100" "000000000"),
+                      Pcn874ClosingRecord(QStringLiteral("555555555"))});
+    gRecHkm.TikMishni.set(QStringLiteral("0002"));
+    fixtureMonth();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    const RecMam locked = mam(4);
+    ASSERT_EQ(VatFiguresOf(locked).taxableSales, 12000);
+    ASSERT_EQ(VatFiguresOf(locked).otherInputVat, 187);
+    const auto sameFigures = [](const RecMam& a, const RecMam& b) {
+        for (int offset = 4; offset <= 40; offset += 4)
+            if (a.at(offset) != b.at(offset)) return false;
+        return true;
+    };
+
+    // The box ticked, the window closed without printing: the stored figures
+    // stand and the period stays locked.
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        Child<QCheckBox>(w.w, "chkBitulNeilaMam")->setChecked(true);
+        EXPECT_TRUE(w->periodOpen());
+        EXPECT_EQ(w.label("lblOther1"), QStringLiteral("170"));
+        w->close();
+    }
+    EXPECT_TRUE(sameFigures(mam(4), locked));
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        w->cmdPrint_Click();
+        const QStringList p = printed();
+        EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("187")));
+        EXPECT_FALSE(p.contains(QStringLiteral("10,000")));
+    }
+    EXPECT_TRUE(sameFigures(mam(4), locked));
+
+    // A sale added to April: a print with the box ticked stores the new
+    // figures, the secondary file's again included.
+    journal({
+        {4, Income, 11700, 1700, buyer, QStringLiteral("501")},
+        {4, Expense, 1170, 170, supplier, QStringLiteral("77")},
+        {4, Fixed, 5850, 850, 0, QStringLiteral("12")},
+        {4, Income, 2340, 340, buyer, QStringLiteral("503")},
+        {5, Income, 1170, 170, buyer, QStringLiteral("502")},
+    });
+    gMamFile.read(4, gRecMam);
+    SetVatFigures(gRecMam, VatFiguresOf(locked));
+    gMamFile.write(4, gRecMam);
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        Child<QCheckBox>(w.w, "chkBitulNeilaMam")->setChecked(true);
+        EXPECT_TRUE(sameFigures(mam(4), locked));
+        w->cmdPrint_Click();
+    }
+    EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 14000);
+    EXPECT_EQ(VatFiguresOf(mam(4)).otherInputVat, 187);
+}
+
 TEST_F(VatReportTest, ASecondaryFileAlwaysWritesItsFileWithoutAsking) {
     gRecHkm.TikRashi.set(QStringLiteral("0003"));
     fixtureMonth();
@@ -709,8 +788,9 @@ TEST_F(VatReportTest, TheRateCheckWarnsAndTheDetailPagesListEveryGroup) {
     ui.answer(kMsgNo); // no PCN874 file
     w->choosePeriod(w.item(4));
     Child<QCheckBox>(w.w, "chkHdpPerutMam")->setChecked(true);
-    EXPECT_TRUE(IsVatPeriodLocked(mam(4))); // ticking it rebuilt and stored the period
+    EXPECT_TRUE(w->periodOpen()); // ticking it rebuilt the period for the print
     w->cmdPrint_Click();
+    EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
     bool warned = false;
     for (const QString& m : messages())
         if (m.contains(QStringLiteral("נותן תוצאה של 170")) && m.contains(QStringLiteral("בעוד שמע'מ עסקאות הסתכם ל 175")))
