@@ -167,9 +167,9 @@ TEST_F(ReferenceFiles, TheShippedOfficesAreBuiltIntoTheTableByTheirNumbers) {
     EXPECT_EQ(FileSize(QStringLiteral("C:\\kem_win\\pshooma")), 41 * 90);
     // A blank record keeps the numbers of the table; the list offers only
     // the offices, each with its own number.
+    const QList<PshoomaOffice> list = PshoomaPickList();
     gPshoomaFile.read(3, gRecPshooma);
     EXPECT_EQ(gRecPshooma.name().trimmed(), QString());
-    const QList<PshoomaOffice> list = PshoomaPickList();
     ASSERT_EQ(list.size(), shipped.size());
     for (int i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].number, shipped[i].number);
     EXPECT_EQ(list.first().text, QStringLiteral("טבריה           ") + QStringLiteral("  01"));
