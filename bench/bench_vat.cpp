@@ -93,10 +93,8 @@ int main(int argc, char** argv) {
         c = ComputeVatPeriod(month, false);
         const double compute = double(t.nsecsElapsed()) / 1e9;
         t.restart();
-        WritePcn874File(Pcn874Path(gTikNumber),
-                        Pcn874OpeningRecord(gRecHkm.OsekMorshe.str(), gShnatMas + PadZeros(month, 2),
-                                            QStringLiteral("20240701"), c.pcn874.totals),
-                        c.pcn874, {}, Pcn874ClosingRecord(gRecHkm.OsekMorshe.str()));
+        WritePcn874File(Pcn874Path(gTikNumber), gRecHkm.OsekMorshe.str(), gShnatMas + PadZeros(month, 2),
+                        QStringLiteral("20240701"), c.pcn874);
         const double file = double(t.nsecsElapsed()) / 1e9;
         fileBytes = FileSize(Pcn874Path(gTikNumber));
         t.restart();
@@ -138,7 +136,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("journal %d movements; month %d: records %d..%d, %d sales and %d input lines, %d PCN874 records\n",
-                gKltCount, month, c.firstRecord, c.lastRecord, c.salesLineCount, c.inputLineCount,
+                gKltCount, month, c.firstRecord, c.lastRecord, int(c.pcn874.totals.salesCount), int(c.pcn874.totals.inputCount),
                 c.pcn874.recordCount);
     std::printf("plain read of the month's journal and the customer index (%.0f MiB): %.1f ms\n",
                 double(readBytes) / (1 << 20), bestRead * 1e3);

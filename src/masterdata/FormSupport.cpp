@@ -83,13 +83,7 @@ bool HelpOrCloseKey(QWidget* window, int keyCode) {
 void FillPshoomaList(QComboBox* list, int maxOffice) {
     list->clear();
     list->addItem(PshoomaPrompt(), 0);
-    OpenFilePshooma();
-    const int last = std::min<int>(gPshoomaCount, maxOffice);
-    for (int n = 1; n <= last; ++n) {
-        gPshoomaFile.read(n, gRecPshooma);
-        if (gRecPshooma.name().trimmed().isEmpty()) continue;
-        list->addItem(PshoomaEntryText(gRecPshooma), n);
-    }
+    for (const PshoomaOffice& o : PshoomaPickList(maxOffice)) list->addItem(o.text, o.number);
 }
 
 void SetPshoomaChoice(QComboBox* list, int office) {

@@ -190,12 +190,14 @@ QString PshoomaEntryText(const RecPshooma& rec) {
     return rec.name() + QStringLiteral("  ") + rec.code();
 }
 
-QStringList PshoomaPickList() {
+QList<PshoomaOffice> PshoomaPickList(int maxOffice) {
     OpenFilePshooma();
-    QStringList list{PshoomaPrompt()};
-    for (std::int32_t n = 1; n <= gPshoomaCount; ++n) {
+    QList<PshoomaOffice> list;
+    const std::int32_t last = std::min<std::int32_t>(gPshoomaCount, maxOffice);
+    for (std::int32_t n = 1; n <= last; ++n) {
         gPshoomaFile.read(n, gRecPshooma);
-        list.append(PshoomaEntryText(gRecPshooma));
+        if (gRecPshooma.name().trimmed().isEmpty()) continue;
+        list.append({int(n), PshoomaEntryText(gRecPshooma)});
     }
     return list;
 }

@@ -2,6 +2,8 @@
 // Fixed knowledge used by several windows: the VAT rate of a tax year and
 // month, the VAT part of an amount that includes VAT, bank names, the towns of
 // the execution offices, and the table of assessing offices (pshooma).
+#include <limits>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -53,10 +55,17 @@ QString PshoomaPrompt();
 // The entry of one office: characters 5..20 of the record, two blanks and
 // characters 61..62.
 QString PshoomaEntryText(const RecPshooma& rec);
-// The whole pick list: the prompt, then offices 1..gPshoomaCount, so that the
-// index of an entry is the office number. Opens the table when needed; the
-// records are read through gRecPshooma.
-QStringList PshoomaPickList();
+// One office of a pick list: its number and its entry (PshoomaEntryText).
+struct PshoomaOffice {
+    int number = 0;
+    QString text;
+};
+// The offices every list of assessing offices offers, after its prompt: the
+// records of the table up to `maxOffice` that name an office, in the order
+// of their numbers; a blank record (a number without an office) is left
+// out, so the place of an entry is not its number. Opens the table when
+// needed; the records are read through gRecPshooma.
+QList<PshoomaOffice> PshoomaPickList(int maxOffice = std::numeric_limits<int>::max());
 // The name of assessing office officeNo (characters 5..20 of its record,
 // trimmed), read through gRecPshooma; empty for 0 or a number outside the
 // table. Opens the table when needed.

@@ -154,7 +154,10 @@ QStringList Pcn874Body::lines() const {
 }
 
 void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const VatLine& line, int lastMonth) {
-    if (line.place == Pcn874Place::None) return;
+    if (line.place == Pcn874Place::None) {
+        if (line.role != VatRole::None) body.notInFile.append(n);
+        return;
+    }
     if (line.inputEqualsVat) body.issues.append({Pcn874Issue::Kind::InputEqualsVat, n});
     if (line.saleWithoutDealer) body.issues.append({Pcn874Issue::Kind::SaleWithoutDealer, n});
     if (line.largeUnidentifiedSale) body.issues.append({Pcn874Issue::Kind::LargeUnidentifiedSale, n});
@@ -289,13 +292,21 @@ QStringList ReadPcn874Records(const QString& path) {
     return records;
 }
 
-void WritePcn874File(const QString& path, const QString& opening, const Pcn874Body& body, const QStringList& more,
-                     const QString& closing) {
+Pcn874Totals Pcn874FileTotals(const Pcn874Body& body, const Pcn874Appended& appended) {
+    Pcn874Totals t = body.totals;
+    t.add(appended.totals);
+    t.balance = t.vatOnSales - t.fixedInputVat - t.otherInputVat;
+    return t;
+}
+
+void WritePcn874File(const QString& path, const QString& dealerNumber, const QString& period,
+                     const QString& writtenDate, const Pcn874Body& body, const Pcn874Appended& appended) {
+    const QString opening = Pcn874OpeningRecord(dealerNumber, period, writtenDate, Pcn874FileTotals(body, appended));
     QByteArray data = ToCp1255(opening + QStringLiteral("\r\n"));
     data.reserve(data.size() + body.records.size() + 256);
     data += body.records;
-    for (const QString& l : more) data += ToCp1255(l + QStringLiteral("\r\n"));
-    data += ToCp1255(closing + QStringLiteral("\r\n"));
+    for (const QString& l : appended.records) data += ToCp1255(l + QStringLiteral("\r\n"));
+    data += ToCp1255(Pcn874ClosingRecord(dealerNumber) + QStringLiteral("\r\n"));
     WriteFileAtomically(path, data);
 }
 

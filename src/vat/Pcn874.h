@@ -5,8 +5,11 @@
 // of the purchases without an identified supplier (petty cash), and a
 // closing record "X" (10 characters); lines end with CR LF.
 //
-// The opening record carries the figures of the printed report; where the
-// sums of the records differ from them, the user is told (VatReportRun).
+// The opening record carries the counts and sums of the records the file
+// holds, as the authority's instructions define its fields ("the number of
+// sales records", "the number of input records", the totals of the file);
+// where the printed report's figures differ from them, the user is told
+// before the file is written (VatReportRun).
 #include <cstdint>
 #include <optional>
 
@@ -49,6 +52,9 @@ struct Pcn874Body {
     std::int32_t recordCount = 0;
     Pcn874Totals totals;           // of exactly these records (period not set)
     QList<Pcn874Issue> issues;
+    // Lines whose VAT the report takes and the file has no record for (a
+    // purchase from an account that is not a supplier).
+    QList<std::int32_t> notInFile;
     std::int32_t pettyCount = 0;
     double pettyAmount = 0;        // excluding VAT
     double pettyVat = 0;
@@ -97,9 +103,22 @@ QStringList ReadPcn874Records(const QString& path);
 // Writes the lines (CR LF each) to the file through a temporary file, so
 // that a failure leaves the earlier file whole. Throws FileError.
 void WritePcn874Lines(const QString& path, const QStringList& lines);
-// The same for a file of an opening record, a body, further records (of a
-// secondary file) and a closing record.
-void WritePcn874File(const QString& path, const QString& opening, const Pcn874Body& body, const QStringList& more,
-                     const QString& closing);
+
+// The records of a joined secondary file that a file takes in after its
+// own: the lines after that file's opening record, and the totals of that
+// opening record, which are those of the same lines.
+struct Pcn874Appended {
+    QStringList records;
+    Pcn874Totals totals;
+};
+// The counts and sums of the records a file of this body and these appended
+// records holds, for its opening record; the balance is their VAT on sales
+// less their input VAT.
+Pcn874Totals Pcn874FileTotals(const Pcn874Body& body, const Pcn874Appended& appended);
+// Writes the file of business `dealerNumber` for the period (yyyymm): the
+// opening record of Pcn874FileTotals, the body, the appended records and the
+// closing record, the same way as WritePcn874Lines.
+void WritePcn874File(const QString& path, const QString& dealerNumber, const QString& period,
+                     const QString& writtenDate, const Pcn874Body& body, const Pcn874Appended& appended = {});
 
 } // namespace kem

@@ -118,12 +118,9 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         line.inputEqualsVat = std::abs(a - v) < 0.01 && AmountReachesTolerance(a) && rec.bruto874.trimmedBytes().isEmpty();
         const LkhFacts& c = lkh.get(rec.misparlk);
         const bool supplier = c.exists && c.group >= 501 && c.group <= 900;
-        // The report's count: a line marked debit or credit with an account
-        // of the index is identified, unless that account is a supplier
-        // without a real dealer number; a supplier with one must give the
-        // reference of its document.
+        // A supplier's purchase, marked debit or credit, with a real dealer
+        // number must give the reference of its document.
         const bool marked = c.exists && IsSideMark(rec.dbcr);
-        line.identified = marked && !(supplier && !c.realDealer);
         line.missingReference = marked && supplier && c.realDealer && ReadsAsZero(rec.asmachta.trimmedBytes());
         if (entry == QChar('R') || entry == QChar('C')) {
             line.place = Pcn874Place::Record;
@@ -303,26 +300,16 @@ VatComputation ComputeVatPeriod(int lastMonth, bool bimonthly) {
             c.hasOtherInputLines = true;
             break;
         }
-        if (line.isSale()) {
-            ++c.salesLineCount;
-            return true;
-        }
         if (line.missingReference) {
             c.status = VatComputation::Status::MissingReference;
             c.missingReferenceRecord = record;
             return false;
         }
-        if (line.identified)
-            ++c.inputLineCount;
-        else
-            c.unidentifiedInputSum += rec.schoomkollelmam;
         return true;
     };
     c.lastRecord = ScanVatLines(c.firstMonth, lastMonth, c.firstRecord, lkh, add);
     if (c.status == VatComputation::Status::MissingReference) return c;
     FinishPcn874Body(c.pcn874, lastMonth);
-    // All unidentified inputs make one record of the file.
-    if (c.unidentifiedInputSum != 0) ++c.inputLineCount;
 
     c.exemptSales = CLngRoundOr0(exempt);
     c.taxableSales = CLngRoundOr0(taxable);

@@ -38,10 +38,6 @@ struct VatLine {
     // The amount whose sign the record carries: the typed PCN874 amount when
     // it is not 0, else the amount including VAT.
     double signAmount = 0;
-    // A purchase the report counts as identified: marked debit or credit
-    // with an account of the customer index, not a supplier without a real
-    // dealer number; the others are summed as unidentified.
-    bool identified = false;
     // Lines the tax authority would reject or question.
     bool missingReference = false;     // a supplier's purchase with a real dealer number and no reference
     bool inputEqualsVat = false;       // amount including VAT equal to the VAT, none typed
@@ -118,12 +114,11 @@ struct VatComputation {
     std::int32_t exemptSales = 0, taxableSales = 0, vatOnSales = 0;
     std::int32_t fixedAssetsInputVat = 0, otherInputVat = 0;
 
-    double unidentifiedInputSum = 0;
-    std::int32_t salesLineCount = 0, inputLineCount = 0;
     bool hasExemptLines = false, hasTaxableLines = false;
     bool hasFixedAssetLines = false, hasOtherInputLines = false;
 
-    // The period's PCN874 records, made in the same pass.
+    // The period's PCN874 records, made in the same pass; their counts are
+    // those of the file's opening record.
     Pcn874Body pcn874;
 };
 

@@ -140,8 +140,8 @@ bool VatReportRun::joinSecondaryFile() {
              QStringLiteral("נא הפק קודם את דוח המע'מ של התיק המשני לתקופה זו"));
         return false;
     }
-    secondaryTotals_ = *totals;
-    secondaryRecords_ = ReadPcn874Records(path);
+    secondaryFile_.totals = *totals;
+    secondaryFile_.records = ReadPcn874Records(path);
     if (!in_.periodOpen) return true;
     VatFigures& f = printed_;
     f.exemptSales += std::int32_t(totals->exemptSales);
@@ -198,29 +198,16 @@ bool VatReportRun::preparePcn874() {
     body_ = in_.period.pcn874;
     if (!askAboutLines()) return false;
 
-    // The sums of the records the file holds, to tell where they differ
-    // from the report.
-    fileTotals_ = body_.totals;
-    if (!secondary_.isEmpty()) fileTotals_.add(secondaryTotals_);
-    fileTotals_.balance = fileTotals_.vatOnSales - fileTotals_.fixedInputVat - fileTotals_.otherInputVat;
-    // The opening record carries the figures the printout shows.
-    Pcn874Totals opening;
-    opening.taxableSales = printed_.taxableSales;
-    opening.vatOnSales = printed_.vatOnSales;
-    opening.exemptSales = printed_.exemptSales;
-    opening.otherInputVat = printed_.otherInputClaimed;
-    opening.fixedInputVat = printed_.fixedAssetsClaimed;
-    opening.balance = printed_.vatBalance;
-    opening.salesCount = in_.period.salesLineCount + secondaryTotals_.salesCount;
-    opening.inputCount = in_.period.inputLineCount + secondaryTotals_.inputCount;
-    const QString dealer = gRecHkm.OsekMorshe.str();
-    const QString period = gShnatMas + PadZeros(in_.period.lastMonth, 2);
+    // The opening record carries the counts and sums of the records the
+    // file holds; where the report says otherwise, the user is told first.
+    fileTotals_ = Pcn874FileTotals(body_, secondaryFile_);
+    tellFileDifferences();
 
     const QString folder = gRoot + QStringLiteral("PCN874\\") + gTikNumber;
     CreateFolder(folder);
     try {
-        WritePcn874File(Pcn874Path(gTikNumber), Pcn874OpeningRecord(dealer, period, WrittenDateToday(), opening), body_,
-                        secondaryRecords_, Pcn874ClosingRecord(dealer));
+        WritePcn874File(Pcn874Path(gTikNumber), gRecHkm.OsekMorshe.str(), gShnatMas + PadZeros(in_.period.lastMonth, 2),
+                        WrittenDateToday(), body_, secondaryFile_);
     } catch (const FileError& e) {
         Tell(QStringLiteral("לא ניתן לכתוב את הקובץ ") + kPcn874FileName + QStringLiteral(" בספריה") + kCrLf + folder +
              kCrLf + FileErrorDescription(e.number()) + kCrLf +
@@ -231,8 +218,7 @@ bool VatReportRun::preparePcn874() {
     return true;
 }
 
-void VatReportRun::pcn874Messages() {
-    // Figures of the file that differ from those printed.
+void VatReportRun::tellFileDifferences() {
     struct Pair { const char* name; std::int64_t printed, file; };
     const Pair pairs[] = {
         {"עסקאות חייבות", printed_.taxableSales, fileTotals_.taxableSales},
@@ -247,13 +233,18 @@ void VatReportRun::pcn874Messages() {
         if (p.printed != p.file)
             diff += kCrLf + QString::fromUtf8(p.name) + QStringLiteral(": בדוח ") + QString::number(p.printed) +
                     QStringLiteral(", בקובץ ") + QString::number(p.file);
-    if (!diff.isEmpty()) {
-        warned_ = true;
-        Tell(QStringLiteral("נא שים לב!") + kCrLf +
-             QStringLiteral("סכומי קובץ PCN874 (סכום השורות בקובץ) שונים מסכומי הדוח המודפס:") + diff + kCrLf +
-             QStringLiteral("יש לבדוק את ההפרשים לפני שידור הקובץ למע'מ"));
-    }
+    if (diff.isEmpty()) return;
+    warned_ = true;
+    QString t = QStringLiteral("נא שים לב!") + kCrLf +
+                QStringLiteral("קובץ PCN874 יכיל את סכומי השורות שבו, והם שונים מסכומי הדוח המודפס:") + diff + kCrLf;
+    if (!body_.notInFile.isEmpty())
+        t += kCrLf + QStringLiteral("בשורות מספר ") + RecordList(body_.notInFile) +
+             QStringLiteral(" בקליטת הכנסות והוצאות") + kCrLf +
+             QStringLiteral("נרשמה תשומה מחשבון שאינו ספק: המע'מ שלה נכלל בדוח ואינו נכלל בקובץ") + kCrLf;
+    Tell(t + QStringLiteral("יש לבדוק את ההפרשים לפני שידור הקובץ למע'מ"));
+}
 
+void VatReportRun::pcn874Messages() {
     if (body_.pettyRecord) {
         const std::int64_t limit =
             std::int64_t(RoundHalfEven(double(printed_.fixedAssetsClaimed + printed_.otherInputClaimed) * 2 / 100));

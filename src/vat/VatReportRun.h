@@ -49,6 +49,7 @@ private:
     bool joinSecondaryFile();
     bool preparePcn874();
     bool askAboutLines();
+    void tellFileDifferences();
     void printReportPage();
     void lockPeriod();
     void checkVatRate();
@@ -66,8 +67,7 @@ private:
     VatReportInputs in_;
     VatFigures printed_;
     QString secondary_;             // the joined secondary file's number, empty when none
-    Pcn874Totals secondaryTotals_;
-    QStringList secondaryRecords_;
+    Pcn874Appended secondaryFile_;  // its records and their totals, taken into this file
     QString mainNumber_;            // the main file's number in a secondary file
     Pcn874Body body_;
     Pcn874Totals fileTotals_;

@@ -328,10 +328,12 @@ void frmHdpMam::chkBitulNeilaMam_Click() {
         PeriodOpen = false;
         return;
     }
+    // The period is rebuilt from the journal for the coming print, which
+    // stores its figures; until then the stored figures stand, so that a
+    // locked period left without printing prints again as it was printed.
     PeriodOpen = true;
     Frame1->show();
-    // Only a computation that ran to its end rebuilds the stored figures.
-    if (ComputeVatReport()) StoreVatFigures(chosenMonth(), ownFigures());
+    ComputeVatReport();
 }
 
 void frmHdpMam::chkHdpPerutMam_Click() {

@@ -37,16 +37,22 @@ const Column kColumns[8] = {
     {"", 0, CellAlign::General},
 };
 
-// The list of assessing offices: the prompt, then office r as "rr name  code".
-QString PshoomaComboList() {
-    OpenFilePshooma();
-    QString list = QStringLiteral("#0;") + PshoomaPrompt();
-    for (std::int32_t r = 1; r <= gPshoomaCount; ++r) {
-        gPshoomaFile.read(r, gRecPshooma);
-        QString entry = PadZeros(qint64(r), 2) + QStringLiteral(" ") + PshoomaEntryText(gRecPshooma);
-        entry.replace(QChar('|'), QChar(' '));
-        list += QStringLiteral("|#%1;").arg(r) + entry;
+// The list of assessing offices of the office column: the prompt, then the
+// offices the table names as "nn name  code", each carrying its number; an
+// office a partner has stored that the table names no longer is listed by
+// its number, in its place, so that the grid shows it and saving keeps it.
+QString PshoomaComboList(const QList<int>& stored) {
+    QList<PshoomaOffice> items;
+    for (const PshoomaOffice& o : PshoomaPickList())
+        items.append({o.number, PadZeros(qint64(o.number), 2) + QStringLiteral(" ") + o.text});
+    for (int office : stored) {
+        if (office <= 0) continue;
+        qsizetype i = 0;
+        while (i < items.size() && items[i].number < office) ++i;
+        if (i == items.size() || items[i].number != office) items.insert(i, {office, QString::number(office)});
     }
+    QString list = QStringLiteral("#0;") + PshoomaPrompt();
+    for (PshoomaOffice& o : items) list += QStringLiteral("|#%1;").arg(o.number) + o.text.replace(QChar('|'), QChar(' '));
     return list;
 }
 
@@ -108,7 +114,11 @@ void frmShootafim::build() {
 
 void frmShootafim::load() {
     PlaceFormCentred(this);
-    vsS->setColComboList(kShootafColPshooma, PshoomaComboList());
+    QList<int> stored;
+    for (int i = 0; i < kPartners; ++i)
+        if (!gRecHgdrWin.partnerName[i].isBlank() && Val(gRecHgdrWin.partnerShare[i].str()) != 0)
+            stored.append(gRecHgdrWin.partnerNumber[i]);
+    vsS->setColComboList(kShootafColPshooma, PshoomaComboList(stored));
     for (int n = 1; n <= kPartners; ++n) {
         const int i = n - 1;
         if (gRecHgdrWin.partnerName[i].isBlank() || Val(gRecHgdrWin.partnerShare[i].str()) == 0) continue;

@@ -75,10 +75,11 @@ TEST_F(ShippedTables, ANewDataRootGetsEveryTableAndTheReadersFindThem) {
     install();
 
     // The business details offer the assessing offices.
-    const QStringList offices = PshoomaPickList();
-    ASSERT_EQ(offices.size(), 42);
-    EXPECT_EQ(offices[1].left(16).trimmed(), QStringLiteral("טבריה"));
-    EXPECT_EQ(offices[41].left(16).trimmed(), QStringLiteral("ירושלים 1"));
+    const QList<PshoomaOffice> offices = PshoomaPickList();
+    ASSERT_EQ(offices.size(), 19);
+    EXPECT_EQ(offices.first().text.left(16).trimmed(), QStringLiteral("טבריה"));
+    EXPECT_EQ(offices.last().number, 41);
+    EXPECT_EQ(offices.last().text.left(16).trimmed(), QStringLiteral("ירושלים 1"));
 
     // The code table with its titles, and the index of a tax year's codes.
     OpenTofes6111();
@@ -143,7 +144,7 @@ TEST_F(ShippedTables, AnExistingDataRootKeepsWhatStandsAndFillsWhatIsEmpty) {
     EXPECT_GT(size(QStringLiteral("tofes.6111")), 0);
     EXPECT_EQ(size(QStringLiteral("motam.cfg")), 65536);
     EXPECT_EQ(size(QStringLiteral("pshooma")), 90);
-    EXPECT_EQ(PshoomaPickList().value(1).left(16).trimmed(), QStringLiteral("המשרד שלי"));
+    EXPECT_EQ(PshoomaPickList().value(0).text.left(16).trimmed(), QStringLiteral("המשרד שלי"));
     EXPECT_EQ(ReadRatesTable(HostPath(gRoot + QStringLiteral("help\\GridPhat.tlq"))).size(), 25);
     RecMadad y2020{};
     ReadMadadYear(2020, y2020);
@@ -159,7 +160,9 @@ TEST_F(ShippedTables, AnExistingDataRootKeepsWhatStandsAndFillsWhatIsEmpty) {
     install();
     EXPECT_EQ(ReadRatesTable(HostPath(gRoot + QStringLiteral("help\\GridPhat.tlq"))).size(), 1);
     EXPECT_EQ(size(QStringLiteral("pshooma")), 3 * 90);
-    EXPECT_EQ(PshoomaPickList().value(3).left(16).trimmed(), QStringLiteral("משרד חדש"));
+    ASSERT_EQ(PshoomaPickList().size(), 1);
+    EXPECT_EQ(PshoomaPickList().value(0).number, 3);
+    EXPECT_EQ(PshoomaPickList().value(0).text.left(16).trimmed(), QStringLiteral("משרד חדש"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// A debit or credit note moves its customer by its signed total and the
-// income by its signed sum, the whole way: issued, transferred into the
+// A tax debit or credit note moves its customer by its signed total and the
+// income by its signed sum, the whole way (the transaction notes move the
+// transaction clearing account instead: tests/vat/tst_transactionnotes.cpp): issued, transferred into the
 // journal, on the ledger card, in the balances listing, the trial balance,
 // the profit and loss, the VAT report and its PCN874 records, and the C100
 // and B110 records of the uniform-structure export.
@@ -180,8 +181,6 @@ TEST_P(NoteThroughTheBooks, MovesTheCustomerAndTheIncomeByItsSignedAmount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DebitAndCreditNotes, NoteThroughTheBooks,
-                         ::testing::Values(NoteCase{kMismachThIska, -1, "300"}, NoteCase{kMismachThIska, 1, "300"},
-                                           NoteCase{kMismachTzIska, -1, "330"}, NoteCase{kMismachTzIska, 1, "330"},
-                                           NoteCase{kMismachThMas, -1, "305"}, NoteCase{kMismachThMas, 1, "305"},
+                         ::testing::Values(NoteCase{kMismachThMas, -1, "305"}, NoteCase{kMismachThMas, 1, "305"},
                                            NoteCase{kMismachTzMas, -1, "330"}, NoteCase{kMismachTzMas, 1, "330"}),
                          NoteName);

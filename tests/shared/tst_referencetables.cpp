@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -132,19 +134,22 @@ TEST_F(ReferenceFiles, PshoomaOpensOnceAndBuildsThePickList) {
     OpenFilePshooma();
     EXPECT_EQ(gPshoomaFile.handle(), handle);
 
-    const QStringList list = PshoomaPickList();
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0], QStringLiteral("נא בחר פקיד שומה") + QString(11, QChar(' ')));
-    EXPECT_EQ(list[1], QStringLiteral("ירושלים 1       ") + QStringLiteral("  11"));
-    EXPECT_EQ(list[2], QStringLiteral("תל אביב מרכז    ") + QStringLiteral("  34"));
+    EXPECT_EQ(PshoomaPrompt(), QStringLiteral("נא בחר פקיד שומה") + QString(11, QChar(' ')));
+    const QList<PshoomaOffice> list = PshoomaPickList();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].number, 1);
+    EXPECT_EQ(list[0].text, QStringLiteral("ירושלים 1       ") + QStringLiteral("  11"));
+    EXPECT_EQ(list[1].number, 2);
+    EXPECT_EQ(list[1].text, QStringLiteral("תל אביב מרכז    ") + QStringLiteral("  34"));
+    EXPECT_EQ(PshoomaPickList(1).size(), 1);
     EXPECT_EQ(gPshoomaFile.handle(), handle);
 }
 
 TEST_F(ReferenceFiles, MissingPshoomaGivesOnlyThePrompt) {
-    const QStringList list = PshoomaPickList();
+    const QList<PshoomaOffice> list = PshoomaPickList();
     EXPECT_TRUE(gPshoomaFile.isOpen());
     EXPECT_EQ(gPshoomaCount, 0);
-    EXPECT_EQ(list, QStringList{PshoomaPrompt()});
+    EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(FileExists(QStringLiteral("C:\\kem_win\\pshooma")));
 }
 
@@ -160,12 +165,18 @@ TEST_F(ReferenceFiles, TheShippedOfficesAreBuiltIntoTheTableByTheirNumbers) {
 
     InstallPshoomaTable();
     EXPECT_EQ(FileSize(QStringLiteral("C:\\kem_win\\pshooma")), 41 * 90);
-    const QStringList list = PshoomaPickList();
-    ASSERT_EQ(list.size(), 42);
-    EXPECT_EQ(list[1], QStringLiteral("טבריה           ") + QStringLiteral("  01"));
-    EXPECT_EQ(list[34], QStringLiteral("תל אביב 4       ") + QStringLiteral("  34"));
-    EXPECT_EQ(list[41], QStringLiteral("ירושלים 1       ") + QStringLiteral("  41"));
-    EXPECT_EQ(list[3].trimmed(), QString());   // no office 3: a blank record keeps the numbers
+    // A blank record keeps the numbers of the table; the list offers only
+    // the offices, each with its own number.
+    const QList<PshoomaOffice> list = PshoomaPickList();
+    gPshoomaFile.read(3, gRecPshooma);
+    EXPECT_EQ(gRecPshooma.name().trimmed(), QString());
+    ASSERT_EQ(list.size(), shipped.size());
+    for (int i = 0; i < list.size(); ++i) EXPECT_EQ(list[i].number, shipped[i].number);
+    EXPECT_EQ(list.first().text, QStringLiteral("טבריה           ") + QStringLiteral("  01"));
+    EXPECT_EQ(list.last().text, QStringLiteral("ירושלים 1       ") + QStringLiteral("  41"));
+    const auto office34 = std::find_if(list.begin(), list.end(), [](const PshoomaOffice& o) { return o.number == 34; });
+    ASSERT_NE(office34, list.end());
+    EXPECT_EQ(office34->text, QStringLiteral("תל אביב 4       ") + QStringLiteral("  34"));
     // The characters the program does not read are blanks.
     gPshoomaFile.read(41, gRecPshooma);
     EXPECT_EQ(gRecPshooma.text.str().left(4), QString(4, QChar(' ')));

@@ -15,6 +15,7 @@
 
 #include "VatFixture.h"
 #include "platform/VsGrid.h"
+#include "shared/referencetables.h"
 #include "vat/AdvanceCompare.h"
 #include "vat/Advances.h"
 #include "vat/frmHdpMikdamotCompare.h"
@@ -151,6 +152,40 @@ TEST_F(AdvancesTest, ThePartnersWindowShowsOnlyDefinedPartnersAndPicksOneInChoos
     w.vsS_Click();
     EXPECT_EQ(gChosenShootaf, 3);
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(AdvancesTest, ThePartnersOfficeColumnListsTheOfficesOnlyAndKeepsAStoredOne) {
+    // Offices 1 and 3; record 2 is blank. A partner of office 3, one of an
+    // office the table names no longer (2).
+    book.drive().writeFile(gRoot + QStringLiteral("pshooma"),
+                           BuildPshoomaTable({{1, QStringLiteral("טבריה")}, {3, QStringLiteral("עכו")}}));
+    gPshoomaFile.close();
+    gPshoomaCount = 0;
+    const auto entries = [](const QString& list) {
+        QStringList numbers;
+        for (const QString& item : list.split(QChar('|'))) numbers << item.mid(1, item.indexOf(QChar(';')) - 1);
+        return numbers;
+    };
+    {
+        frmShootafim w;
+        EXPECT_EQ(entries(w.grid()->ColComboList(kShootafColPshooma)),
+                  (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3")}));
+    }
+    partner(1, QStringLiteral("ראובן"), QStringLiteral("50"), QStringLiteral("5"), QStringLiteral("0"));
+    partner(2, QStringLiteral("שמעון"), QStringLiteral("50"), QStringLiteral("5"), QStringLiteral("0"));
+    gRecHgdrWin.partnerNumber[0] = 3;
+    gRecHgdrWin.partnerNumber[1] = 2;
+    frmShootafim w;
+    VsGrid* g = w.grid();
+    EXPECT_EQ(entries(g->ColComboList(kShootafColPshooma)),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(g->TextDisplay(1, kShootafColPshooma),
+              QStringLiteral("03 ") + QStringLiteral("עכו").leftJustified(16, QChar(' ')) + QStringLiteral("  03"));
+    EXPECT_EQ(g->TextDisplay(2, kShootafColPshooma), QStringLiteral("2"));
+    w.show();
+    w.accept();
+    EXPECT_EQ(storedYearSettings().partnerNumber[0], 3);
+    EXPECT_EQ(storedYearSettings().partnerNumber[1], 2);
 }
 
 // ---- The periodic advance ------------------------------------------------------------

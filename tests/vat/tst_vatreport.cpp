@@ -233,10 +233,6 @@ TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
     EXPECT_EQ(f.records[2].raw, QStringLiteral("K000000000" "20240401" "0000" "000000001" "000000850" "+"
                                                "0000005000" "000000000"));
     EXPECT_EQ(f.closingDealer, QStringLiteral("513456789"));
-    // The window counted the same records.
-    const VatComputation c = ComputeVatPeriod(4, false);
-    EXPECT_EQ(c.salesLineCount, f.salesCount);
-    EXPECT_EQ(c.inputLineCount, f.inputCount);
     // Nothing differed: the plain closing message.
     EXPECT_TRUE(messages().last().contains(QStringLiteral("וניתן לשדר אותו למע'מ")));
 }
@@ -262,7 +258,47 @@ TEST_F(VatReportTest, TheFirstPressOfPrintWritesTheFileUnderTheNameItsMessagesGi
     EXPECT_TRUE(Child<QPushButton>(w.w, "cmdSimulatorMam")->isEnabled());
 }
 
-TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
+TEST_F(VatReportTest, TheFileOpensWithTheCountsAndSumsOfItsRecordsAndSaysFirstWhereTheReportDiffers) {
+    // Six suppliers' purchases, one without a supplier (petty cash) and one
+    // from an account that is not a supplier (a customer): its VAT is in the
+    // report, and no record of the file carries it.
+    std::vector<Line> lines{{4, Income, 11700, 1700, buyer, QStringLiteral("501")}};
+    for (int i = 0; i < 6; ++i) lines.push_back({4, Expense, 117, 17, supplier, QString::number(70 + i)});
+    lines.push_back({4, Expense, 234, 34, 0, QStringLiteral("12")});
+    lines.push_back({4, Expense, 117, 17, buyer, QStringLiteral("13")});
+    lines.push_back({5, Income, 1170, 170, buyer, QStringLiteral("502")});
+    journal(lines);
+    QStringList toldBeforeWrite;
+    ui.whileShown = [&](const MsgBoxRequest& r) {
+        if (!FileExists(Pcn874Path(QStringLiteral("0001")))) toldBeforeWrite << r.text;
+    };
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        EXPECT_EQ(w.label("lblOther1"), QStringLiteral("153"));
+        w->cmdPrint_Click();
+    }
+    ui.whileShown = nullptr;
+    EXPECT_TRUE(printed().contains(QStringLiteral("1,547")));
+    const Pcn874Read f = ReadPcn874(pcnFile());
+    ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+    ASSERT_EQ(f.records.size(), 8u);
+    EXPECT_EQ(f.records.back().type, QChar('K'));
+    EXPECT_EQ(f.salesCount, 1);
+    EXPECT_EQ(f.inputCount, 7);
+    EXPECT_EQ(f.otherInput, 6 * 17 + 34);
+    EXPECT_EQ(f.balance, 1700 - 136);
+    bool told = false;
+    for (const QString& m : toldBeforeWrite)
+        if (m.contains(QStringLiteral("המס על תשומות אחרות: בדוח 153, בקובץ 136")) &&
+            m.contains(QStringLiteral("יתרה לתשלום / להחזר: בדוח 1547, בקובץ 1564")) &&
+            m.contains(QStringLiteral("בשורות מספר 9 בקליטת הכנסות והוצאות")))
+            told = true;
+    EXPECT_TRUE(told) << messages().join(QStringLiteral("\n---\n")).toStdString();
+}
+
+TEST_F(VatReportTest, AClaimBelowTheRecordsIsToldAndTheFileKeepsTheRecordsSums) {
     fixtureMonth();
     Window w;
     w->choosePeriod(w.item(4));
@@ -272,14 +308,14 @@ TEST_F(VatReportTest, TheFileOpensWithTheFiguresOfThePrintedReport) {
     EXPECT_TRUE(printed().contains(QStringLiteral("750")));
     const Pcn874Read f = ReadPcn874(pcnFile());
     ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
     EXPECT_EQ(f.taxable, 10000);
     EXPECT_EQ(f.vat, 1700);
-    EXPECT_EQ(f.otherInput, 100);
+    EXPECT_EQ(f.otherInput, 170);
     EXPECT_EQ(f.fixedInput, 850);
-    EXPECT_EQ(f.balance, 750);
+    EXPECT_EQ(f.balance, 680);
     EXPECT_EQ(f.salesCount, 1);
     EXPECT_EQ(f.inputCount, 2);
-    // The records hold the whole 170: the difference is told.
     bool told = false;
     for (const QString& m : messages())
         if (m.contains(QStringLiteral("המס על תשומות אחרות: בדוח 100, בקובץ 170"))) told = true;
@@ -403,8 +439,8 @@ TEST_F(VatReportTest, APurchaseWithADealerNumberAndNoReferenceSendsTheUserToTheJ
     journal({{4, Expense, 234, 34, unidentified, QString()}, {4, Expense, 117, 17, 0, QString()}});
     const VatComputation c = ComputeVatPeriod(4, false);
     EXPECT_EQ(c.status, VatComputation::Status::Ok);
-    EXPECT_EQ(c.inputLineCount, 1);
-    EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 351);
+    EXPECT_EQ(c.pcn874.pettyCount, 2);
+    EXPECT_EQ(c.pcn874.totals.inputCount, 1);
 }
 
 TEST_F(VatReportTest, OnlyASuppliersPurchaseMustNameItsReferenceAndOnlySuppliersAreInTheFile) {
@@ -425,13 +461,14 @@ TEST_F(VatReportTest, OnlyASuppliersPurchaseMustNameItsReferenceAndOnlySuppliers
     const VatComputation& c = w->computation();
     ASSERT_EQ(c.status, VatComputation::Status::Ok);
     EXPECT_EQ(c.otherInputVat, 34 + 51 + 17);
-    // The customer's and the balance item's lines are identified; the
-    // unmarked supplier's is summed as unidentified, one line more.
-    EXPECT_EQ(c.inputLineCount, 3);
-    EXPECT_DOUBLE_EQ(c.unidentifiedInputSum, 117);
+    // The customer's and the balance item's lines have no record of the
+    // file; the unmarked supplier's has.
+    EXPECT_EQ(c.pcn874.notInFile, (QList<std::int32_t>{2, 3}));
     w->cmdPrint_Click();
     const Pcn874Read f = ReadPcn874(pcnFile());
     ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+    EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+    EXPECT_EQ(f.inputCount, 1);
     QStringList letters;
     for (const auto& r : f.records) letters << QString(r.type) + r.counterparty;
     EXPECT_EQ(letters, (QStringList{QStringLiteral("S300000001"), QStringLiteral("T500000002")}));
@@ -550,9 +587,10 @@ TEST_F(VatReportTest, ALockedPeriodPrintsItsStoredFiguresAndTellsWhenTheFileDiff
     w->cmdPrint_Click();
     EXPECT_TRUE(printed().contains(QStringLiteral("10,000")));
     EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 10000);
-    // The file opens with the figures printed; its records are the journal's.
+    // The file is the journal's: its records and their sums.
     const Pcn874Read f = ReadPcn874(pcnFile());
-    EXPECT_EQ(f.taxable, 10000);
+    EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+    EXPECT_EQ(f.taxable, 12000);
     EXPECT_EQ(f.records.size(), 4u);
     bool told = false;
     for (const QString& m : messages())
@@ -684,6 +722,85 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("מספר התיק המשני או הראשי בפרטי העסק אינו מספר בן 4 ספרות")));
 }
 
+TEST_F(VatReportTest, ALockedPeriodWhoseLockIsCancelledPrintsAsBeforeUntilANewPrintStoresIt) {
+    // A joint April printed with its secondary file's 2,000 and 17: locked
+    // at taxable sales 12,000 and other input VAT 187.
+    Pcn874Totals t;
+    t.taxableSales = 2000;
+    t.vatOnSales = 340;
+    t.salesCount = 1;
+    t.otherInputVat = 17;
+    t.inputCount = 1;
+    t.balance = 323;
+    CreateFolder(gRoot + QStringLiteral("PCN874\\0002"));
+    WritePcn874Lines(Pcn874Path(QStringLiteral("0002")),
+                     {Pcn874OpeningRecord(QStringLiteral("555555555"), QStringLiteral("202404"), QStringLiteral("20240501"), t),
+                      QStringLiteral("S300000009" "20240405" "0000" "000000031" "000000340" "+" "0000002000" "000000000"),
+                      QStringLiteral("T500000008" "20240406" "0000" "000000032" "000000017" "+" "0000000100" "000000000"),
+                      Pcn874ClosingRecord(QStringLiteral("555555555"))});
+    gRecHkm.TikMishni.set(QStringLiteral("0002"));
+    fixtureMonth();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    const RecMam locked = mam(4);
+    ASSERT_EQ(VatFiguresOf(locked).taxableSales, 12000);
+    ASSERT_EQ(VatFiguresOf(locked).otherInputVat, 187);
+    const auto sameFigures = [](const RecMam& a, const RecMam& b) {
+        for (int offset = 4; offset <= 40; offset += 4)
+            if (a.at(offset) != b.at(offset)) return false;
+        return true;
+    };
+
+    // The box ticked, the window closed without printing: the stored figures
+    // stand and the period stays locked.
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        Child<QCheckBox>(w.w, "chkBitulNeilaMam")->setChecked(true);
+        EXPECT_TRUE(w->periodOpen());
+        EXPECT_EQ(w.label("lblOther1"), QStringLiteral("170"));
+        w->close();
+    }
+    EXPECT_TRUE(sameFigures(mam(4), locked));
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        ASSERT_FALSE(w->periodOpen());
+        w->cmdPrint_Click();
+        const QStringList p = printed();
+        EXPECT_TRUE(p.contains(QStringLiteral("12,000")));
+        EXPECT_TRUE(p.contains(QStringLiteral("187")));
+        EXPECT_FALSE(p.contains(QStringLiteral("10,000")));
+    }
+    EXPECT_TRUE(sameFigures(mam(4), locked));
+
+    // A sale added to April: a print with the box ticked stores the new
+    // figures, the secondary file's again included.
+    journal({
+        {4, Income, 11700, 1700, buyer, QStringLiteral("501")},
+        {4, Expense, 1170, 170, supplier, QStringLiteral("77")},
+        {4, Fixed, 5850, 850, 0, QStringLiteral("12")},
+        {4, Income, 2340, 340, buyer, QStringLiteral("503")},
+        {5, Income, 1170, 170, buyer, QStringLiteral("502")},
+    });
+    gMamFile.read(4, gRecMam);
+    SetVatFigures(gRecMam, VatFiguresOf(locked));
+    gMamFile.write(4, gRecMam);
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        Child<QCheckBox>(w.w, "chkBitulNeilaMam")->setChecked(true);
+        EXPECT_TRUE(sameFigures(mam(4), locked));
+        w->cmdPrint_Click();
+    }
+    EXPECT_EQ(VatFiguresOf(mam(4)).taxableSales, 14000);
+    EXPECT_EQ(VatFiguresOf(mam(4)).otherInputVat, 187);
+}
+
 TEST_F(VatReportTest, ASecondaryFileAlwaysWritesItsFileWithoutAsking) {
     gRecHkm.TikRashi.set(QStringLiteral("0003"));
     fixtureMonth();
@@ -709,8 +826,9 @@ TEST_F(VatReportTest, TheRateCheckWarnsAndTheDetailPagesListEveryGroup) {
     ui.answer(kMsgNo); // no PCN874 file
     w->choosePeriod(w.item(4));
     Child<QCheckBox>(w.w, "chkHdpPerutMam")->setChecked(true);
-    EXPECT_TRUE(IsVatPeriodLocked(mam(4))); // ticking it rebuilt and stored the period
+    EXPECT_TRUE(w->periodOpen()); // ticking it rebuilt the period for the print
     w->cmdPrint_Click();
+    EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
     bool warned = false;
     for (const QString& m : messages())
         if (m.contains(QStringLiteral("נותן תוצאה של 170")) && m.contains(QStringLiteral("בעוד שמע'מ עסקאות הסתכם ל 175")))
