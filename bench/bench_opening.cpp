@@ -171,10 +171,10 @@ int LengthDamages() {
         const char* ext;
         int length;
     } shared[] = {{"klt", 256}, {"ind", 1024}, {"lkh", 2048}, {"mam", 1024}, {"klk", 512}, {"nbs", 512}, {"hkz", 384}};
-    for (const auto& f : shared) found += CutInsideRecordDamage(gIndPath + QLatin1String(f.ext), f.length) ? 1 : 0;
-    for (const char* ext : kDocumentFiles) found += CutInsideRecordDamage(gMismachPath + QLatin1String(ext), 1024) ? 1 : 0;
-    found += CutInsideRecordDamage(gMismachPath + QStringLiteral("tna"), 512) ? 1 : 0;
-    found += CutInsideRecordDamage(gMismachPath + QStringLiteral("hms"), 1024) ? 1 : 0;
+    for (const auto& f : shared) found += CutInsideRecordDamage(gIndPath + QLatin1String(f.ext), f.length, {}) ? 1 : 0;
+    for (const char* ext : kDocumentFiles) found += CutInsideRecordDamage(gMismachPath + QLatin1String(ext), 1024, {}) ? 1 : 0;
+    found += CutInsideRecordDamage(gMismachPath + QStringLiteral("tna"), 512, {}) ? 1 : 0;
+    found += CutInsideRecordDamage(gMismachPath + QStringLiteral("hms"), 1024, {}) ? 1 : 0;
     return found;
 }
 
