@@ -231,7 +231,9 @@ int UniformDocTypeCode(int kind) {
     case 4: return 305;   // tax invoice
     case 5: return 400;   // temporary receipt
     case 6: return 300;   // transaction debit note
-    case 7: return 330;   // transaction credit note
+    case 7: return 300;   // transaction credit note: a transaction account of
+                          // negative value, which moves no income (the types
+                          // have no credit note that is not a tax document)
     case 8: return 305;   // tax debit note
     case 9: return 330;   // tax credit note
     case 10: return 420;  // deposit voucher

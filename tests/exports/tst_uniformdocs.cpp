@@ -250,7 +250,8 @@ QString Signed(double v, int width = 15) {
 TEST_F(UniformDocs, EveryKindOfDocumentOfEitherSignSaysWhatTheBooksDidWithIt) {
     // Each kind the export writes, saved with each sign: the written signs
     // are the stored ones, but reversed under the credit note's type, whose
-    // positive amounts lower income.
+    // positive amounts lower income. A transaction credit note moved no
+    // income: it is a transaction account of its own negative value.
     struct LinesKind {
         const char* head;
         const char* lines;
@@ -258,7 +259,7 @@ TEST_F(UniformDocs, EveryKindOfDocumentOfEitherSignSaysWhatTheBooksDidWithIt) {
         int direction;
     };
     const LinesKind linesKinds[] = {{"hir", "him", 300, 1}, {"hhr", "hhm", 320, 1}, {"mr1", "mm1", 305, 1},
-                                    {"thr", "thm", 300, 1}, {"tzr", "tzm", 330, -1}, {"hsr", "hsm", 305, 1},
+                                    {"thr", "thm", 300, 1}, {"tzr", "tzm", 300, 1}, {"hsr", "hsm", 305, 1},
                                     {"zsr", "zsm", 330, -1}};
     struct Expected {
         int docType, number;
