@@ -351,6 +351,31 @@ protected:
         gWatchedFolder.clear();
         return gSteps;
     }
+    // The journal left by a kill cut, garbled or replaced by another run's,
+    // as `c` says; the other cases leave it as it is.
+    void damageJournal(JournalCase c) {
+        const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+        if (c == JournalCase::Foreign) {
+            QFile::remove(journal);
+            QFile f(journal);
+            f.open(QIODevice::WriteOnly);
+            f.write(foreignJournal);
+            return;
+        }
+        if (!QFileInfo(journal).isFile()) return;
+        QFile f(journal);
+        f.open(QIODevice::ReadWrite);
+        if (c == JournalCase::Cut) f.resize(f.size() / 2);
+        if (c == JournalCase::Garbage) f.write(QByteArray(int(f.size()), '\x9c'));
+    }
+    // Another run's journal, in the middle of its replacements.
+    void keepForeignJournal() {
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(gKeptLinks[1] + 1, "RestoreKillChild.RestoresUntilKilled"));
+        QFile f(TikHost() + QStringLiteral("/.restore.journal"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        foreignJournal = f.readAll();
+    }
     // The entry after a kill, with the journal as `c` says; the choice for
     // a damaged journal is `keepRestored`. Checks that nothing was lost or
     // mixed, that nothing is left behind but what the boxes name, and that
@@ -361,22 +386,10 @@ protected:
         const bool journalThere = QFileInfo(journal).isFile();
         QString tik = QStringLiteral("0001");
         QString changed;
-        if (c == JournalCase::Cut && journalThere) {
-            QFile f(journal);
-            f.open(QIODevice::ReadWrite);
-            f.resize(f.size() / 2);
-        } else if (c == JournalCase::Garbage && journalThere) {
-            QFile f(journal);
-            f.open(QIODevice::ReadWrite);
-            f.write(QByteArray(int(f.size()), '\x9c'));
-        } else if (c == JournalCase::Copied) {
+        damageJournal(c);
+        if (c == JournalCase::Copied) {
             CopyTree(TikHost(), tikHost(QStringLiteral("0002")), false);
             tik = QStringLiteral("0002");
-        } else if (c == JournalCase::Foreign) {
-            QFile::remove(journal);
-            QFile f(journal);
-            f.open(QIODevice::WriteOnly);
-            f.write(foreignJournal);
         } else if (c == JournalCase::Changed && journalThere) {
             changed = TikHost() + QStringLiteral("/000125.klt");
             QFile::remove(changed);
@@ -448,14 +461,8 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
 
     const QString saved = drive.root() + QStringLiteral("/killed");
     ASSERT_GE(gKeptLinks.size(), 2u);
-    {
-        // Another run's journal, in the middle of its replacements.
-        setFolder(kLive);
-        ASSERT_TRUE(killChildAt(gKeptLinks[1] + 1, "RestoreKillChild.RestoresUntilKilled"));
-        QFile f(TikHost() + QStringLiteral("/.restore.journal"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        foreignJournal = f.readAll();
-    }
+    keepForeignJournal();
+    if (HasFatalFailure()) return;
     int old = 0, whole = 0;
     for (long k = 1; k <= steps; ++k) {
         setFolder(kLive);
@@ -553,47 +560,70 @@ TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolde
     const Files before = snapshot();
     const Files restored = restoredFiles();
     const long steps = countRestoreSteps();
+    ASSERT_GE(gKeptLinks.size(), 2u);
+    keepForeignJournal();
+    if (HasFatalFailure()) return;
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    int damageNamed = 0;  // entries after a damaged or foreign journal that named it
     for (long k = 1; k <= steps; k += 3) {
         setFolder(kLive);
         ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
-        for (const char* tag : {"A", "B"}) QFile::remove(drive.root() + QStringLiteral("/ready.") + tag);
-        QFile::remove(drive.root() + QStringLiteral("/go"));
-        RunTwoStations(drive.root(), "RestoreKillStation.EntersAndSaves");
-        if (HasFatalFailure()) return;
-        // A third entry alone changes nothing of their work.
-        ui.shown.clear();
-        nextStart();
-        EXPECT_TRUE(ui.shown.isEmpty()) << k << ": " << ui.lastText().toStdString();
-        Files after = snapshot();
-        QByteArray& klt = after[QStringLiteral("000125.klt")];
-        for (const char* tag : {"A", "B"}) {
-            // Each station's work in the replaced file stays, in the order written.
-            const QByteArray work = QByteArray("saved by ") + tag;
-            const qsizetype at = klt.indexOf(work);
-            EXPECT_GE(at, 0) << "killed before call " << k << ": the work of station " << tag << " was lost";
-            if (at >= 0) klt.remove(at, work.size());
-        }
-        for (const char* tag : {"A", "B"}) {
-            const QString name = QStringLiteral("work.") + tag;
-            EXPECT_EQ(after.value(name), QByteArray("saved by ") + tag) << "killed before call " << k;
-            after.remove(name);
-        }
-        for (const char* tag : {"A", "B"}) {
-            // What the station was told is so.
-            QFile told(drive.root() + QStringLiteral("/told.") + tag);
-            told.open(QIODevice::ReadOnly);
-            const QString text = QString::fromUtf8(told.readAll());
-            if (text.contains(QStringLiteral("השיחזור הושלם"))) {
-                EXPECT_EQ(after, restored) << k << ": " << text.toStdString();
+        CopyTree(TikHost(), saved, true);
+        // The journal as the kill left it, and at every other kill cut,
+        // garbled or another run's.
+        for (JournalCase c : {JournalCase::Intact, JournalCase::Cut, JournalCase::Garbage, JournalCase::Foreign}) {
+            if (c != JournalCase::Intact && (k / 3) % 2 != 0) continue;
+            CopyTree(saved, TikHost(), true);
+            damageJournal(c);
+            const std::string at = "killed before call " + std::to_string(k) + ", journal " + Named(c);
+            for (const char* tag : {"A", "B"}) QFile::remove(drive.root() + QStringLiteral("/ready.") + tag);
+            QFile::remove(drive.root() + QStringLiteral("/go"));
+            RunTwoStations(drive.root(), "RestoreKillStation.EntersAndSaves");
+            if (HasFatalFailure()) return;
+            // A third entry alone changes nothing of their work.
+            ui.shown.clear();
+            nextStart();
+            EXPECT_TRUE(ui.shown.isEmpty()) << at << ": " << ui.lastText().toStdString();
+            Files after = snapshot();
+            QByteArray& klt = after[QStringLiteral("000125.klt")];
+            for (const char* tag : {"A", "B"}) {
+                // Each station's work in the replaced file stays, in the order written.
+                const QByteArray work = QByteArray("saved by ") + tag;
+                const qsizetype pos = klt.indexOf(work);
+                EXPECT_GE(pos, 0) << at << ": the work of station " << tag << " was lost";
+                if (pos >= 0) klt.remove(pos, work.size());
             }
-            if (text.contains(QStringLiteral("הוחזרו למצבם")) || text.contains(QStringLiteral("לא שונו"))) {
-                EXPECT_EQ(after, before) << k << ": " << text.toStdString();
+            for (const char* tag : {"A", "B"}) {
+                const QString name = QStringLiteral("work.") + tag;
+                EXPECT_EQ(after.value(name), QByteArray("saved by ") + tag) << at;
+                after.remove(name);
             }
-            EXPECT_FALSE(text.contains(QStringLiteral("לא ניתן"))) << k << ": " << text.toStdString();
+            QString told;  // what both stations were told
+            for (const char* tag : {"A", "B"}) {
+                // What the station was told is so.
+                QFile toldFile(drive.root() + QStringLiteral("/told.") + tag);
+                toldFile.open(QIODevice::ReadOnly);
+                const QString text = QString::fromUtf8(toldFile.readAll());
+                told += text;
+                if (text.contains(QStringLiteral("השיחזור הושלם"))) {
+                    EXPECT_EQ(after, restored) << at << ": " << text.toStdString();
+                }
+                if (text.contains(QStringLiteral("הוחזרו למצבם")) || text.contains(QStringLiteral("לא שונו"))) {
+                    EXPECT_EQ(after, before) << at << ": " << text.toStdString();
+                }
+                // Neither station was kept out of its work.
+                for (const char* refusal : {"לא ניתן לבצע", "לא ניתן להיכנס", "לא ניתן היה"})
+                    EXPECT_FALSE(text.contains(QString::fromUtf8(refusal))) << at << ": " << text.toStdString();
+            }
+            EXPECT_TRUE(after == before || after == restored) << at << ": " << Described(after).toStdString();
+            if (c != JournalCase::Intact && told.contains(QStringLiteral("יומן השיחזור"))) ++damageNamed;
+            // What is left behind was named to a station.
+            for (const QString& left : leftovers())
+                EXPECT_TRUE(c != JournalCase::Intact && told.contains(left))
+                    << at << ": left " << left.toStdString() << " / " << told.toStdString();
         }
-        EXPECT_TRUE(after == before || after == restored) << "killed before call " << k << ": " << Described(after).toStdString();
-        for (const QString& left : leftovers()) ADD_FAILURE() << "killed before call " << k << ": left " << left.toStdString();
     }
+    EXPECT_GT(damageNamed, 0);
 }
 
 // A station of the two above: enters the business file (from tt01 or tt02),
