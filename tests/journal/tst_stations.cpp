@@ -133,7 +133,7 @@ TEST(JournalAppenderChild, AppendsUntilTold) {
             ASSERT_EQ(::write(lock.fd(), &r, sizeof r), ssize_t(sizeof r));
             lock.release();
         }
-        if (i % 4096 == 0 && (QFile::exists(root + QStringLiteral("/stop")) || t.elapsed() > 60000)) break;
+        if (i % 4096 == 0 && (QFile::exists(root + QStringLiteral("/stop")) || t.elapsed() > 180000)) break;
     }
 }
 
@@ -155,11 +155,16 @@ TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
     t.restart();
     while (!QFile::exists(root + QStringLiteral("/watching")) && t.elapsed() < 60000) QThread::msleep(1);
     // The other station's movement lands between the window's letting the
-    // lock go and a count read after that only now and then: many rows.
-    constexpr int kRows = 5000;
-    std::int32_t first = 0, last = 0;
+    // lock go and a count read after that only now and then: rows are typed
+    // until that has happened often enough, however busy the machine (the
+    // other station is seen to have written between two of the window's
+    // rows), within a bound of rows and time.
+    constexpr int kWantedBetween = 500, kMinRows = 2000, kMaxRows = 100000;
+    std::int32_t previous = 0;
+    int between = 0, rows = 0;
     QStringList wrong;
-    for (int i = 1; i <= kRows; ++i) {
+    t.restart();
+    for (int i = 1; i <= kMaxRows && (i <= kMinRows || between < kWantedBetween) && t.elapsed() < 120000; ++i) {
         const int row = w.lastRow();
         JournalLine l = TypedLine(w, row);
         l[kJcPratim] = QStringLiteral("W") + QString::number(i);
@@ -173,8 +178,9 @@ TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
         const std::int32_t n = w.grid()->TextMatrix(saved, 0).toInt();
         if (f.klt(n).pratim.trimmed() != l[kJcPratim])
             wrong << l[kJcPratim] + QStringLiteral(" shows record ") + QString::number(n);
-        if (i == 1) first = n;
-        last = n;
+        if (previous > 0 && n > previous + 1) ++between;
+        previous = n;
+        rows = i;
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " rows, the first: " << wrong.value(0).toStdString();
     // Every record is shown, in order, each row with its own movement: the
@@ -189,6 +195,7 @@ TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
     QFile(root + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
     ASSERT_TRUE(appender.waitForFinished(60000));
     EXPECT_EQ(appender.exitCode(), 0) << appender.readAll().toStdString();
-    EXPECT_GE(last - first + 1 - kRows, kRows / 10) << "the other station did not append meanwhile";
+    EXPECT_GE(between, kWantedBetween) << "the other station wrote between " << between << " of " << rows
+                                       << " rows only";
     gDirty = false;
 }
