@@ -5,6 +5,7 @@
 // archive) is left behind. And a backup killed while its archive is copied.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
@@ -807,10 +808,11 @@ TEST_F(RestoreKill, ARestoreAfterOneKilledUndoesThatOneFirst) {
 }
 
 // A restore killed in the middle of its replacements whose journal is then
-// removed, or replaced by a folder or a link: the entry names it, changes
-// nothing until the user chooses, and then brings the folder wholly to the
-// restored files or wholly back to the originals.
-TEST_F(RestoreKill, AJournalLostInTheMiddleLeavesTheChoiceToTheUser) {
+// removed, replaced by a folder or a link, or changed in one byte that keeps
+// its form (its state made "done", a size of a file changed): the entry
+// names it, changes nothing until the user chooses, and then brings the
+// folder wholly to the restored files or wholly back to the originals.
+TEST_F(RestoreKill, AJournalLostOrChangedInTheMiddleLeavesTheChoiceToTheUser) {
     makeArchive();
     setFolder(kLive);
     const Files before = snapshot();
@@ -824,12 +826,38 @@ TEST_F(RestoreKill, AJournalLostInTheMiddleLeavesTheChoiceToTheUser) {
     ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
     CopyTree(TikHost(), saved, true);
     const QString journal = TikHost() + QStringLiteral("/.restore.journal");
-    for (const char* how : {"removed", "folder", "link"}) {
+    QByteArray written;
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        written = f.readAll();
+    }
+    // One byte of the journal changed, its lines and fields as they were.
+    auto changedAt = [&](const char* how) {
+        QByteArray bytes = written;
+        const qsizetype state = bytes.indexOf('\n') + 1;
+        if (std::strcmp(how, "state") == 0) {
+            EXPECT_EQ(bytes.at(state), 'U');
+            bytes[state] = 'D';
+        } else {
+            // The first digit of the first file's first size.
+            const qsizetype size = bytes.indexOf('\t', bytes.indexOf("\nR ")) + 1;
+            EXPECT_TRUE(size > 0 && std::isdigit(static_cast<unsigned char>(bytes.at(size))));
+            bytes[size] = bytes.at(size) == '9' ? '1' : char(bytes.at(size) + 1);
+        }
+        return bytes;
+    };
+    for (const char* how : {"removed", "folder", "link", "state", "size"}) {
         for (const bool keepRestored : {true, false}) {
             CopyTree(saved, TikHost(), true);
             QFile::remove(journal);
             if (std::strcmp(how, "folder") == 0) QDir().mkdir(journal);
             if (std::strcmp(how, "link") == 0) QFile::link(TikHost() + QStringLiteral("/000125.klt"), journal);
+            if (std::strcmp(how, "state") == 0 || std::strcmp(how, "size") == 0) {
+                QFile f(journal);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(changedAt(how));
+            }
             const Files mixed = snapshot();
             ui.shown.clear();
             ui.answer(keepRestored ? kMsgYes : kMsgNo);
