@@ -139,7 +139,10 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 }
 extern "C" int link(const char* from, const char* to) noexcept {
     StepIf(Inside(from) || Inside(to));
-    if (Inside(to) && std::strstr(to, "-k-")) gKeptLinks.push_back(gSteps);
+    // A second name given to a file of the folder itself (not to one of the
+    // restore's own hidden files) keeps an original aside.
+    const char* name = Inside(from) ? std::strrchr(from, '/') : nullptr;
+    if (name && name[1] != '.' && Inside(to)) gKeptLinks.push_back(gSteps);
     return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 extern "C" int unlink(const char* path) noexcept {
@@ -864,10 +867,13 @@ TEST_F(RestoreKill, AJournalLostOrChangedInTheMiddleLeavesTheChoiceToTheUser) {
             nextStart();
             const Told told = ReadTold(ui);
             const std::string at = std::string(how) + (keepRestored ? ", restored: " : ", originals: ");
-            ASSERT_TRUE(told.asked) << at << told.all.toStdString();
+            const Files after = snapshot();
+            EXPECT_TRUE(after == before || after == restoredFiles())
+                << at << "left mixed: " << Described(after).toStdString() << " / " << told.all.toStdString();
+            EXPECT_TRUE(told.asked) << at << told.all.toStdString();
             EXPECT_TRUE(told.damaged) << at << told.all.toStdString();
             EXPECT_TRUE(ui.shown.front().text.contains(journal)) << at << ui.shown.front().text.toStdString();
-            EXPECT_EQ(snapshot(), keepRestored ? restoredFiles() : before) << at << told.all.toStdString();
+            if (told.asked) EXPECT_EQ(after, keepRestored ? restoredFiles() : before) << at << told.all.toStdString();
             EXPECT_NE(mixed, keepRestored ? restoredFiles() : before) << at << "the folder was not mixed";
             QStringList left = leftovers();
             if (std::strcmp(how, "folder") == 0) {
