@@ -729,6 +729,9 @@ void frmTiloPP1RTL::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Activate: the window is maximised.
     if (!isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+    // Laid out for the width it opens in: a window manager that leaves it
+    // as it is (a dialog it does not maximise) sends no resize that would.
+    layoutWindow();
 }
 
 void frmTiloPP1RTL::wheelEvent(QWheelEvent* event) {

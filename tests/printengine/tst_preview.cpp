@@ -628,6 +628,21 @@ TEST_F(PreviewTest, TheToolbarFitsTheWindowItStandsIn) {
     EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, w->width() * 15.0 - 100, 30);
 }
 
+// A preview that opens narrower than the screen and stays so (a window
+// manager that does not maximise it): its first job lays the strip out for
+// the window it opened in, not for the screen.
+TEST_F(PreviewTest, TheToolbarFitsAWindowThatOpensNarrowerThanTheScreen) {
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    w->resize(screenWidth - 150, 620);
+    // As it opens, before the window manager had a word.
+    w->showEngineWindow(*e);
+    ASSERT_EQ(w->width(), screenWidth - 150);
+    QWidget* strip = w->findChild<QWidget*>(QStringLiteral("Picture1"));
+    ASSERT_NE(strip, nullptr);
+    for (QWidget* c : strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(w.get())) EXPECT_LE(c->geometry().right(), w->width() - 1) << c->objectName().toStdString();
+}
+
 // Each panel of the preview stands over the page whole: inside it no pixel
 // of the page's text colour shows, where before it opened the text was.
 TEST_F(PreviewTest, PanelsHideThePageTextBehindThem) {
