@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/Controls.h"
@@ -727,11 +728,21 @@ void frmTiloPP1RTL::resizeEvent(QResizeEvent* event) {
 
 void frmTiloPP1RTL::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Activate: the window is maximised.
-    if (!isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+    // Activate: the window is maximised, once it stands on the screen (asked
+    // while it is being mapped, a window shown again is left as it was).
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isMaximized()) setWindowState(windowState() | Qt::WindowMaximized);
+    });
     // Laid out for the width it opens in: a window manager that leaves it
-    // as it is (a dialog it does not maximise) sends no resize that would.
+    // as it is sends no resize that would.
     layoutWindow();
+}
+
+void frmTiloPP1RTL::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Closed (not minimised with its owner), it is no longer maximised: the
+    // next start asks for it again.
+    if (!event->spontaneous()) setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void frmTiloPP1RTL::wheelEvent(QWheelEvent* event) {
