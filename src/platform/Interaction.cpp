@@ -112,4 +112,18 @@ void SetKeyboardLayout(const QString& layoutId) {
 QString RequestedKeyboardLayout() { return gRequestedLayout; }
 bool ShellOpen(const QString& target) { return Interaction().shellOpen(target); }
 
+bool OpenWrittenFile(const QString& written, const QString& what) {
+    if (ShellOpen(written)) return true;
+    TellWrittenFileNotOpened(written, what);
+    return false;
+}
+
+void TellWrittenFileNotOpened(const QString& written, const QString& what) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = what + QStringLiteral(" נשמר בקובץ ") + written + QStringLiteral("\r\n") +
+             QStringLiteral("לא נמצאה תוכנה לפתיחתו");
+    ShowMsgBox(r);
+}
+
 } // namespace kem

@@ -60,5 +60,10 @@ void SetKeyboardLayout(const QString& layoutId);
 // The layout asked for last (the switch changes nothing else).
 QString RequestedKeyboardLayout();
 bool ShellOpen(const QString& target);
+// Opens a file the program has just written with the desktop's program for
+// it; when there is none, says where it was written (`what` names it, as
+// "המסמך" or "הגיליון") after a beep. False then.
+bool OpenWrittenFile(const QString& written, const QString& what);
+void TellWrittenFileNotOpened(const QString& written, const QString& what);
 
 } // namespace kem

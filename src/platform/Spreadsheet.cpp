@@ -236,12 +236,7 @@ QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFo
 }
 
 void TellWhereWorkbookLies(const QString& written, bool opened) {
-    if (opened) return;
-    Beep();
-    MsgBoxRequest r;
-    r.text = QStringLiteral("הגיליון נשמר בקובץ ") + written + QStringLiteral("\r\n") +
-             QStringLiteral("לא נמצאה תוכנה לפתיחתו");
-    ShowMsgBox(r);
+    if (!opened) TellWrittenFileNotOpened(written, QStringLiteral("הגיליון"));
 }
 
 } // namespace kem

@@ -199,8 +199,9 @@ bool PdfPanel::cmdOK1_Click() {
     p_.PdfOutputFile = name;
     // 6. The file is complete when the pass returns.
     const bool ok = p_.lblOK_Click();
-    // 8.
-    if (ok && !name.isEmpty()) ShellOpen(name);
+    // 8. Shown with the desktop's program for PDF files, or where it lies
+    // when there is none.
+    if (ok && !name.isEmpty()) OpenWrittenFile(name, QStringLiteral("המסמך"));
     return ok;
 }
 

@@ -49,6 +49,21 @@ TEST_F(OutputTest, PdfButtonWritesTheBusinessPdf) {
     }
 }
 
+// No program of the desktop opens PDF files: the user is told where the
+// file was written, instead of nothing happening.
+TEST_F(OutputTest, APdfTheDesktopCannotOpenSaysWhereItWasWritten) {
+    ui.desktopOpens = false;
+    recordJob(1);
+    pdf.cmdPdf_Click();
+    const int beeps = ui.beeps;
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_EQ(ui.opened, QStringList{kBusinessPdf});
+    EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("המסמך נשמר בקובץ ") + kBusinessPdf +
+                                 QStringLiteral("\r\nלא נמצאה תוכנה לפתיחתו"));
+    EXPECT_EQ(ui.beeps, beeps + 1);
+}
+
 TEST_F(OutputTest, PdfOfAPageRangeInBlackAndWhite) {
     recordJob(4);
     pdf.cmdPdf_Click();
