@@ -8,6 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -232,6 +233,28 @@ const char* Named(JournalCase c) {
 
 const QByteArray kLaterWork = "work saved after the cut";
 
+// How the entries of a sweep left the folder, per journal case, printed at
+// its end: the runs' own account of what was tried.
+struct Tally {
+    struct Row {
+        int entries = 0, old = 0, restored = 0, mixed = 0, asked = 0;
+    };
+    QMap<QString, Row> rows;
+    void add(const QString& what, bool isBefore, bool isRestored, bool asked) {
+        Row& r = rows[what];
+        ++r.entries;
+        r.old += isBefore;
+        r.restored += isRestored;
+        r.mixed += !isBefore && !isRestored;
+        r.asked += asked;
+    }
+    void print(const char* sweep) const {
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            std::printf("[ tally ] %s, %s: %d entries, %d as before, %d restored, %d mixed, %d asked\n", sweep,
+                        qPrintable(it.key()), it->entries, it->old, it->restored, it->mixed, it->asked);
+    }
+};
+
 // What the boxes of an entry said of the folder.
 struct Told {
     bool before = false;    // that it is as before the restore
@@ -385,7 +408,7 @@ protected:
     // mixed, that nothing is left behind but what the boxes name, and that
     // every box says what is so.
     void enterAndCheck(const std::string& where, JournalCase c, bool keepRestored, const Files& before,
-                       const Files& restored) {
+                       const Files& restored, Tally& tally) {
         const QString journal = TikHost() + QStringLiteral("/.restore.journal");
         const bool journalThere = QFileInfo(journal).isFile();
         QString tik = QStringLiteral("0001");
@@ -423,6 +446,7 @@ protected:
         Files b = before, r = restored;
         if (!changed.isEmpty()) b.remove(QStringLiteral("000125.klt")), r.remove(QStringLiteral("000125.klt"));
         const bool isBefore = after == b, isRestored = after == r;
+        tally.add(QString::fromLatin1(Named(c)), isBefore, isRestored, told.asked);
         EXPECT_TRUE(isBefore || isRestored) << at << Described(after).toStdString() << " / " << said;
         if (told.before) {
             EXPECT_TRUE(isBefore) << at << said;
@@ -468,6 +492,7 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
     keepForeignJournal();
     if (HasFatalFailure()) return;
     int old = 0, whole = 0;
+    Tally tally;
     for (long k = 1; k <= steps; ++k) {
         setFolder(kLive);
         ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled")) << "step " << k << " of " << steps;
@@ -476,7 +501,7 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
                               JournalCase::Changed, JournalCase::Foreign}) {
             CopyTree(saved, TikHost(), true);
             enterAndCheck("killed before call " + std::to_string(k) + " of " + std::to_string(steps), c, k % 2 == 0,
-                          before, restored);
+                          before, restored, tally);
             if (c == JournalCase::Intact) {
                 const Files after = snapshot();
                 old += after == before;
@@ -486,6 +511,8 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
     }
     EXPECT_GT(old, 0);
     EXPECT_GT(whole, 0);
+    std::printf("[ tally ] the restore killed before each of its %ld calls\n", steps);
+    tally.print("one station");
 }
 
 // The station that runs the restore and is killed at the call it is told.
@@ -534,6 +561,7 @@ TEST_F(RestoreKill, ARecoveryKilledAtEveryStepIsCompletedByTheNextEntry) {
     ASSERT_GE(gKeptLinks.size(), 2u);
     ASSERT_GT(gDoneMark, 0);
     const std::vector<long> kills = {gKeptLinks[1] + 1, gDoneMark + 1};
+    Tally tally;
     for (const long k : kills) {
         setFolder(kLive);
         ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
@@ -550,9 +578,12 @@ TEST_F(RestoreKill, ARecoveryKilledAtEveryStepIsCompletedByTheNextEntry) {
             ASSERT_TRUE(killChildAt(m, "RestoreKillChild.EntersUntilKilled")) << "recovery call " << m;
             enterAndCheck("restore killed before call " + std::to_string(k) + ", its recovery before call " +
                               std::to_string(m) + " of " + std::to_string(recoverySteps),
-                          JournalCase::Intact, m % 2 == 0, before, restored);
+                          JournalCase::Intact, m % 2 == 0, before, restored, tally);
         }
+        std::printf("[ tally ] the restore killed before call %ld, its recovery before each of its %ld calls\n", k,
+                    recoverySteps);
     }
+    tally.print("recovery killed");
 }
 
 // Two stations entering at once after a restore was killed: one of them
@@ -569,6 +600,7 @@ TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolde
     if (HasFatalFailure()) return;
     const QString saved = drive.root() + QStringLiteral("/killed");
     int damageNamed = 0;  // entries after a damaged or foreign journal that named it
+    Tally tally;
     for (long k = 1; k <= steps; k += 3) {
         setFolder(kLive);
         ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
@@ -620,6 +652,8 @@ TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolde
                     EXPECT_FALSE(text.contains(QString::fromUtf8(refusal))) << at << ": " << text.toStdString();
             }
             EXPECT_TRUE(after == before || after == restored) << at << ": " << Described(after).toStdString();
+            tally.add(QString::fromLatin1(Named(c)), after == before, after == restored,
+                      told.contains(QStringLiteral("האם להשלים את השיחזור")));
             if (c != JournalCase::Intact && told.contains(QStringLiteral("יומן השיחזור"))) ++damageNamed;
             // What is left behind was named to a station.
             for (const QString& left : leftovers())
@@ -628,6 +662,8 @@ TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolde
         }
     }
     EXPECT_GT(damageNamed, 0);
+    std::printf("[ tally ] the restore killed before every third of its %ld calls, two stations entering\n", steps);
+    tally.print("two stations");
 }
 
 // A station of the two above: enters the business file (from tt01 or tt02),
