@@ -107,7 +107,12 @@ private:
         d.setOption(QFileDialog::DontUseNativeDialog);
         d.setLayoutDirection(Qt::RightToLeft);
         ShowProgramPaths(d);
-        const QStringList filters = QtFileFilters(r.filter);
+        // A filter of Latin letters and marks ("??????.ind (??????.ind)")
+        // reads left to right in its right-to-left box; the mark goes
+        // before it only, as the patterns must close the text.
+        QStringList filters = QtFileFilters(r.filter);
+        for (QString& f : filters)
+            if (!HasRightToLeftLetter(f)) f.prepend(kLre);
         if (!filters.isEmpty()) {
             d.setNameFilters(filters);
             d.selectNameFilter(filters.value(std::clamp(r.filterIndex - 1, 0, int(filters.size()) - 1)));

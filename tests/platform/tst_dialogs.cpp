@@ -170,6 +170,7 @@ TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
     FileDialogRequest r;
     r.title = QStringLiteral("בחר קובץ");
     r.initDir = QStringLiteral("C:\\kem_win\\0001");
+    r.filter = QStringLiteral("??????.ind|??????.ind");
     bool inspected = false;
     QTimer::singleShot(0, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -195,6 +196,13 @@ TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
             EXPECT_TRUE(ReadsLeftToRight(shown, view->font())) << view->objectName().toStdString();
             EXPECT_EQ(QString(shown).remove(QChar(0x202A)).remove(QChar(0x202C)), QStringLiteral("000126.ind"));
         }
+        // The filter reads left to right in its box, and still filters.
+        auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        EXPECT_TRUE(ReadsLeftToRight(types->currentText(), types->font())) << types->currentText().toStdString();
+        EXPECT_EQ(QString(types->currentText()).remove(QChar(0x202A)), QStringLiteral("??????.ind (??????.ind)"));
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            EXPECT_NE(list->model()->index(row, 0, list->rootIndex()).data().toString(), QStringLiteral("דוח שנתי.pdf"));
         // The time it was written, in the details.
         const QModelIndex date = name.sibling(name.row(), 3);
         ASSERT_FALSE(date.data().toString().isEmpty());
