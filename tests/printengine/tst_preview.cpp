@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "EngineFixture.h"
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
+#include "printengine/PreviewCommands.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/printglobals.h"
 #include "printengine/PrintText.h"
@@ -521,6 +523,9 @@ TEST_F(PreviewTest, AJustIssuedDocumentWrittenToPdfStaysInItsPreviewUntilF10) {
     // after printing, as its header registers them; no program opens PDF files.
     int returns = 0;
     SetAfterPrintPreviewHandler([&] { ++returns; });
+    // Closing after printing closes this window, as the program's preview does.
+    SetPreviewCloseHandler([this](TiloPrintEngine&) { w->cmd_Click(0); });
+    const auto noHandler = qScopeGuard([] { SetPreviewCloseHandler({}); });
     const QString keptTik = gTikFolderNumber;
     gTikFolderNumber = QStringLiteral("0001");
     ui.desktopOpens = false;
