@@ -378,6 +378,15 @@ protected:
         gWatchedFolder.clear();
         return gSteps;
     }
+    // A restore killed with two originals kept aside, the third not yet.
+    void killWithTwoOriginalsAside() {
+        const long steps = countRestoreSteps();
+        ASSERT_GE(gKeptLinks.size(), 3u);
+        const long k = gKeptLinks[1] + 1;
+        ASSERT_LE(k, steps);
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    }
     // The journal left by a kill cut, garbled or replaced by another run's,
     // as `c` says; the other cases leave it as it is.
     void damageJournal(JournalCase c) {
@@ -757,13 +766,8 @@ TEST_F(RestoreKill, AnEntryWaitsForTheFileAloneBeforeItUndoesARestoreAndOpensNot
     makeArchive();
     setFolder(kLive);
     const Files before = snapshot();
-    const long steps = countRestoreSteps();
-    // Killed with two originals kept aside, the third not yet.
-    ASSERT_GE(gKeptLinks.size(), 3u);
-    const long k = gKeptLinks[1] + 1;
-    ASSERT_LE(k, steps);
-    setFolder(kLive);
-    ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    killWithTwoOriginalsAside();
+    if (HasFatalFailure()) return;
     const Files mixed = snapshot();
     const QString root = drive.root();
     QProcess inside;
@@ -830,13 +834,8 @@ TEST_F(RestoreKill, KeptOriginalsThatCannotBeRemovedRefuseNoLaterRestore) {
 TEST_F(RestoreKill, ARestoreAfterOneKilledUndoesThatOneFirst) {
     makeArchive();
     setFolder(kLive);
-    const long steps = countRestoreSteps();
-    // Killed with two originals kept aside, the third not yet.
-    ASSERT_GE(gKeptLinks.size(), 3u);
-    const long k = gKeptLinks[1] + 1;
-    ASSERT_LE(k, steps);
-    setFolder(kLive);
-    ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    killWithTwoOriginalsAside();
+    if (HasFatalFailure()) return;
     ui.shown.clear();
     RunTheRestore();
     const Told told = ReadTold(ui);
@@ -855,14 +854,9 @@ TEST_F(RestoreKill, AJournalLostOrChangedInTheMiddleLeavesTheChoiceToTheUser) {
     makeArchive();
     setFolder(kLive);
     const Files before = snapshot();
-    const long steps = countRestoreSteps();
     const QString saved = drive.root() + QStringLiteral("/killed");
-    // Killed with two originals kept aside, the third not yet.
-    ASSERT_GE(gKeptLinks.size(), 3u);
-    const long k = gKeptLinks[1] + 1;
-    ASSERT_LE(k, steps);
-    setFolder(kLive);
-    ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    killWithTwoOriginalsAside();
+    if (HasFatalFailure()) return;
     CopyTree(TikHost(), saved, true);
     const QString journal = TikHost() + QStringLiteral("/.restore.journal");
     QByteArray written;
@@ -909,7 +903,9 @@ TEST_F(RestoreKill, AJournalLostOrChangedInTheMiddleLeavesTheChoiceToTheUser) {
             EXPECT_TRUE(told.asked) << at << told.all.toStdString();
             EXPECT_TRUE(told.damaged) << at << told.all.toStdString();
             EXPECT_TRUE(ui.shown.front().text.contains(journal)) << at << ui.shown.front().text.toStdString();
-            if (told.asked) EXPECT_EQ(after, keepRestored ? restoredFiles() : before) << at << told.all.toStdString();
+            if (told.asked) {
+                EXPECT_EQ(after, keepRestored ? restoredFiles() : before) << at << told.all.toStdString();
+            }
             EXPECT_NE(mixed, keepRestored ? restoredFiles() : before) << at << "the folder was not mixed";
             QStringList left = leftovers();
             if (std::strcmp(how, "folder") == 0) {
