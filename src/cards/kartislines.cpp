@@ -121,7 +121,7 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
     }
 
     std::int32_t account = 0;
-    switch (kind) {
+    switch (TnaMovesTransactionAccount(kind) ? kTnaIska : kind) {
     case kTnaIska: account = rules.iska; break;
     case kTnaKabala:
     case kTnaHafkada: account = rules.kupa; break;

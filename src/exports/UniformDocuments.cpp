@@ -2,6 +2,7 @@
 // its printed reports, and the balances-only run.
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <QDate>
 
@@ -155,8 +156,12 @@ bool TakeHeader(const Head& h, RecordFile& lines, std::int32_t lineCount, std::i
 
 } // namespace
 
-void ExportDocumentHeaders(UniformRun& run) {
-    OpenFileLkh();
+namespace {
+
+// Every document of the C100 section, in the order of its passes: each
+// kind's headers of the year, each with its number and the count of the
+// kind's line file, handed to `take(kind, header, number, lineCount)`.
+template <class Take> void ForEachUniformDocument(Take&& take) {
     for (const Kind& k : kHeaderKinds) {
         k.select();
         std::int32_t previous = 0;
@@ -165,38 +170,57 @@ void ExportDocumentHeaders(UniformRun& run) {
             RecordScanner scan(gMismachHeadFile, 1, heads);
             while (const RecMismachHead* h = scan.nextAs<RecMismachHead>()) {
                 RecMismachLine l{};
-                if (!TakeHeader(*h, gMismachLineFile, lines, previous, false, l)) continue;
-                run.docNumber = l.Number;
-                double total = 0, net = 0;
-                for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
-                    gMismachLineFile.read(j, l);
-                    if (l.Number != run.docNumber) break;
-                    total += l.SumGross;
-                    net += l.SumNet;
-                }
-                ++run.posCounts[std::size_t(k.position)];
-                WriteC100(run, k, h->Date, Customer(h->Customer), total, net, 0);
+                if (TakeHeader(*h, gMismachLineFile, lines, previous, false, l)) take(k, *h, l.Number, lines);
             }
         } else {
             const std::int32_t heads = gKabalaHeadFile.count(), lines = gKabalaLineFile.count();
             RecordScanner scan(gKabalaHeadFile, 1, heads);
             while (const RecKabalaHead* h = scan.nextAs<RecKabalaHead>()) {
                 RecKabalaLine l{};
-                if (!TakeHeader(*h, gKabalaLineFile, lines, previous, true, l)) continue;
-                run.docNumber = l.Number;
-                // Every payment line counts, a cash line as any other: the
-                // header's total is the sum of its payment lines.
-                double total = 0;
-                for (std::int32_t j = h->FirstLine; j <= lines; ++j) {
-                    gKabalaLineFile.read(j, l);
-                    if (l.Number != run.docNumber) break;
-                    if (AmountReachesTolerance(l.Amount)) total += l.Amount;
-                }
-                ++run.posCounts[std::size_t(k.position)];
-                WriteC100(run, k, h->Date, Customer(h->Customer), total, total, h->TaxWithheld);
+                if (TakeHeader(*h, gKabalaLineFile, lines, previous, true, l)) take(k, *h, l.Number, lines);
             }
         }
     }
+}
+
+} // namespace
+
+void NoteUniformDocuments(UniformRun& run) {
+    OpenFileLkh();
+    run.documents.clear();
+    ForEachUniformDocument([&run](const Kind& k, const auto&, std::int32_t number, std::int32_t) {
+        run.holdDocument(k.docType, number);
+    });
+}
+
+void ExportDocumentHeaders(UniformRun& run) {
+    OpenFileLkh();
+    ForEachUniformDocument([&run](const Kind& k, const auto& h, std::int32_t number, std::int32_t lines) {
+        run.docNumber = number;
+        ++run.posCounts[std::size_t(k.position)];
+        if constexpr (std::is_same_v<std::decay_t<decltype(h)>, RecMismachHead>) {
+            double total = 0, net = 0;
+            RecMismachLine l{};
+            for (std::int32_t j = h.FirstLine; j <= lines; ++j) {
+                gMismachLineFile.read(j, l);
+                if (l.Number != number) break;
+                total += l.SumGross;
+                net += l.SumNet;
+            }
+            WriteC100(run, k, h.Date, Customer(h.Customer), total, net, 0);
+        } else {
+            // Every payment line counts, a cash line as any other: the
+            // header's total is the sum of its payment lines.
+            double total = 0;
+            RecKabalaLine l{};
+            for (std::int32_t j = h.FirstLine; j <= lines; ++j) {
+                gKabalaLineFile.read(j, l);
+                if (l.Number != number) break;
+                if (AmountReachesTolerance(l.Amount)) total += l.Amount;
+            }
+            WriteC100(run, k, h.Date, Customer(h.Customer), total, total, h.TaxWithheld);
+        }
+    });
 }
 
 void ExportDocumentLines(UniformRun& run) {

@@ -39,6 +39,22 @@ QByteArray Cp(const char16_t* text) { return ToCp1255(QString::fromUtf16(text));
 QByteArray SalesVatKey() { return ToCp1255(QStringLiteral("מעמ עס")); }
 QByteArray InputVatKey() { return ToCp1255(QStringLiteral("מעמ תש")); }
 
+namespace {
+
+std::uint64_t DocumentKey(int docType, std::int64_t number) {
+    return std::uint64_t(std::uint32_t(docType)) << 32 | std::uint32_t(number);
+}
+
+} // namespace
+
+void UniformRun::holdDocument(int type, std::int64_t number) {
+    if (number >= 0 && number <= UINT32_MAX) documents.insert(DocumentKey(type, number));
+}
+
+bool UniformRun::holdsDocument(int type, std::int64_t number) const {
+    return number >= 0 && number <= UINT32_MAX && documents.count(DocumentKey(type, number)) != 0;
+}
+
 void BeginUniformRecord(UniformRun& run, const char* code, std::int32_t number) {
     UniformWriter& w = *run.data;
     w.raw(code);
@@ -175,27 +191,31 @@ void PrepareYearDates(UniformRun& run) {
 
 namespace {
 
-// Field 1357: the movement's reference. A movement of an issued document
-// names it as its C100 record does (the document number in 20 digits),
-// whatever zeros the reference was typed with; any other reference is
-// written as it stands; a blank one has no data.
-void WriteReference(UniformWriter& w, const RecKlt& m, int docType) {
+// Fields 1357 and 1358: the movement's reference and the type of its
+// document. A movement of an issued document that the file holds names it as
+// its C100 record does (the document number in 20 digits, whatever zeros the
+// reference was typed with) with its type; any other reference is written as
+// it stands, of no document type ("000"); a blank one has no data.
+void WriteReference(UniformWriter& w, const UniformRun& run, const RecKlt& m) {
+    const int docType = m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0;
     const QByteArrayView ref = m.asmachta.trimmedBytes();
-    if (ref.isEmpty()) {
-        w.fill(20);
-        return;
-    }
     qint64 number = 0;
-    bool digits = docType != 0 && ref.size() <= 18;
+    bool digits = docType != 0 && !ref.isEmpty() && ref.size() <= 18;
     for (qsizetype i = 0; digits && i < ref.size(); ++i) {
         const char c = ref[i];
         digits = c >= '0' && c <= '9';
         number = number * 10 + (c - '0');
     }
-    if (digits)
+    if (digits && run.holdsDocument(docType, number)) {
         w.documentNumber(number);
+        w.digits(docType, 3);
+        return;
+    }
+    if (ref.isEmpty())
+        w.fill(20);
     else
         w.text(ref, 20);
+    w.raw("000");
 }
 
 } // namespace
@@ -218,9 +238,7 @@ void WriteB100(UniformRun& run, const RecKlt& m, std::int32_t movementNumber, QB
     w.digits(run.movementLine, 5);
     w.raw("00000000");
     w.fill(15);
-    const int docType = m.soogmismach >= 1 && m.soogmismach <= 9 ? UniformDocTypeCode(m.soogmismach) : 0;
-    WriteReference(w, m, docType);
-    w.digits(docType, 3);
+    WriteReference(w, run, m);
     w.fill(20);
     w.raw("000");
     w.text(m.pratim.trimmedBytes(), 50);
@@ -580,6 +598,7 @@ UniformResult RunFullExport(const ExportTotals& totals, UniformRun& run, const Q
         run.data = &files.writer;
         run.recordNumber = run.sectionCounter = 1;
         WriteA100(run);
+        NoteUniformDocuments(run);
         WriteJournalSection(run, totals);
         run.sectionCounter = 0;
         WriteAccountSection(run, totals);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <QByteArray>
@@ -89,6 +90,11 @@ struct UniformRun {
     int datesYear = 0;
     std::array<std::array<char, 8>, 13> monthEnd{};
     std::array<std::array<char, 8>, 13> nextTenth{};
+    // The documents of the C100 section, by type and number: a journal line
+    // names its document as one (B100 1357, 1358) only when the file holds it.
+    std::unordered_set<std::uint64_t> documents;
+    void holdDocument(int docType, std::int64_t number);
+    bool holdsDocument(int docType, std::int64_t number) const;
     // The document being written (C100, D110, D120).
     int docType = 0;
     std::int32_t docNumber = 0;
@@ -115,6 +121,9 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown);
 
 // The document passes of the full run, after B110: C100 headers, D110 lines
 // of the lines documents, D120 payment lines of the receipt-type documents.
+// Before the journal section, the documents the C100 section will hold are
+// noted in the run (one pass over the headers of each kind).
+void NoteUniformDocuments(UniformRun& run);
 void ExportDocumentHeaders(UniformRun& run);
 void ExportDocumentLines(UniformRun& run);
 void ExportPaymentLines(UniformRun& run);

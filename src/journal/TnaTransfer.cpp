@@ -85,13 +85,8 @@ JournalLine OwnRow(const RecTna& m, const TransferAccounts& a) {
     const int k = m.SourceKind;
     const bool withholding = TnaIsWithholding(m);
     JournalLine l = BlankJournalLine();
-    switch (k) {
+    switch (TnaMovesTransactionAccount(k) ? kTnaIska : k) {
     case kTnaIska:
-    // A transaction debit or credit note moves what its transaction account
-    // moved: the transaction clearing account, without VAT; the tax invoice
-    // that follows carries the income and the VAT.
-    case kTnaThIska:
-    case kTnaTzIska:
         l[kJcMisparIndex] = QString::number(a.iska);
         l[kJcKod] = QStringLiteral("עסקה");
         l[kJcPratim] = m.PratimTitle.str();
@@ -132,8 +127,8 @@ JournalLine OwnRow(const RecTna& m, const TransferAccounts& a) {
     }
     }
     l[kJcDbcr] = TnaJournalMark(k, m.Amount, m.Customer);
-    const bool noVat = k == kTnaIska || k == kTnaThIska || k == kTnaTzIska || k == kTnaKabala || k == kTnaKbz ||
-                       k == kTnaHafkada || k == kTnaShovar;
+    const bool noVat = TnaMovesTransactionAccount(k) || k == kTnaKabala || k == kTnaKbz || k == kTnaHafkada ||
+                       k == kTnaShovar;
     l[kJcSchoomMam] = noVat ? QStringLiteral("0") : CellNumber(m.Amount - m.AmountNet);
     const bool byDueDate = k == kTnaKabala || k == kTnaKbz || k == kTnaHafkada;
     SetDate(l, byDueDate ? m.DueDate.str() : m.Date.str());

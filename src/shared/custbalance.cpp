@@ -47,6 +47,10 @@ int TnaCustomerSign(int sourceKind) {
     }
 }
 
+bool TnaMovesTransactionAccount(int sourceKind) {
+    return sourceKind == kTnaIska || sourceKind == kTnaThIska || sourceKind == kTnaTzIska;
+}
+
 QChar CustomerSideMark(int sign, double amount) {
     if (sign == 0) return kMarkNone;
     const bool above = amount > 0;
@@ -65,12 +69,12 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
     if (x == 0) return s;
     s.account = t.Customer;
     const double moved = TnaCustomerSign(t.SourceKind) * x;
-    // A document line posts to the account of its income code.
+    // A document line posts to the account of its income code; a
+    // transaction account and its notes post to the transaction clearing
+    // account, which holds no income and no trust amount.
     switch (t.SourceKind) {
     case kTnaHeshKab:
     case kTnaHesh:
-    case kTnaThIska:
-    case kTnaTzIska:
     case kTnaThMas:
     case kTnaTzMas:
     case kTnaShovar: {

@@ -32,6 +32,13 @@ struct RecTna;
 // - delivery note, and any other kind: 0.
 int TnaCustomerSign(int sourceKind);
 
+// A transaction account and the transaction debit and credit notes against
+// it move the transaction clearing account, without VAT, and no income: the
+// tax invoice that follows carries the income and the VAT. The transfer into
+// the journal writes their lines so, and every reader of a movement not yet
+// transferred counts it the same way.
+bool TnaMovesTransactionAccount(int sourceKind);
+
 // The side of an amount moved with `sign`: for 1 "ח" when the amount is
 // above 0, else "ז"; for -1 the other way round; " " for 0.
 QChar CustomerSideMark(int sign, double amount);
@@ -58,7 +65,7 @@ bool CustomerSideAmount(const RecKlt& movement, double& amount);
 // - delivery note, and any other kind: nothing (a delivery note is no tax
 //   document; the tax invoice that follows it carries the amount).
 // A document line posted by its income code (tax invoice/receipt, tax
-// invoice, the debit and credit notes, payment voucher) whose code posts to
+// invoice, the tax debit and credit notes, payment voucher) whose code posts to
 // the trust deposits or the client-expenses account moves that account's
 // share of the customer by what it moves the customer (x times the sign; a
 // line of a tax invoice/receipt by - x), as the journal line will; and its

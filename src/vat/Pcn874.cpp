@@ -292,6 +292,60 @@ QStringList ReadPcn874Records(const QString& path) {
     return records;
 }
 
+std::optional<Pcn874RecordSums> SumPcn874Records(const QStringList& records, qsizetype& bad) {
+    Pcn874RecordSums s;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& r = records[i];
+        bad = i;
+        if (r.size() != 60) return std::nullopt;
+        const bool sale = QStringView(u"SLMYI").contains(r[0]);
+        if (!sale && !QStringView(u"TKRPHC").contains(r[0])) return std::nullopt;
+        const auto vat = ParseUnsigned(r.mid(31, 9));
+        const auto amount = ParseSigned(r.mid(40, 11));
+        if (!vat || !amount) return std::nullopt;
+        // The sign applies to the VAT and the amount alike.
+        const std::int64_t v = r[40] == QChar('-') ? -*vat : *vat;
+        if (sale) {
+            ++s.salesCount;
+            s.vatOnSales += v;
+            (v != 0 ? s.taxableSales : s.exemptSales) += *amount;
+        } else {
+            ++s.inputCount;
+            s.inputVat += v;
+        }
+    }
+    bad = -1;
+    return s;
+}
+
+Pcn874Join JoinPcn874Records(const QStringList& records, const Pcn874Totals& opening, Pcn874Appended& out,
+                             qsizetype& badRecord) {
+    const auto sums = SumPcn874Records(records, badRecord);
+    if (!sums) return Pcn874Join::BadRecord;
+    Pcn874Totals t;
+    t.period = opening.period;
+    t.salesCount = sums->salesCount;
+    t.inputCount = sums->inputCount;
+    t.vatOnSales = sums->vatOnSales;
+    if (opening.taxableSales + opening.exemptSales == sums->taxableSales + sums->exemptSales) {
+        t.taxableSales = opening.taxableSales;
+        t.exemptSales = opening.exemptSales;
+    } else {
+        t.taxableSales = sums->taxableSales;
+        t.exemptSales = sums->exemptSales;
+    }
+    if (opening.fixedInputVat + opening.otherInputVat == sums->inputVat) {
+        t.fixedInputVat = opening.fixedInputVat;
+        t.otherInputVat = opening.otherInputVat;
+    } else if (sums->inputVat != 0) {
+        return Pcn874Join::InputVatUnknown;
+    }
+    t.balance = t.vatOnSales - t.fixedInputVat - t.otherInputVat;
+    out.records = records;
+    out.totals = t;
+    return Pcn874Join::Ok;
+}
+
 Pcn874Totals Pcn874FileTotals(const Pcn874Body& body, const Pcn874Appended& appended) {
     Pcn874Totals t = body.totals;
     t.add(appended.totals);

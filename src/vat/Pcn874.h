@@ -105,12 +105,36 @@ QStringList ReadPcn874Records(const QString& path);
 void WritePcn874Lines(const QString& path, const QStringList& lines);
 
 // The records of a joined secondary file that a file takes in after its
-// own: the lines after that file's opening record, and the totals of that
-// opening record, which are those of the same lines.
+// own (the lines after that file's opening record), and their totals.
 struct Pcn874Appended {
     QStringList records;
     Pcn874Totals totals;
 };
+
+// What transaction and petty-cash records show of an opening record's
+// figures, as the file's reader takes them: each is a sale (S, L, M, Y, I)
+// or an input (T, K, R, P, H, C), its VAT and its amount signed by its sign.
+// A sale without VAT is an exempt or zero-rate sale; which input VAT is on
+// fixed assets no record says.
+struct Pcn874RecordSums {
+    std::int64_t salesCount = 0, inputCount = 0;
+    std::int64_t vatOnSales = 0, taxableSales = 0, exemptSales = 0;
+    std::int64_t inputVat = 0;
+};
+// Nothing when a record is not one of the layout; `bad` is then its place
+// in the list.
+std::optional<Pcn874RecordSums> SumPcn874Records(const QStringList& records, qsizetype& bad);
+
+// The secondary file's records and the totals they give the joint opening
+// record: their counts and sums; the parts no record tells apart (taxable
+// and exempt sales, fixed-asset and other input VAT) as the secondary file's
+// own opening record has them when its figures of that part are those of
+// its records, as every file of this version's writer has them. An opening
+// record of an earlier version (it summed the printed report) leaves the
+// sales parted by their VAT, but the input VAT cannot be parted: InputVatUnknown.
+enum class Pcn874Join { Ok, BadRecord, InputVatUnknown };
+Pcn874Join JoinPcn874Records(const QStringList& records, const Pcn874Totals& opening, Pcn874Appended& out,
+                             qsizetype& badRecord);
 // The counts and sums of the records a file of this body and these appended
 // records holds, for its opening record; the balance is their VAT on sales
 // less their input VAT.

@@ -140,8 +140,25 @@ bool VatReportRun::joinSecondaryFile() {
              QStringLiteral("נא הפק קודם את דוח המע'מ של התיק המשני לתקופה זו"));
         return false;
     }
-    secondaryFile_.totals = *totals;
-    secondaryFile_.records = ReadPcn874Records(path);
+    // The joint file's opening record counts and sums the secondary file's
+    // records themselves.
+    const QString again = QStringLiteral("נא הפק שוב את דוח המע'מ של התיק המשני לתקופה זו");
+    qsizetype bad = -1;
+    switch (in_.writePcn874 ? JoinPcn874Records(ReadPcn874Records(path), *totals, secondaryFile_, bad)
+                            : Pcn874Join::Ok) {
+    case Pcn874Join::Ok: break;
+    case Pcn874Join::BadRecord:
+        Tell(QStringLiteral("שורה מספר %1 בקובץ PCN874 של תיק משני מספר ").arg(bad + 2) + secondary_ +
+             QStringLiteral(" אינה רשומה תקינה") + kCrLf + path + kCrLf + again);
+        return false;
+    case Pcn874Join::InputVatUnknown:
+        Tell(QStringLiteral("קובץ PCN874 של תיק משני מספר ") + secondary_ +
+             QStringLiteral(" נכתב בגרסה קודמת של התוכנה:") + kCrLf +
+             QStringLiteral("רשומת הפתיחה שלו אינה מסכמת את הרשומות שבו, ולא ניתן לדעת איזה חלק ממע'מ התשומות שבו הוא "
+                            "על ציוד ונכסים קבועים") +
+             kCrLf + again);
+        return false;
+    }
     if (!in_.periodOpen) return true;
     VatFigures& f = printed_;
     f.exemptSales += std::int32_t(totals->exemptSales);

@@ -137,7 +137,8 @@ TEST(UntransferredBalanceShare, APaymentVoucherIsPaidFromItsBankAndTrustLinesMov
 
     // Every line posted by its income code moves the trust account of its
     // code by what it moves the customer, as its journal line will, and its
-    // income account takes its amount without VAT.
+    // income account takes its amount without VAT; a transaction account and
+    // its notes post by none.
     const struct {
         int kind;
         double amount;
@@ -145,7 +146,8 @@ TEST(UntransferredBalanceShare, APaymentVoucherIsPaidFromItsBankAndTrustLinesMov
         double deposits, clientExpenses, income;
     } lines[] = {
         {kTnaTzMas, -117, 3, -117, 0, -100},      // a tax credit note saved with its minus
-        {kTnaTzIska, -117, 4, 0, -117, -100},
+        {kTnaTzIska, -117, 4, 0, 0, 0},           // the transaction notes move the transaction
+        {kTnaThIska, 117, 3, 0, 0, 0},            // accounts, as the transfer writes them
         {kTnaHesh, 117, 3, 117, 0, 100},
         {kTnaThMas, 117, 1, 0, 0, 100},
         {kTnaShovar, 70, 3, 70, 0, -70},          // a payment voucher's line, without VAT
@@ -159,7 +161,7 @@ TEST(UntransferredBalanceShare, APaymentVoucherIsPaidFromItsBankAndTrustLinesMov
         EXPECT_DOUBLE_EQ(s.deposits, l.deposits) << l.kind;
         EXPECT_DOUBLE_EQ(s.clientExpenses, l.clientExpenses) << l.kind;
         EXPECT_NEAR(s.income, l.income, 1e-9) << l.kind;
-        EXPECT_EQ(s.incomeAccount, l.kind == kTnaIska ? 0 : gKddToInd[std::size_t(l.code)]) << l.kind;
+        EXPECT_EQ(s.incomeAccount, TnaMovesTransactionAccount(l.kind) ? 0 : gKddToInd[std::size_t(l.code)]) << l.kind;
     }
     // A line charged and paid at once moves no balance but its income.
     s = UntransferredBalanceShare(Tna(kTnaHeshKab, 5, 300, 1, QStringLiteral("10032024")));

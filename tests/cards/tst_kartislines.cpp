@@ -51,9 +51,12 @@ TEST(KartisLines, EachKindOfDocumentTakesItsCounterAccountAndSide) {
         {4, 117, 1, "00", 1, u"ח", kAccSales},
         {4, -50, 1, "00", 1, u"ז", kAccSales},
         {5, 80, 0, "00", 1, u"ז", kAccKzmanit},
-        {6, 500, 1, "00", 1, u"ח", kAccSales}, // a debit note debits the customer
-        {7, -500, 1, "00", 1, u"ז", kAccSales}, // a credit note credits it by its signed total
-        {7, 500, 1, "00", 1, u"ח", kAccSales},
+        // A transaction debit note debits the customer, a credit note credits
+        // it by its signed total; both move the transaction accounts, whatever
+        // their income code, as the transfer writes them.
+        {6, 500, 1, "00", 1, u"ח", kAccIska},
+        {7, -500, 3, "00", 1, u"ז", kAccIska},
+        {7, 500, 0, "00", 1, u"ח", kAccIska},
         {8, 500, 1, "00", 1, u"ח", kAccSales},
         {9, -500, 1, "00", 1, u"ז", kAccSales},
         {9, 500, 1, "00", 1, u"ח", kAccSales},

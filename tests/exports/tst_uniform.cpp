@@ -200,29 +200,34 @@ TEST_F(Uniform, AMovementGivesItsNetItsVatAndItsCustomersLine) {
     EXPECT_EQ(l[4].mid(206, 15), QStringLiteral("+00000000001700"));
 }
 
-TEST_F(Uniform, AReferenceIsWrittenAsTypedAndADocumentsAsItsHeaderNamesIt) {
+// A line names its document as the C100 record does, with its type, only
+// when the file holds that document; any other reference as it was typed,
+// of no document type.
+TEST_F(Uniform, AReferenceIsWrittenAsTypedAndADocumentHeldAsItsHeaderNamesIt) {
     index({{'1', "40", 1010}});
     journal({{1, 100, 0, "7", 0, u" ", 3, "15032024", 2},
              {1, 100, 0, "7"},
              {1, 100, 0, "A7"},
              {1, 100, 0, "0008", 0, u" ", 3, "15032024", 5},
-             {1, 100, 0, "", 0, u" ", 3, "15032024", 12}});
+             {1, 100, 0, "", 0, u" ", 3, "15032024", 12},
+             {1, 100, 0, "0009", 0, u" ", 3, "15032024", 4},   // a tax invoice the file does not hold
+             {1, 100, 0, "7", 0, u" ", 3, "15032024", 4}});    // nor a tax invoice 7
     open();
     const ExportTotals totals = LoadExportTotals();
     UniformWriter w;
     UniformRun run;
     run.data = &w;
     run.vatNumber = "514713288";
+    run.holdDocument(UniformDocTypeCode(2), 7);
+    run.holdDocument(UniformDocTypeCode(5), 8);
     WriteJournalSection(run, totals);
     const QStringList l = lines(w.pending());
-    ASSERT_EQ(l.size(), 5);
-    const char* refs[] = {"00000000000000000007", "7                   ", "A7                  ",
-                          "00000000000000000008", "!!!!!!!!!!!!!!!!!!!!"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(l[i].mid(60, 20), QString::fromLatin1(refs[i])) << i;
-    EXPECT_EQ(l[0].mid(80, 3), QStringLiteral("320"));
-    EXPECT_EQ(l[0].mid(80, 3).toInt(), UniformDocTypeCode(2));
-    EXPECT_EQ(l[3].mid(80, 3), QStringLiteral("400"));
-    EXPECT_EQ(l[4].mid(80, 3), QStringLiteral("000"));
+    ASSERT_EQ(l.size(), 7);
+    const char* fields[] = {"00000000000000000007320", "7                   000", "A7                  000",
+                            "00000000000000000008400", "!!!!!!!!!!!!!!!!!!!!000", "0009                000",
+                            "7                   000"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(l[i].mid(60, 23), QString::fromLatin1(fields[i])) << i;
+    EXPECT_EQ(UniformDocTypeCode(2), 320);
 }
 
 TEST_F(Uniform, AccountRecordsCarryTheirClassAndCountry) {

@@ -480,7 +480,9 @@ protected:
         };
         const Mv moves[] = {{1, 1170, 170, "7", 1, u"ז", 3, "15032024", 4}, {1, -117, -17, "31", 1, u"ח", 3, "16032024", 9},
                             {2, 234, 34, "77", 2, u"ח", 4, "02042024", 0},   {3, 300, 0, "", 0, u" ", 4, "03042024", 0},
-                            {4, 1170, 170, "78", 2, u"ח", 12, "31122024", 0}};
+                            {4, 1170, 170, "78", 2, u"ח", 12, "31122024", 0},
+                            // a tax invoice's line whose document was never issued
+                            {1, 234, 34, "99", 1, u"ז", 3, "20032024", 4}};
         std::vector<RecKlt> klt;
         for (const Mv& m : moves) {
             RecKlt r;
@@ -786,6 +788,27 @@ TEST_F(UniformBookRuns, TheLinesOfAMovementAreNumberedAndNameItsDocumentAsItsHea
         EXPECT_TRUE(documents.contains(UniformFieldText(b, 1358) + UniformFieldText(b, 1357))) << b.toStdString();
     }
     EXPECT_GE(named, 4);  // the tax invoice's and the credit note's lines
+}
+
+TEST_F(UniformBookRuns, AReferenceNamesADocumentOnlyWhereTheFileHoldsIt) {
+    // The lines of the tax invoice 99, never issued, as typed and of no type;
+    // those of the tax invoice 7 as its header names it.
+    QStringList never, issued;
+    for (const QString& b : of(data, "B100")) {
+        const QString ref = UniformFieldText(b, 1357) + u'/' + UniformFieldText(b, 1358);
+        if (ref.startsWith(QStringLiteral("99 "))) never << ref;
+        if (ref.endsWith(QStringLiteral("07/305"))) issued << ref;
+    }
+    EXPECT_EQ(never, QStringList(3, QStringLiteral("99").leftJustified(20) + QStringLiteral("/000")));
+    EXPECT_EQ(issued, QStringList(3, QStringLiteral("00000000000000000007/305")));
+    // The balances-only file holds no document: every reference as typed.
+    QStringList typed;
+    for (const QString& b : of(bdata, "B100")) {
+        EXPECT_EQ(UniformFieldText(b, 1358), QStringLiteral("000")) << b.toStdString();
+        typed << UniformFieldText(b, 1357).trimmed();
+    }
+    EXPECT_TRUE(typed.contains(QStringLiteral("7")));
+    EXPECT_TRUE(typed.contains(QStringLiteral("31")));
 }
 
 } // namespace

@@ -32,9 +32,10 @@ inline void WriteIncomeCodes() {
     }
 }
 
-// One line of income code 5 for `customer`, saved as a document of `kind`;
-// its number.
-inline std::int32_t IssueDocument(int kind, std::int32_t customer, double net, double gross) {
+// One line of income code 5 for `customer`, saved as a document of `kind`
+// (with its receipt or payment part, when given); its number.
+inline std::int32_t IssueDocument(int kind, std::int32_t customer, double net, double gross,
+                                  const PartSaver& part = {}) {
     OpenMismachKind(kind);
     DocumentHead head;
     head.customer = customer;
@@ -46,7 +47,7 @@ inline std::int32_t IssueDocument(int kind, std::int32_t customer, double net, d
     line.details = QStringLiteral("סחורה");
     line.sumNet = net;
     line.sumGross = gross;
-    return SaveLinesDocument(head, {line});
+    return SaveLinesDocument(head, {line}, part);
 }
 
 // The journal fixture's business file with five customers, those income

@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "ReportFixture.h"
+#include "journal/JournalLine.h"
+#include "journal/TnaTransfer.h"
 #include "masterdata/globals.h"
 #include "masterdata/indexglobals.h"
 #include "platform/VsGrid.h"
@@ -192,39 +194,62 @@ TEST_F(ComparisonTest, PerCustomerDepositsBySideMark) {
     EXPECT_TRUE(BuildCustComparison(2, 0, 99).rows.empty());
 }
 
-// A document not yet taken over counts as its journal line will once it is:
-// a tax credit note on the deposit code, saved with its minus, credits the
-// customer's deposits; a transaction debit note counts in the income.
+// A document not yet taken over counts as the lines the transfer writes for
+// it, in the month of its date before and in its entry month after: a tax
+// credit note on the deposit code, saved with its minus, credits the
+// customer's deposits; a tax invoice is income; a transaction account and
+// its debit and credit notes move the transaction clearing account, no
+// income.
 TEST_F(ComparisonTest, ADocumentCountsAsItsJournalLineWill) {
     const std::int32_t pk = addInd(QStringLiteral("6"), QStringLiteral("פקדון"), QStringLiteral("פקדונות"));
     const std::int32_t income = addInd(QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("הכנסות"));
+    const std::int32_t iska = addInd(QStringLiteral("6"), QStringLiteral("עסקה"), QStringLiteral("חשבוניות עסקה"));
     const std::int32_t c1 = addLkh(LkhRecord(QStringLiteral("A1"), QStringLiteral("לקוח א"), 0));
     FindSystemIndexAccounts();
     ASSERT_EQ(gSysAccPikadon, pk);
+    ASSERT_EQ(gSysAccIska, iska);
     LoadIndexTypes();
     gKddToInd.assign(kIncomeCodeCount + 1, 0);
     gKddToInd[3] = pk;
     gKddToInd[5] = income;
-    const std::int32_t note = addTna(Document(9, c1, 3, -100, QStringLiteral("10032024"), false));
-    const std::int32_t debit = addTna(Document(6, c1, 5, 200, QStringLiteral("10042024"), false));
-    const auto year = [](int kind) {
-        const CustComparison t = BuildCustComparison(kind, 0, 99);
-        return t.rows.empty() ? 0 : t.rows[0].amounts[13];
+    const std::vector<std::int32_t> documents = {
+        addTna(Document(kTnaTzMas, c1, 3, -100, QStringLiteral("10032024"), false)),
+        addTna(Document(kTnaIska, c1, 5, 300, QStringLiteral("10042024"), false)),
+        addTna(Document(kTnaThIska, c1, 5, 200, QStringLiteral("11042024"), false)),
+        addTna(Document(kTnaTzIska, c1, 5, -300, QStringLiteral("12042024"), false)),
+        addTna(Document(kTnaThIska, c1, 3, 50, QStringLiteral("13042024"), false)),  // on the deposit code
+        addTna(Document(kTnaHesh, c1, 5, 1000, QStringLiteral("14042024"), false)),
     };
-    EXPECT_EQ(year(1), 117);
-    EXPECT_EQ(year(0), 200);
+    // Kind and month: the customer's whole amount.
+    const auto figures = [] {
+        std::vector<std::int32_t> v;
+        for (int kind : {0, 1}) {
+            const CustComparison t = BuildCustComparison(kind, 0, 99);
+            const MonthAmounts m = t.rows.empty() ? MonthAmounts{} : t.rows[0].amounts;
+            v.insert(v.end(), {m[3], m[4], m[13]});
+        }
+        return v;
+    };
+    const std::vector<std::int32_t> expected = {0, 1000, 1000, 117, 0, 117};
+    EXPECT_EQ(figures(), expected);
 
-    // Taken over: their journal lines as the transfer writes them.
-    for (const std::int32_t n : {note, debit}) {
+    // Taken over: each document's lines as the transfer writes them, in the
+    // entry month of its date.
+    const TransferAccounts accounts = TransferAccounts::FromOpenFiles();
+    for (const std::int32_t n : documents) {
         RecTna t{};
         gTnaFile.read(n, t);
+        for (const JournalLine& line : TnaJournalLines(t, accounts)) {
+            RecKlt rec{};
+            PutLineIntoRecord(line, false, t.Date.str().mid(2, 2).toInt(), rec);
+            gKltFile.append(rec);
+        }
         t.Transferred.set(QStringLiteral("1"));
         gTnaFile.write(n, t);
     }
-    addKlt({3, pk, -117, 0, kCreditMark, c1});
-    addKlt({4, income, 234, 34, kDebitMark, c1});
-    EXPECT_EQ(year(1), 117);
-    EXPECT_EQ(year(0), 200);
+    OpenFileKlt();
+    ASSERT_EQ(gKltCount, std::int32_t(documents.size()));
+    EXPECT_EQ(figures(), expected);
 }
 
 TEST_F(ComparisonTest, PerCustomerWindowSortsOpensCardsAndCopies) {

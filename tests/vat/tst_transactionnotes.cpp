@@ -3,13 +3,15 @@
 // invoice and the tax debit and credit notes carry the income and the VAT.
 // A month of all of them, transferred into the journal, read by the routines
 // of the trial balance, the profit and loss, the VAT report and its PCN874
-// records, and the uniform-structure export.
+// records, and the uniform-structure export; the customer's balance and
+// monthly comparison count the same before the transfer as after it.
 #include <gtest/gtest.h>
 
 #include "exports/UniformExport.h"
 #include "exports/UniformFormat.h"
 #include "journal/IssuedDocuments.h"
 #include "platform/cp1255.h"
+#include "reports/MonthlyComparison.h"
 #include "reports/PnlReport.h"
 #include "reports/TrialBalance.h"
 #include "shared/custbalance.h"
@@ -54,6 +56,18 @@ TEST(TransactionNotes, MoveTheClearingAccountWithoutVatWhileTaxNotesMoveTheIncom
     const double income = 1000 + 200 - 100;
     const double salesVat = 170 + 34 - 17;
 
+    // Before the transfer the balance and the comparison per customer count
+    // what its lines will: the income of the tax documents only.
+    LoadIndexTypes();
+    LinkKodimToIndex();
+    FindSystemIndexAccounts();
+    const auto comparedIncome = [] {
+        const CustComparison t = BuildCustComparison(0, 0, 99);
+        return t.rows.size() == 1 && t.rows[0].account == kCustomer ? t.rows[0].amounts[kApril] : -1;
+    };
+    EXPECT_DOUBLE_EQ(CustomerBalance(kCustomer), balance);
+    EXPECT_EQ(comparedIncome(), std::int32_t(income));
+
     frmTakTash w;
     w.Load();
     w.lstHodeshKlitaClick(kApril - 1);
@@ -72,6 +86,7 @@ TEST(TransactionNotes, MoveTheClearingAccountWithoutVatWhileTaxNotesMoveTheIncom
         EXPECT_EQ(line.misparlk, kCustomer);
     }
     EXPECT_DOUBLE_EQ(CustomerBalance(kCustomer), balance);
+    EXPECT_EQ(comparedIncome(), std::int32_t(income));
 
     // Trial balance: the income and the sales VAT of the tax documents only.
     LoadIndexTypes();

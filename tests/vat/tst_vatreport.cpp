@@ -14,6 +14,7 @@
 
 #include "Pcn874Reader.h"
 #include "platform/FileSystem.h"
+#include "platform/cp1255.h"
 #include "shared/referencetables.h"
 #include "VatFixture.h"
 #include "shared/runtime.h"
@@ -720,6 +721,97 @@ TEST_F(VatReportTest, AJointReportTakesInItsSecondaryFileOfTheSamePeriodOnly) {
     w->cmdPrint_Click();
     ASSERT_EQ(int(ui.shown.size()), before + 1);
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("מספר התיק המשני או הראשי בפרטי העסק אינו מספר בן 4 ספרות")));
+}
+
+// The joint file's opening record counts and sums every record it holds,
+// the secondary file's too, whatever that file's own opening record says.
+TEST_F(VatReportTest, AJointFileCountsAndSumsTheRecordsOfTheSecondaryFile) {
+    // April printed by this program in a secondary file (of main file 0003):
+    // a sale, a supplier's purchase and a fixed asset bought for cash.
+    gRecHkm.TikRashi.set(QStringLiteral("0003"));
+    fixtureMonth();
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    const QByteArray written = pcnFile();
+    const Pcn874Read own = ReadPcn874(written);
+    ASSERT_TRUE(own.error.isEmpty()) << own.error.toStdString();
+    ASSERT_TRUE(own.consistency().isEmpty()) << own.consistency().toStdString();
+    ASSERT_EQ(own.records.size(), 3u);
+    ASSERT_EQ(own.inputCount, 2);
+    ASSERT_EQ(own.fixedInput, 850);
+    // That file as file 0002's, its opening record as an earlier version
+    // wrote it: the printed report's sales, its claimed input VAT, and the
+    // supplier's records alone counted as inputs.
+    CreateFolder(gRoot + QStringLiteral("PCN874\\0002"));
+    const QString secondaryPath = Pcn874Path(QStringLiteral("0002"));
+    const auto earlierVersion = [&](std::int64_t otherInputClaimed) {
+        QStringList lines = FromCp1255(written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        Pcn874Totals t;
+        t.taxableSales = own.taxable + 1;
+        t.vatOnSales = own.vat;
+        t.salesCount = own.salesCount;
+        t.otherInputVat = otherInputClaimed;
+        t.fixedInputVat = own.fixedInput;
+        t.inputCount = 1;
+        t.balance = t.vatOnSales - t.otherInputVat - t.fixedInputVat;
+        lines[0] = Pcn874OpeningRecord(own.dealer, QStringLiteral("202404"), own.date, t);
+        WritePcn874Lines(secondaryPath, lines);
+    };
+    // This file the main file of the joint report, its April open again.
+    gRecHkm.TikRashi.set(QStringLiteral("0000"));
+    gRecHkm.TikMishni.set(QStringLiteral("0002"));
+    const auto printJoint = [&] {
+        StoreVatFigures(4, VatFigures{});
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    };
+    const auto jointIsWhole = [&] {
+        const Pcn874Read f = ReadPcn874(pcnFile());
+        ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+        EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+        EXPECT_EQ(f.records.size(), 6u);
+        EXPECT_EQ(f.salesCount, 2);
+        EXPECT_EQ(f.inputCount, 4);
+        EXPECT_EQ(f.taxable, 2 * own.taxable);
+        EXPECT_EQ(f.otherInput, 2 * own.otherInput);
+        EXPECT_EQ(f.fixedInput, 2 * own.fixedInput);
+    };
+
+    // All its input VAT claimed: the records tell every figure, the parts
+    // of the input VAT as its opening record has them.
+    earlierVersion(own.otherInput);
+    printJoint();
+    jointIsWhole();
+    EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
+
+    // Input VAT carried into the claim: which part of the records' input VAT
+    // is on fixed assets no record tells; the user is sent to print the
+    // secondary file again, and nothing is printed, locked or written.
+    earlierVersion(own.otherInput + 30);
+    const QByteArray joint = pcnFile();
+    printJoint();
+    EXPECT_TRUE(messages().last().contains(QStringLiteral("נכתב בגרסה קודמת של התוכנה"))) << messages().last().toStdString();
+    EXPECT_TRUE(messages().last().contains(QStringLiteral("נא הפק שוב את דוח המע'מ של התיק המשני לתקופה זו")));
+    EXPECT_FALSE(IsVatPeriodLocked(mam(4)));
+    EXPECT_EQ(pcnFile(), joint);
+
+    // Printed again, as this version writes it, the secondary file joins.
+    WritePcn874Lines(secondaryPath, FromCp1255(written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    printJoint();
+    jointIsWhole();
+
+    // A record that is none of the layout is named, and joins nothing.
+    QStringList cut = FromCp1255(written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    cut[2].chop(1);
+    WritePcn874Lines(secondaryPath, cut);
+    printJoint();
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("שורה מספר 3 בקובץ PCN874 של תיק משני מספר 0002 אינה רשומה תקינה")))
+        << messages().last().toStdString();
+    EXPECT_FALSE(IsVatPeriodLocked(mam(4)));
 }
 
 TEST_F(VatReportTest, ALockedPeriodWhoseLockIsCancelledPrintsAsBeforeUntilANewPrintStoresIt) {
