@@ -1163,11 +1163,7 @@ TEST_F(Shmor, TheBalanceTakesInWhatAnotherStationsTransferMoved) {
     save("1000", "1170");
     EXPECT_DOUBLE_EQ(shown(), 1170);
 
-    QProcess other;
-    StartStation(other, file.drive().root(), QStringLiteral("2"), "IssuingChild.OpensTheJournal");
-    ASSERT_TRUE(other.waitForFinished(60000));
-    const QString out = QString::fromLocal8Bit(other.readAll());
-    ASSERT_TRUE(other.exitCode() == 0 && out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    RunStation(file.drive().root(), QStringLiteral("2"), "IssuingChild.OpensTheJournal");
     RecTna first;
     gTnaFile.read(1, first);
     ASSERT_EQ(first.Transferred.str(), QStringLiteral("1")) << "the other station took the invoice";
