@@ -5,10 +5,13 @@
 
 #include "LkhFixture.h"
 #include "masterdata/frmChangeSivoog.h"
+#include "masterdata/frmChooseCust.h"
+#include "masterdata/mdlChooseGrids.h"
 #include "masterdata/mdlLakoach.h"
 #include "platform/DriveMap.h"
 #include "support/Stations.h"
 #include "platform/RecordUpdate.h"
+#include "platform/VsGrid.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -118,4 +121,72 @@ TEST(LakoachCard, SaveKeepsFieldsAnotherStationChangedWhileTheCardWasOpen) {
     ASSERT_EQ(card.save(false), LakoachSaveResult::Saved);
     EXPECT_EQ(f.record(1).name.trimmed(), QStringLiteral("לקוח"));
     EXPECT_EQ(f.record(1).phone.trimmed(), QStringLiteral("04-8123456"));
+}
+
+// ---- A group changed at another station -------------------------------------------------
+
+namespace {
+
+// The codes the chooser lists for the kind, as a window picking an account
+// opens it, with the group each row shows.
+std::string ChooserRows(int kind) {
+    gLakoachKind = kind;
+    gChoosePickMode = 1;
+    frmChooseCust w;
+    QStringList rows;
+    for (int r = 1; r < w.grid()->Rows(); ++r)
+        rows << w.grid()->TextMatrix(r, kColKodLakoha) + QLatin1Char('/') + w.grid()->TextMatrix(r, kColKvuza);
+    return rows.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+// Station 2 gives the account of its tag the group 501 in the card of the
+// whole index.
+TEST(MasterDataStationChild, GivesGroup501InTheWholeIndexCard) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    UseBusinessFile(QStringLiteral("0001"), 2024);
+    ScriptedInteraction ui;
+    SetInteractionHandler(&ui);
+    SetUpLkhGlobals();
+    gLakoachKind = kKindWholeIndex;
+    gLkhRecNo = StationTag().toInt();
+    LakoachCard card(kKindWholeIndex);
+    card.load();
+    card.boxes().txtKvuza = QStringLiteral("501");
+    EXPECT_EQ(card.save(false), LakoachSaveResult::Saved) << ui.lastText().toStdString();
+    EXPECT_FALSE(card.needsPickListRebuild(false));
+    SetInteractionHandler(nullptr);
+}
+
+TEST(MasterDataStations, AGroupChangedAtAnotherStationReachesTheChoosers) {
+    LkhFixture f;
+    f.add(CardAccount());
+    gLakoachKind = kKindWholeIndex;
+    BuildChooseGrids();
+    // D501 saved in the customers' card with group 0.
+    gLakoachKind = kKindCustomers;
+    gLkhRecNo = gLkhCount + 1;
+    LakoachCard card(kKindCustomers);
+    card.load();
+    LakoachCardBoxes& b = card.boxes();
+    b.txtKodLakoha = QStringLiteral("D501");
+    b.txtShameLakoha = QStringLiteral("ספק לעתיד");
+    b.txtStreet = QStringLiteral("הרצל");
+    b.txtNumber = QStringLiteral("5");
+    b.txtTown = QStringLiteral("חיפה");
+    b.txtOsekmorshe = kDealer;
+    b.txtTz = QStringLiteral("000000000");
+    b.txtKvuza = QStringLiteral("0");
+    ASSERT_EQ(card.save(false), LakoachSaveResult::Saved) << f.ui.lastText().toStdString();
+    const std::int32_t d501 = gLkhRecNo;
+    card.rebuildPickList();
+    ASSERT_EQ(ChooserRows(kKindCustomers), "K1/10, D501/0");
+
+    RunStation(f.file.drive().root(), QString::number(d501), "MasterDataStationChild.GivesGroup501InTheWholeIndexCard");
+    ASSERT_EQ(f.record(d501).group, 501);
+    EXPECT_EQ(ChooserRows(kKindCustomers), "K1/10");
+    EXPECT_EQ(ChooserRows(kKindSuppliers), "D501/501");
 }
