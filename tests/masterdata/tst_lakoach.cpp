@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LakoachCards.h"
 #include "LkhFixture.h"
 #include "masterdata/LkhPassword.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -12,25 +13,6 @@ using namespace kem;
 using namespace kem::test;
 
 namespace {
-
-const QString kDealer = QStringLiteral("123456782");
-
-// A card on a new account of the kind with the required fields filled.
-LakoachCard NewCard(int kind, const QString& code = QStringLiteral("C1")) {
-    gLakoachKind = kind;
-    gLkhRecNo = OpenFileLkh() + 1;
-    LakoachCard card(kind);
-    card.load();
-    LakoachCardBoxes& b = card.boxes();
-    b.txtKodLakoha = code;
-    b.txtShameLakoha = QStringLiteral("לקוח ") + code;
-    b.txtStreet = QStringLiteral("הרצל");
-    b.txtNumber = QStringLiteral("5");
-    b.txtTown = QStringLiteral("חיפה");
-    b.txtOsekmorshe = kDealer;
-    b.txtTz = QStringLiteral("000000000");
-    return card;
-}
 
 QList<std::int32_t> ListAccounts(int kind) {
     VsGridModel g;

@@ -3,6 +3,7 @@
 // again under the file's lock, and only with the fields its writer changed.
 #include <gtest/gtest.h>
 
+#include "LakoachCards.h"
 #include "LkhFixture.h"
 #include "masterdata/frmChangeSivoog.h"
 #include "masterdata/frmChooseCust.h"
@@ -18,7 +19,6 @@ using namespace kem::test;
 
 namespace {
 
-const QString kDealer = QStringLiteral("123456782");
 constexpr int kRewrites = 5000;
 
 RecLkh CardAccount() {
@@ -27,6 +27,19 @@ RecLkh CardAccount() {
     a.idNumber.set(QStringLiteral("000000000"));
     return a;
 }
+
+// A station in a child process: the business file on the parent's drive
+// `root`, the master-data globals, the customer index open, scripted boxes.
+struct LkhStation {
+    explicit LkhStation(const QString& root) {
+        DriveMap::useRootForTests(root);
+        UseBusinessFile(QStringLiteral("0001"), 2024);
+        SetInteractionHandler(&ui);
+        SetUpLkhGlobals();
+    }
+    ~LkhStation() { SetInteractionHandler(nullptr); }
+    ScriptedInteraction ui;
+};
 
 // The card of account 1 as the user sees it.
 LakoachCard ShownCard() {
@@ -46,11 +59,8 @@ LakoachCard ShownCard() {
 TEST(MasterDataStationChild, SavesTheCardOrTheChain) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    DriveMap::useRootForTests(root);
-    UseBusinessFile(QStringLiteral("0001"), 2024);
-    ScriptedInteraction ui;
-    SetInteractionHandler(&ui);
-    SetUpLkhGlobals();
+    LkhStation station(root);
+    ScriptedInteraction& ui = station.ui;
     LakoachCard card = ShownCard();
     WaitForOtherStation();
     RecLkh rec;
@@ -65,7 +75,6 @@ TEST(MasterDataStationChild, SavesTheCardOrTheChain) {
             });
         }
     }
-    SetInteractionHandler(nullptr);
 }
 
 TEST(MasterDataStations, TheCardKeepsTheChainAndBalanceAnotherStationWrote) {
@@ -146,19 +155,14 @@ std::string ChooserRows(int kind) {
 TEST(MasterDataStationChild, GivesGroup501InTheWholeIndexCard) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    DriveMap::useRootForTests(root);
-    UseBusinessFile(QStringLiteral("0001"), 2024);
-    ScriptedInteraction ui;
-    SetInteractionHandler(&ui);
-    SetUpLkhGlobals();
+    LkhStation station(root);
     gLakoachKind = kKindWholeIndex;
     gLkhRecNo = StationTag().toInt();
     LakoachCard card(kKindWholeIndex);
     card.load();
     card.boxes().txtKvuza = QStringLiteral("501");
-    EXPECT_EQ(card.save(false), LakoachSaveResult::Saved) << ui.lastText().toStdString();
+    EXPECT_EQ(card.save(false), LakoachSaveResult::Saved) << station.ui.lastText().toStdString();
     EXPECT_FALSE(card.needsPickListRebuild(false));
-    SetInteractionHandler(nullptr);
 }
 
 TEST(MasterDataStations, AGroupChangedAtAnotherStationReachesTheChoosers) {
@@ -167,19 +171,8 @@ TEST(MasterDataStations, AGroupChangedAtAnotherStationReachesTheChoosers) {
     gLakoachKind = kKindWholeIndex;
     BuildChooseGrids();
     // D501 saved in the customers' card with group 0.
-    gLakoachKind = kKindCustomers;
-    gLkhRecNo = gLkhCount + 1;
-    LakoachCard card(kKindCustomers);
-    card.load();
-    LakoachCardBoxes& b = card.boxes();
-    b.txtKodLakoha = QStringLiteral("D501");
-    b.txtShameLakoha = QStringLiteral("ספק לעתיד");
-    b.txtStreet = QStringLiteral("הרצל");
-    b.txtNumber = QStringLiteral("5");
-    b.txtTown = QStringLiteral("חיפה");
-    b.txtOsekmorshe = kDealer;
-    b.txtTz = QStringLiteral("000000000");
-    b.txtKvuza = QStringLiteral("0");
+    LakoachCard card = NewCard(kKindCustomers, QStringLiteral("D501"));
+    card.boxes().txtKvuza = QStringLiteral("0");
     ASSERT_EQ(card.save(false), LakoachSaveResult::Saved) << f.ui.lastText().toStdString();
     const std::int32_t d501 = gLkhRecNo;
     card.rebuildPickList();
