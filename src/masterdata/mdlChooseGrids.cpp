@@ -127,11 +127,12 @@ bool BelongsToChooseGrid(int kind, int group, int cut) {
     return group >= low && group <= high;
 }
 
-void WriteChooseGrids(int kind) {
+namespace {
+
+// Writes the lists of `kinds` from the index as it stands.
+void WriteChooseGridsOf(const std::vector<int>& kinds) {
     OpenFileLkh();
-    if (gLkhCount <= 0) return;
-    const std::vector<int> kinds = KindsOfBuild(kind);
-    if (kinds.empty()) return;
+    if (gLkhCount <= 0 || kinds.empty()) return;
 
     // One pass over the index in record order; each list takes the rows
     // that belong in it.
@@ -151,6 +152,16 @@ void WriteChooseGrids(int kind) {
         grid.saveFile(ChooseGridFile(kinds[i]));
     }
 }
+
+// The five lists, in the order a build of the whole index writes them.
+const std::vector<int>& ListKinds() {
+    static const std::vector<int> kinds = KindsOfBuild(kKindWholeIndex);
+    return kinds;
+}
+
+} // namespace
+
+void WriteChooseGrids(int kind) { WriteChooseGridsOf(KindsOfBuild(kind)); }
 
 void BuildChooseGrids() {
     OpenFileLkh();
@@ -177,6 +188,21 @@ void AddToPickList(int kind, const RecLkh& rec, std::int32_t recNo) {
     }
     if (BelongsToChooseGrid(kind, rec.group, rec.cut)) work.addItem(ChooseGridRowText(rec, recNo));
     work.saveFile(path);
+}
+
+void KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std::int32_t recNo) {
+    std::vector<int> rewrite;
+    for (const int kind : ListKinds()) {
+        const bool is = BelongsToChooseGrid(kind, after.group, after.cut);
+        if (!before) {
+            if (is) AddToPickList(kind, after, recNo);
+            continue;
+        }
+        const bool was = BelongsToChooseGrid(kind, before->group, before->cut);
+        if (was != is || (is && ChooseGridCells(*before, recNo) != ChooseGridCells(after, recNo)))
+            rewrite.push_back(kind);
+    }
+    WriteChooseGridsOf(rewrite);
 }
 
 void RebuildPickListOfKind(int kind) {

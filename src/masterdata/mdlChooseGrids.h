@@ -57,6 +57,13 @@ void BuildChooseGrids();
 // A new account saved by the customer card goes into the kind's list file
 // (the whole list is built when the file is missing).
 void AddToPickList(int kind, const RecLkh& rec, std::int32_t recNo);
+// A save of an account by any window keeps every list in step with it,
+// whatever the kind the window works on: a new account (before null) goes
+// into each list it belongs in; for an account that was there before, each
+// list it leaves, joins or whose row of it changes (its group, its cut, a
+// shown field) is written again from the index. `before` is the record as
+// stored when the save read it again.
+void KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std::int32_t recNo);
 // The card closes after a save: the kind's list is deleted and built again.
 void RebuildPickListOfKind(int kind);
 

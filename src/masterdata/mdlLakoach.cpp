@@ -1,5 +1,7 @@
 #include "masterdata/mdlLakoach.h"
 
+#include <optional>
+
 #include <QStringList>
 
 #include "masterdata/LkhPassword.h"
@@ -377,6 +379,7 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
 
     OpenFileLkh();
     RecLkh rec;
+    std::optional<RecLkh> before; // the account as stored, for an existing one
     if (isNew_) {
         // The number is the one the file gives at the moment of the append.
         rec = NewLkhRecord();
@@ -397,7 +400,10 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
         // only the fields whose boxes the user changed: what the card does
         // not show (chains, balances, last payment, marks) and what another
         // station wrote since the account was shown keep what is stored.
-        UpdateRecord(gLkhFile, gLkhRecNo, rec, [this](RecLkh& r) { applyBoxes(r, &shown_); });
+        UpdateRecord(gLkhFile, gLkhRecNo, rec, [this, &before](RecLkh& r) {
+            before = r;
+            applyBoxes(r, &shown_);
+        });
     }
     // The card goes on with the account as saved, another station's
     // changes included.
@@ -406,7 +412,8 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
     shown_ = boxes_;
     shownCode_ = rec.code.trimmed();
 
-    if (newAccountSaved_) AddToPickList(kind_, rec, gLkhRecNo);
+    // Whatever kind the card works on, the lists show what was written.
+    KeepPickListsInStep(before ? &*before : nullptr, rec, gLkhRecNo);
 
     if (!closeAfterSave) {
         ShowCardMessage(QStringLiteral("הנתונים נשמרו"));

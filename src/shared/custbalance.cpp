@@ -116,8 +116,11 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
 double CustomerBalance(std::int32_t account) {
     double balance = 0;
     if (account < 1) return balance;
-    if (gKltFile.isOpen() && gKltCount > 0) {
-        RecordScanner scan(gKltFile, 1, gKltCount);
+    // The journal as the file holds it now, not as far as this station
+    // counted it: another station's transfer appends the lines of movements
+    // that the movements file then shows as taken.
+    if (gKltFile.isOpen()) {
+        RecordScanner scan(gKltFile);
         while (const RecKlt* k = scan.nextAs<RecKlt>()) {
             double s = 0;
             if (k->misparlk == account && CustomerSideAmount(*k, s)) balance += s;

@@ -92,7 +92,8 @@ TnaBalanceShare UntransferredBalanceShare(const RecTna& movement);
 // carried in the account's record is not used: it misses what was not
 // chained into it, such as the opening lines of a new year), and every
 // movement of an issued document not yet taken into the journal, wherever
-// it lies in the movements file. Reads gKltFile and gTnaFile when open.
+// it lies in the movements file. Reads gKltFile and gTnaFile when open,
+// whole, as they stand (lines other stations appended included).
 double CustomerBalance(std::int32_t account);
 
 } // namespace kem

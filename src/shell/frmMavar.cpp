@@ -414,7 +414,8 @@ void frmMavar::lstTarichMazan_Click(int index) {
             return;
         }
         year = gNewShanaYear;
-        if (!dialog.journalHasData()) newTaxYear = true;
+        // A year that exists is entered as it is; only a new one is opened.
+        if (!dialog.yearExists()) newTaxYear = true;
     }
     gShnatMasNum = year;
     gShnatMas = QString::number(year);

@@ -12,6 +12,7 @@
 #include "shell/ShellForms.h"
 #include "shell/TaxYear.h"
 #include "shell/globals.h"
+#include "shell/mdlMavar.h"
 
 namespace kem {
 
@@ -67,8 +68,7 @@ void frmPtihatShana::cmdIshurMazanHadash_Click() {
         return;
     }
     gNewShanaYear = year;
-    const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
-    journalHasData_ = FileHasData(gRoot + tik_ + QStringLiteral("\\") + tik_ + yy + QStringLiteral(".klt"));
+    yearExists_ = TikYearExists(tik_, year);
     accept();
 }
 

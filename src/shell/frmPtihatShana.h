@@ -1,7 +1,7 @@
 #pragma once
 // The new-tax-year dialog of the file chooser: two digits of the year.
 // "אישור" puts the year into gNewShanaYear and notes whether the chosen
-// file's journal of that year holds data; "ביטול" gives 9999.
+// file has that year already; "ביטול" gives 9999.
 #include <QDialog>
 
 class QLabel;
@@ -16,7 +16,8 @@ public:
     // tikNumber: the file selected in the chooser, four digits.
     explicit frmPtihatShana(const QString& tikNumber, QWidget* parent = nullptr);
 
-    bool journalHasData() const { return journalHasData_; }
+    // The year typed exists in the chosen file (TikYearExists).
+    bool yearExists() const { return yearExists_; }
     // The typed text was no year (not two digits).
     bool notAYear() const { return notAYear_; }
 
@@ -29,7 +30,7 @@ protected:
 
 private:
     QString tik_;
-    bool journalHasData_ = false;
+    bool yearExists_ = false;
     bool notAYear_ = false;
     QLabel* lblTarichMazan;
     QLineEdit* txtShnatMas;

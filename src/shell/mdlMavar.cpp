@@ -110,6 +110,11 @@ int RebuildHevrotFile(const std::function<void(int, int)>& progress) {
     return counted;
 }
 
+bool TikYearExists(const QString& tik, int year) {
+    const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
+    return FileExists(gRoot + tik + QStringLiteral("\\") + tik + yy + QStringLiteral(".klt"));
+}
+
 QStringList TikYears(const QString& tik) {
     const QString folder = gRoot + tik + QStringLiteral("\\");
     QStringList files = ListFiles(folder, tik + QStringLiteral("??.klt"));
@@ -117,9 +122,10 @@ QStringList TikYears(const QString& tik) {
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
+    // Every year entered has its journal, with lines or not yet: a year
+    // opened for documents, or whose lines are still to come, is listed too.
     QStringList years;
     for (const QString& f : files) {
-        if (FileSize(folder + f) <= 0) continue;
         bool ok = false;
         int yy = f.mid(4, 2).toInt(&ok);
         if (!ok) continue;

@@ -32,8 +32,11 @@ bool IsBusinessFolderName(const QString& name);
 // (folders counted, scale). Returns the number of business folders.
 int RebuildHevrotFile(const std::function<void(int counted, int scale)>& progress = {});
 
-// The tax years of a business file from its journals <tik>??.klt that hold
-// data, in descending order of the two-digit suffix.
+// The tax year of a business file exists: it was entered, so its journal
+// <tik><yy>.klt is there, whether it holds lines yet or not.
+bool TikYearExists(const QString& tik, int year);
+// The tax years of a business file that exist, from its journals
+// <tik>??.klt, in descending order of the two-digit suffix.
 QStringList TikYears(const QString& tik);
 
 // Leaving the year box of a new file: the text as it becomes ("7" →

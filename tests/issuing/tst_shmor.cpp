@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "HafakaFixture.h"
+#include "journal/TransferFixture.h"
 #include "platform/GridTestUtil.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/mdlHafaka.h"
@@ -1116,6 +1117,64 @@ TEST(IssuingStations, ChoosingACustomerKeepsWhatAnotherStationWroteToItsRecord) 
     gLkhFile.read(1, rec);
     EXPECT_EQ(rec.lastPayBank, kRewrites) << "no change of station B is lost";
     EXPECT_EQ(rec.openIska, kRewrites);
+}
+
+// ---- The balance after another station's transfer ------------------------------------------
+
+// The other station opens the journal on July, which takes the movements of
+// the documents saved so far into it.
+TEST(IssuingChild, OpensTheJournal) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    JournalStation station(root);
+    OpenTransferFiles();
+    LinkKodimToIndex();
+    station.ui.answer(kMsgYes);
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(6);
+    ASSERT_GT(gKltFile.count(), 0) << station.ui.lastText().toStdString();
+}
+
+// Station 1 holds the journal open since it entered the year; station 2's
+// transfer meanwhile moves the first invoice from the movements into the
+// journal. Each later invoice shows the balance with every earlier one.
+TEST_F(Shmor, TheBalanceTakesInWhatAnotherStationsTransferMoved) {
+    SetOption(HgdrFlag::chkStayHafaka, true);
+    SetOption(HgdrFlag::chkDontClean, true);
+    OpenFileInd();
+    gIndFile.append(IndAccount(QStringLiteral("1"), QStringLiteral("הכנס1")));
+    OpenFileInd();
+    OpenFileKlt();
+    const std::int32_t n = invoice();
+    const auto shown = [this] {
+        const double v = Val(text("lblItraCust").remove(QLatin1Char(',')));
+        return text("lblDbCr") == QStringLiteral("ח") ? v : -v;
+    };
+    const auto save = [&](const char* net, const char* gross) {
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("ייעוץ"));
+        setRow(2, "5", "1", "t", "d", net, gross);
+        window->PrintSikumHesh();
+        ui.answer(kMsgNo);
+        window->cmdShmor_Click();
+        ASSERT_GT(window->savedNumber(), 0) << ui.lastText().toStdString();
+    };
+    save("1000", "1170");
+    EXPECT_DOUBLE_EQ(shown(), 1170);
+
+    RunStation(file.drive().root(), QStringLiteral("2"), "IssuingChild.OpensTheJournal");
+    RecTna first;
+    gTnaFile.read(1, first);
+    ASSERT_EQ(first.Transferred.str(), QStringLiteral("1")) << "the other station took the invoice";
+
+    // The next invoice to the same customer, and the one after it.
+    choose(n);
+    EXPECT_DOUBLE_EQ(shown(), 1170);
+    save("2000", "2340");
+    EXPECT_DOUBLE_EQ(shown(), 1170 + 2340);
+    choose(n);
+    EXPECT_DOUBLE_EQ(shown(), 1170 + 2340);
 }
 
 // ---- Showing a saved document again ----------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "LakoachCards.h"
 #include "LkhFixture.h"
 #include "masterdata/LkhPassword.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -12,25 +13,6 @@ using namespace kem;
 using namespace kem::test;
 
 namespace {
-
-const QString kDealer = QStringLiteral("123456782");
-
-// A card on a new account of the kind with the required fields filled.
-LakoachCard NewCard(int kind, const QString& code = QStringLiteral("C1")) {
-    gLakoachKind = kind;
-    gLkhRecNo = OpenFileLkh() + 1;
-    LakoachCard card(kind);
-    card.load();
-    LakoachCardBoxes& b = card.boxes();
-    b.txtKodLakoha = code;
-    b.txtShameLakoha = QStringLiteral("לקוח ") + code;
-    b.txtStreet = QStringLiteral("הרצל");
-    b.txtNumber = QStringLiteral("5");
-    b.txtTown = QStringLiteral("חיפה");
-    b.txtOsekmorshe = kDealer;
-    b.txtTz = QStringLiteral("000000000");
-    return card;
-}
 
 QList<std::int32_t> ListAccounts(int kind) {
     VsGridModel g;
@@ -332,6 +314,66 @@ TEST(LakoachCard, NewAccountReachesItsPickList) {
     DeleteFile(ChooseGridFile(kKindSuppliers));
     card.rebuildPickList();
     EXPECT_EQ(ListAccounts(kKindSuppliers), (QList<std::int32_t>{1, 2}));
+}
+
+// Whatever kind the card works on, a save leaves each list showing what the
+// index holds: the account leaves and joins lists by its group and cut, and
+// its row shows what was saved.
+TEST(LakoachCard, EverySaveKeepsThePickListsInStep) {
+    struct Case {
+        const char* name;
+        int kind;
+        std::int32_t account; // 0: a new account
+        QString LakoachCardBoxes::*box;
+        const char* value;
+        const char* lists;
+    };
+    const Case cases[] = {
+        {"whole index, a customer given a supplier's group", kKindWholeIndex, 1, &LakoachCardBoxes::txtKvuza, "600",
+         "gcust: gsapak:1,3 gbank: gashrai: gmazan:2"},
+        {"balance-sheet items, an item given a customer's group", kKindBalanceSheet, 2, &LakoachCardBoxes::txtKvuza,
+         "10", "gcust:1,2 gsapak:3 gbank: gashrai: gmazan:"},
+        {"whole index, a new bank", kKindWholeIndex, 0, &LakoachCardBoxes::txtKvuza, "950",
+         "gcust:1 gsapak:3 gbank:4 gashrai: gmazan:2"},
+        {"customers, cut 99 left out by the year setting", kKindCustomers, 1, &LakoachCardBoxes::txtHatach, "99",
+         "gcust: gsapak:3 gbank: gashrai: gmazan:2"},
+        {"whole index, a customer's name", kKindWholeIndex, 1, &LakoachCardBoxes::txtShameLakoha, "שם חדש",
+         "gcust:1 gsapak:3 gbank: gashrai: gmazan:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LkhFixture f;
+        gRecHgdrWin.noHatach99.set(QStringLiteral("1"));
+        for (auto [code, group] : {std::pair{"K1", 10}, {"M1", 1005}, {"S1", 600}}) {
+            RecLkh a = Account(QString::fromLatin1(code), QStringLiteral("שם"), group);
+            a.dealerNumber.set(kDealer);
+            a.idNumber.set(QStringLiteral("000000000"));
+            f.add(a);
+        }
+        gLakoachKind = kKindWholeIndex;
+        BuildChooseGrids();
+
+        LakoachCard card = c.account ? LakoachCard(c.kind) : NewCard(c.kind, QStringLiteral("B1"));
+        if (c.account) {
+            gLakoachKind = c.kind;
+            gLkhRecNo = c.account;
+            card.load();
+        }
+        card.boxes().*c.box = QString::fromUtf8(c.value);
+        ASSERT_EQ(card.save(false), LakoachSaveResult::Saved) << f.ui.lastText().toStdString();
+        QStringList lists;
+        for (int kind : {kKindCustomers, kKindSuppliers, kKindBanks, kKindCardCompanies, kKindBalanceSheet}) {
+            QStringList numbers;
+            for (std::int32_t n : ListAccounts(kind)) numbers << QString::number(n);
+            lists << ChooseGridName(kind) + QLatin1Char(':') + numbers.join(QLatin1Char(','));
+        }
+        EXPECT_EQ(lists.join(QLatin1Char(' ')).toStdString(), c.lists);
+        if (c.box == &LakoachCardBoxes::txtShameLakoha) {
+            VsGridModel g;
+            ASSERT_TRUE(g.loadFile(ChooseGridFile(kKindCustomers)));
+            EXPECT_EQ(g.text(1, kColShamLakoha).trimmed().toStdString(), c.value);
+        }
+    }
 }
 
 TEST(LakoachCard, CloseAsksOnlyForAnExistingAccountWithChanges) {

@@ -3,19 +3,22 @@
 // again under the file's lock, and only with the fields its writer changed.
 #include <gtest/gtest.h>
 
+#include "LakoachCards.h"
 #include "LkhFixture.h"
 #include "masterdata/frmChangeSivoog.h"
+#include "masterdata/frmChooseCust.h"
+#include "masterdata/mdlChooseGrids.h"
 #include "masterdata/mdlLakoach.h"
 #include "platform/DriveMap.h"
 #include "support/Stations.h"
 #include "platform/RecordUpdate.h"
+#include "platform/VsGrid.h"
 
 using namespace kem;
 using namespace kem::test;
 
 namespace {
 
-const QString kDealer = QStringLiteral("123456782");
 constexpr int kRewrites = 5000;
 
 RecLkh CardAccount() {
@@ -24,6 +27,19 @@ RecLkh CardAccount() {
     a.idNumber.set(QStringLiteral("000000000"));
     return a;
 }
+
+// A station in a child process: the business file on the parent's drive
+// `root`, the master-data globals, the customer index open, scripted boxes.
+struct LkhStation {
+    explicit LkhStation(const QString& root) {
+        DriveMap::useRootForTests(root);
+        UseBusinessFile(QStringLiteral("0001"), 2024);
+        SetInteractionHandler(&ui);
+        SetUpLkhGlobals();
+    }
+    ~LkhStation() { SetInteractionHandler(nullptr); }
+    ScriptedInteraction ui;
+};
 
 // The card of account 1 as the user sees it.
 LakoachCard ShownCard() {
@@ -43,11 +59,8 @@ LakoachCard ShownCard() {
 TEST(MasterDataStationChild, SavesTheCardOrTheChain) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    DriveMap::useRootForTests(root);
-    UseBusinessFile(QStringLiteral("0001"), 2024);
-    ScriptedInteraction ui;
-    SetInteractionHandler(&ui);
-    SetUpLkhGlobals();
+    LkhStation station(root);
+    ScriptedInteraction& ui = station.ui;
     LakoachCard card = ShownCard();
     WaitForOtherStation();
     RecLkh rec;
@@ -62,7 +75,6 @@ TEST(MasterDataStationChild, SavesTheCardOrTheChain) {
             });
         }
     }
-    SetInteractionHandler(nullptr);
 }
 
 TEST(MasterDataStations, TheCardKeepsTheChainAndBalanceAnotherStationWrote) {
@@ -118,4 +130,56 @@ TEST(LakoachCard, SaveKeepsFieldsAnotherStationChangedWhileTheCardWasOpen) {
     ASSERT_EQ(card.save(false), LakoachSaveResult::Saved);
     EXPECT_EQ(f.record(1).name.trimmed(), QStringLiteral("לקוח"));
     EXPECT_EQ(f.record(1).phone.trimmed(), QStringLiteral("04-8123456"));
+}
+
+// ---- A group changed at another station -------------------------------------------------
+
+namespace {
+
+// The codes the chooser lists for the kind, as a window picking an account
+// opens it, with the group each row shows.
+std::string ChooserRows(int kind) {
+    gLakoachKind = kind;
+    gChoosePickMode = 1;
+    frmChooseCust w;
+    QStringList rows;
+    for (int r = 1; r < w.grid()->Rows(); ++r)
+        rows << w.grid()->TextMatrix(r, kColKodLakoha) + QLatin1Char('/') + w.grid()->TextMatrix(r, kColKvuza);
+    return rows.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+// Station 2 gives the account of its tag the group 501 in the card of the
+// whole index.
+TEST(MasterDataStationChild, GivesGroup501InTheWholeIndexCard) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    LkhStation station(root);
+    gLakoachKind = kKindWholeIndex;
+    gLkhRecNo = StationTag().toInt();
+    LakoachCard card(kKindWholeIndex);
+    card.load();
+    card.boxes().txtKvuza = QStringLiteral("501");
+    EXPECT_EQ(card.save(false), LakoachSaveResult::Saved) << station.ui.lastText().toStdString();
+    EXPECT_FALSE(card.needsPickListRebuild(false));
+}
+
+TEST(MasterDataStations, AGroupChangedAtAnotherStationReachesTheChoosers) {
+    LkhFixture f;
+    f.add(CardAccount());
+    gLakoachKind = kKindWholeIndex;
+    BuildChooseGrids();
+    // D501 saved in the customers' card with group 0.
+    LakoachCard card = NewCard(kKindCustomers, QStringLiteral("D501"));
+    card.boxes().txtKvuza = QStringLiteral("0");
+    ASSERT_EQ(card.save(false), LakoachSaveResult::Saved) << f.ui.lastText().toStdString();
+    const std::int32_t d501 = gLkhRecNo;
+    card.rebuildPickList();
+    ASSERT_EQ(ChooserRows(kKindCustomers), "K1/10, D501/0");
+
+    RunStation(f.file.drive().root(), QString::number(d501), "MasterDataStationChild.GivesGroup501InTheWholeIndexCard");
+    ASSERT_EQ(f.record(d501).group, 501);
+    EXPECT_EQ(ChooserRows(kKindCustomers), "K1/10");
+    EXPECT_EQ(ChooserRows(kKindSuppliers), "D501/501");
 }

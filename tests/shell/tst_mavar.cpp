@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "issuing/frmHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "settings/documentsettings.h"
 #include "shared/settingsfiles.h"
@@ -15,6 +17,7 @@
 #include "shell/frmSisma.h"
 #include "shell/mdlMavar.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Stations.h"
 #include "support/WindowGeometry.h"
 
 using namespace kem;
@@ -104,12 +107,13 @@ TEST_F(Mavar, FolderZeroIsWrittenButNotListedAndTheCurrentFileStays) {
     EXPECT_EQ(gTikName, QStringLiteral("הפתוח"));
 }
 
-TEST_F(Mavar, YearsAreTheJournalsWithDataDescendingBySuffix) {
+TEST_F(Mavar, YearsAreTheJournalsDescendingBySuffix) {
     PutHkm(QStringLiteral("0007"), QStringLiteral("ז"));
     PutJournal(QStringLiteral("0007"), 2024, 2);
-    PutJournal(QStringLiteral("0007"), 2025, 1);
-    PutJournal(QStringLiteral("0007"), 2026, 0);
-    EXPECT_EQ(TikYears(QStringLiteral("0007")), (QStringList{QStringLiteral("2025"), QStringLiteral("2024")}));
+    PutJournal(QStringLiteral("0007"), 2026, 0);  // entered, no line yet
+    EXPECT_EQ(TikYears(QStringLiteral("0007")), (QStringList{QStringLiteral("2026"), QStringLiteral("2024")}));
+    EXPECT_TRUE(TikYearExists(QStringLiteral("0007"), 2026));
+    EXPECT_FALSE(TikYearExists(QStringLiteral("0007"), 2025));
 
     PutHkm(QStringLiteral("0009"), QStringLiteral("ט"));
     PutJournal(QStringLiteral("0009"), 1999, 1);
@@ -132,10 +136,11 @@ TEST_F(Mavar, ChoosingAYearEntersTheFileAndYear) {
     ASSERT_GT(row, 0);
     w.clickRow(row);
     EXPECT_EQ(w.selectedTik(), QStringLiteral("0007"));
-    EXPECT_EQ(Years(w), (QStringList{QStringLiteral("2025"), QStringLiteral("2024"), QStringLiteral("שנה חדשה")}));
+    EXPECT_EQ(Years(w), (QStringList{QStringLiteral("2026"), QStringLiteral("2025"), QStringLiteral("2024"),
+                                     QStringLiteral("שנה חדשה")}));
     EXPECT_EQ(w.grid()->Cell(CellProp::ForeColor, row, 0).value<QColor>(), QColor(255, 0, 0));
 
-    w.lstTarichMazan_Click(0);
+    w.lstTarichMazan_Click(1);
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000725"));
     EXPECT_EQ(gTikStem, QStringLiteral("000725"));
     EXPECT_EQ(gShnatMasNum, 2025);
@@ -220,6 +225,96 @@ TEST_F(Mavar, ANewYearWithoutItsOpeningWindowIsEnteredAndTheMenuComesBack) {
     EXPECT_TRUE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000125.klt"))));
     EXPECT_TRUE(main.Rashi(1)->isVisible());
     EXPECT_FALSE(main.Rashi(gSizeMenuIndex)->isVisible());
+}
+
+// ---- A year another station opened ------------------------------------------------
+
+namespace {
+
+// File 0001 with its year 2025: documents issued (its income codes), no
+// journal line and no balance to carry.
+void PutYear2025(TempDrive& drive) {
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\000125m.kdd"), QByteArray(97 * 1024, ' '));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt"), QByteArray());
+}
+
+} // namespace
+
+// Station 1, in its own folder, opens the new year 2026 as its user does:
+// the year typed in the chooser, then the year opening of documents in its
+// window. The year's journal stays empty.
+TEST_F(Mavar, StationChildOpensTheNewYear) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    CloseSharedFiles();
+    DriveMap::useRootForTests(root);
+    CreateFolder(QStringLiteral("C:\\kem_win\\tt01"));
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt01\\"));
+    OpenFileHagdarotKll();
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    RegisterIssuingWindows();
+    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
+    MDIRashi main;
+    main.show();
+    frmMavar w(&main);
+    w.show();
+    w.clickRow(RowOf(w, 1));
+    ScriptedModals modals;
+    modals.expect(QStringLiteral("frmPtihatShana"), [](QDialog* d) {
+        Type(d, "txtShnatMas", QStringLiteral("26"));
+        Click(d, "cmdIshurMazanHadash");
+    });
+    w.lstTarichMazan_Click(w.yearList()->count() - 1);
+    QCoreApplication::processEvents();
+    QWidget* opening = main.findChild<QWidget*>(QStringLiteral("frmPtihatShanaH"));
+    ASSERT_NE(opening, nullptr) << shownTexts().join('\n').toStdString();
+    Click(opening, "cmdIshoor");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("פתיחת שנת 2026 בוצעה"))) << shownTexts().join('\n').toStdString();
+    EXPECT_FALSE(gShanaOpening);
+    EXPECT_EQ(gShnatMas, QStringLiteral("2026"));
+    EXPECT_EQ(gKltFile.count(), 0);
+}
+
+// Station 2 finds the year station 1 opened in its list, and typing it
+// enters it as it is: no year opening is offered again.
+TEST_F(Mavar, AYearAnotherStationOpenedIsListedAndEnteredAsItIs) {
+    RegisterMasterDataHooks();
+    RegisterIssuingHooks();
+    RegisterSettingsHooks();
+    PutHkm(QStringLiteral("0001"), QStringLiteral("חברה א"));
+    PutYear2025(drive);
+    CloseSharedFiles();
+    RunStation(drive.root(), QStringLiteral("1"), "Mavar.StationChildOpensTheNewYear");
+    ASSERT_TRUE(FileExists(Tik(QStringLiteral("0001"), QStringLiteral("000126m.kdd"))));
+    ASSERT_EQ(FileSize(Tik(QStringLiteral("0001"), QStringLiteral("000126.klt"))), 0);
+
+    int openings = 0;
+    SetPtihatShanaHandler([&openings] { ++openings; });
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "from the list");
+        CloseSharedFiles();
+        gNewTaxYear = false;
+        MDIRashi main;
+        frmMavar w(&main);
+        w.clickRow(RowOf(w, 1));
+        if (!typed) ASSERT_EQ(Years(w).join(u',').toStdString(), "2026,2025,שנה חדשה");
+        ScriptedModals modals;
+        if (typed)
+            modals.expect(QStringLiteral("frmPtihatShana"), [](QDialog* d) {
+                Type(d, "txtShnatMas", QStringLiteral("26"));
+                Click(d, "cmdIshurMazanHadash");
+            });
+        w.lstTarichMazan_Click(typed ? w.yearList()->count() - 1 : 0);
+        EXPECT_EQ(gShnatMas, QStringLiteral("2026"));
+        EXPECT_FALSE(gNewTaxYear);
+        EXPECT_FALSE(gShanaOpening);
+        EXPECT_EQ(openings, 0);
+        EXPECT_TRUE(gKltFile.isOpen());
+    }
+    SetPtihatShanaHandler({});
 }
 
 TEST_F(Mavar, NewFileBoxRules) {

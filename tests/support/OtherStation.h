@@ -36,16 +36,8 @@ enum class OtherStationJob {
 // Runs the other station on the drive `root` in the business file and year
 // in use here; returns when it has left.
 inline void RunOtherStation(const QString& root, OtherStationJob job, int n, const char* childTest) {
-    QProcess child;
-    StartStation(child, root,
-                 QStringList{gTikNumber, gShnatMas, QString::number(int(job)), QString::number(n)}.join(u' '),
-                 childTest);
-    if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
-                out.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        << out.toStdString();
+    RunStation(root, QStringList{gTikNumber, gShnatMas, QString::number(int(job)), QString::number(n)}.join(u' '),
+               childTest);
 }
 
 // The child's side.

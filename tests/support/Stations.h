@@ -45,6 +45,19 @@ inline void StartStation(QProcess& child, const QString& root, const QString& ta
     ASSERT_TRUE(child.waitForStarted());
 }
 
+// Runs `childTest` as the station tagged `tag` on the drive `root` and
+// returns when it has ended, having passed.
+inline void RunStation(const QString& root, const QString& tag, const char* childTest) {
+    QProcess child;
+    StartStation(child, root, tag, childTest);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                out.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << out.toStdString();
+}
+
 // Runs `childTest` as stations A and B on the drive `root`, started
 // together; returns when both have ended, each having passed.
 inline void RunTwoStations(const QString& root, const char* childTest) {
