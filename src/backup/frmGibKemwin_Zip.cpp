@@ -186,11 +186,18 @@ frmGibKemwin_Zip::frmGibKemwin_Zip(QWidget* parent) : QWidget(parent) {
     chkRavshnati = new QCheckBox(QStringLiteral("שחזר גם קבצים רב שנתיים"), this);
     chkRavshnati->setObjectName(QStringLiteral("chkRavshnati"));
     layout->addWidget(chkRavshnati);
+    // The archive and the file at work, as the program names them.
+    auto makePathLabel = [this](const char* name) {
+        auto* l = new PathLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        SetTextAlign(l, TextAlign::Right);
+        return l;
+    };
     lblZipfile = makeLabel("lblZipfile", QStringLiteral("ZIP שם קובץ "));
-    ZipFile = makeLabel("ZipFile", QString());
+    ZipFile = makePathLabel("ZipFile");
     lblItemList = makeLabel("lblItemList", QString());
-    ItemList = makeLabel("ItemList", QString());
-    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) layout->addWidget(l);
+    ItemList = makePathLabel("ItemList");
+    for (QLabel* l : zipLabels()) layout->addWidget(l);
     fraAnimation = new QGroupBox(this);
     fraAnimation->setObjectName(QStringLiteral("fraAnimation"));
     auto* frameLayout = new QVBoxLayout(fraAnimation);
@@ -250,11 +257,13 @@ void frmGibKemwin_Zip::Form_Activate() {
     for (int r = 0; r < 5; ++r) vsUnzipVelk->setTextMatrix(r, 0, QStringLiteral(" ") + restores[r]);
 }
 
+std::array<QLabel*, 4> frmGibKemwin_Zip::zipLabels() const { return {lblZipfile, ZipFile, lblItemList, ItemList}; }
+
 void frmGibKemwin_Zip::HideZipLabels() {
-    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) l->hide();
+    for (QLabel* l : zipLabels()) l->hide();
 }
 void frmGibKemwin_Zip::ShowZipLabels() {
-    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) l->show();
+    for (QLabel* l : zipLabels()) l->show();
 }
 void frmGibKemwin_Zip::EnableZipLists() {
     vsZipVelk->setEnabled(true);
@@ -266,7 +275,7 @@ void frmGibKemwin_Zip::DisableZipLists() {
 }
 
 void frmGibKemwin_Zip::progress(const QString& hostPath) {
-    ItemList->setText(hostPath);
+    ItemList->setPath(WinPathFromHost(hostPath));
     QCoreApplication::processEvents();
 }
 
@@ -357,7 +366,7 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         }
     }
     gDialogFilter = fileName + u'|' + fileName;
-    ZipFile->setText(CurPath(archive));
+    ZipFile->setPath(CurPath(archive));
     QString error;
     const bool packed = ZipFileList(rootHost, items, HostPath(CurPath(archive)),
                                     [this](const QString& p) { progress(p); }, &error);
@@ -402,7 +411,7 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
             gDialogPath = chosen;
             break;
         }
-        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + folder + QStringLiteral("\n") +
+        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + LeftToRightPath(folder) + QStringLiteral("\n") +
                     QStringLiteral("נא בחר תיקיה אחרת"),
                 true);
     }
@@ -502,7 +511,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         return;
     }
     ShowZipLabels();
-    ZipFile->setText(gDialogPath);
+    ZipFile->setPath(gDialogPath);
     auto fail = [this](const QString& text) {
         HideZipLabels();
         EnableZipLists();
