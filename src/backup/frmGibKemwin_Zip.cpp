@@ -35,6 +35,7 @@
 #include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -441,8 +442,8 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
         r.text = QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע\n") + QStringLiteral("לא ניתן להעתיק את הקובץ אל ") +
                  target + QStringLiteral("\n") + QStringLiteral("הקובץ ") + CurPath(archive) +
                  QStringLiteral(" נשאר במקומו עד שיועתק או שתמחק אותו") + QStringLiteral("\n") +
-                 QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה\n") +
-                 QStringLiteral("או פנה לחברת טילו במידת הצורך");
+                 WithMakerLine(QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה"), QStringLiteral("\n"),
+                               QStringLiteral("או פנה לחברת "), QStringLiteral(" במידת הצורך"));
         gMsgAnswer = ShowMsgBox(r);
         return;
     }
@@ -456,8 +457,9 @@ void frmGibKemwin_Zip::StartCopyAnimation() {
     if (!FileHasData(clip)) {
         Beep();
         Message(QStringLiteral("נא שים לב!\n") + QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") +
-                QStringLiteral(".") + QStringLiteral("\n") + QStringLiteral("התהליך יימשך ללא הפעלת האנימציה.") +
-                QStringLiteral("\n") + QStringLiteral("נא פנה לחברת טילו לצורך התקנת קובץ האנימציה."));
+                QStringLiteral(".") + QStringLiteral("\n") +
+                WithMakerLine(QStringLiteral("התהליך יימשך ללא הפעלת האנימציה."), QStringLiteral("\n"),
+                              QStringLiteral("נא פנה לחברת "), QStringLiteral(" לצורך התקנת קובץ האנימציה.")));
         return;
     }
     fraAnimation->adjustSize();
