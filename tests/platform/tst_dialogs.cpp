@@ -157,6 +157,19 @@ bool ReadsLeftToRight(const QString& shown, const QFont& font) {
     return true;
 }
 
+// The row of a file of the folder a file dialog lists, once the folder is read.
+QModelIndex ListedRow(QAbstractItemView* view, const QString& name) {
+    for (int i = 0; i < 500; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+            const QModelIndex at = view->model()->index(row, 0, root);
+            if (at.data().toString() == name) return at;
+        }
+    }
+    return {};
+}
+
 // The text a file list of the dialog shows in a cell.
 QString Shown(QAbstractItemView* view, const QModelIndex& index) {
     auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
@@ -184,15 +197,7 @@ TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
         auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_TRUE(tree && list);
         // The file system is read in the background.
-        QModelIndex name;
-        for (int i = 0; i < 500 && !name.isValid(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            const QModelIndex root = list->rootIndex();
-            for (int row = 0; row < list->model()->rowCount(root); ++row) {
-                const QModelIndex at = list->model()->index(row, 0, root);
-                if (at.data().toString() == QStringLiteral("000126.ind")) name = at;
-            }
-        }
+        const QModelIndex name = ListedRow(list, QStringLiteral("000126.ind"));
         ASSERT_TRUE(name.isValid());
         inspected = true;
         for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(tree)}) {
@@ -275,19 +280,6 @@ TEST(Dialogs, TypedProgramPathsNameHostFiles) {
 }
 
 namespace {
-
-// The row of a file of the folder a file dialog lists, once the folder is read.
-QModelIndex ListedRow(QAbstractItemView* view, const QString& name) {
-    for (int i = 0; i < 500; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QModelIndex root = view->rootIndex();
-        for (int row = 0; row < view->model()->rowCount(root); ++row) {
-            const QModelIndex at = view->model()->index(row, 0, root);
-            if (at.data().toString() == name) return at;
-        }
-    }
-    return {};
-}
 
 bool HasHebrewLetter(const QString& t) {
     return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
