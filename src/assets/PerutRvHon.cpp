@@ -31,6 +31,7 @@
 #include "shared/windowregistry.h"
 #include "shell/PublisherSettings.h"
 #include "shell/globals.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -328,8 +329,9 @@ bool CheckTaxFormFile(const QString& path) {
     if (FileExists(path)) return true;
     Beep();
     CloseAssetPreview();
-    AskYesNo(QStringLiteral("חסרים קבצים לצורך דוחות מס הכנסה") + kCrLf +
-                 QStringLiteral("את הקבצים אפשר להתקין אותם כעת ישירות מאתר חברת טילו.") + kCrLf +
+    AskYesNo(WithMakerLine(QStringLiteral("חסרים קבצים לצורך דוחות מס הכנסה"), kCrLf,
+                           QStringLiteral("את הקבצים אפשר להתקין אותם כעת ישירות מאתר חברת "), QStringLiteral(".")) +
+                 kCrLf +
                  QStringLiteral("האם ברצונך לבצע את ההתקנה כעת?"),
              QString(), 99);
     if (gMsgAnswer == kMsgYes) {

@@ -22,6 +22,7 @@
 #include "shared/runtime.h"
 #include "shared/sourcedata.h"
 #include "platform/RecordUpdate.h"
+#include "shared/publisher.h"
 
 namespace kem {
 
@@ -85,8 +86,9 @@ MarginalRates MarginalRatesOf(int taxYear) {
 
 QString NoRatesWarning(int taxYear, int listYear) {
     return QStringLiteral("לא קיימות הגדרות שיעורי מס לשנת המס ") + QString::number(taxYear) + QChar('\n') +
-           QStringLiteral("בשלב זה התוכנה תציג שיעורי מס כמו בשנת ") + QString::number(listYear) + QChar('\n') +
-           QStringLiteral("בכל מקרה נא פנה לחברת טילו ודווח להם על התקלה");
+           WithMakerLine(QStringLiteral("בשלב זה התוכנה תציג שיעורי מס כמו בשנת ") + QString::number(listYear),
+                         QStringLiteral("\n"), QStringLiteral("בכל מקרה נא פנה לחברת "),
+                         QStringLiteral(" ודווח להם על התקלה"));
 }
 
 void SetMasHevra() {

@@ -35,6 +35,7 @@
 #include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -186,11 +187,18 @@ frmGibKemwin_Zip::frmGibKemwin_Zip(QWidget* parent) : QWidget(parent) {
     chkRavshnati = new QCheckBox(QStringLiteral("שחזר גם קבצים רב שנתיים"), this);
     chkRavshnati->setObjectName(QStringLiteral("chkRavshnati"));
     layout->addWidget(chkRavshnati);
+    // The archive and the file at work, as the program names them.
+    auto makePathLabel = [this](const char* name) {
+        auto* l = new PathLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        SetTextAlign(l, TextAlign::Right);
+        return l;
+    };
     lblZipfile = makeLabel("lblZipfile", QStringLiteral("ZIP שם קובץ "));
-    ZipFile = makeLabel("ZipFile", QString());
+    ZipFile = makePathLabel("ZipFile");
     lblItemList = makeLabel("lblItemList", QString());
-    ItemList = makeLabel("ItemList", QString());
-    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) layout->addWidget(l);
+    ItemList = makePathLabel("ItemList");
+    for (QLabel* l : zipLabels()) layout->addWidget(l);
     fraAnimation = new QGroupBox(this);
     fraAnimation->setObjectName(QStringLiteral("fraAnimation"));
     auto* frameLayout = new QVBoxLayout(fraAnimation);
@@ -250,11 +258,13 @@ void frmGibKemwin_Zip::Form_Activate() {
     for (int r = 0; r < 5; ++r) vsUnzipVelk->setTextMatrix(r, 0, QStringLiteral(" ") + restores[r]);
 }
 
+std::array<QLabel*, 4> frmGibKemwin_Zip::zipLabels() const { return {lblZipfile, ZipFile, lblItemList, ItemList}; }
+
 void frmGibKemwin_Zip::HideZipLabels() {
-    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) l->hide();
+    for (QLabel* l : zipLabels()) l->hide();
 }
 void frmGibKemwin_Zip::ShowZipLabels() {
-    for (QLabel* l : {lblZipfile, ZipFile, lblItemList, ItemList}) l->show();
+    for (QLabel* l : zipLabels()) l->show();
 }
 void frmGibKemwin_Zip::EnableZipLists() {
     vsZipVelk->setEnabled(true);
@@ -266,7 +276,7 @@ void frmGibKemwin_Zip::DisableZipLists() {
 }
 
 void frmGibKemwin_Zip::progress(const QString& hostPath) {
-    ItemList->setText(hostPath);
+    ItemList->setPath(WinPathFromHost(hostPath));
     QCoreApplication::processEvents();
 }
 
@@ -357,7 +367,7 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         }
     }
     gDialogFilter = fileName + u'|' + fileName;
-    ZipFile->setText(CurPath(archive));
+    ZipFile->setPath(CurPath(archive));
     QString error;
     const bool packed = ZipFileList(rootHost, items, HostPath(CurPath(archive)),
                                     [this](const QString& p) { progress(p); }, &error);
@@ -402,7 +412,7 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
             gDialogPath = chosen;
             break;
         }
-        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + folder + QStringLiteral("\n") +
+        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + LeftToRightPath(folder) + QStringLiteral("\n") +
                     QStringLiteral("נא בחר תיקיה אחרת"),
                 true);
     }
@@ -432,8 +442,8 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
         r.text = QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע\n") + QStringLiteral("לא ניתן להעתיק את הקובץ אל ") +
                  target + QStringLiteral("\n") + QStringLiteral("הקובץ ") + CurPath(archive) +
                  QStringLiteral(" נשאר במקומו עד שיועתק או שתמחק אותו") + QStringLiteral("\n") +
-                 QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה\n") +
-                 QStringLiteral("או פנה לחברת טילו במידת הצורך");
+                 WithMakerLine(QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הפעולה"), QStringLiteral("\n"),
+                               QStringLiteral("או פנה לחברת "), QStringLiteral(" במידת הצורך"));
         gMsgAnswer = ShowMsgBox(r);
         return;
     }
@@ -447,8 +457,9 @@ void frmGibKemwin_Zip::StartCopyAnimation() {
     if (!FileHasData(clip)) {
         Beep();
         Message(QStringLiteral("נא שים לב!\n") + QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") +
-                QStringLiteral(".") + QStringLiteral("\n") + QStringLiteral("התהליך יימשך ללא הפעלת האנימציה.") +
-                QStringLiteral("\n") + QStringLiteral("נא פנה לחברת טילו לצורך התקנת קובץ האנימציה."));
+                QStringLiteral(".") + QStringLiteral("\n") +
+                WithMakerLine(QStringLiteral("התהליך יימשך ללא הפעלת האנימציה."), QStringLiteral("\n"),
+                              QStringLiteral("נא פנה לחברת "), QStringLiteral(" לצורך התקנת קובץ האנימציה.")));
         return;
     }
     fraAnimation->adjustSize();
@@ -502,7 +513,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         return;
     }
     ShowZipLabels();
-    ZipFile->setText(gDialogPath);
+    ZipFile->setPath(gDialogPath);
     auto fail = [this](const QString& text) {
         HideZipLabels();
         EnableZipLists();

@@ -5,6 +5,8 @@
 // business file and year stay closed while it is open.
 #include <QWidget>
 
+#include <array>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -12,6 +14,7 @@ class QLabel;
 namespace kem {
 
 class BusyAnimation;
+class PathLabel;
 class VsGrid;
 
 class frmGibKemwin_Zip : public QWidget {
@@ -35,9 +38,9 @@ public:
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* lblZipfile = nullptr;
-    QLabel* ZipFile = nullptr;
+    PathLabel* ZipFile = nullptr;
     QLabel* lblItemList = nullptr;
-    QLabel* ItemList = nullptr;
+    PathLabel* ItemList = nullptr;
     QGroupBox* fraAnimation = nullptr;
     BusyAnimation* Anm1 = nullptr;
 
@@ -47,6 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The progress labels: the archive's and the file's, each with its caption.
+    std::array<QLabel*, 4> zipLabels() const;
     void HideZipLabels();
     void ShowZipLabels();
     void EnableZipLists();

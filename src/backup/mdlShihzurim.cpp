@@ -22,6 +22,7 @@
 #include "shell/MDIRashi.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/mdlResize.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -89,8 +90,10 @@ void ShihzoorTfasim() {
 }
 
 void ShihzurMishniHeshkab() {
-    if (!Ask(Lines({QStringLiteral("נא שים לב!!"), QStringLiteral("אופציה זאת נדרשת במקרה מאד חריג"),
-                    QStringLiteral("ומומלץ לפנות לחברת טילו לפני ביצוע אופציה זאת."), QStringLiteral("ביקשת לשחזר מספר ראשון מישני"),
+    if (!Ask(Lines({QStringLiteral("נא שים לב!!"),
+                    WithMakerLine(QStringLiteral("אופציה זאת נדרשת במקרה מאד חריג"), QStringLiteral("\r\n"),
+                                  QStringLiteral("ומומלץ לפנות לחברת "), QStringLiteral(" לפני ביצוע אופציה זאת.")),
+                    QStringLiteral("ביקשת לשחזר מספר ראשון מישני"),
                     QStringLiteral("לכל התקבולים במסמכי חש/קבלות."), QStringLiteral("מומלץ שתבצע קודם גיבוי."),
                     QStringLiteral("האם להמשיך בביצוע השיחזור?")}),
              true, true))

@@ -19,6 +19,7 @@
 #include "shell/globals.h"
 #include "vat/frmShootafim.h"
 #include "vat/globals.h"
+#include "shared/publisher.h"
 
 namespace kem {
 
@@ -199,8 +200,9 @@ bool CheckTofes6111Sums() {
                  QStringLiteral(" ") + QStringLiteral("הינו") + QStringLiteral(" ") + QString::number(Sum(group)) +
                  kCrLf + QStringLiteral("בעוד שסיכום הסכומים בתוך הקבוצה מגיע לסך") + QStringLiteral(" ") +
                  QString::number(sum) + kCrLf + QString(QChar(kLrm)) + QStringLiteral(".") +
-                 QStringLiteral("נא בדוק ותקן") + kCrLf + QString(QChar(kLrm)) + QStringLiteral(".") +
-                 QStringLiteral("אם אינך מאתר את התקלה נא פנה לתמיכה של חברת טילו"));
+                 WithMakerLine(QStringLiteral("נא בדוק ותקן"), kCrLf,
+                               QString(QChar(kLrm)) + QStringLiteral(".") +
+                                   QStringLiteral("אם אינך מאתר את התקלה נא פנה לתמיכה של חברת ")));
         }
         sum = 0;
     }

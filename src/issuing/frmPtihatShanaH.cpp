@@ -19,6 +19,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/tikfiles.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -78,8 +79,9 @@ void frmPtihatShanaH::StartCopyAnimation() {
     if (!FileHasData(clip)) {
         HafakaMessage(QStringList{QStringLiteral("נא שים לב!"),
                                   QStringLiteral("חסר קובץ אנימציה בשם ") + QStringLiteral("filecopy.avi") + QStringLiteral("."),
-                                  QStringLiteral("התהליך יימשך ללא הפעלת האנימציה."),
-                                  QStringLiteral("נא פנה לחברת טילו לצורך התקנת קובץ האנימציה.")}
+                                  WithMakerLine(QStringLiteral("התהליך יימשך ללא הפעלת האנימציה."), kCrLf,
+                                                QStringLiteral("נא פנה לחברת "),
+                                                QStringLiteral(" לצורך התקנת קובץ האנימציה."))}
                           .join(kCrLf));
         return;
     }

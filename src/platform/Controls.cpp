@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 
 namespace kem {
@@ -257,6 +258,27 @@ void SetDigitsOnly(QLineEdit* box, int maxDigits) {
     const QRegularExpression digits(QStringLiteral("[0-9]{0,%1}").arg(std::max(maxDigits, 0)));
     box->setValidator(new QRegularExpressionValidator(digits, box));
     box->setMaxLength(std::max(maxDigits, 1));
+}
+
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextFormat(Qt::PlainText);
+}
+
+void PathLabel::setPath(const QString& path) {
+    path_ = path;
+    setToolTip(path);
+    fit();
+}
+
+void PathLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    fit();
+}
+
+void PathLabel::fit() {
+    const QString shown = fontMetrics().elidedText(path_, Qt::ElideLeft, std::max(0, contentsRect().width()));
+    setText(LeftToRightPath(shown));
 }
 
 } // namespace kem

@@ -2,6 +2,7 @@
 // The small controls of the windows: the masked date box, the progress bar,
 // the busy animation (in place of the clip-playing control), the hourglass
 // pointer, and Enter moving on to the next field.
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -80,6 +81,25 @@ private:
     QTimer timer_;
     int frame_ = 0;
     bool open_ = false;
+};
+
+// A label that shows a path as the program names it, as one left-to-right
+// run: a path wider than the label is cut at its beginning
+// ("…\PDF\0001_4_1001.pdf"), so that a long path never widens the window;
+// its tool tip is the whole path.
+class PathLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit PathLabel(QWidget* parent = nullptr);
+    void setPath(const QString& path);
+    QString path() const { return path_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void fit();
+    QString path_;
 };
 
 // A command button whose caption breaks over several lines when it is wider

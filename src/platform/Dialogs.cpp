@@ -3,19 +3,26 @@
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QTranslator>
+#include <QTreeView>
 
 #include "platform/ColorRef.h"
 #include "platform/DriveMap.h"
@@ -35,7 +42,7 @@ bool HasRightToLeftLetter(const QString& text) {
 }
 
 // The names, sizes and dates of the file lists, as shown.
-class FileListDelegate final : public QStyledItemDelegate {
+class FileListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant& value, const QLocale& locale) const override {
@@ -43,21 +50,59 @@ public:
     }
 };
 
+// The names the file-name box offers as it completes: the current one is
+// drawn as chosen, as the completer's own delegate draws it.
+class CompletionDelegate final : public FileListDelegate {
+public:
+    explicit CompletionDelegate(QAbstractItemView* view) : FileListDelegate(view), view_(view) {}
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        FileListDelegate::initStyleOption(option, index);
+        if (view_->currentIndex() == index) option->state |= QStyle::State_HasFocus;
+    }
+
+private:
+    QAbstractItemView* view_;
+};
+
+// The details of the file lists in Hebrew: a size in Hebrew units, the time
+// as the program writes dates, the kind of a folder and of a file.
+class FileDetailsModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex at = mapToSource(index);
+        const bool folder = files->isDir(at);
+        switch (index.column()) {
+        case 1: return folder ? QString() : FileSizeText(files->size(at));
+        case 2: return folder ? QStringLiteral("תיקייה") : FileKindText(files->type(at), files->fileInfo(at).suffix());
+        default: return FileTimeText(files->lastModified(at));
+        }
+    }
+};
+
 // The file dialog speaks of the program's paths: its folder is shown as the
 // program names it (C:\kem_win\0001) in place of the host folders of the
-// folder box and the side bar, and names and dates in its lists read left to
-// right.
+// folder box and the side bar, names and dates in its lists read left to
+// right, and the columns of its details are as wide as what they hold.
 void ShowProgramPaths(QFileDialog& d) {
+    d.setProxyModel(new FileDetailsModel(&d));
     for (const char* name : {"listView", "treeView"})
         if (auto* view = d.findChild<QAbstractItemView*>(QString::fromLatin1(name)))
             view->setItemDelegate(new FileListDelegate(view));
+    if (auto* tree = d.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->header()->setStretchLastSection(true);
+    }
     if (auto* sidebar = d.findChild<QWidget*>(QStringLiteral("sidebar"))) sidebar->hide();
     auto* folder = new QLabel(&d);
     folder->setObjectName(QStringLiteral("lblProgramFolder"));
     folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     folder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const auto show = [folder](const QString& host) {
-        folder->setText(LeftToRightRun(WinPathFromHost(QDir::cleanPath(host))));
+        folder->setText(LeftToRightPath(WinPathFromHost(QDir::cleanPath(host))));
     };
     if (auto* combo = d.findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
         if (d.layout()) delete d.layout()->replaceWidget(combo, folder, Qt::FindChildrenRecursively);
@@ -65,9 +110,25 @@ void ShowProgramPaths(QFileDialog& d) {
     }
     show(d.directory().absolutePath());
     QObject::connect(&d, &QFileDialog::directoryEntered, folder, show);
-    if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+    if (auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         name->setLayoutDirection(Qt::LeftToRight);
+        if (QCompleter* completer = name->completer())
+            completer->popup()->setItemDelegate(new CompletionDelegate(completer->popup()));
+    }
 }
+
+// A program path typed into the file-name box is taken as the file it names.
+class ProgramFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            const QString host = TypedHostPath(name->text(), directory().absolutePath());
+            if (host != name->text()) name->setText(host);
+        }
+        QFileDialog::accept();
+    }
+};
 
 class DesktopDialogs final : public DialogsHandler {
 public:
@@ -103,7 +164,7 @@ public:
 
 private:
     static bool run(const FileDialogRequest& r, QString& path, bool save) {
-        QFileDialog d(nullptr, r.title, DialogStartPath(r));
+        ProgramFileDialog d(nullptr, r.title, DialogStartPath(r));
         d.setOption(QFileDialog::DontUseNativeDialog);
         d.setLayoutDirection(Qt::RightToLeft);
         ShowProgramPaths(d);
@@ -154,6 +215,9 @@ bool InstallHebrewTranslations() {
         return false;
     }
     QCoreApplication::installTranslator(t);
+    // The names Qt takes from the system's tables (the kinds of files) in
+    // Hebrew as well.
+    QLocale::setDefault(QLocale(QLocale::Hebrew, QLocale::Israel));
     installed = t;
     return true;
 }
@@ -190,6 +254,54 @@ QString DialogStartPath(const FileDialogRequest& r) {
 QString LeftToRightRun(const QString& text) {
     if (text.isEmpty() || HasRightToLeftLetter(text)) return text;
     return kLre + text + kPdf;
+}
+
+QString LeftToRightPath(const QString& path) {
+    if (path.isEmpty()) return path;
+    return kLre + path + kPdf;
+}
+
+QString FileSizeText(qint64 bytes) {
+    // The units as Qt's Hebrew translation names them.
+    static const char16_t* const units[] = {u"בתים", u"ק\"ב", u"מ\"ב", u"ג\"ב", u"ט\"ב"};
+    if (bytes < 1024) return QString::number(bytes) + QLatin1Char(' ') + QString::fromUtf16(units[0]);
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', 2) + QLatin1Char(' ') + QString::fromUtf16(units[unit]);
+}
+
+QString FileKindText(const QString& kind, const QString& suffix) {
+    // A kind the system does not know says only that: its name's ending
+    // tells more ("קובץ KLT").
+    // (The name in the language of the moment.)
+    const QString unknown = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+    if (!kind.isEmpty() && kind != unknown) return kind;
+    return suffix.isEmpty() ? QStringLiteral("קובץ") : QStringLiteral("קובץ ") + suffix.toUpper();
+}
+
+QString FileTimeText(const QDateTime& time) { return time.toString(QStringLiteral("dd/MM/yyyy HH:mm")); }
+
+QString TypedHostPath(const QString& typed, const QString& folderHost) {
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    const QString t = typed.trimmed();
+    QString win;
+    if (drive.match(t).hasMatch()) {
+        win = t;
+    } else if (t.contains(QLatin1Char('\\')) && !t.startsWith(QLatin1Char('/'))) {
+        // Under the folder shown, or from the root of its drive.
+        const QString folder = WinPathFromHost(QDir::cleanPath(folderHost));
+        if (!drive.match(folder).hasMatch()) return QString(t).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        win = t.startsWith(QLatin1Char('\\')) ? folder.left(2) + t
+                                                : folder + (folder.endsWith(QLatin1Char('\\')) ? QString() : QStringLiteral("\\")) + t;
+    } else {
+        return typed;
+    }
+    const QString host = HostPath(win);
+    return host.isEmpty() ? typed : host;
 }
 
 QString WinPathFromHost(const QString& hostPath) {

@@ -3,6 +3,7 @@
 // through a handler that a test replaces (tests/support/ScriptedDialogs.h),
 // like the message boxes of Interaction.h. Every dialog returns false when
 // the user cancelled it; cancelling is no error.
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -57,8 +58,10 @@ bool ShowOpenDialog(const FileDialogRequest& request, QString& path);
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path);
 
 // Qt's own Hebrew translations (qtbase_he.qm of the system's Qt), so that
-// the platform's dialogs and the standard buttons speak Hebrew. Called once
-// at start-up; false when the translations are not installed.
+// the platform's dialogs and the standard buttons speak Hebrew, and the
+// Hebrew locale for what Qt names from the system's tables (the kinds of
+// files). Called once at start-up; false when the translations are not
+// installed.
 bool InstallHebrewTranslations();
 
 // Helpers of the desktop dialogs.
@@ -77,5 +80,21 @@ QString WinPathFromHost(const QString& hostPath);
 // left-to-right run, so that it reads left to right inside right-to-left
 // text ("000126.ind", not "ind.000126"); any other text as it is.
 QString LeftToRightRun(const QString& text);
+// A path or file name as one left-to-right run, Hebrew folders and all
+// ("C:\kem_win\גיבוי\0001_KEM.zip" reads from the drive on).
+QString LeftToRightPath(const QString& path);
+
+// The details the file lists show: a size in Hebrew units ("512 בתים",
+// "4.88 ק"ב"), the kind of a file (the system's name for it, or
+// "קובץ KLT" for a kind it does not know), the time it was written
+// ("17/12/2026 10:01").
+QString FileSizeText(qint64 bytes);
+QString FileKindText(const QString& kind, const QString& suffix);
+QString FileTimeText(const QDateTime& time);
+// What a name typed into a file dialog names: a program path
+// ("C:\kem_win\gib\a.zip", "\kem_win\a.zip") or a name with backslashes
+// under the folder the dialog shows (host path folderHost), as the host path
+// of the drive map; any other text as it is.
+QString TypedHostPath(const QString& typed, const QString& folderHost);
 
 } // namespace kem

@@ -168,6 +168,31 @@ public:
         option->displayAlignment = g_->m_->drawAlignment(index.row(), index.column(), g_->isRightToLeft());
         if (!g_->highlight_) option->state &= ~QStyle::State_Selected;
         if (index.row() < g_->m_->fixedRows()) fitCaption(option);
+        else fitText(option);
+    }
+
+    // A cell's text a little wider than its cell (a face wider than the one
+    // the widths were made for: "3-כרטיס אשראי" in its 1170 twips) is drawn
+    // whole in a smaller size of its font, down to kSmallestTextShare of it;
+    // a text wider still is cut as before.
+    static constexpr double kSmallestTextShare = 0.8;
+    static void fitText(QStyleOptionViewItem* option) {
+        if (option->text.isEmpty() || option->text.contains(QLatin1Char('\n')) || option->rect.width() <= 0) return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1);
+        const double room = option->rect.width() - margin;
+        QFont f = option->font;
+        const double points = f.pointSizeF();
+        const double wide = QFontMetricsF(f).horizontalAdvance(option->text);
+        if (points <= 0 || wide <= room || wide * kSmallestTextShare > room) return;
+        for (double pt = std::floor(points * room / wide * 4) / 4; pt >= points * kSmallestTextShare; pt -= 0.25) {
+            f.setPointSizeF(pt);
+            if (QFontMetricsF(f).horizontalAdvance(option->text) <= room) {
+                option->font = f;
+                option->fontMetrics = QFontMetrics(f);
+                return;
+            }
+        }
     }
 
     // A caption of a fixed row shows whole: when it is wider than its cell

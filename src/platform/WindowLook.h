@@ -3,6 +3,7 @@
 // and maximise buttons it shows. A child window of the main window carries
 // the same buttons on the frame the main window gives it.
 #include <QFont>
+#include <QIcon>
 #include <QSize>
 #include <QString>
 #include <Qt>
@@ -47,5 +48,10 @@ struct ButtonCaption {
     QFont font;
 };
 ButtonCaption FitCaption(const QFont& font, const QString& caption, const QSize& room);
+
+// The program's own icon, for the title bars of its windows (the windows
+// inside the main window too, which show Qt's mark without one): the first
+// letter of its name, white on the blue of its title.
+QIcon ProgramIcon();
 
 } // namespace kem

@@ -18,6 +18,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -82,8 +83,9 @@ void PdfPanel::cmdPdf_Click() {
         version == QLatin1String("Windows ME")) {
         Box(QStringLiteral("הדפסה ישירה ל PDF אינה פועלת במערכת ההפעלה ") + version + kCrLf +
             QStringLiteral("עדיין באפשרותך להדפיס ל PDF באמצעות לחיצה על כפתור הדפסה עם סמל מדפסת") + kCrLf +
-            QStringLiteral("ולבחור מדפסת PDF995.") + kCrLf + QStringLiteral("אם אינך מוצא מדפסת PDF995 ברשימת המדפסות") +
-            kCrLf + QStringLiteral("נא פנה לחברת טילו להסבר כיצד להתקין מדפסת זאת."));
+            QStringLiteral("ולבחור מדפסת PDF995.") + kCrLf +
+            WithMakerLine(QStringLiteral("אם אינך מוצא מדפסת PDF995 ברשימת המדפסות"), kCrLf,
+                          QStringLiteral("נא פנה לחברת "), QStringLiteral(" להסבר כיצד להתקין מדפסת זאת.")));
         return;
     }
     // 3. The PDF device is built in: the search always ends on it.

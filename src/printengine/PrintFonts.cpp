@@ -6,6 +6,7 @@
 #include "printengine/PrintText.h"
 #include "printengine/TiloPrintEngine.h"
 #include "shared/mdlFunctions.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -52,8 +53,10 @@ void TiloPrintEngine::sFontName(const QString& New_FontName) {
             ShowWarning(QStringLiteral("קבעת שם פונט") + QStringLiteral(" ") + shown + QStringLiteral(" ") +
                             QStringLiteral("שאינו חוקי") + kCrLf + lrm + QStringLiteral(".") +
                             QStringLiteral("או שמערכת ההפעלה שלך אינה מזהה את הפונט") + kCrLf + kFallbackFontName +
-                            QStringLiteral(" ") + QStringLiteral("בשלב זה שם הפונט ישונה ל") + kCrLf + lrm +
-                            QStringLiteral(".") + QStringLiteral("נא פנה לחברת טילו לפתרון הבעיה"));
+                            QStringLiteral(" ") +
+                            WithMakerLine(QStringLiteral("בשלב זה שם הפונט ישונה ל"), kCrLf,
+                                          lrm + QStringLiteral(".") + QStringLiteral("נא פנה לחברת "),
+                                          QStringLiteral(" לפתרון הבעיה")));
         } else {
             ShowWarning(QStringLiteral("You defined illegal FontName ") + shown + QStringLiteral(".") + kCrLf +
                             QStringLiteral("That FontName, for now changed to MS Sans Serif.") + kCrLf +
@@ -69,8 +72,10 @@ void TiloPrintEngine::sFontSize(float New_FontSize) {
     if (!WarnedFontSize) {
         WarnedFontSize = true;
         Beep();
-        ShowWarning(QStringLiteral("קבעת גודל פונט שאינו חוקי") + kCrLf + QStringLiteral("בשלב זה גודל הפונט ישונה ל 12") +
-                        kCrLf + QChar(kLrm) + QStringLiteral(".") + QStringLiteral("נא פנה לחברת טילו לפתרון הבעיה"));
+        ShowWarning(QStringLiteral("קבעת גודל פונט שאינו חוקי") + kCrLf +
+                    WithMakerLine(QStringLiteral("בשלב זה גודל הפונט ישונה ל 12"), kCrLf,
+                                  QString(QChar(kLrm)) + QStringLiteral(".") + QStringLiteral("נא פנה לחברת "),
+                                  QStringLiteral(" לפתרון הבעיה")));
     }
     FontSizeCur = 12;
     MeasureSurface->setFontSize(12);

@@ -13,6 +13,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -283,7 +284,8 @@ void TiloPrintEngine::printPicture(const QString& txtFileBitmap, std::int32_t AL
     if (!FileExists(name)) {
         Beep();
         Message(QStringLiteral("הגדרת קובץ תמונה") + kCrLf + name + kCrLf + QStringLiteral("אך הקובץ אינו קיים") + kCrLf +
-                    QStringLiteral("לכן התמונה לא תודפס") + kCrLf + QStringLiteral("לפתרון הבעיה אנא פנה לחברת טילו"),
+                    WithMakerLine(QStringLiteral("לכן התמונה לא תודפס"), kCrLf,
+                                  QStringLiteral("לפתרון הבעיה אנא פנה לחברת ")),
                 MsgIcon::None);
         LastBadPictureName = name;
         return;
@@ -344,8 +346,10 @@ void TiloPrintEngine::SetBackgroundPictureFile(const QString& FileName, bool tfA
         Beep();
         Message(QString(lrm) + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + lrm + QStringLiteral(" ") +
                     QStringLiteral("הוגדר קובץ תמונה לצורך הדפסת רקע בדפים") + kCrLf + lrm + FileName + QStringLiteral(" ") +
-                    QStringLiteral("שם הקובץ") + kCrLf + QStringLiteral("התוכנה לא מצאה את הקובץ הנ'ל בנתיב שצויין") + kCrLf +
-                    QStringLiteral("נא פנה לחברת טילו תוכנות") + kCrLf,
+                    QStringLiteral("שם הקובץ") + kCrLf +
+                    WithMakerLine(QStringLiteral("התוכנה לא מצאה את הקובץ הנ'ל בנתיב שצויין"), kCrLf,
+                                  QStringLiteral("נא פנה לחברת ")) +
+                    kCrLf,
                 MsgIcon::Exclamation);
         return;
     }

@@ -16,6 +16,7 @@
 #include "printengine/printglobals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -223,7 +224,7 @@ void TiloPrintEngine::StartTiloPrintPreview(ByRef<QString> APPPATH, bool tSaveBm
     if (path.size() >= kMarker.size() && path.right(kMarker.size()) == kMarker) {
         path.chop(kMarker.size());
         HebrewMode = true;
-        CloseButtonToolTip = QStringLiteral("סגור את תוכנית ההדפסות של טילו");
+        CloseButtonToolTip = QStringLiteral("סגור את תוכנית ההדפסות") + MakerText(QStringLiteral(" של "));
     }
     // 7.
     ApplicationPath = path;

@@ -718,6 +718,7 @@ void frmTiloPP1RTL::layoutWindow() {
     if (renderer_ && job_ && job_->pageCount() > 0) {
         const int page = std::clamp(e_.ShownPage - e_.FirstPageNumber + 1, 1, job_->pageCount());
         setScrollRanges(renderer_->surfaceSizeTwips(page, e_.PreviewZoom));
+        placePage();
     }
 }
 
@@ -766,7 +767,10 @@ void frmTiloPP1RTL::setScrollRanges(const QSizeF& surface) {
 }
 
 void frmTiloPP1RTL::placePage() {
-    p1->move(-Px(HScroll->value()), -Px(VScroll->value()));
+    // A page narrower than the view stands in its middle; a wider one moves
+    // with the bar (which starts at its right end, where the page begins).
+    const int spare = Mainpicture->width() - p1->width();
+    p1->move(spare > 0 ? spare / 2 : -Px(HScroll->value()), -Px(VScroll->value()));
 }
 
 // ---- Load and unload ------------------------------------------------------------------------

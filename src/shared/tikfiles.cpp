@@ -11,6 +11,7 @@
 #include "platform/RecordFileDamage.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
+#include "shared/publisher.h"
 #include "shared/hkm.h"
 #include "shared/kltfiles.h"
 #include "shared/map6111.h"
@@ -184,8 +185,8 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
                      ? QStringLiteral(".")
                      : QStringLiteral(": לא ניתן לשנות את הקובץ ") + done.failedAt) +
                 kept + originals + kNl +
-                QStringLiteral("עד שהקבצים יוחזרו לא ניתן לעבוד בתיק; הם יוחזרו בכניסה הבאה לתיק אם הדבר יתאפשר.") +
-                kNl + QStringLiteral("נא פנה לחברת טילו במידת הצורך");
+                WithMakerLine(QStringLiteral("עד שהקבצים יוחזרו לא ניתן לעבוד בתיק; הם יוחזרו בכניסה הבאה לתיק אם הדבר יתאפשר."),
+                              kNl, QStringLiteral("נא פנה לחברת "), QStringLiteral(" במידת הצורך"));
         break;
     }
     if (done.journalLeft)
@@ -324,14 +325,14 @@ int OpenCurrentTik() {
             if (err == kErrPermissionDenied) {
                 ShowRightAligned(InUseMessage());
             } else if (err == kErrPathNotFound) {
-                ShowRightAligned(QStringLiteral("הינך נמצא כעת בתיק מספר ") + gTikNumber + kCrLf +
-                                 QStringLiteral("אולם התיקיה ") + gTikNumber + QStringLiteral(" ") +
-                                 QStringLiteral("אינה קיימת") + kCrLf +
-                                 QStringLiteral("נא פנה לחברת טילו לטיפול בבעיה"));
+                ShowRightAligned(WithMakerLine(QStringLiteral("הינך נמצא כעת בתיק מספר ") + gTikNumber + kCrLf +
+                                                   QStringLiteral("אולם התיקיה ") + gTikNumber + QStringLiteral(" ") +
+                                                   QStringLiteral("אינה קיימת"),
+                                               kCrLf, QStringLiteral("נא פנה לחברת "), QStringLiteral(" לטיפול בבעיה")));
             } else {
-                ShowRightAligned(QStringLiteral("אירעה שגיאה מספר ") + QString::number(err) + kCrLf +
-                                 FileErrorDescription(err) + kCrLf +
-                                 QStringLiteral("נא פנה לחברת טילו לפתרון הבעיה"));
+                ShowRightAligned(WithMakerLine(QStringLiteral("אירעה שגיאה מספר ") + QString::number(err) + kCrLf +
+                                                   FileErrorDescription(err),
+                                               kCrLf, QStringLiteral("נא פנה לחברת "), QStringLiteral(" לפתרון הבעיה")));
             }
             EndProgram();
             return err;

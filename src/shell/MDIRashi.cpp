@@ -197,6 +197,9 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MDIRashi"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(ProgramTitle());
+    // Every window of the program, those inside this one too, carries the
+    // program's icon.
+    QApplication::setWindowIcon(ProgramIcon());
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdi_);

@@ -112,6 +112,10 @@ public:
     void Rashi_Click(int index);
     void ConnectToTilowebsite();
     void SendMailToTilo();
+    // The help menu's items of the maker as the installation names it
+    // (publisher.ini): its name in their captions, and an item shown only
+    // when its address is given.
+    void ShowMakerMenus();
 
     // ---- Shared steps of the handlers ---------------------------------------------
     // Whether the issuing of the selected kind is cancelled: it has no first

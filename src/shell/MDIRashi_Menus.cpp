@@ -584,6 +584,19 @@ void MDIRashi::ConnectToTilowebsite() { OpenWebPage(ReadPublisherSettings().webS
 
 void MDIRashi::SendMailToTilo() { OpenPublisherMail(); }
 
+void MDIRashi::ShowMakerMenus() {
+    const PublisherSettings p = ReadPublisherSettings();
+    const QString name = p.name.trimmed();
+    if (QAction* mail = menuItem(QStringLiteral("rSendMailToTilo"))) {
+        mail->setText(QStringLiteral("   שלח דאר") + (name.isEmpty() ? QString() : QStringLiteral(" ל") + name));
+        mail->setVisible(!p.mail.trimmed().isEmpty());
+    }
+    if (QAction* site = menuItem(QStringLiteral("rConnectToTilowebsite"))) {
+        site->setText(QStringLiteral("   התחבר לאתר") + (name.isEmpty() ? QString() : QStringLiteral(" ") + name));
+        site->setVisible(!p.webSite.trimmed().isEmpty());
+    }
+}
+
 void MDIRashi::Mazagot_Click() { OpenWebPage(ReadPublisherSettings().presentationsPage); }
 void MDIRashi::KishurAmmy_Click() { OpenWebPage(ReadPublisherSettings().remoteSupportPage); }
 

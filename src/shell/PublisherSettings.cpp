@@ -28,14 +28,6 @@ PublisherSettings ReadPublisherSettings() {
     return p;
 }
 
-QString PublisherSetting(const QString& key) { return PublisherSettingOf(gRoot, key); }
-
-QString PublisherSettingOf(const QString& root, const QString& key) {
-    const QString host = HostPath(root + QStringLiteral("publisher.ini"));
-    if (host.isEmpty()) return {};
-    return QSettings(host, QSettings::IniFormat).value(key).toString().trimmed();
-}
-
 void OpenWebPage(const QString& address) {
     if (address.trimmed().isEmpty()) return;
     const QUrl url = QUrl::fromUserInput(address.trimmed());

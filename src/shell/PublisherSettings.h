@@ -7,6 +7,8 @@
 // built in: a missing key is empty.
 #include <QString>
 
+#include "shared/publisher.h"
+
 namespace kem {
 
 struct PublisherSettings {
@@ -23,14 +25,9 @@ struct PublisherSettings {
     QString allocationRequestPage;  // the tax authority's request for an allocation number
 };
 
-// The settings of the data root gRoot.
+// The settings of the data root gRoot. (One key alone: PublisherSetting,
+// shared/publisher.h.)
 PublisherSettings ReadPublisherSettings();
-// One key of the settings of the data root, trimmed; empty when missing
-// (the pages and identifiers other folders read: VatSimulatorPage,
-// Form6111UploadPage, SoftwareRegistrationNumber, ...).
-QString PublisherSetting(const QString& key);
-// The same, of the data root `root` ("C:\kem_win\"), before gRoot is set.
-QString PublisherSettingOf(const QString& root, const QString& key);
 
 // Opens a web page of the settings in the desktop's browser. Only the
 // address of a web page goes to the shell, never a program or a file named

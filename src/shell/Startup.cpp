@@ -149,8 +149,8 @@ void MDIRashi::MDIForm_Load() {
         if (hasLetterhead) gLogoCheckFile.open(letterhead, kLgoLength);
         if (!hasLetterhead || gLogoCheckFile.length() == 0) {
             Beep();
-            StopMessage(QStringLiteral("לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות") + kCrLf +
-                        QStringLiteral("נא פנה לחברת טילו"));
+            StopMessage(WithMakerLine(QStringLiteral("לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות"),
+                                      kCrLf, QStringLiteral("נא פנה לחברת ")));
             kem::EndProgram();
             return;
         }
@@ -161,6 +161,7 @@ void MDIRashi::MDIForm_Load() {
         PasswordStore::Open();
         showPicRashiWindow();
         pic_->loadPublisher();
+        ShowMakerMenus();
         OpenFileKlaliHevrot();
 
         // The passwords come before any file of the business file is opened.

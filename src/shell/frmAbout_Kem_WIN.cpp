@@ -104,6 +104,10 @@ frmAbout_Kem_WIN::frmAbout_Kem_WIN(QWidget* parent) : QDialog(parent) {
     grid->addWidget(Label11, 1, 0);
     grid->addWidget(Label9, 1, 1);
     grid->setColumnStretch(1, 1);
+    // An address not given is left out with its caption.
+    Label10->setVisible(!p.webSite.trimmed().isEmpty());
+    Label11->setVisible(!p.mail.trimmed().isEmpty());
+    links->setVisible(Label10->isVisibleTo(links) || Label11->isVisibleTo(links));
     layout->addWidget(links);
     for (QLabel* link : {Label5, Label9}) link->installEventFilter(this);
     Line3 = MakeLine(this, "Line3");

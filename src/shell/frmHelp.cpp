@@ -28,6 +28,7 @@
 #include "shared/mdlFunctions.h"
 #include "shell/mdlHelp.h"
 #include "shell/mdlResize.h"
+#include "shared/publisher.h"
 
 namespace kem {
 namespace {
@@ -168,7 +169,7 @@ void frmHelp::Load() {
         MsgBoxRequest r;
         r.text = QStringLiteral("ספר הדרכה לתוכנה אינו קיים או שחל בו שיבוש") + QStringLiteral("\r\n") +
                  QStringLiteral("נא הורד את קובץ ספר ההדרכה מאתר החברה") + QStringLiteral("\r\n") +
-                 QStringLiteral("בדף עדכוני תוכנה ללקוחות טילו") + QStringLiteral("\r\n") +
+                 QStringLiteral("בדף עדכוני תוכנה ללקוחות") + MakerText(QStringLiteral(" ")) + QStringLiteral("\r\n") +
                  QStringLiteral("ואחר כך לחץ לחיצה כפולה עם העכבר על הקובץ לצורך ההתקנה");
         ShowMsgBox(r);
         return;

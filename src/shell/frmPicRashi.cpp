@@ -80,6 +80,9 @@ void frmPicRashi::loadPublisher() {
     Label4->setText(p.postalAddress);
     Label5->setText(p.webSite);
     Label9->setText(p.mail);
+    // An address not given is left out with its caption.
+    Label10->setVisible(!p.webSite.trimmed().isEmpty());
+    Label11->setVisible(!p.mail.trimmed().isEmpty());
     Label8->setText(p.phone);
     Label13->setText(p.fax);
     Label3->setText(p.notice);

@@ -55,7 +55,10 @@ void frmTahanot::showEvent(QShowEvent* e) {
 }
 
 void frmTahanot::load() {
-    lblBoza->setText(QStringLiteral("שם המשרד: ") + gRecLgo.officeName.trimmed());
+    // The office's name from the letterhead; without one the caption is left out.
+    const QString office = gRecLgo.officeName.trimmed();
+    lblBoza->setText(QStringLiteral("שם המשרד: ") + office);
+    lblBoza->setVisible(!office.isEmpty());
     lblBoza->adjustSize();
 
     VsGrid* g = vsTahanot;

@@ -22,6 +22,8 @@
 #include "backup/BackupFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
 #include "shared/mdlZip.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
 #include "shared/ComputerDate.h"
@@ -154,6 +156,53 @@ TEST_F(BackupWindow, AFolderNoDriveHoldsTakesTheArchiveUnderItsOwnPath) {
     EXPECT_TRUE(ui.lastText().endsWith(copy)) << ui.lastText().toStdString();
 }
 
+// While a backup packs and a restore unpacks, the window names each file as
+// the program names it (C:\kem_win\...), reading left to right in its
+// right-to-left line; a long path is cut at its beginning and never widens
+// the window, and its tool tip holds it whole.
+TEST_F(BackupWindow, TheFileAtWorkIsNamedAsTheProgramNamesItWithoutWideningTheWindow) {
+    const char* longName = "PDF/0001_4_1001_the_original_of_a_long_invoice_to_a_customer_with_a_long_name.pdf";
+    put(longName, "pdf");
+    w->resize(575, 445);
+    w->show();
+    QApplication::processEvents();
+    const int width = w->width();
+    QStringList paths, shown;
+    bool widened = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!w || w->ItemList->isHidden()) return;
+        widened |= w->width() > width || w->minimumSizeHint().width() > width ||
+                   w->ItemList->fontMetrics().horizontalAdvance(w->ItemList->text()) > w->ItemList->contentsRect().width();
+        const QString path = w->ItemList->toolTip();
+        if (path.isEmpty() || (!paths.isEmpty() && paths.last() == path)) return;
+        paths << path;
+        shown << w->ItemList->text();
+    });
+    watch.start();
+    backUpToSave();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    watch.stop();
+    ASSERT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_FALSE(widened);
+    const QString packed = QStringLiteral("C:\\kem_win\\0001\\") + QString::fromLatin1(longName).replace(u'/', u'\\');
+    EXPECT_TRUE(paths.contains(packed)) << paths.join(u'|').toStdString();
+    bool unpacked = false;
+    for (const QString& p : paths) {
+        EXPECT_FALSE(p.contains(u'/')) << p.toStdString();
+        EXPECT_TRUE(p.startsWith(QStringLiteral("C:\\kem_win\\"))) << p.toStdString();
+        unpacked |= p.startsWith(QStringLiteral("C:\\kem_win\\temp\\")) &&
+                    p.endsWith(QString::fromLatin1(longName).replace(u'/', u'\\'));
+    }
+    EXPECT_TRUE(unpacked) << paths.join(u'|').toStdString();
+    for (const QString& t : shown) {
+        EXPECT_TRUE(t.startsWith(QChar(0x202A)) && t.endsWith(QChar(0x202C))) << t.toStdString();
+        EXPECT_FALSE(t.contains(file.drive().root())) << t.toStdString();
+    }
+}
+
 TEST_F(BackupWindow, AFolderTheArchiveCannotGoIntoIsRefusedInTheDialog) {
     QDir().mkpath(host(QStringLiteral("C:\\save")));
     dialogs.answerSave(QStringLiteral("C:\\nowhere\\x.zip"));
@@ -161,7 +210,8 @@ TEST_F(BackupWindow, AFolderTheArchiveCannotGoIntoIsRefusedInTheDialog) {
     w->RunBackup(1);
     ASSERT_EQ(dialogs.saveRequests.size(), 2);
     bool refused = false;
-    for (const MsgBoxRequest& r : ui.shown) refused |= r.text.startsWith(QStringLiteral("לא ניתן לכתוב בתיקיה C:\\nowhere\\"));
+    for (const MsgBoxRequest& r : ui.shown)
+        refused |= r.text.startsWith(QStringLiteral("לא ניתן לכתוב בתיקיה ") + LeftToRightPath(QStringLiteral("C:\\nowhere\\")));
     EXPECT_TRUE(refused);
     EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
 }
@@ -388,12 +438,12 @@ TEST_F(BackupWindow, ClosingTheWindowWhileARunWorksIsRefusedAndTheRunEndsWhole) 
     press.setInterval(0);
     QObject::connect(&press, &QTimer::timeout, [&] {
         if (!w || w->ItemList->isHidden()) return;
-        const QString at = w->ItemList->text();
-        if (presses == 0 && at.endsWith(QStringLiteral("/000125.klt"))) {
+        const QString at = w->ItemList->path();
+        if (presses == 0 && at.endsWith(QStringLiteral("\\000125.klt"))) {
             ++presses;
             QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
             QApplication::sendEvent(w, &f10);
-        } else if (presses == 1 && at.endsWith(QStringLiteral("/000125m.hms"))) {
+        } else if (presses == 1 && at.endsWith(QStringLiteral("\\000125m.hms"))) {
             ++presses;
             gClosing = programEnds;
             w->close();

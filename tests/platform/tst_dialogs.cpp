@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMimeDatabase>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -153,6 +157,19 @@ bool ReadsLeftToRight(const QString& shown, const QFont& font) {
     return true;
 }
 
+// The row of a file of the folder a file dialog lists, once the folder is read.
+QModelIndex ListedRow(QAbstractItemView* view, const QString& name) {
+    for (int i = 0; i < 500; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+            const QModelIndex at = view->model()->index(row, 0, root);
+            if (at.data().toString() == name) return at;
+        }
+    }
+    return {};
+}
+
 // The text a file list of the dialog shows in a cell.
 QString Shown(QAbstractItemView* view, const QModelIndex& index) {
     auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index));
@@ -180,15 +197,7 @@ TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
         auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_TRUE(tree && list);
         // The file system is read in the background.
-        QModelIndex name;
-        for (int i = 0; i < 500 && !name.isValid(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            const QModelIndex root = list->rootIndex();
-            for (int row = 0; row < list->model()->rowCount(root); ++row) {
-                const QModelIndex at = list->model()->index(row, 0, root);
-                if (at.data().toString() == QStringLiteral("000126.ind")) name = at;
-            }
-        }
+        const QModelIndex name = ListedRow(list, QStringLiteral("000126.ind"));
         ASSERT_TRUE(name.isValid());
         inspected = true;
         for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(tree)}) {
@@ -231,4 +240,145 @@ TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
     QString path;
     EXPECT_FALSE(ShowOpenDialog(r, path));
     EXPECT_TRUE(inspected);
+}
+
+// The details of the file lists in Hebrew: units, dates, kinds.
+TEST(Dialogs, FileDetailsInHebrew) {
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } sizes[] = {{0, "0 בתים"}, {1023, "1023 בתים"}, {5000, "4.88 ק\"ב"}, {3 << 20, "3.00 מ\"ב"},
+                 {qint64(5) << 30, "5.00 ג\"ב"}};
+    for (const auto& s : sizes) EXPECT_EQ(FileSizeText(s.bytes), QString::fromUtf8(s.shown)) << s.bytes;
+    const QString unknown = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment();
+    EXPECT_EQ(FileKindText(unknown, QStringLiteral("klt")), QStringLiteral("קובץ KLT"));
+    EXPECT_EQ(FileKindText(QString(), QString()), QStringLiteral("קובץ"));
+    EXPECT_EQ(FileKindText(QStringLiteral("ארכיון Zip"), QStringLiteral("zip")), QStringLiteral("ארכיון Zip"));
+    EXPECT_EQ(FileTimeText(QDateTime(QDate(2026, 12, 17), QTime(9, 1, 44))), QStringLiteral("17/12/2026 09:01"));
+}
+
+// A name typed in a file dialog in the program's form names the file the
+// program means: a whole path, one from the drive's root, one under the
+// folder shown; other names stay as typed.
+TEST(Dialogs, TypedProgramPathsNameHostFiles) {
+    test::TempDrive drive;
+    QDir(drive.root()).mkpath(QStringLiteral("kem_win/gibuy"));
+    const QString folder = drive.root() + QStringLiteral("/kem_win/temp");
+    const QString gibuy = drive.root() + QStringLiteral("/kem_win/gibuy/0001_KEM.zip");
+    const struct {
+        QString typed;
+        QString host;
+    } cases[] = {
+        {QStringLiteral("C:\\kem_win\\gibuy\\0001_KEM.zip"), gibuy},
+        {QStringLiteral("  c:\\KEM_WIN\\Gibuy\\0001_KEM.zip"), gibuy}, // the folders as they are spelled
+        {QStringLiteral("\\kem_win\\gibuy\\0001_KEM.zip"), gibuy},
+        {QStringLiteral("..\\gibuy\\0001_KEM.zip"), gibuy},
+        {QStringLiteral("0001_KEM.zip"), QStringLiteral("0001_KEM.zip")},
+        {QStringLiteral("/tmp/a.zip"), QStringLiteral("/tmp/a.zip")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TypedHostPath(c.typed, folder), c.host) << c.typed.toStdString();
+}
+
+namespace {
+
+bool HasHebrewLetter(const QString& t) {
+    return std::any_of(t.begin(), t.end(), [](QChar c) { return c.unicode() >= 0x05D0 && c.unicode() <= 0x05EA; });
+}
+
+} // namespace
+
+// The details a user reads in the dialog: sizes, kinds and times in Hebrew,
+// each column as wide as its texts (none cut in the middle).
+TEST(HebrewDialogs, TheFileDialogsDetailsSpeakHebrewInColumnsThatHoldThem) {
+    ASSERT_TRUE(InstallHebrewTranslations());
+    test::TempDrive drive;
+    QByteArray records(5000, ' '); // blanks and binary numbers, as a record file holds
+    for (int i = 0; i < records.size(); i += 7) records[i] = (i / 7) % 2 ? char(0x80 + i % 97) : char(0);
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\000126.ind"), records);
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\notes.txt"), "a plain text, written by hand\n");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\0001_KEM.zip"), QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+    QDir(drive.host(QStringLiteral("C:\\kem_win\\0001"))).mkpath(QStringLiteral("PDF"));
+    FileDialogRequest r;
+    r.initDir = QStringLiteral("C:\\kem_win\\0001");
+    bool inspected = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        const auto closeDialog = qScopeGuard([d] { d->reject(); });
+        d->resize(700, 400);
+        auto* tree = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(tree, nullptr);
+        const QModelIndex ind = ListedRow(tree, QStringLiteral("000126.ind"));
+        const QModelIndex txt = ListedRow(tree, QStringLiteral("notes.txt"));
+        const QModelIndex zip = ListedRow(tree, QStringLiteral("0001_KEM.zip"));
+        const QModelIndex pdf = ListedRow(tree, QStringLiteral("PDF"));
+        ASSERT_TRUE(ind.isValid() && txt.isValid() && zip.isValid() && pdf.isValid());
+        // The kinds of the files are found in the background.
+        for (int i = 0; i < 500 && txt.siblingAtColumn(2).data().toString().isEmpty(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const auto shown = [](const QModelIndex& at, int column) { return at.siblingAtColumn(column).data().toString(); };
+        EXPECT_EQ(shown(ind, 1), QStringLiteral("4.88 ק\"ב"));
+        EXPECT_EQ(shown(ind, 2), QStringLiteral("קובץ IND"));
+        EXPECT_EQ(shown(pdf, 1), QString());
+        EXPECT_EQ(shown(pdf, 2), QStringLiteral("תיקייה"));
+        EXPECT_TRUE(HasHebrewLetter(shown(txt, 2))) << shown(txt, 2).toStdString();
+        EXPECT_TRUE(HasHebrewLetter(shown(zip, 2))) << shown(zip, 2).toStdString();
+        const QDateTime written = QFileInfo(drive.host(QStringLiteral("C:\\kem_win\\0001\\000126.ind"))).lastModified();
+        EXPECT_EQ(shown(ind, 3), FileTimeText(written));
+        // Every column is at least as wide as the widest text it shows.
+        QCoreApplication::processEvents();
+        for (int c = 0; c < 4; ++c)
+            EXPECT_GE(tree->header()->sectionSize(c), static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c))
+                << "column " << c << ": " << tree->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        inspected = true;
+    });
+    QString path;
+    EXPECT_FALSE(ShowOpenDialog(r, path));
+    EXPECT_TRUE(inspected);
+}
+
+// Typing into the save dialog as the user does: the names offered read left
+// to right, and a path in the program's form is the file the dialog gives.
+TEST(Dialogs, TheSaveDialogOffersNamesLeftToRightAndTakesATypedProgramPath) {
+    test::TempDrive drive;
+    drive.writeFile(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"), "zip");
+    QDir(drive.root()).mkpath(QStringLiteral("kem_win/gibuy"));
+    FileDialogRequest r;
+    r.initDir = QStringLiteral("C:\\kem_win\\temp");
+    r.fileName = QStringLiteral("0001_KEM.zip");
+    r.filter = QStringLiteral("0001_KEM.zip|0001_KEM.zip");
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        auto closeDialog = qScopeGuard([d] { d->reject(); });
+        auto* list = d->findChild<QListView*>(QStringLiteral("listView"));
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(list && name && name->completer());
+        ASSERT_TRUE(ListedRow(list, QStringLiteral("0001_KEM.zip")).isValid());
+        QCompleter* completer = name->completer();
+        completer->setCompletionPrefix(QStringLiteral("00"));
+        completer->complete();
+        QAbstractItemView* popup = completer->popup();
+        for (int i = 0; i < 200 && popup->model()->rowCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_GT(popup->model()->rowCount(), 0);
+        const QModelIndex offered = popup->model()->index(0, 0);
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(popup->itemDelegate());
+        const QString text = delegate ? delegate->displayText(offered.data(), QLocale()) : offered.data().toString();
+        EXPECT_EQ(QString(text).remove(QChar(0x202A)).remove(QChar(0x202C)), QStringLiteral("0001_KEM.zip"));
+        EXPECT_TRUE(ReadsLeftToRight(text, popup->font())) << text.toStdString();
+        popup->hide();
+
+        name->setText(QStringLiteral("C:\\kem_win\\gibuy\\0001_KEM.zip"));
+        auto* buttons = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_NE(buttons, nullptr);
+        closeDialog.dismiss();
+        typed = true;
+        buttons->button(QDialogButtonBox::Save)->click();
+        if (d->isVisible()) d->reject();
+    });
+    QString path;
+    EXPECT_TRUE(ShowSaveDialog(r, path));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(path, QStringLiteral("C:\\kem_win\\gibuy\\0001_KEM.zip"));
 }

@@ -6,6 +6,10 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyledItemDelegate>
 
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
@@ -389,4 +393,48 @@ TEST(Grid, HiddenRowsLeaveInOnePass) {
     EXPECT_FALSE(g.Cell(CellProp::FontBold, 2, 1).toBool());
     for (int r = 1; r < 4; ++r) EXPECT_FALSE(g.RowHidden(r));
     EXPECT_EQ(g.RemoveHiddenRows(1), 0);
+}
+
+namespace {
+// The look a grid's delegate gives a cell, as the view asks for it.
+struct CellLook : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+};
+QStyleOptionViewItem LookOf(VsGrid& g, int row, int col) {
+    QStyleOptionViewItem option;
+    option.initFrom(g.viewport());
+    option.widget = &g;
+    option.font = g.font();
+    option.rect = g.visualRect(g.model()->index(row, col));
+    const QModelIndex index = g.model()->index(row, col);
+    auto* delegate = static_cast<QStyledItemDelegate*>(g.itemDelegateForIndex(index));
+    (delegate->*(&CellLook::initStyleOption))(&option, index);
+    return option;
+}
+} // namespace
+
+// A text a little wider than its column in this face (the payment type of
+// the payments grid in its 1170 twips) shows whole in a smaller size; a text
+// far wider is cut as before, and one that fits keeps the grid's font.
+TEST(GridCells, ATextALittleWiderThanItsCellShowsWhole) {
+    VsGrid g;
+    g.setCols(1);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setColWidth(0, 1170);
+    const QString card = QStringLiteral("3-כרטיס אשראי");
+    g.setTextMatrix(1, 0, card);
+    g.setTextMatrix(2, 0, QStringLiteral("1-מזומן"));
+    g.setTextMatrix(3, 0, QStringLiteral("פרטי התקבול של המחאה ארוכה מאוד מאוד"));
+    g.resize(300, 200);
+    g.show();
+    QCoreApplication::processEvents();
+    const QStyleOptionViewItem shown = LookOf(g, 1, 0);
+    const int margin = 2 * (g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1);
+    const int room = shown.rect.width() - margin;
+    ASSERT_GT(QFontMetricsF(g.font()).horizontalAdvance(card), room) << "the face here is wider than the widths' own";
+    EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(card), room);
+    EXPECT_LT(shown.font.pointSizeF(), g.font().pointSizeF());
+    EXPECT_EQ(LookOf(g, 2, 0).font, g.font());
+    EXPECT_EQ(LookOf(g, 3, 0).font, g.font());
 }

@@ -229,7 +229,7 @@ TEST_F(EngineTest, MissingAndInvalidPictures) {
     ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_EQ(ui.lastText(), QStringLiteral("הגדרת קובץ תמונה\r\nC:\\kem_win\\gone.bmp\r\nאך הקובץ אינו קיים\r\n"
-                                            "לכן התמונה לא תודפס\r\nלפתרון הבעיה אנא פנה לחברת טילו"));
+                                            "לכן התמונה לא תודפס"));
     e->printPicture(QStringLiteral("C:\\kem_win\\gone2.bmp"), 1, 1);
     EXPECT_EQ(ui.shown.size(), 2);
 

@@ -138,7 +138,7 @@ TEST_F(EngineTest, HebrewMarkerAtTheEndOfThePath) {
         EXPECT_EQ(e->HebrewMode, c.hebrew) << c.path;
         EXPECT_EQ(path, QString::fromLatin1(c.after));
         EXPECT_EQ(e->ApplicationPath, QString::fromLatin1(c.after));
-        EXPECT_EQ(e->CloseButtonToolTip, c.hebrew ? QStringLiteral("סגור את תוכנית ההדפסות של טילו")
+        EXPECT_EQ(e->CloseButtonToolTip, c.hebrew ? QStringLiteral("סגור את תוכנית ההדפסות")
                                                   : QStringLiteral("Close Print Preview Control"));
     }
 }

@@ -697,6 +697,30 @@ TEST_F(PreviewTest, ANewJobOpensAtTheTopOfItsFirstPage) {
     EXPECT_EQ(w->p1->y(), 0);
 }
 
+// A page narrower than the preview stands in the middle of it, at every
+// zoom and after the window is resized; a wider one fills it from the
+// scroll bar's place.
+TEST_F(PreviewTest, APageNarrowerThanThePreviewStandsInItsMiddle) {
+    w->resize(1280, 900);
+    job(2);
+    QWidget* view = w->Mainpicture;
+    const auto centred = [&] {
+        const QRect page = w->p1->geometry();
+        return std::abs(page.left() - (view->width() - page.right() - 1)) <= 1;
+    };
+    ASSERT_LT(w->p1->width(), view->width());
+    EXPECT_TRUE(centred()) << w->p1->x() << " in " << view->width();
+    w->cboZoom->setCurrentIndex(4); // 60 %
+    ASSERT_LT(w->p1->width(), view->width());
+    EXPECT_TRUE(centred()) << w->p1->x() << " in " << view->width();
+    w->resize(1000, 900);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(centred()) << w->p1->x() << " in " << view->width();
+    w->cboZoom->setCurrentIndex(18);
+    ASSERT_GT(w->p1->width(), view->width());
+    EXPECT_EQ(w->p1->x(), -int(std::lround(w->HScroll->value() / 15.0)));
+}
+
 // The program's preview is a window of the main window's: the window system
 // keeps it in front of the main window, also when the main window is clicked.
 TEST(PreviewOwner, TheProgramsPreviewStaysInFrontOfTheMainWindow) {

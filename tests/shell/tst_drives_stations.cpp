@@ -203,6 +203,14 @@ TEST_F(Stations, ATakenStationCannotBeChosen) {
     EXPECT_TRUE(child.waitForFinished(30000));
 }
 
+// A letterhead without the office's name: the chooser leaves the caption out.
+TEST_F(Stations, NoOfficeNameNoCaption) {
+    gStationCount = 1;
+    gRecLgo.officeName.clear();
+    frmTahanot w;
+    EXPECT_FALSE(Control<QLabel>(&w, "lblBoza")->isVisibleTo(&w));
+}
+
 TEST_F(Stations, CancelEndsTheProgram) {
     gStationCount = 1;
     RecordingMainWindow main;

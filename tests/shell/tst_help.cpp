@@ -178,7 +178,7 @@ TEST_F(HelpTest, MissingBookShowsTheMessageAndLeavesTheGridsEmpty) {
         ASSERT_EQ(ui.shown.size(), 1) << spoil.toStdString();
         EXPECT_EQ(ui.lastText(), QStringLiteral("ספר הדרכה לתוכנה אינו קיים או שחל בו שיבוש\r\n"
                                                 "נא הורד את קובץ ספר ההדרכה מאתר החברה\r\n"
-                                                "בדף עדכוני תוכנה ללקוחות טילו\r\n"
+                                                "בדף עדכוני תוכנה ללקוחות\r\n"
                                                 "ואחר כך לחץ לחיצה כפולה עם העכבר על הקובץ לצורך ההתקנה"));
         EXPECT_FALSE(h->loaded());
         EXPECT_EQ(h->book()->Rows(), 0);

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QAction>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@
 #include "shell/MDIRashi.h"
 #include "shell/mdlMavar.h"
 #include "shell/frmMavar.h"
+#include "shell/frmAbout_Kem_WIN.h"
 #include "shell/frmPicRashi.h"
 #include "shell/frmSisma.h"
 #include "shell/frmTahanot.h"
@@ -317,16 +320,76 @@ TEST_F(Startup, TheDocumentYearOpeningKeepsTheFolderLocked) {
     EXPECT_TRUE(gNumflFile.isOpen());
 }
 
+// The stop message names the maker as the installation names it, and no
+// maker when it names none.
 TEST_F(Startup, EmptyLetterheadEndsTheProgram) {
-    PutNumfl(QStringLiteral("000126"));
-    drive.writeFile(QStringLiteral("C:\\kem_win\\lgokem.lgo"), QByteArray());
-    MDIRashi w;
-    w.MDIForm_Load();
-    EXPECT_TRUE(w.ended());
-    EXPECT_EQ(ui.lastText(), QStringLiteral("לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות\r\n"
-                                            "נא פנה לחברת טילו"));
-    EXPECT_EQ(ui.shown.back().icon, MsgIcon::Critical);
-    EXPECT_FALSE(gNumflFile.isOpen());
+    const struct {
+        const char* ini;
+        const char* text;
+    } cases[] = {
+        {nullptr, "לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות"},
+        {"[General]\nName=תוכנות לדוגמה\n",
+         "לא קיים ניר פירמה לתוכנת הנה'ח חד צדדית וחש'/קבלות בגירסת חלונות\r\nנא פנה לחברת תוכנות לדוגמה"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CloseSharedFiles();
+        gClosing = false;
+        PutNumfl(QStringLiteral("000126"));
+        drive.writeFile(QStringLiteral("C:\\kem_win\\lgokem.lgo"), QByteArray());
+        if (c.ini) drive.writeFile(QStringLiteral("C:\\kem_win\\publisher.ini"), c.ini);
+        MDIRashi w;
+        w.MDIForm_Load();
+        EXPECT_TRUE(w.ended());
+        EXPECT_EQ(ui.lastText(), QString::fromUtf8(c.text));
+        EXPECT_EQ(ui.shown.back().icon, MsgIcon::Critical);
+        EXPECT_FALSE(gNumflFile.isOpen());
+    }
+}
+
+// The help menu, the background picture and the About box name the maker
+// and its addresses as the installation gives them; an item whose address
+// is not given is left out, caption and all.
+TEST_F(Startup, TheMakersItemsFollowTheInstallation) {
+    const struct {
+        const char* ini;
+        const char* mailItem;   // nullptr: not shown
+        const char* siteItem;
+    } cases[] = {
+        {"[General]\n", nullptr, nullptr},
+        {"[General]\nName=תוכנות לדוגמה\nMail=office@example.org\n", "   שלח דאר לתוכנות לדוגמה", nullptr},
+        {"[General]\nWebSite=https://example.org/\nMail=office@example.org\n", "   שלח דאר", "   התחבר לאתר"},
+        {"[General]\nName=תוכנות לדוגמה\nWebSite=https://example.org/\n", nullptr, "   התחבר לאתר תוכנות לדוגמה"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        CloseSharedFiles();
+        gClosing = false;
+        Install(QStringLiteral("000126"));
+        drive.writeFile(QStringLiteral("C:\\kem_win\\publisher.ini"), c.ini);
+        MDIRashi w;
+        w.MDIForm_Load();
+        ASSERT_FALSE(w.ended());
+        QAction* mail = w.menuItem(QStringLiteral("rSendMailToTilo"));
+        QAction* site = w.menuItem(QStringLiteral("rConnectToTilowebsite"));
+        ASSERT_TRUE(mail && site);
+        EXPECT_EQ(mail->isVisible(), c.mailItem != nullptr);
+        if (c.mailItem) {
+            EXPECT_EQ(mail->text(), QString::fromUtf8(c.mailItem));
+        }
+        EXPECT_EQ(site->isVisible(), c.siteItem != nullptr);
+        if (c.siteItem) {
+            EXPECT_EQ(site->text(), QString::fromUtf8(c.siteItem));
+        }
+        for (QAction* a : {mail, site}) EXPECT_FALSE(a->text().contains(QStringLiteral("טילו")));
+        frmPicRashi* pic = w.picRashi();
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->findChild<QLabel*>(QStringLiteral("Label10"))->isVisibleTo(pic), c.siteItem != nullptr);
+        EXPECT_EQ(pic->findChild<QLabel*>(QStringLiteral("Label11"))->isVisibleTo(pic), c.mailItem != nullptr);
+        frmAbout_Kem_WIN about;
+        EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label10"))->isVisibleTo(&about), c.siteItem != nullptr);
+        EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("Label11"))->isVisibleTo(&about), c.mailItem != nullptr);
+    }
 }
 
 TEST_F(Startup, WindowColourOutOfRangeIsReplaced) {

@@ -198,6 +198,23 @@ TEST_F(WindowLayer, ChildWindowsOpenWhollyInTheMainWindowsArea) {
     }
 }
 
+// The title bar of a window inside the main window shows the program's own
+// icon, not the mark of Qt the frame draws for a window without one; so do
+// the windows the window manager frames.
+TEST_F(WindowLayer, AChildWindowsTitleBarShowsTheProgramsIcon) {
+    QWidget* window = workWindow("frmHafaka");
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QIcon shown = sub->windowIcon();
+    ASSERT_FALSE(shown.isNull());
+    const QImage qtMark = sub->style()->standardIcon(QStyle::SP_TitleBarMenuButton, nullptr, sub).pixmap(16).toImage();
+    EXPECT_NE(shown.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32),
+              qtMark.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), shown.cacheKey());
+    window->close();
+    settle();
+}
+
 // A window laid out by a layout gets the room its controls need: opened
 // smaller than they need, or when a frame of it shows later (the input-VAT
 // claim of the VAT report), no control is squeezed below its text.
