@@ -1,9 +1,13 @@
 // The settings grids as windows: income account keys, short details and
 // catalogue numbers, in their edit and pick modes.
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 
@@ -358,6 +362,35 @@ TEST_F(GridForms, FirstSetupModeOnlyWritesTheGridFile) {
     frmHagdarotHachnasot::ShowHachnasot();
     gHachnasotSetup = false;
     EXPECT_TRUE(FileExists(gGridFileGh));
+}
+
+// Ctrl+V on a cell of a settings grid that is not being edited pastes into
+// it as typing would, and the edit is stored like a typed one: an income
+// code's name, a short title.
+TEST_F(GridForms, APasteOnAGridCellIsStoredAsTyped) {
+    blankKdd();
+    const struct {
+        bool pratim;
+        int row;
+        const char* pasted;
+    } cases[] = {{false, 5, "שכר טרחה"}, {true, 7, "ייעוץ"}};
+    for (const auto& c : cases) {
+        std::unique_ptr<frmSettingsGrid> w;
+        if (c.pratim)
+            w = std::make_unique<frmHagdarotPratimMekuzarim>();
+        else
+            w = std::make_unique<frmHagdarotHachnasot>();
+        VsGrid* g = w->grid();
+        showGrid(*g);
+        g->Select(c.row, 1);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        ASSERT_TRUE(g->IsEditing()) << c.pasted;
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        const RecKdd r = kdd(c.row);
+        EXPECT_EQ(c.pratim ? r.shortDetails.trimmed() : r.name.trimmed(), QString::fromUtf8(c.pasted));
+        w->reject();
+    }
 }
 
 } // namespace
