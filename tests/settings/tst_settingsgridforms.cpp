@@ -14,6 +14,7 @@
 #include "SettingsFixture.h"
 #include "platform/FileSystem.h"
 #include "platform/GridTestUtil.h"
+#include "settings/frmMisparRishon.h"
 #include "settings/settingsgridforms.h"
 #include "settings/settingsgrids.h"
 #include "masterdata/frmTezoogatIndex.h"
@@ -362,6 +363,42 @@ TEST_F(GridForms, FirstSetupModeOnlyWritesTheGridFile) {
     frmHagdarotHachnasot::ShowHachnasot();
     gHachnasotSetup = false;
     EXPECT_TRUE(FileExists(gGridFileGh));
+}
+
+// The settings windows close on F10, as every work window does, and on Esc,
+// as dialogs do, from where the focus is when they open: the list of kinds,
+// the grid.
+TEST_F(GridForms, F10AndEscCloseTheSettingsWindows) {
+    blankKdd();
+    const struct {
+        const char* window;
+        void (*open)();
+    } windows[] = {{"frmMisparRishon", &frmMisparRishon::ShowMisparRishon},
+                   {"frmHagdarotHachnasot", &frmHagdarotHachnasot::ShowHachnasot},
+                   {"frmHagdarotPratimMekuzarim", &frmHagdarotPratimMekuzarim::ShowPratimMekuzarim},
+                   {"frmHagdarotKtl", &frmHagdarotKtl::ShowKtl}};
+    for (const auto& w : windows) {
+        for (const auto& [key, text] : {std::pair{Qt::Key_F10, QString()}, std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}}) {
+            const std::string what = std::string(w.window) + (key == Qt::Key_F10 ? " F10" : " Esc");
+            QString focused;
+            bool open = true;
+            {
+                ScriptedModals modals;
+                modals.expect(QString::fromLatin1(w.window), [&](QDialog* d) {
+                    d->activateWindow();
+                    QApplication::processEvents();
+                    QWidget* at = d->focusWidget() ? d->focusWidget() : d;
+                    focused = at->objectName();
+                    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+                    QApplication::sendEvent(at, &down);
+                    QApplication::processEvents();
+                    open = d->isVisible();
+                });
+                w.open();
+            }
+            EXPECT_FALSE(open) << what << " in " << focused.toStdString();
+        }
+    }
 }
 
 // Ctrl+V on a cell of a settings grid that is not being edited pastes into
