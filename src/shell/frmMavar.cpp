@@ -746,8 +746,14 @@ bool frmMavar::eventFilter(QObject* watched, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         // The Enter that ends the number finds the focus in the year box
         // already: it leaves it there, for the year.
-        if (watched == txtShnatMas && yearBoxReached_ && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == txtShnatMas && yearBoxReached_ && enter) {
             yearBoxReached_ = false;
+            return true;
+        }
+        // Enter on a button presses it; elsewhere it moves on as Tab.
+        if (auto* button = qobject_cast<QPushButton*>(watched); button && enter && !k->isAutoRepeat()) {
+            button->click();
             return true;
         }
         if (keyPreview(k)) return true;

@@ -287,8 +287,8 @@ TEST_F(Mavar, NewFileEntryShowsWhole) {
 
 // Enter after the new file's number leads to the year box, whether the
 // fourth digit took the focus there already or not, and after the year to
-// the confirm button: the two boxes are filled before the buttons are
-// reached.
+// the confirm button, which a further Enter presses: the two boxes are
+// filled before the buttons are reached.
 TEST_F(Mavar, EnterAfterTheNewFilesNumberLeadsToTheYear) {
     const struct {
         const char* number;
@@ -320,6 +320,12 @@ TEST_F(Mavar, EnterAfterTheNewFilesNumberLeadsToTheYear) {
         key(Qt::Key_Return, QStringLiteral("\r"));
         EXPECT_EQ(focused(), QStringLiteral("cmdIshurPtihatHevra")) << what;
         EXPECT_TRUE(Control<QLineEdit>(&w, "txtShnatMas")->isVisible()) << what; // the entry is still open
+        // Enter on a button presses it: the confirm, here of a number taken.
+        PutHkm(QStringLiteral("0003"), QStringLiteral("ג"));
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(ui.lastText(), QStringLiteral("מספר התיק שרשמת קיים כבר\r\nנא רשום מספר אחר")) << what;
+        EXPECT_EQ(focused(), QStringLiteral("txtMisparHevraHadasha")) << what;
+        QDir(drive.host(QStringLiteral("C:\\kem_win\\0003"))).removeRecursively();
     }
 }
 
