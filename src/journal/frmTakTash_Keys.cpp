@@ -193,6 +193,11 @@ void frmTakTash::DblClickJournalGrid() {
 }
 
 void frmTakTash::KeyDownJournalGrid(int& keyCode, int shift) {
+    // Ctrl+V opens the double entry when it is let go: it pastes nothing.
+    if (shift == kCtrlMask && keyCode == 'V') {
+        keyCode = 0;
+        return;
+    }
     if (FillingGrid || shift != 0) return;
     const int r = VsT->Row(), c = VsT->Col();
     if (keyCode == kKeyF3) {

@@ -51,6 +51,7 @@ int RunModal(QDialog* dialog) {
     }
     KeepTitleWhole(dialog);
     KeepCaptionsWhole(dialog);
+    KeepCloseKey(dialog);
     int result;
     if (Runner()) {
         dialog->setModal(true);

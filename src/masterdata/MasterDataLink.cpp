@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "platform/WindowLook.h"
+
 namespace kem {
 namespace {
 MasterDataLink* gLink = nullptr;
@@ -30,6 +32,7 @@ void ShellSaveFormSize(QWidget* window) {
     if (gLink) gLink->SaveFormSize(window);
 }
 void ShellShowChildWindow(QWidget* window) {
+    KeepCloseKey(window);
     if (gLink)
         gLink->ShowChildWindow(window);
     else

@@ -504,12 +504,12 @@ bool frmChooseCust::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmChooseCust::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) return;
     if (e->key() == Qt::Key_F1) {
         ShellShowContextHelp(0, false);
         return;
     }
-    if (e->key() == Qt::Key_F10) {
+    // Esc closes the chooser as F10 does, without a choice.
+    if (e->key() == Qt::Key_F10 || e->key() == Qt::Key_Escape) {
         closeByProgram();
         return;
     }
@@ -517,7 +517,7 @@ void frmChooseCust::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmChooseCust::reject() {
-    // Esc does not close the chooser; closing goes through closeEvent.
+    // Closing goes through closeEvent.
     if (closed_) QDialog::reject();
 }
 

@@ -249,7 +249,7 @@ protected:
 
 public:
     // A text into the editor as if typed (at position `at`, else at the caret).
-    void paste(const QString& text, int at = -1) const;
+    Typed paste(const QString& text, int at = -1) const;
 
 private:
     VsGrid* g_;
@@ -261,21 +261,23 @@ private:
 // rule of the cell (the characters it takes, its decimals) holds for it as
 // for the keys. One character refused and nothing of the text is taken: the
 // editor is left as it was and the note under the cell says why.
-void VsGridDelegate::paste(const QString& text, int at) const {
+Typed VsGridDelegate::paste(const QString& text, int at) const {
     VsGrid* g = g_;
     QPointer<QLineEdit> le = qobject_cast<QLineEdit*>(g->editor_.data());
-    if (!g->editing_ || !le) return;
+    if (!g->editing_ || !le) return Typed::Stopped;
     QPointer<VsGrid> self(g);
     const int r = g->editIndex_.row(), c = g->editIndex_.column();
     QChar refused;
+    g->hintGiven_ = false; // a note given before is not this text's
     const Typed typed = TypeText(le, text, at, [&](int& a) {
         g->hintGiven_ = false;
         emit g->KeyPressEdit(r, c, a);
         return self && le && g->editing_ && g->editor_ == le; // else the handler ended the edit
     }, &refused);
-    if (!self) return;
+    if (!self) return Typed::Stopped;
     if (typed == Typed::All) g->editorChanged();
     if (typed == Typed::Refused && !g->hintGiven_) g->ShowEditHint(PasteRefusedNote(refused, QStringLiteral("בתא זה")));
+    return typed;
 }
 
 // ---------------------------------------------------------------- construction
@@ -1375,7 +1377,15 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
             beginEdit(2, ch);
             return;
         }
-        if (ch != QLatin1Char('\t')) return; // Enter, Esc, Backspace: nothing more
+        if (ch != QLatin1Char('\t')) {
+            // Esc is the window's; Enter and Backspace do nothing more.
+            if (ch == QChar(27)) e->ignore();
+            return;
+        }
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        pasteIntoCell();
+        return;
     }
     if (key == kKeyF2 && !e->modifiers()) {
         if (editable_ != GridEditable::None) beginEdit(1);
@@ -1415,6 +1425,21 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
         extendSelection(next.row(), next.column());
     else
         moveTo(next.row(), next.column());
+}
+
+// The cell's text afresh with the clipboard's typed into it, as a typed key
+// starts the edit (BeforeEdit may refuse); a text refused whole leaves the
+// cell as it was, with the note why under it.
+void VsGrid::pasteIntoCell() {
+    if (editable_ == GridEditable::None) return;
+    QString text = QApplication::clipboard()->text();
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    if (text.isEmpty()) return;
+    QPointer<VsGrid> self(this);
+    if (!beginEdit(2) || !self || !editing_) return;
+    if (delegate_->paste(text) != Typed::Refused || !self || !editing_) return;
+    cancelEdit();
+    setFocus();
 }
 
 void VsGrid::keyReleaseEvent(QKeyEvent* e) {

@@ -25,10 +25,12 @@
 // Keys: outside the editor KeyDown (key code, shift) comes first, then for a
 // character KeyPress (character code); a character that is left to the grid
 // starts editing with it (BeforeEdit may refuse) and then goes through
-// KeyPressEdit. Inside the editor: KeyDownEdit, KeyPressEdit; Enter (when
-// left to the grid) ends the edit in place, Tab ends it and moves on, Esc
-// drops it. F2, a click on the current cell of a grid editable with the
-// mouse, and EditCell() open the editor too. A double-click on the current
+// KeyPressEdit; the paste key starts editing as a character does, the text
+// pasted going through KeyPressEdit. Esc left to the grid outside the editor
+// is the window's (a dialog closes on it). Inside the editor: KeyDownEdit,
+// KeyPressEdit; Enter (when left to the grid) ends the edit in place, Tab
+// ends it and moves on, Esc drops it. F2, a click on the current cell of a
+// grid editable with the mouse, and EditCell() open the editor too. A double-click on the current
 // cell is a double-click like on any other cell: the editor its first click
 // opened closes unchanged and DblClick follows.
 //
@@ -392,6 +394,7 @@ private:
     void refusedChar(QChar ch);     // a note for a character a handler dropped
     void editorChanged();
     void deliverChar(QChar ch);     // a character into the editor, through KeyPressEdit
+    void pasteIntoCell();           // the paste key outside the editor
     // A press or double-click in the editor; true when it was the second
     // click of a double-click whose first click opened the editor.
     bool editorMouse(QEvent* e);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStringList>
@@ -153,6 +156,43 @@ void KeepCaptionsWhole(QWidget* window) {
         QWidget* parent = l->parentWidget();
         if (parent && parent->layout() && LayoutHolds(parent->layout(), l)) KeepWrappedCaptionWhole(l);
     }
+}
+
+namespace {
+
+// F10 on its way out of a window that left it: the window's own handling
+// first (its filters and key handler, as the key came), then the close.
+class CloseKey : public QObject {
+public:
+    explicit CloseKey(QWidget* window) : QObject(window), window_(window) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_ || e->type() != QEvent::KeyPress || own_) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_F10 || (k->modifiers() & ~Qt::KeypadModifier)) return false;
+        QKeyEvent own(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
+                      k->nativeModifiers(), k->text(), k->isAutoRepeat(), k->count());
+        QPointer<QWidget> window(window_);
+        own_ = true;
+        QCoreApplication::sendEvent(window_, &own);
+        if (!window) return true;
+        own_ = false;
+        k->accept();
+        // A key held down closes one window, not the ones behind it in turn.
+        if (!own.isAccepted() && !k->isAutoRepeat() && window->isVisible()) window->close();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    bool own_ = false;
+};
+
+} // namespace
+
+void KeepCloseKey(QWidget* window) {
+    if (!window || window->property("kemCloseKey").toBool()) return;
+    window->setProperty("kemCloseKey", true);
+    window->installEventFilter(new CloseKey(window));
 }
 
 void KeepTitleWhole(QWidget* window) {

@@ -54,4 +54,11 @@ ButtonCaption FitCaption(const QFont& font, const QString& caption, const QSize&
 // letter of its name, white on the blue of its title.
 QIcon ProgramIcon();
 
+// F10 closes the window, as it closes every work window of the program, when
+// neither the window nor its controls took the key: they see it first, so a
+// window that gives F10 a meaning of its own, or keeps itself open then,
+// takes the key. Closing goes through the window's close, with its checks.
+// Once per window; the window's openers call it.
+void KeepCloseKey(QWidget* window);
+
 } // namespace kem

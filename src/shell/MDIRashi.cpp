@@ -525,6 +525,7 @@ void MDIRashi::ShowChildWindow(QWidget* window) {
     if (record <= 0) record = LayoutRecordNumber(window->objectName());
     AttachFormLayout(window, record);
     KeepCaptionsWhole(window);
+    KeepCloseKey(window);
     // The frame takes the window's title-bar buttons, its size and, when the
     // window placed itself, its place in the main window's client area.
     const bool placed = window->testAttribute(Qt::WA_Moved);

@@ -208,9 +208,15 @@ void frmMavar::build() {
     connect(cmdIshurPtihatHevra, &QPushButton::clicked, this, &frmMavar::cmdIshurPtihatHevra_Click);
     connect(txtMisparHevraHadasha, &QLineEdit::textChanged, this, [this](const QString& t) {
         updateConfirmButton();
-        if (t.size() == 4) txtShnatMas->setFocus();
+        if (t.size() != 4) return;
+        const bool typed = focusWidget() == txtMisparHevraHadasha;
+        txtShnatMas->setFocus();
+        yearBoxReached_ = typed && focusWidget() == txtShnatMas;
     });
-    connect(txtShnatMas, &QLineEdit::textChanged, this, [this] { updateConfirmButton(); });
+    connect(txtShnatMas, &QLineEdit::textChanged, this, [this] {
+        yearBoxReached_ = false;
+        updateConfirmButton();
+    });
 
     // The window sees the keys before its controls.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -736,8 +742,21 @@ bool frmMavar::keyPreview(QKeyEvent* e) {
 }
 
 bool frmMavar::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && watched == txtShnatMas) yearBoxReached_ = false;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        // The Enter that ends the number finds the focus in the year box
+        // already: it leaves it there, for the year.
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (watched == txtShnatMas && yearBoxReached_ && enter) {
+            yearBoxReached_ = false;
+            return true;
+        }
+        // Enter on a button presses it; elsewhere it moves on as Tab.
+        if (auto* button = qobject_cast<QPushButton*>(watched); button && enter && !k->isAutoRepeat()) {
+            button->click();
+            return true;
+        }
         if (keyPreview(k)) return true;
         if (watched == txtMisparHevraHadasha && numberKey(k)) return true;
     } else if (e->type() == QEvent::FocusIn && watched == txtShnatMas) {

@@ -104,6 +104,9 @@ private:
     int pageCounter_ = 0;
     bool closingDone_ = false;
     bool checkingBox_ = false;
+    // The focus came to the year box by itself, with the number's fourth
+    // digit, and nothing was typed there since.
+    bool yearBoxReached_ = false;
     // A handler that closes the window goes on after that (the entry of the
     // chosen file, its messages and waits): the window is deleted only when
     // the outermost handler is over.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QGroupBox>
@@ -114,6 +115,25 @@ TEST(DoubleEntry, TwoLinesOnTheTransferAccount) {
     EXPECT_EQ(Child<QComboBox>(f.w.get(), "cboSoogIndex_0")->currentIndex(), 0);
     f.w->cmdBitulClick();
     EXPECT_TRUE(f.w->doubleEntryFrame()->isHidden());
+}
+
+// Ctrl+V pressed and let go in the grid opens the double entry; the grid
+// pastes nothing into its cell for it.
+TEST(DoubleEntry, CtrlVInTheGridOpensItAndPastesNothing) {
+    EntryFixture f;
+    VsGrid* g = f.w->grid();
+    g->setFocus();
+    const int row = g->Row(), col = g->Col();
+    const QString before = g->TextMatrix(row, col);
+    QApplication::clipboard()->setText(QStringLiteral("12"));
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(g, &down);
+    EXPECT_FALSE(g->IsEditing());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QApplication::sendEvent(g, &up);
+    EXPECT_FALSE(f.w->doubleEntryFrame()->isHidden());
+    EXPECT_EQ(g->TextMatrix(row, col), before);
+    f.w->cmdBitulClick();
 }
 
 TEST(DoubleEntry, WithoutTheTransferAccountNothingIsWritten) {

@@ -72,8 +72,8 @@ QList<std::int32_t> ListAccounts(int kind) {
     return out;
 }
 
-void Key(QWidget* w, int key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+void Key(QWidget* w, int key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(w, &press);
 }
 
@@ -148,22 +148,35 @@ TEST(ChooseCustWindow, AHeaderClickOnlySorts) {
     }
 }
 
+// Closed by its close box, or by F10 or Esc from the grid or the search box:
+// nothing is picked; a key closes it as the program does.
 TEST(ChooseCustWindow, ClosedWithoutAPick) {
-    for (bool byUser : {true, false}) {
+    const struct {
+        const char* way;
+        int key;
+        const char* control;
+    } ways[] = {{"close box", 0, ""},
+                {"F10", Qt::Key_F10, "vsCc"},
+                {"Esc", Qt::Key_Escape, "vsCc"},
+                {"Esc", Qt::Key_Escape, "txtSearch"}};
+    for (const auto& way : ways) {
+        const std::string what = std::string(way.way) + " " + way.control;
         WindowFixture f;
         SeventeenAccounts(f);
         ResetSpy(f.link);
         gChoosePickMode = 1;
         frmChooseCust w;
         w.show();
+        const bool byUser = way.key == 0;
         if (byUser)
             w.close();
         else
-            Key(Child<VsGrid>(&w, QStringLiteral("vsCc")), Qt::Key_F10);
-        EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(gChosenLakoach, 0);
-        EXPECT_EQ(f.link.back, byUser ? 1 : 0);
-        EXPECT_EQ(f.link.hide, byUser ? 0 : 1);
+            Key(Child<QWidget>(&w, QString::fromLatin1(way.control)), way.key,
+                way.key == Qt::Key_Escape ? QStringLiteral("\x1b") : QString());
+        EXPECT_FALSE(w.isVisible()) << what;
+        EXPECT_EQ(gChosenLakoach, 0) << what;
+        EXPECT_EQ(f.link.back, byUser ? 1 : 0) << what;
+        EXPECT_EQ(f.link.hide, byUser ? 0 : 1) << what;
     }
 }
 

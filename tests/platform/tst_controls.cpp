@@ -1,9 +1,14 @@
 // The small controls: date box, progress bar, busy animation, hourglass,
-// Enter moving on, and the key codes the handlers see.
+// Enter moving on, the key that closes a window, and the key codes the
+// handlers see.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -19,6 +24,7 @@
 #include "platform/Controls.h"
 #include "platform/TypedText.h"
 #include "platform/VbKeys.h"
+#include "platform/VsGrid.h"
 #include "platform/WindowLook.h"
 #include "support/TempDrive.h"
 
@@ -349,4 +355,110 @@ TEST(BoxKeyRule, KeysPastesAndDropsKeepTheBoxsRule) {
         QApplication::sendEvent(box, &drop);
     }
     EXPECT_EQ(box->text(), QStringLiteral("70"));
+}
+
+namespace {
+
+// A dialog as the program's windows are: a box and a grid, and its own
+// handling of F10 as a case asks.
+class KeyWindow : public QDialog {
+public:
+    enum class Own { Nothing, Takes, BoxTakes, StaysOpen };
+    explicit KeyWindow(Own own) : own_(own) {
+        auto* layout = new QVBoxLayout(this);
+        box = new QLineEdit;
+        grid = new VsGrid;
+        layout->addWidget(box);
+        layout->addWidget(grid);
+        grid->setCols(2);
+        grid->setRows(3);
+        grid->setFixedRows(1);
+        if (own == Own::BoxTakes) box->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F10) {
+            ++ownF10;
+            return true;
+        }
+        return QDialog::eventFilter(watched, e);
+    }
+    QLineEdit* box;
+    VsGrid* grid;
+    int ownF10 = 0, closes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_F10 && own_ == Own::Takes) {
+            ++ownF10;
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        ++closes;
+        if (own_ == Own::StaysOpen) e->ignore();
+        else QDialog::closeEvent(e);
+    }
+
+private:
+    Own own_;
+};
+
+} // namespace
+
+// F10 closes a window that leaves the key, from wherever the focus is in it;
+// a window (or a control of it) that takes F10 keeps its own meaning, seeing
+// the key once, and a window that keeps itself open stays.
+TEST(WindowKeys, F10ClosesAWindowThatLeavesTheKey) {
+    using Own = KeyWindow::Own;
+    const struct {
+        Own own;
+        bool inGrid;
+        bool repeat;
+        bool closed;
+        int ownF10, closes;
+    } cases[] = {
+        {Own::Nothing, false, false, true, 0, 1},  {Own::Nothing, true, false, true, 0, 1},
+        {Own::Nothing, false, true, false, 0, 0},  {Own::Takes, false, false, false, 1, 0},
+        {Own::Takes, true, false, false, 1, 0},    {Own::BoxTakes, false, false, false, 1, 0},
+        {Own::StaysOpen, true, false, false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string what = "case " + std::to_string(&c - cases);
+        KeyWindow w(c.own);
+        KeepCloseKey(&w);
+        KeepCloseKey(&w); // once per window, however often asked
+        w.show();
+        w.activateWindow();
+        QWidget* target = c.inGrid ? static_cast<QWidget*>(w.grid) : w.box;
+        target->setFocus();
+        QApplication::processEvents();
+        QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier, QString(), c.repeat);
+        QApplication::sendEvent(target, &f10);
+        QApplication::processEvents();
+        EXPECT_EQ(!w.isVisible(), c.closed) << what;
+        EXPECT_EQ(w.ownF10, c.ownF10) << what;
+        EXPECT_EQ(w.closes, c.closes) << what;
+    }
+}
+
+// A work window inside the main window's area closes on F10 given in one of
+// its boxes.
+TEST(WindowKeys, F10ClosesAWindowOfTheMainWindowsArea) {
+    QMdiArea area;
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* box = new QLineEdit(window);
+    QMdiSubWindow* frame = area.addSubWindow(window);
+    KeepCloseKey(window);
+    area.resize(600, 400);
+    area.show();
+    frame->show();
+    box->setFocus();
+    QApplication::processEvents();
+    QPointer<QWidget> alive(window);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(box, &f10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }

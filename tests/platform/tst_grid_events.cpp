@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "platform/GridTestUtil.h"
 #include "platform/Twips.h"
@@ -633,4 +635,86 @@ TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
             QApplication::processEvents();
         }
     }
+}
+
+// A paste on a cell that is not being edited starts its edit as a typed key
+// does: the cell's text afresh, the pasted text typed in through the cell's
+// filter. A text refused whole, a refused edit, a grid that is not edited,
+// an empty clipboard or a window that takes the key leave the cell as it
+// was and no editor open.
+TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
+    g.setEditable(GridEditable::Keyboard);
+    AmountFilter(g);
+    bool keyTaken = false;
+    QObject::connect(&g, &VsGrid::BeforeEdit, [](int, int c, bool& cancel) { cancel = c == 3; });
+    QObject::connect(&g, &VsGrid::KeyDown, [&](int& key, int) {
+        if (keyTaken) key = 0;
+    });
+    const struct {
+        const char* way;
+        const char* pasted;
+        int col;
+        bool editable, taken;
+        const char* after;  // the cell's text once Enter ends any edit
+        const char* note;   // part of the note under the cell, "" none
+    } cases[] = {
+        {"Ctrl+V", "1250.50\n", 2, true, false, "1250.50", ""},
+        {"Shift+Insert", "-3.25", 2, true, false, "-3.25", ""},
+        {"Ctrl+V", "12abc", 2, true, false, "r1c2", "\"a\""},
+        {"Ctrl+V", "12\t34", 2, true, false, "r1c2", "מעבר שורה או טאב"},
+        {"Ctrl+V", "7", 3, true, false, "r1c3", ""},
+        {"Ctrl+V", "7", 2, false, false, "r1c2", ""},
+        {"Ctrl+V", "", 2, true, false, "r1c2", ""},
+        {"Ctrl+V", "7", 2, true, true, "r1c2", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.way) + " of \"" + c.pasted + "\" in column " + std::to_string(c.col);
+        g.setTextMatrix(1, c.col, QStringLiteral("r1c%1").arg(c.col));
+        g.Select(1, c.col);
+        g.setEditable(c.editable ? GridEditable::Keyboard : GridEditable::None);
+        keyTaken = c.taken;
+        if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        if (QLatin1String(c.way) == QLatin1String("Ctrl+V"))
+            press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        else
+            press(g, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+        const bool taken = !QString::fromUtf8(c.after).startsWith(QLatin1String("r1c"));
+        EXPECT_EQ(g.IsEditing(), taken) << what;
+        if (*c.note) EXPECT_TRUE(g.EditHint().contains(QString::fromUtf8(c.note))) << what << ": " << g.EditHint().toStdString();
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g.TextMatrix(1, c.col).toStdString(), std::string(c.after)) << what;
+        EXPECT_FALSE(g.IsEditing()) << what;
+    }
+}
+
+// Esc ends an edit without storing it; outside the editor it is the
+// window's, so that a dialog closes on it, unless the grid's handler took it.
+TEST(GridKeys, EscOutsideTheEditorIsTheWindows) {
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* g = new VsGrid;
+    layout->addWidget(g);
+    test::fillGrid(*g, 4, 2, 1);
+    g->setEditable(GridEditable::Keyboard);
+    bool takeEsc = true;
+    QObject::connect(g, &VsGrid::KeyPress, [&](int& key) {
+        if (key == kKeyEscape && takeEsc) key = 0;
+    });
+    d.show();
+    d.activateWindow();
+    g->setFocus();
+    QApplication::processEvents();
+    type(*g, QStringLiteral("5"));
+    ASSERT_TRUE(g->IsEditing());
+    press(*g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(g->IsEditing());
+    EXPECT_EQ(g->TextMatrix(1, 0), QStringLiteral("r1c0"));
+    EXPECT_TRUE(d.isVisible());
+    press(*g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_TRUE(d.isVisible());
+    takeEsc = false;
+    press(*g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
 }

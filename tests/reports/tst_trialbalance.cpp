@@ -1,7 +1,9 @@
 // The trial balance: the journal pass, the rows and totals, the sections,
 // the window and the export file for the balance-sheet program.
 #include <map>
+#include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -565,4 +567,24 @@ TEST_F(TrialBalanceTest, AWindowThatComputedNothingWritesNoExportFile) {
     EXPECT_TRUE(dialogs.saveRequests.isEmpty());
     EXPECT_FALSE(QFile::exists(book.drive().host(QStringLiteral("C:\\kem_win\\tilo2024.rvk"))));
     delete w;
+}
+
+// F10 closes the window as it closes the program's other work windows, from
+// the range choice and from a computed grid.
+TEST_F(TrialBalanceTest, F10ClosesTheWindow) {
+    balancedYear();
+    for (const bool computed : {false, true}) {
+        QPointer<frmHdpMB> w = frmHdpMB::Open();
+        ASSERT_TRUE(w);
+        w->activateWindow();
+        if (computed) w->cmdIshur_Click();
+        QWidget* at = computed ? static_cast<QWidget*>(w->VsMb) : w->cboFromMonth;
+        at->setFocus();
+        QApplication::processEvents();
+        QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+        QApplication::sendEvent(at, &f10);
+        QApplication::processEvents();
+        EXPECT_TRUE(!w || !w->isVisible()) << computed;
+        delete w;
+    }
 }

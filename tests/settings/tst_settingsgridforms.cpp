@@ -1,15 +1,20 @@
 // The settings grids as windows: income account keys, short details and
 // catalogue numbers, in their edit and pick modes.
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 
 #include "SettingsFixture.h"
 #include "platform/FileSystem.h"
 #include "platform/GridTestUtil.h"
+#include "settings/frmMisparRishon.h"
 #include "settings/settingsgridforms.h"
 #include "settings/settingsgrids.h"
 #include "masterdata/frmTezoogatIndex.h"
@@ -358,6 +363,71 @@ TEST_F(GridForms, FirstSetupModeOnlyWritesTheGridFile) {
     frmHagdarotHachnasot::ShowHachnasot();
     gHachnasotSetup = false;
     EXPECT_TRUE(FileExists(gGridFileGh));
+}
+
+// The settings windows close on F10, as every work window does, and on Esc,
+// as dialogs do, from where the focus is when they open: the list of kinds,
+// the grid.
+TEST_F(GridForms, F10AndEscCloseTheSettingsWindows) {
+    blankKdd();
+    const struct {
+        const char* window;
+        void (*open)();
+    } windows[] = {{"frmMisparRishon", &frmMisparRishon::ShowMisparRishon},
+                   {"frmHagdarotHachnasot", &frmHagdarotHachnasot::ShowHachnasot},
+                   {"frmHagdarotPratimMekuzarim", &frmHagdarotPratimMekuzarim::ShowPratimMekuzarim},
+                   {"frmHagdarotKtl", &frmHagdarotKtl::ShowKtl}};
+    for (const auto& w : windows) {
+        for (const auto& [key, text] : {std::pair{Qt::Key_F10, QString()}, std::pair{Qt::Key_Escape, QStringLiteral("\x1b")}}) {
+            const std::string what = std::string(w.window) + (key == Qt::Key_F10 ? " F10" : " Esc");
+            QString focused;
+            bool open = true;
+            {
+                ScriptedModals modals;
+                modals.expect(QString::fromLatin1(w.window), [&](QDialog* d) {
+                    d->activateWindow();
+                    QApplication::processEvents();
+                    QWidget* at = d->focusWidget() ? d->focusWidget() : d;
+                    focused = at->objectName();
+                    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+                    QApplication::sendEvent(at, &down);
+                    QApplication::processEvents();
+                    open = d->isVisible();
+                });
+                w.open();
+            }
+            EXPECT_FALSE(open) << what << " in " << focused.toStdString();
+        }
+    }
+}
+
+// Ctrl+V on a cell of a settings grid that is not being edited pastes into
+// it as typing would, and the edit is stored like a typed one: an income
+// code's name, a short title.
+TEST_F(GridForms, APasteOnAGridCellIsStoredAsTyped) {
+    blankKdd();
+    const struct {
+        bool pratim;
+        int row;
+        const char* pasted;
+    } cases[] = {{false, 5, "שכר טרחה"}, {true, 7, "ייעוץ"}};
+    for (const auto& c : cases) {
+        std::unique_ptr<frmSettingsGrid> w;
+        if (c.pratim)
+            w = std::make_unique<frmHagdarotPratimMekuzarim>();
+        else
+            w = std::make_unique<frmHagdarotHachnasot>();
+        VsGrid* g = w->grid();
+        showGrid(*g);
+        g->Select(c.row, 1);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        ASSERT_TRUE(g->IsEditing()) << c.pasted;
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        const RecKdd r = kdd(c.row);
+        EXPECT_EQ(c.pratim ? r.shortDetails.trimmed() : r.name.trimmed(), QString::fromUtf8(c.pasted));
+        w->reject();
+    }
 }
 
 } // namespace

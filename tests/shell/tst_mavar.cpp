@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -376,6 +378,50 @@ TEST_F(Mavar, NewFileEntryShowsWhole) {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     ASSERT_TRUE(Control<QPushButton>(&w, "cmdIshurPtihatHevra")->isVisible());
     EXPECT_TRUE(LaidOutWhole(&w));
+}
+
+// Enter after the new file's number leads to the year box, whether the
+// fourth digit took the focus there already or not, and after the year to
+// the confirm button, which a further Enter presses: the two boxes are
+// filled before the buttons are reached.
+TEST_F(Mavar, EnterAfterTheNewFilesNumberLeadsToTheYear) {
+    const struct {
+        const char* number;
+        int enters; // pressed after the number
+    } cases[] = {{"0003", 1}, {"3", 1}, {"0003", 0}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.number) + " and " + std::to_string(c.enters) + " Enter";
+        frmMavar w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        Click(&w, "cmdHevraHadasha");
+        QCoreApplication::processEvents();
+        const auto key = [](int k, const QString& text) {
+            QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
+            QApplication::sendEvent(QApplication::focusWidget(), &down);
+            QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);
+            QApplication::sendEvent(QApplication::focusWidget(), &up);
+            QCoreApplication::processEvents();
+        };
+        const auto type = [&](const QString& text) {
+            for (QChar ch : text) key(Qt::Key_0 + ch.digitValue(), QString(ch));
+        };
+        const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        type(QString::fromLatin1(c.number));
+        for (int i = 0; i < c.enters; ++i) key(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(focused(), QStringLiteral("txtShnatMas")) << what;
+        EXPECT_EQ(Control<QLineEdit>(&w, "txtMisparHevraHadasha")->text(), QStringLiteral("0003")) << what;
+        type(QStringLiteral("2026"));
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(focused(), QStringLiteral("cmdIshurPtihatHevra")) << what;
+        EXPECT_TRUE(Control<QLineEdit>(&w, "txtShnatMas")->isVisible()) << what; // the entry is still open
+        // Enter on a button presses it: the confirm, here of a number taken.
+        PutHkm(QStringLiteral("0003"), QStringLiteral("ג"));
+        key(Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(ui.lastText(), QStringLiteral("מספר התיק שרשמת קיים כבר\r\nנא רשום מספר אחר")) << what;
+        EXPECT_EQ(focused(), QStringLiteral("txtMisparHevraHadasha")) << what;
+        QDir(drive.host(QStringLiteral("C:\\kem_win\\0003"))).removeRecursively();
+    }
 }
 
 TEST_F(Mavar, RefusedFilePasswordKeepsTheChooserAndTheCurrentFile) {
