@@ -554,6 +554,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         if (!alone.held()) {
             HideZipLabels();
             EnableZipLists();
+            TellTikMaintenanceRefused(alone);
             return;
         }
         swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik));

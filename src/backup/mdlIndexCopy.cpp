@@ -24,6 +24,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
 
@@ -58,7 +59,8 @@ void CopyIndexFrom(const QString& from) {
 // another station filled the index while the questions waited.
 void CopyIndexIfStillEmpty(const QString& from) {
     TikMaintenanceLock lock;
-    if (lock.held() && OpenFileInd() == 0) CopyIndexFrom(from);
+    if (!lock.held()) TellTikMaintenanceRefused(lock);
+    else if (OpenFileInd() == 0) CopyIndexFrom(from);
 }
 
 const QString kPickListsRebuilt = QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה");
@@ -209,6 +211,7 @@ bool CreateLkhFromPrevYear() {
                 true);
         {
             TikMaintenanceLock lock;
+            if (!lock.held()) TellTikMaintenanceRefused(lock);
             // Another station may have filled the index while the questions waited.
             if (lock.held() && OpenFileLkh() == 0) {
                 gLkhFile.close();

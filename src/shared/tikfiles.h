@@ -11,6 +11,7 @@
 namespace kem {
 
 struct SwapRecovery;
+class TikMaintenanceLock;
 
 // Opens the current business file and year: lock, paths, business details,
 // settings, the document year and the year's record files.
@@ -41,6 +42,10 @@ void CloseTikFiles();
 // them again without leaving the folder (the opening of a document year).
 void CloseTikFilesKeepingLock();
 void DoNothing();
+
+// Beep and the message that the step cannot be made now, naming the other
+// stations that work in the file: the maintenance lock was refused.
+void TellTikMaintenanceRefused(const TikMaintenanceLock& refused);
 
 // Beep and "נא בחר תיק מרשימת התיקים": no file is stored for the folder.
 void TellToChooseTik();

@@ -28,6 +28,7 @@
 #include "shared/globals.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TikLocks.h"
 #include "support/TikTestSupport.h"
 
 #include <QCheckBox>
@@ -285,7 +286,7 @@ TEST_F(BackupWindow, ARestoreWaitsForTheOtherStationsToLeaveTheFile) {
     const pid_t child = fork();
     if (child == 0) {
         const int a = ::open(lckPath.constData(), O_RDWR), b = ::open(numflPath.constData(), O_RDWR);
-        ::flock(a, LOCK_SH);
+        SetTikLock(a, TikLockMode::Shared);
         ::flock(b, LOCK_EX);
         char c = 1;
         (void)!::write(ready[1], &c, 1);
@@ -321,9 +322,7 @@ TEST_F(BackupWindow, TheRestoreLetsTheBusinessFileGoBeforeAnyMessageWaits) {
     const QByteArray lck = QFile::encodeName(host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
     QStringList underLock;
     ui.whileShown = [&](const MsgBoxRequest& r) {
-        const int fd = ::open(lck.constData(), O_RDWR | O_CREAT, 0666);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) underLock << r.text;
-        ::close(fd);
+        if (!OtherStationCouldEnter(QFile::decodeName(lck))) underLock << r.text;
     };
     dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
     w->RunRestore(3);
