@@ -294,7 +294,9 @@ bool frmGibKemwin_Zip::PrepareTemp() {
 void frmGibKemwin_Zip::RunBackup(int kind) {
     if (kind < 1 || kind > 4 || running_ != Run::None) return;
     const RunningScope running(running_, Run::Backup);
-    CloseTikFiles();
+    // The station stays itself and stays in the business file while the
+    // window is open: only the files close.
+    CloseTikFilesKeepingLock();
     gLogoFile.close();
     filesClosed_ = true;
     lblItemList->setText(QStringLiteral("רשימת הקבצים לכווץ"));
@@ -485,7 +487,7 @@ void frmGibKemwin_Zip::ChooseRestoreArchive() {
 void frmGibKemwin_Zip::RunRestore(int row) {
     if (row < 0 || row > 4 || running_ != Run::None) return;
     const RunningScope running(running_, Run::Restore);
-    CloseTikFiles();
+    CloseTikFilesKeepingLock();
     filesClosed_ = true;
     lblItemList->setText(QStringLiteral("רשימת הקבצים לפתיחה"));
     DisableZipLists();

@@ -35,11 +35,13 @@ void PrepareYearSettingFiles();
 void OpenFileHevrot();
 // Closes the data files of the file and year.
 void CloseAllFiles();
-// CloseAllFiles, then numfl, <tik>.hkm and KlaliHevrot.hvr.
+// CloseAllFiles, then numfl, <tik>.hkm and KlaliHevrot.hvr, letting go of
+// the station's locks: for the end of the program.
 void CloseTikFiles();
 // The same, but the station keeps its locks (numfl of the working folder and
 // its hold on the business file): for work that closes the files and opens
-// them again without leaving the folder (the opening of a document year).
+// them again while the program runs (a backup or restore, the opening of a
+// document year). No other program may take the station meanwhile.
 void CloseTikFilesKeepingLock();
 void DoNothing();
 
