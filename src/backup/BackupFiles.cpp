@@ -74,7 +74,7 @@ QStringList FilesUnder(const QString& hostFolder) {
     return out;
 }
 
-QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year) {
+QStringList BackupFolders(int kind, const QString& rootHost, const QString& tik) {
     QStringList folders;
     if (kind == 1 || kind == 4) {
         folders << tik;
@@ -84,6 +84,14 @@ QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, i
             if (QFileInfo(rootHost + u'/' + nnnn).isDir()) folders << nnnn;
         }
     }
+    return folders;
+}
+
+QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year) {
+    return BackupItemsOf(kind, rootHost, BackupFolders(kind, rootHost, tik), year);
+}
+
+QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& folders, int year) {
     QStringList items;
     for (const QString& nnnn : folders) {
         const QString host = rootHost + u'/' + nnnn;

@@ -26,6 +26,10 @@ QStringList FilesUnder(const QString& hostFolder);
 // files for one year, 3 all business files whole, 4 one business file for
 // one year): "<nnnn>/<path>" relative to the data root's host folder.
 QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year);
+// The business files' folders a backup kind reads ("<nnnn>", in order).
+QStringList BackupFolders(int kind, const QString& rootHost, const QString& tik);
+// The items of a backup kind from those of its folders given.
+QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& folders, int year);
 
 // The files of business file tik that a restore brings back from an
 // unpacked archive's folder <unpacked>/<tik>: all of them (wholeFolder), or

@@ -1,5 +1,8 @@
 #include "backup/frmGibKemwin_Zip.h"
 
+#include <functional>
+#include <memory>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -131,6 +134,49 @@ bool CopiedAlready(const QString& archive) {
     const QString host = target.isEmpty() ? QString() : HostPath(target);
     return !host.isEmpty() && SameContents(HostPath(archive), host);
 }
+
+// The folders of business files read one after another, each under its
+// shared lock (TikReadLock) from its listing to the end of its reading: the
+// lock of one is let go when the next is asked for. A folder another station
+// maintains is waited for a while; one that may not be read is passed over
+// and named in `refused`.
+class FolderReader {
+public:
+    using Lister = std::function<QStringList(const QString& folder)>;
+    FolderReader(QStringList folders, Lister list) : folders_(std::move(folders)), list_(std::move(list)) {}
+
+    // The files of the next folder that has any; false when none is left.
+    bool next(QStringList& items) {
+        stop();
+        while (at_ < folders_.size()) {
+            const QString& folder = folders_[at_++];
+            auto lock = std::make_unique<TikReadLock>(folder, TikMaintenanceWaitMs());
+            if (!lock->held()) {
+                refused << ReadRefusalText(*lock);
+                continue;
+            }
+            items = list_(folder);
+            if (items.isEmpty()) continue;
+            reading_ = std::move(lock);
+            ++given_;
+            return true;
+        }
+        return false;
+    }
+    // Lets the folder read last go.
+    void stop() { reading_.reset(); }
+    // The folders given so far.
+    int given() const { return given_; }
+
+    QStringList refused;
+
+private:
+    QStringList folders_;
+    Lister list_;
+    qsizetype at_ = 0;
+    int given_ = 0;
+    std::unique_ptr<TikReadLock> reading_;
+};
 
 } // namespace
 
@@ -314,12 +360,26 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     }
     QString rootHost = HostPath(gRoot);
     while (rootHost.endsWith(u'/')) rootHost.chop(1);
-    const QStringList items = BackupItems(kind, rootHost, tik, TaxYear());
-    if (items.isEmpty()) {
-        Beep();
-        Message(QStringLiteral("לא נמצאו כל נתונים לגיבוי שביקשת"));
+    // Each business file's folder is listed and packed under its shared
+    // lock; one that may not be read now is left out and named. Whether
+    // there is anything to back up is found first, and no folder is held
+    // while a question waits.
+    const QStringList folders = BackupFolders(kind, rootHost, tik);
+    const auto listed = [&](const QString& folder) { return BackupItemsOf(kind, rootHost, {folder}, TaxYear()); };
+    const auto notDone = [&](const QStringList& refused) {
+        Message(refused.isEmpty() ? QStringLiteral("לא נמצאו כל נתונים לגיבוי שביקשת")
+                                  : QStringLiteral("הגיבוי לא בוצע:") + QStringLiteral("\n") + refused.join(u'\n'),
+                true);
         end();
-        return;
+    };
+    {
+        FolderReader probe(folders, listed);
+        QStringList any;
+        if (!probe.next(any)) {
+            probe.stop();
+            notDone(probe.refused);
+            return;
+        }
     }
     QString archive, fileName;
     switch (kind) {
@@ -361,8 +421,10 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     gDialogFilter = fileName + u'|' + fileName;
     ZipFile->setText(CurPath(archive));
     QString error;
-    const bool packed = ZipFileList(rootHost, items, HostPath(CurPath(archive)),
-                                    [this](const QString& p) { progress(p); }, &error);
+    FolderReader reader(folders, listed);
+    const bool packed = ZipFileGroups(rootHost, [&](QStringList& items) { return reader.next(items); },
+                                      HostPath(CurPath(archive)), [this](const QString& p) { progress(p); }, &error);
+    reader.stop();
     HideZipLabels();
     if (!packed) {
         // An archive that was not written whole is not left behind as a backup.
@@ -370,6 +432,15 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         Message(QStringLiteral("הגיבוי לא בוצע\n") + error, true);
         return;
     }
+    if (reader.given() == 0) {
+        // Every folder was taken for maintenance since it was looked at.
+        DeleteFile(CurPath(archive));
+        notDone(reader.refused);
+        return;
+    }
+    if (!reader.refused.isEmpty())
+        Message(QStringLiteral("התיקים הבאים לא נכללו בגיבוי:") + QStringLiteral("\n") + reader.refused.join(u'\n'),
+                true);
     if (kind == 4) {
         ShowMessage(QStringLiteral("בוצע גיבוי לקבצי ") + year + QStringLiteral("\n") +
                         QStringLiteral("שם ונתיב הקבץ הינו ") + CurPath(archive),

@@ -17,6 +17,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
+#include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 
 namespace kem {
@@ -204,6 +205,60 @@ void TikMaintenanceLock::release() {
     // without a lock; it lets it go when it leaves the file.
     while (!SetTikLock(fd, TikLockMode::Shared) && errno == EINTR) {
     }
+}
+
+TikReadLock::TikReadLock(const QString& tik, int waitMs) : tik_(tik) {
+    if (!IsTikFolderNumber(tik)) return;
+    const QString folder = HostPath(gRoot + tik);
+    if (folder.isEmpty()) return;
+    // A folder that is not there holds nothing to read.
+    if (!QFileInfo(folder).exists()) {
+        refusal_ = Refusal::None;
+        return;
+    }
+    // The current business file is held by the station's own lock (shared,
+    // or for maintenance), which a second lock of this station would meet.
+    if (tik != gTikNumber) {
+        const int fd = OpenLockFile(tik, true);
+        if (fd < 0) return;
+        switch (TakeLock(fd, TikLockMode::Shared, waitMs)) {
+        case Taken::Yes:
+            fd_ = fd;
+            break;
+        case Taken::Refused:
+            ::close(fd);
+            refusal_ = Refusal::Maintained;
+            return;
+        case Taken::Unavailable:
+            ::close(fd);
+            return;
+        }
+    }
+    // Under the shared lock no swap begins or ends: a restore found cut off
+    // stays so until the file is entered.
+    if (SwapPending(RestoreJournalPath(tik))) {
+        refusal_ = Refusal::RestorePending;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    refusal_ = Refusal::None;
+}
+
+TikReadLock::~TikReadLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QString BusinessFileOfPath(const QString& path) {
+    const QString host = HostPath(path);
+    const QString rootHost = HostPath(gRoot);
+    if (host.isEmpty() || rootHost.isEmpty()) return {};
+    const QFileInfo folder(QFileInfo(host).absolutePath());
+    const QString tik = folder.fileName();
+    if (!IsTikFolderNumber(tik)) return {};
+    const QString here = folder.canonicalFilePath();
+    const QString own = QFileInfo(rootHost + u'/' + tik).canonicalFilePath();
+    return !here.isEmpty() && here == own ? tik : QString();
 }
 
 } // namespace kem

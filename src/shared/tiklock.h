@@ -78,6 +78,37 @@ private:
     QStringList others_;
 };
 
+// A shared lock of a business file's folder for a station that reads the
+// folder without working in it (a backup of every business file, an index
+// copied from another file), held for the object's lifetime. Not held while
+// another station holds the file for maintenance (waited for up to
+// `waitMs`), while a restore of the file cut off in the middle waits to be
+// finished or undone, or when the lock file cannot be opened: the folder is
+// not to be read then. The current business file (gTikNumber) is held
+// through the station's own lock; a folder that is not there is nothing to
+// read and counts as held.
+class TikReadLock {
+public:
+    enum class Refusal { None, Maintained, RestorePending, NoLock };
+    TikReadLock(const QString& tik, int waitMs);
+    ~TikReadLock();
+    TikReadLock(const TikReadLock&) = delete;
+    TikReadLock& operator=(const TikReadLock&) = delete;
+    bool held() const { return refusal_ == Refusal::None; }
+    Refusal refusal() const { return refusal_; }
+    const QString& tik() const { return tik_; }
+
+private:
+    QString tik_;
+    int fd_ = -1;
+    Refusal refusal_ = Refusal::NoLock;
+};
+
+// The business file whose folder directly holds the file at `path` (a path
+// of the program's drives): the folder's four digits when it is a folder of
+// the data root gRoot, empty otherwise.
+QString BusinessFileOfPath(const QString& path);
+
 // The lock a station holds on an open lock file of a business file, taken
 // or converted at once or not at all (a refused conversion keeps the lock
 // held before). For the other stations that tests play as well.

@@ -106,6 +106,101 @@ TEST_F(StationLocks, TheBackupWindowKeepsTheStationAndItsBusinessFile) {
     EXPECT_FALSE(LookFromAnotherStation(root(), QStringLiteral("0001")).maintained);
 }
 
+// A backup of every business file, with 0002 held for maintenance by
+// another station and a restore of 0003 cut off: the archive leaves both
+// out and the user is told which and why; a folder is held while it is
+// packed, so no station takes it for maintenance meanwhile. A backup of the
+// current file whose restore was cut off is not made.
+TEST_F(StationLocks, ABackupReadsNoBusinessFileUnderMaintenanceOrHalfRestored) {
+    for (const char* tik : {"0002", "0003", "0004"}) {
+        put(QString::fromLatin1(tik), QString::fromLatin1(tik) + QStringLiteral(".hkm"), "details");
+        put(QString::fromLatin1(tik), QString::fromLatin1(tik) + QStringLiteral("25.klt"), "journal");
+    }
+    put(QStringLiteral("0003"), QStringLiteral(".restore.journal"), "cut off");
+    enter();
+    SetTikMaintenanceWaitForTests(100);
+    ChildStation other(root(), QStringLiteral("maintain 0002"));
+    ASSERT_TRUE(other.ready()) << other.output().toStdString();
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    frmGibKemwin_Zip w;
+    // Once the packing has reached 0004, a station tries to take it.
+    bool tried = false, takenWhilePacked = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (tried || !w.ItemList->text().contains(QStringLiteral("/0004/"))) return;
+        tried = true;
+        takenWhilePacked = LookFromAnotherStation(root(), QStringLiteral("0004")).maintained;
+    });
+    probe.start(0);
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    w.RunBackup(3);
+    probe.stop();
+    EXPECT_EQ(entries(QStringLiteral("C:\\save\\AllCompanies_KEM.zip")),
+              (QStringList{"0001/0001.hkm", "0001/000125.klt", "0001/000125m.hms", "0004/0004.hkm", "0004/000425.klt"}));
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(takenWhilePacked);
+    QString told;
+    for (const MsgBoxRequest& r : ui.shown) told += r.text + u'\n';
+    EXPECT_TRUE(told.contains(QStringLiteral("התיקים הבאים לא נכללו בגיבוי"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("בתיק 0002 מתבצעת כעת פעולת תחזוקה"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("שיחזור של תיק 0003 נקטע"))) << told.toStdString();
+    other.finish();
+
+    // The current file's own restore cut off (in this window, say).
+    put(QStringLiteral("0001"), QStringLiteral(".restore.journal"), "cut off");
+    QFile::remove(host(QStringLiteral("C:\\kem_win\\gib\\2025")));
+    ui.shown.clear();
+    w.RunBackup(4);
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הגיבוי לא בוצע:\nשיחזור של תיק 0001 נקטע")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(QDir(host(QStringLiteral("C:\\kem_win\\gib\\2025"))).isEmpty());
+}
+
+// Form-6111 codes copied from another business file's index: not from one
+// another station maintains, nor from one whose restore was cut off (the
+// user is told which and why, and this year's index stays as it was); from
+// one that may be read, they are copied.
+TEST_F(StationLocks, AnIndexOfAnotherBusinessFileIsReadOnlyWhenThatFileMayBeRead) {
+    const auto index = [](std::int16_t code) {
+        RecInd r{};
+        r.type.set(QStringLiteral("1"));
+        r.code6111 = code;
+        return QByteArray(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    put(QStringLiteral("0001"), QStringLiteral("000125.ind"), index(0));
+    for (const char* tik : {"0002", "0003", "0004"})
+        put(QString::fromLatin1(tik), QString::fromLatin1(tik) + QStringLiteral("25.ind"), index(1234));
+    put(QStringLiteral("0003"), QStringLiteral(".restore.journal"), "cut off");
+    enter();
+    SetTikMaintenanceWaitForTests(100);
+    ChildStation other(root(), QStringLiteral("maintain 0002"));
+    ASSERT_TRUE(other.ready()) << other.output().toStdString();
+    const auto code = [&] {
+        RecInd r{};
+        const QByteArray bytes = drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000125.ind"));
+        std::memcpy(&r, bytes.constData(), std::min(sizeof r, std::size_t(bytes.size())));
+        return r.code6111;
+    };
+    const struct {
+        const char* tik;
+        const char* told;
+    } cases[] = {
+        {"0002", "בתיק 0002 מתבצעת כעת פעולת תחזוקה בתחנה אחרת\r\nלא הועתקו קודים של טופס 6111"},
+        {"0003", "שיחזור של תיק 0003 נקטע באמצעו"},
+        {"0004", "בוצע!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tik);
+        ui.shown.clear();
+        dialogs.answerOpen(QStringLiteral("C:\\kem_win\\") + QLatin1String(c.tik) + u'\\' + QLatin1String(c.tik) +
+                           QStringLiteral("25.ind"));
+        HaatakatKodim6111_Other();
+        EXPECT_TRUE(ui.lastText().startsWith(QString::fromUtf8(c.told))) << ui.lastText().toStdString();
+        EXPECT_EQ(code(), std::strcmp(c.tik, "0004") == 0 ? 1234 : 0);
+    }
+    other.finish();
+}
+
 TEST(StationChild, Works) { StationChildWorks(); }
 
 } // namespace
