@@ -25,6 +25,13 @@ int TwoDigitYear(const QString& digits) {
     return YearFromTwoDigits(y);
 }
 
+// The lock file <tik>.lck of the stations working in the business file: it
+// belongs to the stations that hold it now, never to a backup (a restore
+// that replaced it would leave them holding a file no other station opens).
+bool IsTikLockFile(const QString& rel, const QString& tik) {
+    return rel.compare(tik + QStringLiteral(".lck"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 int BusinessFileYearOf(const QString& path, const QString& tik) {
@@ -98,6 +105,7 @@ QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& 
         if (!QFileInfo(host).isDir()) continue;
         const bool oneYear = kind == 2 || kind == 4;
         for (const QString& rel : FilesUnder(host)) {
+            if (IsTikLockFile(rel, nnnn)) continue;
             if (oneYear) {
                 const int y = BusinessFileYearOf(rel, nnnn);
                 if (y != 0 && y != year) continue;
@@ -113,6 +121,7 @@ QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int
     QStringList out;
     if (!QFileInfo(unpackedTikHost).isDir()) return out;
     for (const QString& rel : FilesUnder(unpackedTikHost)) {
+        if (IsTikLockFile(rel, tik)) continue;
         if (!wholeFolder) {
             const int y = BusinessFileYearOf(rel, tik);
             if (!(y == year || (multiYear && y == 0))) continue;

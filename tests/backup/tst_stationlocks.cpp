@@ -201,6 +201,46 @@ TEST_F(StationLocks, AnIndexOfAnotherBusinessFileIsReadOnlyWhenThatFileMayBeRead
     other.finish();
 }
 
+// The stations' lock file of a business file is theirs: a backup never
+// carries it (also when a maintenance killed in the middle left it naming a
+// station), and a restore from an archive that holds one keeps the file the
+// stations hold, so that a station in the file is still seen there.
+TEST_F(StationLocks, ABackupNeverCarriesTheStationsLockFileNorDoesARestoreReplaceIt) {
+    put(QStringLiteral("0001"), QStringLiteral("0001.lck"), "C:\\kem_win\\tt03");
+    enter();
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    frmGibKemwin_Zip w;
+    for (const int kind : {1, 3}) {
+        dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        w.RunBackup(kind);
+    }
+    for (const char* archive : {"C:\\save\\0001_KEM.zip", "C:\\save\\AllCompanies_KEM.zip"})
+        EXPECT_EQ(entries(QString::fromLatin1(archive)),
+                  (QStringList{"0001/0001.hkm", "0001/000125.klt", "0001/000125m.hms"}));
+
+    QTemporaryDir made;
+    for (const char* name : {"0001/0001.hkm", "0001/0001.lck"}) {
+        QDir().mkpath(made.filePath(QStringLiteral("0001")));
+        QFile f(made.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("from an older archive");
+    }
+    ASSERT_TRUE(ZipFileList(made.path(), {QStringLiteral("0001/0001.hkm"), QStringLiteral("0001/0001.lck")},
+                            host(QStringLiteral("C:\\save\\old.zip"))));
+    const QByteArray lck = QFile::encodeName(host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(lck.constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\old.zip"));
+    w.RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm")), QByteArray("from an older archive"));
+    EXPECT_EQ(inode(), before) << "the lock file was replaced";
+    EXPECT_FALSE(LookFromAnotherStation(root(), QStringLiteral("0001")).maintained);
+}
+
 TEST(StationChild, Works) { StationChildWorks(); }
 
 } // namespace
