@@ -106,6 +106,14 @@ QString ChosenFolder(const QString& chosen) {
     return folder;
 }
 
+// Whether `folder` is the folder `within` or lies below it, as the disk
+// has them (links and letter case followed).
+bool InsideFolder(const QString& folder, const QString& within) {
+    const QString a = QFileInfo(HostPath(folder)).canonicalFilePath();
+    const QString b = QFileInfo(HostPath(within)).canonicalFilePath();
+    return !a.isEmpty() && !b.isEmpty() && (a == b || a.startsWith(b + u'/'));
+}
+
 bool CanWriteInto(const QString& folder) {
     const QString host = HostPath(folder);
     return !host.isEmpty() && QFileInfo(host).isDir() && ::access(QFile::encodeName(host).constData(), W_OK) == 0;
@@ -402,7 +410,9 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         gDialogInitDir = QStringLiteral("gib\\") + year;
     } else {
         archive = QStringLiteral("temp\\") + fileName;
-        gDialogInitDir = CurPath(QStringLiteral("temp"));
+        // The copy goes out of temp, which the next run empties: the dialog
+        // opens in the station's backup folder.
+        gDialogInitDir = CurPath(QStringLiteral("gib"));
         // An earlier archive of this name that was never copied is replaced
         // only when the user says so.
         if (FileExists(CurPath(archive + kNotCopied))) {
@@ -464,20 +474,39 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
     r.title = QStringLiteral("בחר מיקום להעתקת הקובץ ולחץ על שמור. רק שינוי מיקום יילקח בחשבון");
     r.filter = gDialogFilter;
     r.filterIndex = 0;
+    const QString fileName = archive.mid(archive.lastIndexOf(u'\\') + 1);
+    // The archive's bare name: its path in temp would open the dialog there.
     r.initDir = gDialogInitDir;
-    r.fileName = archive;
+    r.fileName = fileName;
     const QString start = CurrentFolder();
-    // A folder the archive cannot be written into is refused, and the
-    // dialog is shown again.
+    const QString temp = CurPath(QStringLiteral("temp"));
+    // The folder temp (where the archive is built and which the next run
+    // empties), a folder the archive cannot be written into, and a backup
+    // of the name there that the user does not want replaced send the user
+    // back to the dialog.
     for (QString chosen; ShowSaveDialog(r, chosen); chosen.clear()) {
         const QString folder = ChosenFolder(chosen);
-        if (CanWriteInto(folder)) {
-            gDialogPath = chosen;
-            break;
+        if (InsideFolder(folder, temp)) {
+            Message(QStringLiteral("לא ניתן לשמור את הגיבוי בתיקיה ") + temp + QStringLiteral("\n") +
+                        QStringLiteral("כי הקבצים שבה נמחקים בגיבוי או בשיחזור הבאים") + QStringLiteral("\n") +
+                        QStringLiteral("נא בחר תיקיה אחרת"),
+                    true);
+            continue;
         }
-        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + folder + QStringLiteral("\n") +
-                    QStringLiteral("נא בחר תיקיה אחרת"),
-                true);
+        if (!CanWriteInto(folder)) {
+            Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + folder + QStringLiteral("\n") +
+                        QStringLiteral("נא בחר תיקיה אחרת"),
+                    true);
+            continue;
+        }
+        const QString target = folder + fileName;
+        if (QFileInfo(HostPath(target)).isFile() &&
+            !Ask(QStringLiteral("בתיקיה שבחרת כבר קיים הקובץ ") + target + QStringLiteral("\n") + kLtrMark +
+                     QStringLiteral("?") + QStringLiteral("האם להחליף אותו בגיבוי החדש"),
+                 false, true))
+            continue;
+        gDialogPath = chosen;
+        break;
     }
     SetCurrentFolder(start);
 }
@@ -496,6 +525,7 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
         QFile marked(HostPath(mark));
         if (marked.open(QIODevice::WriteOnly)) marked.write(target.toUtf8());
     }
+    const bool replacing = QFileInfo(HostPath(target)).isFile();
     const bool copied = !folder.isEmpty() && CopyFileTo(CurPath(archive), target, true);
     QCoreApplication::processEvents();
     StopCopyAnimation();
@@ -512,7 +542,8 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     }
     if (FileExists(mark)) DeleteFile(mark);
     Message(QStringLiteral("הקובץ ") + CurPath(archive) + QStringLiteral("\n") + QStringLiteral("הועתק לנתיב שנבחר") +
-            QStringLiteral("\n") + target);
+            QStringLiteral("\n") + target +
+            (replacing ? QStringLiteral("\n") + QStringLiteral("במקום הקובץ הקודם באותו שם") : QString()));
 }
 
 void frmGibKemwin_Zip::StartCopyAnimation() {

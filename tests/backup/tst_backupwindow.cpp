@@ -128,7 +128,9 @@ TEST_F(BackupWindow, WholeFileBackupPacksTheFolderAndCopiesTheArchiveToTheChosen
     EXPECT_EQ(names, (QStringList{"0001/0001.hkm", "0001/00012025.pzl", "0001/000124.klt", "0001/000125.klt",
                                   "0001/000125m.hms", "0001/tz/tz00012025.txt"}));
     ASSERT_EQ(dialogs.saveRequests.size(), 1);
-    EXPECT_EQ(dialogs.saveRequests[0].initDir, QStringLiteral("C:\\kem_win\\temp"));
+    // Proposed outside temp, which the next run empties.
+    EXPECT_EQ(dialogs.saveRequests[0].initDir, QStringLiteral("C:\\kem_win\\gib"));
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, QStringLiteral("0001_KEM.zip"));
     EXPECT_EQ(dialogs.saveRequests[0].filter, QStringLiteral("0001_KEM.zip|0001_KEM.zip"));
     EXPECT_EQ(QFile(host(QStringLiteral("C:\\save\\0001_KEM.zip"))).size(), QFileInfo(archive).size());
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הקובץ C:\\kem_win\\temp\\0001_KEM.zip\nהועתק לנתיב שנבחר")));

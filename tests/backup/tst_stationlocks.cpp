@@ -241,6 +241,50 @@ TEST_F(StationLocks, ABackupNeverCarriesTheStationsLockFileNorDoesARestoreReplac
     EXPECT_FALSE(LookFromAnotherStation(root(), QStringLiteral("0001")).maintained);
 }
 
+// The copy of a backup goes where the user keeps it: the dialog opens
+// outside temp, temp itself (in any letter case) is refused, a backup of
+// the name already there is replaced only when the user says so, and the
+// message says what was done.
+TEST_F(StationLocks, ABackupIsCopiedOutOfTempAndReplacesAKeptOneOnlyWhenAsked) {
+    enter();
+    drive.writeFile(QStringLiteral("C:\\gibuy\\0001_KEM.zip"), "the backup of last week");
+    QDir().mkpath(host(QStringLiteral("C:\\other")));
+    frmGibKemwin_Zip w;
+    dialogs.answerSave(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    dialogs.answerSave(QStringLiteral("C:\\KEM_WIN\\Temp\\x.zip"));
+    dialogs.answerSave(QStringLiteral("C:\\gibuy\\0001_KEM.zip"));
+    dialogs.answerSave(QStringLiteral("C:\\other\\0001_KEM.zip"));
+    ui.answer(kMsgOk);
+    ui.answer(kMsgOk);
+    ui.answer(kMsgNo);  // not in place of last week's
+    w.RunBackup(1);
+    ASSERT_EQ(dialogs.saveRequests.size(), 4);
+    EXPECT_FALSE(dialogs.saveRequests[0].initDir.contains(QStringLiteral("temp"), Qt::CaseInsensitive))
+        << dialogs.saveRequests[0].initDir.toStdString();
+    ASSERT_GE(ui.shown.size(), 4);
+    for (int i : {0, 1})
+        EXPECT_TRUE(ui.shown[i].text.startsWith(QStringLiteral("לא ניתן לשמור את הגיבוי בתיקיה C:\\kem_win\\temp")))
+            << ui.shown[i].text.toStdString();
+    EXPECT_EQ(ui.shown[2].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(ui.shown[2].text.contains(QStringLiteral("C:\\gibuy\\0001_KEM.zip"))) << ui.shown[2].text.toStdString();
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\gibuy\\0001_KEM.zip")), QByteArray("the backup of last week"));
+    EXPECT_EQ(entries(QStringLiteral("C:\\other\\0001_KEM.zip")).size(), 3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקובץ C:\\kem_win\\temp\\0001_KEM.zip\nהועתק לנתיב שנבחר\nC:\\other\\0001_KEM.zip"));
+
+    // Replaced when the user says so, and told so; what was copied out
+    // stays through the next run.
+    ui.shown.clear();
+    dialogs.answerSave(QStringLiteral("C:\\gibuy\\0001_KEM.zip"));
+    ui.answer(kMsgYes);
+    w.RunBackup(1);
+    EXPECT_EQ(entries(QStringLiteral("C:\\gibuy\\0001_KEM.zip")).size(), 3);
+    EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("C:\\gibuy\\0001_KEM.zip\nבמקום הקובץ הקודם באותו שם")))
+        << ui.lastText().toStdString();
+    w.RunBackup(3);  // cancelled copy; temp emptied
+    EXPECT_EQ(entries(QStringLiteral("C:\\other\\0001_KEM.zip")).size(), 3);
+    EXPECT_EQ(entries(QStringLiteral("C:\\gibuy\\0001_KEM.zip")).size(), 3);
+}
+
 TEST(StationChild, Works) { StationChildWorks(); }
 
 } // namespace
