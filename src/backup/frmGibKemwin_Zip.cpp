@@ -340,7 +340,7 @@ bool frmGibKemwin_Zip::PrepareTemp() {
         if (!kept) DeleteFile(temp + u'\\' + f);
     }
     // What a restore cut off in the middle left unpacked.
-    RemoveUnpackedRestores();
+    TellUnpackedRestoresLeft(RemoveUnpackedRestores());
     QCoreApplication::processEvents();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
@@ -269,6 +270,18 @@ void CloseIfOpen(RecordFile& f) { f.close(); }
 
 } // namespace
 
+void TellUnpackedRestoresLeft(const QStringList& hostFolders) {
+    if (hostFolders.isEmpty()) return;
+    QStringList shown;
+    for (const QString& f : hostFolders) shown << CurrentFolder() + QStringLiteral("temp\\") + QFileInfo(f).fileName();
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("קבצי גיבוי שנפתחו בשיחזור שנקטע לא הוסרו במלואם מהתיקיה הזמנית:") + Lines(shown) + kNl +
+             QStringLiteral("נא הסר אותם");
+    r.title = ProgramTitle();
+    ShowMsgBox(r);
+}
+
 void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
     const QStringList& stations = refused.othersWorking();
     Beep();
@@ -403,7 +416,7 @@ int OpenCurrentTik() {
     // A stem that names no file (the chooser may have entered one since)
     // builds no paths from its characters.
     gTikStem = gMustChooseTik ? QString() : gRecNumfl.stem.str();
-    RemoveUnpackedRestores();
+    TellUnpackedRestoresLeft(RemoveUnpackedRestores());
     BuildPathPrefixes();
     SetMainCaption();
     return 0;

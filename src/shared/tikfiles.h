@@ -7,6 +7,7 @@
 // a failure of the lock return its error number (0 when all went well) after
 // they have shown the message and ended the program.
 #include <QString>
+#include <QStringList>
 
 namespace kem {
 
@@ -48,6 +49,10 @@ void DoNothing();
 // Beep and the message that the step cannot be made now, naming the other
 // stations that work in the file: the maintenance lock was refused.
 void TellTikMaintenanceRefused(const TikMaintenanceLock& refused);
+
+// Beep and the folders of the station's temp (host paths) that a restore
+// cut off unpacked into and that could not be removed; nothing when none.
+void TellUnpackedRestoresLeft(const QStringList& hostFolders);
 
 // Beep and "נא בחר תיק מרשימת התיקים": no file is stored for the folder.
 void TellToChooseTik();

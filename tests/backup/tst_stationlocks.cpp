@@ -285,6 +285,52 @@ TEST_F(StationLocks, ABackupIsCopiedOutOfTempAndReplacesAKeptOneOnlyWhenAsked) {
     EXPECT_EQ(entries(QStringLiteral("C:\\gibuy\\0001_KEM.zip")).size(), 3);
 }
 
+// A restore killed while it unpacks its archive into the station's temp:
+// the next entry at the station removes the unpacked copy.
+TEST_F(StationLocks, AnArchiveUnpackedByARestoreKilledIsRemovedAtTheNextEntry) {
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    {
+        frmGibKemwin_Zip w;
+        dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        w.RunBackup(1);
+    }
+    QProcess child;
+    StartStation(child, root(), QStringLiteral("restore"), "StationLocksChild.RestoresUntilUnpacking");
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    const QString temp = host(QStringLiteral("C:\\kem_win\\temp"));
+    const auto unpacked = [&] {
+        return QDir(temp).entryList({QStringLiteral("restore-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    ASSERT_EQ(unpacked().size(), 1);
+    enter();
+    EXPECT_TRUE(unpacked().isEmpty()) << unpacked().join(u' ').toStdString();
+}
+
+// The station that restores business file 0001 from C:\save\0001_KEM.zip and
+// is killed once the first file is unpacked.
+TEST(StationLocksChild, RestoresUntilUnpacking) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    ResetTikState();
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    UseBusinessFile(QStringLiteral("0001"), 2025);
+    gShnatMas = QStringLiteral("2025");
+    gShnatMasNum = 2025;
+    ScriptedInteraction ui;
+    ScriptedDialogs dialogs;
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    frmGibKemwin_Zip w;
+    QTimer kill;
+    QObject::connect(&kill, &QTimer::timeout, [&] {
+        if (w.ItemList->text().contains(QStringLiteral("/restore-"))) ::kill(::getpid(), SIGKILL);
+    });
+    kill.start(0);
+    w.RunRestore(3);
+    FAIL() << "not killed";
+}
+
 TEST(StationChild, Works) { StationChildWorks(); }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -50,6 +51,20 @@ extern "C" int flock(int fd, int operation) noexcept {
         }
     }
     return done;
+}
+
+// A removal below a folder that fails once, as on a disk error.
+namespace {
+QByteArray gFailRemovalUnder;  // host path with its closing "/"; empty: none fails
+} // namespace
+
+extern "C" int unlink(const char* path) noexcept {
+    if (!gFailRemovalUnder.isEmpty() && std::strncmp(path, gFailRemovalUnder.constData(), size_t(gFailRemovalUnder.size())) == 0) {
+        gFailRemovalUnder.clear();
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -152,6 +167,29 @@ TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
             EXPECT_TRUE(look.maintained) << "holds the file it did not enter";
         }
     }
+}
+
+// A restore cut off left its archive unpacked in the station's temp: the
+// next entry removes it, and names what it could not remove (a removal that
+// failed), which goes at the entry after. A folder of another name is not
+// the restore's and stays.
+TEST_F(StationEntry, AnArchiveLeftUnpackedInTempIsRemovedOrNamedAtTheNextEntry) {
+    const QString unpacked = QStringLiteral("C:\\kem_win\\temp\\restore-Ab12Cd");
+    drive.writeFile(unpacked + QStringLiteral("\\0001\\000125.klt"), "unpacked");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\temp\\restore-of-march\\0001.hkm"), "the user's");
+    gFailRemovalUnder = QFile::encodeName(drive.host(unpacked)) + '/';
+    enter();
+    gFailRemovalUnder.clear();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().contains(unpacked)) << ui.lastText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(drive.host(unpacked)));
+
+    CloseTikFiles();
+    ui.shown.clear();
+    enter();
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(drive.host(unpacked)));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\temp\\restore-of-march\\0001.hkm")), QByteArray("the user's"));
 }
 
 TEST(StationChild, Works) { StationChildWorks(); }
