@@ -25,6 +25,13 @@ int TwoDigitYear(const QString& digits) {
     return YearFromTwoDigits(y);
 }
 
+// The lock file <tik>.lck of the stations working in the business file: it
+// belongs to the stations that hold it now, never to a backup (a restore
+// that replaced it would leave them holding a file no other station opens).
+bool IsTikLockFile(const QString& rel, const QString& tik) {
+    return rel.compare(tik + QStringLiteral(".lck"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 int BusinessFileYearOf(const QString& path, const QString& tik) {
@@ -74,7 +81,7 @@ QStringList FilesUnder(const QString& hostFolder) {
     return out;
 }
 
-QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year) {
+QStringList BackupFolders(int kind, const QString& rootHost, const QString& tik) {
     QStringList folders;
     if (kind == 1 || kind == 4) {
         folders << tik;
@@ -84,12 +91,21 @@ QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, i
             if (QFileInfo(rootHost + u'/' + nnnn).isDir()) folders << nnnn;
         }
     }
+    return folders;
+}
+
+QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year) {
+    return BackupItemsOf(kind, rootHost, BackupFolders(kind, rootHost, tik), year);
+}
+
+QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& folders, int year) {
     QStringList items;
     for (const QString& nnnn : folders) {
         const QString host = rootHost + u'/' + nnnn;
         if (!QFileInfo(host).isDir()) continue;
         const bool oneYear = kind == 2 || kind == 4;
         for (const QString& rel : FilesUnder(host)) {
+            if (IsTikLockFile(rel, nnnn)) continue;
             if (oneYear) {
                 const int y = BusinessFileYearOf(rel, nnnn);
                 if (y != 0 && y != year) continue;
@@ -105,6 +121,7 @@ QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int
     QStringList out;
     if (!QFileInfo(unpackedTikHost).isDir()) return out;
     for (const QString& rel : FilesUnder(unpackedTikHost)) {
+        if (IsTikLockFile(rel, tik)) continue;
         if (!wholeFolder) {
             const int y = BusinessFileYearOf(rel, tik);
             if (!(y == year || (multiYear && y == 0))) continue;

@@ -24,8 +24,14 @@ QStringList FilesUnder(const QString& hostFolder);
 
 // The items of a backup kind (1 one business file whole, 2 all business
 // files for one year, 3 all business files whole, 4 one business file for
-// one year): "<nnnn>/<path>" relative to the data root's host folder.
+// one year): "<nnnn>/<path>" relative to the data root's host folder. The
+// stations' lock file <nnnn>.lck of a folder is never an item, nor a file
+// a restore brings back.
 QStringList BackupItems(int kind, const QString& rootHost, const QString& tik, int year);
+// The business files' folders a backup kind reads ("<nnnn>", in order).
+QStringList BackupFolders(int kind, const QString& rootHost, const QString& tik);
+// The items of a backup kind from those of its folders given.
+QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& folders, int year);
 
 // The files of business file tik that a restore brings back from an
 // unpacked archive's folder <unpacked>/<tik>: all of them (wholeFolder), or

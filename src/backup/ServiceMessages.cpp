@@ -4,6 +4,7 @@
 
 #include "platform/Interaction.h"
 #include "shared/globals.h"
+#include "shared/tiklock.h"
 
 namespace kem {
 
@@ -26,6 +27,21 @@ bool Ask(const QString& text, bool defaultYes, bool beep) {
     r.defaultButton = defaultYes ? 0 : 1;
     gMsgAnswer = ShowMsgBox(r);
     return gMsgAnswer == kMsgYes;
+}
+
+QString ReadRefusalText(const TikReadLock& refused) {
+    switch (refused.refusal()) {
+    case TikReadLock::Refusal::None:
+        break;
+    case TikReadLock::Refusal::Maintained:
+        return QStringLiteral("בתיק ") + refused.tik() + QStringLiteral(" מתבצעת כעת פעולת תחזוקה בתחנה אחרת");
+    case TikReadLock::Refusal::RestorePending:
+        return QStringLiteral("שיחזור של תיק ") + refused.tik() +
+               QStringLiteral(" נקטע באמצעו, והוא יושלם או יבוטל בכניסה הבאה לתיק");
+    case TikReadLock::Refusal::NoLock:
+        return QStringLiteral("לא ניתן לפתוח את קובץ הנעילה של תיק ") + refused.tik();
+    }
+    return {};
 }
 
 } // namespace kem

@@ -8,6 +8,8 @@
 
 namespace kem {
 
+class TikReadLock;
+
 inline const QString kLtr = QString(QChar(0x200E));
 
 QString Lines(std::initializer_list<QString> lines);
@@ -15,5 +17,7 @@ QString Lines(std::initializer_list<QString> lines);
 void Tell(const QString& text, bool beep = false);
 // A Yes/No box with the default button given; true for Yes.
 bool Ask(const QString& text, bool defaultYes, bool beep = false);
+// Why a business file's folder is not read now (its read lock refused).
+QString ReadRefusalText(const TikReadLock& refused);
 
 } // namespace kem

@@ -1,5 +1,8 @@
 #include "backup/frmGibKemwin_Zip.h"
 
+#include <functional>
+#include <memory>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -104,6 +107,14 @@ QString ChosenFolder(const QString& chosen) {
     return folder;
 }
 
+// Whether `folder` is the folder `within` or lies below it, as the disk
+// has them (links and letter case followed).
+bool InsideFolder(const QString& folder, const QString& within) {
+    const QString a = QFileInfo(HostPath(folder)).canonicalFilePath();
+    const QString b = QFileInfo(HostPath(within)).canonicalFilePath();
+    return !a.isEmpty() && !b.isEmpty() && (a == b || a.startsWith(b + u'/'));
+}
+
 bool CanWriteInto(const QString& folder) {
     const QString host = HostPath(folder);
     return !host.isEmpty() && QFileInfo(host).isDir() && ::access(QFile::encodeName(host).constData(), W_OK) == 0;
@@ -132,6 +143,49 @@ bool CopiedAlready(const QString& archive) {
     const QString host = target.isEmpty() ? QString() : HostPath(target);
     return !host.isEmpty() && SameContents(HostPath(archive), host);
 }
+
+// The folders of business files read one after another, each under its
+// shared lock (TikReadLock) from its listing to the end of its reading: the
+// lock of one is let go when the next is asked for. A folder another station
+// maintains is waited for a while; one that may not be read is passed over
+// and named in `refused`.
+class FolderReader {
+public:
+    using Lister = std::function<QStringList(const QString& folder)>;
+    FolderReader(QStringList folders, Lister list) : folders_(std::move(folders)), list_(std::move(list)) {}
+
+    // The files of the next folder that has any; false when none is left.
+    bool next(QStringList& items) {
+        stop();
+        while (at_ < folders_.size()) {
+            const QString& folder = folders_[at_++];
+            auto lock = std::make_unique<TikReadLock>(folder, TikMaintenanceWaitMs());
+            if (!lock->held()) {
+                refused << ReadRefusalText(*lock);
+                continue;
+            }
+            items = list_(folder);
+            if (items.isEmpty()) continue;
+            reading_ = std::move(lock);
+            ++given_;
+            return true;
+        }
+        return false;
+    }
+    // Lets the folder read last go.
+    void stop() { reading_.reset(); }
+    // The folders given so far.
+    int given() const { return given_; }
+
+    QStringList refused;
+
+private:
+    QStringList folders_;
+    Lister list_;
+    qsizetype at_ = 0;
+    int given_ = 0;
+    std::unique_ptr<TikReadLock> reading_;
+};
 
 } // namespace
 
@@ -296,7 +350,7 @@ bool frmGibKemwin_Zip::PrepareTemp() {
         if (!kept) DeleteFile(temp + u'\\' + f);
     }
     // What a restore cut off in the middle left unpacked.
-    RemoveUnpackedRestores();
+    TellUnpackedRestoresLeft(RemoveUnpackedRestores());
     QCoreApplication::processEvents();
     return true;
 }
@@ -304,7 +358,9 @@ bool frmGibKemwin_Zip::PrepareTemp() {
 void frmGibKemwin_Zip::RunBackup(int kind) {
     if (kind < 1 || kind > 4 || running_ != Run::None) return;
     const RunningScope running(running_, Run::Backup);
-    CloseTikFiles();
+    // The station stays itself and stays in the business file while the
+    // window is open: only the files close.
+    CloseTikFilesKeepingLock();
     gLogoFile.close();
     filesClosed_ = true;
     lblItemList->setText(QStringLiteral("רשימת הקבצים לכווץ"));
@@ -322,12 +378,26 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     }
     QString rootHost = HostPath(gRoot);
     while (rootHost.endsWith(u'/')) rootHost.chop(1);
-    const QStringList items = BackupItems(kind, rootHost, tik, TaxYear());
-    if (items.isEmpty()) {
-        Beep();
-        Message(QStringLiteral("לא נמצאו כל נתונים לגיבוי שביקשת"));
+    // Each business file's folder is listed and packed under its shared
+    // lock; one that may not be read now is left out and named. Whether
+    // there is anything to back up is found first, and no folder is held
+    // while a question waits.
+    const QStringList folders = BackupFolders(kind, rootHost, tik);
+    const auto listed = [&](const QString& folder) { return BackupItemsOf(kind, rootHost, {folder}, TaxYear()); };
+    const auto notDone = [&](const QStringList& refused) {
+        Message(refused.isEmpty() ? QStringLiteral("לא נמצאו כל נתונים לגיבוי שביקשת")
+                                  : QStringLiteral("הגיבוי לא בוצע:") + QStringLiteral("\n") + refused.join(u'\n'),
+                true);
         end();
-        return;
+    };
+    {
+        FolderReader probe(folders, listed);
+        QStringList any;
+        if (!probe.next(any)) {
+            probe.stop();
+            notDone(probe.refused);
+            return;
+        }
     }
     QString archive, fileName;
     switch (kind) {
@@ -350,7 +420,9 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         gDialogInitDir = QStringLiteral("gib\\") + year;
     } else {
         archive = QStringLiteral("temp\\") + fileName;
-        gDialogInitDir = CurPath(QStringLiteral("temp"));
+        // The copy goes out of temp, which the next run empties: the dialog
+        // opens in the station's backup folder.
+        gDialogInitDir = CurPath(QStringLiteral("gib"));
         // An earlier archive of this name that was never copied is replaced
         // only when the user says so.
         if (FileExists(CurPath(archive + kNotCopied))) {
@@ -369,8 +441,10 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     gDialogFilter = fileName + u'|' + fileName;
     ZipFile->setPath(CurPath(archive));
     QString error;
-    const bool packed = ZipFileList(rootHost, items, HostPath(CurPath(archive)),
-                                    [this](const QString& p) { progress(p); }, &error);
+    FolderReader reader(folders, listed);
+    const bool packed = ZipFileGroups(rootHost, [&](QStringList& items) { return reader.next(items); },
+                                      HostPath(CurPath(archive)), [this](const QString& p) { progress(p); }, &error);
+    reader.stop();
     HideZipLabels();
     if (!packed) {
         // An archive that was not written whole is not left behind as a backup.
@@ -378,6 +452,15 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         Message(QStringLiteral("הגיבוי לא בוצע\n") + error, true);
         return;
     }
+    if (reader.given() == 0) {
+        // Every folder was taken for maintenance since it was looked at.
+        DeleteFile(CurPath(archive));
+        notDone(reader.refused);
+        return;
+    }
+    if (!reader.refused.isEmpty())
+        Message(QStringLiteral("התיקים הבאים לא נכללו בגיבוי:") + QStringLiteral("\n") + reader.refused.join(u'\n'),
+                true);
     if (kind == 4) {
         ShowMessage(QStringLiteral("בוצע גיבוי לקבצי ") + year + QStringLiteral("\n") +
                         QStringLiteral("שם ונתיב הקבץ הינו ") + CurPath(archive),
@@ -401,20 +484,39 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
     r.title = QStringLiteral("בחר מיקום להעתקת הקובץ ולחץ על שמור. רק שינוי מיקום יילקח בחשבון");
     r.filter = gDialogFilter;
     r.filterIndex = 0;
+    const QString fileName = archive.mid(archive.lastIndexOf(u'\\') + 1);
+    // The archive's bare name: its path in temp would open the dialog there.
     r.initDir = gDialogInitDir;
-    r.fileName = archive;
+    r.fileName = fileName;
     const QString start = CurrentFolder();
-    // A folder the archive cannot be written into is refused, and the
-    // dialog is shown again.
+    const QString temp = CurPath(QStringLiteral("temp"));
+    // The folder temp (where the archive is built and which the next run
+    // empties), a folder the archive cannot be written into, and a backup
+    // of the name there that the user does not want replaced send the user
+    // back to the dialog.
     for (QString chosen; ShowSaveDialog(r, chosen); chosen.clear()) {
         const QString folder = ChosenFolder(chosen);
-        if (CanWriteInto(folder)) {
-            gDialogPath = chosen;
-            break;
+        if (InsideFolder(folder, temp)) {
+            Message(QStringLiteral("לא ניתן לשמור את הגיבוי בתיקיה ") + LeftToRightPath(temp) + QStringLiteral("\n") +
+                        QStringLiteral("כי הקבצים שבה נמחקים בגיבוי או בשיחזור הבאים") + QStringLiteral("\n") +
+                        QStringLiteral("נא בחר תיקיה אחרת"),
+                    true);
+            continue;
         }
-        Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + LeftToRightPath(folder) + QStringLiteral("\n") +
-                    QStringLiteral("נא בחר תיקיה אחרת"),
-                true);
+        if (!CanWriteInto(folder)) {
+            Message(QStringLiteral("לא ניתן לכתוב בתיקיה ") + LeftToRightPath(folder) + QStringLiteral("\n") +
+                        QStringLiteral("נא בחר תיקיה אחרת"),
+                    true);
+            continue;
+        }
+        const QString target = folder + fileName;
+        if (QFileInfo(HostPath(target)).isFile() &&
+            !Ask(QStringLiteral("בתיקיה שבחרת כבר קיים הקובץ ") + LeftToRightPath(target) + QStringLiteral("\n") + kLtrMark +
+                     QStringLiteral("?") + QStringLiteral("האם להחליף אותו בגיבוי החדש"),
+                 false, true))
+            continue;
+        gDialogPath = chosen;
+        break;
     }
     SetCurrentFolder(start);
 }
@@ -433,6 +535,7 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
         QFile marked(HostPath(mark));
         if (marked.open(QIODevice::WriteOnly)) marked.write(target.toUtf8());
     }
+    const bool replacing = QFileInfo(HostPath(target)).isFile();
     const bool copied = !folder.isEmpty() && CopyFileTo(CurPath(archive), target, true);
     QCoreApplication::processEvents();
     StopCopyAnimation();
@@ -449,7 +552,8 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     }
     if (FileExists(mark)) DeleteFile(mark);
     Message(QStringLiteral("הקובץ ") + CurPath(archive) + QStringLiteral("\n") + QStringLiteral("הועתק לנתיב שנבחר") +
-            QStringLiteral("\n") + target);
+            QStringLiteral("\n") + target +
+            (replacing ? QStringLiteral("\n") + QStringLiteral("במקום הקובץ הקודם באותו שם") : QString()));
 }
 
 void frmGibKemwin_Zip::StartCopyAnimation() {
@@ -496,7 +600,7 @@ void frmGibKemwin_Zip::ChooseRestoreArchive() {
 void frmGibKemwin_Zip::RunRestore(int row) {
     if (row < 0 || row > 4 || running_ != Run::None) return;
     const RunningScope running(running_, Run::Restore);
-    CloseTikFiles();
+    CloseTikFilesKeepingLock();
     filesClosed_ = true;
     lblItemList->setText(QStringLiteral("רשימת הקבצים לפתיחה"));
     DisableZipLists();
@@ -565,6 +669,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         if (!alone.held()) {
             HideZipLabels();
             EnableZipLists();
+            TellTikMaintenanceRefused(alone);
             return;
         }
         swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik));

@@ -1,6 +1,7 @@
 #include "backup/mdlIndexCopy.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include <QFileInfo>
@@ -24,6 +25,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
 
@@ -54,11 +56,38 @@ void CopyIndexFrom(const QString& from) {
     RescaleIndexVat();
 }
 
+// An index of a business file's folder (this one's or another's) is read
+// under that file's shared lock: not while another station maintains the
+// file or a restore of it waits to be finished. The refusal's text, empty
+// when the file may be read (`reading` holds the folder then).
+QString ReadRefused(const QString& from, std::optional<TikReadLock>& reading) {
+    const QString tik = BusinessFileOfPath(from);
+    if (tik.isEmpty()) return {};
+    reading.emplace(tik, TikMaintenanceWaitMs());
+    if (reading->held()) return {};
+    const QString text = ReadRefusalText(*reading);
+    reading.reset();
+    return text;
+}
+
 // Copies `from` over this year's index under the maintenance lock, unless
 // another station filled the index while the questions waited.
 void CopyIndexIfStillEmpty(const QString& from) {
-    TikMaintenanceLock lock;
-    if (lock.held() && OpenFileInd() == 0) CopyIndexFrom(from);
+    QString refused;
+    {
+        std::optional<TikReadLock> reading;
+        refused = ReadRefused(from, reading);
+        if (refused.isEmpty()) {
+            TikMaintenanceLock lock;
+            if (!lock.held()) {
+                reading.reset();
+                TellTikMaintenanceRefused(lock);
+                return;
+            }
+            if (OpenFileInd() == 0) CopyIndexFrom(from);
+        }
+    }
+    if (!refused.isEmpty()) Tell(Lines({refused, QStringLiteral("לא הועתק כל אינדכס")}), true);
 }
 
 const QString kPickListsRebuilt = QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה");
@@ -94,7 +123,14 @@ PrevAccounts FindPrevAccounts() {
     return a;
 }
 
-void CopyCodes6111From(const QString& path) {
+// False when the index at `path` may not be read now (the user was told).
+bool CopyCodes6111From(const QString& path) {
+    std::optional<TikReadLock> reading;
+    const QString refused = ReadRefused(path, reading);
+    if (!refused.isEmpty()) {
+        Tell(Lines({refused, QStringLiteral("לא הועתקו קודים של טופס 6111")}), true);
+        return false;
+    }
     OpenFileInd();
     const std::int32_t n = std::min(OpenFile1024(path), gIndCount);
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -105,6 +141,7 @@ void CopyCodes6111From(const QString& path) {
         gIndFile.write(i, dst);
     }
     gFile1024.close();
+    return true;
 }
 
 } // namespace
@@ -209,6 +246,7 @@ bool CreateLkhFromPrevYear() {
                 true);
         {
             TikMaintenanceLock lock;
+            if (!lock.held()) TellTikMaintenanceRefused(lock);
             // Another station may have filled the index while the questions waited.
             if (lock.held() && OpenFileLkh() == 0) {
                 gLkhFile.close();
@@ -310,8 +348,7 @@ void HaatakatKodim6111_SK() {
                     QStringLiteral("האם להמשיך?")}),
              true))
         return;
-    CopyCodes6111From(LastYear("ind"));
-    Tell(QStringLiteral("בוצע!"));
+    if (CopyCodes6111From(LastYear("ind"))) Tell(QStringLiteral("בוצע!"));
 }
 
 void HaatakatKodim6111_Other() {
@@ -323,8 +360,7 @@ void HaatakatKodim6111_Other() {
         Tell(QStringLiteral("לא הועתק כל אינדכס אחר לצורך העתקת קודים 6111"), true);
         return;
     }
-    CopyCodes6111From(gDialogPath);
-    Tell(QStringLiteral("בוצע!"));
+    if (CopyCodes6111From(gDialogPath)) Tell(QStringLiteral("בוצע!"));
 }
 
 void ShihzurTavlatLekuot() {

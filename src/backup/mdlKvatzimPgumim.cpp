@@ -915,7 +915,10 @@ void BdikatKvatzimPgumim() {
         // The files change length: no other station may work in them now.
         // The lock is let go before anything waits for the user.
         TikMaintenanceLock alone;
-        if (!alone.held()) return;
+        if (!alone.held()) {
+            TellTikMaintenanceRefused(alone);
+            return;
+        }
         for (YearFileDamage& d : damage) {
             if (!d.fix) continue;  // named again below: to be restored from a backup
             try {

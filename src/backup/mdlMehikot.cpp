@@ -14,6 +14,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
 namespace kem {
@@ -57,7 +58,10 @@ void DeleteYearIndex(const char* ext, RecordFile& file, std::int32_t& count, QSt
     QString refused;
     {
         TikMaintenanceLock lock;
-        if (!lock.held()) return;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
         refused = refusal();
         if (refused.isEmpty()) {
             file.close();

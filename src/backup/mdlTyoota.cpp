@@ -13,6 +13,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
 #include "platform/RecordUpdate.h"
@@ -21,7 +22,10 @@ namespace kem {
 
 bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>& keep) {
     TikMaintenanceLock lock;
-    if (!lock.held()) return false;
+    if (!lock.held()) {
+        TellTikMaintenanceRefused(lock);
+        return false;
+    }
     OpenFileKlt();
     OpenFileMam();
     UpdateFirstDraftRecord();

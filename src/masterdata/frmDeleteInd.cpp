@@ -18,6 +18,7 @@
 #include "platform/WindowLook.h"
 #include "shared/globals.h"
 #include "shared/map6111.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -159,7 +160,10 @@ DeleteIndResult DeleteMarkedIndexAccounts(const std::vector<bool>& marks) {
         // station may have named them while the question waited); what there
         // is to tell comes after the lock is let go.
         TikMaintenanceLock lock;
-        if (!lock.held()) return DeleteIndResult::Busy;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return DeleteIndResult::Busy;
+        }
         OpenFileInd();
         refused = IndexRefsMessage(marks, FindIndexAccountRefs(gIndCount));
         if (refused.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -168,7 +169,10 @@ void frmDeleteLkh::cmdIshoorClick() {
         // station may have named them while the question waited); what there
         // is to tell comes after the lock is let go.
         TikMaintenanceLock lock;
-        if (!lock.held()) return;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
         OpenFileLkh();
         refused = referenced();
         if (refused.empty()) {

@@ -183,6 +183,18 @@ QString PutInPlace(const QString& partial, const QString& archivePath) {
 
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
                  const ZipProgress& progress, QString* error) {
+    bool given = false;
+    const ZipGroups once = [&](QStringList& group) {
+        if (given) return false;
+        given = true;
+        group = items;
+        return true;
+    };
+    return ZipFileGroups(rootFolder, once, archivePath, progress, error);
+}
+
+bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QString& archivePath,
+                   const ZipProgress& progress, QString* error) {
     QString root = rootFolder;
     if (!root.endsWith(u'/')) root += u'/';
     // Written under a name of its own until it is whole: a packing that
@@ -202,39 +214,43 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         return false;
     };
     QByteArray buffer;
-    for (const QString& item : items) {
-        QString rel = item;
-        rel.replace(u'\\', u'/');
-        const QString path = root + rel;
-        const QFileInfo info(path);
-        if (!info.isFile()) continue;
-        if (progress) progress(path);
-        const qint64 length = info.size();
-        if (length == 0 || item.right(3).toLower() == QLatin1String("zip")) continue;
+    QStringList items;
+    while (next(items)) {
+        for (const QString& item : items) {
+            QString rel = item;
+            rel.replace(u'\\', u'/');
+            const QString path = root + rel;
+            const QFileInfo info(path);
+            if (!info.isFile()) continue;
+            if (progress) progress(path);
+            const qint64 length = info.size();
+            if (length == 0 || item.right(3).toLower() == QLatin1String("zip")) continue;
 
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + path);
-        zip_fileinfo zi{};
-        // The file's own time: when its data last changed.
-        zi.dosDate = DosDateTime(info.lastModified().toLocalTime());
-        struct stat st {};
-        const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
-        const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
-        if (OpenEntry(zip.get(), item, zi, 0, zip64, perms) != ZIP_OK)
-            return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
-        qint64 done = 0;
-        while (done < length) {
-            buffer.resize(qsizetype(std::min(kBlock, length - done)));
-            const qint64 got = in.read(buffer.data(), buffer.size());
-            if (got <= 0) break;
-            if (zipWriteInFileInZip(zip.get(), buffer.constData(), unsigned(got)) != ZIP_OK)
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + path);
+            zip_fileinfo zi{};
+            // The file's own time: when its data last changed.
+            zi.dosDate = DosDateTime(info.lastModified().toLocalTime());
+            struct stat st {};
+            const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
+            const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
+            if (OpenEntry(zip.get(), item, zi, 0, zip64, perms) != ZIP_OK)
                 return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
-            done += got;
+            qint64 done = 0;
+            while (done < length) {
+                buffer.resize(qsizetype(std::min(kBlock, length - done)));
+                const qint64 got = in.read(buffer.data(), buffer.size());
+                if (got <= 0) break;
+                if (zipWriteInFileInZip(zip.get(), buffer.constData(), unsigned(got)) != ZIP_OK)
+                    return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+                done += got;
+            }
+            // A file that could not be read whole must not stand in the archive.
+            if (done != length || in.read(1).size() != 0)
+                return fail(QStringLiteral("הקובץ ") + path + QStringLiteral(" השתנה או לא נקרא במלואו בזמן הגיבוי"));
+            if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
         }
-        // A file that could not be read whole must not stand in the archive.
-        if (done != length || in.read(1).size() != 0)
-            return fail(QStringLiteral("הקובץ ") + path + QStringLiteral(" השתנה או לא נקרא במלואו בזמן הגיבוי"));
-        if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+        items.clear();
     }
     if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
     if (const QString failed = PutInPlace(partial, archivePath); !failed.isEmpty()) return fail(failed);

@@ -26,6 +26,14 @@ using ZipProgress = std::function<void(const QString& path)>;
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
                  const ZipProgress& progress = {}, QString* error = nullptr);
 
+// Gives the next group of items to pack (false when there is none); it may
+// hold what the group's reading needs (a lock of its folder) until it is
+// called again.
+using ZipGroups = std::function<bool(QStringList& items)>;
+// The same, the items packed group by group into one archive.
+bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QString& archivePath,
+                   const ZipProgress& progress = {}, QString* error = nullptr);
+
 // A new archive of one deflated entry, written while its contents are made:
 // the data come in pieces of any size and are deflated in blocks of 1 MiB on
 // worker threads, one per core up to eight (each block primed with the

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
@@ -832,16 +833,22 @@ UnpackedRestoreLock::~UnpackedRestoreLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void RemoveUnpackedRestores() {
+QStringList RemoveUnpackedRestores() {
     const QString temp = HostPath(CurrentFolder() + QStringLiteral("temp"));
-    if (temp.isEmpty() || !QFileInfo(temp).isDir()) return;
+    if (temp.isEmpty() || !QFileInfo(temp).isDir()) return {};
+    // The names a restore gives them: the prefix and six letters or digits.
+    static const QRegularExpression own(
+        QRegularExpression::anchoredPattern(QLatin1String(kUnpackedRestorePrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
     const QStringList names = QDir(temp).entryList({QLatin1String(kUnpackedRestorePrefix) + u'*'},
                                                    QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    QStringList left;
     for (const QString& name : names) {
+        if (!own.match(name).hasMatch()) continue;
         const QString folder = temp + u'/' + name;
         UnpackedRestoreLock lock(folder);
-        if (lock.held()) QDir(folder).removeRecursively();
+        if (lock.held() && !QDir(folder).removeRecursively()) left << folder;
     }
+    return left;
 }
 
 } // namespace kem

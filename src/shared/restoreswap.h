@@ -131,8 +131,9 @@ private:
     int fd_ = -1;
 };
 
-// Removes the folders temp\restore-* of the station's folder (the current
-// folder) whose lock is free.
-void RemoveUnpackedRestores();
+// Removes the folders temp\restore-XXXXXX of the station's folder (the
+// current folder) whose lock is free; the host paths of those that could
+// not be removed whole (what was left of them stays).
+QStringList RemoveUnpackedRestores();
 
 } // namespace kem

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
@@ -44,6 +45,21 @@ QString Lines(const QStringList& paths) {
     return text;
 }
 
+// Asked when the file stayed held for maintenance by another station
+// (`station`, as its lock names it): true to wait again.
+bool AskToWaitForMaintenance(const QString& tik, const QString& station) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן להיכנס כעת לתיק ") + tik + kNl +
+             QStringLiteral("כי מתבצעת בו פעולת תחזוקה בתחנה אחרת") +
+             (station.isEmpty() ? QString() : QStringLiteral(":") + kNl + station) + kNl +
+             QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    r.title = ProgramTitle();
+    r.buttons = MsgButtons::RetryCancel;
+    r.icon = MsgIcon::Exclamation;
+    return ShowMsgBox(r) == kMsgRetry;
+}
+
 // Asked while a restore cut off waits to be finished or undone and other
 // stations are in the file: true to wait again.
 bool AskToWaitForRecovery(const QString& tik) {
@@ -74,13 +90,15 @@ bool AskToCompleteDamagedRestore(const QString& tik, const SwapRecovery& found) 
     return ShowMsgBox(r) == kMsgYes;
 }
 
-// A restore of the current business file cut off in the middle is finished
-// or undone before anything of the file is read, with the file held alone;
-// the user is told what was done. False when the file is not to be entered:
-// the user gave up waiting for the other stations, or the restore could not
-// be finished or undone; no lock of the file is held then.
-bool FinishInterruptedRestore() {
-    const QString tik = gTikNumber;
+// The station enters business file `tik`: it takes the file's shared lock,
+// waiting (and asking) while another station maintains the file, and a
+// restore of the file cut off in the middle is finished or undone first,
+// with the file held alone; the user is told what was done. True when the
+// station holds the file's shared lock (or the file has none to hold) and
+// may read it. False when it is not to be entered: the user gave up
+// waiting, or the restore could not be finished or undone; the station
+// holds no lock of the file then.
+bool EnterTik(const QString& tik) {
     const QString journal = IsTikFolderNumber(tik) ? RestoreJournalPath(tik) : QString();
     int choice = -1;  // the user's for a damaged journal: 1 the restored files, 0 the originals
     // The file is tried for in short turns, so that a station that waits
@@ -88,7 +106,19 @@ bool FinishInterruptedRestore() {
     constexpr int kTurnMs = 100;
     QElapsedTimer waited;
     waited.start();
-    for (int pass = 0; pass < 3 && SwapPending(journal);) {
+    for (int pass = 0;;) {
+        QString maintainer;
+        if (!HoldTikWorkLock(tik, &maintainer)) {
+            if (AskToWaitForMaintenance(tik, maintainer)) continue;
+            return false;
+        }
+        // Under the shared lock no swap begins or ends: what is found now
+        // stays so while the station works in the file.
+        if (pass >= 3 || !SwapPending(journal)) return true;
+        // The recovery needs the file alone. Nothing of it is open yet, so
+        // the station lets its shared lock go while it waits for that: two
+        // stations that enter at once do not keep each other out.
+        ReleaseTikWorkLock();
         bool alone = false;
         SwapRecovery done;
         {
@@ -98,14 +128,11 @@ bool FinishInterruptedRestore() {
                 done = choice < 0 ? FinishInterruptedSwap(journal) : ResolveDamagedSwap(journal, choice == 1);
         }
         if (!alone) {
-            if (!SwapPending(journal)) break;  // another station has just finished it
+            if (!SwapPending(journal)) continue;  // another station has just finished it
             if (waited.elapsed() < TikMaintenanceWaitMs()) continue;
-            if (AskToWaitForRecovery(tik)) {
-                waited.restart();
-                continue;
-            }
-            ReleaseTikWorkLock();
-            return false;
+            if (!AskToWaitForRecovery(tik)) return false;
+            waited.restart();
+            continue;
         }
         ++pass;
         if (done.kind == SwapRecovery::Kind::Damaged && choice < 0) {
@@ -120,15 +147,11 @@ bool FinishInterruptedRestore() {
             r.text = text;
             ShowMsgBox(r);
         }
-        if (done.kind == SwapRecovery::Kind::Failed || done.kind == SwapRecovery::Kind::Damaged) {
-            ReleaseTikWorkLock();
-            return false;
-        }
+        if (done.kind == SwapRecovery::Kind::Failed || done.kind == SwapRecovery::Kind::Damaged) return false;
         // What stays is no swap's to finish (a folder in the journal's
         // place, originals a finished restore could not remove).
-        if (done.journalLeft || done.cleanupLeft) break;
+        if (done.journalLeft || done.cleanupLeft) pass = 3;
     }
-    return true;
 }
 
 } // namespace
@@ -248,6 +271,29 @@ void CloseIfOpen(RecordFile& f) { f.close(); }
 
 } // namespace
 
+void TellUnpackedRestoresLeft(const QStringList& hostFolders) {
+    if (hostFolders.isEmpty()) return;
+    QStringList shown;
+    for (const QString& f : hostFolders) shown << CurrentFolder() + QStringLiteral("temp\\") + QFileInfo(f).fileName();
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("קבצי גיבוי שנפתחו בשיחזור שנקטע לא הוסרו במלואם מהתיקיה הזמנית:") + Lines(shown) + kNl +
+             QStringLiteral("נא הסר אותם");
+    r.title = ProgramTitle();
+    ShowMsgBox(r);
+}
+
+void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
+    const QStringList& stations = refused.othersWorking();
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+             QStringLiteral(" עובדים כעת בתחנות נוספות") +
+             (stations.isEmpty() ? QString() : QStringLiteral(":\n") + stations.join(QStringLiteral("\n"))) +
+             QStringLiteral("\n") + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
+    ShowMsgBox(r);
+}
+
 void TellToChooseTik() {
     Beep();
     ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
@@ -356,7 +402,7 @@ int OpenCurrentTik() {
         gTikFolderNumber.clear();
         gMustChooseTik = true;
         ShowMavar();
-    } else if (!HoldTikWorkLock(gTikNumber) || !FinishInterruptedRestore()) {
+    } else if (!EnterTik(gTikNumber)) {
         // This station works in the business file until it leaves it. While
         // another station maintains the file and the user gave up waiting,
         // or a restore of it cut off in the middle could not be finished or
@@ -371,7 +417,7 @@ int OpenCurrentTik() {
     // A stem that names no file (the chooser may have entered one since)
     // builds no paths from its characters.
     gTikStem = gMustChooseTik ? QString() : gRecNumfl.stem.str();
-    RemoveUnpackedRestores();
+    TellUnpackedRestoresLeft(RemoveUnpackedRestores());
     BuildPathPrefixes();
     SetMainCaption();
     return 0;

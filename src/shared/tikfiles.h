@@ -7,10 +7,12 @@
 // a failure of the lock return its error number (0 when all went well) after
 // they have shown the message and ended the program.
 #include <QString>
+#include <QStringList>
 
 namespace kem {
 
 struct SwapRecovery;
+class TikMaintenanceLock;
 
 // Opens the current business file and year: lock, paths, business details,
 // settings, the document year and the year's record files.
@@ -34,13 +36,23 @@ void PrepareYearSettingFiles();
 void OpenFileHevrot();
 // Closes the data files of the file and year.
 void CloseAllFiles();
-// CloseAllFiles, then numfl, <tik>.hkm and KlaliHevrot.hvr.
+// CloseAllFiles, then numfl, <tik>.hkm and KlaliHevrot.hvr, letting go of
+// the station's locks: for the end of the program.
 void CloseTikFiles();
 // The same, but the station keeps its locks (numfl of the working folder and
 // its hold on the business file): for work that closes the files and opens
-// them again without leaving the folder (the opening of a document year).
+// them again while the program runs (a backup or restore, the opening of a
+// document year). No other program may take the station meanwhile.
 void CloseTikFilesKeepingLock();
 void DoNothing();
+
+// Beep and the message that the step cannot be made now, naming the other
+// stations that work in the file: the maintenance lock was refused.
+void TellTikMaintenanceRefused(const TikMaintenanceLock& refused);
+
+// Beep and the folders of the station's temp (host paths) that a restore
+// cut off unpacked into and that could not be removed; nothing when none.
+void TellUnpackedRestoresLeft(const QStringList& hostFolders);
 
 // Beep and "נא בחר תיק מרשימת התיקים": no file is stored for the folder.
 void TellToChooseTik();

@@ -14,10 +14,10 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
-#include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
+#include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 
 namespace kem {
@@ -37,14 +37,19 @@ int gMaintenanceWaitMs = 0;
 // The maintenance locks this station holds now.
 int gMaintenanceHeld = 0;
 
-int MaintenanceWaitMs() { return gMaintenanceWaitMs > 0 ? gMaintenanceWaitMs : kTikMaintenanceWaitMs; }
-
 QString LockPath(const QString& tik) { return gRoot + tik + QStringLiteral("\\") + tik + QStringLiteral(".lck"); }
 
-int OpenLockFile(const QString& tik) {
+// The lock file of business file `tik`, opened for reading and writing
+// (created when missing), or for reading only when this station may not
+// write in the folder (a shared lock needs no more); -1 when the folder
+// is missing or the file cannot be opened.
+int OpenLockFile(const QString& tik, bool readOnlyWillDo) {
     const QString host = HostPath(LockPath(tik));
     if (host.isEmpty() || !QFileInfo(QFileInfo(host).path()).isDir()) return -1;
-    return ::open(QFile::encodeName(host).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const QByteArray name = QFile::encodeName(host);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0 || !readOnlyWillDo || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
+    return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 // The stem in a station's numfl while its program runs; empty when it does
@@ -75,90 +80,61 @@ QString MaintainingStation(int fd) {
     return station;
 }
 
-enum class SharedLock { Taken, Refused, Unavailable };
+enum class Taken { Yes, Refused, Unavailable };
 
-// The shared lock of an open lock file, waited for up to `ms`.
-SharedLock TakeShared(int fd, int ms) {
+// A lock of an open lock file, waited for up to `ms` while another holds
+// one in the way.
+Taken TakeLock(int fd, TikLockMode mode, int ms) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return SharedLock::Taken;
-        if (errno != EWOULDBLOCK && errno != EINTR) return SharedLock::Unavailable;
-        if (waited.elapsed() >= ms) return SharedLock::Refused;
+        if (SetTikLock(fd, mode)) return Taken::Yes;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return Taken::Unavailable;
+        if (waited.elapsed() >= ms) return Taken::Refused;
         QThread::msleep(20);
     }
-}
-
-// The exclusive lock of an open lock file, waited for up to `ms`.
-bool TakeExclusive(int fd, int ms) {
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= ms) return false;
-        QThread::msleep(20);
-    }
-}
-
-bool AskToWaitAgain(const QString& tik, const QString& station);
-
-// The station's shared lock taken again after it was let go. While another
-// station holds the file for maintenance it is waited for as on entry;
-// false when the user gave up: the station then holds no lock of the file.
-bool RetakeShared(WorkLock& held) {
-    for (;;) {
-        if (TakeShared(held.fd, MaintenanceWaitMs()) != SharedLock::Refused) return true;
-        if (!AskToWaitAgain(held.tik, MaintainingStation(held.fd))) {
-            ::close(held.fd);
-            held.fd = -1;
-            held.tik.clear();
-            return false;
-        }
-    }
-}
-
-// Asked when the file stayed held for maintenance: true to wait again.
-bool AskToWaitAgain(const QString& tik, const QString& station) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = QStringLiteral("לא ניתן להיכנס כעת לתיק ") + tik + QStringLiteral("\n") +
-             QStringLiteral("כי מתבצעת בו פעולת תחזוקה בתחנה אחרת") +
-             (station.isEmpty() ? QString() : QStringLiteral(":\n") + station) + QStringLiteral("\n") +
-             QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
-    r.title = ProgramTitle();
-    r.buttons = MsgButtons::RetryCancel;
-    r.icon = MsgIcon::Exclamation;
-    return ShowMsgBox(r) == kMsgRetry;
 }
 
 } // namespace
 
+bool SetTikLock(int fd, TikLockMode mode) {
+    struct flock fl {};
+    fl.l_type = mode == TikLockMode::Exclusive ? F_WRLCK : mode == TikLockMode::Shared ? F_RDLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
 void SetTikMaintenanceWaitForTests(int ms) { gMaintenanceWaitMs = ms; }
 
-int TikMaintenanceWaitMs() { return MaintenanceWaitMs(); }
+int TikMaintenanceWaitMs() { return gMaintenanceWaitMs > 0 ? gMaintenanceWaitMs : kTikMaintenanceWaitMs; }
 
 bool TikMaintenanceHeld() { return gMaintenanceHeld > 0; }
 
-bool HoldTikWorkLock(const QString& tik) {
-    WorkLock& held = Held();
-    if (held.fd >= 0 && held.tik == tik) return true;
+bool TikWorkLockHeld(const QString& tik) {
+    const WorkLock& held = Held();
+    return held.fd >= 0 && held.tik == tik;
+}
+
+bool HoldTikWorkLock(const QString& tik, QString* maintainer) {
+    if (maintainer) maintainer->clear();
+    if (TikWorkLockHeld(tik)) return true;
     ReleaseTikWorkLock();
-    const int fd = OpenLockFile(tik);
+    const int fd = OpenLockFile(tik, true);
     if (fd < 0) return true;
-    for (;;) {
-        const SharedLock taken = TakeShared(fd, MaintenanceWaitMs());
-        if (taken == SharedLock::Unavailable) {
-            ::close(fd);
-            return true;
-        }
-        if (taken == SharedLock::Taken) break;
-        if (!AskToWaitAgain(tik, MaintainingStation(fd))) {
-            ::close(fd);
-            return false;
-        }
+    switch (TakeLock(fd, TikLockMode::Shared, TikMaintenanceWaitMs())) {
+    case Taken::Yes:
+        Held() = {fd, tik};
+        return true;
+    case Taken::Unavailable:
+        ::close(fd);
+        return true;
+    case Taken::Refused:
+        if (maintainer) *maintainer = MaintainingStation(fd);
+        ::close(fd);
+        return false;
     }
-    held.fd = fd;
-    held.tik = tik;
     return true;
 }
 
@@ -188,40 +164,27 @@ QStringList StationsWorkingIn(const QString& tik) {
     return working;
 }
 
-TikMaintenanceLock::TikMaintenanceLock() : TikMaintenanceLock(0, true) {}
-
-TikMaintenanceLock::TikMaintenanceLock(int waitMs) : TikMaintenanceLock(waitMs > 0 ? waitMs : MaintenanceWaitMs(), false) {}
-
-TikMaintenanceLock::TikMaintenanceLock(int waitMs, bool tell) {
+TikMaintenanceLock::TikMaintenanceLock(int waitMs) {
+    const int ms = waitMs > 0 ? waitMs : TikMaintenanceWaitMs();
     WorkLock& held = Held();
     ownShared_ = held.fd >= 0 && held.tik == gTikNumber;
     if (ownShared_) {
-        // The station's shared lock becomes the exclusive one: let go first,
-        // so that a conversion refused half-way leaves nothing unknown.
-        ::flock(held.fd, LOCK_UN);
-        if (TakeExclusive(held.fd, waitMs)) fd_ = held.fd;
-        else if (!RetakeShared(held)) ownShared_ = false;
+        // The station's shared lock becomes the exclusive one in place; a
+        // refusal leaves it shared.
+        if (TakeLock(held.fd, TikLockMode::Exclusive, ms) == Taken::Yes) fd_ = held.fd;
     } else {
-        const int fd = OpenLockFile(gTikNumber);
-        if (fd >= 0 && TakeExclusive(fd, waitMs)) fd_ = fd;
+        const int fd = OpenLockFile(gTikNumber, false);
+        if (fd >= 0 && TakeLock(fd, TikLockMode::Exclusive, ms) == Taken::Yes) fd_ = fd;
         else if (fd >= 0) ::close(fd);
     }
-    if (fd_ >= 0) {
-        // Stations that wait to enter learn who holds the file.
-        const QByteArray station = CurrentFolderShown().toUtf8();
-        if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, station.constData(), std::size_t(station.size()), 0);
-        ++gMaintenanceHeld;
+    if (fd_ < 0) {
+        others_ = StationsWorkingIn(gTikNumber);
         return;
     }
-    if (!tell) return;
-    QStringList stations = StationsWorkingIn(gTikNumber);
-    Beep();
-    MsgBoxRequest r;
-    r.text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
-             QStringLiteral(" עובדים כעת בתחנות נוספות") +
-             (stations.isEmpty() ? QString() : QStringLiteral(":\n") + stations.join(QStringLiteral("\n"))) +
-             QStringLiteral("\n") + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
-    ShowMsgBox(r);
+    // Stations that wait to enter learn who holds the file.
+    const QByteArray station = CurrentFolderShown().toUtf8();
+    if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, station.constData(), std::size_t(station.size()), 0);
+    ++gMaintenanceHeld;
 }
 
 TikMaintenanceLock::~TikMaintenanceLock() { release(); }
@@ -236,9 +199,66 @@ void TikMaintenanceLock::release() {
         ::close(fd);
         return;
     }
-    // A station that waits for the file alone may take it between the two
-    // halves of the change: then the shared lock is waited for.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) RetakeShared(Held());
+    // Back to shared in place: no other station holds a lock of the file
+    // now, so nothing can come between. Should the conversion be refused
+    // all the same, the station keeps the file alone rather than work in it
+    // without a lock; it lets it go when it leaves the file.
+    while (!SetTikLock(fd, TikLockMode::Shared) && errno == EINTR) {
+    }
+}
+
+TikReadLock::TikReadLock(const QString& tik, int waitMs) : tik_(tik) {
+    if (!IsTikFolderNumber(tik)) return;
+    const QString folder = HostPath(gRoot + tik);
+    if (folder.isEmpty()) return;
+    // A folder that is not there holds nothing to read.
+    if (!QFileInfo(folder).exists()) {
+        refusal_ = Refusal::None;
+        return;
+    }
+    // The current business file is held by the station's own lock (shared,
+    // or for maintenance), which a second lock of this station would meet.
+    if (tik != gTikNumber) {
+        const int fd = OpenLockFile(tik, true);
+        if (fd < 0) return;
+        switch (TakeLock(fd, TikLockMode::Shared, waitMs)) {
+        case Taken::Yes:
+            fd_ = fd;
+            break;
+        case Taken::Refused:
+            ::close(fd);
+            refusal_ = Refusal::Maintained;
+            return;
+        case Taken::Unavailable:
+            ::close(fd);
+            return;
+        }
+    }
+    // Under the shared lock no swap begins or ends: a restore found cut off
+    // stays so until the file is entered.
+    if (SwapPending(RestoreJournalPath(tik))) {
+        refusal_ = Refusal::RestorePending;
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    refusal_ = Refusal::None;
+}
+
+TikReadLock::~TikReadLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+QString BusinessFileOfPath(const QString& path) {
+    const QString host = HostPath(path);
+    const QString rootHost = HostPath(gRoot);
+    if (host.isEmpty() || rootHost.isEmpty()) return {};
+    const QFileInfo folder(QFileInfo(host).absolutePath());
+    const QString tik = folder.fileName();
+    if (!IsTikFolderNumber(tik)) return {};
+    const QString here = folder.canonicalFilePath();
+    const QString own = QFileInfo(rootHost + u'/' + tik).canonicalFilePath();
+    return !here.isEmpty() && here == own ? tik : QString();
 }
 
 } // namespace kem

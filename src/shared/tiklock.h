@@ -5,25 +5,37 @@
 // files of the business file (the journal, an index) takes that lock
 // exclusively for its length, so that no other station writes through a
 // handle of a file that is being replaced, and no station enters meanwhile.
+//
+// The locks are record locks of the open file description (a lock of the
+// handle, not of the process): a station's shared lock becomes exclusive and
+// shared again in place, so that it is held through every step of a
+// maintenance, also when the exclusive one is refused.
+//
+// Nothing here shows a window or beeps: each routine says what it found,
+// and the caller tells the user.
 #include <QString>
 #include <QStringList>
 
 namespace kem {
 
-// Takes the shared lock of business file `tik` (four digits) for this
-// station, giving up the lock of another business file it held. While
-// another station holds the file for maintenance it waits up to
-// kTikMaintenanceWaitMs, then says so (naming that station, after a beep)
-// and asks whether to wait again. False when the user gave up: no lock of
-// any business file is held then. True also when the lock file cannot be
-// opened (the station works on without it).
-inline constexpr int kTikMaintenanceWaitMs = 3000;
-bool HoldTikWorkLock(const QString& tik);
-void ReleaseTikWorkLock();
-// Tests: how long HoldTikWorkLock waits before it asks (0: the default).
-void SetTikMaintenanceWaitForTests(int ms);
 // How long a station waits for another's maintenance before it asks.
+inline constexpr int kTikMaintenanceWaitMs = 3000;
 int TikMaintenanceWaitMs();
+// Tests: how long the waits last (0: the default).
+void SetTikMaintenanceWaitForTests(int ms);
+
+// Takes the shared lock of business file `tik` (four digits) for this
+// station, giving up the lock of another business file it held; waits up to
+// TikMaintenanceWaitMs() while another station holds the file for
+// maintenance. False when that station still holds it: no lock of any
+// business file is held then, and `maintainer` (when given) names that
+// station's folder as its lock gives it (empty when it names none). True
+// also when the file has no folder to hold a lock in, or its lock file
+// cannot be opened (the station works on without it).
+bool HoldTikWorkLock(const QString& tik, QString* maintainer = nullptr);
+void ReleaseTikWorkLock();
+// Whether this station holds the shared (or its maintenance) lock of `tik`.
+bool TikWorkLockHeld(const QString& tik);
 
 // The station folders (the program folder and its tt01..tt50) other than
 // this station's whose program is running now with business file `tik`.
@@ -33,14 +45,15 @@ QStringList StationsWorkingIn(const QString& tik);
 bool TikMaintenanceHeld();
 
 // The exclusive lock of the current business file (gTikNumber) for the
-// length of a maintenance step. When other stations hold the file, the
-// lock is not taken: the message naming them has been shown (after a beep)
-// and held() is false. While it is held the lock file names this station's
-// folder, for the stations that wait to enter. The station's own shared
-// lock comes back on release, and also when the exclusive one was refused;
-// when another station holds the file for maintenance meanwhile, it is
-// waited for as on entry (the user may give up: the station then holds no
-// lock of the file).
+// length of a maintenance step, waited for up to `waitMs` (0: the default
+// wait) while other stations hold the file. While it is held the lock file
+// names this station's folder, for the stations that wait to enter.
+//
+// A station that works in the file holds its shared lock throughout: it
+// becomes the exclusive one when that is granted, and stays shared when it
+// is refused (held() false; othersWorking() names the stations that hold
+// the file then) and after release. A station that does not hold the file
+// (an entry that recovers a restore cut off) holds nothing before and after.
 //
 // The other stations wait to enter while it is held: nothing that waits for
 // the user (a message box, a question, a dialog) may come up before it is
@@ -48,24 +61,58 @@ bool TikMaintenanceHeld();
 // lock is taken; what the step has to tell comes after release().
 class TikMaintenanceLock {
 public:
-    TikMaintenanceLock();
-    // The same, waiting up to `waitMs` (0: kTikMaintenanceWaitMs, or what
-    // the tests set) for the other stations to leave the file, and showing
-    // nothing when they do not: the caller tells the user. While it waits
-    // the station holds no lock of the file, so that two stations waiting
-    // for each other cannot both wait for ever.
-    explicit TikMaintenanceLock(int waitMs);
+    explicit TikMaintenanceLock(int waitMs = 0);
     ~TikMaintenanceLock();
     TikMaintenanceLock(const TikMaintenanceLock&) = delete;
     TikMaintenanceLock& operator=(const TikMaintenanceLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    // Refused: the folders of the stations working in the file (may be
+    // empty: a station whose program is not one of this install's).
+    const QStringList& othersWorking() const { return others_; }
     // Lets the file go before the end of the scope (nothing when not held).
     void release();
 
 private:
-    TikMaintenanceLock(int waitMs, bool tell);
     int fd_ = -1;
     bool ownShared_ = false;
+    QStringList others_;
 };
+
+// A shared lock of a business file's folder for a station that reads the
+// folder without working in it (a backup of every business file, an index
+// copied from another file), held for the object's lifetime. Not held while
+// another station holds the file for maintenance (waited for up to
+// `waitMs`), while a restore of the file cut off in the middle waits to be
+// finished or undone, or when the lock file cannot be opened: the folder is
+// not to be read then. The current business file (gTikNumber) is held
+// through the station's own lock; a folder that is not there is nothing to
+// read and counts as held.
+class TikReadLock {
+public:
+    enum class Refusal { None, Maintained, RestorePending, NoLock };
+    TikReadLock(const QString& tik, int waitMs);
+    ~TikReadLock();
+    TikReadLock(const TikReadLock&) = delete;
+    TikReadLock& operator=(const TikReadLock&) = delete;
+    bool held() const { return refusal_ == Refusal::None; }
+    Refusal refusal() const { return refusal_; }
+    const QString& tik() const { return tik_; }
+
+private:
+    QString tik_;
+    int fd_ = -1;
+    Refusal refusal_ = Refusal::NoLock;
+};
+
+// The business file whose folder directly holds the file at `path` (a path
+// of the program's drives): the folder's four digits when it is a folder of
+// the data root gRoot, empty otherwise.
+QString BusinessFileOfPath(const QString& path);
+
+// The lock a station holds on an open lock file of a business file, taken
+// or converted at once or not at all (a refused conversion keeps the lock
+// held before). For the other stations that tests play as well.
+enum class TikLockMode { Unlocked, Shared, Exclusive };
+bool SetTikLock(int fd, TikLockMode mode);
 
 } // namespace kem

@@ -30,6 +30,7 @@
 #include "shared/globals.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TikLocks.h"
 #include "support/TikTestSupport.h"
 
 #include <QCheckBox>
@@ -129,7 +130,9 @@ TEST_F(BackupWindow, WholeFileBackupPacksTheFolderAndCopiesTheArchiveToTheChosen
     EXPECT_EQ(names, (QStringList{"0001/0001.hkm", "0001/00012025.pzl", "0001/000124.klt", "0001/000125.klt",
                                   "0001/000125m.hms", "0001/tz/tz00012025.txt"}));
     ASSERT_EQ(dialogs.saveRequests.size(), 1);
-    EXPECT_EQ(dialogs.saveRequests[0].initDir, QStringLiteral("C:\\kem_win\\temp"));
+    // Proposed outside temp, which the next run empties.
+    EXPECT_EQ(dialogs.saveRequests[0].initDir, QStringLiteral("C:\\kem_win\\gib"));
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, QStringLiteral("0001_KEM.zip"));
     EXPECT_EQ(dialogs.saveRequests[0].filter, QStringLiteral("0001_KEM.zip|0001_KEM.zip"));
     EXPECT_EQ(QFile(host(QStringLiteral("C:\\save\\0001_KEM.zip"))).size(), QFileInfo(archive).size());
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הקובץ C:\\kem_win\\temp\\0001_KEM.zip\nהועתק לנתיב שנבחר")));
@@ -335,7 +338,7 @@ TEST_F(BackupWindow, ARestoreWaitsForTheOtherStationsToLeaveTheFile) {
     const pid_t child = fork();
     if (child == 0) {
         const int a = ::open(lckPath.constData(), O_RDWR), b = ::open(numflPath.constData(), O_RDWR);
-        ::flock(a, LOCK_SH);
+        SetTikLock(a, TikLockMode::Shared);
         ::flock(b, LOCK_EX);
         char c = 1;
         (void)!::write(ready[1], &c, 1);
@@ -371,9 +374,7 @@ TEST_F(BackupWindow, TheRestoreLetsTheBusinessFileGoBeforeAnyMessageWaits) {
     const QByteArray lck = QFile::encodeName(host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
     QStringList underLock;
     ui.whileShown = [&](const MsgBoxRequest& r) {
-        const int fd = ::open(lck.constData(), O_RDWR | O_CREAT, 0666);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) underLock << r.text;
-        ::close(fd);
+        if (!OtherStationCouldEnter(QFile::decodeName(lck))) underLock << r.text;
     };
     dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
     w->RunRestore(3);

@@ -36,6 +36,7 @@
 #include "shared/sysaccounts.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
+#include "support/TikLocks.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -68,9 +69,7 @@ protected:
         // No box waits for the user while the business file is held alone.
         ui.whileShown = [this](const MsgBoxRequest& r) {
             const QString lck = book.drive().host(QStringLiteral("C:\\kem_win\\0001\\0001.lck"));
-            const int fd = ::open(QFile::encodeName(lck).constData(), O_RDONLY);
-            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) boxesUnderLock << r.text;
-            if (fd >= 0) ::close(fd);
+            if (!OtherStationCouldEnter(lck)) boxesUnderLock << r.text;
         };
     }
     void TearDown() override {

@@ -521,7 +521,7 @@ TEST_F(Service, AReplacementWaitsForTheOtherStationsToLeaveTheFile) {
     const pid_t child = fork();
     if (child == 0) {
         const int a = ::open(lckPath.constData(), O_RDWR), b = ::open(numflPath.constData(), O_RDWR);
-        ::flock(a, LOCK_SH);
+        SetTikLock(a, TikLockMode::Shared);
         ::flock(b, LOCK_EX);
         char c = 1;
         (void)!::write(ready[1], &c, 1);

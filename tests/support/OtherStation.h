@@ -50,8 +50,7 @@ inline void OtherStationChild() {
     SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt03\\"));
     UseBusinessFile(what[0], what[1].toInt());
     ScriptedInteraction ui;
-    ui.answer(kMsgCancel);  // held for maintenance: given up after one wait
-    SetTikMaintenanceWaitForTests(500);
+    SetTikMaintenanceWaitForTests(500);  // held for maintenance: given up after one wait
     ASSERT_TRUE(HoldTikWorkLock(gTikNumber)) << "the business file is held for maintenance";
     const int n = what[3].toInt();
     switch (OtherStationJob(what[2].toInt())) {

@@ -1,0 +1,197 @@
+// A station's hold of its business file when its maintenance is refused and
+// when it enters while another station recovers a restore cut off, as other
+// stations (child processes of this binary) see it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include "platform/DriveMap.h"
+#include "shared/globals.h"
+#include "shared/tikfiles.h"
+#include "shared/tiklock.h"
+#include "support/BusinessFile.h"
+#include "support/StationChild.h"
+#include "support/TikTestSupport.h"
+
+// A station that lets its lock of a business file go for a moment (to take
+// it again, or another kind of it) may find another station holding the file
+// by then. The test makes that moment last: when told, the next unlock of
+// the lock file waits until the mark it is given says the other station
+// holds the file.
+namespace {
+QByteArray gHoldAfterUnlockOf;  // host path of the lock file; empty: nothing waits
+QByteArray gUntilMark;
+} // namespace
+
+extern "C" int flock(int fd, int operation) noexcept {
+    const int done = int(::syscall(SYS_flock, fd, operation));
+    if (operation == LOCK_UN && !gHoldAfterUnlockOf.isEmpty()) {
+        char target[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, int(n)) == gHoldAfterUnlockOf) {
+            gHoldAfterUnlockOf.clear();
+            const int saved = errno;
+            QElapsedTimer t;
+            t.start();
+            while (!QFile::exists(QFile::decodeName(gUntilMark)) && t.elapsed() < 10000) QThread::msleep(2);
+            errno = saved;
+        }
+    }
+    return done;
+}
+
+// A removal below a folder that fails once, as on a disk error.
+namespace {
+QByteArray gFailRemovalUnder;  // host path with its closing "/"; empty: none fails
+} // namespace
+
+extern "C" int unlink(const char* path) noexcept {
+    if (!gFailRemovalUnder.isEmpty() && std::strncmp(path, gFailRemovalUnder.constData(), size_t(gFailRemovalUnder.size())) == 0) {
+        gFailRemovalUnder.clear();
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+class StationEntry : public ::testing::Test {
+protected:
+    void SetUp() override { ResetTikState(); }
+    void TearDown() override {
+        gHoldAfterUnlockOf.clear();
+        SetTikMaintenanceWaitForTests(0);
+        CloseTikFiles();
+    }
+    QString root() const { return drive.root(); }
+    QString journal() const { return drive.host(QStringLiteral("C:\\kem_win\\0001\\.restore.journal")); }
+    // Station 1 (C:\kem_win) enters business file 0001, as at start-up.
+    void enter() {
+        drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+        ASSERT_EQ(OpenCurrentTik(), 0);
+        ASSERT_EQ(gTikNumber, QStringLiteral("0001")) << ui.lastText().toStdString();
+    }
+
+    BusinessFile file{QStringLiteral("0001"), 2025};
+    TempDrive& drive = file.drive();
+    ScriptedInteraction ui;
+    RecordingMainWindow main;
+};
+
+// Two stations in the file; this one's maintenance is refused: it is still
+// in the file, seen so by a third, and once the other has left, the third's
+// maintenance is still refused.
+TEST_F(StationEntry, ARefusedMaintenanceKeepsTheStationInTheFile) {
+    enter();
+    ChildStation other(root(), QStringLiteral("stay 0001"));
+    ASSERT_TRUE(other.ready()) << other.output().toStdString();
+    {
+        TikMaintenanceLock alone(100);
+        EXPECT_FALSE(alone.held());
+    }
+    const Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));
+    EXPECT_TRUE(look.working.contains(QStringLiteral("C:\\kem_win"))) << look.working.join(u' ').toStdString();
+    EXPECT_TRUE(look.working.contains(QStringLiteral("C:\\kem_win\\tt03"))) << look.working.join(u' ').toStdString();
+    EXPECT_FALSE(look.maintained);
+    other.finish();
+    EXPECT_FALSE(LookFromAnotherStation(root(), QStringLiteral("0001")).maintained);
+    // Alone in the file now, this station's own maintenance is granted.
+    TikMaintenanceLock alone(100);
+    EXPECT_TRUE(alone.held());
+}
+
+// Two stations in the file after a restore was cut off; the other one takes
+// the file alone to undo it while this one enters again. The box that says
+// this one cannot enter now, answered Cancel, opens nothing (the chooser
+// takes over) and holds nothing of the file, also when the other station
+// finished while the box was up; answered Retry, the station enters once the
+// other has finished, holding the file as a station that works in it.
+TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
+    SetTikMaintenanceWaitForTests(150);
+    for (const bool retry : {false, true}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        CloseTikFiles();
+        enter();
+        if (HasFatalFailure()) return;
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\.restore.journal"), "cut off");
+        ChildStation other(root(), QStringLiteral("maintain 0001"));
+        ASSERT_TRUE(other.waiting()) << other.output().toStdString();
+        gHoldAfterUnlockOf = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+        gUntilMark = QFile::encodeName(StationMark(root(), QStringLiteral("ready.maintain")));
+        main.mavarShown = 0;
+        ui.shown.clear();
+        ui.answer(retry ? kMsgRetry : kMsgCancel);
+        // The other station ends its recovery while the box is up.
+        ui.whileShown = [&](const MsgBoxRequest& r) {
+            if (r.buttons != MsgButtons::RetryCancel || !other.running()) return;
+            EXPECT_TRUE(other.ready());
+            other.finish();
+        };
+        ASSERT_EQ(OpenCurrentTik(), 0);  // entering it again, as when a window gives the files back
+        ui.whileShown = nullptr;
+        gHoldAfterUnlockOf.clear();
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_EQ(ui.shown[0].buttons, MsgButtons::RetryCancel);
+        EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("לא ניתן להיכנס כעת לתיק 0001")))
+            << ui.shown[0].text.toStdString();
+        EXPECT_FALSE(other.running());
+        EXPECT_FALSE(QFileInfo::exists(journal()));
+        const Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));
+        if (retry) {
+            EXPECT_FALSE(gMustChooseTik);
+            EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
+            EXPECT_FALSE(look.maintained) << "works in the file without its lock";
+        } else {
+            EXPECT_TRUE(gMustChooseTik);
+            EXPECT_FALSE(IsTikNumber(gTikNumber)) << gTikNumber.toStdString();
+            EXPECT_EQ(main.mavarShown, 1);
+            EXPECT_TRUE(look.maintained) << "holds the file it did not enter";
+        }
+    }
+}
+
+// A restore cut off left its archive unpacked in the station's temp: the
+// next entry removes it, and names what it could not remove (a removal that
+// failed), which goes at the entry after. A folder of another name is not
+// the restore's and stays.
+TEST_F(StationEntry, AnArchiveLeftUnpackedInTempIsRemovedOrNamedAtTheNextEntry) {
+    const QString unpacked = QStringLiteral("C:\\kem_win\\temp\\restore-Ab12Cd");
+    drive.writeFile(unpacked + QStringLiteral("\\0001\\000125.klt"), "unpacked");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\temp\\restore-of-march\\0001.hkm"), "the user's");
+    gFailRemovalUnder = QFile::encodeName(drive.host(unpacked)) + '/';
+    enter();
+    gFailRemovalUnder.clear();
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.lastText().contains(unpacked)) << ui.lastText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(drive.host(unpacked)));
+
+    CloseTikFiles();
+    ui.shown.clear();
+    enter();
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(drive.host(unpacked)));
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\temp\\restore-of-march\\0001.hkm")), QByteArray("the user's"));
+}
+
+TEST(StationChild, Works) { StationChildWorks(); }
+
+} // namespace
