@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include "backup/frmGibKemwin_Zip.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "backup/mdlIndexCopy.h"
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
@@ -127,7 +129,7 @@ TEST_F(StationLocks, ABackupReadsNoBusinessFileUnderMaintenanceOrHalfRestored) {
     bool tried = false, takenWhilePacked = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (tried || !w.ItemList->text().contains(QStringLiteral("/0004/"))) return;
+        if (tried || !w.ItemList->path().contains(QStringLiteral("\\0004\\"))) return;
         tried = true;
         takenWhilePacked = LookFromAnotherStation(root(), QStringLiteral("0004")).maintained;
     });
@@ -263,7 +265,8 @@ TEST_F(StationLocks, ABackupIsCopiedOutOfTempAndReplacesAKeptOneOnlyWhenAsked) {
         << dialogs.saveRequests[0].initDir.toStdString();
     ASSERT_GE(ui.shown.size(), 4);
     for (int i : {0, 1})
-        EXPECT_TRUE(ui.shown[i].text.startsWith(QStringLiteral("לא ניתן לשמור את הגיבוי בתיקיה C:\\kem_win\\temp")))
+        EXPECT_TRUE(ui.shown[i].text.startsWith(QStringLiteral("לא ניתן לשמור את הגיבוי בתיקיה ") +
+                                               LeftToRightPath(QStringLiteral("C:\\kem_win\\temp"))))
             << ui.shown[i].text.toStdString();
     EXPECT_EQ(ui.shown[2].buttons, MsgButtons::YesNo);
     EXPECT_TRUE(ui.shown[2].text.contains(QStringLiteral("C:\\gibuy\\0001_KEM.zip"))) << ui.shown[2].text.toStdString();
@@ -324,7 +327,7 @@ TEST(StationLocksChild, RestoresUntilUnpacking) {
     frmGibKemwin_Zip w;
     QTimer kill;
     QObject::connect(&kill, &QTimer::timeout, [&] {
-        if (w.ItemList->text().contains(QStringLiteral("/restore-"))) ::kill(::getpid(), SIGKILL);
+        if (w.ItemList->path().contains(QStringLiteral("\\restore-"))) ::kill(::getpid(), SIGKILL);
     });
     kill.start(0);
     w.RunRestore(3);
