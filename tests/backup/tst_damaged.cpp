@@ -26,6 +26,7 @@
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
+#include "settings/documentsettings.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -36,6 +37,7 @@
 #include "shared/sysaccounts.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
+#include "support/Payments.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -50,6 +52,18 @@ template <class R> QByteArray Bytes(const R& rec) {
 }
 
 constexpr std::int32_t kFirst = 4001;
+
+// A line of income code 5 ("שירות"), 100 and 117 with VAT.
+DocumentLine ServiceLine() {
+    DocumentLine line;
+    line.incomeCode = 5;
+    line.pratimCode = 1;
+    line.pratimTitle = QStringLiteral("שירות");
+    line.details = QStringLiteral("שעות עבודה");
+    line.sumNet = 100;
+    line.sumGross = 117;
+    return line;
+}
 
 class DamagedFiles : public ::testing::Test {
 protected:
@@ -157,8 +171,8 @@ protected:
     }
 
     // A year as the program's own runs leave it: the year opening carries
-    // last year's index, customers and balances into it and makes its month
-    // file, the saver issues invoices 4001..last of two lines each, every
+    // last year's index, customers, open transaction account and balances
+    // into it and makes its month file, the saver issues invoices 4001..last of two lines each, every
     // movement is made permanent and the chains are built with their
     // balances.
     void programYear(std::int32_t last) {
@@ -197,9 +211,34 @@ protected:
                 k.filler.clear();
                 klt.append(k);
             }
+            // A transaction account of customer 1 left open, numbered from 1.
+            RecordFile hms, hir, him;
+            hms.open(gMismachPathPrev + QStringLiteral("hms"), 1024);
+            RecHms one{};
+            one.firstNumber = 1;
+            hms.write(kMismachIska, one);
+            hir.open(gMismachPathPrev + QStringLiteral("hir"), 1024);
+            him.open(gMismachPathPrev + QStringLiteral("him"), 1024);
+            RecMismachHead h{};
+            h.Customer = 1;
+            h.Number = 1;
+            h.FirstLine = 1;
+            h.Date.set(QStringLiteral("01062024"));
+            h.Closed.set(QStringLiteral("0"));
+            hir.append(h);
+            RecMismachLine l{};
+            l.Customer = 1;
+            l.Number = 1;
+            l.IncomeCode = 5;
+            l.SumGross = 500;
+            him.append(l);
         }
         CopyIndexAndConvertVat();
         CopyCustomerIndex();
+        GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
+        CarryOpenDocuments(kMismachIska, PrevYearFirstNumber(kMismachIska));
+        GetYearOpeningHooks() = {};
+        OpenFileHms();  // the first numbers as the carry left them
         CarryBalances();
         OpenFileMam();
         OpenFileKlt();
@@ -226,13 +265,7 @@ protected:
             DocumentHead head;
             head.customer = 1 + n % 3;
             head.forText1 = QStringLiteral("שירות");
-            DocumentLine line;
-            line.incomeCode = 5;
-            line.pratimCode = 1;
-            line.pratimTitle = QStringLiteral("שירות");
-            line.details = QStringLiteral("שעות עבודה");
-            line.sumNet = 100;
-            line.sumGross = 117;
+            const DocumentLine line = ServiceLine();
             DocumentLine second = line;
             second.sumNet = 50;
             second.sumGross = 58.5;
@@ -383,6 +416,32 @@ protected:
             return e.number() == kErrBadRecordLength;
         }
         return false;
+    }
+
+    // A receipt (kind 3), or a tax invoice/receipt (kind 2) of one line,
+    // from customer 2 as the program saves it: 17 of tax withheld and 100
+    // by cheque.
+    std::int32_t receive(int kind) {
+        gFirstNumbers[std::size_t(kind - 1)] = kind == kMismachKabala ? 3001 : 2001;
+        ReceiptDocument r;
+        r.head.customer = 2;
+        r.head.forText1 = QStringLiteral("שירות");
+        r.head.taxWithheld = 17;
+        r.rows = {Payment("2-המחאה", 100, QStringLiteral("15/04/2025"))};
+        r.totalReceived = 117;
+        OpenFileTna();
+        std::int32_t number = 0;
+        if (kind == kMismachKabala) {
+            OpenMismachKabala();
+            number = SaveReceiptDocument(r);
+        } else {
+            OpenMismachHeshKab();
+            number = SaveLinesDocument(r.head, {ServiceLine()}, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
+        }
+        CloseMismachFiles();
+        gTnaFile.close();
+        gMakorFile.close();
+        return number;
     }
 
     BusinessFile book{QStringLiteral("0001"), 2025};
@@ -835,6 +894,48 @@ TEST_F(DamagedFiles, AMovementsFileThatLostItsLastRecordsIsNamedAndItsMovementsA
 TEST_F(DamagedFiles, MovementsLostFromAYearOfTheProgramsOwnRunsAreMadeAgain) {
     programYear(4010);
     expectLostMovementsMadeAgain();
+}
+
+// Two tax invoices, then a receipt or a tax invoice/receipt with tax withheld
+// and a cheque, saved by the program: the last movements the file loses,
+// gone or zeroed (the payment's, the tax withheld's and the line's), are
+// named with their document and made again as the save made them, so that
+// the money received reaches the journal.
+TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAgain) {
+    programYear(4002);
+    const QByteArray invoices = read("tna");
+    const struct {
+        int kind;
+        int lost;
+        bool zeroed;
+    } cases[] = {
+        {kMismachKabala, 1, false},  {kMismachKabala, 2, false}, {kMismachKabala, 2, true},
+        {kMismachHeshKab, 2, false}, {kMismachHeshKab, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.lost) + (c.zeroed ? " zeroed" : " gone"));
+        write("tna", invoices);
+        const std::int32_t number = receive(c.kind);
+        const QByteArray sound = read("tna");
+        ASSERT_EQ(sound.size(), invoices.size() + (c.kind == kMismachKabala ? 2 : 3) * 512);
+        ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        QByteArray left = sound.left(sound.size() - c.lost * 512);
+        if (c.zeroed) left += QByteArray(c.lost * 512, '\0');
+        write("tna", left);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסרות בו תנועות של המסמכים ") + QString::number(number)))
+            << ui.lastText().toStdString();
+
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+        EXPECT_EQ(read("tna"), sound) << "made again as the save made them";
+        ui.shown.clear();
+        EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        // Undo the document for the next case.
+        for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav"}) write(ext, {});
+    }
 }
 
 } // namespace
