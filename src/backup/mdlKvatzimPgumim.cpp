@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include <QFileInfo>
@@ -223,13 +224,51 @@ MovementTraces TraceMovements() {
     return traces;
 }
 
-// Lines and movements of one kind.
-std::map<std::int32_t, DocTrace> TraceKind(const KindFiles& k, std::int32_t from, const MovementTraces& movements) {
+// The documents of a kind numbered `from` or more that journal lines name:
+// a line the transfer made of a movement carries the movement's kind and
+// its document's number.
+void TraceJournal(int kind, std::int32_t from, std::map<std::int32_t, DocTrace>& docs) {
+    RecordFile klt;
+    if (!OpenExisting(klt, gIndPath + QStringLiteral("klt"), int(sizeof(RecKlt)))) return;
+    RecordScanner scan(klt, 1, WholeRecords(klt));
+    while (const RecKlt* r = scan.nextAs<RecKlt>()) {
+        if (r->soogmismach == 0 || MismachKindOfMovement(r->soogmismach) != kind) continue;
+        const double number = Val(r->asmachta.trimmed());
+        if (number < from || number > 2147483647.0) continue;
+        DocTrace& t = docs[std::int32_t(number)];
+        if (t.date.isEmpty()) t.date = r->date.str();
+        if (t.customer == 0 && r->misparlk > 0) t.customer = r->misparlk;
+    }
+}
+
+// What the lines, movements and journal of one kind tell of its documents,
+// and which of them were saved: a document was saved when its movements or
+// the journal lines made of them show it. Lines alone prove nothing (they may
+// be another year's, or garbled).
+struct KindTraces {
     std::map<std::int32_t, DocTrace> docs;
-    if (const auto it = movements.byKind.find(k.kind); it != movements.byKind.end()) docs = it->second;
-    TraceLines(DocPath(k.line), from, docs);
-    if (k.partLine) TraceLines(DocPath(k.partLine), from, docs);
-    return docs;
+    std::set<std::int32_t> saved;
+};
+KindTraces TraceKind(const KindFiles& k, std::int32_t from, const MovementTraces& movements) {
+    KindTraces t;
+    if (const auto it = movements.byKind.find(k.kind); it != movements.byKind.end()) t.docs = it->second;
+    for (const auto& doc : t.docs) t.saved.insert(doc.first);
+    TraceLines(DocPath(k.line), from, t.docs);
+    if (k.partLine) TraceLines(DocPath(k.partLine), from, t.docs);
+    return t;
+}
+// The documents the journal shows saved added: read only where the
+// movements leave numbers past the headers unshown (their movements lost
+// too), since it reads the whole journal.
+void TraceKindInJournal(const KindFiles& k, std::int32_t from, KindTraces& t) {
+    std::map<std::int32_t, DocTrace> journal;
+    TraceJournal(k.kind, from, journal);
+    for (const auto& [number, trace] : journal) {
+        t.saved.insert(number);
+        DocTrace& d = t.docs[number];
+        if (d.date.isEmpty()) d.date = trace.date;
+        if (d.customer == 0) d.customer = trace.customer;
+    }
 }
 
 // A header of a document whose header was lost: its number, and what its
@@ -246,21 +285,23 @@ RecMismachHead RebuiltHead(std::int32_t number, const DocTrace& t) {
     return h;
 }
 
-// The documents past the last header that the lines and movements prove:
-// from `next` on, each number with lines or movements of its own, one after
-// the other. A number they carry past a number without any is no lost
-// document's (a garbled record, or another year's file put in its place):
+// The documents past the last header that were saved: from `next` on, each
+// number its movements or the journal show, one after the other. A number
+// past them that the lines or movements carry is no lost document's (lines
+// of another year's file, garbled records, a number past one never saved):
 // `farthest` is then above `top`, and no header may be made for it.
 struct LostHeads {
-    std::int32_t top = 0;       // the last document proven (next - 1 when none)
-    std::int32_t farthest = 0;  // the highest number the lines and movements carry
+    std::int32_t top = 0;          // the last document shown saved (next - 1 when none)
+    std::int32_t farthest = 0;     // the highest number the lines, movements and journal carry
+    std::int32_t farthestSaved = 0;// the highest number shown saved
     bool proven() const { return farthest <= top; }
 };
-LostHeads FindLostHeads(const std::map<std::int32_t, DocTrace>& docs, std::int32_t next) {
+LostHeads FindLostHeads(const KindTraces& traces, std::int32_t next) {
     LostHeads lost;
     lost.top = next - 1;
-    lost.farthest = docs.empty() ? 0 : docs.rbegin()->first;
-    for (auto it = docs.lower_bound(next); it != docs.end() && it->first == lost.top + 1; ++it) ++lost.top;
+    lost.farthest = traces.docs.empty() ? 0 : traces.docs.rbegin()->first;
+    lost.farthestSaved = traces.saved.empty() ? 0 : *traces.saved.rbegin();
+    for (auto it = traces.saved.lower_bound(next); it != traces.saved.end() && *it == lost.top + 1; ++it) ++lost.top;
     return lost;
 }
 
@@ -270,28 +311,38 @@ LostHeads FindLostHeads(const std::map<std::int32_t, DocTrace>& docs, std::int32
 // are there without its header lost its header, unless a save of the kind
 // was cut off and not yet settled (the lines of the number it took are then
 // taken back by the next save of the kind). The repair adds the headers of
-// the documents proven lost and nothing more; when the lines or movements
-// carry numbers that no run of documents leads to, nothing is added.
+// the documents shown saved and nothing more; when the lines or movements
+// carry numbers that no run of saved documents leads to, nothing is added.
 std::optional<YearFileDamage> ShortHeadDamage(const KindFiles& k, std::int32_t first, std::int32_t count,
                                               bool unsettledSave, const MovementTraces& movements) {
     const QString headPath = DocPath(k.head);
     const std::int32_t next = first + count;
-    const LostHeads lost = FindLostHeads(TraceKind(k, next, movements), next);
+    KindTraces traces = TraceKind(k, next, movements);
+    LostHeads lost = FindLostHeads(traces, next);
     if (lost.farthest < next || (lost.farthest == next && unsettledSave)) return std::nullopt;
+    if (!lost.proven()) {
+        TraceKindInJournal(k, next, traces);
+        lost = FindLostHeads(traces, next);
+    }
     YearFileDamage d;
     d.path = headPath;
     const QString heads = QStringLiteral("יש בו כותרות של ") + QString::number(count) +
                           QStringLiteral(" מסמכים בלבד (עד מספר ") + QString::number(next - 1) + QStringLiteral(")");
     if (!lost.proven()) {
-        d.reason = heads + QStringLiteral(", אך בשורות או בתנועות יש מספר מסמך ") + QString::number(lost.farthest) +
-                   QStringLiteral(" שאינו בא אחרי מסמכיו: אין בהן דבר של המסמך ") + QString::number(lost.top + 1) +
-                   QStringLiteral(" (שורות או תנועות פגומות, או קובץ של שנה אחרת)");
+        if (lost.farthestSaved > lost.top)
+            d.reason = heads + QStringLiteral(", אך בשורות או בתנועות יש מספר מסמך ") +
+                       QString::number(lost.farthestSaved) + QStringLiteral(" שאינו בא אחרי מסמכיו: אין בהן דבר של המסמך ") +
+                       QString::number(lost.top + 1) + QStringLiteral(" (שורות או תנועות פגומות, או קובץ של שנה אחרת)");
+        else
+            d.reason = heads + QStringLiteral(", ובשורות יש מסמכים עד מספר ") + QString::number(lost.farthest) +
+                       QStringLiteral(" שאין להם תנועות ולא שורות ביומן: השורות לבדן אינן מוכיחות שמסמכים אלה נשמרו") +
+                       QStringLiteral(" (קובץ שורות של שנה אחרת, או שורות פגומות)");
         d.repair = QStringLiteral("לא ניתן לתקן את הקבצים בתוכנה: לא ייכתבו כותרות שהקבצים אינם מוכיחים;") +
                    QStringLiteral(" יש לשחזר אותם מגיבוי (גיבוי ושיחזור בכווץ)");
         return d;
     }
     const std::int32_t top = lost.top;
-    d.reason = heads + QStringLiteral(", אך השורות והתנועות מראות מסמכים עד מספר ") + QString::number(top);
+    d.reason = heads + QStringLiteral(", אך התנועות (או היומן) מראות מסמכים עד מספר ") + QString::number(top);
     d.repair = QStringLiteral("יתווספו כותרות למסמכים ") + QString::number(next) + QStringLiteral(" עד ") +
                QString::number(top) + QStringLiteral(" (הלקוח, השורה הראשונה והתאריך מתוך השורות והתנועות),") +
                QStringLiteral(" והמסמך הבא יקבל את המספר ") + QString::number(top + 1) +
@@ -302,15 +353,23 @@ std::optional<YearFileDamage> ShortHeadDamage(const KindFiles& k, std::int32_t f
         RecordFile f;
         f.open(headPath, kDocLength, RecordFile::Access::ReadOnly);
         const std::int32_t from = first + f.count();
-        const std::map<std::int32_t, DocTrace> found = TraceKind(*kind, from, TraceMovements());
-        const LostHeads again = FindLostHeads(found, from);
+        KindTraces found = TraceKind(*kind, from, TraceMovements());
+        LostHeads again = FindLostHeads(found, from);
+        if (!again.proven()) {
+            TraceKindInJournal(*kind, from, found);
+            again = FindLostHeads(found, from);
+        }
         if (!again.proven() || again.top < top) throw FileError(kErrBadRecordLength, headPath);
         f.close();
         ClearRecordFileDamage(HostPath(headPath));
         f.open(headPath, kDocLength, RecordFile::Access::Shared);
         RecordFileLock lock(f);
         if (first + f.count() != from) throw FileError(kErrBadRecordLength, headPath);
-        for (std::int32_t n = from; n <= top; ++n) f.append(RebuiltHead(n, found.at(n)));
+        for (std::int32_t n = from; n <= top; ++n) {
+            const auto doc = found.docs.find(n);
+            if (doc == found.docs.end()) throw FileError(kErrBadRecordLength, headPath);
+            f.append(RebuiltHead(n, doc->second));
+        }
         f.sync();
     };
     return d;

@@ -22,6 +22,8 @@
 #include "issuing/mdlShmor.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "journal/JournalLine.h"
+#include "journal/TnaTransfer.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
@@ -843,42 +845,61 @@ TEST_F(DamagedFiles, ARecordCutShortIsMadeWholeAsABlankRecordAndTheYearOpensWhol
 
 // A lines file of whole length whose contents are garbled, or another
 // year's put in its place (numbered 500 higher), beside a header file that
-// lost its last header: named, and the offered repair writes nothing that
-// the files do not prove.
+// lost its last header; or a header file that lost its last three headers
+// where the movements show the last document saved but not the one before
+// it: named, and the offered repair writes nothing that the files do not
+// prove.
 TEST_F(DamagedFiles, ARepairWritesNoHeaderOrLineThatTheFilesDoNotProve) {
     QRandomGenerator random(5);
-    for (const char* variant : {"garbled", "another year's"}) {
-        for (const int headersLost : {0, 1}) {
-            SCOPED_TRACE(std::string(variant) + " " + std::to_string(headersLost));
-            issue(4010);
-            QByteArray lines = read("mm1");
-            if (std::strcmp(variant, "garbled") == 0) {
-                for (char& b : lines) b = char(random.bounded(256));
-            } else {
-                for (qsizetype at = 0; at < lines.size(); at += 1024) {
-                    RecMismachLine l{};
-                    std::memcpy(&l, lines.constData() + at, sizeof l);
-                    l.Number += 500;
-                    std::memcpy(lines.data() + at, &l, sizeof l);
-                }
+    const struct {
+        const char* variant;
+        int headersLost;
+        const char* named;
+    } cases[] = {
+        {"garbled", 0, "mm1"}, {"garbled", 1, "mm1"}, {"another year's", 0, "mm1"},
+        {"another year's", 1, "mm1"}, {"a gap", 3, "mr1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.headersLost));
+        issue(4010);
+        QByteArray lines = read("mm1");
+        QByteArray movements = read("tna");
+        if (std::strcmp(c.variant, "garbled") == 0) {
+            for (char& b : lines) b = char(random.bounded(256));
+        } else if (std::strcmp(c.variant, "another year's") == 0) {
+            for (qsizetype at = 0; at < lines.size(); at += 1024) {
+                RecMismachLine l{};
+                std::memcpy(&l, lines.constData() + at, sizeof l);
+                l.Number += 500;
+                std::memcpy(lines.data() + at, &l, sizeof l);
             }
-            write("mm1", lines);
-            const QByteArray heads = read("mr1").left((10 - headersLost) * 1024);
-            write("mr1", heads);
-            ui.shown.clear();
-            EXPECT_FALSE(CheckYearFiles());
-            EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mm1"))) << ui.lastText().toStdString();
-            ui.shown.clear();
-            ui.answer(kMsgYes);
-            BdikatKvatzimPgumim();
-            for (const MsgBoxRequest& box : ui.shown)
-                EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
-            EXPECT_EQ(read("mr1"), heads);
-            EXPECT_EQ(read("mm1"), lines);
-            OpenMismachHesh();
-            EXPECT_EQ(NextMismachNumber(), 4011 - headersLost);
-            CloseMismachFiles();
+        } else {
+            // 4009's movements as a save taken back leaves them.
+            for (int m : {16, 17}) {
+                RecTna t{};
+                std::memcpy(&t, movements.constData() + m * 512, sizeof t);
+                EmptyMovement(t);
+                std::memcpy(movements.data() + m * 512, &t, sizeof t);
+            }
         }
+        write("mm1", lines);
+        write("tna", movements);
+        const QByteArray heads = read("mr1").left((10 - c.headersLost) * 1024);
+        write("mr1", heads);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(gMismachPath + QLatin1String(c.named))) << ui.lastText().toStdString();
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        for (const MsgBoxRequest& box : ui.shown)
+            EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
+        EXPECT_EQ(read("mr1"), heads);
+        EXPECT_EQ(read("mm1"), lines);
+        EXPECT_EQ(read("tna"), movements);
+        OpenMismachHesh();
+        EXPECT_EQ(NextMismachNumber(), 4011 - c.headersLost);
+        CloseMismachFiles();
     }
 }
 
@@ -936,6 +957,91 @@ TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAg
         // Undo the document for the next case.
         for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav"}) write(ext, {});
     }
+}
+
+// A lines file of the same numbering as this year's with 30 documents more
+// (another year's put in its place): the lines alone prove no document, so
+// no header is made for them and nothing is written; the next invoice is the
+// one after the last header.
+TEST_F(DamagedFiles, LinesOfDocumentsNeverSavedMakeNoHeaders) {
+    programYear(4040);
+    const QByteArray otherYears = read("mm1");
+    // This year: the first ten invoices.
+    write("mr1", read("mr1").left(10 * 1024));
+    write("mm1", otherYears.left(20 * 1024));
+    write("tna", read("tna").left(20 * 512));
+    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    write("mm1", otherYears);
+    const QByteArray heads = read("mr1"), movements = read("tna");
+    ui.shown.clear();
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mr1"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אינן מוכיחות"))) << ui.lastText().toStdString();
+    ui.shown.clear();
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    for (const MsgBoxRequest& box : ui.shown) {
+        EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("האם לתקן"))) << box.text.toStdString();
+    }
+    EXPECT_EQ(read("mr1"), heads);
+    EXPECT_EQ(read("mm1"), otherYears);
+    EXPECT_EQ(read("tna"), movements);
+    OpenMismachHesh();
+    EXPECT_EQ(NextMismachNumber(), 4011);
+    CloseMismachFiles();
+}
+
+// Headers and movements both lost at the end of a year whose movements the
+// journal took: the journal lines of documents 4009 and 4010 show they were
+// saved, and their headers are made again from them and from their lines.
+TEST_F(DamagedFiles, HeadersWhoseMovementsAreLostTooComeBackFromTheJournal) {
+    programYear(4010);
+    // The transfer's lines of every movement, the movements marked.
+    OpenFileInd();
+    OpenFileLkh();
+    OpenFileKlt();
+    OpenFileTna();
+    FindSystemIndexAccounts();
+    gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+    LinkKodimToIndex();
+    const TransferAccounts accounts = TransferAccounts::FromOpenFiles();
+    for (std::int32_t n = 1; n <= gTnaFile.count(); ++n) {
+        RecTna m{};
+        gTnaFile.read(n, m);
+        for (const JournalLine& line : TnaJournalLines(m, accounts)) {
+            RecKlt rec{};
+            PutLineIntoRecord(line, false, 3, rec);
+            gKltFile.append(rec);
+        }
+        m.Transferred.set(QStringLiteral("1"));
+        gTnaFile.write(n, m);
+    }
+    CloseSharedFiles();
+    gKddFile.close();
+    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    const QByteArray sound = read("mr1");
+    write("mr1", sound.left(8 * 1024));
+    write("tna", read("tna").left(16 * 512));
+    ui.shown.clear();
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עד מספר 4010"))) << ui.lastText().toStdString();
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    const QByteArray heads = read("mr1");
+    ASSERT_EQ(heads.size(), 10 * 1024);
+    for (int r : {8, 9}) {
+        RecMismachHead was{}, made{};
+        std::memcpy(&was, sound.constData() + r * 1024, sizeof was);
+        std::memcpy(&made, heads.constData() + r * 1024, sizeof made);
+        EXPECT_EQ(made.Number, was.Number);
+        EXPECT_EQ(made.Customer, was.Customer);
+        EXPECT_EQ(made.FirstLine, was.FirstLine);
+        EXPECT_EQ(made.Date.str(), was.Date.str());
+    }
+    OpenMismachHesh();
+    EXPECT_EQ(NextMismachNumber(), 4011);
+    CloseMismachFiles();
 }
 
 } // namespace
