@@ -706,6 +706,7 @@ TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
         return m.special44();
     };
     const std::int32_t chained[] = {markOf(2), markOf(3)};
+    QByteArray note;  // what the first run cut off left in its mark record
     ASSERT_GT(chained[1], 0);
     struct Cut : ChainProgress {
         void setVisible(bool) override {}
@@ -745,6 +746,7 @@ TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
         EXPECT_THROW(RunChains(o), std::runtime_error);
         const QByteArray mam = book.read(QStringLiteral("mam"));
         ASSERT_NE(mam.at((run.record - 1) * 1024 + 568), ' ') << "the run leaves its kind";
+        if (note.isEmpty()) note = mam.mid((run.record - 1) * 1024 + 568, 2);
         ui.shown.clear();
         EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
         // The next run redoes it.
@@ -752,15 +754,25 @@ TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
         EXPECT_NO_THROW(RunChains(o));
         EXPECT_EQ(markOf(run.record), chained[run.record - 2]);
     }
-    // What no run writes there is still named.
-    QByteArray mam = book.read(QStringLiteral("mam"));
-    mam[2 * 1024 + 568] = 'X';
+    // What no run writes there is still named: a byte where a run's note
+    // stands, and one after a note, or at the end of the record.
     gMamFile.close();
-    book.write(QStringLiteral("mam"), mam);
-    EXPECT_FALSE(CheckYearFiles());
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("מספר 3 אינו תקין"))) << ui.lastText().toStdString();
-    mam[2 * 1024 + 568] = ' ';
-    book.write(QStringLiteral("mam"), mam);
+    const QByteArray whole = book.read(QStringLiteral("mam"));
+    const struct {
+        int at;
+        bool afterNote;
+    } strays[] = {{568, false}, {570, true}, {1023, true}};
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.at);
+        QByteArray mam = whole;
+        if (stray.afterNote) mam.replace(2 * 1024 + 568, 2, note);
+        mam[2 * 1024 + stray.at] = 'X';
+        book.write(QStringLiteral("mam"), mam);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("מספר 3 אינו תקין"))) << ui.lastText().toStdString();
+    }
+    book.write(QStringLiteral("mam"), whole);
 }
 
 // A record cut short is made whole with what a blank record of its file
@@ -828,10 +840,22 @@ TEST_F(DamagedFiles, ARecordCutShortIsMadeWholeAsABlankRecordAndTheYearOpensWhol
     const QByteArray repaired = book.read(QStringLiteral("klt"));
     RecKlt last{};
     std::memcpy(&last, repaired.constData() + journal.size() - 256, sizeof last);
-    EXPECT_EQ(last.date.str(), QStringLiteral("        "));
-    EXPECT_EQ(last.dbcr.str(), QStringLiteral(" "));
-    EXPECT_EQ(last.schoomkollelmam, 0.0);
-    EXPECT_EQ(last.pratim.str(), QString(30, u' '));
+    // Every field is a blank record's: its texts blank and its numbers 0 (an
+    // account, customer or link of blanks would name record 8224).
+    RecKlt blank;
+    std::memset(static_cast<void*>(&blank), ' ', sizeof blank);
+    blank.soogmismach = 0;
+    blank.misparlk = 0;
+    blank.schoomkollelmam = 0;
+    blank.schoommam = 0;
+    blank.chodesh = 0;
+    blank.misparindex = 0;
+    blank.nextInd = 0;
+    blank.zero75 = 0;
+    blank.nextLkh = 0;
+    blank.chequeBank = 0;
+    blank.chequeBranch = 0;
+    EXPECT_EQ(Bytes(last), Bytes(blank));
     EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
     OpenFileKlt();
     EXPECT_EQ(gKltFile.append(last), std::int32_t(journal.size() / 256) + 1);
