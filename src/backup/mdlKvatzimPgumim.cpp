@@ -15,6 +15,7 @@
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
 #include "journal/TnaTransfer.h"
@@ -1067,6 +1068,15 @@ std::vector<YearFileDamage> FindDocumentFileDamage() {
             cut(DocPath(k.partHead), kDocLength, HeadFiller(0, true));
             cut(DocPath(k.partLine), kDocLength, BlankFiller(BlankLine(true)));
         }
+    }
+    // The mark of the year's opening: one that cannot be read tells nothing
+    // of what the opening wrote.
+    if (const YearOpeningMark mark = ReadYearOpeningMark(); mark.state == YearOpeningMark::State::Damaged) {
+        YearFileDamage d;
+        d.path = YearOpeningMarkPath();
+        d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason + QStringLiteral(": לא ניתן לדעת אם פתיחת השנה הושלמה");
+        d.repair = QStringLiteral("לא ניתן לתקן אותו בתוכנה: יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)");
+        found.push_back(d);
     }
     const MovementTraces movements = TraceMovements();
     if (QFileInfo(HostPath(DocPath("tna"))).size() % kTnaLength == 0) {

@@ -40,6 +40,10 @@ void CloseTikFiles();
 // its hold on the business file): for work that closes the files and opens
 // them again without leaving the folder (the opening of a document year).
 void CloseTikFilesKeepingLock();
+// Nothing of the current business file is named or kept in memory any more
+// (its settings are forgotten, the main menus hidden) and the file and year
+// chooser takes over: a file that cannot be entered now.
+void LeaveTikForChooser();
 void DoNothing();
 
 // Beep and "נא בחר תיק מרשימת התיקים": no file is stored for the folder.
