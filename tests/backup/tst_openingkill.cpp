@@ -1,8 +1,9 @@
 // The opening of a new year of documents killed at each of its calls, and
 // killed again while the next run does it again: the year ends as one whole
 // opening makes it, nothing carried twice or lost, and until then the year is
-// never taken for opened. A mark that cannot be read, and another station at
-// work in the business file, stop the run before it writes anything.
+// never taken for opened; so too when its writes fail on a full disk. A mark
+// that cannot be read, and another station at work in the business file,
+// stop the run before it writes anything.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,17 +15,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QMap>
 #include <QProcess>
 
 #include "FolderFiles.h"
-#include "backup/BackupFiles.h"
 #include "backup/mdlKvatzimPgumim.h"
+#include "issuing/frmPtihatShanaH.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlPtihatShana.h"
-#include "issuing/frmPtihatShanaH.h"
 #include "issuing/mdlShmor.h"
 #include "journal/IssuedDocuments.h"
 #include "platform/DriveMap.h"
@@ -33,6 +31,7 @@
 #include "shared/tiklock.h"
 #include "shared/yearcheck.h"
 #include "support/CountedCalls.h"
+#include "support/FullDisk.h"
 #include "support/Payments.h"
 #include "support/TikTestSupport.h"
 
@@ -285,6 +284,27 @@ TEST_F(OpeningKill, AtEveryCallTheYearIsOpenedWholeOnce) {
                 killedAgain);
     EXPECT_GT(cutOff, calls / 2);
     EXPECT_GT(killedAgain, cutOff / 6);
+}
+
+// A run whose writes fail on a full disk: it says which steps failed and
+// leaves the opening cut off, and the next entry, with room again, makes the
+// year what one opening makes of it.
+TEST_F(OpeningKill, ARunThatFailsOnAFullDiskIsDoneAgainWhole) {
+    ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
+    const Files opened = Snapshot();
+    SetFolder(before);
+    YearOpeningRun run;
+    {
+        FullDisk full(4096);  // the mark fits, the copies of the indexes do not
+        run = open();
+    }
+    ASSERT_EQ(run.outcome, YearOpeningRun::Outcome::Ran);
+    EXPECT_FALSE(run.failed.isEmpty());
+    EXPECT_TRUE(YearOpeningCutOff());
+    EXPECT_NE(Snapshot(), before) << "some of it was written";
+    ui.shown.clear();
+    EXPECT_TRUE(enter());
+    EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
 }
 
 // A mark that is not a whole mark of this year (cut, changed, of another
