@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
     bench::SelectBook(QStringLiteral("0001"), 2025);
     GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     t.restart();
-    const QStringList failed = RunYearOpening();
+    const YearOpeningRun run = RunYearOpening();
+    const QStringList& failed = run.failed;
     OpenFileKlt();
     std::printf("(b) year opening: %.0f ms, %d opening records, %lld failed steps\n", double(t.elapsed()),
                 int(gKltCount), static_cast<long long>(failed.size()));
-    return failed.isEmpty() ? 0 : 1;
+    return run.outcome == YearOpeningRun::Outcome::Ran && failed.isEmpty() ? 0 : 1;
 }

@@ -15,7 +15,9 @@
 //   the lines against the headers, every header and the last records of the
 //   journal, the indexes, the month file and the movements;
 // - (c) of it, the lengths alone (files cut inside a record), and the part
-//   of the shared files (journal, indexes, month file) beside the documents'.
+//   of the shared files (journal, indexes, month file) beside the documents';
+// - (e) the check of a year whose last header and its movements were lost,
+//   which reads the whole journal for the documents it shows saved.
 // Prints the times and what the check adds to (a) and its share of (d); exit
 // status 1 when the whole check takes 50 ms or more.
 #include <cstdio>
@@ -199,6 +201,21 @@ int main(int argc, char** argv) {
         const double lengths = bench::BestSeconds(5, [&] { cut = LengthDamages(); });
         SetYearFileDamageSource({});
         const double shared = bench::BestSeconds(5, [&] { FindYearFileDamage(); });
+        // The last invoice's header and movements lost: its lines alone show
+        // no saved document, and the journal is read for it.
+        SetYearFileDamageSource(FindDocumentFileDamage);
+        CloseAllFiles();
+        std::size_t lostDamage = 0;
+        double lost = 0;
+        {
+            RecordFile head, tna;
+            head.open(gMismachPath + QStringLiteral("mr1"), 1024);
+            tna.open(gMismachPath + QStringLiteral("tna"), 512);
+            head.truncate(kDocuments - 1);
+            tna.truncate(tna.count() - 3);
+            lost = bench::BestSeconds(5, [&] { lostDamage = FindYearFileDamage().size(); });
+        }
+        WriteInvoices();
         CloseAllFiles();
         std::printf("journal %d, customers %d, accounts %d, invoices %d\n", gKltCount, gLkhCount, gIndCount,
                     kDocuments);
@@ -208,9 +225,11 @@ int main(int argc, char** argv) {
         std::printf("      of it, the shared files:   %7.2f ms  (the documents' files %.2f ms)\n", shared * 1e3,
                     (check - shared) * 1e3);
         std::printf("(d) the entry into the year:     %7.2f ms  (%d messages)\n", entry * 1e3, entryMessages);
+        std::printf("(e) the check, a header and its movements lost (the journal read): %7.2f ms  (%zu damaged)\n",
+                    lost * 1e3, lostDamage);
         std::printf("the check adds %.2f ms to the lengths: %.0f%% of (a), %.1f%% of (d)\n", (check - lengths) * 1e3,
                     100.0 * (check - lengths) / open, 100.0 * (check - lengths) / entry);
-        const bool pass = damaged == 0 && check < 0.05;
+        const bool pass = damaged == 0 && check < 0.05 && lostDamage == 1;
         std::printf("%s\n", pass ? "PASS" : "FAIL");
         return pass ? 0 : 1;
     });

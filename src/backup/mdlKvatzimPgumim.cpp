@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include <QFileInfo>
@@ -12,9 +13,12 @@
 #include "backup/ServiceMessages.h"
 #include "issuing/DocumentSave.h"
 #include "issuing/globals.h"
+#include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "journal/TnaTransfer.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
@@ -80,13 +84,36 @@ bool OpenExisting(RecordFile& f, const QString& path, int recordLength,
 std::int32_t WholeRecords(const RecordFile& f) { return std::int32_t(f.length() / f.recordLength()); }
 
 // What a document left in the line and movement files: its customer, its
-// first line record, the day it was saved, and the movements of its lines.
+// first line record, the day it was saved, and its movements: of its lines,
+// of its payments and of the tax withheld (and a payment voucher's kind, as
+// its payments carry it).
 struct DocTrace {
     std::int16_t customer = 0;
     std::int32_t firstLine = 0;
     QString date;
     int lineMovements = 0;
+    int paymentMovements = 0;
+    int withheldMovements = 0;
+    QString shovarKind;
 };
+
+// The movement kinds of a document kind's payments and of its tax withheld,
+// as its save makes them (0 for a kind without payments).
+int PaymentSourceOf(int kind) {
+    if (!KindHasPaymentsGrid(kind)) return 0;
+    return TnaSourceKindOf(kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind);
+}
+int WithheldSourceOf(int kind) {
+    if (!KindHasPaymentsGrid(kind)) return 0;
+    return TnaSourceKindOf(kind == kMismachHeshKab ? 80 : kind);
+}
+// A movement of the tax withheld by a document of `kind`: marked so, or,
+// where it takes the kind of the document's lines (a payment voucher, whose
+// save writes it as a line's), without the income code every line has.
+bool IsWithheldMovement(const RecTna& m, int kind) {
+    if (m.SourceKind != WithheldSourceOf(kind)) return false;
+    return TnaIsWithholding(m) || (KindHasLinesGrid(kind) && m.SourceKind == TnaSourceKindOf(kind) && m.IncomeCode == 0);
+}
 
 // The document numbers the last lines of a line file carry, with their
 // traces (from kLineTail records back, or further while the numbers are
@@ -185,18 +212,64 @@ MovementTraces TraceMovements() {
         DocTrace& t = traces.byKind[kind][number];
         t.date = m.Date.str(); // the last movement of the document
         if (m.Customer) t.customer = m.Customer;
-        if (m.SourceKind == TnaSourceKindOf(kind) && m.Amount != 0) ++t.lineMovements;
+        if (m.Amount == 0) continue;
+        if (IsWithheldMovement(m, kind)) {
+            ++t.withheldMovements;
+        } else if (m.SourceKind == PaymentSourceOf(kind)) {
+            ++t.paymentMovements;
+            if (m.SourceKind == kTnaShovarPayment) t.shovarKind = m.ShovarKind.str();
+        } else if (m.SourceKind == TnaSourceKindOf(kind)) {
+            ++t.lineMovements;
+        }
     }
     return traces;
 }
 
-// Lines and movements of one kind.
-std::map<std::int32_t, DocTrace> TraceKind(const KindFiles& k, std::int32_t from, const MovementTraces& movements) {
+// The documents of a kind numbered `from` or more that journal lines name:
+// a line the transfer made of a movement carries the movement's kind and
+// its document's number.
+void TraceJournal(int kind, std::int32_t from, std::map<std::int32_t, DocTrace>& docs) {
+    RecordFile klt;
+    if (!OpenExisting(klt, gIndPath + QStringLiteral("klt"), int(sizeof(RecKlt)))) return;
+    RecordScanner scan(klt, 1, WholeRecords(klt));
+    while (const RecKlt* r = scan.nextAs<RecKlt>()) {
+        if (r->soogmismach == 0 || MismachKindOfMovement(r->soogmismach) != kind) continue;
+        const double number = Val(r->asmachta.trimmed());
+        if (number < from || number > 2147483647.0) continue;
+        DocTrace& t = docs[std::int32_t(number)];
+        if (t.date.isEmpty()) t.date = r->date.str();
+        if (t.customer == 0 && r->misparlk > 0) t.customer = r->misparlk;
+    }
+}
+
+// What the lines, movements and journal of one kind tell of its documents,
+// and which of them were saved: a document was saved when its movements or
+// the journal lines made of them show it. Lines alone prove nothing (they may
+// be another year's, or garbled).
+struct KindTraces {
     std::map<std::int32_t, DocTrace> docs;
-    if (const auto it = movements.byKind.find(k.kind); it != movements.byKind.end()) docs = it->second;
-    TraceLines(DocPath(k.line), from, docs);
-    if (k.partLine) TraceLines(DocPath(k.partLine), from, docs);
-    return docs;
+    std::set<std::int32_t> saved;
+};
+KindTraces TraceKind(const KindFiles& k, std::int32_t from, const MovementTraces& movements) {
+    KindTraces t;
+    if (const auto it = movements.byKind.find(k.kind); it != movements.byKind.end()) t.docs = it->second;
+    for (const auto& doc : t.docs) t.saved.insert(doc.first);
+    TraceLines(DocPath(k.line), from, t.docs);
+    if (k.partLine) TraceLines(DocPath(k.partLine), from, t.docs);
+    return t;
+}
+// The documents the journal shows saved added: read only where the
+// movements leave numbers past the headers unshown (their movements lost
+// too), since it reads the whole journal.
+void TraceKindInJournal(const KindFiles& k, std::int32_t from, KindTraces& t) {
+    std::map<std::int32_t, DocTrace> journal;
+    TraceJournal(k.kind, from, journal);
+    for (const auto& [number, trace] : journal) {
+        t.saved.insert(number);
+        DocTrace& d = t.docs[number];
+        if (d.date.isEmpty()) d.date = trace.date;
+        if (d.customer == 0) d.customer = trace.customer;
+    }
 }
 
 // A header of a document whose header was lost: its number, and what its
@@ -213,21 +286,23 @@ RecMismachHead RebuiltHead(std::int32_t number, const DocTrace& t) {
     return h;
 }
 
-// The documents past the last header that the lines and movements prove:
-// from `next` on, each number with lines or movements of its own, one after
-// the other. A number they carry past a number without any is no lost
-// document's (a garbled record, or another year's file put in its place):
+// The documents past the last header that were saved: from `next` on, each
+// number its movements or the journal show, one after the other. A number
+// past them that the lines or movements carry is no lost document's (lines
+// of another year's file, garbled records, a number past one never saved):
 // `farthest` is then above `top`, and no header may be made for it.
 struct LostHeads {
-    std::int32_t top = 0;       // the last document proven (next - 1 when none)
-    std::int32_t farthest = 0;  // the highest number the lines and movements carry
+    std::int32_t top = 0;          // the last document shown saved (next - 1 when none)
+    std::int32_t farthest = 0;     // the highest number the lines, movements and journal carry
+    std::int32_t farthestSaved = 0;// the highest number shown saved
     bool proven() const { return farthest <= top; }
 };
-LostHeads FindLostHeads(const std::map<std::int32_t, DocTrace>& docs, std::int32_t next) {
+LostHeads FindLostHeads(const KindTraces& traces, std::int32_t next) {
     LostHeads lost;
     lost.top = next - 1;
-    lost.farthest = docs.empty() ? 0 : docs.rbegin()->first;
-    for (auto it = docs.lower_bound(next); it != docs.end() && it->first == lost.top + 1; ++it) ++lost.top;
+    lost.farthest = traces.docs.empty() ? 0 : traces.docs.rbegin()->first;
+    lost.farthestSaved = traces.saved.empty() ? 0 : *traces.saved.rbegin();
+    for (auto it = traces.saved.lower_bound(next); it != traces.saved.end() && *it == lost.top + 1; ++it) ++lost.top;
     return lost;
 }
 
@@ -237,28 +312,38 @@ LostHeads FindLostHeads(const std::map<std::int32_t, DocTrace>& docs, std::int32
 // are there without its header lost its header, unless a save of the kind
 // was cut off and not yet settled (the lines of the number it took are then
 // taken back by the next save of the kind). The repair adds the headers of
-// the documents proven lost and nothing more; when the lines or movements
-// carry numbers that no run of documents leads to, nothing is added.
+// the documents shown saved and nothing more; when the lines or movements
+// carry numbers that no run of saved documents leads to, nothing is added.
 std::optional<YearFileDamage> ShortHeadDamage(const KindFiles& k, std::int32_t first, std::int32_t count,
                                               bool unsettledSave, const MovementTraces& movements) {
     const QString headPath = DocPath(k.head);
     const std::int32_t next = first + count;
-    const LostHeads lost = FindLostHeads(TraceKind(k, next, movements), next);
+    KindTraces traces = TraceKind(k, next, movements);
+    LostHeads lost = FindLostHeads(traces, next);
     if (lost.farthest < next || (lost.farthest == next && unsettledSave)) return std::nullopt;
+    if (!lost.proven()) {
+        TraceKindInJournal(k, next, traces);
+        lost = FindLostHeads(traces, next);
+    }
     YearFileDamage d;
     d.path = headPath;
     const QString heads = QStringLiteral("יש בו כותרות של ") + QString::number(count) +
                           QStringLiteral(" מסמכים בלבד (עד מספר ") + QString::number(next - 1) + QStringLiteral(")");
     if (!lost.proven()) {
-        d.reason = heads + QStringLiteral(", אך בשורות או בתנועות יש מספר מסמך ") + QString::number(lost.farthest) +
-                   QStringLiteral(" שאינו בא אחרי מסמכיו: אין בהן דבר של המסמך ") + QString::number(lost.top + 1) +
-                   QStringLiteral(" (שורות או תנועות פגומות, או קובץ של שנה אחרת)");
+        if (lost.farthestSaved > lost.top)
+            d.reason = heads + QStringLiteral(", אך בשורות או בתנועות יש מספר מסמך ") +
+                       QString::number(lost.farthestSaved) + QStringLiteral(" שאינו בא אחרי מסמכיו: אין בהן דבר של המסמך ") +
+                       QString::number(lost.top + 1) + QStringLiteral(" (שורות או תנועות פגומות, או קובץ של שנה אחרת)");
+        else
+            d.reason = heads + QStringLiteral(", ובשורות יש מסמכים עד מספר ") + QString::number(lost.farthest) +
+                       QStringLiteral(" שאין להם תנועות ולא שורות ביומן: השורות לבדן אינן מוכיחות שמסמכים אלה נשמרו") +
+                       QStringLiteral(" (קובץ שורות של שנה אחרת, או שורות פגומות)");
         d.repair = QStringLiteral("לא ניתן לתקן את הקבצים בתוכנה: לא ייכתבו כותרות שהקבצים אינם מוכיחים;") +
                    QStringLiteral(" יש לשחזר אותם מגיבוי (גיבוי ושיחזור בכווץ)");
         return d;
     }
     const std::int32_t top = lost.top;
-    d.reason = heads + QStringLiteral(", אך השורות והתנועות מראות מסמכים עד מספר ") + QString::number(top);
+    d.reason = heads + QStringLiteral(", אך התנועות (או היומן) מראות מסמכים עד מספר ") + QString::number(top);
     d.repair = QStringLiteral("יתווספו כותרות למסמכים ") + QString::number(next) + QStringLiteral(" עד ") +
                QString::number(top) + QStringLiteral(" (הלקוח, השורה הראשונה והתאריך מתוך השורות והתנועות),") +
                QStringLiteral(" והמסמך הבא יקבל את המספר ") + QString::number(top + 1) +
@@ -269,15 +354,23 @@ std::optional<YearFileDamage> ShortHeadDamage(const KindFiles& k, std::int32_t f
         RecordFile f;
         f.open(headPath, kDocLength, RecordFile::Access::ReadOnly);
         const std::int32_t from = first + f.count();
-        const std::map<std::int32_t, DocTrace> found = TraceKind(*kind, from, TraceMovements());
-        const LostHeads again = FindLostHeads(found, from);
+        KindTraces found = TraceKind(*kind, from, TraceMovements());
+        LostHeads again = FindLostHeads(found, from);
+        if (!again.proven()) {
+            TraceKindInJournal(*kind, from, found);
+            again = FindLostHeads(found, from);
+        }
         if (!again.proven() || again.top < top) throw FileError(kErrBadRecordLength, headPath);
         f.close();
         ClearRecordFileDamage(HostPath(headPath));
         f.open(headPath, kDocLength, RecordFile::Access::Shared);
         RecordFileLock lock(f);
         if (first + f.count() != from) throw FileError(kErrBadRecordLength, headPath);
-        for (std::int32_t n = from; n <= top; ++n) f.append(RebuiltHead(n, found.at(n)));
+        for (std::int32_t n = from; n <= top; ++n) {
+            const auto doc = found.docs.find(n);
+            if (doc == found.docs.end()) throw FileError(kErrBadRecordLength, headPath);
+            f.append(RebuiltHead(n, doc->second));
+        }
         f.sync();
     };
     return d;
@@ -638,50 +731,96 @@ void CheckLines(const QString& headPath, const QString& linePath, bool paymentLi
         found.push_back(*d);
 }
 
-// A document of a kind with lines whose lines' movements are not all in the
-// movements file: its header, and its lines with an amount whose movements
-// are missing.
+// A document whose movements are not all in the movements file: its header,
+// and those of its lines with an amount, of its payment lines and of its
+// line of the tax withheld whose movements are missing.
 struct LostMovement {
     const KindFiles* kind;
-    HeadLines head;
+    HeadLines head;  // its number the document's
     QString date;
+    QString shovarKind;  // of a payment voucher, as its payments that are there carry it
     std::vector<RecMismachLine> lines;
+    std::vector<RecKabalaLine> withheld;
+    std::vector<RecKabalaLine> payments;
+    std::size_t count() const { return lines.size() + withheld.size() + payments.size(); }
 };
 
-// Each line with an amount leaves one movement, appended by its save after
-// those of every document saved before it. When the movements file lost its
-// last records, the documents concerned are each kind's last ones: from its
-// last header back to the first document whose movements are all there. With
-// no such document they are told only when every movement was read.
+// The payment lines of a document from record `first` on (while they carry
+// its number; 0: the number of the first), with an amount: the tax withheld
+// (the line marked "@") and the payments.
+void PaymentLinesOf(const RecordFile& file, std::int32_t first, std::int32_t& number,
+                    std::vector<RecKabalaLine>& withheld, std::vector<RecKabalaLine>& payments) {
+    const std::int32_t count = WholeRecords(file);
+    for (std::int32_t r = first; first > 0 && r <= count; ++r) {
+        RecKabalaLine l{};
+        file.read(r, l);
+        if (number == 0 && r == first) number = l.Number;
+        if (l.Number != number) break;
+        if (l.Amount == 0 || l.LineKind == 98) continue;  // a stand-in for a lost line moves nothing
+        (l.Cheque.str().startsWith(QLatin1Char('@')) ? withheld : payments).push_back(l);
+    }
+}
+
+// Each line with an amount, each payment and the tax withheld leave one
+// movement, appended by the document's save in that order after those of
+// every document saved before it. When the movements file lost its last
+// records, the documents concerned are each kind's last ones: from its last
+// header back to the first document whose movements are all there. With no
+// such document they are told only when every movement was read. The
+// documents the year's opening carried from last year (dated before the
+// year) have their movements in last year's file.
 void FindLostMovements(const KindFiles& k, const RecordFile& head, const std::vector<HeadLines>& heads,
                        const MovementTraces& movements, std::vector<LostMovement>& lost) {
-    if (k.paymentLines || TnaSourceKindOf(k.kind) == 0) return;
-    RecordFile lines;
+    if (TnaSourceKindOf(k.kind) == 0) return;
+    RecordFile lines, partHeads, partLines;
     if (!OpenExisting(lines, DocPath(k.line), kDocLength)) return;
+    const bool part = k.partHead && OpenExisting(partHeads, DocPath(k.partHead), kDocLength) &&
+                      OpenExisting(partLines, DocPath(k.partLine), kDocLength);
     const std::int32_t count = WholeRecords(lines);
     const auto& moved = MovementsOf(movements, k.kind);
+    const QString year = gShnatMas.size() == 4 ? gShnatMas : QString();
     std::vector<LostMovement> found;
     bool allThere = false;
     int looked = 0;
     for (auto h = heads.rbegin(); h != heads.rend() && looked < kHeadTail; ++h, ++looked) {
-        std::vector<RecMismachLine> withAmount;
-        for (std::int32_t r = h->firstLine; r <= count; ++r) {
-            RecMismachLine l{};
-            lines.read(r, l);
-            if (l.Number != h->number) break;
-            if (l.SumGross != 0) withAmount.push_back(l);
+        char bytes[kDocLength];
+        head.read(h->record, bytes);
+        const QString date = QString::fromLatin1(FieldsOf(bytes).date, 8);
+        if (!year.isEmpty() && date.trimmed().size() == 8 && date.mid(4, 4) < year) break;
+        LostMovement doc{&k, *h, date, {}, {}, {}, {}};
+        if (k.paymentLines) {
+            PaymentLinesOf(lines, h->firstLine, doc.head.number, doc.withheld, doc.payments);
+        } else {
+            for (std::int32_t r = h->firstLine; r <= count; ++r) {
+                RecMismachLine l{};
+                lines.read(r, l);
+                if (l.Number != h->number) break;
+                if (l.SumGross != 0) doc.lines.push_back(l);
+            }
+            // The receipt or payment part: its header stands at the record of
+            // the document's header.
+            RecKabalaHead partHead{};
+            if (part && partHeads.read(h->record, partHead) && partHead.Number == h->number) {
+                std::int32_t number = h->number;
+                PaymentLinesOf(partLines, partHead.FirstLine, number, doc.withheld, doc.payments);
+            }
         }
-        if (withAmount.empty()) continue;
-        const auto m = moved.find(h->number);
-        const int present = m == moved.end() ? 0 : m->second.lineMovements;
-        if (present >= int(withAmount.size())) {
+        if (doc.count() == 0) continue;
+        const auto m = moved.find(doc.head.number);
+        const DocTrace none;
+        const DocTrace& there = m == moved.end() ? none : m->second;
+        const auto drop = [](auto& made, int present) {
+            made.erase(made.begin(), made.begin() + std::min<std::ptrdiff_t>(present, std::ptrdiff_t(made.size())));
+        };
+        drop(doc.lines, there.lineMovements);
+        drop(doc.withheld, there.withheldMovements);
+        drop(doc.payments, there.paymentMovements);
+        if (doc.count() == 0) {
             allThere = true;
             break;
         }
-        withAmount.erase(withAmount.begin(), withAmount.begin() + present);
-        RecMismachHead rec{};
-        head.read(h->record, rec);
-        found.push_back({&k, *h, rec.Date.str(), std::move(withAmount)});
+        doc.shovarKind = there.shovarKind;
+        found.push_back(std::move(doc));
     }
     if (allThere || movements.fromStart) lost.insert(lost.end(), found.rbegin(), found.rend());
 }
@@ -699,12 +838,22 @@ private:
     std::tuple<T...> values_;
 };
 
-// The movement a line of a document leaves, as its save made it; dated on
-// the document's day.
-RecTna LineMovement(const LostMovement& doc, const RecMismachLine& line) {
-    gMismachKind = doc.kind->kind;
+// The movement variables of a document's save, and the movement they make,
+// dated on the document's day.
+void SetDocumentOf(const LostMovement& doc, int madeAs) {
+    gMismachKind = madeAs;
     gNextMismachNumber = doc.head.number;
     gDocLakoach = doc.head.customer;
+}
+RecTna DatedMovement(const LostMovement& doc) {
+    RecTna m = BuildTnaMovement();
+    if (IsDateOrBlank(doc.date.toLatin1().constData()) && !doc.date.trimmed().isEmpty()) m.Date.set(doc.date);
+    return m;
+}
+
+// The movement a line of a document leaves, as its save made it.
+RecTna LineMovement(const LostMovement& doc, const RecMismachLine& line) {
+    SetDocumentOf(doc, doc.kind->kind);
     gRecMismachLine = line;
     gCurKod = line.IncomeCode;
     gPratimCode = line.PratimCode;
@@ -713,13 +862,54 @@ RecTna LineMovement(const LostMovement& doc, const RecMismachLine& line) {
     gSchoomLeloMam = line.SumNet;
     gSchoomKollelMam = line.SumGross;
     gTnuaMismachNifra = QString(6, QLatin1Char(' '));
-    gTnuaMisparLk = 0;
-    RecTna m = BuildTnaMovement();
-    if (IsDateOrBlank(doc.date.toLatin1().constData()) && !doc.date.trimmed().isEmpty()) {
-        m.Date.set(doc.date);
-        m.DueDate.set(doc.date);
+    // A line of a tax invoice/receipt that repays a transaction account names
+    // it, as the line of the account it repays does.
+    if (doc.kind->kind == kMismachHeshKab && line.PaidIskaLine > 0) {
+        RecordFile him;
+        RecMismachLine paid{};
+        if (OpenExisting(him, DocPath("him"), kDocLength) && him.read(line.PaidIskaLine, paid) && paid.Number > 0)
+            gTnuaMismachNifra = QString::number(paid.Number);
     }
+    gTnuaMisparLk = 0;
+    RecTna m = DatedMovement(doc);
+    if (m.Date.str() == doc.date) m.DueDate.set(doc.date);
     return m;
+}
+
+// The movement of a payment line of a document, or of its line of the tax
+// withheld, as its save made it.
+RecTna PaymentMovement(const LostMovement& doc, const RecKabalaLine& line, bool withheld) {
+    const int kind = doc.kind->kind;
+    SetDocumentOf(doc, withheld ? (kind == kMismachHeshKab ? 80 : kind)
+                                : (kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind));
+    if (gDocLakoach == 0) gDocLakoach = line.Customer;
+    gRecKabalaLine = line;
+    gCurKod = 0;
+    gPratimCode = 0;
+    gTnuaKoteretPm.clear();
+    gTnuaText = line.Details.str();
+    gSchoomLeloMam = 0;
+    gSchoomKollelMam = line.Amount;
+    gTnuaPeraon = line.DueDate.str();
+    if (withheld) {
+        gTnuaMisparCheck = QStringLiteral("@     ");
+        gTnuaMisparBank = 0;
+        gTnuaMisparSnif = 0;
+        gTnuaSoogTashlum = 0;
+        gTnuaMisparHeshbon = QString(10, QLatin1Char(' '));
+        gTnuaMismachNifra = QString(6, QLatin1Char(' '));
+        gTnuaMisparLk = 0;
+    } else {
+        gTnuaMisparCheck = line.Cheque.str();
+        gTnuaMisparBank = line.Bank;
+        gTnuaMisparSnif = line.Branch;
+        gTnuaSoogTashlum = line.PaymentType;
+        gTnuaMisparHeshbon = line.Account.str();
+        gTnuaMismachNifra = line.KbzNumber > 0 ? QString::number(line.KbzNumber) : QString(6, QLatin1Char(' '));
+        gTnuaMisparLk = line.BankAccount;
+        gShovarKind = doc.shovarKind == QLatin1String("1") ? 1 : 2;
+    }
+    return DatedMovement(doc);
 }
 
 // Every document of the year whose movements are lost, each kind read under
@@ -745,8 +935,8 @@ QString LostMovementList(const std::vector<LostMovement>& lost) {
 }
 
 // The repair of a movements file that lost its last records: the movements
-// of the documents' lines are made again from the lines, as their saves made
-// them, where the lost records were (records of zero bytes) and after them;
+// of the documents' lines, payments and tax withheld are made again from
+// those lines, as their saves made them, where the lost records were (records of zero bytes) and after them;
 // lost records left over become blank movements, which no reader takes.
 void RepairLostMovements() {
     const QString path = DocPath("tna");
@@ -760,11 +950,14 @@ void RepairLostMovements() {
     // as the saver makes them; those of the window are put back after.
     KeptValues kept(gMismachKind, gNextMismachNumber, gDocLakoach, gCurKod, gPratimCode, gTnuaKoteretPm,
                     gTnuaText, gSchoomLeloMam, gSchoomKollelMam, gTnuaMismachNifra, gTnuaMisparLk,
-                    gRecMismachLine, gTnuaMisparCheck, gTnuaMisparBank, gTnuaMisparSnif, gTnuaMisparHeshbon,
-                    gTnuaSoogTashlum, gTnuaPeraon);
+                    gRecMismachLine, gRecKabalaLine, gTnuaMisparCheck, gTnuaMisparBank, gTnuaMisparSnif,
+                    gTnuaMisparHeshbon, gTnuaSoogTashlum, gTnuaPeraon, gShovarKind);
     std::int32_t at = movements.records;
-    for (const LostMovement& doc : lost)
+    for (const LostMovement& doc : lost) {
         for (const RecMismachLine& line : doc.lines) tna.write(++at, LineMovement(doc, line));
+        for (const RecKabalaLine& line : doc.withheld) tna.write(++at, PaymentMovement(doc, line, true));
+        for (const RecKabalaLine& line : doc.payments) tna.write(++at, PaymentMovement(doc, line, false));
+    }
     const QByteArray blank = BlankMovement();
     for (; at < movements.records + movements.zeroed; ) tna.write(++at, static_cast<const void*>(blank.constData()));
     tna.sync();
@@ -783,8 +976,8 @@ std::optional<YearFileDamage> LostMovementsDamage(const MovementTraces& movement
         d.reason = QStringLiteral("אבדו בו הרשומות האחרונות: חסרות בו תנועות של המסמכים ") + docs +
                    QStringLiteral(", שהכותרות והשורות שלהם קיימות, והם לא יגיעו ליומן");
         d.repair = QStringLiteral("התנועות של המסמכים ") + docs +
-                   QStringLiteral(" ייבנו מחדש מתוך שורותיהם (הלקוח, הקוד, הפרטים, הסכום, ובתאריך המסמך),") +
-                   QStringLiteral(" כדי שיועברו ליומן; יש לבדוק אותן מול העתקי המסמכים");
+                   QStringLiteral(" ייבנו מחדש מתוך שורותיהם ושורות התשלום שלהם (הלקוח, הקוד, הפרטים, הסכום ופרטי התשלום,") +
+                   QStringLiteral(" ובתאריך המסמך), כדי שיועברו ליומן; יש לבדוק אותן מול העתקי המסמכים");
     }
     d.fix = RepairLostMovements;
     return d;
@@ -875,6 +1068,15 @@ std::vector<YearFileDamage> FindDocumentFileDamage() {
             cut(DocPath(k.partHead), kDocLength, HeadFiller(0, true));
             cut(DocPath(k.partLine), kDocLength, BlankFiller(BlankLine(true)));
         }
+    }
+    // The mark of the year's opening: one that cannot be read tells nothing
+    // of what the opening wrote.
+    if (const YearOpeningMark mark = ReadYearOpeningMark(); mark.state == YearOpeningMark::State::Damaged) {
+        YearFileDamage d;
+        d.path = YearOpeningMarkPath();
+        d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason + QStringLiteral(": לא ניתן לדעת אם פתיחת השנה הושלמה");
+        d.repair = QStringLiteral("לא ניתן לתקן אותו בתוכנה: יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)");
+        found.push_back(d);
     }
     const MovementTraces movements = TraceMovements();
     if (QFileInfo(HostPath(DocPath("tna"))).size() % kTnaLength == 0) {

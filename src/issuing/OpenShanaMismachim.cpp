@@ -5,6 +5,7 @@
 
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "platform/Interaction.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
@@ -98,6 +99,17 @@ void RefuseYearOpening() {
 
 void OpenShanaMismachim() {
     gCancelAction = false;
+    if (YearOpeningCutOff()) {
+        // Before anything is written into the year: it holds only part of
+        // what its opening carries, and its opening is done again whole.
+        Beep();
+        ShowBox({QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בהפקת מסמכים נקטעה לפני שהסתיימה,"),
+                 QStringLiteral("ולכן חסרים בשנה נתונים משנה קודמת (יתרות, מסמכים פתוחים)."),
+                 QStringLiteral("התוכנה תבצע כעת את פתיחת השנה מחדש מנתוני שנה קודמת.")},
+                MsgButtons::Ok);
+        StartYearOpening();
+        return;
+    }
     RecoverDocumentSaves();
     bool present = true;
     if (!gKddFile.isOpen()) {

@@ -99,28 +99,48 @@ void frmPtihatShanaH::showCaption(const QString& caption) {
 void frmPtihatShanaH::cmdIshoor_Click() {
     HourglassScope hourglass;
     cmdIshoor->setEnabled(false);
-    if (YearAlreadyOpened()) {
+    const auto alreadyOpened = [] {
         HafakaMessage(QStringLiteral("שנת המס ") + gShnatMas + QStringLiteral(" כבר נפתחה בהפקת מסמכים") + kCrLf +
                       QStringLiteral("ולכן התוכנה לא תפתח אותה שוב"));
+    };
+    // (A mark that cannot be read is named by the run.)
+    if (ReadYearOpeningMark().state != YearOpeningMark::State::Damaged && YearAlreadyOpened()) {
+        alreadyOpened();
         done_ = true;
         close();
         return;
     }
     CloseAllFiles();
     StartCopyAnimation();
-    const QStringList failed = RunYearOpening([this](const QString& c) { showCaption(c); });
+    const YearOpeningRun run = RunYearOpening([this](const QString& c) { showCaption(c); });
     Anm1->Stop();
-    if (failed.isEmpty()) {
-        // Done: told without a warning sign.
-        Beep();
-        MsgBoxRequest done;
-        done.text = QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בוצעה");
-        done.title = ProgramTitle();
-        ShowMsgBox(done);
-    } else {
-        HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא הושלמה") + kCrLf +
-                      QStringLiteral("השלבים הבאים נכשלו:") + kCrLf + failed.join(kCrLf) + kCrLf +
-                      QStringLiteral("נא בדוק את הכונן ואת קבצי שנה קודמת"));
+    switch (run.outcome) {
+    case YearOpeningRun::Outcome::NotAlone:
+        break;  // the stations at work in the business file were named
+    case YearOpeningRun::Outcome::AlreadyOpened:
+        alreadyOpened();
+        break;
+    case YearOpeningRun::Outcome::MarkDamaged:
+        HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא בוצעה:") + kCrLf +
+                      QStringLiteral("סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" ") + run.damage +
+                      QStringLiteral(", ולכן לא ניתן לדעת מה נכתב בשנה.") + kCrLf +
+                      QStringLiteral("יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)"));
+        break;
+    case YearOpeningRun::Outcome::Ran:
+        if (run.failed.isEmpty()) {
+            // Done: told without a warning sign.
+            Beep();
+            MsgBoxRequest done;
+            done.text = QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בוצעה");
+            done.title = ProgramTitle();
+            ShowMsgBox(done);
+        } else {
+            HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא הושלמה") + kCrLf +
+                          QStringLiteral("השלבים הבאים נכשלו:") + kCrLf + run.failed.join(kCrLf) + kCrLf +
+                          QStringLiteral("נא בדוק את הכונן ואת קבצי שנה קודמת") + kCrLf +
+                          QStringLiteral("לא ניתן לעבוד בשנה עד שפתיחתה תושלם: היא תבוצע שוב בכניסה הבאה לשנה"));
+        }
+        break;
     }
     done_ = true;
     close();
@@ -134,8 +154,14 @@ void frmPtihatShanaH::closeEvent(QCloseEvent* e) {
     gNewTaxYear = false;
     gShanaOpening = false;
     CloseTikFiles();
-    OpenTikFiles();
-    ShellBackToMainMenu();
+    if (YearOpeningCutOff()) {
+        // A year whose opening is not whole is not entered: the chooser
+        // takes over, and choosing the year again opens it again.
+        LeaveTikForChooser();
+    } else {
+        OpenTikFiles();
+        ShellBackToMainMenu();
+    }
     e->accept();
 }
 

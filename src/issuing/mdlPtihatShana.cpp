@@ -5,13 +5,22 @@
 #include <stdexcept>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
+#include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
+#include "platform/RegularFile.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -20,6 +29,8 @@
 #include "shared/settingsfiles.h"
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 
 namespace kem {
 namespace {
@@ -100,8 +111,7 @@ QString VatConversionMessage(int taxYear) {
 void CopyIndexAndConvertVat() {
     gIndFile.close();
     CopyWhenData(gIndPathPrev + QStringLiteral("ind"), gIndPath + QStringLiteral("ind"));
-    const QString message = VatConversionMessage(gShnatMasNum);
-    if (!message.isEmpty()) HafakaMessage(message);
+    // (The run shows the year's VAT message before it starts.)
     OpenFileInd();
     for (std::int32_t n = 1; n <= gIndCount; ++n) {
         gIndFile.read(n, gRecInd);
@@ -360,9 +370,159 @@ void CarryBalances() {
     }
 }
 
+// ---- The mark of the opening -------------------------------------------------------
+
+namespace {
+
+// The files the run appends to, whose lengths the mark keeps.
+struct AppendedFile {
+    const char* ext;
+    bool document;  // of gMismachPath, else of gIndPath
+    int recordLength;
+};
+constexpr AppendedFile kAppended[] = {
+    {"klt", false, int(sizeof(RecKlt))}, {"tna", true, 512},       {"hir", true, kDocLength},
+    {"him", true, kDocLength},           {"kdr", true, kDocLength}, {"kdm", true, kDocLength},
+};
+QString AppendedPath(const AppendedFile& f) { return (f.document ? gMismachPath : gIndPath) + QLatin1String(f.ext); }
+
+const QByteArray kMarkTitle = QByteArrayLiteral("KEM_WIN year opening");
+constexpr int kMarkVersion = 1;
+const QByteArray kStateRunning = QByteArrayLiteral("running");
+const QByteArray kStateDone = QByteArrayLiteral("done");
+
+QByteArray MarkHash(const QByteArray& body) {
+    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+}
+
+// The mark's own name (the business file and the year are in it): a mark
+// that names another is of another business file or year.
+QByteArray MarkName() {
+    const QString path = YearOpeningMarkPath();
+    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1).toLatin1();
+}
+
+// The mark's text: its title and version, its name, the state, each file's
+// length, and the hash of all that.
+QByteArray MarkText(const QByteArray& state, const QList<std::pair<QString, std::int64_t>>& lengths) {
+    QByteArray body = kMarkTitle + ' ' + QByteArray::number(kMarkVersion) + '\n';
+    body += "file " + MarkName() + '\n';
+    body += "state " + state + '\n';
+    for (const auto& [ext, length] : lengths) body += ext.toLatin1() + ' ' + QByteArray::number(qint64(length)) + '\n';
+    return body + "E " + MarkHash(body) + '\n';
+}
+
+void WriteMark(const QByteArray& state, const QList<std::pair<QString, std::int64_t>>& lengths) {
+    WriteFileAtomically(YearOpeningMarkPath(), MarkText(state, lengths));
+}
+
+YearOpeningMark Damaged(const QString& reason) {
+    YearOpeningMark m;
+    m.state = YearOpeningMark::State::Damaged;
+    m.reason = reason;
+    return m;
+}
+
+// The length of a file of the year; 0 when it is missing.
+std::int64_t LengthOf(const QString& path) {
+    const QString host = HostPath(path);
+    struct stat st {};
+    if (host.isEmpty() || ::lstat(QFile::encodeName(host).constData(), &st) != 0) {
+        if (errno == ENOENT || host.isEmpty()) return 0;
+        throw FileError(FileErrorFromErrno(errno), path);
+    }
+    if (!S_ISREG(st.st_mode)) throw FileError(kErrBadRecordLength, path);
+    return std::int64_t(st.st_size);
+}
+
+// Begins the run and returns the lengths its mark keeps: an opening cut off
+// has what it appended cut back (the steps make the copies again whole); a
+// new one writes its mark. Throws FileError; a new one has changed nothing
+// then.
+QList<std::pair<QString, std::int64_t>> BeginYearOpening(const YearOpeningMark& mark) {
+    if (mark.state == YearOpeningMark::State::None) {
+        QList<std::pair<QString, std::int64_t>> lengths;
+        for (const AppendedFile& f : kAppended) lengths.append({QLatin1String(f.ext), LengthOf(AppendedPath(f))});
+        WriteMark(kStateRunning, lengths);
+        return lengths;
+    }
+    // Every file is checked before any is cut: one shorter than the mark says
+    // was cut since, and the run's records in it cannot be told.
+    for (const AppendedFile& f : kAppended) {
+        const std::int64_t was = mark.lengths.at(qsizetype(&f - kAppended)).second;
+        if (LengthOf(AppendedPath(f)) < was || was % f.recordLength != 0)
+            throw FileError(kErrBadRecordLength, AppendedPath(f));
+    }
+    gKltFile.close();
+    gTnaFile.close();
+    CloseMismachFiles();
+    CloseLinkedMismachFiles();
+    for (const AppendedFile& f : kAppended) {
+        const std::int64_t was = mark.lengths.at(qsizetype(&f - kAppended)).second;
+        if (LengthOf(AppendedPath(f)) == was) continue;
+        RecordFile file;
+        file.open(AppendedPath(f), f.recordLength, RecordFile::Access::Shared);
+        RecordFileLock lock(file);
+        file.truncate(std::int32_t(was / f.recordLength));
+        file.sync();
+    }
+    return mark.lengths;
+}
+
+} // namespace
+
+QString YearOpeningMarkPath() { return gMismachPath + QStringLiteral("pts"); }
+
+YearOpeningMark ReadYearOpeningMark() {
+    const QString host = HostPath(YearOpeningMarkPath());
+    struct stat st {};
+    if (host.isEmpty()) return {};
+    if (::lstat(QFile::encodeName(host).constData(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return Damaged(QStringLiteral("לא ניתן לקרוא אותו: ") + FileErrorDescription(FileErrorFromErrno(errno)));
+    }
+    QByteArray text;
+    if (!S_ISREG(st.st_mode)) return Damaged(QStringLiteral("אינו קובץ"));
+    if (!ReadRegularFile(host, 4096, text)) return Damaged(QStringLiteral("לא ניתן לקרוא אותו"));
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    const qsizetype expected = 4 + qsizetype(std::size(kAppended));
+    if (lines.isEmpty() || !lines.front().startsWith(kMarkTitle + ' '))
+        return Damaged(QStringLiteral("אינו סימן של פתיחת שנה"));
+    if (lines.front() != kMarkTitle + ' ' + QByteArray::number(kMarkVersion))
+        return Damaged(QStringLiteral("נכתב בגירסה אחרת של התוכנה"));
+    // The hash is the last line, of everything before it.
+    const qsizetype hashAt = text.endsWith('\n') ? text.lastIndexOf('\n', text.size() - 2) + 1 : -1;
+    if (lines.size() != expected || hashAt <= 0 || lines.back() != "E " + MarkHash(text.left(hashAt)))
+        return Damaged(QStringLiteral("נקטע או שונה"));
+    if (lines[1] != "file " + MarkName()) return Damaged(QStringLiteral("הוא של תיק או של שנה אחרים"));
+    YearOpeningMark mark;
+    if (lines[2] == "state " + kStateRunning) mark.state = YearOpeningMark::State::Running;
+    else if (lines[2] == "state " + kStateDone) mark.state = YearOpeningMark::State::Done;
+    else return Damaged(QStringLiteral("נקטע או שונה"));
+    for (qsizetype i = 0; i < qsizetype(std::size(kAppended)); ++i) {
+        const QList<QByteArray> field = lines[3 + i].split(' ');
+        bool ok = false;
+        const qint64 length = field.size() == 2 ? field[1].toLongLong(&ok) : -1;
+        if (!ok || length < 0 || field[0] != kAppended[i].ext) return Damaged(QStringLiteral("נקטע או שונה"));
+        mark.lengths.append({QLatin1String(kAppended[i].ext), std::int64_t(length)});
+    }
+    return mark;
+}
+
+bool YearOpeningCutOff() { return ReadYearOpeningMark().state == YearOpeningMark::State::Running; }
+
 // ---- The run --------------------------------------------------------------------------
 
 bool YearAlreadyOpened() {
+    switch (ReadYearOpeningMark().state) {
+    case YearOpeningMark::State::Running: return false;  // to be done again
+    case YearOpeningMark::State::Done:
+    case YearOpeningMark::State::Damaged: return true;
+    case YearOpeningMark::State::None: break;
+    }
+    // A year opened before the opening kept its mark, or one in which
+    // documents were issued without an opening.
     for (const char* ext : {"hir", "kdr", "tna"})
         if (FileHasData(gMismachPath + QLatin1String(ext))) return true;
     const QString klt = gIndPath + QStringLiteral("klt");
@@ -397,17 +557,56 @@ QList<YearOpeningStep> YearOpeningSteps() {
     };
 }
 
-QStringList RunYearOpening(const std::function<void(const QString&)>& showCaption) {
-    QStringList failed;
+YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCaption) {
+    YearOpeningRun run;
+    // Shown before the business file is held alone: nothing waits for the
+    // user while the other stations wait to enter.
+    const QString message = VatConversionMessage(gShnatMasNum);
+    if (!message.isEmpty()) HafakaMessage(message);
+    // The run replaces the indexes and appends to the journal, the movements
+    // and the documents: no other station works in the business file
+    // meanwhile, and none opens the year or undoes its opening at once.
+    TikMaintenanceLock alone;
+    if (!alone.held()) {
+        TellTikMaintenanceRefused(alone);
+        return run;
+    }
+    const YearOpeningMark mark = ReadYearOpeningMark();
+    if (mark.state == YearOpeningMark::State::Damaged) {
+        run.outcome = YearOpeningRun::Outcome::MarkDamaged;
+        run.damage = mark.reason;
+        return run;
+    }
+    if (mark.state != YearOpeningMark::State::Running && YearAlreadyOpened()) {
+        run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
+        return run;
+    }
+    run.outcome = YearOpeningRun::Outcome::Ran;
+    QList<std::pair<QString, std::int64_t>> lengths;
+    try {
+        lengths = BeginYearOpening(mark);
+    } catch (const std::exception&) {
+        run.failed << (mark.state == YearOpeningMark::State::Running
+                           ? QStringLiteral("ביטול מה שכתבה פתיחת השנה שנקטעה")
+                           : QStringLiteral("רישום תחילת פתיחת השנה"));
+        return run;
+    }
     for (const YearOpeningStep& step : YearOpeningSteps()) {
         if (showCaption) showCaption(step.caption);
         try {
             step.run();
         } catch (const std::exception&) {
-            failed << step.caption;
+            run.failed << step.caption;
         }
     }
-    return failed;
+    if (!run.failed.isEmpty()) return run;
+    try {
+        // Written last: the year is opened.
+        WriteMark(kStateDone, lengths);
+    } catch (const std::exception&) {
+        run.failed << QStringLiteral("רישום סיום פתיחת השנה");
+    }
+    return run;
 }
 
 } // namespace kem

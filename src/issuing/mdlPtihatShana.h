@@ -6,7 +6,9 @@
 // amounts carried into the new journal and movements.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,9 +34,32 @@ QString VatConversionMessage(int taxYear);
 // default.
 bool DetailedOpeningBalances();
 
-// This year already holds documents, movements or opening records: it was
-// opened before (or documents were issued in it), and opening it again would
-// carry everything a second time.
+// The mark of the year's opening, <gMismachPath>pts. The run writes it
+// before anything else, naming the lengths the files it appends to had
+// then, and marks it done after its last write. An opening cut off in
+// between (the program killed, a step failed) leaves it running: the next
+// run cuts those files back to their lengths and does the whole opening
+// again from last year's files, so that nothing is carried twice or lost.
+struct YearOpeningMark {
+    enum class State {
+        None,     // no opening of this program's was begun in the year
+        Running,  // begun and not finished
+        Done,
+        Damaged,  // not a whole mark of this year (cut, changed, of another
+                  // file, year or version, or unreadable): nothing can be told
+    } state = State::None;
+    QString reason;  // Damaged: what is wrong with it, in Hebrew
+    // Running and Done: each file's length in bytes before the opening.
+    QList<std::pair<QString, std::int64_t>> lengths;
+};
+QString YearOpeningMarkPath();
+YearOpeningMark ReadYearOpeningMark();
+// An opening of this year was begun and not finished.
+bool YearOpeningCutOff();
+
+// This year holds its opening, or documents, movements or opening records
+// written before the opening kept its mark: opening it again would carry
+// everything a second time. A year whose opening was cut off is not opened.
 bool YearAlreadyOpened();
 
 // One step of the run: its caption (shown while it runs and named when it
@@ -45,10 +70,24 @@ struct YearOpeningStep {
 };
 // The steps of the run in their order.
 QList<YearOpeningStep> YearOpeningSteps();
-// Runs every step (each on its own: a failed step is skipped and the run goes
-// on) and returns the captions of the steps that failed. `showCaption` is
-// called before each step.
-QStringList RunYearOpening(const std::function<void(const QString&)>& showCaption = {});
+
+// What a run of the year opening came to.
+struct YearOpeningRun {
+    enum class Outcome {
+        NotAlone,       // other stations work in the business file (they were named)
+        AlreadyOpened,  // the year holds its opening (another station's, meanwhile)
+        MarkDamaged,    // the mark cannot be read: nothing was done
+        Ran,
+    } outcome = Outcome::NotAlone;
+    QStringList failed;  // Ran: the captions of the steps that failed
+    QString damage;      // MarkDamaged: what is wrong with the mark
+};
+// The run, with the business file to this station alone: the VAT message of
+// the year is shown first, then the mark is written (or, after an opening
+// cut off, what it appended is cut back), every step runs (each on its own:
+// a failed step is skipped and the run goes on) and, when none failed, the
+// mark is made done. `showCaption` is called before each step.
+YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCaption = {});
 
 // The parts, each usable alone.
 void CopyIndexAndConvertVat();

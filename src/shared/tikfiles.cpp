@@ -294,6 +294,14 @@ void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
     ShowMsgBox(r);
 }
 
+void LeaveTikForChooser() {
+    gTikNumber.clear();
+    gTikFolderNumber.clear();
+    ForgetTikSettings();
+    if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
+    ShowMavar();
+}
+
 void TellToChooseTik() {
     Beep();
     ShowRightAligned(QStringLiteral("נא בחר תיק מרשימת התיקים"));
@@ -407,12 +415,8 @@ int OpenCurrentTik() {
         // another station maintains the file and the user gave up waiting,
         // or a restore of it cut off in the middle could not be finished or
         // undone, nothing of it is read: the chooser takes over.
-        gTikNumber.clear();
-        gTikFolderNumber.clear();
         gMustChooseTik = true;
-        ForgetTikSettings();
-        if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
-        ShowMavar();
+        LeaveTikForChooser();
     }
     // A stem that names no file (the chooser may have entered one since)
     // builds no paths from its characters.

@@ -44,6 +44,10 @@ void CloseTikFiles();
 // them again while the program runs (a backup or restore, the opening of a
 // document year). No other program may take the station meanwhile.
 void CloseTikFilesKeepingLock();
+// Nothing of the current business file is named or kept in memory any more
+// (its settings are forgotten, the main menus hidden) and the file and year
+// chooser takes over: a file that cannot be entered now.
+void LeaveTikForChooser();
 void DoNothing();
 
 // Beep and the message that the step cannot be made now, naming the other

@@ -22,10 +22,13 @@
 #include "issuing/mdlShmor.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "journal/JournalLine.h"
+#include "journal/TnaTransfer.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
+#include "settings/documentsettings.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -37,6 +40,7 @@
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
 #include "support/TikLocks.h"
+#include "support/Payments.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -51,6 +55,18 @@ template <class R> QByteArray Bytes(const R& rec) {
 }
 
 constexpr std::int32_t kFirst = 4001;
+
+// A line of income code 5 ("שירות"), 100 and 117 with VAT.
+DocumentLine ServiceLine() {
+    DocumentLine line;
+    line.incomeCode = 5;
+    line.pratimCode = 1;
+    line.pratimTitle = QStringLiteral("שירות");
+    line.details = QStringLiteral("שעות עבודה");
+    line.sumNet = 100;
+    line.sumGross = 117;
+    return line;
+}
 
 class DamagedFiles : public ::testing::Test {
 protected:
@@ -156,8 +172,8 @@ protected:
     }
 
     // A year as the program's own runs leave it: the year opening carries
-    // last year's index, customers and balances into it and makes its month
-    // file, the saver issues invoices 4001..last of two lines each, every
+    // last year's index, customers, open transaction account and balances
+    // into it and makes its month file, the saver issues invoices 4001..last of two lines each, every
     // movement is made permanent and the chains are built with their
     // balances.
     void programYear(std::int32_t last) {
@@ -196,9 +212,34 @@ protected:
                 k.filler.clear();
                 klt.append(k);
             }
+            // A transaction account of customer 1 left open, numbered from 1.
+            RecordFile hms, hir, him;
+            hms.open(gMismachPathPrev + QStringLiteral("hms"), 1024);
+            RecHms one{};
+            one.firstNumber = 1;
+            hms.write(kMismachIska, one);
+            hir.open(gMismachPathPrev + QStringLiteral("hir"), 1024);
+            him.open(gMismachPathPrev + QStringLiteral("him"), 1024);
+            RecMismachHead h{};
+            h.Customer = 1;
+            h.Number = 1;
+            h.FirstLine = 1;
+            h.Date.set(QStringLiteral("01062024"));
+            h.Closed.set(QStringLiteral("0"));
+            hir.append(h);
+            RecMismachLine l{};
+            l.Customer = 1;
+            l.Number = 1;
+            l.IncomeCode = 5;
+            l.SumGross = 500;
+            him.append(l);
         }
         CopyIndexAndConvertVat();
         CopyCustomerIndex();
+        GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
+        CarryOpenDocuments(kMismachIska, PrevYearFirstNumber(kMismachIska));
+        GetYearOpeningHooks() = {};
+        OpenFileHms();  // the first numbers as the carry left them
         CarryBalances();
         OpenFileMam();
         OpenFileKlt();
@@ -225,13 +266,7 @@ protected:
             DocumentHead head;
             head.customer = 1 + n % 3;
             head.forText1 = QStringLiteral("שירות");
-            DocumentLine line;
-            line.incomeCode = 5;
-            line.pratimCode = 1;
-            line.pratimTitle = QStringLiteral("שירות");
-            line.details = QStringLiteral("שעות עבודה");
-            line.sumNet = 100;
-            line.sumGross = 117;
+            const DocumentLine line = ServiceLine();
             DocumentLine second = line;
             second.sumNet = 50;
             second.sumGross = 58.5;
@@ -382,6 +417,32 @@ protected:
             return e.number() == kErrBadRecordLength;
         }
         return false;
+    }
+
+    // A receipt (kind 3), or a tax invoice/receipt (kind 2) of one line,
+    // from customer 2 as the program saves it: 17 of tax withheld and 100
+    // by cheque.
+    std::int32_t receive(int kind) {
+        gFirstNumbers[std::size_t(kind - 1)] = kind == kMismachKabala ? 3001 : 2001;
+        ReceiptDocument r;
+        r.head.customer = 2;
+        r.head.forText1 = QStringLiteral("שירות");
+        r.head.taxWithheld = 17;
+        r.rows = {Payment("2-המחאה", 100, QStringLiteral("15/04/2025"))};
+        r.totalReceived = 117;
+        OpenFileTna();
+        std::int32_t number = 0;
+        if (kind == kMismachKabala) {
+            OpenMismachKabala();
+            number = SaveReceiptDocument(r);
+        } else {
+            OpenMismachHeshKab();
+            number = SaveLinesDocument(r.head, {ServiceLine()}, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
+        }
+        CloseMismachFiles();
+        gTnaFile.close();
+        gMakorFile.close();
+        return number;
     }
 
     BusinessFile book{QStringLiteral("0001"), 2025};
@@ -644,6 +705,7 @@ TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
         return m.special44();
     };
     const std::int32_t chained[] = {markOf(2), markOf(3)};
+    QByteArray note;  // what the first run cut off left in its mark record
     ASSERT_GT(chained[1], 0);
     struct Cut : ChainProgress {
         void setVisible(bool) override {}
@@ -683,6 +745,7 @@ TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
         EXPECT_THROW(RunChains(o), std::runtime_error);
         const QByteArray mam = book.read(QStringLiteral("mam"));
         ASSERT_NE(mam.at((run.record - 1) * 1024 + 568), ' ') << "the run leaves its kind";
+        if (note.isEmpty()) note = mam.mid((run.record - 1) * 1024 + 568, 2);
         ui.shown.clear();
         EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
         // The next run redoes it.
@@ -690,15 +753,25 @@ TEST_F(DamagedFiles, AMonthFileAChainRunWasCutOffInIsWholeAndTheRunIsRedone) {
         EXPECT_NO_THROW(RunChains(o));
         EXPECT_EQ(markOf(run.record), chained[run.record - 2]);
     }
-    // What no run writes there is still named.
-    QByteArray mam = book.read(QStringLiteral("mam"));
-    mam[2 * 1024 + 568] = 'X';
+    // What no run writes there is still named: a byte where a run's note
+    // stands, and one after a note, or at the end of the record.
     gMamFile.close();
-    book.write(QStringLiteral("mam"), mam);
-    EXPECT_FALSE(CheckYearFiles());
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("מספר 3 אינו תקין"))) << ui.lastText().toStdString();
-    mam[2 * 1024 + 568] = ' ';
-    book.write(QStringLiteral("mam"), mam);
+    const QByteArray whole = book.read(QStringLiteral("mam"));
+    const struct {
+        int at;
+        bool afterNote;
+    } strays[] = {{568, false}, {570, true}, {1023, true}};
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(stray.at);
+        QByteArray mam = whole;
+        if (stray.afterNote) mam.replace(2 * 1024 + 568, 2, note);
+        mam[2 * 1024 + stray.at] = 'X';
+        book.write(QStringLiteral("mam"), mam);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("מספר 3 אינו תקין"))) << ui.lastText().toStdString();
+    }
+    book.write(QStringLiteral("mam"), whole);
 }
 
 // A record cut short is made whole with what a blank record of its file
@@ -766,10 +839,22 @@ TEST_F(DamagedFiles, ARecordCutShortIsMadeWholeAsABlankRecordAndTheYearOpensWhol
     const QByteArray repaired = book.read(QStringLiteral("klt"));
     RecKlt last{};
     std::memcpy(&last, repaired.constData() + journal.size() - 256, sizeof last);
-    EXPECT_EQ(last.date.str(), QStringLiteral("        "));
-    EXPECT_EQ(last.dbcr.str(), QStringLiteral(" "));
-    EXPECT_EQ(last.schoomkollelmam, 0.0);
-    EXPECT_EQ(last.pratim.str(), QString(30, u' '));
+    // Every field is a blank record's: its texts blank and its numbers 0 (an
+    // account, customer or link of blanks would name record 8224).
+    RecKlt blank;
+    std::memset(static_cast<void*>(&blank), ' ', sizeof blank);
+    blank.soogmismach = 0;
+    blank.misparlk = 0;
+    blank.schoomkollelmam = 0;
+    blank.schoommam = 0;
+    blank.chodesh = 0;
+    blank.misparindex = 0;
+    blank.nextInd = 0;
+    blank.zero75 = 0;
+    blank.nextLkh = 0;
+    blank.chequeBank = 0;
+    blank.chequeBranch = 0;
+    EXPECT_EQ(Bytes(last), Bytes(blank));
     EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
     OpenFileKlt();
     EXPECT_EQ(gKltFile.append(last), std::int32_t(journal.size() / 256) + 1);
@@ -783,42 +868,61 @@ TEST_F(DamagedFiles, ARecordCutShortIsMadeWholeAsABlankRecordAndTheYearOpensWhol
 
 // A lines file of whole length whose contents are garbled, or another
 // year's put in its place (numbered 500 higher), beside a header file that
-// lost its last header: named, and the offered repair writes nothing that
-// the files do not prove.
+// lost its last header; or a header file that lost its last three headers
+// where the movements show the last document saved but not the one before
+// it: named, and the offered repair writes nothing that the files do not
+// prove.
 TEST_F(DamagedFiles, ARepairWritesNoHeaderOrLineThatTheFilesDoNotProve) {
     QRandomGenerator random(5);
-    for (const char* variant : {"garbled", "another year's"}) {
-        for (const int headersLost : {0, 1}) {
-            SCOPED_TRACE(std::string(variant) + " " + std::to_string(headersLost));
-            issue(4010);
-            QByteArray lines = read("mm1");
-            if (std::strcmp(variant, "garbled") == 0) {
-                for (char& b : lines) b = char(random.bounded(256));
-            } else {
-                for (qsizetype at = 0; at < lines.size(); at += 1024) {
-                    RecMismachLine l{};
-                    std::memcpy(&l, lines.constData() + at, sizeof l);
-                    l.Number += 500;
-                    std::memcpy(lines.data() + at, &l, sizeof l);
-                }
+    const struct {
+        const char* variant;
+        int headersLost;
+        const char* named;
+    } cases[] = {
+        {"garbled", 0, "mm1"}, {"garbled", 1, "mm1"}, {"another year's", 0, "mm1"},
+        {"another year's", 1, "mm1"}, {"a gap", 3, "mr1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + std::to_string(c.headersLost));
+        issue(4010);
+        QByteArray lines = read("mm1");
+        QByteArray movements = read("tna");
+        if (std::strcmp(c.variant, "garbled") == 0) {
+            for (char& b : lines) b = char(random.bounded(256));
+        } else if (std::strcmp(c.variant, "another year's") == 0) {
+            for (qsizetype at = 0; at < lines.size(); at += 1024) {
+                RecMismachLine l{};
+                std::memcpy(&l, lines.constData() + at, sizeof l);
+                l.Number += 500;
+                std::memcpy(lines.data() + at, &l, sizeof l);
             }
-            write("mm1", lines);
-            const QByteArray heads = read("mr1").left((10 - headersLost) * 1024);
-            write("mr1", heads);
-            ui.shown.clear();
-            EXPECT_FALSE(CheckYearFiles());
-            EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mm1"))) << ui.lastText().toStdString();
-            ui.shown.clear();
-            ui.answer(kMsgYes);
-            BdikatKvatzimPgumim();
-            for (const MsgBoxRequest& box : ui.shown)
-                EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
-            EXPECT_EQ(read("mr1"), heads);
-            EXPECT_EQ(read("mm1"), lines);
-            OpenMismachHesh();
-            EXPECT_EQ(NextMismachNumber(), 4011 - headersLost);
-            CloseMismachFiles();
+        } else {
+            // 4009's movements as a save taken back leaves them.
+            for (int m : {16, 17}) {
+                RecTna t{};
+                std::memcpy(&t, movements.constData() + m * 512, sizeof t);
+                EmptyMovement(t);
+                std::memcpy(movements.data() + m * 512, &t, sizeof t);
+            }
         }
+        write("mm1", lines);
+        write("tna", movements);
+        const QByteArray heads = read("mr1").left((10 - c.headersLost) * 1024);
+        write("mr1", heads);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(gMismachPath + QLatin1String(c.named))) << ui.lastText().toStdString();
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        for (const MsgBoxRequest& box : ui.shown)
+            EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
+        EXPECT_EQ(read("mr1"), heads);
+        EXPECT_EQ(read("mm1"), lines);
+        EXPECT_EQ(read("tna"), movements);
+        OpenMismachHesh();
+        EXPECT_EQ(NextMismachNumber(), 4011 - c.headersLost);
+        CloseMismachFiles();
     }
 }
 
@@ -834,6 +938,133 @@ TEST_F(DamagedFiles, AMovementsFileThatLostItsLastRecordsIsNamedAndItsMovementsA
 TEST_F(DamagedFiles, MovementsLostFromAYearOfTheProgramsOwnRunsAreMadeAgain) {
     programYear(4010);
     expectLostMovementsMadeAgain();
+}
+
+// Two tax invoices, then a receipt or a tax invoice/receipt with tax withheld
+// and a cheque, saved by the program: the last movements the file loses,
+// gone or zeroed (the payment's, the tax withheld's and the line's), are
+// named with their document and made again as the save made them, so that
+// the money received reaches the journal.
+TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAgain) {
+    programYear(4002);
+    const QByteArray invoices = read("tna");
+    const struct {
+        int kind;
+        int lost;
+        bool zeroed;
+    } cases[] = {
+        {kMismachKabala, 1, false},  {kMismachKabala, 2, false}, {kMismachKabala, 2, true},
+        {kMismachHeshKab, 2, false}, {kMismachHeshKab, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.lost) + (c.zeroed ? " zeroed" : " gone"));
+        write("tna", invoices);
+        const std::int32_t number = receive(c.kind);
+        const QByteArray sound = read("tna");
+        ASSERT_EQ(sound.size(), invoices.size() + (c.kind == kMismachKabala ? 2 : 3) * 512);
+        ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        QByteArray left = sound.left(sound.size() - c.lost * 512);
+        if (c.zeroed) left += QByteArray(c.lost * 512, '\0');
+        write("tna", left);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסרות בו תנועות של המסמכים ") + QString::number(number)))
+            << ui.lastText().toStdString();
+
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים תוקנו"));
+        EXPECT_EQ(read("tna"), sound) << "made again as the save made them";
+        ui.shown.clear();
+        EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        // Undo the document for the next case.
+        for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav"}) write(ext, {});
+    }
+}
+
+// A lines file of the same numbering as this year's with 30 documents more
+// (another year's put in its place): the lines alone prove no document, so
+// no header is made for them and nothing is written; the next invoice is the
+// one after the last header.
+TEST_F(DamagedFiles, LinesOfDocumentsNeverSavedMakeNoHeaders) {
+    programYear(4040);
+    const QByteArray otherYears = read("mm1");
+    // This year: the first ten invoices.
+    write("mr1", read("mr1").left(10 * 1024));
+    write("mm1", otherYears.left(20 * 1024));
+    write("tna", read("tna").left(20 * 512));
+    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    write("mm1", otherYears);
+    const QByteArray heads = read("mr1"), movements = read("tna");
+    ui.shown.clear();
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(gMismachPath + QStringLiteral("mr1"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אינן מוכיחות"))) << ui.lastText().toStdString();
+    ui.shown.clear();
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    for (const MsgBoxRequest& box : ui.shown) {
+        EXPECT_FALSE(box.text.contains(QStringLiteral("יתווספו כותרות"))) << box.text.toStdString();
+        EXPECT_FALSE(box.text.contains(QStringLiteral("האם לתקן"))) << box.text.toStdString();
+    }
+    EXPECT_EQ(read("mr1"), heads);
+    EXPECT_EQ(read("mm1"), otherYears);
+    EXPECT_EQ(read("tna"), movements);
+    OpenMismachHesh();
+    EXPECT_EQ(NextMismachNumber(), 4011);
+    CloseMismachFiles();
+}
+
+// Headers and movements both lost at the end of a year whose movements the
+// journal took: the journal lines of documents 4009 and 4010 show they were
+// saved, and their headers are made again from them and from their lines.
+TEST_F(DamagedFiles, HeadersWhoseMovementsAreLostTooComeBackFromTheJournal) {
+    programYear(4010);
+    // The transfer's lines of every movement, the movements marked.
+    OpenFileInd();
+    OpenFileLkh();
+    OpenFileKlt();
+    OpenFileTna();
+    FindSystemIndexAccounts();
+    gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
+    LinkKodimToIndex();
+    const TransferAccounts accounts = TransferAccounts::FromOpenFiles();
+    for (std::int32_t n = 1; n <= gTnaFile.count(); ++n) {
+        RecTna m{};
+        gTnaFile.read(n, m);
+        for (const JournalLine& line : TnaJournalLines(m, accounts)) {
+            RecKlt rec{};
+            PutLineIntoRecord(line, false, 3, rec);
+            gKltFile.append(rec);
+        }
+        m.Transferred.set(QStringLiteral("1"));
+        gTnaFile.write(n, m);
+    }
+    CloseSharedFiles();
+    gKddFile.close();
+    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    const QByteArray sound = read("mr1");
+    write("mr1", sound.left(8 * 1024));
+    write("tna", read("tna").left(16 * 512));
+    ui.shown.clear();
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עד מספר 4010"))) << ui.lastText().toStdString();
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    const QByteArray heads = read("mr1");
+    ASSERT_EQ(heads.size(), 10 * 1024);
+    for (int r : {8, 9}) {
+        RecMismachHead was{}, made{};
+        std::memcpy(&was, sound.constData() + r * 1024, sizeof was);
+        std::memcpy(&made, heads.constData() + r * 1024, sizeof made);
+        EXPECT_EQ(made.Number, was.Number);
+        EXPECT_EQ(made.Customer, was.Customer);
+        EXPECT_EQ(made.FirstLine, was.FirstLine);
+        EXPECT_EQ(made.Date.str(), was.Date.str());
+    }
+    OpenMismachHesh();
+    EXPECT_EQ(NextMismachNumber(), 4011);
+    CloseMismachFiles();
 }
 
 } // namespace

@@ -6,15 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <csignal>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "FolderFiles.h"
 #include "backup/BackupFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
 #include "platform/DriveMap.h"
@@ -35,127 +31,39 @@
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Stations.h"
 #include "support/TikTestSupport.h"
 
-// The system calls of this program that change something below one folder
-// are counted (opening a file there, writing, flushing or closing it, making,
-// renaming, linking or removing a name); a child told so kills itself just
-// before its n-th call.
+// The calls of the restore are counted (support/CountedCalls.h); of them
+// the restore tells which keep an original aside, and which makes the mark
+// of done, and a kept original may be made impossible to remove.
 namespace {
-QByteArray gWatchedFolder;  // host path with its closing "/"; empty: nothing counted
-long gSteps = 0;
-long gKillAtStep = 0;
 bool gKeptOriginalsStay = false;  // a kept original cannot be removed
 std::vector<long> gKeptLinks;  // the calls that keep an original aside, as counted
 long gDoneMark = 0;            // the call that makes the mark of done
-constexpr int kMaxFd = 4096;
-bool gTracked[kMaxFd];  // descriptors opened below the watched folder
 
-bool Inside(const char* path) {
-    return path && !gWatchedFolder.isEmpty() &&
-           std::strncmp(path, gWatchedFolder.constData(), size_t(gWatchedFolder.size())) == 0;
-}
-void Step() {
-    if (++gSteps == gKillAtStep) ::kill(::getpid(), SIGKILL);
-}
-void StepIf(bool inside) {
-    if (inside) Step();
-}
-bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && gTracked[fd]; }
-
-int OpenCounted(const char* path, int flags, mode_t mode) {
-    const bool inside = Inside(path);
-    StepIf(inside);
-    const std::size_t n = inside ? std::strlen(path) : 0;
-    if (n > 5 && std::strcmp(path + n - 5, ".done") == 0 && gDoneMark == 0) gDoneMark = gSteps;
-    const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-    if (fd >= 0 && fd < kMaxFd) gTracked[fd] = inside;
-    return fd;
-}
-mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0; }
+const bool kRestoreCallHooks = [] {
+    kem::test::CountedCalls().seen = [](const char* call, const char* path, const char* to) {
+        const std::size_t n = std::strlen(path);
+        if (std::strcmp(call, "open") == 0 && n > 5 && std::strcmp(path + n - 5, ".done") == 0 && gDoneMark == 0)
+            gDoneMark = kem::test::gSteps;
+        // A second name given to a file of the folder itself (not to one of
+        // the restore's own hidden files) keeps an original aside.
+        const char* name = std::strcmp(call, "link") == 0 && kem::test::InWatchedFolder(path) ? std::strrchr(path, '/')
+                                                                                              : nullptr;
+        if (name && name[1] != '.' && kem::test::InWatchedFolder(to)) gKeptLinks.push_back(kem::test::gSteps);
+    };
+    kem::test::CountedCalls().refuseUnlink = [](const char* path) {
+        const std::size_t n = std::strlen(path);
+        const char* name = std::strrchr(path, '/');
+        return gKeptOriginalsStay && n > 5 && name && std::strncmp(name, "/.restore-", 10) == 0 &&
+               std::strstr(name, "-k-");
+    };
+    return true;
+}();
 } // namespace
-
-extern "C" int open(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = ModeOf(flags, ap);
-    va_end(ap);
-    return OpenCounted(path, flags, mode);
-}
-extern "C" int open64(const char* path, int flags, ...) {
-    va_list ap;
-    va_start(ap, flags);
-    const mode_t mode = ModeOf(flags, ap);
-    va_end(ap);
-    return OpenCounted(path, flags, mode);
-}
-extern "C" ssize_t write(int fd, const void* buf, size_t n) {
-    StepIf(Tracked(fd));
-    return ::syscall(SYS_write, fd, buf, n);
-}
-extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
-    StepIf(Tracked(fd));
-    return ::syscall(SYS_pwrite64, fd, buf, n, at);
-}
-extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
-    StepIf(Tracked(fd));
-    return ::syscall(SYS_pwrite64, fd, buf, n, at);
-}
-extern "C" int fsync(int fd) {
-    StepIf(Tracked(fd));
-    return int(::syscall(SYS_fsync, fd));
-}
-extern "C" int fdatasync(int fd) {
-    StepIf(Tracked(fd));
-    return int(::syscall(SYS_fdatasync, fd));
-}
-extern "C" int fchmod(int fd, mode_t mode) noexcept {
-    StepIf(Tracked(fd));
-    return int(::syscall(SYS_fchmod, fd, mode));
-}
-extern "C" int ftruncate(int fd, off_t size) noexcept {
-    StepIf(Tracked(fd));
-    return int(::syscall(SYS_ftruncate, fd, size));
-}
-extern "C" int close(int fd) {
-    if (Tracked(fd)) {
-        Step();
-        gTracked[fd] = false;
-    }
-    return int(::syscall(SYS_close, fd));
-}
-extern "C" int mkdir(const char* path, mode_t mode) noexcept {
-    StepIf(Inside(path));
-    return int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode));
-}
-extern "C" int rmdir(const char* path) noexcept {
-    StepIf(Inside(path));
-    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR));
-}
-extern "C" int rename(const char* from, const char* to) noexcept {
-    StepIf(Inside(from) || Inside(to));
-    return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
-}
-extern "C" int link(const char* from, const char* to) noexcept {
-    StepIf(Inside(from) || Inside(to));
-    // A second name given to a file of the folder itself (not to one of the
-    // restore's own hidden files) keeps an original aside.
-    const char* name = Inside(from) ? std::strrchr(from, '/') : nullptr;
-    if (name && name[1] != '.' && Inside(to)) gKeptLinks.push_back(gSteps);
-    return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
-}
-extern "C" int unlink(const char* path) noexcept {
-    StepIf(Inside(path));
-    const std::size_t n = std::strlen(path);
-    const char* name = std::strrchr(path, '/');
-    if (gKeptOriginalsStay && n > 5 && name && std::strncmp(name, "/.restore-", 10) == 0 && std::strstr(name, "-k-")) {
-        errno = EACCES;
-        return -1;
-    }
-    return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
-}
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
@@ -168,8 +76,6 @@ constexpr const char* kRootVar = "KEM_RESTOREKILL_ROOT";
 constexpr const char* kKillVar = "KEM_RESTOREKILL_AT";
 
 const QString kArchive = QStringLiteral("C:\\save\\0001_KEM.zip");
-
-using Files = QMap<QString, QByteArray>;
 
 // The business file before the restore: a file the archive does not hold
 // stays; one file of the archive is new to the folder, one of its folders too.
@@ -306,16 +212,7 @@ protected:
         for (auto it = files.begin(); it != files.end(); ++it)
             drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\") + QString(it.key()).replace(u'/', u'\\'), it.value());
     }
-    Files snapshot(const QString& tik = QStringLiteral("0001")) const {
-        Files out;
-        for (const QString& rel : FilesUnder(tikHost(tik))) {
-            if (rel.endsWith(QLatin1String(".lck"))) continue;
-            QFile f(tikHost(tik) + u'/' + rel);
-            f.open(QIODevice::ReadOnly);
-            out.insert(rel, f.readAll());
-        }
-        return out;
-    }
+    Files snapshot(const QString& tik = QStringLiteral("0001")) const { return FolderFiles(tikHost(tik)); }
     // Whatever a restore leaves when it does not end: hidden files of the
     // business file's folder, folders in temp.
     QStringList leftovers(const QString& tik = QStringLiteral("0001")) const {

@@ -358,8 +358,9 @@ protected:
 
 TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
     lastYear();
-    const QStringList failed = RunYearOpening();
-    EXPECT_TRUE(failed.isEmpty()) << failed.join(", ").toStdString();
+    const YearOpeningRun run = RunYearOpening();
+    ASSERT_EQ(run.outcome, YearOpeningRun::Outcome::Ran);
+    EXPECT_TRUE(run.failed.isEmpty()) << run.failed.join(", ").toStdString();
 
     RecordFile hir, him;
     hir.open(gMismachPath + "hir", 1024);
@@ -416,7 +417,7 @@ TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
 
 TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {
     lastYear();
-    ASSERT_TRUE(RunYearOpening().isEmpty());
+    ASSERT_TRUE(RunYearOpening().failed.isEmpty());
     OpenFileKlt();
     OpenFileMam();
     OpenFileLkh();
@@ -456,7 +457,7 @@ TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {
 TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {
     EXPECT_FALSE(YearAlreadyOpened());
     GetYearOpeningHooks().CarryDocumentSettings = {};
-    const QStringList failed = RunYearOpening();
+    const QStringList failed = RunYearOpening().failed;
     EXPECT_EQ(failed, QStringList{QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת")});
     EXPECT_FALSE(FileHasData(gMismachPath + "hir"));
     EXPECT_FALSE(YearAlreadyOpened());

@@ -32,6 +32,7 @@
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "support/BusinessFile.h"
+#include "support/Payments.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -79,18 +80,7 @@ DocumentLine Line(int code, double net, double gross, const QString& details) {
     return l;
 }
 
-PaymentRow Payment(const char* type, double amount) {
-    PaymentRow p;
-    p.typeText = QString::fromUtf8(type);
-    p.cheque = QStringLiteral("100200");
-    p.bank = 12;
-    p.branch = 600;
-    p.account = QStringLiteral("555");
-    p.due = QStringLiteral("15/08/2024");
-    p.details = QStringLiteral("תשלום");
-    p.amount = amount;
-    return p;
-}
+const QString kDue = QStringLiteral("15/08/2024");
 
 DocumentHead Head(int i) {
     DocumentHead h;
@@ -115,14 +105,14 @@ void SaveOne(int i) {
     switch (i % 3) {
     case 0: {
         OpenMismachHeshKab();
-        const ReceiptDocument r = Receipt(i, 17, {Payment("1-מזומן", 100)}, {1, 0, 0, QString()});
+        const ReceiptDocument r = Receipt(i, 17, {Payment("1-מזומן", 100, kDue)}, {1, 0, 0, QString()});
         SaveLinesDocument(r.head, {Line(5, 100, 117, r.head.forText1)},
                           [r](DocumentSave& save) { SaveReceiptPart(save, r); });
         break;
     }
     case 1:
         OpenMismachKabala();
-        SaveReceiptDocument(Receipt(i, 5, {Payment("1-מזומן", 50), Payment("2-המחאה", 45)},
+        SaveReceiptDocument(Receipt(i, 5, {Payment("1-מזומן", 50, kDue), Payment("2-המחאה", 45, kDue)},
                                     {2, 12, 600, QStringLiteral("555")}));
         break;
     default:
