@@ -122,7 +122,10 @@ bool OpenWrittenFile(const QString& written, const QString& what) {
 void TellWrittenFileNotOpened(const QString& written, const QString& what) {
     Beep();
     MsgBoxRequest r;
-    r.text = what + QStringLiteral(" נשמר בקובץ ") + written + QStringLiteral("\r\n") +
+    // A path of the host outside the program's drives opens with a slash,
+    // which a right-to-left line would put at its far end.
+    const QString shown = written.startsWith(QLatin1Char('/')) ? QChar(kLrm) + written : written;
+    r.text = what + QStringLiteral(" נשמר בקובץ ") + shown + QStringLiteral("\r\n") +
              QStringLiteral("לא נמצאה תוכנה לפתיחתו");
     ShowMsgBox(r);
 }

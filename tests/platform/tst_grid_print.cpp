@@ -142,6 +142,8 @@ TEST(GridPrint, APrintToAFileTellsWhereItWentOrWhyNothingWasWritten) {
         QString told;        // the message
     } cases[] = {
         {"home", home.filePath(QStringLiteral("print.pdf")), true, true, home.filePath(QStringLiteral("print.pdf")), {}},
+        {"home, no viewer", home.filePath(QStringLiteral("tb.pdf")), true, false, home.filePath(QStringLiteral("tb.pdf")),
+         QStringLiteral("הדוח נשמר בקובץ ") + QChar(0x200E) + home.filePath(QStringLiteral("tb.pdf"))},
         {"no viewer", drive.host(QStringLiteral("C:\\kem_win\\tb.pdf")), true, false, QStringLiteral("C:\\kem_win\\tb.pdf"),
          QStringLiteral("הדוח נשמר בקובץ C:\\kem_win\\tb.pdf")},
         {"no folder", drive.host(QStringLiteral("C:\\kem_win")) + QStringLiteral("/missing/tb.pdf"), true, true, {},
