@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     gDrive = QStringLiteral("C");
     gRecHkm.OsekMorshe.set(QStringLiteral("514713288"));
     WriteFileAtomically(gRoot + QStringLiteral("publisher.ini"),
-                        "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+                        "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345679\r\n"
                         "ManufacturerName=Maker Ltd\r\n");
     OpenFileKlt();
     OpenFileInd();

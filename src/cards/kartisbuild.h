@@ -97,7 +97,7 @@ struct KartisCard {
 
     // Where the lines lie: the journal's as the pass read them, the
     // documents' after them.
-    std::vector<std::vector<KartisCardLine>> journal;
+    RecordBlocks<KartisCardLine> journal;
     std::vector<KartisCardLine> documentLines;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/cp1255.h"
 #include "shared/globals.h"
+#include "shared/mdlFunctions.h"
 #include "shared/mdlZip.h"
 #include "shared/signedfield.h"
 #include "shell/PublisherSettings.h"
@@ -272,6 +273,8 @@ QString UniformIdentityProblem(const UniformIdentity& id) {
         bad << QStringLiteral("SoftwareRegistrationNumber - מספר רישום התוכנה ברשות המסים (עד 8 ספרות)");
     if (!IdentityDigits(id.manufacturerVatNumber, 9))
         bad << QStringLiteral("ManufacturerVatNumber - מספר עוסק מורשה של יצרן התוכנה (עד 9 ספרות)");
+    else if (!IdCheckDigitValid(id.manufacturerVatNumber.rightJustified(9, u'0')))
+        bad << QStringLiteral("ManufacturerVatNumber - ספרת הביקורת של מספר עוסק מורשה של יצרן התוכנה אינה נכונה");
     if (id.manufacturerName.isEmpty() || ToCp1255(id.manufacturerName).size() > 20)
         bad << QStringLiteral("ManufacturerName - שם יצרן התוכנה (עד 20 תווים)");
     if (bad.isEmpty()) return {};

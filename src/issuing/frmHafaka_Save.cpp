@@ -172,8 +172,6 @@ bool frmHafaka::checkLinesGrid() {
         const double incl = g->ValueMatrix(r, lc_.schoomkollelmam);
         const double excl = g->ValueMatrix(r, lc_.schoomlelomam);
         const bool realCode = code >= 1 && code <= 97;
-        const QString L3 = RowPrefix(n) + QStringLiteral("בטבלת החשבונית חסר קוד פרטים מקוצרים") + kCrLf +
-                           QStringLiteral("נא רשום בתא המתאים בשורה קוד פרטים מקוצרים והקשר אנטר");
         const QString L4 = RowPrefix(n) + QStringLiteral("בטבלת החשבונית חסרה כותרת של פרטים מקוצרים") + kCrLf +
                            QStringLiteral("נא רשום בשורה את כותרת הפרטים המקוצרים והקשר אנטר") + kCrLf +
                            QStringLiteral("או רשום קוד פרטים מקוצרים בשדה קודם והקש אנטר");
@@ -205,7 +203,7 @@ bool frmHafaka::checkLinesGrid() {
                 return false;
             }
             if (incl != 0 && noPm) {
-                Tell(L3);
+                Tell(MissingShortDetailsCodeText(n));
                 return false;
             }
             if (incl != 0 && noTitle) {
@@ -272,7 +270,7 @@ bool frmHafaka::checkLinesGrid() {
                     return false;
                 }
                 if (noPm) {
-                    Tell(L3);
+                    Tell(MissingShortDetailsCodeText(n));
                     return false;
                 }
                 if (noTitle) {

@@ -200,6 +200,19 @@ QString MissingIncomeCodeText(int line) {
                .join(crLf);
 }
 
+QString MissingShortDetailsCodeText(int line) {
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("נא שים לב") + crLf + QStringLiteral("בשורה ") + QString::number(line) + QStringLiteral(" ") +
+           QStringList{QStringLiteral("בטבלת החשבונית חסר קוד פרטים מקוצרים"),
+                       QStringLiteral("נא רשום בתא המתאים בשורה קוד פרטים מקוצרים והקשר אנטר"),
+                       QStringLiteral("הקוד (מ 1 ועד 99) נרשם בעמודה 'קוד פ.מ.' של הטבלה"),
+                       QStringLiteral("באפשרותך לראות את הפרטים המקוצרים ולבחור את הקוד המבוקש"),
+                       QStringLiteral("על ידי לחיצה ימנית עם העכבר על התא של קוד פ.מ."),
+                       QStringLiteral("את הפרטים המקוצרים קובעים בתפריט הגדרות - הגדרות שנתיות - "
+                                      "הגדרות שנתיות למסמכים - הגדרות פרטים מקוצרים")}
+               .join(crLf);
+}
+
 QString NoShortDetailsText() {
     const QString crLf = QStringLiteral("\r\n");
     return QStringLiteral("עדיין לא הוגדרו פרטים מקוצרים") + crLf +

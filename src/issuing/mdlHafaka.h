@@ -102,6 +102,10 @@ QString UndefinedIncomeCodeText(int line, int code);
 // The message that refuses a line with a sum and no income code, or a code
 // outside 1 to 97 and the remark codes, on line `line` of the lines grid.
 QString MissingIncomeCodeText(int line);
+// The message that refuses a line with a sum and no short-details code on
+// line `line` of the lines grid: the column it goes in, how to pick it and
+// where the short details are set.
+QString MissingShortDetailsCodeText(int line);
 // The message of a short-details list with no text yet, before its settings
 // open for the user to write them.
 QString NoShortDetailsText();

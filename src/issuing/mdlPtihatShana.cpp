@@ -250,7 +250,7 @@ bool DatedThisYearOrLater(const RecKlt& r) { return r.date.str().right(4).toInt(
 
 } // namespace
 
-void CarryBalances() {
+void CarryBalances(const std::function<void(const QString&)>& showCaption) {
     OpenFileInd();
     FindSystemIndexAccounts();
     const QString prevPath = gIndPathPrev + QStringLiteral("klt");
@@ -290,6 +290,7 @@ void CarryBalances() {
     }
 
     if (kupa > 0) {
+        if (showCaption) showCaption(QStringLiteral("מעתיק סכומי קופה פתוחים משנה קודמת"));
         if (!detailed) {
             AppendOpening(0, gSysAccKupa, QStringLiteral("י.פ. קופה "), QStringLiteral(" "), kupa);
         } else {
@@ -538,7 +539,7 @@ bool YearAlreadyOpened() {
     return false;
 }
 
-QList<YearOpeningStep> YearOpeningSteps() {
+QList<YearOpeningStep> YearOpeningSteps(const std::function<void(const QString&)>& showCaption) {
     const std::int32_t iskaFirst = PrevYearFirstNumber(kMismachIska);
     const std::int32_t kbzFirst = PrevYearFirstNumber(kMismachKbz);
     return {
@@ -553,7 +554,7 @@ QList<YearOpeningStep> YearOpeningSteps() {
         {QStringLiteral("מעתיק חשבונות עסקה פתוחות משנה קודמת"),
          [iskaFirst] { CarryOpenDocuments(kMismachIska, iskaFirst); }},
         {QStringLiteral("מעתיק קבלות זמניות פתוחות משנה קודמת"), [kbzFirst] { CarryOpenDocuments(kMismachKbz, kbzFirst); }},
-        {QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"), CarryBalances},
+        {QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"), [showCaption] { CarryBalances(showCaption); }},
     };
 }
 
@@ -591,7 +592,7 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
                            : QStringLiteral("רישום תחילת פתיחת השנה"));
         return run;
     }
-    for (const YearOpeningStep& step : YearOpeningSteps()) {
+    for (const YearOpeningStep& step : YearOpeningSteps(showCaption)) {
         if (showCaption) showCaption(step.caption);
         try {
             step.run();

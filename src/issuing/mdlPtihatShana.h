@@ -68,8 +68,9 @@ struct YearOpeningStep {
     QString caption;
     std::function<void()> run;
 };
-// The steps of the run in their order.
-QList<YearOpeningStep> YearOpeningSteps();
+// The steps of the run in their order; `showCaption` is handed the caption
+// of a part of a step that has one of its own.
+QList<YearOpeningStep> YearOpeningSteps(const std::function<void(const QString&)>& showCaption = {});
 
 // What a run of the year opening came to.
 struct YearOpeningRun {
@@ -98,7 +99,9 @@ void CopyCustomerIndex();
 void CarryOpenDocuments(int kind, std::int32_t prevFirst);
 // Part of the run: last year's balances into this year's journal, the open
 // cash-box movements into this year's tna, the customer chains cleared.
-void CarryBalances();
+// `showCaption` is called with the caption of the cash box's part when there
+// is cash to carry.
+void CarryBalances(const std::function<void(const QString&)>& showCaption = {});
 // Last year's first number of a kind (0 when last year's hms does not hold it).
 std::int32_t PrevYearFirstNumber(int kind);
 

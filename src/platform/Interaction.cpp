@@ -17,6 +17,7 @@
 #include "platform/DriveMap.h"
 #include "platform/TextAlign.h"
 #include "platform/WindowLook.h"
+#include "platform/cp1255.h"
 
 namespace kem {
 namespace {
@@ -121,9 +122,22 @@ bool OpenWrittenFile(const QString& written, const QString& what) {
 void TellWrittenFileNotOpened(const QString& written, const QString& what) {
     Beep();
     MsgBoxRequest r;
-    r.text = what + QStringLiteral(" נשמר בקובץ ") + written + QStringLiteral("\r\n") +
+    // A path of the host outside the program's drives opens with a slash,
+    // which a right-to-left line would put at its far end.
+    const QString shown = written.startsWith(QLatin1Char('/')) ? QChar(kLrm) + written : written;
+    r.text = what + QStringLiteral(" נשמר בקובץ ") + shown + QStringLiteral("\r\n") +
              QStringLiteral("לא נמצאה תוכנה לפתיחתו");
     ShowMsgBox(r);
+}
+
+QString PrinterFaultText() {
+    const QString crLf = QStringLiteral("\r\n");
+    return QStringLiteral("יש תקלה במדפסת") + crLf + QStringLiteral("בדוק אם יש נייר או נייר תקוע") + crLf +
+           QStringLiteral("או מדפסת כבויה") + crLf + QStringLiteral("או ייתכן, הגדרת DUPLEX למדפסת שלא תומכת ב DUPLEX");
+}
+
+QString PdfNotWrittenText(const QString& file) {
+    return QStringLiteral("לא ניתן ליצור את קובץ ה PDF") + QStringLiteral("\r\n") + QChar(kLrm) + file;
 }
 
 } // namespace kem

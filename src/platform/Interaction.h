@@ -65,5 +65,10 @@ bool ShellOpen(const QString& target);
 // "המסמך" or "הגיליון") after a beep. False then.
 bool OpenWrittenFile(const QString& written, const QString& what);
 void TellWrittenFileNotOpened(const QString& written, const QString& what);
+// What a print that wrote nothing tells: the printer failed, or the PDF file
+// (a path of the program's, or of the host outside its drives) could not be
+// made.
+QString PrinterFaultText();
+QString PdfNotWrittenText(const QString& file);
 
 } // namespace kem

@@ -10,4 +10,6 @@ void KeepFreedMemory() {
     mallopt(M_TRIM_THRESHOLD, int(kFreedMemoryKept));
 }
 
+void TrimFreedMemory() { malloc_trim(std::size_t(kFreedMemoryKept)); }
+
 } // namespace kem

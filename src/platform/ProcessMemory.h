@@ -19,4 +19,12 @@ inline constexpr std::int64_t kFreedMemoryKept = std::int64_t(64) << 20;
 // program, before its threads start.
 void KeepFreedMemory();
 
+// The bound above holds at the end of the heap only: memory freed below a
+// block still in use (rows a window made after a large pass, kept while the
+// pass's items go) stays with the process however much it is. Hands back to
+// the system every free page of the heap, keeping no more than
+// kFreedMemoryKept at its end. For the owners of what a large pass made, once
+// they have freed it.
+void TrimFreedMemory();
+
 } // namespace kem

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include "platform/FileError.h"
+#include "platform/ProcessMemory.h"
 
 namespace kem {
 
@@ -232,12 +233,44 @@ void ScanInParts(const RecordFile& file, std::int32_t first, std::int32_t last, 
                  const std::function<void(int part, RecordScanner& scan)>& pass,
                  const std::function<void(std::int32_t read)>& progress = {});
 
+// The blocks of items a pass in parts made, as the parts filled them. When
+// they held more than the process keeps of freed memory, freeing them hands
+// it back to the system (TrimFreedMemory), wherever in the heap it lay.
+template <class T> class RecordBlocks {
+public:
+    RecordBlocks() = default;
+    RecordBlocks(RecordBlocks&& other) noexcept : blocks_(std::move(other.blocks_)) { other.blocks_.clear(); }
+    RecordBlocks& operator=(RecordBlocks&& other) noexcept {
+        if (this != &other) {
+            release();
+            blocks_ = std::move(other.blocks_);
+            other.blocks_.clear();
+        }
+        return *this;
+    }
+    ~RecordBlocks() { release(); }
+
+    void push_back(std::vector<T>&& block) { blocks_.push_back(std::move(block)); }
+    std::size_t size() const { return blocks_.size(); }
+    bool empty() const { return blocks_.empty(); }
+
+private:
+    void release() {
+        std::size_t bytes = 0;
+        for (const std::vector<T>& b : blocks_) bytes += b.capacity() * sizeof(T);
+        std::vector<std::vector<T>>().swap(blocks_);
+        if (bytes >= std::size_t(kFreedMemoryKept)) TrimFreedMemory();
+    }
+
+    std::vector<std::vector<T>> blocks_;
+};
+
 // What a CollectRecords pass made of the records it took: the items in
 // blocks as the parts made them, never moved again, and `items` pointing at
 // them in record order.
 template <class T> struct CollectedRecords {
     std::vector<T*> items;
-    std::vector<std::vector<T>> blocks;
+    RecordBlocks<T> blocks;
 
     std::size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }

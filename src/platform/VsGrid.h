@@ -311,9 +311,12 @@ public:
     // BeforePageBreak for the row a page would end before, GetHeaderRow for
     // an extra heading row (-1 none). Margins in twips.
     // Through the printer dialog (Dialogs.h) when showDialog; false when it
-    // was cancelled or nothing printed.
+    // was cancelled or nothing printed. A print that writes nothing tells
+    // the user why; one written to a PDF file shows the file.
     bool PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB);
-    // Onto a paged device (printer or PDF writer already set up); the pages printed.
+    // Onto a paged device (printer or PDF writer already set up); the pages
+    // printed, -1 when the device refused them (a file that cannot be
+    // written, a printer that fails).
     int PrintTo(QPagedPaintDevice* device, int marginLR, int marginTB);
     bool PrintToPdf(const QString& path, int orientation, int marginLR, int marginTB);
     // A4 pages as pictures.

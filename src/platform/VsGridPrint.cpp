@@ -10,6 +10,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
+#include "platform/Interaction.h"
 #include "platform/VsGrid.h"
 
 namespace kem {
@@ -192,17 +193,19 @@ int VsGrid::renderPages(PageTarget& t, int marginLR, int marginTB) {
 
 int VsGrid::PrintTo(QPagedPaintDevice* device, int marginLR, int marginTB) {
     QPainter painter;
+    bool refused = false;
     PageTarget t;
     t.size = QSize(device->width(), device->height());
     t.dpiX = device->logicalDpiX();
     t.dpiY = device->logicalDpiY();
     t.begin = [&](int page) -> QPainter* {
-        if (page == 1 || !painter.isActive()) return painter.begin(device) ? &painter : nullptr;
-        return device->newPage() ? &painter : nullptr;
+        const bool started = page == 1 || !painter.isActive() ? painter.begin(device) : device->newPage();
+        refused = !started;
+        return started ? &painter : nullptr;
     };
     const int pages = renderPages(t, marginLR, marginTB);
-    if (painter.isActive()) painter.end();
-    return pages;
+    if (painter.isActive() && !painter.end()) refused = true;
+    return refused ? -1 : pages;
 }
 
 bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB) {
@@ -215,7 +218,24 @@ bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation,
     else if (orientation == kPrintPortrait)
         printer.setPageOrientation(QPageLayout::Portrait);
     if (showDialog && !ShowPrinterDialog(printer)) return false;
-    return PrintTo(&printer, marginLR, marginTB) > 0;
+    // The dialog's PDF printer writes the file it names (by default one in
+    // the user's home folder): it is shown, or where it lies is told.
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+                             ? WinPathFromHost(printer.outputFileName())
+                             : QString();
+    const int pages = PrintTo(&printer, marginLR, marginTB);
+    if (pages > 0) {
+        if (!file.isEmpty()) OpenWrittenFile(file, QStringLiteral("הדוח"));
+        return true;
+    }
+    Beep();
+    MsgBoxRequest box;
+    if (pages == 0)
+        box.text = QStringLiteral("לא הודפס דבר: אין בטבלה עמודות להדפסה");
+    else
+        box.text = file.isEmpty() ? PrinterFaultText() : PdfNotWrittenText(file);
+    ShowMsgBox(box);
+    return false;
 }
 
 bool VsGrid::PrintToPdf(const QString& path, int orientation, int marginLR, int marginTB) {

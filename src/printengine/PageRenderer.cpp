@@ -114,7 +114,8 @@ private:
     QFont paintFont() const;
     void drawTextAt(float x, float y, const QString& text, int item, const QColor& color, bool opaque);
     void drawText(const QString& text, int item);
-    void logShape(DrawOp::Kind kind, int item, const QString& text, const QRectF& rect, const QColor& color);
+    void logShape(DrawOp::Kind kind, int item, const QString& text, const QRectF& rect, const QColor& color,
+                  double penWidth = 0);
 
     void drawItem(const Items& items, std::size_t& k);
     void texts(const RecPrintItem& rec, int n);
@@ -232,7 +233,8 @@ void PageDrawing::drawText(const QString& text, int item) {
     s_.print(text);
 }
 
-void PageDrawing::logShape(DrawOp::Kind kind, int item, const QString& text, const QRectF& rect, const QColor& color) {
+void PageDrawing::logShape(DrawOp::Kind kind, int item, const QString& text, const QRectF& rect, const QColor& color,
+                           double penWidth) {
     ++res_.itemsDrawn;
     if (!opt_.drawLog) return;
     DrawOp op;
@@ -241,6 +243,7 @@ void PageDrawing::logShape(DrawOp::Kind kind, int item, const QString& text, con
     op.text = text;
     op.rect = rect;
     op.color = color;
+    op.penWidth = penWidth;
     opt_.drawLog->push_back(op);
 }
 
@@ -565,7 +568,7 @@ void PageDrawing::shape(const RecPrintItem& rec, int n) {
     }
     if (painter_) painter_->restore();
     logShape(rec.Kind == KindBox ? DrawOp::Box : rec.Kind == KindLine ? DrawOp::Line : DrawOp::Circle, n, caption,
-             logRect, outline);
+             logRect, outline, pen.widthF());
     // The caption, in the item's font, staying on the line.
     if (caption.isEmpty() || rec.Kind == KindLine) return;
     const double cw = s_.textWidth(caption), ch = s_.textHeight(caption);

@@ -47,6 +47,7 @@ struct DrawOp {
     double fontSize = 0;     // points
     bool bold = false;
     QColor color;
+    double penWidth = 0;     // shapes: the pen's width in surface twips
 };
 
 // What a drawing of a page leaves behind for the window and the engine.

@@ -228,8 +228,7 @@ void PrinterPanel::ApplyPrintQuality(QPrinter& printer) const {
 }
 
 void PrinterPanel::ShowPrinterFault() {
-    Box(QStringLiteral("יש תקלה במדפסת") + kCrLf + QStringLiteral("בדוק אם יש נייר או נייר תקוע") + kCrLf +
-        QStringLiteral("או מדפסת כבויה") + kCrLf + QStringLiteral("או ייתכן, הגדרת DUPLEX למדפסת שלא תומכת ב DUPLEX"));
+    Box(PrinterFaultText());
 }
 
 void PrinterPanel::UpdateDefs() {
@@ -376,7 +375,7 @@ bool PrinterPanel::lblOK_Click() {
         ok = WritePdfFile(host, renderer, sequence, opt, gPdfName.isEmpty() ? PathFileName(PdfOutputFile) : gPdfName);
         if (!ok) {
             Beep();
-            Box(QStringLiteral("לא ניתן ליצור את קובץ ה PDF") + kCrLf + QChar(kLrm) + PdfOutputFile);
+            Box(PdfNotWrittenText(PdfOutputFile));
         }
     } else {
         QPrinter& p = *bound_;

@@ -87,7 +87,7 @@ frmHagdarotKlaliotMismach::frmHagdarotKlaliotMismach(QWidget* parent) : Settings
     cboSimun = countList("cboSimun");
     cboSimun->clear();
     for (const char16_t* t : {u"ללא סימון", u"=", u"*", u"–"}) cboSimun->addItem(QString::fromUtf16(t));
-    lists->addWidget(new QLabel(QStringLiteral("סימון מתחת לשם המסמך"), this), 0, 0);
+    lists->addWidget(new QLabel(QStringLiteral("סימון מתחת להדפסת שם המסמך"), this), 0, 0);
     lists->addWidget(cboSimun, 0, 1, Qt::AlignRight);
     for (int i = 0; i < 4; ++i) {
         cboRevahim[i] = countList(kCountLists[i].name);

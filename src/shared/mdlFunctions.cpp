@@ -161,21 +161,25 @@ int CheckIdNumber(QString& number, const QString& fieldName, int mode) {
     }
     if (number == nineZeros && mode != 1)
         return refuse(QStringLiteral("נא רשום ") + fieldName + QStringLiteral(" ולא 9 אפסים"));
-
-    int sum = 0;
-    for (int i = 0; i < 8; ++i) {
-        const QChar c = number[i];
-        const int digit = (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : 0;
-        int v = (i % 2 == 0) ? digit : digit * 2;
-        if (v > 9) v = v / 10 + v % 10;
-        sum += v;
-    }
-    const int check = (10 - sum % 10) % 10;
-    if (number[8] != QChar(u'0' + check)) {
+    if (!IdCheckDigitValid(number)) {
         return refuse(QString(QChar(kLrm)) + QStringLiteral("!נא שים לב\nספרת הביקורת של ") + fieldName +
                       QStringLiteral(" אינה נכונה\nנא תקן את ") + fieldName);
     }
     return 0;
+}
+
+bool IdCheckDigitValid(const QString& nineDigits) {
+    if (nineDigits.size() != 9) return false;
+    int sum = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QChar c = nineDigits[i];
+        if (c < u'0' || c > u'9') return false;
+        if (i == 8) break;
+        int v = (i % 2 == 0) ? c.unicode() - u'0' : (c.unicode() - u'0') * 2;
+        if (v > 9) v = v / 10 + v % 10;
+        sum += v;
+    }
+    return nineDigits[8] == QChar(u'0' + (10 - sum % 10) % 10);
 }
 
 bool FileHasData(const QString& path) { return FileExists(path) && FileSize(path) > 0; }

@@ -37,6 +37,9 @@ void FileLongEnough();
 int YearFromTwoDigits(int& year);
 // 0 valid, -1 refused (with a message). The number is trimmed in place.
 int CheckIdNumber(QString& number, const QString& fieldName, int mode);
+// The check digit of a nine-digit identity, dealer or file number (its last)
+// is the one its first eight give; false for anything but nine digits.
+bool IdCheckDigitValid(const QString& nineDigits);
 bool FileHasData(const QString& path);
 // Yes/No question; the answer goes to gMsgAnswer. Code 99: No is the default.
 void AskYesNo(const QString& prompt, const QString& title, int defaultCode);

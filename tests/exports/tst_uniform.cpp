@@ -67,7 +67,7 @@ protected:
         identity();
     }
     // The software's identity of an installation, in publisher.ini.
-    void identity(const QByteArray& keys = "SoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+    void identity(const QByteArray& keys = "SoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345679\r\n"
                                            "ManufacturerName=Maker Ltd\r\n") {
         book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), "[General]\r\n" + keys);
     }
@@ -359,8 +359,11 @@ TEST_F(Uniform, WithoutTheSoftwaresIdentityNothingIsWritten) {
                         QStringLiteral("ManufacturerName")}},
         {"SoftwareRegistrationNumber=00000000\r\nManufacturerVatNumber=51234567X\r\nManufacturerName=Maker\r\n",
          {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerVatNumber")}},
-        {"SoftwareRegistrationNumber=123456789\r\nManufacturerVatNumber=512345678\r\n",
+        {"SoftwareRegistrationNumber=123456789\r\nManufacturerVatNumber=512345679\r\n",
          {QStringLiteral("SoftwareRegistrationNumber"), QStringLiteral("ManufacturerName")}},
+        // A dealer number whose check digit is not the one its digits give.
+        {"SoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\nManufacturerName=Maker\r\n",
+         {QStringLiteral("ManufacturerVatNumber")}},
     };
     for (const auto& c : cases) {
         identity(c.keys);
@@ -375,7 +378,7 @@ TEST_F(Uniform, WithoutTheSoftwaresIdentityNothingIsWritten) {
             EXPECT_TRUE(r->error.contains(QStringLiteral("את הקובץ ממלא מי שמתקין את התוכנה לעסק")));
             for (const QString& key : {QStringLiteral("SoftwareRegistrationNumber"),
                                        QStringLiteral("ManufacturerVatNumber"), QStringLiteral("ManufacturerName")})
-                EXPECT_EQ(r->error.contains(key), c.named.contains(key)) << key.toStdString();
+                EXPECT_EQ(r->error.contains(key + QStringLiteral(" - ")), c.named.contains(key)) << key.toStdString();
         }
         EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT")));
     }

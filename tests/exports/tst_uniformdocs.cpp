@@ -64,7 +64,7 @@ protected:
         run.data = &w;
         run.vatNumber = "514713288";
         book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"),
-                               "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+                               "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345679\r\n"
                                "ManufacturerName=Maker Ltd\r\n");
     }
     void write(const char* ext, const QByteArray& bytes) {

@@ -358,9 +358,11 @@ protected:
 
 TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
     lastYear();
-    const YearOpeningRun run = RunYearOpening();
+    QStringList captions;
+    const YearOpeningRun run = RunYearOpening([&](const QString& c) { captions << c; });
     ASSERT_EQ(run.outcome, YearOpeningRun::Outcome::Ran);
     EXPECT_TRUE(run.failed.isEmpty()) << run.failed.join(", ").toStdString();
+    EXPECT_EQ(captions.size(), 6) << "no cash box to carry, no caption of it: " << captions.join(", ").toStdString();
 
     RecordFile hir, him;
     hir.open(gMismachPath + "hir", 1024);
@@ -413,6 +415,40 @@ TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
 
     // The year holds its opening now: a second one is refused.
     EXPECT_TRUE(YearAlreadyOpened());
+}
+
+// The cash box's part of the last step has a caption of its own, shown only
+// when last year leaves cash to carry.
+TEST_F(YearOpening, TheCashBoxCarriedIsCaptionedAsItIsCopied) {
+    lastYear();
+    const QString cashCaption = QStringLiteral("מעתיק סכומי קופה פתוחים משנה קודמת");
+    {
+        RecordFile ind;
+        ind.open(gIndPathPrev + "ind", int(sizeof(RecInd)));
+        RecInd kupa{};
+        kupa.type.set("6");
+        kupa.key.set(QStringLiteral("קופה"));
+        ind.append(kupa);  // account 4, this year's too
+        RecordFile klt;
+        klt.open(gIndPathPrev + "klt", int(sizeof(RecKlt)));
+        RecKlt k{};
+        k.misparindex = 4;
+        k.schoomkollelmam = 250;
+        k.date.set("30122024");
+        klt.append(k);
+    }
+    QStringList captions;
+    ASSERT_TRUE(RunYearOpening([&](const QString& c) { captions << c; }).failed.isEmpty());
+    ASSERT_EQ(captions.size(), 7) << captions.join(", ").toStdString();
+    EXPECT_EQ(captions[5], QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"));
+    EXPECT_EQ(captions[6], cashCaption);
+    OpenFileKlt();
+    bool cash = false;
+    for (std::int32_t n = 1; n <= gKltCount; ++n) {
+        gKltFile.read(n, gRecKlt);
+        if (gRecKlt.misparindex == gSysAccKupa && gRecKlt.misparlk == 0) cash = gRecKlt.schoomkollelmam == 250;
+    }
+    EXPECT_TRUE(cash);
 }
 
 TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {

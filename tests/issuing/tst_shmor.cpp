@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include <QClipboard>
 #include <QDir>
@@ -262,6 +263,9 @@ TEST_F(Shmor, TheVatOfALineMustFitTheRate) {
 struct RefusedLine {
     const char *code, *pm, *title, *details, *net, *gross;
     const char16_t* message;
+    // Further texts the refusal must hold: what to fill in, as the window
+    // names it, and where it is set.
+    std::vector<const char16_t*> also = {};
 };
 
 TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
@@ -271,7 +275,8 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
         {"11", "1", "t", "x", "100", "117", u"קוד הכנסה 11 עדיין לא הוגדר"},
         {"5", "1", "t", "x", "", "", u"לא רשום סכום כולל מע'מ"},
         {"5", "1", "t", "x", "", "117", u"לא רשום סכום ללא מע'מ"},
-        {"5", "", "t", "x", "100", "117", u"חסר קוד פרטים מקוצרים"},
+        {"5", "", "t", "x", "100", "117", u"חסר קוד פרטים מקוצרים",
+         {u"בעמודה 'קוד פ.מ.'", u"לחיצה ימנית", u"הגדרות שנתיות למסמכים - הגדרות פרטים מקוצרים"}},
         {"5", "1", "", "x", "100", "117", u"חסרה כותרת של פרטים מקוצרים"},
         {"98", "", "", "", "", "", u"חסרים פרטים בשורת המסמך"},
         {"", "", "", "", "", "", u"לא קיימים נתונים בטבלת החשבונית"},
@@ -286,6 +291,8 @@ TEST_F(Shmor, LinesThatCannotBeSavedAreRefusedWithTheirMessage) {
         window->cmdShmor_Click();
         ASSERT_FALSE(ui.shown.isEmpty());
         EXPECT_TRUE(ui.lastText().contains(QString::fromUtf16(c.message))) << ui.lastText().toStdString();
+        for (const char16_t* also : c.also)
+            EXPECT_TRUE(ui.lastText().contains(QString::fromUtf16(also))) << ui.lastText().toStdString();
         EXPECT_EQ(gMismachHeadFile.count(), 0);
     }
     EXPECT_EQ(settingsOpened, 2) << "an income code without a key or a name opens the income-code settings";

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "platform/GridTestUtil.h"
 #include "support/ScriptedDialogs.h"
@@ -64,6 +66,7 @@ bool hasPageNumber(const QString& text, int n) {
 TEST(GridPrint, ThreePagesWithFixedRowsAndPageNumbers) {
     test::TempDrive drive;
     test::ScriptedDialogs dialogs;
+    test::ScriptedInteraction ui;
     VsGrid g;
     report(g);
 
@@ -86,6 +89,7 @@ TEST(GridPrint, ThreePagesWithFixedRowsAndPageNumbers) {
 
     ASSERT_EQ(dialogs.printerRequests.size(), 1);
     EXPECT_EQ(dialogs.printerRequests[0], QPageLayout::Landscape);
+    EXPECT_EQ(ui.opened, QStringList{QStringLiteral("C:\\kem_win\\grid.pdf")}); // the file written is shown
     EXPECT_EQ(pages, 3);
     EXPECT_FALSE(asked.isEmpty());
     ASSERT_EQ(pageCount(pdf), 3);
@@ -112,6 +116,7 @@ TEST(GridPrint, ThreePagesWithFixedRowsAndPageNumbers) {
 
 TEST(GridPrint, CancelledDialogPrintsNothing) {
     test::ScriptedDialogs dialogs; // nothing queued: the dialog is cancelled
+    test::ScriptedInteraction ui;
     VsGrid g;
     report(g);
     int pages = 0;
@@ -120,6 +125,51 @@ TEST(GridPrint, CancelledDialogPrintsNothing) {
     EXPECT_EQ(pages, 0);
     ASSERT_EQ(dialogs.printerDocNames.size(), 1);
     EXPECT_EQ(dialogs.printerDocNames[0], QStringLiteral("doc"));
+    EXPECT_TRUE(ui.shown.isEmpty()); // the user's own choice
+}
+
+// A print to the dialog's PDF printer tells where its file went, or why
+// there is none.
+TEST(GridPrint, APrintToAFileTellsWhereItWentOrWhyNothingWasWritten) {
+    test::TempDrive drive;
+    QTemporaryDir home; // outside the program's drives, as the dialog proposes
+    const struct {
+        const char* name;
+        QString file;        // host path the dialog names
+        bool columns;        // the grid has columns to print
+        bool desktopOpens;   // a program of the desktop opens PDF files
+        QString opened;      // what is shown
+        QString told;        // the message
+    } cases[] = {
+        {"home", home.filePath(QStringLiteral("print.pdf")), true, true, home.filePath(QStringLiteral("print.pdf")), {}},
+        {"home, no viewer", home.filePath(QStringLiteral("tb.pdf")), true, false, home.filePath(QStringLiteral("tb.pdf")),
+         QStringLiteral("הדוח נשמר בקובץ ") + QChar(0x200E) + home.filePath(QStringLiteral("tb.pdf"))},
+        {"no viewer", drive.host(QStringLiteral("C:\\kem_win\\tb.pdf")), true, false, QStringLiteral("C:\\kem_win\\tb.pdf"),
+         QStringLiteral("הדוח נשמר בקובץ C:\\kem_win\\tb.pdf")},
+        {"no folder", drive.host(QStringLiteral("C:\\kem_win")) + QStringLiteral("/missing/tb.pdf"), true, true, {},
+         PdfNotWrittenText(QStringLiteral("C:\\kem_win\\missing\\tb.pdf"))},
+        {"no columns", drive.host(QStringLiteral("C:\\kem_win\\empty.pdf")), false, true, {},
+         QStringLiteral("לא הודפס דבר: אין בטבלה עמודות להדפסה")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedDialogs dialogs;
+        test::ScriptedInteraction ui;
+        ui.desktopOpens = c.desktopOpens;
+        VsGrid g;
+        if (c.columns) report(g);
+        dialogs.answerPrinter(c.file);
+        EXPECT_EQ(g.PrintGrid(QString(), true, kPrintPortrait, 300, 300), !c.opened.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(c.file), !c.opened.isEmpty());
+        EXPECT_EQ(ui.opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+        } else {
+            EXPECT_EQ(ui.shown.size(), 1);
+            EXPECT_TRUE(ui.lastText().startsWith(c.told)) << ui.lastText().toStdString();
+            EXPECT_EQ(ui.beeps, 1);
+        }
+    }
 }
 
 TEST(GridPrint, PicturesShowWhatTheGridShows) {

@@ -55,7 +55,12 @@ TEST(ProcessMemoryChild, MeasuresWhatIsKept) {
             blocks.emplace_back(new char[64 << 10]);
             std::memset(blocks.back().get(), 1, 64 << 10);
         }
-    } else {
+    }
+    // A window's rows, made after the pass and kept while it is freed: the
+    // memory freed lies below them in the heap.
+    std::vector<std::unique_ptr<char[]>> rows;
+    std::int64_t keptRows = 0;
+    if (test::StationTag() != QLatin1String("blocks")) {
         // A pass in parts on several threads that collects 256 MiB of
         // items, which are then freed.
         RecordFile f;
@@ -69,14 +74,24 @@ TEST(ProcessMemoryChild, MeasuresWhatIsKept) {
                 return c;
             });
         ASSERT_EQ(items.size(), std::size_t(kRecords));
-    }
-    const std::int64_t kept = (ResidentBytes() - before) / (1 << 20);
+        if (test::StationTag() == QLatin1String("rows")) {
+            for (int i = 0; i < 6000; ++i) {
+                rows.emplace_back(new char[256]);
+                std::memset(rows.back().get(), 1, 256);
+            }
+            keptRows = 6000 * 256;
+        }
+    } // the items are freed here, the rows kept
+    const std::int64_t kept = (ResidentBytes() - before - keptRows) / (1 << 20);
     QFile out(root + QStringLiteral("/kept"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(QByteArray::number(qlonglong(kept)));
 }
 
 TEST(ProcessMemory, WhatIsKeptAfterLargeFreesStaysWithinItsBound) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps freed memory by its own rules";
+#endif
     constexpr std::int64_t kBound = kFreedMemoryKept >> 20;
     QTemporaryDir dir;
     {
@@ -86,7 +101,7 @@ TEST(ProcessMemory, WhatIsKeptAfterLargeFreesStaysWithinItsBound) {
         for (std::int32_t i = 0; i < kRecords; ++i) records[std::size_t(i)] = i;
         f.writeRecords(1, records.data(), kRecords);
     }
-    for (const char* work : {"blocks", "pass"}) {
+    for (const char* work : {"blocks", "pass", "rows"}) {
         SCOPED_TRACE(work);
         QFile::remove(dir.filePath(QStringLiteral("kept")));
         QProcess child;

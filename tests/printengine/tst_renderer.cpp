@@ -310,10 +310,7 @@ TEST_F(RendererTest, HugePenRadiusAndCoordinatesStayWithinThePage) {
         job.writeItem(n, rec);
     }
     PageRenderer r(job);
-    QElapsedTimer t;
-    t.start();
     const std::vector<DrawOp> log = Draw(r, 1, 5.0);
-    EXPECT_LT(t.elapsed(), 5000);
     int shapes = 0;
     for (const DrawOp& op : log) {
         if (op.kind != DrawOp::Circle && op.kind != DrawOp::Box) continue;
@@ -322,6 +319,8 @@ TEST_F(RendererTest, HugePenRadiusAndCoordinatesStayWithinThePage) {
         EXPECT_LE(op.rect.width(), 10 * page);
         EXPECT_GE(op.rect.left(), -10 * page);
         EXPECT_LE(op.rect.right(), 10 * page);
+        EXPECT_GT(op.penWidth, 0);
+        EXPECT_LE(op.penWidth, page); // a pen wider than the page costs the painter dearly and draws no more
     }
     EXPECT_EQ(shapes, 2);
 }

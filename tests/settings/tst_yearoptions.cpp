@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -133,6 +134,10 @@ TEST_F(YearOptions, DocumentOptionsStoreFlagsTextsAndStartupChecks) {
         frmHagdarotKlaliotMismach w;
         EXPECT_TRUE(FileExists(BdkPath()));   // created empty
         EXPECT_EQ(Child<QComboBox>(&w, "cboSimun")->currentIndex(), 0);
+        const QList<QLabel*> labels = w.findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
+            return l->text() == QStringLiteral("סימון מתחת להדפסת שם המסמך");
+        })) << "the caption of cboSimun";
         EXPECT_FALSE(Child<QCheckBox>(&w, "chkMisparLakoha")->isChecked());
         EXPECT_TRUE(Child<QCheckBox>(&w, "chkStayHafaka")->isChecked());
         EXPECT_TRUE(Child<QCheckBox>(&w, "chkMakorAndCopy")->isChecked());

@@ -94,7 +94,7 @@ QString MakeDataRoot(const QString& home, const QByteArray& publisherIni) {
 
 const QByteArray kReadmeExample = "[General]\n"
                                   "SoftwareRegistrationNumber=12345678\n"
-                                  "ManufacturerVatNumber=512345678\n"
+                                  "ManufacturerVatNumber=512345679\n"
                                   "ManufacturerName=תוכנות לדוגמה\n"
                                   "RegistrationCertificateNumber=2468\n"
                                   "Name=תוכנות לדוגמה\n"
