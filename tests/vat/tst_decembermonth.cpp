@@ -222,7 +222,7 @@ TEST(DecemberMonth, EveryBookAndFilingAgreesWithTheFiguresWorkedByHand) {
 
     // The uniform structure, written and read back.
     f.book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"),
-                             "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345678\r\n"
+                             "[General]\r\nSoftwareRegistrationNumber=2468\r\nManufacturerVatNumber=512345679\r\n"
                              "ManufacturerName=Maker Ltd\r\n");
     const ExportTotals totals = LoadExportTotals();
     UniformRun run;
