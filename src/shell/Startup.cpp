@@ -91,8 +91,8 @@ void MDIRashi::MDIForm_Load() {
         gDrive = CurrentFolder().left(1);
 
         // The letterhead of the current drive names the further workstations,
-        // as many as the installer set.
-        ApplyStationSetting(QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\"));
+        // as many as the installer set, and the office.
+        ApplyLetterheadSettings(QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\"));
         try {
             OpenFileLogo();
         } catch (const FileError&) {
@@ -119,7 +119,7 @@ void MDIRashi::MDIForm_Load() {
         gProgramFolder = QStringLiteral("kem_win");
         // A data root without a letterhead gets the blank one.
         CreateBaseLetterhead(gDrive[0]);
-        ApplyStationSetting(gRoot);
+        ApplyLetterheadSettings(gRoot);
         // The help book and the tables that ship with the program, into the
         // data root when it lacks them (or holds them empty).
         InstallShippedTables();

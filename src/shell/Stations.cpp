@@ -1,5 +1,7 @@
 #include "shell/Stations.h"
 
+#include <cstring>
+
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -43,10 +45,12 @@ StationState ReadStation(int station) {
     return s;
 }
 
-void ApplyStationSetting(const QString& root) {
+void ApplyLetterheadSettings(const QString& root) {
     bool ok = false;
     const int further = PublisherSettingOf(root, QStringLiteral("FurtherStations")).toInt(&ok);
-    if (!ok || further < 0 || further > kMaxStations - 1) return;
+    const bool stations = ok && further >= 0 && further <= kMaxStations - 1;
+    const QString office = PublisherSettingOf(root, QStringLiteral("OfficeName")).trimmed();
+    if (!stations && office.isEmpty()) return;
     const QString letterhead = root + QStringLiteral("lgokem.lgo");
     if (!FileExists(letterhead)) return;
     RecordFile f;
@@ -54,11 +58,12 @@ void ApplyStationSetting(const QString& root) {
     if (f.length() == 0) return;
     RecLgo rec;
     f.read(1, rec);
-    if (rec.stationCount != further) {
-        rec.stationCount = std::int16_t(further);
-        f.write(1, rec);
-    }
+    const RecLgo read = rec;
+    if (stations) rec.stationCount = std::int16_t(further);
+    if (!office.isEmpty()) rec.officeName.set(office);
+    if (std::memcmp(&rec, &read, sizeof rec) != 0) f.write(1, rec);
     f.close();
+    if (!stations) return;
     const QString drive = root.left(2);
     for (int station = 2; station <= further + 1; ++station) CreateFolder(drive + StationFolder(station));
 }

@@ -25,13 +25,16 @@ struct StationState {
 // once.
 StationState ReadStation(int station);
 
-// The number of further workstations of an install is set by its installer
-// as the key FurtherStations (0 to 50) of publisher.ini in the data root
-// `root` ("C:\kem_win\"). When the key holds such a number, the
-// installation letterhead takes it as its count of further workstations
-// (when it holds another) and the folders of those workstations are made.
-// Without the key, or with a number out of range, the letterhead keeps its
-// own count; without a letterhead nothing is done.
-void ApplyStationSetting(const QString& root);
+// The installer sets what the installation letterhead tells of the office
+// in publisher.ini of the data root `root` ("C:\kem_win\"):
+// - FurtherStations, the number of further workstations (0 to 50): the
+//   letterhead takes it as its count (when it holds another) and the folders
+//   of those workstations are made; without the key, or with a number out of
+//   range, the letterhead keeps its own count;
+// - OfficeName, the name of the office that runs the program (the station
+//   chooser's caption, the "prepared by" of reports), cut to the 70 bytes
+//   the letterhead holds; without it, or empty, the letterhead keeps its own.
+// Without a letterhead nothing is done.
+void ApplyLetterheadSettings(const QString& root);
 
 } // namespace kem

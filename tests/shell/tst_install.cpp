@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "issuing/mdlMismachim.h"
 #include "masterdata/mdlChooseGrids.h"
 #include "platform/DriveMap.h"
+#include "platform/cp1255.h"
 #include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
 #include "settings/documentsettings.h"
@@ -43,6 +45,7 @@ struct ProgramRun {
     QString folder;        // the working folder it ended up in
     bool locked = false;   // it holds the lock of that folder
     QStringList stations;  // the chooser's states, when it was shown
+    QString office;        // the office the chooser named (empty: none)
     QString messages;      // every box shown, one a line
 };
 
@@ -76,7 +79,8 @@ ProgramRun StartProgram(const QString& home, int station = 0, const QString& fro
     run.folder = lines.value(1);
     run.locked = lines.value(2) == QStringLiteral("locked");
     run.stations = lines.value(3).split(u' ', Qt::SkipEmptyParts);
-    run.messages = lines.mid(4).join(u'\n');
+    run.office = lines.value(4);
+    run.messages = lines.mid(5).join(u'\n');
     return run;
 }
 
@@ -119,10 +123,13 @@ TEST(InstallChild, Starts) {
     ScriptedInteraction ui;
     ScriptedModals modals;
     QStringList states;
+    QString office;
     if (station > 0) {
-        modals.expect(QStringLiteral("frmTahanot"), [&states, station](QDialog* d) {
+        modals.expect(QStringLiteral("frmTahanot"), [&states, &office, station](QDialog* d) {
             auto* w = static_cast<frmTahanot*>(d);
             for (int row = 1; row < w->grid()->Rows(); ++row) states << w->grid()->TextMatrix(row, 1);
+            if (auto* caption = w->findChild<QLabel*>(QStringLiteral("lblBoza")); caption && caption->isVisibleTo(w))
+                office = caption->text().remove(QStringLiteral("שם המשרד: "));
             w->vsTahanot_Click(station);
         });
     }
@@ -134,7 +141,7 @@ TEST(InstallChild, Starts) {
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((QStringList{w.ended() ? QStringLiteral("ended") : QStringLiteral("running"), CurrentFolder(),
-                         gNumflFile.isOpen() ? QStringLiteral("locked") : QStringLiteral("free"), states.join(u' ')} +
+                         gNumflFile.isOpen() ? QStringLiteral("locked") : QStringLiteral("free"), states.join(u' '), office} +
              texts)
                 .join(u'\n')
                 .toUtf8());
@@ -206,6 +213,21 @@ TEST(Install, SecondStationFromTheReadmeSetUp) {
     EXPECT_EQ(second.folder, QStringLiteral("C:\\kem_win\\tt01\\"));
     EXPECT_TRUE(second.locked);
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/tt01/hagdarot.kll")));
+
+    // The office's name set by the installer reaches the letterhead, and
+    // the stations' chooser names the office.
+    {
+        QFile f(root + QStringLiteral("/publisher.ini"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("OfficeName=משרד רואי חשבון לוי\n");
+    }
+    const ProgramRun named = StartProgram(home.path(), 1);
+    EXPECT_FALSE(named.ended) << named.messages.toStdString();
+    const QByteArray office = ToCp1255(QStringLiteral("משרד רואי חשבון לוי"));
+    const QByteArray withName = ReadBytes(root + QStringLiteral("/lgokem.lgo"));
+    EXPECT_EQ(withName.mid(3, 70), office + QByteArray(70 - office.size(), ' '));
+    EXPECT_EQ(withName.mid(109, 2), QByteArray("\x01\x00", 2)) << "the count stays";
+    EXPECT_EQ(named.office, QStringLiteral("משרד רואי חשבון לוי"));
 
     // Taking the key out keeps the count the install has.
     ASSERT_TRUE(QFile(root + QStringLiteral("/publisher.ini")).open(QIODevice::WriteOnly | QIODevice::Truncate));
