@@ -27,29 +27,42 @@
 
 // A station that lets its lock of a business file go for a moment (to take
 // it again, or another kind of it) may find another station holding the file
-// by then. The test makes that moment last: when told, the next unlock of
-// the lock file waits until the mark it is given says the other station
-// holds the file.
+// by then. The test makes that moment last: when told, the next release of
+// the lock file (an unlock, or the close of its handle) waits until the mark
+// it is given says the other station holds the file.
 namespace {
 QByteArray gHoldAfterUnlockOf;  // host path of the lock file; empty: nothing waits
 QByteArray gUntilMark;
+
+bool IsHeldLockFile(int fd) {
+    if (gHoldAfterUnlockOf.isEmpty()) return false;
+    char target[PATH_MAX];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    return n > 0 && QByteArray(target, int(n)) == gHoldAfterUnlockOf;
+}
+
+void WaitForTheOtherStation() {
+    gHoldAfterUnlockOf.clear();
+    const int saved = errno;
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(QFile::decodeName(gUntilMark)) && t.elapsed() < 10000) QThread::msleep(2);
+    errno = saved;
+}
 } // namespace
 
 extern "C" int flock(int fd, int operation) noexcept {
+    const bool held = operation == LOCK_UN && IsHeldLockFile(fd);
     const int done = int(::syscall(SYS_flock, fd, operation));
-    if (operation == LOCK_UN && !gHoldAfterUnlockOf.isEmpty()) {
-        char target[PATH_MAX];
-        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, int(n)) == gHoldAfterUnlockOf) {
-            gHoldAfterUnlockOf.clear();
-            const int saved = errno;
-            QElapsedTimer t;
-            t.start();
-            while (!QFile::exists(QFile::decodeName(gUntilMark)) && t.elapsed() < 10000) QThread::msleep(2);
-            errno = saved;
-        }
-    }
+    if (held) WaitForTheOtherStation();
+    return done;
+}
+
+extern "C" int close(int fd) {
+    const bool held = IsHeldLockFile(fd);
+    const int done = int(::syscall(SYS_close, fd));
+    if (held) WaitForTheOtherStation();
     return done;
 }
 
