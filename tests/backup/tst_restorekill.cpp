@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -42,7 +43,9 @@
 // The system calls of this program that change something below one folder
 // are counted (opening a file there, writing, flushing or closing it, making,
 // renaming, linking or removing a name); a child told so kills itself just
-// before its n-th call.
+// before its n-th call. Apart from that count, a call below the folder
+// (reads too) made while this station holds the business file alone can be
+// made to fail once with EIO: the n-th such call, the lock file's aside.
 namespace {
 QByteArray gWatchedFolder;  // host path with its closing "/"; empty: nothing counted
 long gSteps = 0;
@@ -50,12 +53,35 @@ long gKillAtStep = 0;
 bool gKeptOriginalsStay = false;  // a kept original cannot be removed
 std::vector<long> gKeptLinks;  // the calls that keep an original aside, as counted
 long gDoneMark = 0;            // the call that makes the mark of done
+long gReadyMark = 0;           // the call that makes the mark of every copy made
+std::vector<long> gJournalRenames;  // the calls that rename a journal into place
+long gFailAt = 0;       // the call that fails (0: none)
+long gFailSteps = 0;    // the calls that could have failed so far
+bool gFailed = false;   // the call failed
+const char* gFailUnlinkOf = nullptr;  // the first removal of a name ending so fails
+// The renames (their targets) and flushes (their files) below the folder, in
+// the order made, while traced.
+struct Call {
+    long step;
+    char what;  // 'r' rename, 'f' flush
+    std::string path;
+};
+bool gTracing = false;
+std::vector<Call> gTrace;
 constexpr int kMaxFd = 4096;
 bool gTracked[kMaxFd];  // descriptors opened below the watched folder
+bool gLockFd[kMaxFd];   // of them, the business file's lock file
+std::string gFdPath[kMaxFd];
 
+// The folder itself or a name below it.
 bool Inside(const char* path) {
-    return path && !gWatchedFolder.isEmpty() &&
-           std::strncmp(path, gWatchedFolder.constData(), size_t(gWatchedFolder.size())) == 0;
+    if (!path || gWatchedFolder.isEmpty()) return false;
+    const std::size_t n = size_t(gWatchedFolder.size()) - 1;
+    return std::strncmp(path, gWatchedFolder.constData(), n) == 0 && (path[n] == '/' || path[n] == '\0');
+}
+bool EndsWith(const char* path, const char* end) {
+    const std::size_t n = std::strlen(path), e = std::strlen(end);
+    return n >= e && std::strcmp(path + n - e, end) == 0;
 }
 void Step() {
     if (++gSteps == gKillAtStep) ::kill(::getpid(), SIGKILL);
@@ -64,14 +90,29 @@ void StepIf(bool inside) {
     if (inside) Step();
 }
 bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && gTracked[fd]; }
+// Whether this call below the folder is the one that fails.
+bool FailsNow(bool inside, bool lockFile) {
+    if (!inside || lockFile || gFailAt == 0 || gFailed || !kem::TikMaintenanceHeld()) return false;
+    if (++gFailSteps != gFailAt) return false;
+    gFailed = true;
+    errno = EIO;
+    return true;
+}
+bool FdFailsNow(int fd) { return Tracked(fd) && FailsNow(true, gLockFd[fd]); }
+bool PathFailsNow(const char* path) { return FailsNow(Inside(path), EndsWith(path, ".lck")); }
 
 int OpenCounted(const char* path, int flags, mode_t mode) {
     const bool inside = Inside(path);
     StepIf(inside);
-    const std::size_t n = inside ? std::strlen(path) : 0;
-    if (n > 5 && std::strcmp(path + n - 5, ".done") == 0 && gDoneMark == 0) gDoneMark = gSteps;
+    if (inside && EndsWith(path, ".done") && gDoneMark == 0) gDoneMark = gSteps;
+    if (inside && EndsWith(path, ".ready") && gReadyMark == 0) gReadyMark = gSteps;
+    if (PathFailsNow(path)) return -1;
     const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-    if (fd >= 0 && fd < kMaxFd) gTracked[fd] = inside;
+    if (fd >= 0 && fd < kMaxFd) {
+        gTracked[fd] = inside;
+        gLockFd[fd] = inside && EndsWith(path, ".lck");
+        if (inside) gFdPath[fd] = path;
+    }
     return fd;
 }
 mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0; }
@@ -91,51 +132,78 @@ extern "C" int open64(const char* path, int flags, ...) {
     va_end(ap);
     return OpenCounted(path, flags, mode);
 }
+extern "C" ssize_t read(int fd, void* buf, size_t n) {
+    if (FdFailsNow(fd)) return -1;
+    return ::syscall(SYS_read, fd, buf, n);
+}
+extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t at) {
+    if (FdFailsNow(fd)) return -1;
+    return ::syscall(SYS_pread64, fd, buf, n, at);
+}
+extern "C" ssize_t pread64(int fd, void* buf, size_t n, off_t at) {
+    if (FdFailsNow(fd)) return -1;
+    return ::syscall(SYS_pread64, fd, buf, n, at);
+}
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return ::syscall(SYS_write, fd, buf, n);
 }
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return ::syscall(SYS_pwrite64, fd, buf, n, at);
 }
 extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return ::syscall(SYS_pwrite64, fd, buf, n, at);
 }
 extern "C" int fsync(int fd) {
     StepIf(Tracked(fd));
+    if (gTracing && Tracked(fd)) gTrace.push_back({gSteps, 'f', gFdPath[fd]});
+    if (FdFailsNow(fd)) return -1;
     return int(::syscall(SYS_fsync, fd));
 }
 extern "C" int fdatasync(int fd) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return int(::syscall(SYS_fdatasync, fd));
 }
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return int(::syscall(SYS_fchmod, fd, mode));
 }
 extern "C" int ftruncate(int fd, off_t size) noexcept {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return int(::syscall(SYS_ftruncate, fd, size));
 }
 extern "C" int close(int fd) {
+    const bool fails = FdFailsNow(fd);
     if (Tracked(fd)) {
         Step();
         gTracked[fd] = false;
     }
-    return int(::syscall(SYS_close, fd));
+    const int done = int(::syscall(SYS_close, fd));
+    return fails ? -1 : done;
 }
 extern "C" int mkdir(const char* path, mode_t mode) noexcept {
     StepIf(Inside(path));
+    if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode));
 }
 extern "C" int rmdir(const char* path) noexcept {
     StepIf(Inside(path));
+    if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR));
 }
 extern "C" int rename(const char* from, const char* to) noexcept {
     StepIf(Inside(from) || Inside(to));
+    if (Inside(to) && EndsWith(to, "/.restore.journal")) gJournalRenames.push_back(gSteps);
+    if (gTracing && Inside(to)) gTrace.push_back({gSteps, 'r', to});
+    if (PathFailsNow(to)) return -1;
     return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
 }
 extern "C" int link(const char* from, const char* to) noexcept {
@@ -144,20 +212,31 @@ extern "C" int link(const char* from, const char* to) noexcept {
     // restore's own hidden files) keeps an original aside.
     const char* name = Inside(from) ? std::strrchr(from, '/') : nullptr;
     if (name && name[1] != '.' && Inside(to)) gKeptLinks.push_back(gSteps);
+    if (PathFailsNow(to)) return -1;
     return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 extern "C" int unlink(const char* path) noexcept {
     StepIf(Inside(path));
-    const std::size_t n = std::strlen(path);
     const char* name = std::strrchr(path, '/');
-    if (gKeptOriginalsStay && n > 5 && name && std::strncmp(name, "/.restore-", 10) == 0 && std::strstr(name, "-k-")) {
+    if (gKeptOriginalsStay && name && std::strncmp(name, "/.restore-", 10) == 0 && std::strstr(name, "-k-")) {
         errno = EACCES;
         return -1;
     }
+    if (gFailUnlinkOf && Inside(path) && EndsWith(path, gFailUnlinkOf)) {
+        gFailUnlinkOf = nullptr;
+        errno = EIO;
+        return -1;
+    }
+    if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+// A folder's files, each with its first bytes.
+inline void PrintTo(const QMap<QString, QByteArray>& files, std::ostream* os) {
+    for (auto it = files.begin(); it != files.end(); ++it)
+        *os << ' ' << it.key().toStdString() << '=' << it.value().left(12).toStdString();
+}
 
 using namespace kem;
 using namespace kem::test;
@@ -373,7 +452,9 @@ protected:
         gWatchedFolder = QFile::encodeName(TikHost()) + '/';
         gSteps = 0;
         gKeptLinks.clear();
+        gJournalRenames.clear();
         gDoneMark = 0;
+        gReadyMark = 0;
         RunTheRestore();
         gWatchedFolder.clear();
         return gSteps;
@@ -498,6 +579,10 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
 
     const QString saved = drive.root() + QStringLiteral("/killed");
     ASSERT_GE(gKeptLinks.size(), 2u);
+    // The journal renamed in as it says "S", "U" and "D": a restore killed
+    // after its "D" stood ends restored, one killed before it as it was.
+    ASSERT_EQ(gJournalRenames.size(), 3u);
+    const long done = gJournalRenames[2];
     keepForeignJournal();
     if (HasFatalFailure()) return;
     int old = 0, whole = 0;
@@ -515,6 +600,7 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
                 const Files after = snapshot();
                 old += after == before;
                 whole += after == restored;
+                EXPECT_EQ(after, k > done ? restored : before) << "killed before call " << k << ", \"D\" at " << done;
             }
         }
     }
@@ -1012,6 +1098,33 @@ TEST(RestoreKillChild, BacksUpUntilKilled) {
     frmGibKemwin_Zip w;
     w.RunBackup(1);
     _exit(0);  // not killed: the parent counts it a failure
+}
+
+// Every folder that had a file replaced is on disk, after its last
+// replacement, before the journal says "D": a journal that says every file
+// is in place never stands over replacements that a crash could undo.
+TEST_F(RestoreKill, EachTargetsFolderIsFlushedAfterItsReplacementsBeforeTheJournalSaysDone) {
+    makeArchive();
+    setFolder(kLive);
+    gTracing = true;
+    gTrace.clear();
+    countRestoreSteps();
+    gTracing = false;
+    ASSERT_EQ(snapshot(), restoredFiles());
+    ASSERT_EQ(gJournalRenames.size(), 3u);
+    const long done = gJournalRenames[2];
+    std::map<std::string, long> lastReplacement;  // by folder
+    for (const Call& c : gTrace) {
+        const std::size_t slash = c.path.rfind('/');
+        if (c.what == 'r' && c.step < done && c.path[slash + 1] != '.')
+            lastReplacement[c.path.substr(0, slash)] = c.step;
+    }
+    ASSERT_EQ(lastReplacement.size(), 3u);  // the folder, PDF\2025makor, tz
+    for (const auto& [folder, last] : lastReplacement) {
+        bool flushed = false;
+        for (const Call& c : gTrace) flushed = flushed || (c.what == 'f' && c.path == folder && c.step > last && c.step < done);
+        EXPECT_TRUE(flushed) << folder << ": replaced at call " << last << ", not flushed before \"D\" at call " << done;
+    }
 }
 
 } // namespace
