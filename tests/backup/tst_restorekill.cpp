@@ -1488,14 +1488,10 @@ TEST_F(RestoreKill, ARestoreWritesNothingThroughAFolderLinkBelowTheBusinessFile)
     const QString other = tikHost(QStringLiteral("0002"));
     QTemporaryDir outside;
     ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("PDF"))));
+    // 0002's files, its folders and links by name, and what lies outside.
     auto otherFiles = [&] {
-        Files out;
+        Files out = FolderFiles(other);
         for (const QString& rel : QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) out[rel];
-        for (const QString& rel : FilesUnder(other)) {
-            QFile f(other + u'/' + rel);
-            f.open(QIODevice::ReadOnly);
-            out[rel] = f.readAll();
-        }
         for (const QString& rel : QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
             out[QStringLiteral("outside/") + rel];
         return out;
