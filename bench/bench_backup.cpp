@@ -1,12 +1,21 @@
 // Packs a business file of about 2 GiB (genbook's year several times over,
 // under other year numbers) into a backup archive, copies the archive to
 // another folder as the copy step of the backup window does, and unpacks it
-// again; prints the time and speed of each against a plain read of the same
-// files, and the peak memory after each, which stays bounded whatever the
-// file sizes.
+// again; then swaps the unpacked files into the business file as a restore
+// does, and undoes a swap of them cut off half-way (a child killed at its
+// middle replacement) as the next entry does, reading every original, copy
+// and kept original once. Prints the time and speed of each against a plain
+// read of the same files, and the peak memory after each, which stays
+// bounded whatever the file sizes.
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,9 +27,24 @@
 #include "platform/FileSystem.h"
 #include "platform/ProcessMemory.h"
 #include "shared/mdlZip.h"
+#include "shared/restoreswap.h"
 #include "genbook.h"
 
 using namespace kem;
+
+// A child that swaps kills itself at its n-th rename into the folder.
+namespace {
+QByteArray gCutFolder;  // with its closing "/"
+long gCutAtRename = 0;
+long gRenames = 0;
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (gCutAtRename > 0 && std::strncmp(to, gCutFolder.constData(), size_t(gCutFolder.size())) == 0 &&
+        ++gRenames == gCutAtRename)
+        ::kill(::getpid(), SIGKILL);
+    return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
 
 namespace {
 
@@ -95,12 +119,53 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double unzipS = t.elapsed() / 1000.0;
+
+    // The unpacked files swapped into the business file, all or none.
+    const QString live = dataRoot + QStringLiteral("/0001");
+    const QString journal = live + QStringLiteral("/.restore.journal");
+    std::vector<FileReplacement> files;
+    for (const QString& rel : FilesUnder(out + QStringLiteral("/0001")))
+        files.push_back({out + QStringLiteral("/0001/") + rel, live + u'/' + rel});
+    t.restart();
+    const SwapResult swapped = ReplaceFilesAllOrNone(files, journal);
+    const double swapS = t.elapsed() / 1000.0;
+    if (!swapped.replaced) {
+        std::printf("swap failed at %s\n", qPrintable(swapped.failedAt));
+        return 1;
+    }
+    // The same swap cut off after half its replacements (the journal's two
+    // renames first), and undone.
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        gCutFolder = QFile::encodeName(live) + '/';
+        gCutAtRename = 2 + long(files.size()) / 2 + 1;
+        ReplaceFilesAllOrNone(files, journal);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) {
+        std::printf("the swap cut off half-way was not cut off\n");
+        return 1;
+    }
+    t.restart();
+    const SwapRecovery undone = FinishInterruptedSwap(journal);
+    const double undoS = t.elapsed() / 1000.0;
+    // The archive holds the files as they are: the originals are found in
+    // place or kept, read all the same.
+    if (undone.kind == SwapRecovery::Kind::Failed || SwapPending(journal)) {
+        std::printf("the swap cut off half-way was not undone\n");
+        return 1;
+    }
     std::printf("plain read: %.2f s (%.0f MiB/s)\n", readS, mib / readS);
     const double archiveMib = double(QFile(archive).size()) / (1 << 20);
     std::printf("backup:     %.2f s (%.0f MiB/s), archive %.0f MiB, peak memory %ld MiB\n", zipS, mib / zipS,
                 archiveMib, zipPeak);
     std::printf("copy:       %.2f s (%.0f MiB/s), peak memory %ld MiB\n", copyS, archiveMib / copyS, copyPeak);
     std::printf("restore:    %.2f s (%.0f MiB/s)\n", unzipS, mib / unzipS);
+    std::printf("swap:       %.2f s (%.0f MiB/s), %d files\n", swapS, mib / swapS, int(files.size()));
+    std::printf("undo:       %.2f s (%.0f MiB/s) of a swap cut off half-way\n", undoS, mib / undoS);
     std::printf("peak memory: %ld MiB\n", PeakMiB());
     return 0;
 }

@@ -85,6 +85,13 @@ QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
     case Step::Folder:
         text = QStringLiteral("לא ניתן ליצור את התיקיה ") + swap.failedAt;
         break;
+    case Step::Link:
+        text = QStringLiteral("התיקיה ") + swap.failedAt +
+               QStringLiteral(" שבתיק היא קישור למקום אחר, והשיחזור אינו כותב דרכה");
+        break;
+    case Step::Flush:
+        text = QStringLiteral("לא ניתן לכתוב לדיסק את התיקיה ") + swap.failedAt;
+        break;
     case Step::Copy:
         text = QStringLiteral("לא ניתן להעתיק את הקובץ ") + swap.failedAt;
         break;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <map>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -42,14 +43,27 @@ constexpr int kIdLength = 8;
 constexpr qsizetype kMaxTargetName = 200;
 constexpr qint64 kMaxJournalBytes = qint64(64) << 20;
 
+// The journal of the program's previous version: the first line, the state
+// on the second ('U', 'D' or 'T', written in place), then "F <folder>" and
+// "R <target>\t<copy's name>" or "N ...", and "E" once written whole. The
+// copy ".restore-XXXXXXXX" stands beside its target; the original was kept
+// aside under the copy's name with ".orig".
+const QByteArray kPreviousMagic = QByteArrayLiteral("KEM-RESTORE-SWAP 1\n");
+const QString kPreviousKeptSuffix = QStringLiteral(".orig");
+
 QByteArray Native(const QString& host) { return QFile::encodeName(host); }
 
 bool Lstat(const QString& host, struct stat& st) { return ::lstat(Native(host).constData(), &st) == 0; }
 
-bool Exists(const QString& host) {
+// 1 when something stands at the name, 0 when nothing does, -1 when that
+// cannot be told.
+int Presence(const QString& host) {
     struct stat st {};
-    return Lstat(host, st);
+    if (Lstat(host, st)) return 1;
+    return errno == ENOENT || errno == ENOTDIR ? 0 : -1;
 }
+
+bool Exists(const QString& host) { return Presence(host) == 1; }
 
 bool SameFile(const QString& a, const QString& b) {
     struct stat sa {}, sb {};
@@ -96,11 +110,35 @@ QString JoinInside(const QString& base, const QByteArray& rel) {
     return base + u'/' + text;
 }
 
+// The folders from `base` down to `folder` (both included): the first that
+// is a link, in `at`; 1 for a link, 0 for none, -1 when one cannot be
+// looked at. A folder not there yet ends the walk.
+int LinkOnTheWay(const QString& base, const QString& folder, QString& at) {
+    const QString rel = folder == base ? QString() : RelativeInside(base, folder);
+    QString path = base;
+    const QStringList parts = rel.isEmpty() ? QStringList() : rel.split(u'/');
+    for (qsizetype n = -1; n < parts.size(); ++n) {
+        if (n >= 0) path += u'/' + parts[n];
+        struct stat st {};
+        if (!Lstat(path, st)) {
+            if (errno == ENOENT || errno == ENOTDIR) return 0;
+            at = path;
+            return -1;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            at = path;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // What a file is: its size and the hash of its contents.
 struct Identity {
     qint64 size = -1;
     QByteArray hash;  // hex
     bool known() const { return size >= 0; }
+    bool is(const Identity& other) const { return known() && other.known() && size == other.size && hash == other.hash; }
 };
 
 bool ReadIdentity(const QString& host, Identity& id) {
@@ -121,14 +159,6 @@ bool ReadIdentity(const QString& host, Identity& id) {
     return true;
 }
 
-// Whether the file at `host` is a file of its own holding what `id` names.
-bool Matches(const QString& host, const Identity& id) {
-    struct stat st {};
-    if (!id.known() || !Lstat(host, st) || !S_ISREG(st.st_mode) || st.st_size != id.size) return false;
-    Identity there;
-    return ReadIdentity(host, there) && there.hash == id.hash;
-}
-
 QByteArray IdentityText(const Identity& id) {
     return id.known() ? QByteArray::number(id.size) + ' ' + id.hash : QByteArray("-");
 }
@@ -144,7 +174,7 @@ bool ParseIdentity(const QByteArray& text, Identity& id) {
 }
 
 // The names a swap gives the files beside a target.
-enum class Beside : char { Copy = 'c', Kept = 'k', NewLink = 'n' };
+enum class Beside : char { Copy = 'c', Kept = 'k', NewLink = 'n', Left = 'o' };
 
 QString BesideName(const QString& target, const QString& id, Beside kind) {
     return ParentOf(target) + u'/' + kFilePrefix + id + u'-' + QLatin1Char(char(kind)) + u'-' + NameOf(target);
@@ -155,6 +185,7 @@ QString MarkPath(const QString& base, const QString& id, const char* mark) {
 }
 // The mark of every copy made goes last: while it stands the swap is looked for.
 constexpr const char* kMarks[] = {"done", "undo", "ready"};
+constexpr const char kToldMark[] = "told";
 
 struct SwapItem {
     QString to;  // the target
@@ -236,7 +267,8 @@ bool ParseJournal(const QByteArray& bytes, SwapJournal& j) {
 }
 
 // Writes the journal whole beside its place, flushes it and renames it into
-// place. True once it stands there (the folder's own flush may still fail).
+// place, and flushes its folder. False when any of it failed (the journal
+// may stand there all the same when only the folder's flush failed).
 bool WriteJournal(const SwapJournal& j) {
     const QByteArray text = JournalText(j);
     const QString fresh = j.path + kNewJournalSuffix;
@@ -255,8 +287,7 @@ bool WriteJournal(const SwapJournal& j) {
         Unlink(fresh);
         return false;
     }
-    SyncFolder(j.base);
-    return true;
+    return SyncFolder(j.base);
 }
 
 // A mark file made and on disk.
@@ -268,15 +299,19 @@ bool MakeMark(const QString& path) {
     return ok && SyncFolder(ParentOf(path));
 }
 
-void SyncFoldersOf(const SwapJournal& j) {
+// Flushes the folders of the targets and the journal's; the first that
+// could not be flushed, or empty.
+QString SyncFoldersOf(const SwapJournal& j) {
     QStringList done;
+    QString failed;
     for (const SwapItem& i : j.items) {
         const QString folder = ParentOf(i.to);
         if (done.contains(folder)) continue;
         done << folder;
-        SyncFolder(folder);
+        if (!SyncFolder(folder) && failed.isEmpty() && Exists(folder)) failed = folder;
     }
-    SyncFolder(j.base);
+    if (!SyncFolder(j.base) && failed.isEmpty()) failed = j.base;
+    return failed;
 }
 
 // What a replay did, step by step.
@@ -285,103 +320,199 @@ struct Replay {
     bool ok = true;
     bool changed = false;  // a file of the folder was put back or removed
     void keep(const QString& path) {
-        if (Exists(path) && !out.kept.contains(path)) out.kept << path;
+        if (!out.kept.contains(path)) out.kept << path;
     }
-    void step(bool done, const QString& path) {
-        if (done || !ok) {
-            ok = ok && done;
-            return;
+    // The first step that failed is told.
+    bool step(bool done, const QString& path, SwapRecovery::Cause cause = SwapRecovery::Cause::Change) {
+        if (!done && ok) {
+            out.failedAt = path;
+            out.cause = cause;
         }
-        ok = false;
-        out.failedAt = path;
+        ok = ok && done;
+        return done;
     }
 };
 
-// A swap cut off before any file was replaced: its copies go.
-void DropStaging(const SwapJournal& j, Replay& r) {
-    for (const SwapItem& i : j.items) {
-        if (Exists(i.copyPath)) r.step(Unlink(i.copyPath), i.copyPath);
-        r.keep(i.keptPath);  // not the swap's: it kept nothing yet
-        r.keep(i.newLink);
+// What stands at a name, against the identities a swap knows.
+struct Seen {
+    bool there = false;
+    bool original = false;  // what stood in the target's place before the swap
+    bool copy = false;      // the swap's copy
+    bool other() const { return there && !original && !copy; }
+};
+
+// What one recovery has read, by device and inode, so that two names of one
+// file are read once.
+using ReadFiles = std::map<std::pair<dev_t, ino_t>, Identity>;
+
+// Looks at the name `host`; false when it cannot be read.
+bool Look(const QString& host, const Identity& original, const Identity& copy, ReadFiles& read, Seen& s) {
+    s = {};
+    struct stat st {};
+    if (!Lstat(host, st)) return errno == ENOENT || errno == ENOTDIR;
+    s.there = true;
+    const bool sized = (original.known() && original.size == st.st_size) || (copy.known() && copy.size == st.st_size);
+    if (!S_ISREG(st.st_mode) || !sized) return true;
+    const auto key = std::make_pair(st.st_dev, st.st_ino);
+    auto it = read.find(key);
+    if (it == read.end()) {
+        Identity id;
+        if (!ReadIdentity(host, id)) return false;
+        it = read.emplace(key, id).first;
+    }
+    s.original = it->second.is(original);
+    s.copy = it->second.is(copy);
+    return true;
+}
+
+// What stands at the names of one file of a swap.
+struct ItemSeen {
+    Seen to, kept, copy, link;
+};
+
+// Every name of every file of the swap looked at. False when one cannot be
+// read or lies below a link (told in `r`): nothing is changed then.
+bool Survey(const SwapJournal& j, std::vector<ItemSeen>& seen, Replay& r) {
+    ReadFiles read;
+    const Identity none;
+    QStringList folders;
+    seen.assign(j.items.size(), {});
+    for (std::size_t n = 0; n < j.items.size(); ++n) {
+        const SwapItem& i = j.items[n];
+        const QString folder = ParentOf(i.to);
+        if (!folders.contains(folder)) {
+            folders << folder;
+            QString at;
+            const int link = LinkOnTheWay(j.base, folder, at);
+            if (link != 0) {
+                r.step(false, at, link > 0 ? SwapRecovery::Cause::Link : SwapRecovery::Cause::Read);
+                return false;
+            }
+        }
+        ItemSeen& s = seen[n];
+        struct Name {
+            const QString& path;
+            Seen& seen;
+            const Identity& original;  // what it may hold
+            const Identity& copy;
+        };
+        const Name names[] = {{i.to, s.to, i.original, i.copy},
+                              {i.copyPath, s.copy, none, i.copy},
+                              {i.keptPath, s.kept, i.original, none},
+                              {i.newLink, s.link, none, i.copy}};
+        for (const Name& name : names)
+            if (!Look(name.path, name.original, name.copy, read, name.seen)) {
+                r.step(false, name.path, SwapRecovery::Cause::Read);
+                return false;
+            }
+    }
+    return true;
+}
+
+// What the swap itself knows it left once every copy is renamed into place:
+// each target holds its copy, each kept original and link beside it what
+// it was made from.
+void SurveyPlaced(const SwapJournal& j, std::vector<ItemSeen>& seen) {
+    seen.assign(j.items.size(), {});
+    for (std::size_t n = 0; n < j.items.size(); ++n) {
+        const SwapItem& i = j.items[n];
+        ItemSeen& s = seen[n];
+        s.to.there = s.to.copy = true;
+        s.kept.there = s.kept.original = i.replaces && Presence(i.keptPath) != 0;
+        s.link.there = s.link.copy = !i.replaces && Presence(i.newLink) != 0;
     }
 }
 
-// Every original back and every new file gone, from whatever step the swap
-// reached; a file not the swap's own is left and named.
-void Undo(const SwapJournal& j, Replay& r) {
-    for (auto it = j.items.crbegin(); it != j.items.crend(); ++it) {
-        const SwapItem& i = *it;
-        const bool copyBeside = Exists(i.copyPath);
-        if (i.replaces) {
-            if (Exists(i.keptPath)) {
-                if (!Matches(i.keptPath, i.original)) {
-                    r.keep(i.keptPath);
-                } else if (Matches(i.to, i.original)) {
-                    r.step(Unlink(i.keptPath), i.keptPath);  // never replaced: a second link or a like copy
-                } else if (!Exists(i.to) || Matches(i.to, i.copy)) {
-                    r.step(Rename(i.keptPath, i.to), i.to);
-                    r.changed = true;
-                } else {
-                    r.keep(i.to);
-                    r.out.keptOriginals << i.keptPath;
-                }
-            } else if (Exists(i.to) && !Matches(i.to, i.original)) {
-                r.keep(i.to);  // neither the original nor kept by this swap
-            }
-        } else if (!copyBeside && Exists(i.to)) {
-            if (Matches(i.to, i.copy)) {
-                r.step(Unlink(i.to), i.to);
+// Whether the original of a file is found nowhere while its copy, or
+// nothing, stands in its place: it cannot be put back.
+bool OriginalLost(const SwapItem& i, const ItemSeen& s) {
+    return i.replaces && !s.kept.original && !s.to.original && (s.to.copy || !s.to.there);
+}
+
+// Whether the copy of a file is found nowhere while its original, or
+// nothing, stands in its place: it cannot be restored.
+bool CopyLost(const SwapItem& i, const ItemSeen& s) {
+    if (s.to.copy || s.copy.copy) return false;
+    return i.replaces ? s.to.original || !s.to.there : !s.to.there;
+}
+
+// The original of one file back and the file that was new gone; what is
+// not the swap's own is left and named.
+void UndoItem(const SwapItem& i, const ItemSeen& s, Replay& r) {
+    if (i.replaces) {
+        if (s.kept.original) {
+            if (s.to.original) {
+                r.step(Unlink(i.keptPath), i.keptPath);  // never replaced: a second link or a like copy
+            } else if (!s.to.there || s.to.copy) {
+                if (!r.step(Rename(i.keptPath, i.to), i.to)) return;
                 r.changed = true;
             } else {
-                r.keep(i.to);
+                r.keep(i.to);  // work saved in its place since
+                r.out.keptOriginals << i.keptPath;
             }
+        } else {
+            if (s.kept.there) r.keep(i.keptPath);  // not what the swap kept
+            if (OriginalLost(i, s)) r.out.originalsNotFound << i.to;
+            else if (s.to.other()) r.keep(i.to);  // neither the original nor the swap's copy
         }
-        if (Exists(i.newLink)) {
-            if (Matches(i.newLink, i.copy)) r.step(Unlink(i.newLink), i.newLink);
-            else r.keep(i.newLink);
-        }
-        if (copyBeside) {
-            if (Matches(i.copyPath, i.copy)) r.step(Unlink(i.copyPath), i.copyPath);
-            else r.keep(i.copyPath);
+    } else if (!s.copy.there) {
+        if (s.to.copy) {
+            if (!r.step(Unlink(i.to), i.to)) return;
+            r.changed = true;
+        } else if (s.to.there) {
+            r.keep(i.to);
         }
     }
+    if (s.link.copy) r.step(Unlink(i.newLink), i.newLink);
+    else if (s.link.there) r.keep(i.newLink);
+    if (s.copy.copy) r.step(Unlink(i.copyPath), i.copyPath);
+    else if (s.copy.there) r.keep(i.copyPath);
 }
 
-// Every copy in its place and every kept original gone; a file not the
-// swap's own is left and named.
-void Finish(const SwapJournal& j, Replay& r) {
-    for (const SwapItem& i : j.items) {
-        if (Exists(i.copyPath)) {
-            if (Matches(i.copyPath, i.copy) && (i.replaces ? Matches(i.to, i.original) : !Exists(i.to))) {
-                r.step(Rename(i.copyPath, i.to), i.to);
-            } else {
-                r.keep(i.copyPath);
-                r.keep(i.to);
-            }
+// The copy of one file in its place and its kept original gone; what is
+// not the swap's own is left and named. Where the copy is found nowhere and
+// the place is empty, the kept original goes back.
+void FinishItem(const SwapItem& i, const ItemSeen& s, Replay& r) {
+    bool placed = s.to.copy;
+    if (s.copy.copy) {
+        if (s.to.copy) {
+            if (!r.step(Unlink(i.copyPath), i.copyPath)) return;  // a like copy stands there already
+        } else if (i.replaces ? s.to.original || !s.to.there : !s.to.there) {
+            if (!r.step(Rename(i.copyPath, i.to), i.to)) return;
+            placed = true;
+        } else {
+            r.keep(i.copyPath);
+            r.keep(i.to);
         }
-        if (i.replaces && Exists(i.keptPath)) {
-            if (Matches(i.keptPath, i.original)) r.step(Unlink(i.keptPath), i.keptPath);
-            else r.keep(i.keptPath);
-        }
-        if (!i.replaces && Exists(i.newLink)) {
-            if (Matches(i.newLink, i.copy)) r.step(Unlink(i.newLink), i.newLink);
-            else r.keep(i.newLink);
+    } else {
+        if (s.copy.there) r.keep(i.copyPath);
+        if (CopyLost(i, s)) r.out.copiesNotFound << i.to;
+    }
+    if (i.replaces) {
+        if (s.kept.original) {
+            if (placed || s.to.there) r.step(Unlink(i.keptPath), i.keptPath);
+            else r.step(Rename(i.keptPath, i.to), i.to);
+        } else if (s.kept.there) {
+            r.keep(i.keptPath);
         }
     }
+    if (s.link.copy) r.step(Unlink(i.newLink), i.newLink);
+    else if (s.link.there) r.keep(i.newLink);
 }
 
 void RemoveMadeFolders(const QStringList& made) {
     for (auto it = made.crbegin(); it != made.crend(); ++it) ::rmdir(Native(*it).constData());
 }
 
-// The journal and the marks of swap `id` removed, the folder flushed.
+// The journal and the marks of swap `id` removed, the folder flushed. A
+// mark not removed is found and removed at the next entry; so is a journal
+// whose removal a crash undid, its swap having reached its end on disk.
 bool RemoveJournal(const QString& journal, const QString& base, const QString& id) {
-    const bool ok = Unlink(journal);
+    if (!Unlink(journal)) return false;
     SyncFolder(base);
-    if (ok)
-        for (const char* m : kMarks) Unlink(MarkPath(base, id, m));
+    for (const char* m : kMarks) Unlink(MarkPath(base, id, m));
     SyncFolder(base);
-    return ok;
+    return true;
 }
 
 // The originals still kept beside their places.
@@ -392,25 +523,30 @@ QStringList KeptOriginals(const SwapJournal& j) {
     return out;
 }
 
-// Undoes a swap from its journal as far as it went: the journal stays when
-// a step failed.
-SwapRecovery UndoSwap(const SwapJournal& j) {
+SwapRecovery FailedReplay(Replay& r, const SwapJournal& j) {
+    r.out.kind = SwapRecovery::Kind::Failed;
+    for (const QString& k : KeptOriginals(j))
+        if (!r.out.keptOriginals.contains(k)) r.out.keptOriginals << k;
+    return r.out;
+}
+
+// A swap cut off while it made its copies: they go, the journal with them.
+SwapRecovery DropSwap(const SwapJournal& j) {
     Replay r;
-    if (j.state == kStateStaging) {
-        DropStaging(j, r);
-    } else {
-        MakeMark(j.mark("undo"));  // the way back, also when the journal is lost meanwhile
-        Undo(j, r);
+    r.out.replacedNothing = true;
+    for (const SwapItem& i : j.items) {
+        const int copy = Presence(i.copyPath);
+        if (copy < 0) r.step(false, i.copyPath, SwapRecovery::Cause::Read);
+        if (copy > 0) r.step(Unlink(i.copyPath), i.copyPath);
+        // Not the swap's: it kept nothing yet.
+        if (Presence(i.keptPath) != 0) r.keep(i.keptPath);
+        if (Presence(i.newLink) != 0) r.keep(i.newLink);
     }
     RemoveMadeFolders(j.madeFolders);
-    SyncFoldersOf(j);
-    if (!r.ok) {
-        r.out.kind = SwapRecovery::Kind::Failed;
-        for (const QString& k : KeptOriginals(j))
-            if (!r.out.keptOriginals.contains(k)) r.out.keptOriginals << k;
-        return r.out;
-    }
-    r.out.kind = r.changed ? SwapRecovery::Kind::Undone : SwapRecovery::Kind::NothingReplaced;
+    const QString unflushed = SyncFoldersOf(j);
+    if (!unflushed.isEmpty()) r.step(false, unflushed);
+    if (!r.ok) return FailedReplay(r, j);
+    r.out.kind = SwapRecovery::Kind::NothingReplaced;
     if (!RemoveJournal(j.path, j.base, j.id)) {
         r.out.kind = SwapRecovery::Kind::Failed;
         r.out.failedAt = j.path;
@@ -418,22 +554,60 @@ SwapRecovery UndoSwap(const SwapJournal& j) {
     return r.out;
 }
 
-SwapRecovery FinishSwap(const SwapJournal& j) {
+// A swap cut off in its replacements, or after them, taken to its end:
+// forward (every copy in place) or back (every original), as `forward`
+// says; or the other way when only that one can be completed (`mayTurn`).
+// Every file is looked at before anything changes (`placed`: the swap has
+// just renamed every copy in itself). The journal stays when a step failed.
+SwapRecovery ReplaySwap(const SwapJournal& j, bool forward, bool mayTurn, bool placed = false) {
     Replay r;
-    MakeMark(j.mark("done"));
-    Finish(j, r);
-    SyncFoldersOf(j);
-    if (!r.ok) {
-        r.out.kind = SwapRecovery::Kind::Failed;
-        r.out.keptOriginals = KeptOriginals(j);
-        return r.out;
+    r.out.finishing = forward;
+    std::vector<ItemSeen> seen;
+    if (placed) SurveyPlaced(j, seen);
+    else if (!Survey(j, seen, r)) return FailedReplay(r, j);
+    bool originalLost = false, copyLost = false;
+    for (std::size_t n = 0; n < j.items.size(); ++n) {
+        originalLost = originalLost || OriginalLost(j.items[n], seen[n]);
+        copyLost = copyLost || CopyLost(j.items[n], seen[n]);
     }
-    r.out.kind = SwapRecovery::Kind::Finished;
+    // Turned the other way, the outcome says why; where neither way can be
+    // completed, it names what the way taken could not bring.
+    bool turned = false;
+    if (mayTurn && forward && copyLost && !originalLost) forward = false, turned = true;
+    else if (mayTurn && !forward && originalLost && !copyLost) forward = true, turned = true;
+    r.out.finishing = forward;
+    // The way taken, should the journal be lost before the end.
+    Unlink(j.mark(forward ? "undo" : "done"));
+    MakeMark(j.mark(forward ? "done" : "undo"));
+    if (forward) {
+        for (std::size_t n = 0; n < j.items.size(); ++n) FinishItem(j.items[n], seen[n], r);
+        if (turned)
+            for (std::size_t n = 0; n < j.items.size(); ++n)
+                if (OriginalLost(j.items[n], seen[n])) r.out.originalsNotFound << j.items[n].to;
+    } else {
+        for (std::size_t n = j.items.size(); n-- > 0;) UndoItem(j.items[n], seen[n], r);
+        RemoveMadeFolders(j.madeFolders);
+        if (turned)
+            for (std::size_t n = 0; n < j.items.size(); ++n)
+                if (CopyLost(j.items[n], seen[n])) r.out.copiesNotFound << j.items[n].to;
+    }
+    const QString unflushed = SyncFoldersOf(j);
+    if (!unflushed.isEmpty()) r.step(false, unflushed);
+    if (!r.ok) return FailedReplay(r, j);
+    r.out.kind = forward                                                  ? SwapRecovery::Kind::Finished
+                 : r.changed || !r.out.originalsNotFound.isEmpty() ? SwapRecovery::Kind::Undone
+                                                                        : SwapRecovery::Kind::NothingReplaced;
     if (!RemoveJournal(j.path, j.base, j.id)) {
         r.out.kind = SwapRecovery::Kind::Failed;
         r.out.failedAt = j.path;
     }
     return r.out;
+}
+
+// Undoes a swap from its journal as far as it went (the swap's own way back
+// when one of its steps failed): the journal stays when a step failed.
+SwapRecovery UndoSwap(const SwapJournal& j) {
+    return j.state == kStateStaging ? DropSwap(j) : ReplaySwap(j, false, false);
 }
 
 // ---- A swap told from its files, when its journal cannot be read.
@@ -446,33 +620,108 @@ struct BesideFile {
 
 struct SwapFiles {
     bool ready = false, done = false, undo = false;
+    QString told;  // the journal of a restore that ended and told the user, set aside
     std::vector<BesideFile> files;
+    bool has(Beside kind) const {
+        for (const BesideFile& f : files)
+            if (f.kind == kind) return true;
+        return false;
+    }
 };
 
-// The files of every swap beside the targets below `base`, by swap id.
-std::map<QString, SwapFiles> FindSwapFiles(const QString& base) {
+// What the files of one swap say of it.
+enum class SwapFilesAre {
+    Told,       // what a restore that ended and told the user left: removed quietly
+    MarksOnly,  // finished or undone to its end, only marks left
+    Staging,    // copies only: it replaced nothing
+    Middle,     // cut off in its replacements, or after them with its marks
+    Orphans,    // kept originals or links with no journal, no mark and no copy: every copy in place
+};
+
+SwapFilesAre Classify(const SwapFiles& s) {
+    if (!s.told.isEmpty()) return SwapFilesAre::Told;
+    const bool copies = s.has(Beside::Copy), aside = s.has(Beside::Kept) || s.has(Beside::NewLink);
+    if (s.ready || s.done || s.undo) return copies || aside ? SwapFilesAre::Middle : SwapFilesAre::MarksOnly;
+    if (aside) return copies ? SwapFilesAre::Middle : SwapFilesAre::Orphans;
+    return copies ? SwapFilesAre::Staging : SwapFilesAre::MarksOnly;
+}
+
+// The files of every swap below a folder, by swap id, and those of the
+// program's previous version.
+struct FolderScan {
     std::map<QString, SwapFiles> swaps;
-    QDirIterator it(base, {kFilePrefix + u'*'}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = it.fileName();
-        const QString id = name.mid(kFilePrefix.size(), kIdLength);
-        if (!ValidId(id)) continue;
-        const QString rest = name.mid(kFilePrefix.size() + kIdLength);
-        if (rest.startsWith(u'.') && ParentOf(path) == base) {
-            SwapFiles& s = swaps[id];
-            if (rest == QLatin1String(".ready")) s.ready = true;
-            if (rest == QLatin1String(".done")) s.done = true;
-            if (rest == QLatin1String(".undo")) s.undo = true;
-            continue;
-        }
-        if (rest.size() < 4 || rest[0] != u'-' || rest[2] != u'-') continue;
-        const char kind = rest[1].toLatin1();
-        if (kind != 'c' && kind != 'k' && kind != 'n') continue;
-        swaps[id].files.push_back({Beside(kind), path, ParentOf(path) + u'/' + rest.mid(3)});
+    QStringList previous;  // copies and kept originals of the previous version
+    QString unreadable;    // a folder that could not be listed
+    // A folder that cannot be listed makes no swap pending by itself: it
+    // fails the recovery of one that is.
+    bool pending() const {
+        for (const auto& [id, s] : swaps)
+            if (Classify(s) != SwapFilesAre::Told) return true;
+        return false;
     }
-    return swaps;
+};
+
+void AddSwapFile(const QString& path, const QString& name, bool inBase, FolderScan& scan) {
+    const QString id = name.mid(kFilePrefix.size(), kIdLength);
+    if (!ValidId(id)) return;
+    const QString rest = name.mid(kFilePrefix.size() + kIdLength);
+    if (rest.isEmpty() || rest == kPreviousKeptSuffix) {
+        scan.previous << path;
+        return;
+    }
+    if (rest.startsWith(u'.')) {
+        if (!inBase) return;
+        const QString mark = rest.mid(1);
+        if (mark == QLatin1String("ready")) scan.swaps[id].ready = true;
+        if (mark == QLatin1String("done")) scan.swaps[id].done = true;
+        if (mark == QLatin1String("undo")) scan.swaps[id].undo = true;
+        if (mark == QLatin1String(kToldMark)) scan.swaps[id].told = path;
+        return;
+    }
+    if (rest.size() < 4 || rest[0] != u'-' || rest[2] != u'-') return;
+    const char kind = rest[1].toLatin1();
+    if (kind != 'c' && kind != 'k' && kind != 'n') return;
+    scan.swaps[id].files.push_back({Beside(kind), path, ParentOf(path) + u'/' + rest.mid(3)});
+}
+
+// Lists a folder and the folders below it (links are not followed).
+void ScanFolder(const QString& folder, const QString& base, FolderScan& scan) {
+    DIR* dir = ::opendir(Native(folder).constData());
+    if (!dir) {
+        if (errno != ENOENT && errno != ENOTDIR && scan.unreadable.isEmpty()) scan.unreadable = folder;
+        return;
+    }
+    QStringList below;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0 && scan.unreadable.isEmpty()) scan.unreadable = folder;
+            break;
+        }
+        const QString name = QFile::decodeName(e->d_name);
+        if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+        const QString path = folder + u'/' + name;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = Lstat(path, st) && S_ISDIR(st.st_mode);
+        }
+        if (isFolder) below << path;
+        else if (name.startsWith(kFilePrefix)) AddSwapFile(path, name, folder == base, scan);
+    }
+    ::closedir(dir);
+    for (const QString& f : below) ScanFolder(f, base, scan);
+}
+
+FolderScan ScanSwapFiles(const QString& base) {
+    FolderScan scan;
+    ScanFolder(base, base, scan);
+    return scan;
+}
+
+void RemoveMarks(const QString& base, const QString& id) {
+    for (const char* m : kMarks) Unlink(MarkPath(base, id, m));
 }
 
 // Removes a damaged journal (a file or a link; a folder stays).
@@ -483,28 +732,60 @@ void RemoveDamagedJournal(const QString& journal, SwapRecovery& out) {
     SyncFolder(ParentOf(journal));
 }
 
+// The kept originals and links of a swap whose journal and marks are gone
+// and whose copies are all in place: a second link of the file in its place
+// goes; any other is named and left, under a name that no swap takes for
+// its own.
+void LeaveOrphans(const QString& id, const SwapFiles& s, Replay& r) {
+    for (const BesideFile& f : s.files) {
+        if (SameFile(f.path, f.target)) {
+            r.step(Unlink(f.path), f.path);
+            continue;
+        }
+        const QString left = BesideName(f.target, id, Beside::Left);
+        const bool moved = Link(f.path, left) ? Unlink(f.path) : !Exists(left) && Rename(f.path, left);
+        if (r.step(moved, f.path)) r.out.leftBeside << left;
+    }
+}
+
 // Recovery from the files alone. `choice`: -1 none yet, 0 the originals
 // back, 1 the restored files kept.
 SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int choice) {
     const QString base = ParentOf(journal);
     Replay r;
     r.out.journalDamaged = journalDamaged;
-    Unlink(journal + kNewJournalSuffix);  // a journal never renamed into place: no swap began after it
-    std::map<QString, SwapFiles> swaps = FindSwapFiles(base);
-    // Swaps whose copies were never all made replaced nothing: their copies
-    // go, whatever else carries their id is named.
-    std::vector<std::pair<QString, SwapFiles*>> cutOff;
-    for (auto& [id, s] : swaps) {
-        if (s.ready) {
-            cutOff.emplace_back(id, &s);
-            continue;
-        }
-        for (const BesideFile& f : s.files) {
-            if (f.kind == Beside::Copy) r.step(Unlink(f.path), f.path);
-            else r.keep(f.path);
-        }
-        for (const char* m : kMarks) Unlink(MarkPath(base, id, m));
+    // A journal never renamed into place: no swap began after it.
+    const QString fresh = journal + kNewJournalSuffix;
+    if (const int there = Presence(fresh); there != 0) r.step(there > 0 && Unlink(fresh), fresh, there > 0 ? SwapRecovery::Cause::Change : SwapRecovery::Cause::Read);
+    FolderScan scan = ScanSwapFiles(base);
+    if (!scan.unreadable.isEmpty()) r.step(false, scan.unreadable, SwapRecovery::Cause::Read);
+    if (!r.ok) {
+        r.out.kind = SwapRecovery::Kind::Failed;
+        return r.out;
     }
+    bool dropped = false;
+    std::vector<std::pair<QString, SwapFiles*>> cutOff;
+    for (auto& [id, s] : scan.swaps) {
+        switch (Classify(s)) {
+        case SwapFilesAre::Told:
+            break;
+        case SwapFilesAre::MarksOnly:
+            RemoveMarks(base, id);
+            break;
+        case SwapFilesAre::Staging:
+            // Its copies were never all made: it replaced nothing.
+            for (const BesideFile& f : s.files) r.step(Unlink(f.path), f.path);
+            dropped = true;
+            break;
+        case SwapFilesAre::Orphans:
+            LeaveOrphans(id, s, r);
+            break;
+        case SwapFilesAre::Middle:
+            cutOff.emplace_back(id, &s);
+            break;
+        }
+    }
+    SyncFolder(base);
     if (cutOff.size() > 1) {
         // More than one swap cut off in the middle: none is touched.
         for (const auto& [id, s] : cutOff)
@@ -515,9 +796,9 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
     }
     if (cutOff.empty()) {
         if (r.ok) RemoveDamagedJournal(journal, r.out);
-        r.out.kind = !r.ok ? SwapRecovery::Kind::Failed
-                     : journalDamaged || !swaps.empty() ? SwapRecovery::Kind::NothingReplaced
-                                                        : SwapRecovery::Kind::None;
+        r.out.kind = !r.ok                          ? SwapRecovery::Kind::Failed
+                     : journalDamaged || dropped ? SwapRecovery::Kind::NothingReplaced
+                                                 : SwapRecovery::Kind::None;
         return r.out;
     }
     const QString id = cutOff.front().first;
@@ -525,7 +806,7 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
     if (s.files.empty()) {
         // Finished or undone to its end: only its marks were left.
         RemoveDamagedJournal(journal, r.out);
-        for (const char* m : kMarks) Unlink(MarkPath(base, id, m));
+        RemoveMarks(base, id);
         SyncFolder(base);
         r.out.kind = journalDamaged ? SwapRecovery::Kind::NothingReplaced : SwapRecovery::Kind::None;
         return r.out;
@@ -539,6 +820,7 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
         forward = choice == 1;
         MakeMark(MarkPath(base, id, forward ? "done" : "undo"));  // the way chosen, should this be cut off too
     }
+    r.out.finishing = forward;
     QStringList folders;
     for (const BesideFile& f : s.files) {
         if (!folders.contains(ParentOf(f.path))) folders << ParentOf(f.path);
@@ -556,7 +838,8 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
     if (r.ok)
         for (const BesideFile& f : s.files)
             if (Exists(f.path) && (f.kind != Beside::Copy || !forward)) r.step(Unlink(f.path), f.path);
-    for (const QString& f : folders) SyncFolder(f);
+    for (const QString& f : folders)
+        if (!SyncFolder(f)) r.step(false, f);
     if (!r.ok) {
         r.out.kind = SwapRecovery::Kind::Failed;
         for (const BesideFile& f : s.files)
@@ -564,33 +847,224 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
         return r.out;
     }
     RemoveDamagedJournal(journal, r.out);
-    for (const char* m : kMarks) Unlink(MarkPath(base, id, m));
+    RemoveMarks(base, id);
     SyncFolder(base);
     r.out.kind = forward ? SwapRecovery::Kind::Finished : SwapRecovery::Kind::Undone;
     return r.out;
 }
 
-// Reads the journal at its place; false when it is not a whole journal of
-// this program (nothing is there, or something else is).
-bool ReadJournal(const QString& journal, SwapJournal& j) {
+// ---- The journal of the program's previous version.
+
+struct PreviousItem {
+    QString to, copy;
+    bool replaces = false;
+    QString kept() const { return copy + kPreviousKeptSuffix; }
+};
+
+struct PreviousJournal {
+    char state = kStateUndo;
+    bool whole = false;  // written to its end: the swap may have begun
+    QStringList madeFolders;
+    std::vector<PreviousItem> items;
+};
+
+// The previous version's journal as it wrote it; false when it is not one.
+bool ParsePreviousJournal(const QByteArray& bytes, const QString& base, PreviousJournal& j) {
+    // Cut off before its first lines were on disk: never whole.
+    if (bytes.size() < kPreviousMagic.size() + 2) return bytes.startsWith(kPreviousMagic);
+    j.state = bytes[kPreviousMagic.size()];
+    if ((j.state != kStateUndo && j.state != kStateDone && j.state != kStateTold) ||
+        bytes[kPreviousMagic.size() + 1] != '\n')
+        return false;
+    qsizetype at = kPreviousMagic.size() + 2;
+    while (at < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0) break;  // a line cut off: never whole
+        const QByteArray line = bytes.mid(at, end - at);
+        at = end + 1;
+        if (line == "E") {
+            j.whole = true;
+            break;
+        }
+        if (line.size() < 3 || line[1] != ' ') return false;
+        const QByteArray rest = line.mid(2);
+        if (line[0] == 'F') {
+            const QString folder = JoinInside(base, rest);
+            if (folder.isEmpty()) return false;
+            j.madeFolders << folder;
+            continue;
+        }
+        const qsizetype tab = rest.indexOf('\t');
+        if ((line[0] != 'R' && line[0] != 'N') || tab < 0) return false;
+        PreviousItem item;
+        item.to = JoinInside(base, rest.left(tab));
+        const QString copy = QFile::decodeName(rest.mid(tab + 1));
+        if (item.to.isEmpty() || copy.size() != kFilePrefix.size() + kIdLength || !copy.startsWith(kFilePrefix) ||
+            !ValidId(copy.mid(kFilePrefix.size())))
+            return false;
+        item.copy = ParentOf(item.to) + u'/' + copy;
+        item.replaces = line[0] == 'R';
+        j.items.push_back(item);
+    }
+    return true;
+}
+
+// Recovers a swap of the previous version from its journal, as that
+// version did: one written whole and not done is undone (every original
+// back, the new files gone), one done is finished; one never written whole
+// changed nothing. Nothing below a link is touched. A journal that cannot
+// be read stays, with every file beside it, and is named.
+SwapRecovery RecoverPreviousSwap(const QString& journal, const QByteArray& bytes) {
+    const QString base = QDir::cleanPath(ParentOf(journal));
+    Replay r;
+    r.out.previousVersion = true;
+    PreviousJournal j;
+    const FolderScan scan = ScanSwapFiles(base);
+    // Never written whole, it changed nothing: unless that version's files
+    // stand beside it.
+    if (!ParsePreviousJournal(bytes, base, j) || (!j.whole && !scan.previous.isEmpty())) {
+        r.out.journalDamaged = true;
+        r.out.journalLeft = true;
+        r.out.leftBeside = scan.previous;
+        return r.out;
+    }
+    QStringList folders;
+    for (const PreviousItem& i : j.items) {
+        if (folders.contains(ParentOf(i.to))) continue;
+        folders << ParentOf(i.to);
+        QString at;
+        const int link = LinkOnTheWay(base, ParentOf(i.to), at);
+        if (link != 0) {
+            r.step(false, at, link > 0 ? SwapRecovery::Cause::Link : SwapRecovery::Cause::Read);
+            r.out.kind = SwapRecovery::Kind::Failed;
+            return r.out;
+        }
+    }
+    const bool forward = j.whole && j.state != kStateUndo;
+    r.out.finishing = forward;
+    for (auto it = j.items.crbegin(); it != j.items.crend(); ++it) {
+        const PreviousItem& i = *it;
+        const int copy = Presence(i.copy), kept = i.replaces ? Presence(i.kept()) : 0, to = Presence(i.to);
+        if (copy < 0 || kept < 0 || to < 0) {
+            r.step(false, copy < 0 ? i.copy : kept < 0 ? i.kept() : i.to, SwapRecovery::Cause::Read);
+            continue;
+        }
+        if (forward) {
+            if (copy && !r.step(Rename(i.copy, i.to), i.to)) continue;
+            if (kept) r.step(Unlink(i.kept()), i.kept());
+            continue;
+        }
+        if (kept) {
+            if (copy && to && SameFile(i.kept(), i.to)) {
+                r.step(Unlink(i.kept()), i.kept());  // kept aside by a second link, never replaced
+            } else if (!copy || !to) {
+                if (!r.step(Rename(i.kept(), i.to), i.to)) continue;  // its copy had taken its place
+                r.changed = r.changed || copy == 0;
+            } else {
+                r.keep(i.to);
+                r.out.keptOriginals << i.kept();
+            }
+        } else if (!i.replaces && !copy && j.whole && to) {
+            if (!r.step(Unlink(i.to), i.to)) continue;  // a new file already in its place
+            r.changed = true;
+        }
+        if (copy) r.step(Unlink(i.copy), i.copy);
+    }
+    if (!forward) RemoveMadeFolders(j.madeFolders);
+    for (const QString& f : folders)
+        if (!SyncFolder(f) && Exists(f)) r.step(false, f);
+    if (!r.ok) {
+        r.out.kind = SwapRecovery::Kind::Failed;
+        for (const PreviousItem& i : j.items)
+            if (i.replaces && Exists(i.kept())) r.out.keptOriginals << i.kept();
+        return r.out;
+    }
+    if (!r.step(Unlink(journal), journal)) {
+        r.out.kind = SwapRecovery::Kind::Failed;
+        return r.out;
+    }
+    SyncFolder(base);
+    r.out.kind = !j.whole                  ? SwapRecovery::Kind::NothingReplaced
+                 : j.state == kStateTold ? SwapRecovery::Kind::None
+                 : forward               ? SwapRecovery::Kind::Finished
+                 : r.changed             ? SwapRecovery::Kind::Undone
+                                         : SwapRecovery::Kind::NothingReplaced;
+    if (j.state == kStateTold) r.out.kept.clear(), r.out.keptOriginals.clear();
+    return r.out;
+}
+
+// ---- Reading the journal.
+
+enum class JournalIs {
+    Absent,      // no journal
+    Whole,       // a whole journal of this program
+    NotWhole,    // something else stands there: cut, changed, another program's, a folder, a link
+    Unreadable,  // it could not be read
+    Previous,    // a journal of the program's previous version (`previous` holds it)
+};
+
+// Reads the journal at its place (`j.base` and `j.path` set).
+JournalIs ReadJournal(const QString& journal, SwapJournal& j, QByteArray* previous = nullptr) {
     j.path = journal;
     j.base = QDir::cleanPath(ParentOf(journal));
     const int fd = ::open(Native(journal).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (errno == ENOENT) return JournalIs::Absent;
+        return errno == ELOOP || errno == ENOTDIR ? JournalIs::NotWhole : JournalIs::Unreadable;
+    }
     struct stat st {};
     QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxJournalBytes) {
+    bool readable = ::fstat(fd, &st) == 0;
+    if (readable && S_ISREG(st.st_mode) && st.st_size <= kMaxJournalBytes) {
         bytes.resize(qsizetype(st.st_size));
         qsizetype got = 0;
         while (got < bytes.size()) {
             const ssize_t n = ::pread(fd, bytes.data() + got, size_t(bytes.size() - got), off_t(got));
+            if (n < 0) readable = false;
             if (n <= 0) break;
             got += n;
         }
         bytes.truncate(got);
     }
     ::close(fd);
-    return ParseJournal(bytes, j);
+    if (!readable) return JournalIs::Unreadable;
+    if (bytes.startsWith(kPreviousMagic)) {
+        if (previous) *previous = bytes;
+        return JournalIs::Previous;
+    }
+    return ParseJournal(bytes, j) ? JournalIs::Whole : JournalIs::NotWhole;
+}
+
+// Removes quietly the kept originals and links that restores which ended
+// and told the user left, as their journals set aside name them; a journal
+// set aside goes with its last file, or when it cannot be read (what it
+// named is then left to the next entry, which names it).
+void RemoveToldLeftovers(const FolderScan& scan, const QString& base) {
+    for (const auto& [id, s] : scan.swaps) {
+        if (Classify(s) != SwapFilesAre::Told) continue;
+        SwapJournal j;
+        if (ReadJournal(s.told, j) == JournalIs::Whole && j.id == id) {
+            Replay r;
+            std::vector<ItemSeen> seen;
+            if (!Survey(j, seen, r)) continue;
+            for (std::size_t n = 0; n < j.items.size(); ++n) {
+                if (seen[n].kept.original) r.step(Unlink(j.items[n].keptPath), j.items[n].keptPath);
+                if (seen[n].link.copy) r.step(Unlink(j.items[n].newLink), j.items[n].newLink);
+            }
+            if (!r.ok) continue;
+        }
+        Unlink(s.told);
+        SyncFolder(base);
+    }
+}
+
+// A restore that ended and told the user, whose kept originals cannot all
+// be removed: its journal is set aside for their quiet removal later, so
+// that another restore may begin.
+void SetToldJournalAside(const SwapJournal& j) {
+    if (!Rename(j.path, j.mark(kToldMark))) Unlink(j.path);
+    RemoveMarks(j.base, j.id);
+    SyncFolder(j.base);
 }
 
 // Copies `from` into the new file `temp`, flushed to disk, with the
@@ -642,59 +1116,100 @@ QString NewSwapId() {
     return id;
 }
 
+SwapRecovery CannotRead(const QString& path) {
+    SwapRecovery out;
+    out.kind = SwapRecovery::Kind::Failed;
+    out.failedAt = path;
+    out.cause = SwapRecovery::Cause::Read;
+    return out;
+}
+
 } // namespace
 
 bool SwapPending(const QString& journalHost) {
     if (journalHost.isEmpty()) return false;
-    if (Exists(journalHost) || Exists(journalHost + kNewJournalSuffix)) return true;
-    const QStringList ready =
-        QDir(ParentOf(journalHost)).entryList({kFilePrefix + QStringLiteral("*.ready")}, QDir::AllEntries | QDir::Hidden | QDir::System);
-    return !ready.isEmpty();
+    if (Presence(journalHost) != 0 || Presence(journalHost + kNewJournalSuffix) != 0) return true;
+    return ScanSwapFiles(QDir::cleanPath(ParentOf(journalHost))).pending();
 }
 
 SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
-    if (!SwapPending(journalHost)) return {};
+    if (journalHost.isEmpty()) return {};
+    const QString base = QDir::cleanPath(ParentOf(journalHost));
+    const FolderScan scan = ScanSwapFiles(base);
+    RemoveToldLeftovers(scan, base);
+    const int journalThere = Presence(journalHost), freshThere = Presence(journalHost + kNewJournalSuffix);
+    if (journalThere < 0) return CannotRead(journalHost);
+    if (freshThere < 0) return CannotRead(journalHost + kNewJournalSuffix);
+    if (journalThere == 0 && freshThere == 0 && !scan.pending()) return {};
     SwapJournal j;
-    Unlink(journalHost + kNewJournalSuffix);  // never renamed into place: what stands there counts
-    if (!ReadJournal(journalHost, j)) return RecoverFromFiles(journalHost, Exists(journalHost), -1);
-    // A journal past its copies whose mark is not beside it is not this
-    // folder's own (another run's, or one copied in): the swap is told from
-    // its files.
-    if (j.state != kStateStaging && !Exists(j.mark("ready"))) {
+    QByteArray previous;
+    switch (ReadJournal(journalHost, j, &previous)) {
+    case JournalIs::Unreadable:
+        return CannotRead(journalHost);
+    case JournalIs::Previous:
+        return RecoverPreviousSwap(journalHost, previous);
+    case JournalIs::Absent:
+        return RecoverFromFiles(journalHost, false, -1);
+    case JournalIs::NotWhole:
+        return RecoverFromFiles(journalHost, true, -1);
+    case JournalIs::Whole:
+        break;
+    }
+    if (!scan.unreadable.isEmpty()) return CannotRead(scan.unreadable);
+    // A journal none of whose files is there is not this folder's own
+    // (another run's, or one copied in) unless it was still making its
+    // copies: the swap is told from its files.
+    const auto own = scan.swaps.find(j.id);
+    if (j.state != kStateStaging && (own == scan.swaps.end() || Classify(own->second) == SwapFilesAre::Told)) {
         SwapRecovery out = RecoverFromFiles(journalHost, true, -1);
         out.journalDamaged = false;
         out.journalForeign = true;
         return out;
     }
+    // A whole journal counts: one never renamed into place said nothing.
+    if (freshThere != 0 && !Unlink(journalHost + kNewJournalSuffix)) {
+        SwapRecovery out;
+        out.kind = SwapRecovery::Kind::Failed;
+        out.failedAt = journalHost + kNewJournalSuffix;
+        return out;
+    }
     SwapRecovery out;
     switch (j.state) {
     case kStateStaging:
+        out = DropSwap(j);
+        break;
     case kStateUndo:
-        out = UndoSwap(j);
+        out = ReplaySwap(j, false, true);
         break;
     case kStateDone:
-        out = FinishSwap(j);
+        out = ReplaySwap(j, true, true);
         break;
     default: {  // told: the restore ended and said so
-        out = FinishSwap(j);
+        out = ReplaySwap(j, true, false);
         out.cleanupLeft = out.kind == SwapRecovery::Kind::Failed;
         out.kind = SwapRecovery::Kind::None;
         out.kept.clear();
         out.keptOriginals.clear();
+        out.copiesNotFound.clear();
         break;
     }
     }
     // What other swaps left beside the files (the journal was another's).
     if (out.kind != SwapRecovery::Kind::Failed && !Exists(journalHost)) {
         SwapRecovery rest = RecoverFromFiles(journalHost, false, -1);
-        if (rest.kind == SwapRecovery::Kind::None) return out;
+        if (rest.kind == SwapRecovery::Kind::None && rest.leftBeside.isEmpty()) return out;
         // Copies of another swap beside a journal of copies being made: that
         // journal was not theirs.
-        rest.journalForeign = j.state == kStateStaging;
+        bool others = false;
+        for (const auto& [id, s] : scan.swaps) others = others || (id != j.id && Classify(s) != SwapFilesAre::Told);
+        rest.journalForeign = j.state == kStateStaging && others;
         rest.kept = out.kept + rest.kept;
         rest.keptOriginals = out.keptOriginals + rest.keptOriginals;
+        rest.originalsNotFound = out.originalsNotFound;
+        rest.copiesNotFound = out.copiesNotFound;
         rest.cleanupLeft = out.cleanupLeft;
         if (rest.kind == SwapRecovery::Kind::NothingReplaced && out.kind != SwapRecovery::Kind::None) rest.kind = out.kind;
+        if (rest.kind == SwapRecovery::Kind::None) rest.kind = out.kind;
         return rest;
     }
     return out;
@@ -702,7 +1217,7 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
 
 SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored) {
     SwapJournal j;
-    const bool whole = ReadJournal(journalHost, j);
+    const bool whole = ReadJournal(journalHost, j) == JournalIs::Whole;
     SwapRecovery out = RecoverFromFiles(journalHost, Exists(journalHost) && !whole, keepRestored ? 1 : 0);
     out.journalForeign = whole;
     return out;
@@ -722,15 +1237,18 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
     if (SwapPending(journalHost)) {
         res.earlier = FinishInterruptedSwap(journalHost);
         SwapJournal told;
-        if (res.earlier.cleanupLeft && ReadJournal(journalHost, told) && told.state == kStateTold) {
+        if (res.earlier.cleanupLeft && ReadJournal(journalHost, told) == JournalIs::Whole && told.state == kStateTold) {
             // Every file of that restore is in place; the originals it could
-            // not remove stay beside them, out of any journal.
-            RemoveJournal(journalHost, told.base, told.id);
+            // not remove stay beside them, named by its journal set aside.
+            SetToldJournalAside(told);
         }
         if (SwapPending(journalHost)) return failed(SwapResult::Step::Earlier, journalHost);
+    } else {
+        RemoveToldLeftovers(ScanSwapFiles(j.base), j.base);
     }
 
-    // The targets, each a file of its own or none yet, below the journal.
+    // The targets, each a file of its own or none yet, below the journal
+    // and below no link.
     j.id = NewSwapId();
     QStringList folders;
     for (const FileReplacement& f : files) {
@@ -738,15 +1256,21 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
         struct stat st {};
         const bool there = Lstat(f.to, st);
         if (rel.isEmpty() || rel.contains(u'\n') || rel.contains(u'\t') || (there && !S_ISREG(st.st_mode)) ||
-            (!there && errno != ENOENT) || Native(NameOf(f.to)).size() > kMaxTargetName)
+            (!there && errno != ENOENT && errno != ENOTDIR) || Native(NameOf(f.to)).size() > kMaxTargetName)
             return failed(SwapResult::Step::Target, f.to);
         SwapItem item;
         item.to = QDir::cleanPath(f.to);
         item.replaces = there;
+        const QString folder = ParentOf(item.to);
+        if (!folders.contains(folder)) {
+            QString at;
+            const int link = LinkOnTheWay(j.base, folder, at);
+            if (link > 0) return failed(SwapResult::Step::Link, at);
+            if (link < 0) return failed(SwapResult::Step::Target, f.to);
+        }
         if (there && !ReadIdentity(item.to, item.original)) return failed(SwapResult::Step::Target, f.to);
         j.name(item);
         j.items.push_back(item);
-        const QString folder = ParentOf(item.to);
         if (folders.contains(folder)) continue;
         folders << folder;
         if (QFileInfo(folder).isDir()) continue;
@@ -758,7 +1282,10 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
 
     // The journal, whole and on disk before the first copy is made.
     j.state = kStateStaging;
-    if (!WriteJournal(j)) return failed(SwapResult::Step::Journal, journalHost);
+    if (!WriteJournal(j)) {
+        RemoveJournal(journalHost, j.base, j.id);
+        return failed(SwapResult::Step::Journal, journalHost);
+    }
     // A step that fails: everything back as it was; the journal stays only
     // when something could not be put back.
     auto fail = [&](SwapResult::Step step, const QString& at) {
@@ -769,12 +1296,12 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
 
     for (const QString& m : j.madeFolders) {
         if (::mkdir(Native(m).constData(), 0777) != 0 && !QFileInfo(m).isDir()) return fail(SwapResult::Step::Folder, m);
-        SyncFolder(ParentOf(m));
+        if (!SyncFolder(ParentOf(m))) return fail(SwapResult::Step::Flush, ParentOf(m));
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!StageCopy(files[i].from, j.items[i].copyPath, j.items[i].to, j.items[i].copy))
             return fail(SwapResult::Step::Copy, files[i].to);
-    SyncFoldersOf(j);
+    if (const QString unflushed = SyncFoldersOf(j); !unflushed.isEmpty()) return fail(SwapResult::Step::Flush, unflushed);
     // Every copy made: from here on the swap is undone when cut off.
     if (!MakeMark(j.mark("ready"))) return fail(SwapResult::Step::Journal, j.mark("ready"));
     j.state = kStateUndo;
@@ -793,7 +1320,8 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
         else Link(item.copyPath, item.newLink);
         if (!ok || !Rename(item.copyPath, item.to)) return fail(SwapResult::Step::Replace, item.to);
     }
-    SyncFoldersOf(j);
+    // Every replacement on disk before the journal says so.
+    if (const QString unflushed = SyncFoldersOf(j); !unflushed.isEmpty()) return fail(SwapResult::Step::Flush, unflushed);
     // Done: from here on a cut-off swap is finished, not undone. A journal
     // not renamed into place still says to undo.
     j.state = kStateDone;
@@ -802,7 +1330,7 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
         return fail(SwapResult::Step::Journal, journalHost);
     }
     res.replaced = true;
-    const SwapRecovery finished = FinishSwap(j);
+    const SwapRecovery finished = ReplaySwap(j, true, false, true);
     if (finished.kind == SwapRecovery::Kind::Failed) {
         // Every file is in place; an original not removed goes at the next
         // entry, which need not say that the restore ended. Where that

@@ -20,12 +20,27 @@
 // every copy is made, ".restore-<id>.done" that the swap goes forward to its
 // end and ".restore-<id>.undo" that it is undone. So what a swap reached can
 // also be told from its files when its journal is damaged or gone.
+// ".restore-<id>.told" is the journal of a restore that ended and told the
+// user, set aside with the originals it could not remove, which go quietly
+// when they can. A kept original or link whose journal and marks are gone
+// (every copy in place) is renamed ".restore-<id>-o-<name>" as it is named
+// to the user, and left.
 //
-// A swap cut off is undone or finished from its journal. Every step checks
-// first that the file it removes or replaces is the one the swap placed or
-// kept (by size and content); a file that is not is left as it is and
-// named in the outcome. Nothing here shows a window or beeps: the outcome
-// says what was found and done, and the caller tells the user.
+// A swap cut off is undone or finished from its journal: every file of it
+// is looked at first (a file that cannot be read fails the step and
+// changes nothing), then it goes the way its state says, or the other way
+// where only that one can be completed (an original or a copy is found
+// nowhere). Every step checks that the file it removes or replaces is the
+// one the swap placed or kept (by size and content); a file that is not is
+// left as it is and named in the outcome. A swap is known by any file of
+// it, so its copies, kept originals and marks are found also when its
+// journal is damaged or gone. Nothing here shows a window or beeps: the
+// outcome says what was found and done, and the caller tells the user.
+//
+// The journal of the program's previous version ("KEM-RESTORE-SWAP 1",
+// copies ".restore-XXXXXXXX" beside their targets and kept originals under
+// the copy's name with ".orig") is recovered by what it says. No target
+// lies below a folder link: the swap neither writes nor removes through one.
 //
 // A restore unpacks its archive into a folder of its own in the station's
 // "temp" (temp\restore-XXXXXX), locked while the restore runs; one whose
@@ -55,13 +70,27 @@ struct SwapRecovery {
                           // replacements: nothing was changed; ResolveDamagedSwap does what the user chooses
         Failed,           // a step could not be made (`failedAt`); what is left stays for the next entry
     };
+    // Why the step at `failedAt` could not be made.
+    enum class Cause {
+        Change,  // a name could not be made, renamed or removed, or a folder flushed
+        Read,    // a file or a folder could not be read
+        Link,    // a folder on the way is a link to another place
+    };
     Kind kind = Kind::None;
     bool journalDamaged = false;  // the journal was not a whole journal of this program (Damaged and others)
     bool journalForeign = false;  // a whole journal, but not of the swap whose files are there
-    bool journalLeft = false;     // in place of the journal stands what cannot be removed (a folder)
+    bool journalLeft = false;     // in place of the journal stands what cannot be removed (a folder, or a
+                                  // journal of the previous version that cannot be read)
+    bool previousVersion = false; // the journal was written by the program's previous version
     QStringList kept;             // host paths left as they are: not the files the swap placed or kept
     QStringList keptOriginals;    // Failed: originals that stay beside their places under these names
+    QStringList originalsNotFound;  // targets whose original was found nowhere, so they were not put back
+    QStringList copiesNotFound;     // targets whose restored copy was found nowhere, so they were not restored
+    QStringList leftBeside;         // files a restore left beside the targets, whose journal is gone: named, kept
     QString failedAt;             // Failed: the file whose step could not be made
+    Cause cause = Cause::Change;  // Failed: why
+    bool finishing = false;       // Failed: the swap was being finished, not undone
+    bool replacedNothing = false; // Failed: the swap was cut off before it replaced any file
     bool cleanupLeft = false;     // None: a restore that ended and said so left originals it cannot remove
 };
 
@@ -71,6 +100,8 @@ struct SwapResult {
         None,     // every file is in place
         Earlier,  // a swap found cut off could not be finished or undone (`earlier` says why)
         Target,   // a target cannot be replaced (not a file of its own, unreadable, a name too long)
+        Link,     // a folder on the way to a target is a link to another place (`failedAt`)
+        Flush,    // a folder could not be written to disk
         Journal,  // the journal could not be written
         Folder,   // a folder could not be made
         Copy,     // a copy could not be made beside its target
@@ -95,7 +126,8 @@ struct SwapResult {
 SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost);
 
 // Whether a swap into the folder of the journal at `journalHost` was cut
-// off: its journal, or the marks of its files, are there.
+// off: its journal, or any file of it, is there. What a restore that ended
+// and told the user left is not.
 bool SwapPending(const QString& journalHost);
 
 // Finishes or undoes the swap of the journal at `journalHost` when it was

@@ -160,7 +160,10 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
     using Kind = SwapRecovery::Kind;
     const QString journal = RestoreJournalPath(tik);
     QString text;
-    if (done.journalDamaged)
+    if (done.journalDamaged && done.previousVersion)
+        text += QStringLiteral("יומן השיחזור של תיק ") + tik +
+                QStringLiteral(" נכתב בגרסה קודמת של התוכנית, והוא פגום ולא ניתן לקרוא אותו:") + kNl + journal + kNl;
+    else if (done.journalDamaged)
         text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" פגום ולא ניתן לקרוא אותו:") + kNl +
                 journal + kNl;
     else if (done.journalForeign)
@@ -174,6 +177,15 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
                                   Lines(done.kept);
     QString originals;
     for (const QString& k : done.keptOriginals) originals += kNl + QStringLiteral("קובץ מקורי נשמר בשם ") + k;
+    const QString originalsNotFound =
+        done.originalsNotFound.isEmpty()
+            ? QString()
+            : kNl + QStringLiteral("לא נמצאו הקבצים המקוריים של הקבצים הבאים, ולכן לא הוחזרו:") +
+                  Lines(done.originalsNotFound);
+    const QString copiesNotFound =
+        done.copiesNotFound.isEmpty()
+            ? QString()
+            : kNl + QStringLiteral("לא נמצאו קבצי הגיבוי של הקבצים הבאים, ולכן הם לא שוחזרו:") + Lines(done.copiesNotFound);
     switch (done.kind) {
     case Kind::None:
         if (done.journalDamaged || done.journalForeign || done.journalLeft) text += QStringLiteral("קבצי התיק נשארו כפי שהם.");
@@ -187,32 +199,69 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
         text += kept;
         break;
     case Kind::Undone:
-        text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק.") + kNl +
-                (done.kept.isEmpty() && originals.isEmpty()
+        text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק.") + copiesNotFound +
+                kNl +
+                (!done.copiesNotFound.isEmpty() && done.kept.isEmpty() && originals.isEmpty()
+                     ? QStringLiteral("לכן כל קבצי התיק הוחזרו למצבם שלפני השיחזור.")
+                 : done.kept.isEmpty() && originals.isEmpty() && done.originalsNotFound.isEmpty()
                      ? QStringLiteral("כל קבצי התיק הוחזרו למצבם שלפני השיחזור.")
                      : QStringLiteral("קבצי התיק הוחזרו למצבם שלפני השיחזור, מלבד המפורטים כאן.")) +
-                kept + originals + kNl + QStringLiteral("ניתן לבצע את השיחזור שוב.");
+                originalsNotFound + kept + originals + kNl + QStringLiteral("ניתן לבצע את השיחזור שוב.");
         break;
     case Kind::Finished:
-        text += QStringLiteral("השיחזור של תיק ") + tik +
-                QStringLiteral(" נקטע לאחר שכל קבצי הגיבוי הועתקו לתיק: השיחזור הושלם.") + kept;
+        if (!done.originalsNotFound.isEmpty())
+            text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק.") +
+                    originalsNotFound + kNl + QStringLiteral("לכן השיחזור הושלם: כל קבצי הגיבוי הוצבו בתיק.") + kept;
+        else if (!done.copiesNotFound.isEmpty())
+            text += QStringLiteral("השיחזור של תיק ") + tik +
+                    QStringLiteral(" נקטע לאחר שכל קבצי הגיבוי הועתקו לתיק, והם הוצבו במקומם, מלבד המפורטים כאן.") +
+                    copiesNotFound + kept;
+        else
+            text += QStringLiteral("השיחזור של תיק ") + tik +
+                    QStringLiteral(" נקטע לאחר שכל קבצי הגיבוי הועתקו לתיק: השיחזור הושלם.") + kept;
         break;
     case Kind::Damaged:
         text += QStringLiteral("השיחזור נקטע בזמן שהחליף את קבצי התיק: חלק מהקבצים כבר הוחלפו בקבצים מהגיבוי, ולצד "
                                "האחרים נשמרו העתקים. עד כה לא שונה דבר.");
         break;
-    case Kind::Failed:
-        text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק,") + kNl +
-                QStringLiteral("ולא ניתן היה להחזיר את קבצי התיק למצבם") +
-                (done.failedAt.isEmpty() || done.failedAt == journal
-                     ? QStringLiteral(".")
-                     : QStringLiteral(": לא ניתן לשנות את הקובץ ") + done.failedAt) +
-                kept + originals + kNl +
-                WithMakerLine(QStringLiteral("עד שהקבצים יוחזרו לא ניתן לעבוד בתיק; הם יוחזרו בכניסה הבאה לתיק אם הדבר יתאפשר."),
-                              kNl, QStringLiteral("נא פנה לחברת "), QStringLiteral(" במידת הצורך"));
+    case Kind::Failed: {
+        using Cause = SwapRecovery::Cause;
+        const QString why = done.failedAt.isEmpty() || (done.failedAt == journal && done.cause == Cause::Change)
+                                ? QStringLiteral(".")
+                            : done.cause == Cause::Read ? QStringLiteral(": לא ניתן לקרוא את ") + done.failedAt
+                            : done.cause == Cause::Link
+                                ? QStringLiteral(": התיקיה ") + done.failedAt + QStringLiteral(" היא קישור למקום אחר")
+                                : QStringLiteral(": לא ניתן לשנות את ") + done.failedAt;
+        if (done.replacedNothing)
+            text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע לפני שהוחלף קובץ כלשהו של התיק,") +
+                    kNl + QStringLiteral("ולא ניתן היה להסיר את ההעתקים שהכין") + why + kept + originals + kNl +
+                    QStringLiteral("קבצי התיק לא שונו, אך עד שההעתקים יוסרו לא ניתן לעבוד בתיק; הם יוסרו בכניסה "
+                                   "הבאה לתיק אם הדבר יתאפשר.");
+        else if (done.finishing)
+            text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע לאחר שהחליף את קבצי התיק,") + kNl +
+                    QStringLiteral("ולא ניתן היה להשלים אותו") + why + kept + originals + kNl +
+                    QStringLiteral("עד שהשיחזור יושלם לא ניתן לעבוד בתיק; הוא יושלם בכניסה הבאה לתיק אם הדבר יתאפשר.");
+        else
+            text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע בזמן שהחליף את קבצי התיק,") + kNl +
+                    QStringLiteral("ולא ניתן היה להחזיר את קבצי התיק למצבם") + why + kept + originals + kNl +
+                    QStringLiteral("עד שהקבצים יוחזרו לא ניתן לעבוד בתיק; הם יוחזרו בכניסה הבאה לתיק אם הדבר יתאפשר.");
+        text = WithMakerLine(text, kNl, QStringLiteral("נא פנה לחברת "), QStringLiteral(" במידת הצורך"));
         break;
     }
-    if (done.journalLeft)
+    }
+    if (done.journalLeft && done.previousVersion)
+        text += kNl +
+                WithMakerLine(done.leftBeside.isEmpty()
+                                  ? QStringLiteral("היומן לא הוסר.")
+                                  : QStringLiteral("היומן לא הוסר, וגם לא הקבצים הבאים, שהשיחזור הכין לצד קבצי התיק:") +
+                                        Lines(done.leftBeside),
+                              kNl, QStringLiteral("נא פנה לחברת "), QStringLiteral(" לטיפול בקבצים אלה."));
+    else if (!done.leftBeside.isEmpty())
+        text += (text.isEmpty() ? QString() : kNl) +
+                QStringLiteral("בתיק נמצאו קבצים ששיחזור שנקטע השאיר לצד קבצי התיק, ויומן השיחזור שמתאר אותם חסר. הם "
+                               "הושארו בתיק בשמות אלה:") +
+                Lines(done.leftBeside);
+    if (done.journalLeft && !done.previousVersion)
         text += kNl + QStringLiteral("במקום יומן השיחזור נמצא ") + journal +
                 QStringLiteral(", שאינו קובץ של התוכנית ולא הוסר. נא הסר אותו.");
     return text;

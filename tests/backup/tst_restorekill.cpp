@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +34,7 @@
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
+#include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
@@ -37,35 +44,75 @@
 #include "support/TikTestSupport.h"
 
 // The calls of the restore are counted (support/CountedCalls.h); of them
-// the restore tells which keep an original aside, and which makes the mark
-// of done, and a kept original may be made impossible to remove.
+// the restore tells which keep an original aside, which make the marks of
+// every copy made and of done and which rename a journal into place, and
+// its renames and flushes can be traced. A kept original may be made
+// impossible to remove, and one removal of a name of the folder made to
+// fail. The call failed with EIO is one made while this station holds the
+// business file alone, the lock file's aside.
 namespace {
 bool gKeptOriginalsStay = false;  // a kept original cannot be removed
 std::vector<long> gKeptLinks;  // the calls that keep an original aside, as counted
 long gDoneMark = 0;            // the call that makes the mark of done
+long gReadyMark = 0;           // the call that makes the mark of every copy made
+std::vector<long> gJournalRenames;  // the calls that rename a journal into place
+const char* gFailUnlinkOf = nullptr;  // the first removal of a name ending so fails
+// The renames (their targets) and flushes (their files) in the folder, in
+// the order made, while traced.
+struct Call {
+    long step;
+    char what;  // 'r' rename, 'f' flush
+    std::string path;
+};
+bool gTracing = false;
+std::vector<Call> gTrace;
+
+bool EndsWith(const char* path, const char* end) {
+    const std::size_t n = std::strlen(path), e = std::strlen(end);
+    return n >= e && std::strcmp(path + n - e, end) == 0;
+}
 
 const bool kRestoreCallHooks = [] {
     kem::test::CountedCalls().seen = [](const char* call, const char* path, const char* to) {
-        const std::size_t n = std::strlen(path);
-        if (std::strcmp(call, "open") == 0 && n > 5 && std::strcmp(path + n - 5, ".done") == 0 && gDoneMark == 0)
-            gDoneMark = kem::test::gSteps;
-        // A second name given to a file of the folder itself (not to one of
-        // the restore's own hidden files) keeps an original aside.
-        const char* name = std::strcmp(call, "link") == 0 && kem::test::InWatchedFolder(path) ? std::strrchr(path, '/')
-                                                                                              : nullptr;
-        if (name && name[1] != '.' && kem::test::InWatchedFolder(to)) gKeptLinks.push_back(kem::test::gSteps);
+        const long step = kem::test::gSteps;
+        if (std::strcmp(call, "open") == 0) {
+            if (EndsWith(path, ".done") && gDoneMark == 0) gDoneMark = step;
+            if (EndsWith(path, ".ready") && gReadyMark == 0) gReadyMark = step;
+        } else if (std::strcmp(call, "fsync") == 0) {
+            if (gTracing) gTrace.push_back({step, 'f', path});
+        } else if (std::strcmp(call, "rename") == 0 && kem::test::InWatchedFolder(to)) {
+            if (EndsWith(to, "/.restore.journal")) gJournalRenames.push_back(step);
+            if (gTracing) gTrace.push_back({step, 'r', to});
+        } else if (std::strcmp(call, "link") == 0) {
+            // A second name given to a file of the folder itself (not to one
+            // of the restore's own hidden files) keeps an original aside.
+            const char* name = kem::test::InWatchedFolder(path) ? std::strrchr(path, '/') : nullptr;
+            if (name && name[1] != '.' && kem::test::InWatchedFolder(to)) gKeptLinks.push_back(step);
+        }
     };
     kem::test::CountedCalls().refuseUnlink = [](const char* path) {
-        const std::size_t n = std::strlen(path);
         const char* name = std::strrchr(path, '/');
-        return gKeptOriginalsStay && n > 5 && name && std::strncmp(name, "/.restore-", 10) == 0 &&
-               std::strstr(name, "-k-");
+        if (gKeptOriginalsStay && name && std::strncmp(name, "/.restore-", 10) == 0 && std::strstr(name, "-k-"))
+            return EACCES;
+        if (gFailUnlinkOf && kem::test::InWatchedFolder(path) && EndsWith(path, gFailUnlinkOf)) {
+            gFailUnlinkOf = nullptr;
+            return EIO;
+        }
+        return 0;
+    };
+    kem::test::CountedCalls().mayFail = [](const char* path) {
+        return !EndsWith(path, ".lck") && kem::TikMaintenanceHeld();
     };
     return true;
 }();
 } // namespace
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+// A folder's files, each with its first bytes.
+inline void PrintTo(const QMap<QString, QByteArray>& files, std::ostream* os) {
+    for (auto it = files.begin(); it != files.end(); ++it)
+        *os << ' ' << it.key().toStdString() << '=' << it.value().left(12).toStdString();
+}
 
 using namespace kem;
 using namespace kem::test;
@@ -170,26 +217,59 @@ struct Told {
     bool damaged = false;   // that the journal is damaged or missing
     QString all;
 };
-Told ReadTold(const ScriptedInteraction& ui) {
+Told ToldOf(const QStringList& texts) {
     Told t;
-    for (const MsgBoxRequest& r : ui.shown) {
-        t.all += r.text + u'\n';
-        if (r.text.contains(QStringLiteral("פגום")) || r.text.contains(QStringLiteral("חסר")) ||
-            r.text.contains(QStringLiteral("אינו מתאים")))
+    for (const QString& text : texts) {
+        t.all += text + u'\n';
+        if (text.contains(QStringLiteral("פגום")) || text.contains(QStringLiteral("חסר")) ||
+            text.contains(QStringLiteral("אינו מתאים")))
             t.damaged = true;
-        if (r.text.contains(QStringLiteral("האם להשלים את השיחזור"))) {
+        if (text.contains(QStringLiteral("האם להשלים את השיחזור"))) {
             t.asked = true;
             continue;
         }
-        if (r.text.contains(QStringLiteral("השיחזור הושלם"))) t.restored = true;
-        if (r.text.contains(QStringLiteral("הוחזרו למצבם")) || r.text.contains(QStringLiteral("לא שונו")))
-            t.before = true;
-        if (r.text.contains(QStringLiteral("ולא ניתן היה")) || r.text.contains(QStringLiteral("לא ניתן לבצע")) ||
-            r.text.contains(QStringLiteral("לא ניתן להיכנס")))
+        if (text.contains(QStringLiteral("השיחזור הושלם"))) t.restored = true;
+        if (text.contains(QStringLiteral("הוחזרו למצבם")) || text.contains(QStringLiteral("לא שונו"))) t.before = true;
+        if (text.contains(QStringLiteral("ולא ניתן היה")) || text.contains(QStringLiteral("לא ניתן לבצע")) ||
+            text.contains(QStringLiteral("לא ניתן להיכנס")))
             t.failed = true;
     }
     return t;
 }
+Told ReadTold(const ScriptedInteraction& ui) {
+    QStringList texts;
+    for (const MsgBoxRequest& r : ui.shown) texts << r.text;
+    return ToldOf(texts);
+}
+// What a child station was told, one box after another.
+const QChar kBoxSeparator(0x1e);
+Told ReadToldFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return ToldOf(QString::fromUtf8(f.readAll()).split(kBoxSeparator, Qt::SkipEmptyParts));
+}
+
+// How far apart the sweeps below take their cases: every one when
+// KEM_RESTOREKILL_SWEEP is "all" (run by hand, for the whole table), else
+// every `step`-th.
+long SweepEvery(long step) { return qgetenv("KEM_RESTOREKILL_SWEEP") == "all" ? 1 : step; }
+
+// How the entries of a sweep with a failing call left the folder.
+struct FailTally {
+    int entries = 0, toldFailed = 0, old = 0, restored = 0, mixed = 0;
+    void add(bool failed, bool isBefore, bool isRestored) {
+        ++entries;
+        toldFailed += failed;
+        old += isBefore;
+        restored += isRestored;
+        mixed += !isBefore && !isRestored;
+    }
+    void print(const char* what) const {
+        std::printf("[ tally ] %s: %d entries with a call failing, %d told it and left the swap to the next entry, then "
+                    "%d as before, %d restored, %d mixed\n",
+                    what, entries, toldFailed, old, restored, mixed);
+    }
+};
 
 void CopyTree(const QString& from, const QString& to, bool keepLinks) {
     QDir(to).removeRecursively();
@@ -270,7 +350,9 @@ protected:
         gWatchedFolder = QFile::encodeName(TikHost()) + '/';
         gSteps = 0;
         gKeptLinks.clear();
+        gJournalRenames.clear();
         gDoneMark = 0;
+        gReadyMark = 0;
         RunTheRestore();
         gWatchedFolder.clear();
         return gSteps;
@@ -283,6 +365,115 @@ protected:
         ASSERT_LE(k, steps);
         setFolder(kLive);
         ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    }
+    // A restore killed after its mark of done, or just before its mark of
+    // every copy made (its copies all made, none in place).
+    void killAt(long k) {
+        setFolder(kLive);
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled"));
+    }
+    // The folder `from` copied to `to` in this process (a sweep makes
+    // thousands of copies), each second name of a file linked again.
+    static void CopyFolder(const QString& from, const QString& to) {
+        QDir(to).removeRecursively();
+        std::map<std::pair<dev_t, ino_t>, QString> copied;
+        std::function<void(const QString&, const QString&)> copy = [&](const QString& f, const QString& t) {
+            QDir().mkpath(t);
+            const auto entries =
+                QDir(f).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QFileInfo& e : entries) {
+                const QString dest = t + u'/' + e.fileName();
+                struct stat st {};
+                ASSERT_EQ(::lstat(QFile::encodeName(e.filePath()).constData(), &st), 0);
+                if (S_ISDIR(st.st_mode)) {
+                    copy(e.filePath(), dest);
+                    continue;
+                }
+                const auto key = std::make_pair(st.st_dev, st.st_ino);
+                if (const auto it = copied.find(key); it != copied.end()) {
+                    ASSERT_EQ(::link(QFile::encodeName(it->second).constData(), QFile::encodeName(dest).constData()), 0);
+                    continue;
+                }
+                copied.emplace(key, dest);
+                ASSERT_TRUE(QFile::copy(e.filePath(), dest)) << e.filePath().toStdString();
+            }
+        };
+        copy(from, to);
+    }
+    // The program started again at this station with the n-th call of what
+    // it does holding the business file alone failing once (0: none).
+    Told enterFailing(long n, bool* failed = nullptr, const QString& tik = QStringLiteral("0001")) {
+        Told told;
+        {
+            ScriptedInteraction entry;
+            entry.answer(kMsgYes);
+            gWatchedFolder = QFile::encodeName(tikHost(tik)) + '/';
+            gFailAt = n;
+            gFailSteps = 0;
+            gFailed = false;
+            nextStart(tik);
+            if (failed) *failed = gFailed;
+            gFailAt = 0;
+            gWatchedFolder.clear();
+            told = ReadTold(entry);
+        }
+        SetInteractionHandler(&ui);
+        return told;
+    }
+    // After an entry whose call failed once (`first`) the next one: what
+    // either said is so, nothing is lost or mixed, nothing is left unnamed.
+    // True when the first failed a step and said so.
+    bool checkFirstAndNext(const std::string& at, const Told& first, const Files& before, const Files& restored) {
+        const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+        const Files afterFirst = snapshot();
+        const std::string said = first.all.toStdString();
+        if (first.before) { EXPECT_EQ(afterFirst, before) << at << said; }
+        if (first.restored) { EXPECT_EQ(afterFirst, restored) << at << said; }
+        if (first.failed) {
+            // Told to be tried again: what is to be tried is still there.
+            EXPECT_TRUE(SwapPending(journal)) << at << said;
+        } else {
+            EXPECT_TRUE(afterFirst == before || afterFirst == restored) << at << Described(afterFirst).toStdString()
+                                                                        << " / " << said;
+        }
+        const Told next = enterFailing(0);
+        const Files after = snapshot();
+        const std::string both = said + " / " + next.all.toStdString();
+        EXPECT_FALSE(next.failed) << at << both;
+        EXPECT_TRUE(after == before || after == restored) << at << Described(after).toStdString() << " / " << both;
+        if (next.before) { EXPECT_EQ(after, before) << at << both; }
+        if (next.restored) { EXPECT_EQ(after, restored) << at << both; }
+        if (!first.failed) { EXPECT_EQ(after, afterFirst) << at << both; }
+        EXPECT_FALSE(SwapPending(journal)) << at << both;
+        for (const QString& left : leftovers())
+            EXPECT_TRUE(first.all.contains(left) || next.all.contains(left))
+                << at << "left behind unnamed: " << left.toStdString() << " / " << both;
+        return first.failed;
+    }
+    // The two stations of RestoreKillStation.EntersAndSaves run on this
+    // drive, with nothing left of an earlier run.
+    void runTwoStations() {
+        for (const char* file : {"/ready.A", "/ready.B", "/go", "/failed.A", "/failed.B", "/told.A", "/told.B"})
+            QFile::remove(drive.root() + QLatin1String(file));
+        RunTwoStations(drive.root(), "RestoreKillStation.EntersAndSaves");
+    }
+    // Takes what station `tag` saved out of `after` (into a file the restore
+    // replaces, in the order written, and into a file of its own), checking
+    // it is there whole; for a station that did not enter, that it saved
+    // nothing.
+    static void TakeStationsWork(Files& after, const char* tag, bool entered, const std::string& at) {
+        const QByteArray work = QByteArray("saved by ") + tag;
+        const QString own = QStringLiteral("work.") + tag;
+        QByteArray& klt = after[QStringLiteral("000125.klt")];
+        if (!entered) {
+            EXPECT_FALSE(after.contains(own) || klt.contains(work)) << at << "station " << tag << " did not enter";
+            return;
+        }
+        const qsizetype pos = klt.indexOf(work);
+        EXPECT_GE(pos, 0) << at << "the work of station " << tag << " was lost";
+        if (pos >= 0) klt.remove(pos, work.size());
+        EXPECT_EQ(after.value(own), work) << at;
+        after.remove(own);
     }
     // The journal left by a kill cut, garbled or replaced by another run's,
     // as `c` says; the other cases leave it as it is.
@@ -395,6 +586,10 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
 
     const QString saved = drive.root() + QStringLiteral("/killed");
     ASSERT_GE(gKeptLinks.size(), 2u);
+    // The journal renamed in as it says "S", "U" and "D": a restore killed
+    // after its "D" stood ends restored, one killed before it as it was.
+    ASSERT_EQ(gJournalRenames.size(), 3u);
+    const long done = gJournalRenames[2];
     keepForeignJournal();
     if (HasFatalFailure()) return;
     int old = 0, whole = 0;
@@ -412,6 +607,7 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
                 const Files after = snapshot();
                 old += after == before;
                 whole += after == restored;
+                EXPECT_EQ(after, k > done ? restored : before) << "killed before call " << k << ", \"D\" at " << done;
             }
         }
     }
@@ -518,28 +714,14 @@ TEST_F(RestoreKill, TwoStationsEnteringAfterAKilledRestoreNeverWorkInAMixedFolde
             CopyTree(saved, TikHost(), true);
             damageJournal(c);
             const std::string at = "killed before call " + std::to_string(k) + ", journal " + Named(c);
-            for (const char* tag : {"A", "B"}) QFile::remove(drive.root() + QStringLiteral("/ready.") + tag);
-            QFile::remove(drive.root() + QStringLiteral("/go"));
-            RunTwoStations(drive.root(), "RestoreKillStation.EntersAndSaves");
+            runTwoStations();
             if (HasFatalFailure()) return;
             // A third entry alone changes nothing of their work.
             ui.shown.clear();
             nextStart();
             EXPECT_TRUE(ui.shown.isEmpty()) << at << ": " << ui.lastText().toStdString();
             Files after = snapshot();
-            QByteArray& klt = after[QStringLiteral("000125.klt")];
-            for (const char* tag : {"A", "B"}) {
-                // Each station's work in the replaced file stays, in the order written.
-                const QByteArray work = QByteArray("saved by ") + tag;
-                const qsizetype pos = klt.indexOf(work);
-                EXPECT_GE(pos, 0) << at << ": the work of station " << tag << " was lost";
-                if (pos >= 0) klt.remove(pos, work.size());
-            }
-            for (const char* tag : {"A", "B"}) {
-                const QString name = QStringLiteral("work.") + tag;
-                EXPECT_EQ(after.value(name), QByteArray("saved by ") + tag) << at;
-                after.remove(name);
-            }
+            for (const char* tag : {"A", "B"}) TakeStationsWork(after, tag, true, at + ": ");
             QString told;  // what both stations were told
             for (const char* tag : {"A", "B"}) {
                 // What the station was told is so.
@@ -590,8 +772,21 @@ TEST(RestoreKillStation, EntersAndSaves) {
         ASSERT_TRUE(numfl.open(QIODevice::WriteOnly));
         numfl.write(QByteArray("000125").leftJustified(128, ' '));
     }
+    // The call of its recovery that fails once, when the parent says.
+    gFailAt = qEnvironmentVariableIntValue("KEM_RESTOREKILL_FAIL");
+    if (gFailAt > 0) gWatchedFolder = QFile::encodeName(TikHost()) + '/';
     WaitForOtherStation();
     ASSERT_EQ(OpenCurrentTik(), 0);
+    if (gFailed) QFile(root + QStringLiteral("/failed.") + tag).open(QIODevice::WriteOnly);
+    gFailAt = 0;
+    gWatchedFolder.clear();
+    {
+        QFile told(root + QStringLiteral("/told.") + tag);
+        told.open(QIODevice::WriteOnly);
+        for (const MsgBoxRequest& r : ui.shown) told.write(r.text.toUtf8() + '\n' + QString(kBoxSeparator).toUtf8());
+    }
+    // An entry that could not recover the restore said so and works nowhere.
+    if (gMustChooseTik && qEnvironmentVariableIsSet("KEM_RESTOREKILL_FAIL")) return;
     ASSERT_FALSE(gMustChooseTik) << ui.lastText().toStdString();
     ASSERT_EQ(gTikNumber, QStringLiteral("0001"));
     {
@@ -603,9 +798,6 @@ TEST(RestoreKillStation, EntersAndSaves) {
         ASSERT_TRUE(own.open(QIODevice::WriteOnly));
         own.write(QByteArray("saved by ") + tag.toLatin1());
     }
-    QFile told(root + QStringLiteral("/told.") + tag);
-    told.open(QIODevice::WriteOnly);
-    for (const MsgBoxRequest& r : ui.shown) told.write(r.text.toUtf8() + '\n');
     CloseTikFiles();
 }
 
@@ -909,6 +1101,445 @@ TEST(RestoreKillChild, BacksUpUntilKilled) {
     frmGibKemwin_Zip w;
     w.RunBackup(1);
     _exit(0);  // not killed: the parent counts it a failure
+}
+
+// Every folder that had a file replaced is on disk, after its last
+// replacement, before the journal says "D": a journal that says every file
+// is in place never stands over replacements that a crash could undo.
+TEST_F(RestoreKill, EachTargetsFolderIsFlushedAfterItsReplacementsBeforeTheJournalSaysDone) {
+    makeArchive();
+    setFolder(kLive);
+    gTracing = true;
+    gTrace.clear();
+    countRestoreSteps();
+    gTracing = false;
+    ASSERT_EQ(snapshot(), restoredFiles());
+    ASSERT_EQ(gJournalRenames.size(), 3u);
+    const long done = gJournalRenames[2];
+    std::map<std::string, long> lastReplacement;  // by folder
+    for (const Call& c : gTrace) {
+        const std::size_t slash = c.path.rfind('/');
+        if (c.what == 'r' && c.step < done && c.path[slash + 1] != '.')
+            lastReplacement[c.path.substr(0, slash)] = c.step;
+    }
+    ASSERT_EQ(lastReplacement.size(), 3u);  // the folder, PDF\2025makor, tz
+    for (const auto& [folder, last] : lastReplacement) {
+        bool flushed = false;
+        for (const Call& c : gTrace) flushed = flushed || (c.what == 'f' && c.path == folder && c.step > last && c.step < done);
+        EXPECT_TRUE(flushed) << folder << ": replaced at call " << last << ", not flushed before \"D\" at call " << done;
+    }
+}
+
+// A restore killed before each of its calls (every fourth), and the next
+// entry with one call of its recovery failing once (EIO) at each of its
+// calls in turn: an entry whose recovery could not be made says so and
+// leaves every file of the swap for the next entry, which completes it;
+// one that could says what is so. Nothing is lost or mixed, nothing is left
+// behind unnamed.
+TEST_F(RestoreKill, ARecoveryCallFailingOnceIsToldAndTheNextEntryCompletesIt) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    const long steps = countRestoreSteps();
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    FailTally tally;
+    for (long k = 1; k <= steps; k += SweepEvery(4)) {
+        killAt(k);
+        if (HasFatalFailure()) return;
+        CopyFolder(TikHost(), saved);
+        for (long n = 1;; ++n) {
+            CopyFolder(saved, TikHost());
+            bool failed = false;
+            const Told first = enterFailing(n, &failed);
+            const std::string at = "killed before call " + std::to_string(k) + " of " + std::to_string(steps) +
+                                   ", the entry's call " + std::to_string(n) + " failing: ";
+            const bool told = checkFirstAndNext(at, first, before, restored);
+            if (!failed) break;
+            const Files after = snapshot();
+            tally.add(told, after == before, after == restored);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(tally.toldFailed, 0);
+    std::printf("[ tally ] the restore killed before every %ld of its %ld calls\n", SweepEvery(4), steps);
+    tally.print("one station");
+}
+
+// The same with two stations entering at once, each with its recovery's
+// call failing once (every fifth call, after every twelfth kill): a station
+// told that the recovery failed works nowhere; the other recovers, or a
+// third entry does; the work of those that entered stays, the folder is the
+// old one or the restored one, and everything left behind was named.
+TEST_F(RestoreKill, TwoStationsWhoseRecoveryCallFailsOnceNeverWorkInAMixedFolder) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    const long steps = countRestoreSteps();
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    const QString root = drive.root();
+    FailTally tally;
+    int failures = 0;
+    for (long k = 2; k <= steps; k += SweepEvery(12)) {
+        killAt(k);
+        if (HasFatalFailure()) return;
+        CopyFolder(TikHost(), saved);
+        for (long n = 1;; n += SweepEvery(5)) {
+            CopyFolder(saved, TikHost());
+            qputenv("KEM_RESTOREKILL_FAIL", QByteArray::number(qlonglong(n)));
+            runTwoStations();
+            qunsetenv("KEM_RESTOREKILL_FAIL");
+            if (HasFatalFailure()) return;
+            const std::string at = "killed before call " + std::to_string(k) + ", the stations' call " +
+                                   std::to_string(n) + " failing: ";
+            const bool failedA = QFile::exists(root + QStringLiteral("/failed.A"));
+            const bool failedB = QFile::exists(root + QStringLiteral("/failed.B"));
+            const Told third = enterFailing(0);  // alone, nothing failing
+            Files after = snapshot();
+            QString all = third.all;
+            std::vector<Told> claims = {third};
+            for (const char* tag : {"A", "B"}) {
+                const Told told = ReadToldFile(root + QStringLiteral("/told.") + tag);
+                all += told.all;
+                claims.push_back(told);
+                failures += told.failed;
+                for (const char* refusal : {"לא ניתן לבצע", "לא ניתן להיכנס"})
+                    EXPECT_FALSE(told.all.contains(QString::fromUtf8(refusal))) << at << told.all.toStdString();
+                // The work of a station that entered stays; one told that the
+                // recovery failed did none.
+                TakeStationsWork(after, tag, !told.failed, at);
+            }
+            EXPECT_FALSE(third.failed) << at << all.toStdString();
+            EXPECT_TRUE(after == before || after == restored) << at << Described(after).toStdString() << " / "
+                                                              << all.toStdString();
+            for (const Told& c : claims) {
+                if (c.restored) { EXPECT_EQ(after, restored) << at << c.all.toStdString(); }
+                if (c.before) { EXPECT_EQ(after, before) << at << c.all.toStdString(); }
+            }
+            EXPECT_FALSE(SwapPending(TikHost() + QStringLiteral("/.restore.journal"))) << at << all.toStdString();
+            for (const QString& left : leftovers())
+                EXPECT_TRUE(all.contains(left)) << at << "left " << left.toStdString() << " / " << all.toStdString();
+            if (!failedA && !failedB) break;
+            tally.add(claims[1].failed || claims[2].failed, after == before, after == restored);
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(failures, 0);
+    std::printf("[ tally ] the restore killed before every %ld of its %ld calls, two stations entering\n",
+                SweepEvery(12), steps);
+    tally.print("two stations");
+}
+
+// A restore none of whose calls is cut but one, which fails once (EIO) at
+// each of its calls in turn: it says it restored the files and did, or it
+// says why not and changed nothing, naming what it could not put back; the
+// next entry leaves nothing behind unnamed.
+TEST_F(RestoreKill, ARestoreWhoseCallFailsOnceSaysWhatItDid) {
+    makeArchive();
+    const Files restored = restoredFiles();
+    int refused = 0, done = 0;
+    for (long n = 1;; ++n) {
+        setFolder(kLive);
+        const Files before = snapshot();
+        ui.shown.clear();
+        gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+        gFailAt = n;
+        gFailSteps = 0;
+        gFailed = false;
+        RunTheRestore();
+        const bool failed = gFailed;
+        gFailAt = 0;
+        gWatchedFolder.clear();
+        if (!failed) break;
+        const std::string at = "call " + std::to_string(n) + " failing: ";
+        const QString said = ui.lastText();
+        const Files after = snapshot();
+        if (said == QStringLiteral("הקבצים שוחזרו בהצלחה")) {
+            ++done;
+            EXPECT_EQ(after, restored) << at;
+        } else {
+            ++refused;
+            EXPECT_TRUE(said.contains(QStringLiteral("לכן לא יבוצע שיחזור"))) << at << said.toStdString();
+            EXPECT_EQ(after, before) << at << said.toStdString();
+        }
+        const Told restore = ReadTold(ui);
+        const Told next = enterFailing(0);
+        EXPECT_FALSE(next.failed) << at << next.all.toStdString();
+        EXPECT_EQ(snapshot(), after) << at << next.all.toStdString();
+        EXPECT_FALSE(SwapPending(TikHost() + QStringLiteral("/.restore.journal"))) << at;
+        for (const QString& left : leftovers())
+            EXPECT_TRUE(restore.all.contains(left) || next.all.contains(left)) << at << "left " << left.toStdString();
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(done, 0);
+}
+
+// A restore killed in the middle (two originals aside), after its mark of
+// done, or with all its copies made and none in place, and then the swap's
+// own files changed before the next entry: the entry goes the way that the
+// files left can complete, removes what is provably the swap's own, names
+// the rest and says what is so; the entry after it says nothing more.
+TEST_F(RestoreKill, TheSwapsOwnFilesChangedAfterAKillAreRecoveredTheWayTheRestCanComplete) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    countRestoreSteps();
+    ASSERT_GE(gKeptLinks.size(), 2u);
+    ASSERT_GT(gDoneMark, 0);
+    ASSERT_GT(gReadyMark, 0);
+    const long middle = gKeptLinks[1] + 1, afterDone = gDoneMark + 1, staged = gReadyMark;
+    const QString tik = TikHost();
+    auto remove = [&](const QString& pattern) {
+        QDirIterator it(tik, {pattern}, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        int removed = 0;
+        while (it.hasNext()) removed += QFile::remove(it.next());
+        EXPECT_GT(removed, 0) << pattern.toStdString();
+    };
+    Files hkmRestored = before;  // the originals, but 0001.hkm as the restore left it
+    hkmRestored[QStringLiteral("0001.hkm")] = kArchived[QStringLiteral("0001.hkm")];
+    struct Case {
+        const char* what;
+        long kill;  // 0: a restore run whole, its mark of done not removed once
+        std::function<void()> change;
+        int answer;
+        Files end;
+        QStringList said;  // what the first entry's boxes hold
+    };
+    const QString journal = QStringLiteral(".restore.journal");
+    const std::vector<Case> cases = {
+        {"the mark of every copy made removed", middle, [&] { remove(QStringLiteral(".restore-*.ready")); }, kMsgYes,
+         before, {QStringLiteral("כל קבצי התיק הוחזרו למצבם שלפני השיחזור")}},
+        {"that mark and the journal removed, the restored files chosen", middle,
+         [&] { remove(QStringLiteral(".restore-*.ready")), remove(journal); }, kMsgYes, restored,
+         {QStringLiteral("חסר"), QStringLiteral("האם להשלים את השיחזור")}},
+        {"that mark and the journal removed, the originals chosen", middle,
+         [&] { remove(QStringLiteral(".restore-*.ready")), remove(journal); }, kMsgNo, before,
+         {QStringLiteral("חסר"), QStringLiteral("האם להשלים את השיחזור")}},
+        {"a kept original removed", middle, [&] { remove(QStringLiteral(".restore-*-k-0001.hkm")); }, kMsgYes, restored,
+         {QStringLiteral("לכן השיחזור הושלם"), tik + QStringLiteral("/0001.hkm")}},
+        {"a kept original and a copy not yet in place removed", middle,
+         [&] { remove(QStringLiteral(".restore-*-k-0001.hkm")), remove(QStringLiteral(".restore-*-c-000125m.hms")); },
+         kMsgYes, hkmRestored,
+         {QStringLiteral("מלבד המפורטים כאן"), QStringLiteral("לא נמצאו הקבצים המקוריים"), tik + QStringLiteral("/0001.hkm")}},
+        {"a file in place removed after the mark of done", afterDone, [&] { remove(QStringLiteral("000125.lkh")); },
+         kMsgYes, before,
+         {QStringLiteral("לא נמצאו קבצי הגיבוי"), QStringLiteral("לכן כל קבצי התיק הוחזרו"),
+          tik + QStringLiteral("/000125.lkh")}},
+        {"the journal removed while the copies were made", staged, [&] { remove(journal); }, kMsgYes, before,
+         {QStringLiteral("לא שונו")}},
+        {"the journal and the marks removed after the mark of done", afterDone,
+         [&] { remove(journal), remove(QStringLiteral(".restore-*.ready")), remove(QStringLiteral(".restore-*.done")); },
+         kMsgYes, restored, {QStringLiteral("הושארו בתיק בשמות אלה")}},
+        {"the mark of done left by a removal that failed once at the restore's end", 0, [] {}, kMsgYes, restored, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string at = std::string(c.what) + ": ";
+        if (c.kill > 0) {
+            killAt(c.kill);
+        } else {
+            setFolder(kLive);
+            gWatchedFolder = QFile::encodeName(tik) + '/';
+            gFailUnlinkOf = ".done";
+            RunTheRestore();
+            EXPECT_EQ(gFailUnlinkOf, nullptr) << at << "the mark was not removed";
+            gFailUnlinkOf = nullptr;
+            gWatchedFolder.clear();
+            EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה")) << at;
+        }
+        if (HasFatalFailure()) return;
+        c.change();
+        ui.shown.clear();
+        ui.answer(c.answer);
+        nextStart();
+        const Told first = ReadTold(ui);
+        const std::string said = first.all.toStdString();
+        EXPECT_EQ(snapshot(), c.end) << at << Described(snapshot()).toStdString() << " / " << said;
+        EXPECT_FALSE(first.failed) << at << said;
+        for (const QString& text : c.said) EXPECT_TRUE(first.all.contains(text)) << at << text.toStdString() << " / " << said;
+        if (c.said.isEmpty()) { EXPECT_TRUE(first.all.isEmpty()) << at << said; }
+        EXPECT_FALSE(first.all.contains(QStringLiteral("אינם הקבצים שהשיחזור"))) << at << said;
+        const QStringList left = leftovers();
+        for (const QString& l : left) EXPECT_TRUE(first.all.contains(l)) << at << "left unnamed: " << l.toStdString();
+        ui.shown.clear();
+        nextStart();
+        EXPECT_TRUE(ui.shown.isEmpty()) << at << ui.lastText().toStdString();
+        EXPECT_EQ(snapshot(), c.end) << at;
+        EXPECT_EQ(leftovers(), left) << at;
+    }
+}
+
+// What the program's previous version did to bring the archive's files
+// into the folder, a call at a time: its journal written whole, the folders
+// made, a copy made beside each target (".restore-XXXXXXXX"), each original
+// kept aside by a second link (".orig") as its copy was renamed over it,
+// the journal's state made done, the kept originals removed, the journal
+// removed. Returns the calls, and the one that made the state done.
+std::vector<std::function<void()>> PreviousVersionSwap(const QString& tik, std::size_t& done) {
+    struct Item {
+        QString rel, copy;
+        bool replaces;
+    };
+    std::vector<Item> items;
+    QByteArray journal = "KEM-RESTORE-SWAP 1\nU\nF PDF\nF PDF/2025makor\n";
+    int n = 0;
+    for (auto it = kArchived.begin(); it != kArchived.end(); ++it) {
+        const QString copy = QStringLiteral(".restore-Prev%1").arg(++n, 4, 10, QLatin1Char('0'));
+        items.push_back({it.key(), copy, kLive.contains(it.key())});
+        journal += QByteArray(items.back().replaces ? "R " : "N ") + it.key().toUtf8() + '\t' + copy.toUtf8() + '\n';
+    }
+    journal += "E\n";
+    auto host = [tik](const QString& rel) { return tik + u'/' + rel; };
+    auto beside = [tik](const Item& i) { return tik + u'/' + QFileInfo(i.rel).path() + u'/' + i.copy; };
+    std::vector<std::function<void()>> calls;
+    calls.push_back([=] {
+        QFile f(host(QStringLiteral(".restore.journal")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal);
+    });
+    for (const char* folder : {"PDF", "PDF/2025makor"})
+        calls.push_back([=] { ASSERT_TRUE(QDir().mkdir(host(QLatin1String(folder)))); });
+    for (const Item& i : items)
+        calls.push_back([=] {
+            QFile f(beside(i));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kArchived[i.rel]);
+        });
+    for (const Item& i : items) {
+        if (i.replaces)
+            calls.push_back([=] {
+                ASSERT_EQ(::link(QFile::encodeName(host(i.rel)).constData(),
+                                 QFile::encodeName(beside(i) + QStringLiteral(".orig")).constData()),
+                          0);
+            });
+        calls.push_back([=] { ASSERT_EQ(::rename(QFile::encodeName(beside(i)).constData(), QFile::encodeName(host(i.rel)).constData()), 0); });
+    }
+    done = calls.size();
+    calls.push_back([=] {
+        QFile f(host(QStringLiteral(".restore.journal")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(qstrlen("KEM-RESTORE-SWAP 1\n"));
+        f.write("D");
+    });
+    for (const Item& i : items)
+        if (i.replaces) calls.push_back([=] { ASSERT_TRUE(QFile::remove(beside(i) + QStringLiteral(".orig"))); });
+    calls.push_back([=] { ASSERT_TRUE(QFile::remove(host(QStringLiteral(".restore.journal")))); });
+    return calls;
+}
+
+// A restore of the program's previous version cut off before each of its
+// calls: the next entry recovers it by its journal, to the old folder or the
+// restored one as that version would have, says so, and leaves nothing of
+// it behind; a journal of that version that cannot be read stays, with every
+// file beside it, and is named.
+TEST_F(RestoreKill, ARestoreCutOffByThePreviousVersionIsRecoveredByItsJournal) {
+    const Files before = kLive;
+    const Files restored = restoredFiles();
+    const QString tik = TikHost();
+    std::size_t done = 0;
+    const auto calls = PreviousVersionSwap(tik, done);
+    for (std::size_t cut = 0; cut <= calls.size(); ++cut) {
+        setFolder(kLive);
+        for (std::size_t c = 0; c < cut; ++c) calls[c]();
+        if (HasFatalFailure()) return;
+        const std::string at = "cut before call " + std::to_string(cut + 1) + " of " + std::to_string(calls.size()) + ": ";
+        ui.shown.clear();
+        nextStart();
+        const Told told = ReadTold(ui);
+        const Files after = snapshot();
+        EXPECT_EQ(after, cut > done ? restored : before) << at << Described(after).toStdString() << " / "
+                                                         << told.all.toStdString();
+        EXPECT_FALSE(told.failed) << at << told.all.toStdString();
+        if (told.before) { EXPECT_EQ(after, before) << at << told.all.toStdString(); }
+        if (told.restored) { EXPECT_EQ(after, restored) << at << told.all.toStdString(); }
+        if (cut > 0 && cut <= done) { EXPECT_TRUE(told.before) << at << told.all.toStdString(); }
+        EXPECT_TRUE(leftovers().isEmpty()) << at << leftovers().join(u' ').toStdString();
+    }
+
+    // Its journal cut in the middle of a line: nothing is removed, all is named.
+    setFolder(kLive);
+    for (std::size_t c = 0; c < done; ++c) calls[c]();
+    const QString journal = tik + QStringLiteral("/.restore.journal");
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("KEM-RESTORE-SWAP 1\nU\nF PDF\nR 0001.hkm\t.rest");
+    }
+    const Files mixed = snapshot();
+    const QStringList left = leftovers();
+    ui.shown.clear();
+    nextStart();
+    EXPECT_FALSE(gMustChooseTik) << ui.lastText().toStdString();
+    EXPECT_EQ(snapshot(), mixed);
+    EXPECT_EQ(leftovers(), left);
+    for (const QString& l : left) EXPECT_TRUE(ui.lastText().contains(l)) << l.toStdString() << " / " << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("גרסה קודמת"))) << ui.lastText().toStdString();
+}
+
+// A folder of the business file that is a link to another business file's
+// folder, or out of the drive: the restore writes and removes nothing
+// through it and says why; a restore killed in the middle whose folder was
+// made a link since is not recovered through it, and is once the link is
+// gone.
+TEST_F(RestoreKill, ARestoreWritesNothingThroughAFolderLinkBelowTheBusinessFile) {
+    makeArchive();
+    const QString other = tikHost(QStringLiteral("0002"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("PDF"))));
+    // 0002's files, its folders and links by name, and what lies outside.
+    auto otherFiles = [&] {
+        Files out = FolderFiles(other);
+        for (const QString& rel : QDir(other).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) out[rel];
+        for (const QString& rel : QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            out[QStringLiteral("outside/") + rel];
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QString folder;  // of 0001
+        QString to;
+    };
+    for (const Case& c : {Case{"PDF a link to 0002's", QStringLiteral("PDF"), QStringLiteral("../0002/PDF")},
+                          Case{"PDF a link out of the drive", QStringLiteral("PDF"), outside.filePath(QStringLiteral("PDF"))},
+                          Case{"tz a link to 0002's", QStringLiteral("tz"), QStringLiteral("../0002/tz")}}) {
+        const std::string at = std::string(c.what) + ": ";
+        setFolder(kLive);
+        QDir(other).removeRecursively();
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0002\\PDF\\2025makor\\4001.pdf"), "0002's signed original");
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0002\\tz\\tz00012025.txt"), "0002's reminder");
+        QDir(tikHost() + u'/' + c.folder).removeRecursively();
+        ASSERT_TRUE(QFile::link(c.to, tikHost() + u'/' + c.folder));
+        const Files live = snapshot(), others = otherFiles();
+        ui.shown.clear();
+        RunTheRestore();
+        for (const MsgBoxRequest& r : ui.shown) EXPECT_NE(r.text, QStringLiteral("הקבצים שוחזרו בהצלחה")) << at;
+        EXPECT_TRUE(ui.lastText().contains(tikHost() + u'/' + c.folder)) << at << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לכן לא יבוצע שיחזור"))) << at << ui.lastText().toStdString();
+        EXPECT_EQ(snapshot(), live) << at;
+        EXPECT_EQ(otherFiles(), others) << at;
+        EXPECT_TRUE(leftovers().isEmpty()) << at << leftovers().join(u' ').toStdString();
+        QFile::remove(tikHost() + u'/' + c.folder);
+    }
+
+    setFolder(kLive);
+    const Files before = snapshot();
+    QDir(other).removeRecursively();
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0002\\PDF\\2025makor\\4001.pdf"), "0002's signed original");
+    killWithTwoOriginalsAside();
+    if (HasFatalFailure()) return;
+    const QString pdf = tikHost() + QStringLiteral("/PDF"), aside = drive.root() + QStringLiteral("/PDF aside");
+    ASSERT_TRUE(QDir().rename(pdf, aside));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../0002/PDF"), pdf));
+    const Files others = otherFiles();
+    const Told linked = enterFailing(0);
+    EXPECT_TRUE(linked.failed) << linked.all.toStdString();
+    EXPECT_TRUE(linked.all.contains(pdf)) << linked.all.toStdString();
+    EXPECT_EQ(otherFiles(), others);
+    ASSERT_TRUE(QFile::remove(pdf));
+    ASSERT_TRUE(QDir().rename(aside, pdf));
+    checkFirstAndNext("the link gone: ", linked, before, restoredFiles());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,9 @@ namespace kem::test {
 QByteArray gWatchedFolder;
 long gSteps = 0;
 long gKillAtStep = 0;
+long gFailAt = 0;
+long gFailSteps = 0;
+bool gFailed = false;
 
 CountedCallHooks& CountedCalls() {
     static CountedCallHooks hooks;
@@ -22,13 +26,17 @@ CountedCallHooks& CountedCalls() {
 }
 
 bool InWatchedFolder(const char* path) {
-    return path && !gWatchedFolder.isEmpty() &&
-           std::strncmp(path, gWatchedFolder.constData(), size_t(gWatchedFolder.size())) == 0;
+    if (!path || gWatchedFolder.isEmpty()) return false;
+    const std::size_t n = std::size_t(gWatchedFolder.size()) - 1;  // without its closing "/"
+    return std::strncmp(path, gWatchedFolder.constData(), n) == 0 && (path[n] == '/' || path[n] == '\0');
 }
 
 } // namespace kem::test
 
 using kem::test::CountedCalls;
+using kem::test::gFailAt;
+using kem::test::gFailed;
+using kem::test::gFailSteps;
 using kem::test::gKillAtStep;
 using kem::test::gSteps;
 using kem::test::InWatchedFolder;
@@ -36,7 +44,8 @@ using kem::test::InWatchedFolder;
 namespace {
 
 constexpr int kMaxFd = 4096;
-bool gTracked[kMaxFd];  // descriptors opened below the watched folder
+bool gTracked[kMaxFd];         // descriptors opened in the watched folder
+std::string gFdPath[kMaxFd];  // of them, the path each was opened by
 
 void Step() {
     if (++gSteps == gKillAtStep) ::kill(::getpid(), SIGKILL);
@@ -49,15 +58,40 @@ void Seen(bool inside, const char* call, const char* path, const char* to = null
 }
 bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && gTracked[fd]; }
 
+// Whether this call in the folder (on `path`) is the one that fails; it
+// sets errno then.
+bool FailsNow(bool inside, const char* path) {
+    if (!inside || gFailAt == 0 || gFailed) return false;
+    if (CountedCalls().mayFail && !CountedCalls().mayFail(path)) return false;
+    if (++gFailSteps != gFailAt) return false;
+    gFailed = true;
+    errno = EIO;
+    return true;
+}
+bool FdFailsNow(int fd) { return Tracked(fd) && FailsNow(true, gFdPath[fd].c_str()); }
+bool PathFailsNow(const char* path) { return FailsNow(InWatchedFolder(path), path); }
+
 int OpenCounted(const char* path, int flags, mode_t mode) {
     const bool inside = InWatchedFolder(path);
     StepIf(inside);
     Seen(inside, "open", path);
+    if (PathFailsNow(path)) return -1;
     const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-    if (fd >= 0 && fd < kMaxFd) gTracked[fd] = inside;
+    if (fd >= 0 && fd < kMaxFd) {
+        gTracked[fd] = inside;
+        if (inside) gFdPath[fd] = path;
+    }
     return fd;
 }
 mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(ap, int)) : 0; }
+
+// A flush of a descriptor in the folder: counted, told, perhaps failed.
+bool FlushFailsNow(int fd, const char* call) {
+    const bool inside = Tracked(fd);
+    StepIf(inside);
+    Seen(inside, call, inside ? gFdPath[fd].c_str() : nullptr);
+    return FdFailsNow(fd);
+}
 
 } // namespace
 
@@ -75,65 +109,91 @@ extern "C" int open64(const char* path, int flags, ...) {
     va_end(ap);
     return OpenCounted(path, flags, mode);
 }
+extern "C" ssize_t read(int fd, void* buf, size_t n) {
+    if (FdFailsNow(fd)) return -1;
+    return ::syscall(SYS_read, fd, buf, n);
+}
+extern "C" ssize_t pread(int fd, void* buf, size_t n, off_t at) {
+    if (FdFailsNow(fd)) return -1;
+    return ::syscall(SYS_pread64, fd, buf, n, at);
+}
+extern "C" ssize_t pread64(int fd, void* buf, size_t n, off_t at) {
+    if (FdFailsNow(fd)) return -1;
+    return ::syscall(SYS_pread64, fd, buf, n, at);
+}
 extern "C" ssize_t write(int fd, const void* buf, size_t n) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return ::syscall(SYS_write, fd, buf, n);
 }
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return ::syscall(SYS_pwrite64, fd, buf, n, at);
 }
 extern "C" ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at) {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return ::syscall(SYS_pwrite64, fd, buf, n, at);
 }
 extern "C" int fsync(int fd) {
-    StepIf(Tracked(fd));
+    if (FlushFailsNow(fd, "fsync")) return -1;
     return int(::syscall(SYS_fsync, fd));
 }
 extern "C" int fdatasync(int fd) {
-    StepIf(Tracked(fd));
+    if (FlushFailsNow(fd, "fdatasync")) return -1;
     return int(::syscall(SYS_fdatasync, fd));
 }
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return int(::syscall(SYS_fchmod, fd, mode));
 }
 extern "C" int ftruncate(int fd, off_t size) noexcept {
     StepIf(Tracked(fd));
+    if (FdFailsNow(fd)) return -1;
     return int(::syscall(SYS_ftruncate, fd, size));
 }
 extern "C" int close(int fd) {
+    // A close that fails still lets the descriptor go, as the system's does.
+    const bool fails = FdFailsNow(fd);
     if (Tracked(fd)) {
         Step();
         gTracked[fd] = false;
     }
-    return int(::syscall(SYS_close, fd));
+    const int done = int(::syscall(SYS_close, fd));
+    return fails ? -1 : done;
 }
 extern "C" int mkdir(const char* path, mode_t mode) noexcept {
     StepIf(InWatchedFolder(path));
+    if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_mkdirat, AT_FDCWD, path, mode));
 }
 extern "C" int rmdir(const char* path) noexcept {
     StepIf(InWatchedFolder(path));
+    if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, AT_REMOVEDIR));
 }
 extern "C" int rename(const char* from, const char* to) noexcept {
-    StepIf(InWatchedFolder(from) || InWatchedFolder(to));
+    const bool inside = InWatchedFolder(from) || InWatchedFolder(to);
+    StepIf(inside);
+    Seen(inside, "rename", from, to);
+    if (PathFailsNow(to)) return -1;
     return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
 }
 extern "C" int link(const char* from, const char* to) noexcept {
     const bool inside = InWatchedFolder(from) || InWatchedFolder(to);
     StepIf(inside);
     Seen(inside, "link", from, to);
+    if (PathFailsNow(to)) return -1;
     return int(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 extern "C" int unlink(const char* path) noexcept {
-    const bool inside = InWatchedFolder(path);
-    StepIf(inside);
-    if (CountedCalls().refuseUnlink && CountedCalls().refuseUnlink(path)) {
-        errno = EACCES;
+    StepIf(InWatchedFolder(path));
+    if (const int refused = CountedCalls().refuseUnlink ? CountedCalls().refuseUnlink(path) : 0) {
+        errno = refused;
         return -1;
     }
+    if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }

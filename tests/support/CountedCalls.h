@@ -1,10 +1,12 @@
 #pragma once
-// The system calls of a test program that change something below one folder
-// are counted (opening a file there, writing, flushing, cutting or closing
-// it, making, renaming, linking or removing a name); a process told so kills
-// itself just before its n-th call. Linked only into the test programs that
-// kill a run at each of its calls (the calls are taken over for the whole
-// program, and count nothing while no folder is watched).
+// The system calls of a test program that change something in one folder
+// (the folder itself or a name below it) are counted (opening a file there,
+// writing, flushing, cutting or closing it, making, renaming, linking or
+// removing a name); a process told so kills itself just before its n-th
+// call. Apart from that count, one call there (reads too) can be made to
+// fail once with EIO. Linked only into the test programs that kill a run at
+// each of its calls (the calls are taken over for the whole program, and
+// count nothing while no folder is watched).
 #include <functional>
 
 #include <QByteArray>
@@ -19,17 +21,28 @@ extern long gSteps;
 // The call before which the process kills itself (SIGKILL); 0: none.
 extern long gKillAtStep;
 
+// The one call that fails with EIO: the gFailAt-th call in the folder
+// (read, write, flush, open, close, make, rename, link or remove) that
+// CountedCallHooks::mayFail lets fail; 0: none. gFailSteps counts those
+// calls, gFailed says the call failed (no other fails after it).
+extern long gFailAt;
+extern long gFailSteps;
+extern bool gFailed;
+
 // What a test adds to the calls counted: `seen` is told of each call (its
-// name, "open", "link", "unlink" ..., and its paths, `to` null for a call
-// of one path) after it was counted; a removal `refuseUnlink` returns true
-// for fails with EACCES.
+// name, "open", "fsync", "fdatasync", "rename", "link"; its paths, the
+// file's of a flush, `to` null for a call of one path) after it was
+// counted; a removal fails with the errno `refuseUnlink` returns for it
+// (0: it is made); a call may be the one that fails with EIO only where
+// `mayFail` is true for its path (when set).
 struct CountedCallHooks {
     std::function<void(const char* call, const char* path, const char* to)> seen;
-    std::function<bool(const char* path)> refuseUnlink;
+    std::function<int(const char* path)> refuseUnlink;
+    std::function<bool(const char* path)> mayFail;
 };
 CountedCallHooks& CountedCalls();
 
-// Whether a host path lies below the folder watched.
+// Whether a host path is the folder watched or lies below it.
 bool InWatchedFolder(const char* path);
 
 } // namespace kem::test
