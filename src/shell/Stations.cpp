@@ -49,7 +49,7 @@ void ApplyLetterheadSettings(const QString& root) {
     bool ok = false;
     const int further = PublisherSettingOf(root, QStringLiteral("FurtherStations")).toInt(&ok);
     const bool stations = ok && further >= 0 && further <= kMaxStations - 1;
-    const QString office = PublisherSettingOf(root, QStringLiteral("OfficeName")).trimmed();
+    const QString office = PublisherSettingOf(root, QStringLiteral("OfficeName"));
     if (!stations && office.isEmpty()) return;
     const QString letterhead = root + QStringLiteral("lgokem.lgo");
     if (!FileExists(letterhead)) return;
