@@ -1,8 +1,11 @@
 // Customer index benchmark, run by hand: writes a customer index of 30,000
 // accounts (most of them customers, the rest suppliers, banks, card
 // companies and balance-sheet items) on a temporary drive, rebuilds the five
-// pick lists, and opens the chooser on the customers and on the whole index.
-// Prints each time; each should stay under a second.
+// pick lists, checks them against the index as every entry into the year
+// does (all in step, then one account renamed behind the lists' back), puts
+// a new account into its lists as a card's save does, and opens the chooser
+// on the customers and on the whole index. Prints each time; each should
+// stay under a second.
 // Usage: bench_lkh [accounts]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -103,9 +106,46 @@ int main(int argc, char** argv) {
     const double build = double(t.nsecsElapsed()) / 1e6;
     std::printf("  pick lists rebuilt (all five) in %.0f ms\n", build);
 
+    // The entry's check, every list in step.
+    t.restart();
+    const std::size_t outOfStep = PickListsOutOfStep().size();
+    const double check = double(t.nsecsElapsed()) / 1e6;
+    std::printf("  entry check, lists in step: %zu out of step, in %.0f ms\n", outOfStep, check);
+
+    // One account renamed behind the lists' back: the entry builds its list.
+    {
+        RecordFile f;
+        f.open(gIndPath + QStringLiteral("lkh"), kLkhRecordLength);
+        RecLkh r;
+        f.read(count / 2, r);
+        r.name.set(QStringLiteral("שם אחר"));
+        f.write(count / 2, r);
+        f.close();
+    }
+    t.restart();
+    BringPickListsInStep();
+    const double mend = double(t.nsecsElapsed()) / 1e6;
+    const bool mended = PickListsOutOfStep().empty();
+    std::printf("  entry check, one list out of step, built again in %.0f ms (%s)\n", mend,
+                mended ? "in step after it" : "STILL OUT OF STEP");
+
+    // A card's save of a new customer: its row into the customers' list.
+    t.restart();
+    RecLkh added = NewLkhRecord();
+    added.code.set(QStringLiteral("NEW"));
+    added.name.set(QStringLiteral("לקוח חדש"));
+    added.group = 5;
+    OpenFileLkh();
+    const std::int32_t n = gLkhFile.append(added);
+    const PickListWrite saved = KeepPickListsInStep(nullptr, added, n);
+    const double save = double(t.nsecsElapsed()) / 1e6;
+    std::printf("  a new customer into its list at a card's save in %.0f ms (%s)\n", save,
+                saved.ok() ? "written" : "NOT WRITTEN");
+
     const double customers = timeChooser(kKindCustomers);
     const double whole = timeChooser(kKindWholeIndex);
-    const bool ok = build < 1000 && customers < 1000 && whole < 1000;
+    const bool ok = build < 1000 && check < 1000 && mend < 1000 && mended && save < 1000 && saved.ok() &&
+                    customers < 1000 && whole < 1000 && outOfStep == 0;
     std::printf("%s\n", ok ? "all under a second" : "SLOWER THAN A SECOND");
     return ok ? 0 : 1;
 }

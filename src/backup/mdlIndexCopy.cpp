@@ -93,11 +93,16 @@ void CopyIndexIfStillEmpty(const QString& from) {
 const QString kPickListsRebuilt = QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה");
 
 // The five pick lists of the customer index, built again from the index.
-void RebuildCustomerPickLists() {
+PickListWrite RebuildCustomerPickLists() {
     for (const QString* f : {&gGridFileCust, &gGridFileSapak, &gGridFileBank, &gGridFileAshrai, &gGridFileMazan})
         if (!f->isEmpty() && FileExists(*f)) DeleteFile(*f);
     gLakoachKind = 4;
-    BuildChooseGrids();
+    return BuildChooseGrids();
+}
+
+// What became of the rebuild, told.
+void TellPickListsRebuilt(const PickListWrite& lists) {
+    Tell(lists.ok() ? kPickListsRebuilt : PickListsNotWrittenText(lists, false), true);
 }
 
 void BackToMenu() {
@@ -234,6 +239,7 @@ int AppendOpeningBalances() {
 
 bool CreateLkhFromPrevYear() {
     bool copied = false;
+    PickListWrite lists;
     OpenFileLkh();
     if (gLkhCount == 0 && FileHasData(LastYear("lkh")) &&
         Ask(Lines({QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא קיים"),
@@ -271,7 +277,7 @@ bool CreateLkhFromPrevYear() {
                 }
                 if (!block.empty()) gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
                 if (balances) AppendOpeningBalances();
-                RebuildCustomerPickLists();
+                lists = RebuildCustomerPickLists();
                 gKltFile.close();
                 OpenFileKlt();
                 copied = true;
@@ -279,7 +285,7 @@ bool CreateLkhFromPrevYear() {
         }
         if (copied) {
             Tell(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"), true);
-            Tell(kPickListsRebuilt, true);
+            TellPickListsRebuilt(lists);
             BackToMenu();
         }
     }
@@ -363,9 +369,6 @@ void HaatakatKodim6111_Other() {
     if (CopyCodes6111From(gDialogPath)) Tell(QStringLiteral("בוצע!"));
 }
 
-void ShihzurTavlatLekuot() {
-    RebuildCustomerPickLists();
-    Tell(kPickListsRebuilt, true);
-}
+void ShihzurTavlatLekuot() { TellPickListsRebuilt(RebuildCustomerPickLists()); }
 
 } // namespace kem

@@ -336,8 +336,8 @@ bool frmHdpKartisLK_All::prepare(KartisGroupChoice& c) {
     }
     const KartisGroupInfo info = KartisGroupOf(c.group);
     gLakoachKind = info.lakoachKind;
-    const QString file = ChooseGridFile(info.lakoachKind);
-    if (!file.isEmpty() && FileExists(file)) vsCc->LoadGrid(file);
+    // The class's list; one marked or missing is built from the index first.
+    if (!ChooseGridFile(info.lakoachKind).isEmpty()) LoadPickList(info.lakoachKind, *vsCc->gridModel());
     if (info.lakoachKind == kKindCustomers) {
         gMakorKind = 1;
         OpenFileNikooiMakor();

@@ -34,7 +34,7 @@ int SivoogNewGroup(int box) {
     }
 }
 
-void ChangeLkhSivoog(std::int32_t account, int box) {
+PickListWrite ChangeLkhSivoog(std::int32_t account, int box) {
     OpenFileLkh();
     const auto group = std::int16_t(SivoogNewGroup(box));
     UpdateRecord(gLkhFile, account, gRecLkh, [group](RecLkh& r) { r.group = group; });
@@ -43,7 +43,7 @@ void ChangeLkhSivoog(std::int32_t account, int box) {
         if (FileExists(file)) DeleteFile(file);
     }
     gLakoachKind = kKindWholeIndex;
-    BuildChooseGrids();
+    return BuildChooseGrids();
 }
 
 frmChangeSivoog::frmChangeSivoog(QWidget* parent) : QWidget(parent) {
@@ -166,8 +166,10 @@ void frmChangeSivoog::cmdIshurClick() {
     MsgBoxRequest m;
     m.text = QStringLiteral("מאחר שהסיווג שונה, נא המתן בסבלנות לעדכון הטבלאות\nנא לחץ על אישור לעדכון הטבלאות");
     gMsgAnswer = ShowMsgBox(m);
-    ChangeLkhSivoog(gChosenLakoach, box);
-    ShowMessage(QStringLiteral("שוחזרו טבלאות לקוחות,ספקים/קבלני משנה,בנקים"), QString(), true);
+    const PickListWrite lists = ChangeLkhSivoog(gChosenLakoach, box);
+    ShowMessage(lists.ok() ? QStringLiteral("שוחזרו טבלאות לקוחות,ספקים/קבלני משנה,בנקים")
+                           : PickListsNotWrittenText(lists, false),
+                QString(), true);
     ClearChoice();
 }
 

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include "masterdata/mdlChooseGrids.h"
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -17,8 +19,9 @@ namespace kem {
 int SivoogNewGroup(int box);
 // The account's group becomes that of the box; every other field is kept
 // as it stands in the file. The customers', suppliers', banks' and card
-// companies' lists are deleted and all five built again.
-void ChangeLkhSivoog(std::int32_t account, int box);
+// companies' lists are deleted and all five built again; what became of
+// that build.
+PickListWrite ChangeLkhSivoog(std::int32_t account, int box);
 
 class frmChangeSivoog : public QWidget {
     Q_OBJECT

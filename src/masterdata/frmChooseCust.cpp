@@ -207,9 +207,9 @@ void frmChooseCust::load() {
         if (ShellActiveChildFormName() == QStringLiteral("frmHadpasatMismach") && CurrentMismachKind() == 10)
             gLakoachKind = kKindWholeIndex;
 
-        const QString file = ChooseGridFile(gLakoachKind);
-        if (!file.isEmpty()) {
-            if (FileExists(file)) vsCc->LoadGrid(file);
+        if (!ChooseGridFile(gLakoachKind).isEmpty()) {
+            // The kind's list; one marked or missing is built from the index first.
+            LoadPickList(gLakoachKind, *vsCc->gridModel());
             vsCc->setColHidden(kColHatach, true);
             ShowKfulaColumns();
         }
@@ -556,24 +556,14 @@ void frmChooseCust::writeBackKeys() {
         const QString key = vsCc->TextMatrix(row, kc);
         UpdateRecord(gLkhFile, n, r, [&key](RecLkh& rec) { rec.doubleEntryKey.set(key); });
     }
-    if (gLakoachKind == kKindWholeIndex) return;
-    const QString file = ChooseGridFile(gLakoachKind);
-    if (file.isEmpty()) return;
-    // The kind's list again from the index, by group only.
-    VsGridModel& work = ChooseWorkGrid();
-    SetupChooseGridLayout(work);
+    if (gLakoachKind == kKindWholeIndex || ChooseGridFile(gLakoachKind).isEmpty()) return;
+    // The kind's list again from the index, with the keys written.
     Prg1->setMin(0);
     Prg1->setMax(gLkhCount);
     Prg1->show();
-    work.setNotify(false);
-    RecordScanner scan(gLkhFile, 1, gLkhCount);
-    while (const RecLkh* rec = scan.nextAs<RecLkh>()) {
-        if ((scan.number() & 1023) == 0) Prg1->setValue(scan.number());
-        if (IsGroupOfKind(rec->group, gLakoachKind)) work.addItem(ChooseGridRowText(*rec, scan.number()));
-    }
-    work.setNotify(true);
-    work.saveFile(file);
+    const PickListWrite lists = WriteChooseGrids(gLakoachKind);
     Prg1->hide();
+    if (!lists.ok()) ShowMessage(PickListsNotWrittenText(lists, false), QString(), true);
 }
 
 } // namespace kem

@@ -1,12 +1,29 @@
 #include "masterdata/mdlChooseGrids.h"
 
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/RecordFile.h"
 #include "platform/VsGridModel.h"
 #include "shared/globals.h"
+#include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
@@ -129,28 +146,13 @@ bool BelongsToChooseGrid(int kind, int group, int cut) {
 
 namespace {
 
-// Writes the lists of `kinds` from the index as it stands.
-void WriteChooseGridsOf(const std::vector<int>& kinds) {
-    OpenFileLkh();
-    if (gLkhCount <= 0 || kinds.empty()) return;
+int gLockWaitForTests = 0;
 
-    // One pass over the index in record order; each list takes the rows
-    // that belong in it.
-    std::vector<std::vector<QStringList>> rows(kinds.size());
-    RecordScanner scan(gLkhFile, 1, gLkhCount);
-    while (const RecLkh* r = scan.nextAs<RecLkh>()) {
-        for (std::size_t i = 0; i < kinds.size(); ++i)
-            if (BelongsToChooseGrid(kinds[i], r->group, r->cut)) rows[i].push_back(ChooseGridCells(*r, scan.number()));
-    }
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        VsGridModel grid;
-        SetupChooseGridLayout(grid);
-        grid.setNotify(false);
-        grid.setRows(1 + int(rows[i].size()));
-        for (std::size_t n = 0; n < rows[i].size(); ++n)
-            for (int c = 0; c < kChooseGridCols; ++c) grid.setText(int(n) + 1, c, rows[i][n][c]);
-        grid.saveFile(ChooseGridFile(kinds[i]));
-    }
+// The lists this program marked to be built again (their paths): a write
+// that failed, a mark whose file could not be removed.
+std::set<QString>& MarkedLists() {
+    static std::set<QString> marked;
+    return marked;
 }
 
 // The five lists, in the order a build of the whole index writes them.
@@ -159,61 +161,376 @@ const std::vector<int>& ListKinds() {
     return kinds;
 }
 
+// Why a list file (`path`, as the program names it) could not be written.
+QString WhyOfFileError(const FileError& e, const QString& path) {
+    switch (e.number()) {
+    case kErrDiskFull: return QStringLiteral("אין די מקום בדיסק לקובץ ") + path;
+    case kErrPermissionDenied: return QStringLiteral("אין הרשאה לכתוב בקובץ ") + path;
+    default:
+        return QStringLiteral("תקלה בכתיבה לדיסק בקובץ ") + path + QStringLiteral(" (שגיאה ") +
+               QString::number(e.number()) + QStringLiteral(")");
+    }
+}
+
+QString IndexPath() { return gIndPath + QStringLiteral("lkh"); }
+
+// The record lock of the lists' lock file, held for the object's lifetime.
+class PickListLock {
+public:
+    PickListLock() {
+        const QString path = PickListLockFile();
+        const QString host = HostPath(path);
+        fd_ = host.isEmpty() ? -1 : OpenRegularFile(host, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
+        if (fd_ < 0) {
+            const int e = errno;
+            why_ = (e == EACCES || e == EPERM ? QStringLiteral("אין הרשאה לפתוח את הקובץ ")
+                                              : QStringLiteral("תקלה בדיסק בפתיחת הקובץ ")) +
+                   path;
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        const int wait = gLockWaitForTests > 0 ? gLockWaitForTests : kPickListLockWaitMs;
+        auto pause = std::chrono::microseconds(100);
+        for (;;) {
+            struct flock fl {};
+            fl.l_type = F_WRLCK;
+            fl.l_whence = SEEK_SET;
+            if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) {
+                held_ = true;
+                return;
+            }
+            const int e = errno;
+            if (e != EAGAIN && e != EACCES && e != EINTR) {
+                why_ = e == ENOLCK || e == EINVAL || e == EOPNOTSUPP
+                           ? QStringLiteral("הכונן אינו שומר נעילות של קבצים (") + path + QStringLiteral(")")
+                           : QStringLiteral("תקלה בנעילת הקובץ ") + path;
+                break;
+            }
+            if (waited.elapsed() > wait) {
+                why_ = QStringLiteral("תחנה אחרת כותבת את רשימות הבחירה כבר זמן רב");
+                break;
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::microseconds(20000));
+        }
+        ::close(fd_);
+        fd_ = -1;
+    }
+    ~PickListLock() {
+        if (fd_ >= 0) ::close(fd_);  // lets the lock go
+    }
+    PickListLock(const PickListLock&) = delete;
+    PickListLock& operator=(const PickListLock&) = delete;
+    bool held() const { return held_; }
+    const QString& why() const { return why_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+    QString why_;
+};
+
+// The lists of `kinds` marked to be built again: their files removed, so
+// that every station builds them before it shows them, and noted here.
+void Mark(const std::vector<int>& kinds, const QString& why, PickListWrite& out) {
+    for (const int kind : kinds) {
+        const QString path = ChooseGridFile(kind);
+        MarkedLists().insert(path);
+        out.notWritten.push_back(kind);
+        const QString host = HostPath(path);
+        if (host.isEmpty() || (::unlink(QFile::encodeName(host).constData()) != 0 && errno != ENOENT))
+            out.markFailed = true;
+    }
+    if (out.why.isEmpty()) out.why = why;
+}
+
+// A list of the kind made from its rows (cells as BuildChooseGrids writes
+// them).
+void FillList(VsGridModel& grid, const std::vector<QStringList>& rows) {
+    SetupChooseGridLayout(grid);
+    grid.setNotify(false);
+    grid.setRows(1 + int(rows.size()));
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        for (int c = 0; c < kChooseGridCols; ++c) grid.setText(int(n) + 1, c, rows[n][c]);
+    grid.setNotify(true);
+}
+
+// The rows the index gives each of `kinds`, in record order. Throws
+// FileError when the index cannot be read.
+std::vector<std::vector<QStringList>> RowsFromIndex(const std::vector<int>& kinds) {
+    std::vector<std::vector<QStringList>> rows(kinds.size());
+    OpenFileLkh();
+    if (gLkhCount <= 0 || kinds.empty()) return rows;
+    RecordScanner scan(gLkhFile, 1, gLkhCount);
+    while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            if (BelongsToChooseGrid(kinds[i], r->group, r->cut)) rows[i].push_back(ChooseGridCells(*r, scan.number()));
+    }
+    return rows;
+}
+
+// Replaces the list file; the failure, when it fails.
+bool SaveList(const VsGridModel& grid, int kind, PickListWrite& out) {
+    try {
+        WriteFileAtomically(ChooseGridFile(kind), grid.serialize());
+    } catch (const FileError& e) {
+        Mark({kind}, WhyOfFileError(e, ChooseGridFile(kind)), out);
+        return false;
+    }
+    MarkedLists().erase(ChooseGridFile(kind));
+    return true;
+}
+
+// Under the lock held: the lists of `kinds` built from the index. A list
+// built is also handed to `built` (its kind and grid) when given, whether
+// or not it could be written.
+void BuildLocked(const std::vector<int>& kinds, PickListWrite& out,
+                 const std::function<void(int, const VsGridModel&)>& built = {}) {
+    std::vector<std::vector<QStringList>> rows;
+    try {
+        rows = RowsFromIndex(kinds);
+    } catch (const FileError&) {
+        Mark(kinds, QStringLiteral("תקלה בקריאת אינדכס הלקוחות ") + IndexPath(), out);
+        return;
+    }
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        VsGridModel grid;
+        FillList(grid, rows[i]);
+        SaveList(grid, kinds[i], out);
+        if (built) built(kinds[i], grid);
+    }
+}
+
+// Writes the lists of `kinds` from the index as it stands, under the lock.
+PickListWrite WriteChooseGridsOf(const std::vector<int>& kinds) {
+    PickListWrite out;
+    if (kinds.empty()) return out;
+    PickListLock lock;
+    if (!lock.held()) {
+        Mark(kinds, lock.why(), out);
+        return out;
+    }
+    BuildLocked(kinds, out);
+    return out;
+}
+
+// The account number of a list's row.
+std::int32_t RowAccount(const VsGridModel& grid, int r) { return grid.text(r, kColSiduri).trimmed().toInt(); }
+
+// The list's rows of account `recNo` out, and its row as `fresh` gives it
+// in, at its place in record order, when it belongs in the kind's list.
+void PutAccount(VsGridModel& grid, int kind, const RecLkh& fresh, std::int32_t recNo) {
+    grid.setNotify(false);
+    for (int r = grid.rows() - 1; r >= grid.fixedRows(); --r)
+        if (RowAccount(grid, r) == recNo) grid.removeRow(r);
+    if (BelongsToChooseGrid(kind, fresh.group, fresh.cut)) {
+        int at = grid.fixedRows();
+        while (at < grid.rows() && RowAccount(grid, at) < recNo) ++at;
+        grid.insertRow(at);
+        const QStringList cells = ChooseGridCells(fresh, recNo);
+        for (int c = 0; c < kChooseGridCols; ++c) grid.setText(at, c, cells[c]);
+    }
+    grid.setNotify(true);
+}
+
+// Whether the list holds the rows, compared as the chooser shows them
+// (columns 0 to 8, each without its outer blanks).
+bool SameRows(const VsGridModel& grid, const std::vector<QStringList>& rows) {
+    if (grid.fixedRows() != 1 || grid.cols() < kColHatach || grid.rows() != 1 + int(rows.size())) return false;
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        for (int c = 0; c < kColHatach; ++c)
+            if (grid.text(int(n) + 1, c).trimmed() != rows[n][c].trimmed()) return false;
+    return true;
+}
+
+// Whether a list file can be loaded; false also when it is missing.
+bool LoadList(int kind, VsGridModel& grid) {
+    const QString path = ChooseGridFile(kind);
+    return FileExists(path) && grid.loadFile(path);
+}
+
 } // namespace
 
-void WriteChooseGrids(int kind) { WriteChooseGridsOf(KindsOfBuild(kind)); }
+void PickListWrite::add(const PickListWrite& other) {
+    notWritten.insert(notWritten.end(), other.notWritten.begin(), other.notWritten.end());
+    if (why.isEmpty()) why = other.why;
+    markFailed = markFailed || other.markFailed;
+}
 
-void BuildChooseGrids() {
+QString PickListLockFile() { return gIndPath + QStringLiteral("glock"); }
+
+void SetPickListLockWaitForTests(int ms) { gLockWaitForTests = ms; }
+
+QString PickListWord(int kind) {
+    switch (kind) {
+    case kKindCustomers: return QStringLiteral("לקוחות");
+    case kKindSuppliers: return QStringLiteral("ספקים/קבלני משנה");
+    case kKindBanks: return QStringLiteral("בנקים");
+    case kKindCardCompanies: return QStringLiteral("חברות כרטיסי אשראי");
+    case kKindBalanceSheet: return QStringLiteral("סעיפי מאזן");
+    default: return {};
+    }
+}
+
+QString PickListsNotWrittenText(const PickListWrite& w, bool accountSaved) {
+    QStringList words;
+    for (const int kind : w.notWritten) {
+        const QString word = PickListWord(kind);
+        if (!words.contains(word)) words << word;
+    }
+    QStringList lines;
+    if (accountSaved) lines << QStringLiteral("הנתונים נשמרו באינדכס.");
+    lines << QStringLiteral("טבלת הבחירה של ") + words.join(QStringLiteral(", ")) + QStringLiteral(" לא עודכנה:")
+          << w.why + QStringLiteral(".")
+          << QStringLiteral("הטבלה תיבנה מחדש מהאינדכס בפתיחתה הבאה ובכניסה הבאה לתיק.");
+    if (w.markFailed)
+        lines << QStringLiteral("בתחנות האחרות היא תיבנה מחדש בכניסה הבאה שלהן לתיק.");
+    return lines.join(u'\n');
+}
+
+PickListWrite WriteChooseGrids(int kind) {
     OpenFileLkh();
-    if (gLkhCount <= 0) return;
+    if (gLkhCount <= 0) return {};
+    return WriteChooseGridsOf(KindsOfBuild(kind));
+}
+
+PickListWrite BuildChooseGrids() {
+    OpenFileLkh();
+    if (gLkhCount <= 0) return {};
+    PickListWrite out;
     {
         HourglassScope hourglass;
         gChooseGridsBuilt = true;
         ChooseWorkGrid().setRows(1);
-        WriteChooseGrids(gLakoachKind);
+        out = WriteChooseGrids(gLakoachKind);
     }
     if (gCloseChooser) gCloseChooser();
     ShellBackToMainMenu();
     gChooseGridsBuilt = false;
+    return out;
 }
 
-void AddToPickList(int kind, const RecLkh& rec, std::int32_t recNo) {
-    const QString path = ChooseGridFile(kind);
-    if (path.isEmpty()) return;
-    VsGridModel& work = ChooseWorkGrid();
-    if (!FileExists(path) || !work.loadFile(path)) {
-        SetupChooseGridLayout(work);
-        WriteChooseGrids(kind);
-        return;
-    }
-    if (BelongsToChooseGrid(kind, rec.group, rec.cut)) work.addItem(ChooseGridRowText(rec, recNo));
-    work.saveFile(path);
-}
-
-void KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std::int32_t recNo) {
-    std::vector<int> rewrite;
+PickListWrite KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std::int32_t recNo) {
+    std::vector<int> kinds;
     for (const int kind : ListKinds()) {
         const bool is = BelongsToChooseGrid(kind, after.group, after.cut);
-        if (!before) {
-            if (is) AddToPickList(kind, after, recNo);
+        const bool was = before && BelongsToChooseGrid(kind, before->group, before->cut);
+        if (is || was) kinds.push_back(kind);
+    }
+    PickListWrite out;
+    if (kinds.empty()) return out;
+    PickListLock lock;
+    if (!lock.held()) {
+        Mark(kinds, lock.why(), out);
+        return out;
+    }
+    // The account as the index holds it now: another station may have
+    // saved it since this one did.
+    RecLkh fresh;
+    try {
+        OpenFileLkh();
+        gLkhFile.read(recNo, fresh);
+    } catch (const FileError&) {
+        Mark(kinds, QStringLiteral("תקלה בקריאת אינדכס הלקוחות ") + IndexPath(), out);
+        return out;
+    }
+    std::vector<int> whole;
+    for (const int kind : kinds) {
+        // The list changed by the one row unless it must be built whole
+        // (missing, unreadable, marked).
+        VsGridModel grid;
+        if (MarkedLists().count(ChooseGridFile(kind)) || !LoadList(kind, grid)) {
+            whole.push_back(kind);
             continue;
         }
-        const bool was = BelongsToChooseGrid(kind, before->group, before->cut);
-        if (was != is || (is && ChooseGridCells(*before, recNo) != ChooseGridCells(after, recNo)))
-            rewrite.push_back(kind);
+        PutAccount(grid, kind, fresh, recNo);
+        SaveList(grid, kind, out);
     }
-    WriteChooseGridsOf(rewrite);
+    BuildLocked(whole, out);
+    return out;
 }
 
-void RebuildPickListOfKind(int kind) {
+PickListWrite RebuildPickListOfKind(int kind) {
     ChooseWorkGrid().setRows(1);
+    if (ChooseGridFile(kind).isEmpty()) return {};
+    gLakoachKind = kind;
+    return BuildChooseGrids();
+}
+
+std::vector<int> PickListsOutOfStep() {
+    std::vector<int> out;
+    const std::vector<int>& kinds = ListKinds();
+    const std::vector<std::vector<QStringList>> rows = RowsFromIndex(kinds);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const QString path = ChooseGridFile(kinds[i]);
+        VsGridModel grid;
+        bool same = false;
+        if (MarkedLists().count(path)) same = false;
+        else if (!FileExists(path)) same = rows[i].empty();
+        else same = grid.loadFile(path) && SameRows(grid, rows[i]);
+        if (!same) out.push_back(kinds[i]);
+    }
+    return out;
+}
+
+void BringPickListsInStep() {
+    std::vector<int> kinds;
+    try {
+        kinds = PickListsOutOfStep();
+    } catch (const FileError&) {
+        ShowMessage(QStringLiteral("לא ניתן היה לבדוק את טבלאות הבחירה של הלקוחות, הספקים והבנקים:\n") +
+                        QStringLiteral("תקלה בקריאת אינדכס הלקוחות ") + IndexPath() +
+                        QStringLiteral(".\nהבדיקה תיעשה שוב בכניסה הבאה לתיק."),
+                    QString(), true);
+        return;
+    }
+    if (kinds.empty()) return;
+    PickListWrite w;
+    {
+        HourglassScope hourglass;
+        w = WriteChooseGridsOf(kinds);
+    }
+    if (!w.ok()) ShowMessage(PickListsNotWrittenText(w, false), QString(), true);
+}
+
+void LoadPickList(int kind, VsGridModel& grid) {
     const QString path = ChooseGridFile(kind);
     if (path.isEmpty()) return;
-    if (FileExists(path)) DeleteFile(path);
-    gLakoachKind = kind;
-    BuildChooseGrids();
+    if (!MarkedLists().count(path) && LoadList(kind, grid)) return;
+    // A list missing while the index has accounts of the kind, one that
+    // cannot be read, or one marked: built now, and shown as built.
+    OpenFileLkh();
+    if (gLkhCount <= 0) {
+        SetupChooseGridLayout(grid);
+        return;
+    }
+    PickListWrite out;
+    bool shown = false;
+    auto show = [&grid, &shown](int, const VsGridModel& built) {
+        grid.deserialize(built.serialize());
+        shown = true;
+    };
+    {
+        HourglassScope hourglass;
+        PickListLock lock;
+        if (lock.held()) {
+            BuildLocked({kind}, out, show);
+        } else {
+            // Not written unlocked; the list shown is the index's all the same.
+            Mark({kind}, lock.why(), out);
+            try {
+                const std::vector<std::vector<QStringList>> rows = RowsFromIndex({kind});
+                VsGridModel built;
+                FillList(built, rows[0]);
+                show(kind, built);
+            } catch (const FileError&) {
+            }
+        }
+    }
+    if (!shown) SetupChooseGridLayout(grid);
 }
 
-void RegisterMasterDataHooks() { GetTikHooks().BuildChooseGrids = [] { BuildChooseGrids(); }; }
+void RegisterMasterDataHooks() { GetTikHooks().CheckPickLists = [] { BringPickListsInStep(); }; }
 
 } // namespace kem

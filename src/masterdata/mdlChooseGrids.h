@@ -5,6 +5,7 @@
 // by loading its file; the lists are built from the index by
 // BuildChooseGrids and kept in step by the customer card.
 #include <cstdint>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -46,26 +47,69 @@ QString ChooseGridRowText(const RecLkh& rec, std::int32_t recNo);
 // the year setting that leaves out accounts with cut 99.
 bool BelongsToChooseGrid(int kind, int group, int cut);
 
+// What became of a write of pick lists. A list that could not be written
+// (its lock could not be had, the disk refused the file) is not written at
+// all and is marked to be built again from the index: its file is removed,
+// and this program builds it before it is shown. `why` says what stopped
+// the write, as the user is told it; `markFailed`: a list left behind could
+// not be removed either (the next entry into the year builds it).
+struct PickListWrite {
+    std::vector<int> notWritten;
+    QString why;
+    bool markFailed = false;
+    bool ok() const { return notWritten.empty(); }
+    void add(const PickListWrite& other);
+};
+
+// The lists are written, whole, by one station at a time: every writer
+// holds a record lock of the lock file "glock" beside them (gIndPath
+// followed by "glock") from its read of the index or of a list to the
+// replacement of the list, so that no station replaces a list with one
+// older than the index it read. A writer that cannot take the lock within
+// the wait (another station keeps it, the file cannot be opened, the drive
+// keeps no record locks) writes nothing.
+QString PickListLockFile();
+inline constexpr int kPickListLockWaitMs = 10000;
+// Tests: how long a writer waits for the lock (0: the default).
+void SetPickListLockWaitForTests(int ms);
+
 // Writes the list file of the kind from the index (kind 4: all five lists);
 // nothing when the index is empty or the kind has no list.
-void WriteChooseGrids(int kind);
+PickListWrite WriteChooseGrids(int kind);
 // BuildChooseGrids: WriteChooseGrids of gLakoachKind with the hourglass and
 // gChooseGridsBuilt set; then closes the chooser when it is open and brings
 // the main menus back. Nothing at all for an empty index.
-void BuildChooseGrids();
+PickListWrite BuildChooseGrids();
 
-// A new account saved by the customer card goes into the kind's list file
-// (the whole list is built when the file is missing).
-void AddToPickList(int kind, const RecLkh& rec, std::int32_t recNo);
 // A save of an account by any window keeps every list in step with it,
-// whatever the kind the window works on: a new account (before null) goes
-// into each list it belongs in; for an account that was there before, each
-// list it leaves, joins or whose row of it changes (its group, its cut, a
-// shown field) is written again from the index. `before` is the record as
-// stored when the save read it again.
-void KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std::int32_t recNo);
-// The card closes after a save: the kind's list is deleted and built again.
-void RebuildPickListOfKind(int kind);
+// whatever the kind the window works on: under the lists' lock the account
+// is read again from the index, its row leaves each list it was in and
+// goes, in record order, into each list it belongs in now. `before` is the
+// record as stored when the save read it again (null for a new account).
+// A list that is missing or marked is built whole from the index.
+PickListWrite KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std::int32_t recNo);
+// The card closes after a save: the kind's list is built again.
+PickListWrite RebuildPickListOfKind(int kind);
+
+// The lists that do not hold what the index gives them (a row missing,
+// extra, in the wrong list or out of date; a list that cannot be read; one
+// marked), in the order of a build of the whole index. A missing list is in
+// step when the index gives it no row. Throws FileError when the index
+// cannot be read.
+std::vector<int> PickListsOutOfStep();
+// At the entry into a business file and year: every list out of step is
+// built again; when one cannot be, the user is told.
+void BringPickListsInStep();
+// The kind's list into `grid` for the chooser: built from the index first
+// when it is marked, missing while the index has accounts, or cannot be
+// read; shown from the index even when that build could not be written.
+void LoadPickList(int kind, VsGridModel& grid);
+
+// The text told when lists were not written: the account saved (or not),
+// which lists, why, and that they will be built again.
+QString PickListsNotWrittenText(const PickListWrite& w, bool accountSaved);
+// "לקוחות", "ספקים/קבלני משנה" .. "סעיפי מאזן" of a list's kind.
+QString PickListWord(int kind);
 
 // The off-screen work grid with the pick-list layout (gChooseWorkGrid),
 // made on first use and kept until the program ends.
@@ -73,7 +117,7 @@ VsGridModel& ChooseWorkGrid();
 // The chooser registers how BuildChooseGrids closes it when it is open.
 void SetChooserCloser(void (*close)());
 
-// Registers BuildChooseGrids with the opening of a business file and year.
+// Registers BringPickListsInStep with the opening of a business file and year.
 void RegisterMasterDataHooks();
 
 } // namespace kem

@@ -373,10 +373,9 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
     }
     if (!check()) return LakoachSaveResult::Refused;
 
-    gDirty = false;
-    newAccountSaved_ = isNew_;
-    saved_ = true;
-
+    // A write of the record that fails leaves the card as it was: its
+    // changes are still to be saved.
+    const bool isNewAccount = isNew_;
     OpenFileLkh();
     RecLkh rec;
     std::optional<RecLkh> before; // the account as stored, for an existing one
@@ -405,6 +404,9 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
             applyBoxes(r, &shown_);
         });
     }
+    gDirty = false;
+    newAccountSaved_ = isNewAccount;
+    saved_ = true;
     // The card goes on with the account as saved, another station's
     // changes included.
     gRecLkh = rec;
@@ -412,13 +414,12 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
     shown_ = boxes_;
     shownCode_ = rec.code.trimmed();
 
-    // Whatever kind the card works on, the lists show what was written.
-    KeepPickListsInStep(before ? &*before : nullptr, rec, gLkhRecNo);
-
-    if (!closeAfterSave) {
-        ShowCardMessage(QStringLiteral("הנתונים נשמרו"));
-        gLkhCount = gLkhFile.count();
-    }
+    // Whatever kind the card works on, the lists show what was written; a
+    // list that could not be written is told, marked to be built again.
+    const PickListWrite lists = KeepPickListsInStep(before ? &*before : nullptr, rec, gLkhRecNo);
+    if (!lists.ok()) ShowCardMessage(PickListsNotWrittenText(lists, true));
+    else if (!closeAfterSave) ShowCardMessage(QStringLiteral("הנתונים נשמרו"));
+    if (!closeAfterSave) gLkhCount = gLkhFile.count();
     return LakoachSaveResult::Saved;
 }
 
@@ -483,7 +484,10 @@ bool LakoachCard::needsPickListRebuild(bool closeAfterSave) const {
     return saved_ && kind_ != kKindWholeIndex && !closeAfterSave;
 }
 
-void LakoachCard::rebuildPickList() const { RebuildPickListOfKind(kind_); }
+void LakoachCard::rebuildPickList() const {
+    const PickListWrite lists = RebuildPickListOfKind(kind_);
+    if (!lists.ok()) ShowCardMessage(PickListsNotWrittenText(lists, false));
+}
 
 // ---- Zip migration -------------------------------------------------------
 

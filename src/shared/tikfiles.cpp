@@ -552,7 +552,7 @@ void PrepareYearSettingFiles() {
     gGridFileBank = gIndPath + QStringLiteral("gbank");
     gGridFileAshrai = gIndPath + QStringLiteral("gashrai");
     gGridFileMazan = gIndPath + QStringLiteral("gmazan");
-    if (!FileExists(gGridFileCust) && hooks.BuildChooseGrids) hooks.BuildChooseGrids();
+    if (hooks.CheckPickLists) hooks.CheckPickLists();
 
     struct SettingsGrid {
         QString* path;

@@ -23,8 +23,9 @@ struct TikHooks {
     std::function<void()> CreateGridFileGh;
     std::function<void()> CreateGridFileGp;
     std::function<void()> CreateGridFileGktl;
-    // Master data: BuildChooseGrids, the five pick lists of the year.
-    std::function<void()> BuildChooseGrids;
+    // Master data: the five pick lists of the year, each built again when
+    // it does not hold what the customer index gives it.
+    std::function<void()> CheckPickLists;
 };
 
 TikHooks& GetTikHooks();

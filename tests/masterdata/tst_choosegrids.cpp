@@ -112,9 +112,9 @@ TEST(ChooseGrids, OpeningAFileBuildsMissingListsThroughTheHook) {
     LkhFixture f;
     f.add(Account(QStringLiteral("A"), QStringLiteral("שם"), 10));
     RegisterMasterDataHooks();
-    ASSERT_TRUE(bool(GetTikHooks().BuildChooseGrids));
-    gLakoachKind = kKindWholeIndex;
-    GetTikHooks().BuildChooseGrids();
+    ASSERT_TRUE(bool(GetTikHooks().CheckPickLists));
+    GetTikHooks().CheckPickLists();
     EXPECT_EQ(ListAccounts(kKindCustomers), (QList<std::int32_t>{1}));
-    GetTikHooks().BuildChooseGrids = nullptr;
+    for (int k : {1, 2, 3, 5}) EXPECT_FALSE(FileExists(ChooseGridFile(k))) << "no account gives list " << k << " a row";
+    GetTikHooks().CheckPickLists = nullptr;
 }

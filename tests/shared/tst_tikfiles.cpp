@@ -643,7 +643,7 @@ TEST_F(TikFiles, MissingYearGridFilesAreCreated) {
     gIndPath = QStringLiteral("C:\\kem_win\\0001\\000113.");
     QStringList calls;
     TikHooks& h = GetTikHooks();
-    h.BuildChooseGrids = [&] { calls << QStringLiteral("choose"); };
+    h.CheckPickLists = [&] { calls << QStringLiteral("choose"); };
     h.CreateGridFileGh = [&] { calls << (gHachnasotSetup ? QStringLiteral("gh") : QStringLiteral("gh?")); };
     h.CreateGridFileGp = [&] { calls << (gPratimSetup ? QStringLiteral("gp") : QStringLiteral("gp?")); };
     h.CreateGridFileGktl = [&] { calls << (gKtlSetup ? QStringLiteral("gktl") : QStringLiteral("gktl?")); };
@@ -658,7 +658,7 @@ TEST_F(TikFiles, MissingYearGridFilesAreCreated) {
     for (const char* f : {"gcust", "gh", "gktl"}) file.drive().writeFile(gIndPath + QLatin1String(f), "x");
     calls.clear();
     PrepareYearSettingFiles();
-    EXPECT_EQ(calls, QStringList({"gp"}));
+    EXPECT_EQ(calls, QStringList({"choose", "gp"})) << "the pick lists are checked at every entry";
 }
 
 TEST_F(TikFiles, HevrotListOpensOnce) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +20,7 @@ long gKillAtStep = 0;
 long gFailAt = 0;
 long gFailSteps = 0;
 bool gFailed = false;
+int gFailErrno = EIO;
 
 CountedCallHooks& CountedCalls() {
     static CountedCallHooks hooks;
@@ -36,6 +38,7 @@ bool InWatchedFolder(const char* path) {
 using kem::test::CountedCalls;
 using kem::test::gFailAt;
 using kem::test::gFailed;
+using kem::test::gFailErrno;
 using kem::test::gFailSteps;
 using kem::test::gKillAtStep;
 using kem::test::gSteps;
@@ -65,7 +68,7 @@ bool FailsNow(bool inside, const char* path) {
     if (CountedCalls().mayFail && !CountedCalls().mayFail(path)) return false;
     if (++gFailSteps != gFailAt) return false;
     gFailed = true;
-    errno = EIO;
+    errno = gFailErrno;
     return true;
 }
 bool FdFailsNow(int fd) { return Tracked(fd) && FailsNow(true, gFdPath[fd].c_str()); }
@@ -196,4 +199,18 @@ extern "C" int unlink(const char* path) noexcept {
     }
     if (PathFailsNow(path)) return -1;
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+extern "C" int mkostemp(char* name, int flags) {
+    using Real = int (*)(char*, int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "mkostemp"));
+    const bool inside = CountedCalls().temporaries && InWatchedFolder(name);
+    StepIf(inside);
+    Seen(inside, "open", name);
+    if (PathFailsNow(inside ? name : nullptr)) return -1;
+    const int fd = real(name, flags);
+    if (fd >= 0 && fd < kMaxFd) {
+        gTracked[fd] = inside;
+        if (inside) gFdPath[fd] = name;
+    }
+    return fd;
 }

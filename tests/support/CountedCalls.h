@@ -28,6 +28,8 @@ extern long gKillAtStep;
 extern long gFailAt;
 extern long gFailSteps;
 extern bool gFailed;
+// The errno of the call that fails (EIO unless told otherwise: ENOSPC).
+extern int gFailErrno;
 
 // What a test adds to the calls counted: `seen` is told of each call (its
 // name, "open", "fsync", "fdatasync", "rename", "link"; its paths, the
@@ -39,6 +41,10 @@ struct CountedCallHooks {
     std::function<void(const char* call, const char* path, const char* to)> seen;
     std::function<int(const char* path)> refuseUnlink;
     std::function<bool(const char* path)> mayFail;
+    // Whether a temporary file made by mkostemp (whose open the C library
+    // makes inside itself) counts as an open, and its descriptor's calls
+    // with it.
+    bool temporaries = false;
 };
 CountedCallHooks& CountedCalls();
 
