@@ -208,7 +208,7 @@ public:
                 break;
             }
             if (waited.elapsed() > wait) {
-                why_ = QStringLiteral("תחנה אחרת כותבת את רשימות הבחירה כבר זמן רב");
+                why_ = QStringLiteral("תחנה אחרת כותבת את טבלאות הבחירה כבר זמן רב");
                 break;
             }
             std::this_thread::sleep_for(pause);
@@ -243,6 +243,13 @@ void Mark(const std::vector<int>& kinds, const QString& why, PickListWrite& out)
             out.markFailed = true;
     }
     if (out.why.isEmpty()) out.why = why;
+}
+
+// Whether the lock is held; when it is not, the lists of `kinds` are
+// marked and nothing is written.
+bool HeldOrMarked(const PickListLock& lock, const std::vector<int>& kinds, PickListWrite& out) {
+    if (!lock.held()) Mark(kinds, lock.why(), out);
+    return lock.held();
 }
 
 // A list of the kind made from its rows (cells as BuildChooseGrids writes
@@ -307,11 +314,7 @@ PickListWrite WriteChooseGridsOf(const std::vector<int>& kinds) {
     PickListWrite out;
     if (kinds.empty()) return out;
     PickListLock lock;
-    if (!lock.held()) {
-        Mark(kinds, lock.why(), out);
-        return out;
-    }
-    BuildLocked(kinds, out);
+    if (HeldOrMarked(lock, kinds, out)) BuildLocked(kinds, out);
     return out;
 }
 
@@ -339,8 +342,10 @@ void PutAccount(VsGridModel& grid, int kind, const RecLkh& fresh, std::int32_t r
 bool SameRows(const VsGridModel& grid, const std::vector<QStringList>& rows) {
     if (grid.fixedRows() != 1 || grid.cols() < kColHatach || grid.rows() != 1 + int(rows.size())) return false;
     for (std::size_t n = 0; n < rows.size(); ++n)
-        for (int c = 0; c < kColHatach; ++c)
-            if (grid.text(int(n) + 1, c).trimmed() != rows[n][c].trimmed()) return false;
+        for (int c = 0; c < kColHatach; ++c) {
+            const QString& listed = grid.text(int(n) + 1, c);
+            if (listed != rows[n][c] && listed.trimmed() != rows[n][c].trimmed()) return false;
+        }
     return true;
 }
 
@@ -421,10 +426,7 @@ PickListWrite KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std
     PickListWrite out;
     if (kinds.empty()) return out;
     PickListLock lock;
-    if (!lock.held()) {
-        Mark(kinds, lock.why(), out);
-        return out;
-    }
+    if (!HeldOrMarked(lock, kinds, out)) return out;
     // The account as the index holds it now: another station may have
     // saved it since this one did.
     RecLkh fresh;
@@ -514,11 +516,10 @@ void LoadPickList(int kind, VsGridModel& grid) {
     {
         HourglassScope hourglass;
         PickListLock lock;
-        if (lock.held()) {
+        if (HeldOrMarked(lock, {kind}, out)) {
             BuildLocked({kind}, out, show);
         } else {
             // Not written unlocked; the list shown is the index's all the same.
-            Mark({kind}, lock.why(), out);
             try {
                 const std::vector<std::vector<QStringList>> rows = RowsFromIndex({kind});
                 VsGridModel built;

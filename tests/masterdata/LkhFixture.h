@@ -2,12 +2,17 @@
 // A business file with a customer index for the master-data tests, and
 // scripted message boxes.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <QString>
 
 #include "shared/tikhooks.h"
+#include "masterdata/frmChooseCust.h"
 #include "masterdata/globals.h"
+#include "masterdata/mdlChooseGrids.h"
+#include "platform/VsGrid.h"
+#include "platform/DriveMap.h"
 #include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
@@ -47,6 +52,31 @@ inline void SetUpLkhGlobals() {
     gChosenLakoach = 0;
     gLakoachKind = kKindCustomers;
     OpenFileLkh();
+}
+
+// A station in a child process: the business file on the parent's drive
+// `root`, the master-data globals, the customer index open, scripted boxes.
+struct LkhStation {
+    explicit LkhStation(const QString& root) {
+        DriveMap::useRootForTests(root);
+        UseBusinessFile(QStringLiteral("0001"), 2024);
+        SetInteractionHandler(&ui);
+        SetUpLkhGlobals();
+    }
+    ~LkhStation() { SetInteractionHandler(nullptr); }
+    ScriptedInteraction ui;
+};
+
+// The codes the chooser lists for the kind, as a window picking an account
+// opens it, with the group each row shows.
+inline std::string ChooserRows(int kind) {
+    gLakoachKind = kind;
+    gChoosePickMode = 1;
+    frmChooseCust w;
+    QStringList rows;
+    for (int r = 1; r < w.grid()->Rows(); ++r)
+        rows << w.grid()->TextMatrix(r, kColKodLakoha) + QLatin1Char('/') + w.grid()->TextMatrix(r, kColKvuza);
+    return rows.join(QStringLiteral(", ")).toStdString();
 }
 
 class LkhFixture {

@@ -216,17 +216,6 @@ long ReadCalls(const QString& root) {
     return calls;
 }
 
-// The codes and groups the chooser lists for the kind.
-std::string ChooserRows(int kind) {
-    gLakoachKind = kind;
-    gChoosePickMode = 1;
-    frmChooseCust w;
-    QStringList rows;
-    for (int r = 1; r < w.grid()->Rows(); ++r)
-        rows << w.grid()->TextMatrix(r, kColKodLakoha) + QLatin1Char('/') + w.grid()->TextMatrix(r, kColKvuza);
-    return rows.join(QStringLiteral(", ")).toStdString();
-}
-
 // Another station's hold of the lists' lock.
 class OtherStationsListLock {
 public:
@@ -257,11 +246,8 @@ private:
 TEST(PickListKillChild, Saves) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    DriveMap::useRootForTests(root);
-    UseBusinessFile(QStringLiteral("0001"), 2024);
-    ScriptedInteraction ui;
-    SetInteractionHandler(&ui);
-    SetUpLkhGlobals();
+    LkhStation station(root);
+    ScriptedInteraction& ui = station.ui;
     LakoachCard card = CardOf(Save(qEnvironmentVariableIntValue(kSaveVar)));
     gLkhFile.close();  // opened again by the save, its calls counted
     WatchTik(true);
@@ -270,7 +256,6 @@ TEST(PickListKillChild, Saves) {
     WatchTik(false);
     EXPECT_EQ(saved, LakoachSaveResult::Saved);
     EXPECT_EQ(ui.lastText(), kSaved);
-    SetInteractionHandler(nullptr);
     QFile calls(root + QStringLiteral("/calls"));
     calls.open(QIODevice::WriteOnly);
     calls.write(QByteArray::number(qint64(gSteps)));
@@ -406,7 +391,7 @@ TEST(PickLists, AListWhoseLockCannotBeHadIsNotWrittenButMarkedAndShownFromTheInd
         LakoachCard card = NewCard(kKindCustomers, QStringLiteral("N1"));
         ASSERT_EQ(card.save(false), LakoachSaveResult::Saved);
         EXPECT_EQ(f.ui.lastText(), QStringLiteral("הנתונים נשמרו באינדכס.\nטבלת הבחירה של לקוחות לא עודכנה:\n"
-                                                  "תחנה אחרת כותבת את רשימות הבחירה כבר זמן רב.\n"
+                                                  "תחנה אחרת כותבת את טבלאות הבחירה כבר זמן רב.\n"
                                                   "הטבלה תיבנה מחדש מהאינדכס בפתיחתה הבאה ובכניסה הבאה לתיק."));
         EXPECT_FALSE(FileExists(ChooseGridFile(kKindCustomers))) << "marked, not written";
         EXPECT_EQ(ChooserRows(kKindCustomers), "N1/0, K1/10, K3/30, K2/20");  // by name
@@ -530,11 +515,8 @@ TEST(PickLists, AListLeftBehindByAFailedWriteIsBuiltByTheChooser) {
 TEST(PickListStationChild, SavesCards) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    DriveMap::useRootForTests(root);
-    UseBusinessFile(QStringLiteral("0001"), 2024);
-    ScriptedInteraction ui;
-    SetInteractionHandler(&ui);
-    SetUpLkhGlobals();
+    LkhStation station(root);
+    ScriptedInteraction& ui = station.ui;
     const QString tag = StationTag();
     const int saves = qEnvironmentVariableIntValue("KEM_PICKLIST_SAVES");
     WaitForOtherStation();
@@ -559,7 +541,6 @@ TEST(PickListStationChild, SavesCards) {
         ASSERT_EQ(moved.save(false), LakoachSaveResult::Saved) << ui.lastText().toStdString();
         EXPECT_EQ(ui.lastText(), kSaved);
     }
-    SetInteractionHandler(nullptr);
 }
 
 // Two stations saving cards at once, round after round (CI: 5 rounds of

@@ -28,19 +28,6 @@ RecLkh CardAccount() {
     return a;
 }
 
-// A station in a child process: the business file on the parent's drive
-// `root`, the master-data globals, the customer index open, scripted boxes.
-struct LkhStation {
-    explicit LkhStation(const QString& root) {
-        DriveMap::useRootForTests(root);
-        UseBusinessFile(QStringLiteral("0001"), 2024);
-        SetInteractionHandler(&ui);
-        SetUpLkhGlobals();
-    }
-    ~LkhStation() { SetInteractionHandler(nullptr); }
-    ScriptedInteraction ui;
-};
-
 // The card of account 1 as the user sees it.
 LakoachCard ShownCard() {
     gLakoachKind = kKindCustomers;
@@ -133,22 +120,6 @@ TEST(LakoachCard, SaveKeepsFieldsAnotherStationChangedWhileTheCardWasOpen) {
 }
 
 // ---- A group changed at another station -------------------------------------------------
-
-namespace {
-
-// The codes the chooser lists for the kind, as a window picking an account
-// opens it, with the group each row shows.
-std::string ChooserRows(int kind) {
-    gLakoachKind = kind;
-    gChoosePickMode = 1;
-    frmChooseCust w;
-    QStringList rows;
-    for (int r = 1; r < w.grid()->Rows(); ++r)
-        rows << w.grid()->TextMatrix(r, kColKodLakoha) + QLatin1Char('/') + w.grid()->TextMatrix(r, kColKvuza);
-    return rows.join(QStringLiteral(", ")).toStdString();
-}
-
-} // namespace
 
 // Station 2 gives the account of its tag the group 501 in the card of the
 // whole index.
