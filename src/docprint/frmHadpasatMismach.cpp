@@ -400,9 +400,19 @@ bool frmHadpasatMismach::eventFilter(QObject* watched, QEvent* e) {
         if (watched == txtFromNameCust || watched == txtToNameCust) SetKeyboardHebrew();
     } else if (e->type() == QEvent::FocusOut && (watched == mskFromDate || watched == mskToDate)) {
         auto* date = static_cast<DateBox*>(watched);
-        // An empty box sets no bound of the range; a typed date must be valid.
+        // An empty box sets no bound of the range; a typed date must be valid
+        // and of the tax year, whose documents the report reads: the message
+        // names the box.
         if (!date->ClipText().isEmpty()) {
-            CheckDate(date->Text(), QString());
+            const QString box = date == mskFromDate ? Label4->text() : Label3->text();
+            CheckDate(date->Text(), QStringLiteral("התאריך לא חוקי") + QStringLiteral(" (") + box + QStringLiteral(")"));
+            if (!gDateError && date->Text().right(4) != gShnatMas) {
+                ShowMessage(QStringLiteral("התאריך ") + date->Text() + QStringLiteral(" (") + box + QStringLiteral(")") +
+                                QStringLiteral(" אינו בשנת המס ") + gShnatMas + kCrLf +
+                                QStringLiteral("הדוח כולל רק מסמכים של שנת המס ") + gShnatMas,
+                            ProgramTitle(), true);
+                gDateError = true;
+            }
             if (gDateError) date->setFocus();
         }
     }

@@ -131,14 +131,10 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text = QString()
     return l;
 }
 
-// A label that shows a value: a sunken white panel.
+// A label that shows a value: a box that takes no input.
 QLabel* ValueLabel(QWidget* parent, const char* name) {
     QLabel* l = Label(parent, name);
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
+    ShowAsReadOnlyBox(l);
     return l;
 }
 
@@ -170,7 +166,7 @@ VsGrid* EntryGrid(QWidget* parent, const char* name, int cols, int fixedRows) {
 QLineEdit* Field(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
+    SetFieldBox(e, maxLength);
     SetTextAlign(e, TextAlign::Right);
     return e;
 }

@@ -195,10 +195,11 @@ void frmHafaka::AddRowHafaka() {
 
 // ---- Editing --------------------------------------------------------------------------
 
-void frmHafaka::linesBeforeEdit(int row, int col, bool& cancel) {
+void frmHafaka::linesBeforeEdit(int row, int col, bool& /*cancel: never*/) {
     VsGrid* g = vsHafaka;
     if (col == lc_.shamheshbonh) {
-        cancel = true;
+        // The name is not typed: the edit opens in the short-details code,
+        // with what was typed or pasted.
         g->Select(row, lc_.kodpm);
         return;
     }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "platform/Dialogs.h"
+#include "platform/Interaction.h"
 #include "platform/DriveMap.h"
 
 namespace kem {
@@ -252,6 +253,43 @@ bool FocusNextField(QWidget* from) {
         w = w->nextInFocusChain();
     }
     return false;
+}
+
+namespace {
+
+// A click on a box that takes no keys takes the focus to it; typed keys
+// there: a beep, and nothing goes further.
+class NoTypingFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            if (auto* w = qobject_cast<QWidget*>(o)) w->setFocus(Qt::MouseFocusReason);
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool typed = !k->text().isEmpty() && k->text().at(0).unicode() >= 32 &&
+                           !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const bool erase = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete;
+        if (!typed && !erase) return false;
+        Beep();
+        return true;
+    }
+};
+
+} // namespace
+
+void ShowAsReadOnlyBox(QLabel* box) {
+    if (!box) return;
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setAutoFillBackground(true);
+    QPalette p = box->palette();
+    const QPalette window = box->parentWidget() ? box->parentWidget()->palette() : QGuiApplication::palette();
+    p.setColor(QPalette::Window, window.color(QPalette::Window));
+    box->setPalette(p);
+    box->setFocusPolicy(Qt::ClickFocus);
+    box->installEventFilter(new NoTypingFilter(box));
 }
 
 void SetDigitsOnly(QLineEdit* box, int maxDigits) {

@@ -150,6 +150,13 @@ void InstallEnterMovesNext(QWidget* field);
 // the focus; false when there is none.
 bool FocusNextField(QWidget* from);
 
+// A box that shows a value and takes no input (a date or a name the window
+// gives): it looks read-only, a sunken panel in the window's own colour, not
+// the white of a box that is typed into; a click on it takes the focus from
+// the box that had it, and what is typed while it has the focus goes nowhere
+// (a beep), so that no key meant for it changes another box unseen.
+void ShowAsReadOnlyBox(QLabel* box);
+
 // The box takes ASCII digits only (identity, dealer and file numbers), at
 // most maxDigits of them; other characters, Hebrew letters among them, are
 // not typed or pasted.

@@ -36,6 +36,8 @@ Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar*
     const QString before = le->text();
     const int caret = le->cursorPosition(), selStart = le->selectionStart();
     const int selLength = int(le->selectedText().size());
+    if (le->inputMask().isEmpty() && before.size() - (at >= 0 ? 0 : selLength) + text.size() > le->maxLength())
+        return Typed::TooLong;
     if (at >= 0) le->setCursorPosition(at);
     for (const QChar ch : text) {
         int a = KeyAsciiOf(ch);
@@ -101,6 +103,20 @@ QString PasteRefusedNote(QChar refused, const QString& where) {
     return QStringLiteral("ההדבקה לא נקלטה: התו \"") + refused + QStringLiteral("\" אינו מתקבל ") + where;
 }
 
+QString FullBoxNote(int chars, const QString& where) {
+    if (chars == 1) return where + QStringLiteral(" תו אחד בלבד");
+    return where + QStringLiteral(" עד ") + QString::number(chars) + QStringLiteral(" תווים");
+}
+
+QString PasteTooLongNote(int chars, const QString& where) {
+    return QStringLiteral("ההדבקה לא נקלטה: ") + FullBoxNote(chars, where);
+}
+
+bool BoxIsFull(const QLineEdit* box) {
+    return box && box->inputMask().isEmpty() &&
+           box->text().size() - box->selectedText().size() >= box->maxLength();
+}
+
 QString TextWithTyped(const QLineEdit* box, QChar ch) {
     if (!box) return QString();
     QString t = box->text();
@@ -136,6 +152,11 @@ public:
                 t[0].unicode() != 127) {
                 int a = KeyAsciiOf(t[0]);
                 QString note;
+                if (BoxIsFull(box)) {
+                    Beep();
+                    ShowFieldNote(box, FullBoxNote(box->maxLength(), QStringLiteral("בשדה זה")));
+                    return true;
+                }
                 rule_(a, note);
                 if (a == 0) {
                     ShowFieldNote(box, note.isEmpty() ? QStringLiteral("התו \"") + t[0] + QStringLiteral("\" אינו מתקבל בשדה זה")
@@ -158,6 +179,10 @@ public:
             }, &refused);
             if (typed == Typed::All) emit box->textEdited(box->text());
             if (typed == Typed::Refused) ShowFieldNote(box, note.isEmpty() ? PasteRefusedNote(refused, QStringLiteral("בשדה זה")) : note);
+            if (typed == Typed::TooLong) {
+                Beep();
+                ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
+            }
         });
     }
 
@@ -169,6 +194,18 @@ private:
 
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule) {
     if (box) box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
+}
+
+void SetFieldBox(QLineEdit* box, int bytes, bool digitsOnly) {
+    if (!box) return;
+    box->setMaxLength(std::max(bytes, 1));
+    SetBoxKeyRule(box, [digitsOnly](int& key, QString& note) {
+        const bool kept = digitsOnly ? key >= '0' && key <= '9' : KeptByCodePage(key);
+        if (kept) return;
+        if (digitsOnly) note = QStringLiteral("בשדה זה רק ספרות");
+        Beep();
+        key = 0;
+    });
 }
 
 bool IsAmountBoxText(const QString& text, int places, bool sign) {

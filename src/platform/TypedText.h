@@ -20,13 +20,15 @@ namespace kem {
 // gone or no longer edited.
 using KeyRule = std::function<bool(int& keyAscii)>;
 
-enum class Typed { All, Refused, Stopped };
+enum class Typed { All, Refused, TooLong, Stopped };
 
 // `text` into `box` at position `at` (-1: at the caret, over its selection)
 // as if typed, each character in turn through `rule`. A line end at the end
 // is dropped (a copied cell ends with one). One character refused, or a
 // control character inside (several cells or lines), and the box is left as
-// it was: Refused, with that character in `refused`.
+// it was: Refused, with that character in `refused`. A text longer than the
+// box's room (its most characters, less what stays of its text) is not
+// typed at all: TooLong.
 Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar* refused);
 
 // An event that puts a text into `box` at once: the paste key (Ctrl+V,
@@ -38,6 +40,13 @@ bool PasteEvent(QLineEdit* box, QEvent* e, const std::function<void(const QStrin
 // The note of a pasted text refused for `refused`, in a place named by
 // `where` ("בתא זה").
 QString PasteRefusedNote(QChar refused, const QString& where);
+// The notes of a key typed into a full box of `chars` characters, and of a
+// pasted text longer than its room, in a place named by `where`.
+QString FullBoxNote(int chars, const QString& where);
+QString PasteTooLongNote(int chars, const QString& where);
+// `box` is full: one more character typed at its caret would not fit its
+// most characters (a box with a mask has its own places).
+bool BoxIsFull(const QLineEdit* box);
 
 // The text of `box` with `ch` typed at its caret (over its selection).
 QString TextWithTyped(const QLineEdit* box, QChar ch);
@@ -49,9 +58,19 @@ QString DecimalsNote(int places);
 // A box that takes only some characters: every printable character typed or
 // pasted into it goes through `rule` (keyAscii 0 refuses it; `note` may say
 // why); a refused one leaves the box as it was, with a note under the box.
-// Control keys are left to the box.
+// A character typed into a full box, and a pasted text longer than the room
+// left, are refused with their notes. Control keys are left to the box.
 using BoxRule = std::function<void(int& keyAscii, QString& note)>;
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule);
+
+// The box takes what a text field of `bytes` bytes of code page 1255 keeps:
+// at most that many characters (one byte each), each of them one the code
+// page has (digitsOnly: the digits 0 to 9 only). What the field cannot keep
+// is refused as it is typed or pasted, with the note why under the box, so
+// that nothing is cut or changed without a word when the field is written.
+void SetFieldBox(QLineEdit* box, int bytes, bool digitsOnly = false);
+// The character fits a field of code page 1255 (keyAscii as KeyAsciiOf gives it).
+inline bool KeptByCodePage(int keyAscii) { return keyAscii >= 0 && keyAscii < 256; }
 // The rule of an amount box: digits, one point with at most `places` digits
 // after it and, when `sign` allows it, a "-" in front. A digit past the
 // decimals is refused with DecimalsNote, any other character that does not

@@ -24,6 +24,7 @@
 #include "platform/PlainDecimal.h"
 #include "platform/Twips.h"
 #include "platform/TypedText.h"
+#include "platform/Interaction.h"
 #include "platform/VbKeys.h"
 
 namespace kem {
@@ -263,6 +264,20 @@ private:
 // editor is left as it was and the note under the cell says why.
 Typed VsGridDelegate::paste(const QString& text, int at) const {
     VsGrid* g = g_;
+    if (auto* cb = qobject_cast<QComboBox*>(g->editor_.data()); cb && g->editing_) {
+        // A list cell takes a pasted entry of its list, as it takes a typed
+        // letter that begins one.
+        QString entry = text;
+        while (entry.endsWith(QLatin1Char('\n')) || entry.endsWith(QLatin1Char('\r'))) entry.chop(1);
+        entry = entry.trimmed();
+        const int i = entry.isEmpty() ? -1 : cb->findText(entry, Qt::MatchFixedString);
+        if (i < 0) {
+            g->ShowEditHint(QStringLiteral("ההדבקה לא נקלטה: \"") + entry + QStringLiteral("\" אינו ברשימה של תא זה"));
+            return Typed::Refused;
+        }
+        cb->setCurrentIndex(i);
+        return Typed::All;
+    }
     QPointer<QLineEdit> le = qobject_cast<QLineEdit*>(g->editor_.data());
     if (!g->editing_ || !le) return Typed::Stopped;
     QPointer<VsGrid> self(g);
@@ -271,12 +286,20 @@ Typed VsGridDelegate::paste(const QString& text, int at) const {
     g->hintGiven_ = false; // a note given before is not this text's
     const Typed typed = TypeText(le, text, at, [&](int& a) {
         g->hintGiven_ = false;
+        if (!KeptByCodePage(a)) { // no record field keeps it
+            a = 0;
+            return true;
+        }
         emit g->KeyPressEdit(r, c, a);
         return self && le && g->editing_ && g->editor_ == le; // else the handler ended the edit
     }, &refused);
     if (!self) return Typed::Stopped;
     if (typed == Typed::All) g->editorChanged();
     if (typed == Typed::Refused && !g->hintGiven_) g->ShowEditHint(PasteRefusedNote(refused, QStringLiteral("בתא זה")));
+    if (typed == Typed::TooLong && le) {
+        Beep();
+        g->ShowEditHint(PasteTooLongNote(le->maxLength(), QStringLiteral("בתא זה")));
+    }
     return typed;
 }
 
@@ -1190,6 +1213,10 @@ void VsGrid::deliverChar(QChar ch) {
     QPointer<VsGrid> self(this);
     int a = KeyAsciiOf(ch);
     hintGiven_ = false;
+    if (!KeptByCodePage(a)) {
+        refusedChar(ch);
+        return;
+    }
     emit KeyPressEdit(editIndex_.row(), editIndex_.column(), a);
     if (!self) return;
     if (a == 0) refusedChar(ch);
@@ -1240,6 +1267,10 @@ bool VsGrid::editorKey(QKeyEvent* e) {
     if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         int a = KeyAsciiOf(t[0]);
         hintGiven_ = false;
+        if (!KeptByCodePage(a)) { // no record field keeps it
+            refusedChar(t[0]);
+            return true;
+        }
         emit KeyPressEdit(r, c, a);
         if (!self) return true;
         if (a == 0) refusedChar(t[0]);
@@ -1254,8 +1285,15 @@ bool VsGrid::editorKey(QKeyEvent* e) {
             setFocus();
             return true;
         }
+        auto* le = qobject_cast<QLineEdit*>(editor_.data());
+        if (ch.unicode() >= 32 && BoxIsFull(le)) {
+            // The cell's limit is told as it is reached.
+            Beep();
+            ShowEditHint(FullBoxNote(le->maxLength(), QStringLiteral("בתא זה")));
+            return true;
+        }
         if (ch != t[0] && ch.unicode() >= 32) {
-            if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
+            if (le) {
                 le->insert(QString(ch));
                 editorChanged();
             }
@@ -1437,7 +1475,8 @@ void VsGrid::pasteIntoCell() {
     if (text.isEmpty()) return;
     QPointer<VsGrid> self(this);
     if (!beginEdit(2) || !self || !editing_) return;
-    if (delegate_->paste(text) != Typed::Refused || !self || !editing_) return;
+    const Typed typed = delegate_->paste(text);
+    if ((typed != Typed::Refused && typed != Typed::TooLong) || !self || !editing_) return;
     cancelEdit();
     setFocus();
 }

@@ -13,6 +13,7 @@
 #include "masterdata/MasterDataLink.h"
 #include "platform/Controls.h"
 #include "platform/FileError.h"
+#include "platform/TypedText.h"
 #include "settings/documentsettings.h"
 #include "shared/mdlFunctions.h"
 
@@ -32,17 +33,19 @@ frmMisparRishon::frmMisparRishon(QWidget* parent) : SettingsDialog(parent) {
     lblMisparRishon->setObjectName(QStringLiteral("lblMisparRishon"));
     txtMisparRishon = new QLineEdit(this);
     txtMisparRishon->setObjectName(QStringLiteral("txtMisparRishon"));
-    txtMisparRishon->setMaxLength(6);
+    SetFieldBox(txtMisparRishon, 6, true);
     lblOtek = new QLabel(QStringLiteral("מספר עותקים בהדפסת כל מסמך"), this);
     lblOtek->setObjectName(QStringLiteral("lblOtek"));
     txtOtek = new QLineEdit(this);
     txtOtek->setObjectName(QStringLiteral("txtOtek"));
+    // One digit: the copies of each document.
+    SetFieldBox(txtOtek, 1, true);
     lblRemark = new QLabel(QStringLiteral("הערות כלליות בהדפסת המסמך"), this);
     lblRemark->setObjectName(QStringLiteral("lblRemark"));
     for (int i = 0; i < 8; ++i) {
         txtRemark[i] = new QLineEdit(this);
         txtRemark[i]->setObjectName(QStringLiteral("txtRemark(%1)").arg(i));
-        txtRemark[i]->setMaxLength(60);
+        SetFieldBox(txtRemark[i], 60);
         txtRemark[i]->setMinimumWidth(txtRemark[i]->fontMetrics().averageCharWidth() * 64);
         InstallEnterMovesNext(txtRemark[i]);
     }

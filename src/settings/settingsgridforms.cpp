@@ -73,6 +73,26 @@ frmSettingsGrid::frmSettingsGrid(const QString& formName, const QString& gridNam
     });
     connect(grid_, &VsGrid::AfterEdit, this, [this](int row, int col) { GridAfterEdit(row, col); });
     connect(pick_, &VsGrid::Click, this, [this] { PickClick(); });
+    // Enter moves on, in the grid and in the cell's editor.
+    connect(grid_, &VsGrid::KeyDown, this, [this](int& key, int shift) {
+        if (key != kKeyReturn || shift) return;
+        key = 0;
+        MoveToNextCell();
+    });
+    connect(grid_, &VsGrid::KeyDownEdit, this, [this](int, int, int& key, int shift) {
+        if (key != kKeyReturn || shift) return;
+        key = 0;
+        if (grid_->FinishEditing()) MoveToNextCell();
+    });
+}
+
+void frmSettingsGrid::MoveToNextCell() {
+    const int row = grid_->Row(), col = grid_->Col();
+    if (col >= lastCol()) {
+        if (row < grid_->Rows() - 1) grid_->Select(row + 1, reachableCol(1));
+        return;
+    }
+    grid_->Select(row, reachableCol(col + 1));
 }
 
 void frmSettingsGrid::finishLoad(const QString& pickCaption, const QString& pickFile) {
@@ -268,16 +288,6 @@ frmHagdarotKtl::frmHagdarotKtl(QWidget* parent)
     // The pick list takes edits, which nothing keeps; a click hands back the
     // row as it then stands.
     pick_->setEditable(GridEditable::KeyboardMouse);
-    connect(grid_, &VsGrid::KeyDown, this, [this](int& key, int shift) {
-        if (key != kKeyReturn || shift) return;
-        key = 0;
-        MoveToNextKtlCell();
-    });
-    connect(grid_, &VsGrid::KeyDownEdit, this, [this](int, int, int& key, int shift) {
-        if (key != kKeyReturn || shift) return;
-        key = 0;
-        if (grid_->FinishEditing()) MoveToNextKtlCell();
-    });
     resize(TwipsToPixels(9000), TwipsToPixels(8400));
     if (!pickMode_) OpenFileKtl();
     finishLoad(QStringLiteral("טבלת מספרים קטלוגיים לצורך בחירת מספר קטלוגי"), gGridFileGktl);
@@ -292,14 +302,7 @@ void frmHagdarotKtl::ShowKtl() {
     RunModal(&w);
 }
 
-void frmHagdarotKtl::MoveToNextKtlCell() {
-    const int row = grid_->Row(), col = grid_->Col();
-    if (col == 4) {
-        if (row < grid_->Rows() - 1) grid_->Select(row + 1, 1);
-        return;
-    }
-    grid_->Select(row, col + 1);
-}
+void frmHagdarotKtl::MoveToNextKtlCell() { MoveToNextCell(); }
 
 void frmHagdarotKtl::fill(VsGrid& grid) { BuildGktlGrid(*grid.gridModel()); }
 

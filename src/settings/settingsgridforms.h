@@ -24,6 +24,9 @@ public:
     // Handlers, public for callers that act as the user would.
     void GridAfterEdit(int row, int col);
     void PickClick();
+    // Enter in the grid or its editor (the edit stored first): the next
+    // column the cursor can reach, from the last one to the next row's first.
+    void MoveToNextCell();
 
 protected:
     frmSettingsGrid(const QString& formName, const QString& gridName, const QString& pickName,
@@ -37,6 +40,8 @@ protected:
     virtual int editLimit(int col) const = 0;
     // The column the cursor is put on when it comes to `col`.
     virtual int reachableCol(int col) const { return col == 0 ? 1 : col; }
+    // The last column Enter walks to before it goes on to the next row.
+    virtual int lastCol() const = 0;
     // The grid file the window saves to at closing.
     virtual QString gridFile() const = 0;
     // After a mode-dependent load step.
@@ -69,6 +74,7 @@ protected:
     bool pick(int row) override;
     int editLimit(int col) const override;
     int reachableCol(int col) const override;
+    int lastCol() const override { return 4; }
     QString gridFile() const override;
     void clearFlags() override;
 
@@ -91,6 +97,7 @@ protected:
     bool store(int row, int col) override;
     bool pick(int row) override;
     int editLimit(int col) const override { return col == 1 ? 15 : -1; }
+    int lastCol() const override { return 1; }
     QString gridFile() const override;
     void clearFlags() override;
 };
@@ -109,6 +116,7 @@ protected:
     bool store(int row, int col) override;
     bool pick(int row) override;
     int editLimit(int col) const override { return -1; }
+    int lastCol() const override { return 4; }
     QString gridFile() const override;
     void clearFlags() override;
 };

@@ -1,5 +1,6 @@
 // The document printing window: the kind choice and what it prepares, the
 // shortcut boxes, and the print that other windows ask of it while hidden.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QCoreApplication>
@@ -103,6 +104,46 @@ TEST_F(PrintWindow, ShortcutAndOrderBoxes) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
     QCoreApplication::sendEvent(win->txtFromNumberCust, &key);
     EXPECT_EQ(win->txtToNumberCust->text(), QStringLiteral("2"));
+}
+
+// A date of the range typed and left: one that is no date names its box,
+// and one outside the tax year, whose documents the report reads, is said
+// (an empty report followed it without a word); the focus goes back to it.
+TEST_F(PrintWindow, ARangeDateNamesItsBoxAndKeepsToTheTaxYear) {
+    choose(4);
+    win->show();
+    QApplication::setActiveWindow(win);
+    QCoreApplication::processEvents();
+    const struct {
+        DateBox* box;
+        const char* typed;
+        const char* message;  // "" none
+    } cases[] = {
+        {win->mskFromDate, "31022024", "התאריך לא חוקי (מתאריך)"},
+        {win->mskFromDate, "01012023", "התאריך 01/01/2023 (מתאריך) אינו בשנת המס 2024"},
+        {win->mskToDate, "01012025", "התאריך 01/01/2025 (עד תאריך) אינו בשנת המס 2024"},
+        {win->mskToDate, "30062024", ""},
+    };
+    for (const auto& c : cases) {
+        c.box->setFocus();
+        c.box->setText(QString());
+        c.box->setCursorPosition(0);
+        for (const QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(c.box, &key);
+        }
+        ui.shown.clear();
+        win->txtFromNumber->setFocus();
+        QCoreApplication::processEvents();
+        if (*c.message) {
+            ASSERT_EQ(ui.shown.size(), 1) << c.typed;
+            EXPECT_TRUE(ui.lastText().startsWith(QString::fromUtf8(c.message))) << ui.lastText().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), c.box) << c.typed;
+        } else {
+            EXPECT_TRUE(ui.shown.isEmpty()) << c.typed;
+        }
+        c.box->setText(QStringLiteral("01/03/2024"));
+    }
 }
 
 TEST_F(PrintWindow, KindsWithoutNumberOrDocuments) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "HafakaFixture.h"
 #include "platform/GridTestUtil.h"
@@ -524,6 +525,43 @@ TEST_F(Kabala, TheKeyboardWalksThePaymentRowAsTyped) {
     g->Select(4, amount);
     press(*g, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(ui.lastText(), QStringLiteral("נא רשום סכום"));
+}
+
+// The receipt's date is shown, not typed: its box looks read-only, not white
+// as a box that takes input, and keys typed after a click on it go nowhere
+// (they went on to the transaction type and changed it unseen).
+TEST_F(Kabala, TheDateBoxTakesNoKeyAndPassesNoneOn) {
+    receipt();
+    auto* date = child<QLabel>("lblDate");
+    auto* sookIska = child<QComboBox>("cboSookIska");
+    auto* avur = child<QLineEdit>("txtAvur1");
+    EXPECT_NE(date->palette().color(date->backgroundRole()), avur->palette().color(QPalette::Base))
+        << "the date does not look like a box to type into";
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+    sookIska->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), sookIska);
+    const int before = sookIska->currentIndex();
+    const QString shown = date->text();
+    const QPoint at = date->rect().center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, date->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(date, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, date->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(date, &up);
+    QApplication::processEvents();
+    for (const QString& typed : {QStringLiteral("מ"), QStringLiteral("ש"), QStringLiteral("1"), QStringLiteral("7")}) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(to, &key);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(to, &release);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(sookIska->currentIndex(), before) << "the transaction type took the keys typed on the date";
+    EXPECT_EQ(date->text(), shown);
 }
 
 TEST_F(Kabala, TheFirstAmountOfATaxInvoiceReceiptIsTheDocumentTotal) {

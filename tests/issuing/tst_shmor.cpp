@@ -206,6 +206,80 @@ TEST_F(Shmor, RemarkCodesEmptyTheSumsAndEnterAddsARowAfterTheLast) {
     EXPECT_EQ(g->Col(), col("kodhachnasa"));
 }
 
+// A line typed from the keyboard alone, Enter after each cell, in the order
+// of the line: income code, its name, short-details code, its title,
+// details, sum with VAT, then the next row. A key typed or a text pasted on
+// the name (which is not typed) goes into the short-details code: it was
+// lost, and the save refused the line for the code it lacked.
+TEST_F(Shmor, EnterWalksTheLineAndNothingTypedIsLost) {
+    invoice();
+    VsGrid* g = lines();
+    ActivateGrid(g);
+    g->Select(2, col("kodhachnasa"));
+    const auto enter = [&] { press(*g, Qt::Key_Return, QStringLiteral("\r")); };
+    type(*g, QStringLiteral("5"));
+    enter();
+    EXPECT_EQ(g->Col(), col("shamheshbonh"));
+    EXPECT_EQ(g->TextMatrix(2, col("shamheshbonh")), QStringLiteral("הכנסות"));
+    enter();
+    EXPECT_EQ(g->Col(), col("kodpm"));
+    type(*g, QStringLiteral("5"));
+    enter();
+    EXPECT_EQ(g->Col(), col("koteretpm"));
+    EXPECT_EQ(g->TextMatrix(2, col("koteretpm")), QStringLiteral("שיעורים"));
+    enter();
+    EXPECT_EQ(g->Col(), col("pratim"));
+    type(*g, QStringLiteral("abc"));
+    enter();
+    EXPECT_EQ(g->Col(), col("schoomkollelmam"));
+    type(*g, QStringLiteral("117"));
+    enter();
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->Col(), col("katalogi"));
+    EXPECT_EQ(g->TextMatrix(2, col("schoomlelomam")), "100.00");
+
+    // The next row: the short-details code typed, then pasted, on the name.
+    g->Select(3, col("kodhachnasa"));
+    type(*g, QStringLiteral("7"));
+    enter();
+    ASSERT_EQ(g->Col(), col("shamheshbonh"));
+    type(*g, QStringLiteral("1"));
+    EXPECT_EQ(g->Col(), col("kodpm"));
+    ASSERT_TRUE(g->IsEditing());
+    EXPECT_EQ(g->EditText(), QStringLiteral("1"));
+    enter();
+    EXPECT_EQ(g->TextMatrix(3, col("kodpm")), QStringLiteral("1"));
+    EXPECT_EQ(g->TextMatrix(3, col("koteretpm")), QStringLiteral("שירותים"));
+    g->Select(3, col("pratim"));
+    type(*g, QStringLiteral("d"));
+    enter();
+    type(*g, QStringLiteral("50"));
+    enter();
+    g->Select(4, col("kodhachnasa"));
+    type(*g, QStringLiteral("5"));
+    enter();
+    QApplication::clipboard()->setText(QStringLiteral("5"));
+    press(*g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    EXPECT_EQ(g->Col(), col("kodpm"));
+    enter();
+    EXPECT_EQ(g->TextMatrix(4, col("kodpm")), QStringLiteral("5"));
+    g->Select(4, col("pratim"));
+    type(*g, QStringLiteral("e"));
+    enter();
+    type(*g, QStringLiteral("234"));
+    enter();
+
+    ui.answer(kMsgNo);
+    window->cmdShmor_Click();
+    ASSERT_GT(window->savedNumber(), 0) << ui.lastText().toStdString();
+    ASSERT_EQ(gMismachLineFile.count(), 3);
+    for (std::int32_t n = 1; n <= 3; ++n) {
+        RecMismachLine l{};
+        gMismachLineFile.read(n, l);
+        EXPECT_EQ(l.PratimCode, n == 2 ? 1 : 5) << n;
+    }
+}
+
 TEST_F(Shmor, ACatalogueNumberFillsTheRow) {
     OpenFileKtl();
     RecKtl item{};

@@ -89,6 +89,62 @@ TEST(JournalEditing, TheCodeTakesAnAccountByItsNumberOrTheStartOfItsCode) {
     EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("4"));
 }
 
+// The code and the side as the keyboard gives them: an index key (or its
+// beginning, or an account number) typed or pasted and confirmed with Enter
+// takes its account, as the picker does; the side takes a typed or pasted
+// "ח" or "ז" as its list does.
+TEST(JournalEditing, TheCodeAndTheSideTakeWhatIsTypedOrPasted) {
+    EditFixture f;
+    VsGrid* g = f.grid();
+    QApplication::setActiveWindow(f.w);
+    g->setFocus();
+    QApplication::processEvents();
+    const int r = f.row();
+    const auto paste = [&](const QString& text) {
+        QApplication::clipboard()->setText(text);
+        test::press(*g, Qt::Key_Insert, QString(), Qt::ShiftModifier);
+    };
+    const struct {
+        bool pasted;
+        const char *typed, *kod, *account;
+    } codes[] = {
+        {false, "קופה", "קופה", "5"},
+        {false, "פקד", "פקדון", "6"},
+        {true, "קופה", "קופה", "5"},
+        {true, "פקדון", "פקדון", "6"},
+        {false, "3", "300", "3"},
+    };
+    for (const auto& c : codes) {
+        const QString what = QString::fromUtf8(c.typed) + (c.pasted ? QStringLiteral(" pasted") : QStringLiteral(" typed"));
+        g->setTextMatrix(r, f.w->col(kJcKod), QString());
+        g->setTextMatrix(r, f.w->col(kJcMisparIndex), QString());
+        g->Select(r, f.w->col(kJcKod));
+        if (c.pasted)
+            paste(QString::fromUtf8(c.typed));
+        else
+            test::type(*g, QString::fromUtf8(c.typed));
+        test::press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(Cell(*f.w, r, kJcKod), QString::fromUtf8(c.kod)) << what.toStdString();
+        EXPECT_EQ(Cell(*f.w, r, kJcMisparIndex), QString::fromUtf8(c.account)) << what.toStdString();
+        EXPECT_EQ(g->Col(), f.w->col(kJcPratim)) << what.toStdString();
+    }
+
+    const struct {
+        bool pasted;
+        const char *typed, *shown;
+    } sides[] = {{false, "ז", "ז"}, {false, "ח", "ח"}, {true, "ז", "ז"}, {true, "ח", "ח"}, {true, "x", "ח"}};
+    for (const auto& c : sides) {
+        const QString what = QString::fromUtf8(c.typed) + (c.pasted ? QStringLiteral(" pasted") : QStringLiteral(" typed"));
+        g->Select(r, f.w->col(kJcDbcr));
+        if (c.pasted)
+            paste(QString::fromUtf8(c.typed));
+        else
+            test::type(*g, QString::fromUtf8(c.typed));
+        if (g->IsEditing()) test::press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g->TextDisplay(r, f.w->col(kJcDbcr)), QString::fromUtf8(c.shown)) << what.toStdString();
+    }
+}
+
 TEST(JournalEditing, ACodeFoundByItsStartComputesTheVat) {
     EditFixture f(2014);
     gVatRate[0] = 18;

@@ -157,6 +157,60 @@ TEST_F(GridFixture, BeforeEditSetsLimitOrRefuses) {
     EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("r1c2"));
 }
 
+// A cell's limit is felt where it is reached: a key typed into a full
+// editor is refused with the note of the limit (it was dropped without a
+// word, and the text the user thought typed went short onto documents); a
+// pasted text longer than the room is refused whole; a character no code
+// page 1255 field keeps is refused typed or pasted.
+TEST_F(GridFixture, AFullCellSaysItsLimitAndTakesNoTextBeyondIt) {
+    g.setEditable(GridEditable::Keyboard);
+    QObject::connect(&g, &VsGrid::BeforeEdit, [&](int, int, bool&) { g.setEditMaxLength(5); });
+    const auto hideNote = [&] {
+        if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+    };
+    g.Select(1, 0);
+    type(g, QStringLiteral("1234"));
+    EXPECT_EQ(g.EditHint(), QString());
+    type(g, QStringLiteral("56"));
+    EXPECT_EQ(g.EditText(), QStringLiteral("12345"));
+    EXPECT_EQ(g.EditHint(), QStringLiteral("בתא זה עד 5 תווים"));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("12345"));
+
+    const struct {
+        bool open;   // pasted into an open editor holding "ab", else on the cell
+        const char *pasted, *after, *note;
+    } cases[] = {
+        {true, "cde", "abcde", ""},
+        {true, "cdef", "ab", "ההדבקה לא נקלטה: בתא זה עד 5 תווים"},
+        {true, "cع", "ab", "ההדבקה לא נקלטה: התו \"ع\" אינו מתקבל בתא זה"},
+        {false, "123456", "r1c1", "ההדבקה לא נקלטה: בתא זה עד 5 תווים"},
+        {false, "12345", "12345", ""},
+    };
+    for (const auto& c : cases) {
+        hideNote();
+        g.setTextMatrix(1, 1, QStringLiteral("r1c1"));
+        g.Select(1, 1);
+        if (c.open) {
+            g.EditCell();
+            g.setEditText(QStringLiteral("ab"));
+        }
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        if (*c.note) {
+            EXPECT_EQ(g.EditHint(), QString::fromUtf8(c.note)) << c.pasted;
+        }
+        if (g.IsEditing()) press(g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g.TextMatrix(1, 1), QString::fromUtf8(c.after)) << c.pasted;
+    }
+    hideNote();
+    g.Select(1, 2);
+    type(g, QStringLiteral("aع"));
+    EXPECT_EQ(g.EditText(), QStringLiteral("a"));
+    EXPECT_EQ(g.EditHint(), QStringLiteral("התו \"ع\" אינו מתקבל בתא זה"));
+    press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
+}
+
 TEST_F(GridFixture, ValidateEditHoldsTheCursorInACellBeingEdited) {
     g.setEditable(GridEditable::Keyboard);
     bool refuse = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "issuing/mdlMismachim.h"
 #include "settings/documentsettings.h"
 #include "settings/frmMisparRishon.h"
+#include "platform/TypedText.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -89,6 +91,61 @@ TEST_F(KindSettings, StoringAKindWritesItsRecordAndFirstNumber) {
     EXPECT_EQ(hms(kMismachKabala).copies.str(), QStringLiteral("2"));
     EXPECT_EQ(StoreKindSettings(kMismachKabala, QStringLiteral("0"), QStringLiteral(" 3"), {}), StoreKindResult::Stored);
     EXPECT_EQ(hms(kMismachKabala).copies.str(), QStringLiteral("3"));
+}
+
+// The boxes take what their fields keep, as the user types and pastes: the
+// copies one digit (a letter was stored as "x" copies without a word), a
+// remark line the 60 characters of code page 1255 its field holds; what
+// does not fit is refused with the note why, and nothing is cut unseen.
+TEST_F(KindSettings, TheBoxesTakeWhatTheirFieldsKeep) {
+    frmMisparRishon w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    choose(w, kMismachHesh);
+    auto* copies = Child<QLineEdit>(&w, "txtOtek");
+    auto* remark = Child<QLineEdit>(&w, "txtRemark(1)");
+    copies->clear();
+    const auto key = [](QLineEdit* box, const QString& text, Qt::KeyboardModifiers m = Qt::NoModifier, int k = 0) {
+        box->setFocus();
+        QKeyEvent down(QEvent::KeyPress, k, m, text), up(QEvent::KeyRelease, k, m, text);
+        QApplication::sendEvent(box, &down);
+        QApplication::sendEvent(box, &up);
+    };
+    const auto paste = [&](QLineEdit* box, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        key(box, QStringLiteral("\x16"), Qt::ControlModifier, Qt::Key_V);
+    };
+    const struct {
+        QLineEdit* box;
+        bool pasted;
+        QString typed, after, note;
+    } cases[] = {
+        {copies, false, QStringLiteral("x"), QString(), QStringLiteral("בשדה זה רק ספרות")},
+        {copies, true, QStringLiteral("x"), QString(), QStringLiteral("בשדה זה רק ספרות")},
+        {copies, true, QStringLiteral("12"), QString(), QStringLiteral("ההדבקה לא נקלטה: בשדה זה תו אחד בלבד")},
+        {copies, false, QStringLiteral("3"), QStringLiteral("3"), QString()},
+        {copies, false, QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("בשדה זה תו אחד בלבד")},
+        {remark, true, QString(59, QChar(u'ב')), QString(59, QChar(u'ב')), QString()},
+        {remark, false, QStringLiteral("ع"), QString(59, QChar(u'ב')), QStringLiteral("התו \"ع\" אינו מתקבל בשדה זה")},
+        {remark, true, QStringLiteral("גד"), QString(59, QChar(u'ב')),
+         QStringLiteral("ההדבקה לא נקלטה: בשדה זה עד 60 תווים")},
+        {remark, false, QStringLiteral("ג"), QString(59, QChar(u'ב')) + QChar(u'ג'), QString()},
+        {remark, false, QStringLiteral("ד"), QString(59, QChar(u'ב')) + QChar(u'ג'),
+         QStringLiteral("בשדה זה עד 60 תווים")},
+    };
+    for (const auto& c : cases) {
+        if (c.pasted)
+            paste(c.box, c.typed);
+        else
+            key(c.box, c.typed);
+        EXPECT_EQ(c.box->text(), c.after) << c.typed.toStdString();
+        if (!c.note.isEmpty()) {
+            EXPECT_EQ(FieldNote(c.box), c.note) << c.typed.toStdString();
+        }
+    }
+    w.cmdShmorClick();
+    EXPECT_EQ(hms(kMismachHesh).copies.str(), QStringLiteral("3"));
+    EXPECT_EQ(hms(kMismachHesh).remarks[1].str(), QString(59, QChar(u'ב')) + QChar(u'ג'));
 }
 
 TEST_F(KindSettings, BadFirstNumbersAreRefusedAndNothingIsWritten) {

@@ -401,6 +401,66 @@ TEST_F(GridForms, F10AndEscCloseTheSettingsWindows) {
     }
 }
 
+// Enter walks the income keys and the short details as it walks the
+// catalogue: what was typed is stored, and the cursor goes to the next
+// column the user can reach, from the last one to the next row's first.
+TEST_F(GridForms, EnterMovesOnInTheIncomeKeysAndTheShortDetails) {
+    blankKdd();
+    indexAccounts({QStringLiteral("4000")});
+    {
+        frmHagdarotHachnasot w;
+        VsGrid* g = w.grid();
+        showGrid(*g);
+        g->Select(3, 1);
+        type(*g, QStringLiteral("מכירות"));
+        ASSERT_TRUE(g->IsEditing());
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_FALSE(g->IsEditing());
+        EXPECT_EQ(kdd(3).name.trimmed(), QStringLiteral("מכירות"));
+        EXPECT_EQ(g->Col(), 2);
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g->Col(), 3);
+        type(*g, QStringLiteral("4000"));
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(kdd(3).indKey.trimmed(), QStringLiteral("4000"));
+        EXPECT_EQ(g->Col(), 4);
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g->Row(), 4);
+        EXPECT_EQ(g->Col(), 1) << "the last column goes on to the next row";
+        w.reject();
+    }
+    {
+        frmHagdarotPratimMekuzarim w;
+        VsGrid* g = w.grid();
+        showGrid(*g);
+        g->Select(5, 1);
+        type(*g, QStringLiteral("שיעור"));
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(kdd(5).shortDetails.trimmed(), QStringLiteral("שיעור"));
+        EXPECT_EQ(g->Row(), 6);
+        EXPECT_EQ(g->Col(), 1);
+        type(*g, QStringLiteral("ייעוץ"));
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(kdd(6).shortDetails.trimmed(), QStringLiteral("ייעוץ"));
+        EXPECT_EQ(g->Row(), 7);
+        g->Select(99, 1);
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g->Row(), 99) << "the last row keeps the cursor";
+        w.reject();
+    }
+    {
+        gChooseForKfula = true;
+        frmHagdarotHachnasot w;
+        VsGrid* g = w.grid();
+        showGrid(*g);
+        g->Select(6, 4);
+        press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g->Row(), 7);
+        EXPECT_EQ(g->Col(), 4) << "the double-entry keys keep their column";
+        w.reject();
+    }
+}
+
 // Ctrl+V on a cell of a settings grid that is not being edited pastes into
 // it as typing would, and the edit is stored like a typed one: an income
 // code's name, a short title.
