@@ -147,7 +147,8 @@ PrinterPropertiesDialog::PrinterPropertiesDialog(const PrinterOwnSettings& setti
     for (const QPageSize& p : sizes) cboPaper->addItem(p.name(), p.key());
     cboPaper->setCurrentIndex(std::max(0, cboPaper->findData(settings.pageSize.key())));
     cboPaper->setEnabled(false);
-    form->addRow(QStringLiteral("גודל נייר (הדפים מודפסים בגודל A4):"), cboPaper);
+    cboPaper->setToolTip(QStringLiteral("הדפים מודפסים בגודל A4"));
+    form->addRow(QStringLiteral("גודל נייר:"), cboPaper);
 
     cboTray = new QComboBox(this);
     cboTray->setObjectName(QStringLiteral("cboTray"));
