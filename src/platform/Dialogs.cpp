@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCompleter>
@@ -27,6 +28,7 @@
 #include "platform/ColorRef.h"
 #include "platform/DriveMap.h"
 #include "platform/FontMap.h"
+#include "platform/PrinterProperties.h"
 
 namespace kem {
 namespace {
@@ -159,6 +161,12 @@ public:
         d.setLayoutDirection(Qt::RightToLeft);
         return d.exec() == QDialog::Accepted;
     }
+    bool printerProperties(QPrinter& printer) override {
+        PrinterPropertiesDialog d(ReadPrinterOwnSettings(printer), QApplication::activeWindow());
+        if (d.exec() != QDialog::Accepted) return false;
+        ApplyPrinterOwnSettings(printer, d.chosen());
+        return true;
+    }
     bool openFile(const FileDialogRequest& r, QString& path) override { return run(r, path, false); }
     bool saveFile(const FileDialogRequest& r, QString& path) override { return run(r, path, true); }
 
@@ -202,6 +210,7 @@ void SetDialogsHandler(DialogsHandler* handler) { gHandler = handler; }
 bool ShowColorDialog(quint32& color) { return Dialogs().chooseColor(color); }
 bool ShowFontDialog(FontChoice& font) { return Dialogs().chooseFont(font); }
 bool ShowPrinterDialog(QPrinter& printer) { return Dialogs().choosePrinter(printer); }
+bool ShowPrinterProperties(QPrinter& printer) { return Dialogs().printerProperties(printer); }
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path) { return Dialogs().openFile(request, path); }
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path) { return Dialogs().saveFile(request, path); }
 

@@ -39,6 +39,9 @@ public:
     virtual bool chooseFont(FontChoice& font) = 0;
     // The printer dialog: printer, orientation, copies; set on printer.
     virtual bool choosePrinter(QPrinter& printer) = 0;
+    // The printer's own settings (paper, tray, quality), set on printer;
+    // nothing is printed from it.
+    virtual bool printerProperties(QPrinter& printer) = 0;
     // path: the chosen file in Windows form (a drive letter of the drive map)
     // when it lies on a mapped drive, else the host path.
     virtual bool openFile(const FileDialogRequest& request, QString& path) = 0;
@@ -54,6 +57,7 @@ void SetDialogsHandler(DialogsHandler* handler);
 bool ShowColorDialog(quint32& color);
 bool ShowFontDialog(FontChoice& font);
 bool ShowPrinterDialog(QPrinter& printer);
+bool ShowPrinterProperties(QPrinter& printer);
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path);
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path);
 

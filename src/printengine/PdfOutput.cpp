@@ -35,8 +35,11 @@ int Box(const QString& text, MsgButtons buttons = MsgButtons::Ok, int defaultBut
 
 QString PageText(int number) { return QString::number(number); }
 
-} // namespace
+// The report name found taken by the last proposal, and the file proposed
+// in its place.
+QString gTakenPdfName, gProposedInstead;
 
+} // namespace
 
 QString BusinessPdfFolder() { return gRoot + gTikFolderNumber + QStringLiteral("\\PDF"); }
 
@@ -66,6 +69,21 @@ void ProposePdfFile() {
     } else {
         gPdfFolder = pdf;
         gPdfName = gPdfDocumentName.isEmpty() ? gTikFolderNumber + QStringLiteral(".pdf") : gPdfDocumentName;
+    }
+    // Every report is proposed the same name: one that holds an earlier
+    // report is kept, and the next free name is proposed in its place. A
+    // document's PDF keeps its own name.
+    gTakenPdfName.clear();
+    if (!SigningPdfDocument() && gPdfDocumentName.isEmpty() && FileHasData(gPdfFolder + QChar('\\') + gPdfName)) {
+        gTakenPdfName = gPdfName;
+        for (int n = 2;; ++n) {
+            const QString name = gTikFolderNumber + QChar('_') + QString::number(n) + QStringLiteral(".pdf");
+            if (!FileExists(gPdfFolder + QChar('\\') + name)) {
+                gPdfName = name;
+                gProposedInstead = gPdfFolder + QChar('\\') + name;
+                break;
+            }
+        }
     }
 }
 
@@ -137,6 +155,16 @@ void PdfPanel::cmdPdf_Click() {
     p_.Copies = 1;
     ProposePdfFile();
     lblNamePdffile = gPdfFolder + QChar('\\') + gPdfName;
+    UpdateExistsNote();
+}
+
+void PdfPanel::UpdateExistsNote() {
+    lblPdfExists.clear();
+    if (!lblNamePdffile.isEmpty() && FileHasData(lblNamePdffile))
+        lblPdfExists = QStringLiteral("קובץ בשם זה כבר קיים: לפני שיוחלף תישאל אם להחליף אותו");
+    else if (!gTakenPdfName.isEmpty() && lblNamePdffile == gProposedInstead)
+        lblPdfExists = QStringLiteral("הקובץ ") + QChar(0x200E) + gTakenPdfName + QChar(0x200F) +
+                       QStringLiteral(" כבר קיים ונשמר. מוצע שם חדש");
 }
 
 void PdfPanel::selectBeginPage1(int index) {
@@ -175,6 +203,7 @@ void PdfPanel::ChoosePdfFileName() {
     QString path;
     if (ShowSaveDialog(req, path)) lblNamePdffile = path;
     SetCurrentFolder(kept);
+    UpdateExistsNote();
 }
 
 bool PdfPanel::cmdOK1_Click() {
@@ -195,7 +224,10 @@ bool PdfPanel::cmdOK1_Click() {
         const int answer = Box(QStringLiteral("הקובץ") + kCrLf + QChar(0x200E) + name + kCrLf +
                                    QStringLiteral("כבר קיים. האם להחליף אותו בקובץ החדש?"),
                                MsgButtons::YesNo, 1);
-        if (answer != kMsgYes) return false;
+        if (answer != kMsgYes) {
+            FraPdfVisible = true; // for another name
+            return false;
+        }
         QFile::setPermissions(HostPath(name), QFile::permissions(HostPath(name)) | QFile::WriteOwner);
     }
     p_.PdfOutputFile = name;

@@ -28,7 +28,9 @@ bool SigningPdfDocument();
 // a signed document goes to "<yyyy>makor" (its "<yyyy>yaad" sibling is made
 // beside it) as "<customer 4 digits>_<kind>_<number>.pdf", a printed document
 // to the PDF folder under the name its printing gave (gPdfDocumentName), and
-// anything else to the PDF folder as "<tik>.pdf". Preset values are kept.
+// anything else (a report) to the PDF folder as "<tik>.pdf", or when that
+// file holds an earlier report as the first free "<tik>_<n>.pdf" (n from 2).
+// Preset values are kept.
 void ProposePdfFile();
 
 class PdfPanel {
@@ -41,6 +43,10 @@ public:
     int cboBeginPage1Index = -1, cboEndPage1Index = -1;
     bool chkNoncolor1 = false;
     QString lblNamePdffile;
+    // The frame's word on the file: that the name proposed at first is taken
+    // and another is proposed, or that the file shown exists and is replaced
+    // only when the user agrees; empty otherwise.
+    QString lblPdfExists;
     bool PdfDriverFound = false;
 
     // The toolbar's PDF button (cmd_Click 8).
@@ -53,10 +59,13 @@ public:
     void cmdChooseAnotherName_Click() { ChoosePdfFileName(); }
     void ChoosePdfFileName();
     // Writes the PDF file; true when it was written. An existing file of the
-    // name is replaced only when the user agrees.
+    // name is replaced only when the user agrees; when not, the frame stays
+    // for another name.
     bool cmdOK1_Click();
 
 private:
+    void UpdateExistsNote();
+
     PrinterPanel& p_;
 };
 

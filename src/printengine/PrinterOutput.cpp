@@ -120,6 +120,21 @@ QStringList InstalledPrinterNames() {
     return names;
 }
 
+QStringList PrinterNamesDefaultFirst() {
+    QStringList names = Printers().printerNames();
+    const QString def = Printers().defaultPrinterName();
+    const qsizetype at = def.isEmpty() ? -1 : names.indexOf(def);
+    if (at > 0) names.move(at, 0);
+    return names;
+}
+
+QString SystemPrinterName() {
+    const QString def = Printers().defaultPrinterName();
+    if (!def.isEmpty()) return def;
+    const QStringList names = Printers().printerNames();
+    return names.isEmpty() ? QString() : names.front();
+}
+
 void SetFilePrintRunner(FilePrintRunner runner) { gRunner = std::move(runner); }
 
 bool FilePrintingAvailable() { return gRunner || !QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty(); }

@@ -47,6 +47,12 @@ void SetPrinterProvider(const PrinterProvider* provider);
 // The printers a choice of printer offers: the installed ones, then
 // TiloPdf unless a printer of that name is installed.
 QStringList InstalledPrinterNames();
+// The installed printers in the system's order, its default printer (when
+// it has one) moved to the front.
+QStringList PrinterNamesDefaultFirst();
+// The printer the system prints on: its default printer, or when none is
+// set as the default the first printer it has; empty when it has none.
+QString SystemPrinterName();
 
 // Hands a file to a print queue: lp with an argument list, the file after
 // "--" so that no name is read as an option. An empty printer name is the

@@ -92,13 +92,13 @@ void PrinterPanel::PreparePrinterPanel() {
     }
     selectBeginPage(0);
     selectEndPage(int(cboEndPage.size()) - 1);
-    cboDevicePrinter = Printers().printerNames();
+    cboDevicePrinter = PrinterNamesDefaultFirst();
     cboDevicePrinterIndex = -1;
     cboDevicePrinterText.clear();
     if (!cboDevicePrinter.isEmpty()) {
         QString reference;
         if (e_.LastPrinterFlag) reference = e_.Defs.DefsLongName[0].trimmed();
-        else reference = (!boundName_.isEmpty() || boundPdf_) ? boundName_ : Printers().defaultPrinterName();
+        else reference = (!boundName_.isEmpty() || boundPdf_) ? boundName_ : SystemPrinterName();
         reference = reference.trimmed();
         int pick = 0;
         for (int i = 0; i < cboDevicePrinter.size(); ++i) {
@@ -191,8 +191,21 @@ void PrinterPanel::chkNoncolor_LostFocus() {
     if (e_.DefsFile.isOpen()) e_.DefsFile.read(1, e_.Defs);
 }
 
+int PrintQualityIndexOfDpi(int dpi) {
+    for (int i = 4; i <= 11; ++i)
+        if (PrintQualityValue(i) == dpi) return i;
+    return -1;
+}
+
 void PrinterPanel::cmdPrintSetup_Click() {
-    if (bound_) ShowPrinterDialog(*bound_);
+    // The chosen printer's own settings, starting from the panel's quality;
+    // what prints is the panel's OK. The quality chosen there is the
+    // panel's from then on (one the list does not hold leaves the list
+    // without a choice, and the printer at it).
+    if (!bound_) return;
+    if (const int dpi = PrintQualityDpi(cboQualityIndex); dpi > 0) bound_->setResolution(dpi);
+    if (!ShowPrinterProperties(*bound_)) return;
+    cboQualityIndex = PrintQualityIndexOfDpi(bound_->resolution());
 }
 
 void PrinterPanel::lblCancel_Click() { ClosePanel(); }
@@ -338,8 +351,8 @@ bool PrinterPanel::lblOK_Click() {
         e.PrintQualityIndex = std::int16_t(cboQualityIndex);
         if (!zoomReset) cboOTEK_LostFocus();
     } else {
-        // 4. The whole job once on the default printer.
-        ChosenPrinter = Printers().defaultPrinterName();
+        // 4. The whole job once on the system's printer.
+        ChosenPrinter = SystemPrinterName();
         if (!BindChosenPrinter()) {
             ShowPrinterFault();
             ClosePanel();

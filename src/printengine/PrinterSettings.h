@@ -29,6 +29,9 @@ int PrintQualityValue(int index);
 // The resolution in dots per inch that entry i asks of a printer (the four
 // named qualities as 150, 300, 600 and 1200); 0 for an index outside 0..11.
 int PrintQualityDpi(int index);
+// The entry of the list that asks for exactly dpi dots per inch (4..11), or
+// -1 when none does.
+int PrintQualityIndexOfDpi(int dpi);
 
 class PrinterPanel {
 public:

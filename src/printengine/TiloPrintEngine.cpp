@@ -27,10 +27,10 @@ PrinterProbe gProbe;
 constexpr std::int32_t kHeldItems = std::int32_t((1 << 20) / sizeof(RecPrintItem));
 constexpr float kTwipsPerCm = 567.0f;
 
-// The default printer of the printer layer, its paper and printable area in
-// twips.
+// The printer the system prints on (its default, or with no default set its
+// first printer), its paper and printable area in twips.
 bool SystemPrinterProbe(PrinterProbeResult& out) {
-    const QString name = Printers().defaultPrinterName();
+    const QString name = SystemPrinterName();
     if (name.isEmpty()) return false;
     const std::unique_ptr<QPrinter> printer = Printers().open(name);
     if (!printer) return false;

@@ -481,6 +481,11 @@ void frmTiloPP1RTL::buildPdfPanel() {
     lblNamePdffile = new QLabel(FraPdf);
     lblNamePdffile->setObjectName(QStringLiteral("lblNamePdffile"));
     lblNamePdffile->setGeometry(Px(200), Px(2150), Px(7350), Px(300));
+    lblPdfExists = new QLabel(FraPdf);
+    lblPdfExists->setObjectName(QStringLiteral("lblPdfExists"));
+    lblPdfExists->setGeometry(Px(200), Px(2500), Px(4900), Px(600));
+    lblPdfExists->setWordWrap(true);
+    lblPdfExists->setStyleSheet(QStringLiteral("color: #A00000;"));
     cmdChooseAnotherName = new QPushButton(QStringLiteral("בחר קובץ אחר"), FraPdf);
     cmdChooseAnotherName->setObjectName(QStringLiteral("cmdChooseAnotherName"));
     cmdChooseAnotherName->setGeometry(Px(5200), Px(2650), Px(2300), Px(450));
@@ -563,6 +568,7 @@ void frmTiloPP1RTL::pdfPanelToControls() {
     }
     chkNoncolor1->setChecked(d.chkNoncolor1);
     lblNamePdffile->setText(d.lblNamePdffile);
+    lblPdfExists->setText(d.lblPdfExists);
     if (d.FraPdfVisible) {
         FraPdf->move((width() - FraPdf->width()) / 2, (height() - FraPdf->height()) / 2);
         FraPdf->show();
@@ -817,13 +823,22 @@ void frmTiloPP1RTL::showFormattingPage(TiloPrintEngine& e) {
 
 bool frmTiloPP1RTL::ForcePrintCheck() {
     if (!e_.ForcePrintPending) return true;
-    // The text says what closing before printing costs (the original cannot
-    // be printed again, only a true copy): kind 1 asks, and its yes closes;
-    // any other kind tells it, and the close goes on.
-    if (e_.ForcePrintKind == 1) {
-        if (Box(e_.ForcePrintText, MsgButtons::YesNo) != kMsgYes) return false;
-    } else {
-        Box(e_.ForcePrintText);
+    // The job holds an original that has reached no printer and no PDF
+    // file, and its document is already marked as printed: once the preview
+    // closes it can only be printed as a copy. Every way out asks, and the
+    // answer that is the default prints; only a "no" to printing closes.
+    // Kind 1's text asks itself whether to leave without printing.
+    const bool asksToLeave = e_.ForcePrintKind == 1;
+    MsgBoxRequest req;
+    req.text = asksToLeave ? e_.ForcePrintText
+                           : e_.ForcePrintText + QStringLiteral("\r\n") + QStringLiteral("האם להדפיס את המסמך כעת?");
+    req.buttons = MsgButtons::YesNo;
+    req.defaultButton = asksToLeave ? 1 : 0;
+    const int answer = ShowMsgBox(req);
+    const bool leave = asksToLeave ? answer == kMsgYes : answer == kMsgNo;
+    if (!leave) {
+        cmd_Click(1); // the printer panel, or the word that no printer is set up
+        return false;
     }
     e_.ForcePrintPending = false;
     return true;

@@ -248,6 +248,7 @@ public:
     QComboBox* cboEndPage1 = nullptr;
     QCheckBox* chkNoncolor1 = nullptr;
     QLabel* lblNamePdffile = nullptr;
+    QLabel* lblPdfExists = nullptr; // the word that the file exists
     QPushButton* cmdChooseAnotherName = nullptr;
     QPushButton* cmdOK1 = nullptr;
     QPushButton* cmdCancel1 = nullptr;

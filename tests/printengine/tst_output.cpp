@@ -1,6 +1,11 @@
 // Printing a job: the printer panel, page ranges and copies, black and
 // white, the missing printer, and handing files to a print queue.
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
 #include "OutputFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "printengine/PreviewCommands.h"
@@ -98,7 +103,7 @@ TEST_F(OutputTest, BlackAndWhiteTurnsRedTextBlack) {
 TEST_F(OutputTest, MonochromePrinterPrintsBlack) {
     recordJob(1);
     panel.cmdPrint_Click();
-    panel.selectDevicePrinter(0);
+    panel.selectDevicePrinter(int(panel.cboDevicePrinter.indexOf(QStringLiteral("Office Laser"))));
     EXPECT_EQ(panel.ChosenPrinter, QStringLiteral("Office Laser"));
     EXPECT_TRUE(panel.PrinterBlackWhite);
     ASSERT_TRUE(panel.lblOK_Click());
@@ -196,8 +201,9 @@ TEST_F(OutputTest, PrintersInstalledWhileThePreviewIsOpenAreOffered) {
 TEST_F(OutputTest, PrinterThatHasGoneIsAPrinterFault) {
     recordJob(1);
     panel.cmdPrint_Click();
+    const int gone = int(panel.cboDevicePrinter.indexOf(QStringLiteral("Colour Jet")));
     printers.names.removeAll(QStringLiteral("Colour Jet"));
-    panel.selectDevicePrinter(1);
+    panel.selectDevicePrinter(gone);
     EXPECT_TRUE(panel.ChosenPrinter.isEmpty());
     EXPECT_FALSE(panel.lblOK_Click());
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("יש תקלה במדפסת\r\n")));
@@ -208,11 +214,73 @@ TEST_F(OutputTest, PdfDeviceIsNotChosenFromThePrinterList) {
     printers.names << QStringLiteral("TiloPdf");
     recordJob(1);
     panel.cmdPrint_Click();
-    panel.selectDevicePrinter(2);
+    panel.selectDevicePrinter(int(panel.cboDevicePrinter.indexOf(QStringLiteral("TiloPdf"))));
     EXPECT_FALSE(panel.lblOK_Click());
     EXPECT_EQ(ui.lastText(), QStringLiteral("מדפסת TiloPdf ניתן לבחור רק ישירות מהתפריט העליון\r\n"
                                             "באמצעות הכפתור הדפסה ל PDF"));
     EXPECT_TRUE(panel.fraPrinterVisible);
+}
+
+// A printer the system has but that is not its default: the job lays out
+// for it, the preview's print button offers it, and it prints. With a
+// default printer, the default leads the list and is chosen.
+TEST_F(OutputTest, PrintersThatAreNotTheDefaultAreOfferedDefaultFirst) {
+    SetDefaultPrinterProbe({}); // the system's probe, over the test printers
+    printers.names = QStringList{QStringLiteral("test")};
+    printers.defaultName.clear();
+    recordJob(1);
+    EXPECT_TRUE(e->tfYeshPrinter());
+    panel.cmdPrint_Click();
+    ASSERT_TRUE(panel.fraPrinterVisible) << ui.lastText().toStdString();
+    EXPECT_EQ(panel.cboDevicePrinter, QStringList{QStringLiteral("test")});
+    EXPECT_EQ(panel.ChosenPrinter, QStringLiteral("test"));
+    ASSERT_TRUE(panel.lblOK_Click());
+    EXPECT_EQ(PdfPageCount(printers.queueFile(QStringLiteral("test"))), 1);
+
+    // Printing without a preview goes to it as well.
+    SetPreviewCloseHandler([](TiloPrintEngine&) {});
+    const auto noHandler = qScopeGuard([] { SetPreviewCloseHandler({}); });
+    start();
+    e->fxPrintWithoutPreview(true, 4);
+    e->printText(QStringLiteral("א"), 2);
+    e->printLastPage();
+    QFile::remove(printers.queueFile(QStringLiteral("test")));
+    ASSERT_TRUE(panel.lblOK_Click());
+    EXPECT_EQ(PdfPageCount(printers.queueFile(QStringLiteral("test"))), 1);
+
+    printers.names = QStringList{QStringLiteral("Office Laser"), QStringLiteral("test"), QStringLiteral("Colour Jet")};
+    printers.defaultName = QStringLiteral("Colour Jet");
+    recordJob(1);
+    PrinterPanel fresh(*e); // a run that has bound no printer yet
+    fresh.cmdPrint_Click();
+    EXPECT_EQ(fresh.cboDevicePrinter, (QStringList{QStringLiteral("Colour Jet"), QStringLiteral("Office Laser"),
+                                                   QStringLiteral("test")}));
+    EXPECT_EQ(fresh.ChosenPrinter, QStringLiteral("Colour Jet"));
+}
+
+// "מאפייני מדפסת" shows the chosen printer's own settings and prints
+// nothing: no print dialog, nothing in the queue; the quality chosen there
+// is the panel's, and a cancel changes nothing.
+TEST_F(OutputTest, PrinterPropertiesShowThePrintersSettingsAndPrintNothing) {
+    test::ScriptedDialogs dialogs;
+    recordJob(1);
+    panel.cmdPrint_Click();
+    panel.cboQualityIndex = 4; // "Dpi 300"
+    dialogs.answerPrinterProperties(std::nullopt);
+    panel.cmdPrintSetup_Click();
+    EXPECT_TRUE(dialogs.printerRequests.isEmpty()) << "no print dialog";
+    EXPECT_EQ(dialogs.propertiesRequests, QList<int>{300}) << "the panel's quality, shown";
+    EXPECT_EQ(panel.cboQualityIndex, 4);
+    dialogs.answerPrinterProperties(1200);
+    panel.cmdPrintSetup_Click();
+    EXPECT_EQ(panel.cboQualityIndex, 7);
+    dialogs.answerPrinterProperties(720);
+    panel.cmdPrintSetup_Click();
+    EXPECT_EQ(panel.cboQualityIndex, -1) << "a quality the list does not hold";
+    EXPECT_TRUE(panel.fraPrinterVisible);
+    EXPECT_FALSE(QFileInfo::exists(printers.queueFile(QStringLiteral("Colour Jet"))));
+    ASSERT_TRUE(panel.lblOK_Click());
+    EXPECT_EQ(PdfPageCount(printers.queueFile(QStringLiteral("Colour Jet"))), 1);
 }
 
 TEST_F(OutputTest, LastPrinterIsPreselectedWhileInstalled) {
@@ -225,8 +293,9 @@ TEST_F(OutputTest, LastPrinterIsPreselectedWhileInstalled) {
         e->printText(QStringLiteral("א"), 2);
         e->printLastPage();
         panel.cmdPrint_Click();
+        // A last printer that has gone: the first of the list, the default.
         EXPECT_EQ(panel.cboDevicePrinterText,
-                  QString::fromLatin1(std::string_view(last) == "Old Printer" ? "Office Laser" : last));
+                  QString::fromLatin1(std::string_view(last) == "Old Printer" ? "Colour Jet" : last));
     }
 }
 

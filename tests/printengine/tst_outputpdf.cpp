@@ -85,23 +85,62 @@ TEST_F(OutputTest, PdfOfAPageRangeInBlackAndWhite) {
         }
 }
 
-TEST_F(OutputTest, ExistingPdfIsReplacedOnlyWhenTheUserAgrees) {
-    drive.writeFile(kBusinessPdf, "an earlier report");
+// Every report is proposed the business file's name: one that holds an
+// earlier report is kept and the next free name proposed, as the frame says;
+// a file chosen that exists is replaced only when the user agrees, and a
+// "no" leaves the frame for another name.
+TEST_F(OutputTest, AnEarlierReportsPdfIsNeverReplacedUnasked) {
+    test::ScriptedDialogs dialogs;
+    drive.writeFile(kBusinessPdf, "yesterday's profit and loss");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\PDF\\0001_2.pdf"), QByteArray());
     recordJob(2);
     pdf.cmdPdf_Click();
-    // No is the default answer.
+    const QString free = QStringLiteral("C:\\kem_win\\0001\\PDF\\0001_3.pdf");
+    EXPECT_EQ(pdf.lblNamePdffile, free);
+    EXPECT_EQ(pdf.lblPdfExists, QStringLiteral("הקובץ ") + QChar(0x200E) + QStringLiteral("0001.pdf") + QChar(0x200F) +
+                                    QStringLiteral(" כבר קיים ונשמר. מוצע שם חדש"));
+    ASSERT_TRUE(pdf.cmdOK1_Click());
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(PdfPageCount(drive.host(free)), 2);
+    EXPECT_EQ(drive.readFile(kBusinessPdf), QByteArray("yesterday's profit and loss"));
+    // The same job again: its own file now exists, so the frame says so.
+    pdf.cmdPdf_Click();
+    EXPECT_EQ(pdf.lblNamePdffile, free);
+    EXPECT_EQ(pdf.lblPdfExists, QStringLiteral("קובץ בשם זה כבר קיים: לפני שיוחלף תישאל אם להחליף אותו"));
+    pdf.cmdCancel1_Click();
+
+    // Choosing the earlier report's file: said in the frame, asked at OK
+    // (no is the default), and a no keeps the frame open.
+    recordJob(1);
+    pdf.cmdPdf_Click();
+    dialogs.answerSave(kBusinessPdf);
+    pdf.cmdChooseAnotherName_Click();
+    EXPECT_EQ(pdf.lblNamePdffile, kBusinessPdf);
+    EXPECT_EQ(pdf.lblPdfExists, QStringLiteral("קובץ בשם זה כבר קיים: לפני שיוחלף תישאל אם להחליף אותו"));
     EXPECT_FALSE(pdf.cmdOK1_Click());
-    ASSERT_FALSE(ui.shown.isEmpty());
+    ASSERT_EQ(ui.shown.size(), 1);
     EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
     EXPECT_EQ(ui.shown.back().defaultButton, 1);
     EXPECT_TRUE(ui.lastText().contains(kBusinessPdf));
-    EXPECT_EQ(drive.readFile(kBusinessPdf), QByteArray("an earlier report"));
-    EXPECT_TRUE(ui.opened.isEmpty());
-
+    EXPECT_TRUE(pdf.FraPdfVisible);
+    EXPECT_EQ(drive.readFile(kBusinessPdf), QByteArray("yesterday's profit and loss"));
     ui.answer(kMsgYes);
-    pdf.cmdPdf_Click();
     ASSERT_TRUE(pdf.cmdOK1_Click());
-    EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 2);
+    EXPECT_EQ(PdfPageCount(drive.host(kBusinessPdf)), 1);
+
+    // A document's PDF keeps its own name, said to exist and asked about.
+    start();
+    e->printText(QStringLiteral("א"), 2);
+    e->printLastPage();
+    gPdfDocumentName = QStringLiteral("0007_4_9.pdf");
+    const QString doc = QStringLiteral("C:\\kem_win\\0001\\PDF\\0007_4_9.pdf");
+    drive.writeFile(doc, "printed before");
+    pdf.cmdPdf_Click();
+    gPdfDocumentName.clear();
+    EXPECT_EQ(pdf.lblNamePdffile, doc);
+    EXPECT_EQ(pdf.lblPdfExists, QStringLiteral("קובץ בשם זה כבר קיים: לפני שיוחלף תישאל אם להחליף אותו"));
+    EXPECT_FALSE(pdf.cmdOK1_Click());
+    EXPECT_EQ(drive.readFile(doc), QByteArray("printed before"));
 }
 
 TEST_F(OutputTest, EmptyFileOfTheSameNameIsJustReplaced) {

@@ -17,7 +17,10 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include "EngineFixture.h"
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "OutputFixture.h"
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
 #include "printengine/PreviewCommands.h"
@@ -31,6 +34,7 @@
 
 using namespace kem;
 using kem::test::EngineTest;
+using kem::test::TestPrinters;
 
 namespace {
 
@@ -462,58 +466,112 @@ TEST_F(PreviewTest, PicturePageOpensOnlyPicturesInsideTheDataRoot) {
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("C:\\kem_win\\pics\\a.png")});
 }
 
-TEST_F(PreviewTest, ForcedPrintWarnsOrAsksBeforeTheClose) {
+// The original of a document that reached no printer and no PDF file is
+// lost once its preview closes: every way out asks, the default prints, and
+// only a "no" to printing closes.
+TEST_F(PreviewTest, AnUnprintedOriginalAsksToPrintOnEveryWayOut) {
+    TestPrinters printers;
+    QTemporaryDir queues;
+    printers.folder = queues.path();
+    SetPrinterProvider(&printers);
+    SetDefaultPrinterProbe([](PrinterProbeResult& r) {
+        r.deviceName = QStringLiteral("Colour Jet");
+        r.width = 11906;
+        r.height = 16838;
+        r.printableWidth = 11426;
+        r.printableHeight = 16358;
+        return true;
+    });
+    const auto restore = qScopeGuard([] { SetPrinterProvider(nullptr); });
     int returns = 0;
     SetAfterPrintPreviewHandler([&] { ++returns; });
+    const QString warning = QStringLiteral("נא הדפס את המסמכים כעת\r\nאחרת לא תוכל להדפיס יותר מסמך מקור");
+    const QString leaveWarning = warning + QStringLiteral("\r\nהאם הינך מעונין לצאת בכל אופן ללא הדפסה?");
+
+    enum class Way { F10, Button, Esc, TitleBarX };
+    const auto leave = [this](Way way) {
+        switch (way) {
+        case Way::F10: QTest::keyClick(w->p1, Qt::Key_F10); break;
+        case Way::Button: QTest::mouseClick(w->Cmd[0], Qt::LeftButton); break;
+        case Way::Esc: QTest::keyClick(w->p1, Qt::Key_Escape); break;
+        case Way::TitleBarX: w->windowHandle()->close(); break; // the window system's close
+        }
+    };
+    const struct {
+        const char* how;
+        Way way;
+        std::int16_t kind;
+    } ways[] = {{"F10", Way::F10, 0},          {"button", Way::Button, 0}, {"Esc", Way::Esc, 0},
+                {"X", Way::TitleBarX, 0},      {"F10", Way::F10, 1},       {"Esc", Way::Esc, 1},
+                {"button", Way::Button, 1},    {"X", Way::TitleBarX, 1}};
+    for (const auto& c : ways) {
+        SCOPED_TRACE(std::string(c.how) + " kind " + std::to_string(c.kind));
+        job(1);
+        w->p1->setFocus();
+        e->fxForcePrint(c.kind == 1 ? leaveWarning : warning, c.kind);
+        // The default answer prints: the preview stays, with the printer panel.
+        qsizetype before = ui.shown.size();
+        leave(c.way);
+        ASSERT_EQ(ui.shown.size(), before + 1);
+        const MsgBoxRequest asked = ui.shown.back();
+        EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+        if (c.kind == 1) {
+            EXPECT_EQ(asked.text, leaveWarning);
+            EXPECT_EQ(asked.defaultButton, 1) << "the default is not to leave";
+        } else {
+            EXPECT_EQ(asked.text, warning + QStringLiteral("\r\nהאם להדפיס את המסמך כעת?"));
+            EXPECT_EQ(asked.defaultButton, 0) << "the default is to print";
+        }
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(w->fraPrinter->isVisible());
+        EXPECT_TRUE(e->ForcePrintPending);
+        EXPECT_EQ(returns, 0);
+        // The panel's cancel and the same way out again; now "no" to printing.
+        w->fraPrinter->findChild<QPushButton*>(QStringLiteral("lblCancel"))->click();
+        ui.answer(c.kind == 1 ? kMsgYes : kMsgNo);
+        before = ui.shown.size();
+        leave(c.way);
+        EXPECT_EQ(ui.shown.size(), before + 1);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(e->ForcePrintPending);
+        EXPECT_EQ(returns, 1);
+        returns = 0;
+    }
+
+    // Printed on paper, the preview closes without a word.
     job(1);
-    e->fxForcePrint(QStringLiteral("יש להדפיס"), 1);
-    ui.answer(kMsgNo);
-    key(Qt::Key_F10);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(ui.lastText(), QStringLiteral("יש להדפיס"));
-    EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
-    // Esc and the program's end meet the same question.
-    ui.answer(kMsgNo);
-    EXPECT_FALSE(w->close());
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(returns, 0);
-    e->ForcePrintPending = false; // printed
+    e->fxForcePrint(warning, 0);
+    ui.answer(kMsgYes);
+    QTest::keyClick(w->p1, Qt::Key_F10);
+    ASSERT_TRUE(w->fraPrinter->isVisible());
+    w->lblOK->click();
+    EXPECT_TRUE(QFileInfo::exists(printers.queueFile(QStringLiteral("Colour Jet"))));
+    EXPECT_FALSE(e->ForcePrintPending);
     const qsizetype boxes = ui.shown.size();
-    key(Qt::Key_F10);
+    QTest::keyClick(w->p1, Qt::Key_F10);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(ui.shown.size(), boxes) << "a printed job closes without a word";
     EXPECT_EQ(returns, 1);
     EXPECT_EQ(gPreviewReturnTag, QStringLiteral("PrintPreview"));
 
-    // Every way of closing, with either kind: the question's yes closes; the
-    // warning of any other kind is shown once and the close goes on.
-    const struct {
-        const char* how;
-        std::int16_t kind;
-        int answer;
-    } closes[] = {{"F10", 1, kMsgYes}, {"F10", 0, kMsgOk}, {"button", 0, kMsgOk}, {"Esc", 0, kMsgOk}, {"Esc", 1, kMsgYes}};
-    for (const auto& c : closes) {
-        SCOPED_TRACE(std::string(c.how) + " kind " + std::to_string(c.kind));
-        job(1);
-        e->fxForcePrint(QStringLiteral("נא הדפס את המסמכים כעת"), c.kind);
-        ui.answer(c.answer);
-        const qsizetype before = ui.shown.size();
-        const int returned = returns;
-        if (c.how == std::string("F10")) key(Qt::Key_F10);
-        else if (c.how == std::string("button")) w->Cmd[0]->click();
-        else w->close();
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(ui.shown.size(), before + 1);
-        EXPECT_EQ(ui.lastText(), QStringLiteral("נא הדפס את המסמכים כעת"));
-        EXPECT_EQ(returns, returned + 1);
-        EXPECT_FALSE(e->ForcePrintPending);
-    }
+    // With no printer set up, "print" says so and the preview stays for the
+    // PDF button.
+    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
+    job(1);
+    e->fxForcePrint(warning, 0);
+    ui.answer(kMsgYes);
+    QTest::keyClick(w->p1, Qt::Key_F10);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אף מדפסת לא מחוברת למחשב")));
+    ui.answer(kMsgNo);
+    QTest::keyClick(w->p1, Qt::Key_F10);
+    EXPECT_FALSE(w->isVisible());
 
-    const int returned = returns;
+    returns = 0;
     gNoReturnAfterPreview = true;
     job(1);
     w->cmd_Click(0);
-    EXPECT_EQ(returns, returned);
+    EXPECT_EQ(returns, 0);
     EXPECT_FALSE(gNoReturnAfterPreview);
     SetAfterPrintPreviewHandler({});
 }

@@ -42,6 +42,14 @@ bool ScriptedDialogs::choosePrinter(QPrinter& printer) {
     return true;
 }
 
+bool ScriptedDialogs::printerProperties(QPrinter& printer) {
+    propertiesRequests.append(printer.resolution());
+    int dpi = 0;
+    if (!take(properties_, dpi)) return false;
+    printer.setResolution(dpi);
+    return true;
+}
+
 bool ScriptedDialogs::openFile(const FileDialogRequest& request, QString& path) {
     openRequests.append(request);
     ExpectNoMaintenanceLock(QStringLiteral("the open dialog ") + request.title);

@@ -26,10 +26,14 @@ public:
     // The next printer dialog is confirmed and sends the print to a PDF file
     // (host path); std::nullopt cancels it.
     void answerPrinter(std::optional<QString> pdfHostPath) { printers_.push_back(pdfHostPath); }
+    // The next printer properties are confirmed with this resolution (dots
+    // per inch); std::nullopt cancels.
+    void answerPrinterProperties(std::optional<int> dpi) { properties_.push_back(dpi); }
 
     bool chooseColor(quint32& color) override;
     bool chooseFont(FontChoice& font) override;
     bool choosePrinter(QPrinter& printer) override;
+    bool printerProperties(QPrinter& printer) override;
     bool openFile(const FileDialogRequest& request, QString& path) override;
     bool saveFile(const FileDialogRequest& request, QString& path) override;
 
@@ -38,12 +42,14 @@ public:
     QList<FontChoice> fontRequests;
     QList<QPageLayout::Orientation> printerRequests; // orientation the printer came with
     QList<QString> printerDocNames;
+    QList<int> propertiesRequests; // the resolution the printer came with
     QList<FileDialogRequest> openRequests, saveRequests;
 
 private:
     std::deque<std::optional<quint32>> colors_;
     std::deque<std::optional<FontChoice>> fonts_;
     std::deque<std::optional<QString>> opens_, saves_, printers_;
+    std::deque<std::optional<int>> properties_;
 };
 
 } // namespace kem::test
