@@ -4,6 +4,7 @@
 
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlTnua.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
@@ -35,8 +36,8 @@ bool KupaListed(const RecTna& t, int mode) {
     const std::int16_t k = t.SourceKind;
     const bool receipt = k == kTnaKabala || k == kTnaKbz;
     if (mode == kKupaReopen)
-        return Deposited(t) && (receipt || (k == kTnaHeshKabPayment && !RedeemsKbz(t)));
-    if (mode < kKupaForVoucher || mode > kKupaClose || Deposited(t)) return false;
+        return Deposited(t) && TnaIsKupaAmount(t) && (receipt || (k == kTnaHeshKabPayment && !RedeemsKbz(t)));
+    if (mode < kKupaForVoucher || mode > kKupaClose || !TnaOpenInKupa(t)) return false;
     return k == kTnaHeshKabPayment || receipt || (k == kTnaHafkada && t.Amount < 0);
 }
 

@@ -13,6 +13,7 @@
 #include "issuing/globals.h"
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlTnua.h"
 #include "issuing/records.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
@@ -317,7 +318,7 @@ void CarryBalances(const std::function<void(const QString&)>& showCaption) {
         tna.open(prevTna, 512, RecordFile::Access::ReadOnly);
         RecordScanner scan(tna);
         while (const RecTna* t = scan.nextAs<RecTna>())
-            if (t->Amount > 0 && t->KupaClosed.str() != QLatin1String("1")) gTnaFile.append(*t);
+            if (t->Amount > 0 && TnaOpenInKupa(*t)) gTnaFile.append(*t);
     }
 
     for (std::int32_t i = 1; i <= gLkhCount; ++i) {

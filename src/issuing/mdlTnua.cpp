@@ -104,4 +104,14 @@ bool IsEmptyMovement(const RecTna& rec) {
     return rec.SourceKind == 0 && rec.Amount == 0 && rec.AmountNet == 0 && rec.DocNumber.isBlank();
 }
 
+bool TnaIsWithholding(const RecTna& m) { return m.Cheque.str() == QStringLiteral("@     "); }
+
+bool TnaIsCash(const RecTna& m) {
+    return m.PaymentType == kPaymentCash || m.Cheque.at(0) == QLatin1Char('*');
+}
+
+bool TnaIsKupaAmount(const RecTna& m) { return !TnaIsWithholding(m); }
+
+bool TnaOpenInKupa(const RecTna& m) { return TnaIsKupaAmount(m) && m.KupaClosed.at(0) != QLatin1Char('1'); }
+
 } // namespace kem

@@ -32,4 +32,18 @@ std::int32_t AddTnuaMismach();
 void EmptyMovement(RecTna& rec);
 bool IsEmptyMovement(const RecTna& rec);
 
+// A withholding line: the cheque field is exactly "@     ".
+bool TnaIsWithholding(const RecTna& m);
+// Counts as cash: payment type 1 or a cheque field beginning with "*".
+bool TnaIsCash(const RecTna& m);
+
+// Money the cash box holds until it is deposited: a payment of a document,
+// not the tax withheld on it, which never came into the box, whatever its
+// deposit mark says.
+bool TnaIsKupaAmount(const RecTna& m);
+// An amount still open in the cash box: such a payment whose deposit mark is
+// not "1". The list of open amounts, what a deposit takes and what the next
+// year carries are these.
+bool TnaOpenInKupa(const RecTna& m);
+
 } // namespace kem

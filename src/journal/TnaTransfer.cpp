@@ -187,12 +187,6 @@ QString TransferAccounts::typeOf(std::int32_t account) const {
 
 // ---- Payments --------------------------------------------------------------------
 
-bool TnaIsWithholding(const RecTna& m) { return m.Cheque.str() == QStringLiteral("@     "); }
-
-bool TnaIsCash(const RecTna& m) {
-    return m.PaymentType == kPaymentCash || m.Cheque.at(0) == QLatin1Char('*');
-}
-
 QString PratimTakbul(const RecTna& m) { return PaymentText(m, TextKind::Takbul); }
 QString PratimHafkada(const RecTna& m) { return PaymentText(m, TextKind::Hafkada); }
 QString PratimKupa(const RecTna& m) { return PaymentText(m, TextKind::Kupa); }

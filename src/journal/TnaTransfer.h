@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "issuing/mdlTnua.h"
 #include "issuing/records.h"
 #include "journal/JournalLine.h"
 #include "platform/RecordFile.h"
@@ -37,11 +38,6 @@ struct TransferAccounts {
     QString codeOf(std::int32_t account) const;
     QString typeOf(std::int32_t account) const;
 };
-
-// A withholding line: the cheque field is exactly "@     ".
-bool TnaIsWithholding(const RecTna& m);
-// Counts as cash: payment type 1 or a cheque field beginning with "*".
-bool TnaIsCash(const RecTna& m);
 
 // The details texts of a payment: of a receipt, of a deposit voucher and of
 // the cash-box line.

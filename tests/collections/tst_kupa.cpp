@@ -79,6 +79,10 @@ TEST_F(Kupa, MovementsListedByKindMarkAndMode) {
         {{kTnaHeshKabPayment, '1', 100, 0, 2, QStringLiteral("1"), 1, 12, QStringLiteral("000123")},
          {false, false, false, false}, 100},
         {{kTnaHesh, '0'}, {false, false, false, false}, 100},
+        // The tax withheld on a receipt, whatever its mark.
+        {{kTnaKabala, '0', 17, 0, 0, QStringLiteral("@     ")}, {false, false, false, false}, 17},
+        {{kTnaKbz, '1', 17, 0, 0, QStringLiteral("@     ")}, {false, false, false, false}, 17},
+        {{kTnaHeshKabPayment, '0', 17, 0, 0, QStringLiteral("@     ")}, {false, false, false, false}, 17},
         {{kTnaShovarPayment, '0'}, {false, false, false, false}, 100},
     };
     int i = 0;
