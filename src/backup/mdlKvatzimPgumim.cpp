@@ -99,14 +99,8 @@ struct DocTrace {
 
 // The movement kinds of a document kind's payments and of its tax withheld,
 // as its save makes them (0 for a kind without payments).
-int PaymentSourceOf(int kind) {
-    if (!KindHasPaymentsGrid(kind)) return 0;
-    return TnaSourceKindOf(kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind);
-}
-int WithheldSourceOf(int kind) {
-    if (!KindHasPaymentsGrid(kind)) return 0;
-    return TnaSourceKindOf(kind == kMismachHeshKab ? 80 : kind);
-}
+int PaymentSourceOf(int kind) { return TnaSourceKindOf(PaymentMovementKindsOf(kind).payments); }
+int WithheldSourceOf(int kind) { return TnaSourceKindOf(PaymentMovementKindsOf(kind).withheld); }
 // A movement of the tax withheld by a document of `kind`: marked so, or,
 // where it takes the kind of the document's lines (a payment voucher, whose
 // save writes it as a line's), without the income code every line has.
@@ -880,8 +874,8 @@ RecTna LineMovement(const LostMovement& doc, const RecMismachLine& line) {
 // withheld, as its save made it.
 RecTna PaymentMovement(const LostMovement& doc, const RecKabalaLine& line, bool withheld) {
     const int kind = doc.kind->kind;
-    SetDocumentOf(doc, withheld ? (kind == kMismachHeshKab ? 80 : kind)
-                                : (kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind));
+    const PaymentMovementKinds made = PaymentMovementKindsOf(kind);
+    SetDocumentOf(doc, withheld ? made.withheld : made.payments);
     if (gDocLakoach == 0) gDocLakoach = line.Customer;
     gRecKabalaLine = line;
     gCurKod = 0;

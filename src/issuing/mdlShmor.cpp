@@ -230,7 +230,7 @@ void WriteWithholding(DocumentSave& save, const ReceiptDocument& doc, int kind, 
     gTnuaMismachNifra = QString(6, QLatin1Char(' '));
     gTnuaMisparLk = 0;
     NoLineCodes();
-    if (kind == kMismachHeshKab) gMismachKind = 80;
+    gMismachKind = PaymentMovementKindsOf(kind).withheld;
     AddTnuaMismach();
     gMismachKind = kind;
 
@@ -306,7 +306,7 @@ RecKabalaHead WriteReceipt(DocumentSave& save, const ReceiptDocument& doc, int k
 
     if (doc.head.taxWithheld != 0) WriteWithholding(save, doc, kind, today);
 
-    const int rowsKind = kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind;
+    const int rowsKind = PaymentMovementKindsOf(kind).payments;
     gMismachKind = rowsKind;
     bool redeems = false;
     for (const PaymentRow& row : doc.rows) {
@@ -433,8 +433,9 @@ QList<RecTna> DocumentMovements(int kind, const DocumentHead& head, const QList<
         }
     }
     if (!KindHasPaymentsGrid(kind)) return out;
-    if (head.taxWithheld != 0) movement(kind == kMismachHeshKab ? 80 : kind, head.taxWithheld);
-    const int rowsKind = kind == kMismachHeshKab ? 80 : kind == kMismachShovar ? 90 : kind;
+    const PaymentMovementKinds made = PaymentMovementKindsOf(kind);
+    if (head.taxWithheld != 0) movement(made.withheld, head.taxWithheld);
+    const int rowsKind = made.payments;
     for (const PaymentRow& row : payments) {
         if (row.amount == 0) continue;
         RecTna& t = movement(rowsKind, row.amount);

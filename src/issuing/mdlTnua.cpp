@@ -19,6 +19,15 @@ int TnaSourceKindOf(int kind) {
     }
 }
 
+PaymentMovementKinds PaymentMovementKindsOf(int kind) {
+    switch (kind) {
+    case kMismachHeshKab: return {80, 80};
+    case kMismachShovar: return {90, kMismachShovar};
+    case kMismachKabala: case kMismachKbz: case kMismachHafkada: return {kind, kind};
+    default: return {};
+    }
+}
+
 RecTna BuildTnaMovement() {
     const int kind = gMismachKind;
     const QString today = DdmmyyyyFromDate(ProgramToday());

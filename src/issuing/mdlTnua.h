@@ -14,6 +14,19 @@ struct RecTna;
 // voucher); 0 for a kind that makes none.
 int TnaSourceKindOf(int kind);
 
+// The gMismachKind under which the save of a document of `kind` makes the
+// movements of its payments and of its tax withheld (each then a
+// TnaSourceKindOf): a tax invoice/receipt makes both as its receipt part
+// (80); a payment voucher its payments as its payment part (90) and its tax
+// withheld as its own kind, as its lines; a receipt kind both as itself.
+// 0 for a kind without payments. The saver and the repair of lost movements
+// both take them from here.
+struct PaymentMovementKinds {
+    int payments = 0;
+    int withheld = 0;
+};
+PaymentMovementKinds PaymentMovementKindsOf(int kind);
+
 // The movement built from the movement variables, gMismachKind, gShovarKind,
 // gDocLakoach, gPratimCode, gCurKod, gNextMismachNumber, the line or payment
 // line being saved and today's date. For the lines of documents with lines

@@ -14,6 +14,7 @@
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/taxyears.h"
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -71,9 +72,6 @@ QString SupplierMissingText(std::int32_t account, bool office) {
            QStringLiteral("נא להגדיר סוג ניכוי מס במקור לספק הנ'ל") + kCrLf +
            QStringLiteral("ולוודא שמוגדר סוג ניכוי מס במקור לכל הספקים שמדווחים בטופס 856");
 }
-
-// The year's two digits as the stem carries them.
-QString TwoDigitYear(int year) { return PadZeros(qint64(((year % 100) + 100) % 100), 2); }
 
 QString NoYearDataQuestion(int year) {
     const QString lrm{QChar(kLrm)};
@@ -244,11 +242,6 @@ void EnsureShovarCodes() {
 
 // ---- Moves between tax years ------------------------------------------------
 
-bool YearHasData(int year) {
-    gWorkPath = TikFolder() + gTikNumber + TwoDigitYear(year) + QStringLiteral(".ind");
-    return FileExists(gWorkPath) && FileSize(gWorkPath) > 0;
-}
-
 void MoveTaxYear(int step) {
     step = step > 0 ? 1 : -1;
     const int target = gShnatMasNum + step;
@@ -257,7 +250,7 @@ void MoveTaxYear(int step) {
         BeepAndShow(NewYearRefusal(target, gShnatMasNum));
         return;
     }
-    if (!YearHasData(target)) {
+    if (!TikYearExists(gTikNumber, target)) {
         Beep();
         if (Show(NoYearDataQuestion(target), MsgButtons::YesNo) != kMsgYes) return;
         if (step > 0) gNewTaxYear = true;

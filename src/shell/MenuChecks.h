@@ -65,10 +65,6 @@ void EnsureShovarCodes();
 
 // ---- Moves between tax years ------------------------------------------------
 
-// The income and expense index of `year` of the current business file
-// exists and is longer than 0 bytes.
-bool YearHasData(int year);
-
 // The menu items "מעבר לשנת מס הבאה" (step +1) and "מעבר לשנת מס קודמת"
 // (step -1): the refusal of a forward move in the computer's year, the
 // question of a year without data, then every file closed, the year taken

@@ -110,31 +110,6 @@ int RebuildHevrotFile(const std::function<void(int, int)>& progress) {
     return counted;
 }
 
-bool TikYearExists(const QString& tik, int year) {
-    const QString yy = QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
-    return FileExists(gRoot + tik + QStringLiteral("\\") + tik + yy + QStringLiteral(".klt"));
-}
-
-QStringList TikYears(const QString& tik) {
-    const QString folder = gRoot + tik + QStringLiteral("\\");
-    QStringList files = ListFiles(folder, tik + QStringLiteral("??.klt"));
-    // The file list shows the names in ascending order.
-    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    // Every year entered has its journal, with lines or not yet: a year
-    // opened for documents, or whose lines are still to come, is listed too.
-    QStringList years;
-    for (const QString& f : files) {
-        bool ok = false;
-        int yy = f.mid(4, 2).toInt(&ok);
-        if (!ok) continue;
-        years.append(QString::number(YearFromTwoDigits(yy)));
-    }
-    std::reverse(years.begin(), years.end());
-    return years;
-}
-
 bool NewFileYearOnLeave(QString& text, int computerYear) {
     switch (text.size()) {
     case 0:

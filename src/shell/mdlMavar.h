@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/taxyears.h"
+
 namespace kem {
 
 struct HevrotRow {
@@ -32,12 +34,7 @@ bool IsBusinessFolderName(const QString& name);
 // (folders counted, scale). Returns the number of business folders.
 int RebuildHevrotFile(const std::function<void(int counted, int scale)>& progress = {});
 
-// The tax year of a business file exists: it was entered, so its journal
-// <tik><yy>.klt is there, whether it holds lines yet or not.
-bool TikYearExists(const QString& tik, int year);
-// The tax years of a business file that exist, from its journals
-// <tik>??.klt, in descending order of the two-digit suffix.
-QStringList TikYears(const QString& tik);
+// The tax years of a file (TikYearExists, TikYears): shared/taxyears.h.
 
 // Leaving the year box of a new file: the text as it becomes ("7" →
 // "2007", "95" → "1995"), or false when it is refused (three characters, a

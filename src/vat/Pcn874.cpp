@@ -16,6 +16,7 @@
 #include "shared/runtime.h"
 #include "shared/signedfield.h"
 #include "vat/LkhLookup.h"
+#include "vat/Pcn874Letters.h"
 #include "vat/VatPeriod.h"
 
 namespace kem {
@@ -183,7 +184,9 @@ void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const Va
     const std::int64_t vat = sign * vatShown;
     const std::int64_t amount = sign * amountShown;
     Pcn874Totals& t = body.totals;
-    if (line.isSale()) {
+    // Counted by the record's letter, as the join and the file's reader
+    // count it.
+    if (Pcn874SideOf(line.letter) == Pcn874Side::Sale) {
         ++t.salesCount;
         t.vatOnSales += vat;
         (line.role == VatRole::Taxable ? t.taxableSales : t.exemptSales) += amount;
@@ -298,8 +301,9 @@ std::optional<Pcn874RecordSums> SumPcn874Records(const QStringList& records, qsi
         const QString& r = records[i];
         bad = i;
         if (r.size() != 60) return std::nullopt;
-        const bool sale = QStringView(u"SLMYI").contains(r[0]);
-        if (!sale && !QStringView(u"TKRPHC").contains(r[0])) return std::nullopt;
+        const Pcn874Side side = Pcn874SideOf(r[0]);
+        if (side == Pcn874Side::None) return std::nullopt;
+        const bool sale = side == Pcn874Side::Sale;
         const auto vat = ParseUnsigned(r.mid(31, 9));
         const auto amount = ParseSigned(r.mid(40, 11));
         if (!vat || !amount) return std::nullopt;

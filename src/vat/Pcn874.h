@@ -112,8 +112,8 @@ struct Pcn874Appended {
 };
 
 // What transaction and petty-cash records show of an opening record's
-// figures, as the file's reader takes them: each is a sale (S, L, M, Y, I)
-// or an input (T, K, R, P, H, C), its VAT and its amount signed by its sign.
+// figures, as the file's reader takes them: each is a sale or an input by
+// its letter (Pcn874Letters), its VAT and its amount signed by its sign.
 // A sale without VAT is an exempt or zero-rate sale; which input VAT is on
 // fixed assets no record says.
 struct Pcn874RecordSums {

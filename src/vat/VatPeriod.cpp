@@ -14,6 +14,7 @@
 #include "shared/runtime.h"
 #include "shared/sidemark.h"
 #include "vat/LkhLookup.h"
+#include "vat/Pcn874Letters.h"
 #include "platform/RecordUpdate.h"
 
 namespace kem {
@@ -92,10 +93,11 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
             line.largeUnidentifiedSale = std::abs(line.fileAmount) > kUnidentifiedSaleLimit;
             return line;
         }
-        static const QString kOwnLetters = QStringLiteral("SMYIC");
-        if (c.taxStatus == '4' && entry != QChar('C'))
+        // A line's own letter is kept when it is a sale's (Pcn874Letters): a
+        // sale marked with an input's letter is written as any other sale.
+        if (c.taxStatus == '4')
             line.letter = QChar('L');
-        else if (kOwnLetters.contains(entry) && entry != QChar(' '))
+        else if (Pcn874LineMark(entry, Pcn874Side::Sale))
             line.letter = entry;
         else if (c.residentStatus == '2')
             line.letter = QChar('I');
@@ -122,7 +124,9 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         // number must give the reference of its document.
         const bool marked = c.exists && IsSideMark(rec.dbcr);
         line.missingReference = marked && supplier && c.realDealer && ReadsAsZero(rec.asmachta.trimmedBytes());
-        if (entry == QChar('R') || entry == QChar('C')) {
+        // A purchase keeps its own letter when it is an input's the table
+        // keeps from a line (an import, a self-invoice on an input).
+        if (Pcn874LineMark(entry, Pcn874Side::Input)) {
             line.place = Pcn874Place::Record;
             line.letter = entry;
             PadNine(line.counterparty, rec.asmachta.trimmedBytes());

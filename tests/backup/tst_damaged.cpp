@@ -419,11 +419,11 @@ protected:
         return false;
     }
 
-    // A receipt (kind 3), or a tax invoice/receipt (kind 2) of one line,
-    // from customer 2 as the program saves it: 17 of tax withheld and 100
-    // by cheque.
+    // A receipt (kind 3), or a tax invoice/receipt (kind 2) or a payment
+    // voucher (kind 12) of one line, from customer 2 as the program saves
+    // it: 17 of tax withheld and 100 by cheque.
     std::int32_t receive(int kind) {
-        gFirstNumbers[std::size_t(kind - 1)] = kind == kMismachKabala ? 3001 : 2001;
+        gFirstNumbers[std::size_t(kind - 1)] = kind == kMismachKabala ? 3001 : kind == kMismachShovar ? 12001 : 2001;
         ReceiptDocument r;
         r.head.customer = 2;
         r.head.forText1 = QStringLiteral("שירות");
@@ -436,8 +436,14 @@ protected:
             OpenMismachKabala();
             number = SaveReceiptDocument(r);
         } else {
-            OpenMismachHeshKab();
+            if (kind == kMismachShovar) {
+                gShovarKind = 2;  // client expenses
+                OpenMismachShovarPkHz();
+            } else {
+                OpenMismachHeshKab();
+            }
             number = SaveLinesDocument(r.head, {ServiceLine()}, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
+            gShovarKind = 0;
         }
         CloseMismachFiles();
         gTnaFile.close();
@@ -940,11 +946,12 @@ TEST_F(DamagedFiles, MovementsLostFromAYearOfTheProgramsOwnRunsAreMadeAgain) {
     expectLostMovementsMadeAgain();
 }
 
-// Two tax invoices, then a receipt or a tax invoice/receipt with tax withheld
-// and a cheque, saved by the program: the last movements the file loses,
-// gone or zeroed (the payment's, the tax withheld's and the line's), are
-// named with their document and made again as the save made them, so that
-// the money received reaches the journal.
+// Two tax invoices, then a receipt, a tax invoice/receipt or a payment
+// voucher with tax withheld and a cheque, saved by the program: the file
+// whole is no damage; the last movements it loses, gone or zeroed (the
+// payment's, the tax withheld's and the line's), are named with their
+// document and made again as the save made them, so that the money
+// received reaches the journal.
 TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAgain) {
     programYear(4002);
     const QByteArray invoices = read("tna");
@@ -955,6 +962,7 @@ TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAg
     } cases[] = {
         {kMismachKabala, 1, false},  {kMismachKabala, 2, false}, {kMismachKabala, 2, true},
         {kMismachHeshKab, 2, false}, {kMismachHeshKab, 3, true},
+        {kMismachShovar, 1, false},  {kMismachShovar, 2, true},   {kMismachShovar, 3, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.lost) + (c.zeroed ? " zeroed" : " gone"));
@@ -978,7 +986,9 @@ TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAg
         ui.shown.clear();
         EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
         // Undo the document for the next case.
-        for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav"}) write(ext, {});
+        for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav", "str", "stm", "ktr",
+                                "ktm", "str.sav"})
+            write(ext, {});
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
 #include "shell/MDIRashi.h"
+#include "shared/taxyears.h"
 #include "shell/MenuChecks.h"
 
 using namespace kem;
@@ -558,15 +559,51 @@ TEST_F(YearMoves, StemNinetyNineMovesForwardToTwoThousand) {
     for (const MsgBoxRequest& r : ui.shown) EXPECT_EQ(r.buttons, MsgButtons::Ok) << r.text.toStdString();
 }
 
-TEST_F(YearMoves, YearHasDataIsANonEmptyIndex) {
-    UseBusinessFile(QStringLiteral("0001"), 2026);
-    EXPECT_FALSE(YearHasData(2014));
-    PutIndex(2014, 0);
-    EXPECT_FALSE(YearHasData(2014));
-    PutIndex(2014, 1);
-    EXPECT_TRUE(YearHasData(2014));
-    EXPECT_EQ(gWorkPath, QStringLiteral("C:\\kem_win\\0001\\000114.ind"));
-    EXPECT_FALSE(YearHasData(2015));
+// Whether a year exists is one rule for the chooser's list of years and the
+// menus' moves between years: a year entered (its journal is there, with
+// lines or not), or one whose index holds accounts. Before, the list took
+// the journal and the moves the index: the year of an empty journal alone
+// (a year opened for documents only) was listed and yet asked about as a
+// year without data, and the reverse.
+TEST_F(YearMoves, TheChooserAndTheMovesTakeTheSameYearsAsExisting) {
+    const struct {
+        const char* what;
+        int journal, index;  // bytes, -1 none
+        bool exists;
+    } cases[] = {
+        {"no file", -1, -1, false},
+        {"an empty index only", -1, 0, false},
+        {"an index with accounts, no journal", -1, 256, true},
+        {"an empty journal, no index", 0, -1, true},
+        {"a journal with lines, an empty index", 256, 0, true},
+    };
+    int year = 2009;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        year += 2;  // the year after is entered
+        const QString yy = QString::number(year % 100);
+        if (c.journal >= 0)
+            drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("0001") + yy + QStringLiteral(".klt")),
+                            QByteArray(c.journal, ' '));
+        if (c.index >= 0) PutIndex(year, c.index);
+        EXPECT_EQ(TikYearExists(QStringLiteral("0001"), year), c.exists);
+        EXPECT_EQ(TikYears(QStringLiteral("0001")).contains(QString::number(year)), c.exists);
+
+        // Back from the next year: asked about only when it does not exist.
+        Enter(QStringLiteral("0001") + QString::number((year + 1) % 100));
+        ui.shown.clear();
+        ui.answer(kMsgNo);
+        MoveTaxYear(-1);
+        const bool asked = std::any_of(ui.shown.begin(), ui.shown.end(),
+                                       [&](const MsgBoxRequest& r) { return r.text == Question(year); });
+        EXPECT_EQ(asked, !c.exists);
+        EXPECT_EQ(gShnatMasNum, c.exists ? year : year + 1);
+        CloseAllFiles();
+        gNumflFile.close();
+    }
+    // Each year once, newest first.
+    const QStringList years = TikYears(QStringLiteral("0001"));
+    for (qsizetype i = 1; i < years.size(); ++i) EXPECT_GT(years[i - 1].toInt(), years[i].toInt());
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // An independent reader of the tax authority's published PCN874 layout, for
-// the tests: it knows the positions of the fields and nothing of the
-// program's writer, and checks that a file agrees with itself.
+// the tests: it knows the positions of the fields and the record letters of
+// the instructions (Pcn874Letters) and nothing of the program's writer, and
+// checks that a file agrees with itself.
 #include <cstdint>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include "vat/Pcn874Letters.h"
 
 namespace kem::test {
 
@@ -30,7 +33,7 @@ struct Pcn874Read {
     QString consistency() const {
         std::int64_t sales = 0, inputs = 0, salesVat = 0, salesAmount = 0, inputVat = 0;
         for (const Rec& r : records) {
-            if (QStringLiteral("SLMYI").contains(r.type)) {
+            if (Pcn874SideOf(r.type) == Pcn874Side::Sale) {
                 ++sales;
                 salesVat += r.vat;
                 salesAmount += r.amount;
@@ -116,6 +119,10 @@ inline Pcn874Read ReadPcn874(const QByteArray& bytes) {
         Pcn874Read::Rec rec;
         rec.raw = r;
         rec.type = r[0];
+        if (Pcn874SideOf(rec.type) == Pcn874Side::None) {
+            f.error = QStringLiteral("record %1 of no entry type: '%2'").arg(i).arg(rec.type);
+            return f;
+        }
         rec.counterparty = r.mid(1, 9);
         rec.date = r.mid(10, 8);
         rec.refGroup = r.mid(18, 4);

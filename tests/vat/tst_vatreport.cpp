@@ -19,7 +19,9 @@
 #include "VatFixture.h"
 #include "shared/runtime.h"
 #include "vat/LkhLookup.h"
+#include "journal/JournalLine.h"
 #include "vat/Pcn874.h"
+#include "vat/Pcn874Letters.h"
 #include "vat/VatPeriod.h"
 #include "vat/frmHdpMam.h"
 #include "vat/globals.h"
@@ -74,6 +76,20 @@ protected:
     }
     QByteArray pcnFile(const QString& tik = QStringLiteral("0001")) {
         return book.drive().readFile(Pcn874Path(tik));
+    }
+    // April printed in the window: the file it wrote.
+    QByteArray printApril() {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+        return pcnFile();
+    }
+    // A file read, well formed and agreeing with itself.
+    static Pcn874Read WholeFile(const QByteArray& bytes) {
+        const Pcn874Read f = ReadPcn874(bytes);
+        EXPECT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+        EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+        return f;
     }
     int buyer = 0, supplier = 0;
 };
@@ -158,6 +174,102 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
     EXPECT_FALSE(Classify({1, 1, 5850, 850, 0}, Income, lkh).largeUnidentifiedSale);
     EXPECT_TRUE(Classify({1, 2, 170, 170, supplier}, Expense, lkh).inputEqualsVat);
     EXPECT_TRUE(Classify({1, 2, 117, 17, supplier, QStringLiteral("0")}, Expense, lkh).missingReference);
+}
+
+// The record letters are the instructions' list, each a sale or an input,
+// and every line is written with a letter of its own side, whatever letter
+// the journal lets it carry.
+TEST_F(VatReportTest, EveryLineIsWrittenWithALetterOfItsOwnSide) {
+    const struct {
+        const char* letters;
+        Pcn874Side side;
+    } published[] = {{"SLMYI", Pcn874Side::Sale}, {"TKRPHC", Pcn874Side::Input}};
+    QString all;
+    for (const auto& p : published)
+        for (const char* c = p.letters; *c; ++c) {
+            EXPECT_EQ(Pcn874SideOf(QLatin1Char(*c)), p.side) << *c;
+            all += QLatin1Char(*c);
+        }
+    QString table;
+    for (const Pcn874Letter& l : Pcn874Letters()) table += QLatin1Char(l.letter);
+    EXPECT_EQ(table, all);
+    for (QChar c : QStringLiteral(" OXZs0")) EXPECT_EQ(Pcn874SideOf(c), Pcn874Side::None) << c.toLatin1();
+
+    const int privateBuyer = customer(100, QStringLiteral("300000003"), QStringLiteral("0"), QStringLiteral("4"));
+    LkhLookup lkh;
+    const struct {
+        const char* what;
+        Line line;
+        int type;
+        Pcn874Side side;
+    } lines[] = {
+        {"a sale to a customer", {1, 1, 1170, 170, buyer}, Income, Pcn874Side::Sale},
+        {"a sale to a private customer", {1, 1, 1170, 170, privateBuyer}, Income, Pcn874Side::Sale},
+        {"a sale without a customer", {1, 1, 1170, 170, 0}, Income, Pcn874Side::Sale},
+        {"a sundry receipt", {1, 4, 1000, 0, buyer}, Sundry, Pcn874Side::Sale},
+        {"a supplier's purchase", {1, 2, 117, 17, supplier}, Expense, Pcn874Side::Input},
+        {"a fixed asset without a supplier", {1, 3, 117, 17, 0}, Fixed, Pcn874Side::Input},
+    };
+    // The letters a journal line may be given, by the numbers its grid takes.
+    for (int n = 0; n <= 7; ++n) {
+        QChar mark;
+        ASSERT_TRUE(Pcn874LetterOfNumber(QString::number(n), mark));
+        for (const auto& l : lines) {
+            Line marked = l.line;
+            marked.entry = mark;
+            const VatLine v = Classify(marked, l.type, lkh);
+            ASSERT_NE(v.place, Pcn874Place::None) << l.what;
+            EXPECT_EQ(Pcn874SideOf(v.letter), l.side) << l.what << " marked '" << mark.toLatin1() << "'";
+        }
+    }
+    // "C" is an input's letter: a purchase keeps it, a sale is written as
+    // if unmarked.
+    const auto letterOf = [&](Line l, int type) {
+        l.entry = QStringLiteral("C");
+        return Classify(l, type, lkh).letter;
+    };
+    EXPECT_EQ(letterOf({1, 1, 1170, 170, buyer}, Income), QChar('S'));
+    EXPECT_EQ(letterOf({1, 1, 1170, 170, privateBuyer}, Income), QChar('L'));
+    EXPECT_EQ(letterOf({1, 2, 117, 17, supplier}, Expense), QChar('C'));
+}
+
+// A secondary file's lines marked with an input's letter, and its credits:
+// its file, as this version writes it, agrees with itself and joins the
+// main file's, each record's VAT taken with its sign.
+TEST_F(VatReportTest, ASecondaryFileOfThisVersionJoinsWhateverItsLinesCarry) {
+    gRecHkm.TikRashi.set(QStringLiteral("0003"));
+    journal({
+        {4, Income, 11700, 1700, buyer, QStringLiteral("501"), QStringLiteral("C")},
+        {4, Expense, 1170, 170, supplier, QStringLiteral("77"), QStringLiteral("C")},
+        {4, Fixed, 5850, 850, 0, QStringLiteral("12")},
+        {4, Income, -2340, -340, buyer, QStringLiteral("502")},
+        {4, Expense, -585, -85, supplier, QStringLiteral("78")},
+    });
+    const QByteArray written = printApril();
+    const Pcn874Read own = WholeFile(written);
+    ASSERT_EQ(own.records.size(), 5u);
+    EXPECT_EQ(own.records[0].type, QChar('S'));
+    EXPECT_EQ(own.records[1].type, QChar('C'));
+    EXPECT_EQ(own.salesCount, 2);
+    EXPECT_EQ(own.vat, 1700 - 340);
+    EXPECT_EQ(own.otherInput + own.fixedInput, 170 - 85 + 850);
+
+    CreateFolder(gRoot + QStringLiteral("PCN874\\0002"));
+    WritePcn874Lines(Pcn874Path(QStringLiteral("0002")),
+                     FromCp1255(written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    gRecHkm.TikRashi.set(QStringLiteral("0000"));
+    gRecHkm.TikMishni.set(QStringLiteral("0002"));
+    StoreVatFigures(4, VatFigures{});
+    const Pcn874Read f = WholeFile(printApril());
+    EXPECT_FALSE(messages().last().contains(QStringLiteral("נכתב בגרסה קודמת של התוכנה"))) << messages().last().toStdString();
+    EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
+    EXPECT_EQ(f.records.size(), 10u);
+    EXPECT_EQ(f.salesCount, 4);
+    EXPECT_EQ(f.inputCount, 6);
+    EXPECT_EQ(f.vat, 2 * own.vat);
+    EXPECT_EQ(f.taxable, 2 * own.taxable);
+    EXPECT_EQ(f.otherInput, 2 * own.otherInput);
+    EXPECT_EQ(f.fixedInput, 2 * own.fixedInput);
 }
 
 TEST_F(VatReportTest, TheFixtureMonthIsStoredWhenPrintedAndIsLockedWhenChosenAgain) {
@@ -730,15 +842,8 @@ TEST_F(VatReportTest, AJointFileCountsAndSumsTheRecordsOfTheSecondaryFile) {
     // a sale, a supplier's purchase and a fixed asset bought for cash.
     gRecHkm.TikRashi.set(QStringLiteral("0003"));
     fixtureMonth();
-    {
-        Window w;
-        w->choosePeriod(w.item(4));
-        w->cmdPrint_Click();
-    }
-    const QByteArray written = pcnFile();
-    const Pcn874Read own = ReadPcn874(written);
-    ASSERT_TRUE(own.error.isEmpty()) << own.error.toStdString();
-    ASSERT_TRUE(own.consistency().isEmpty()) << own.consistency().toStdString();
+    const QByteArray written = printApril();
+    const Pcn874Read own = WholeFile(written);
     ASSERT_EQ(own.records.size(), 3u);
     ASSERT_EQ(own.inputCount, 2);
     ASSERT_EQ(own.fixedInput, 850);
