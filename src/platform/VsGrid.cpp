@@ -1363,10 +1363,12 @@ QString VsGrid::EditTextWith(QChar ch) const {
 
 void VsGrid::ShowEditHint(const QString& text) {
     hintGiven_ = true;
-    if (!editHint_) editHint_ = NewNoteLabel(this, QStringLiteral("editHint"));
+    // On the grid's window, so that a note wider than a narrow grid shows whole.
+    QWidget* host = window();
+    if (!editHint_) editHint_ = NewNoteLabel(host, QStringLiteral("editHint"));
     const QModelIndex at = editing_ ? QModelIndex(editIndex_) : m_->index(row_, col_);
     QRect cell = visualRect(at);
-    cell.moveTopLeft(viewport()->mapTo(this, cell.topLeft()));
+    cell.moveTopLeft(viewport()->mapTo(editHint_->parentWidget(), cell.topLeft()));
     ShowNoteUnder(editHint_, text, cell, isRightToLeft());
 }
 
