@@ -152,6 +152,15 @@ void Enter() {
     GetTikHooks().CheckPickLists = nullptr;
 }
 
+// The next entry, which says nothing and leaves every list right.
+void EnterFindingEveryListRight(ScriptedInteraction& ui) {
+    ui.shown.clear();
+    Enter();
+    EXPECT_EQ(WrongLists(), "");
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    CloseSharedFiles();
+}
+
 RecLkh WithDealer(RecLkh a) {
     a.dealerNumber.set(kDealer);
     a.idNumber.set(QStringLiteral("000000000"));
@@ -281,11 +290,7 @@ TEST(PickLists, ASaveKilledAtAnyCallLeavesEveryListRightAfterTheNextEntry) {
             ASSERT_TRUE(RunKilledSave(root, kSaves[s], k));
             ++kills;
             wrongBefore += !WrongLists().empty();
-            f.ui.shown.clear();
-            Enter();
-            EXPECT_EQ(WrongLists(), "");
-            EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.lastText().toStdString();
-            CloseSharedFiles();
+            EnterFindingEveryListRight(f.ui);
             if (HasFailure()) break;
         }
         std::printf("[ tally ] %s: %ld calls, %d kills, %d left a list wrong until the next entry, 0 after it\n",
@@ -359,11 +364,7 @@ TEST(PickLists, ASaveWhoseCallFailsOnceSaysWhatItWroteAndTheNextEntryMendsTheLis
                     EXPECT_FALSE(said.contains(QStringLiteral("/tmp")) || said.contains(QStringLiteral("/home")))
                         << said.toStdString();
                 }
-                f.ui.shown.clear();
-                Enter();
-                EXPECT_EQ(WrongLists(), "");
-                EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.lastText().toStdString();
-                CloseSharedFiles();
+                EnterFindingEveryListRight(f.ui);
                 if (HasFailure()) break;
             }
             std::printf("[ tally ] %s, %s: %ld calls failing once: %d told the list was not written, %d not saved "
