@@ -37,6 +37,7 @@
 #include "shell/UnwiredHandlers.h"
 #include "shell/frmAbout_MH.h"
 #include "shell/frmMavar.h"
+#include "masterdata/DialogSize.h"
 #include "shell/frmPicRashi.h"
 #include "shell/globals.h"
 #include "shell/mdlResize.h"
@@ -479,6 +480,7 @@ void MDIRashi::ShowMavar() {
     }
     mavar_ = new frmMavar(this);
     mavar_->setAttribute(Qt::WA_DeleteOnClose);
+    KeepDialogSize(mavar_);
     mavar_->show();
 }
 
