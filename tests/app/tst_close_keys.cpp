@@ -137,4 +137,21 @@ TEST_F(CloseKeys, EveryWindowOfTheRegistryClosesOnF10AndOnEscWhereItGivesIt) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QChar('\n')).toStdString();
 }
 
+// A box over a work window closed and left the keyboard with the main
+// window: F10 is still the key of the window in front.
+TEST_F(CloseKeys, F10ThatReachesTheMainWindowClosesTheWindowInFront) {
+    OpenRegisteredWindow(QStringLiteral("frmHdpMB"));
+    settle();
+    ASSERT_EQ(windowsShown().size(), 1);
+    QPointer<QWidget> window = windowsShown().first();
+    QApplication::setActiveWindow(&main);
+    main.setFocus();
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(&main));
+    QTest::keyClick(&main, Qt::Key_F10);
+    settle();
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(main.isVisible());
+}
+
 } // namespace
