@@ -105,8 +105,11 @@ void frmAvur::closeEvent(QCloseEvent* e) {
         if (e->spontaneous()) closeBox_ = true;
         store();
     }
-    QDialog::closeEvent(e);
+    // The window ends here itself: its reject() is the close box, which
+    // comes back to this close, so the dialog's own close would never end it.
+    e->accept();
     setResult(QDialog::Rejected);
+    hide();
 }
 
 } // namespace kem

@@ -1,11 +1,16 @@
 #include "masterdata/FormSupport.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QTimer>
 #include <QScreen>
 
+#include "masterdata/DialogSize.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
@@ -21,6 +26,52 @@ ModalRunner& Runner() {
     return runner;
 }
 } // namespace
+
+namespace {
+
+// See KeepDialogSize.
+class DialogSize : public QObject {
+public:
+    explicit DialogSize(QDialog* d) : QObject(d), d_(d) { d->installEventFilter(this); }
+    static void fit(QDialog* d) {
+        QLayout* l = d->layout();
+        if (!l) return;
+        l->activate();
+        QSize need = d->minimumSizeHint();
+        if (d->hasHeightForWidth())
+            need.setHeight(std::max(need.height(), d->heightForWidth(std::max(d->width(), need.width()))));
+        const QSize size = d->size().expandedTo(need);
+        if (d->windowFlags() & Qt::MSWindowsFixedSizeDialogHint) {
+            if (d->minimumSize() != size || d->maximumSize() != size) d->setFixedSize(size);
+        } else if (size != d->size()) {
+            d->resize(size);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == d_ && e->type() == QEvent::LayoutRequest && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                fit(d_);
+            });
+        }
+        return false;
+    }
+
+private:
+    QDialog* d_;
+    bool pending_ = false;
+};
+
+} // namespace
+
+void KeepDialogSize(QDialog* d) {
+    if (!d->property("kemDialogSize").toBool()) {
+        d->setProperty("kemDialogSize", true);
+        new DialogSize(d);
+    }
+    DialogSize::fit(d);
+}
 
 void PlaceFormCentred(QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -52,6 +103,7 @@ int RunModal(QDialog* dialog) {
     KeepTitleWhole(dialog);
     KeepCaptionsWhole(dialog);
     KeepCloseKey(dialog);
+    KeepDialogSize(dialog);
     int result;
     if (Runner()) {
         dialog->setModal(true);

@@ -72,6 +72,8 @@ frmHKM::frmHKM(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmHKM"));
     setLayoutDirection(Qt::RightToLeft);
     setWindowTitle(QStringLiteral("עדכון פרטי העסק"));
+    // A fixed border: the window keeps the size its fields need.
+    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     build();
     load();
     adjustSize();

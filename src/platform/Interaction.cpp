@@ -60,7 +60,10 @@ InteractionHandler* gHandler = nullptr;
 QMessageBox* CreateMessageBox(const MsgBoxRequest& r, QWidget* parent) {
     auto* box = new QMessageBox(parent);
     box->setLayoutDirection(Qt::RightToLeft);
-    box->setWindowTitle(r.title);
+    // A box that names no title carries the program's name, as every box of
+    // the program does.
+    const QString shownTitle = r.title.isEmpty() ? kProgramName : r.title;
+    box->setWindowTitle(shownTitle);
     box->setTextFormat(Qt::PlainText);
     box->setText(r.text);
     // Every line at the right edge, a line that begins with a left-to-right
@@ -90,11 +93,8 @@ QMessageBox* CreateMessageBox(const MsgBoxRequest& r, QWidget* parent) {
         box->setDefaultButton(ok);
         box->setEscapeButton(ok);
     }
-    // Wide enough for the whole title beside the title bar's buttons: the
-    // title asked for, or the program's name the window system shows for a
-    // box without one. (The box sets its own size when shown: a spacer holds
-    // the width.)
-    const QString shownTitle = r.title.isEmpty() ? QGuiApplication::applicationDisplayName() : r.title;
+    // Wide enough for the whole title beside the title bar's buttons. (The
+    // box sets its own size when shown: a spacer holds the width.)
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(TitleWidth(box, shownTitle), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());

@@ -28,6 +28,10 @@ struct MsgBoxRequest {
     MsgIcon icon = MsgIcon::None;
 };
 
+// The program's name, in Hebrew: the title of its boxes and of the main
+// window while no business file is open, and of a box that names none.
+inline const QString kProgramName = QStringLiteral("תבלית");
+
 // Keyboard layout identifiers.
 inline const QString kLayoutHebrew = QStringLiteral("0000040D");
 inline const QString kLayoutEnglish = QStringLiteral("00000409");

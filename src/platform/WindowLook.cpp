@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -164,9 +165,10 @@ namespace {
 // first (its filters and key handler, as the key came), then the close.
 class CloseKey : public QObject {
 public:
-    explicit CloseKey(QWidget* window) : QObject(window), window_(window) {}
+    explicit CloseKey(QWidget* window) : QObject(window), window_(window) { watchFrame(); }
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != window_ || e->type() != QEvent::KeyPress || own_) return false;
+        if (watched == window_ && e->type() == QEvent::ParentChange) watchFrame();
+        if ((watched != window_ && watched != frame_) || e->type() != QEvent::KeyPress || own_) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() != Qt::Key_F10 || (k->modifiers() & ~Qt::KeypadModifier)) return false;
         QKeyEvent own(k->type(), k->key(), k->modifiers(), k->nativeScanCode(), k->nativeVirtualKey(),
@@ -183,7 +185,19 @@ public:
     }
 
 private:
+    // The frame the main window gives a child window has the keyboard itself
+    // once its title bar was clicked, or when the window holds nothing that
+    // takes the focus: a key that comes to it is the window's.
+    void watchFrame() {
+        auto* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+        if (frame == frame_) return;
+        if (frame_) frame_->removeEventFilter(this);
+        frame_ = frame;
+        if (frame_) frame_->installEventFilter(this);
+    }
+
     QWidget* window_;
+    QPointer<QMdiSubWindow> frame_;
     bool own_ = false;
 };
 

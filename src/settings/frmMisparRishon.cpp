@@ -22,6 +22,8 @@ namespace kem {
 frmMisparRishon::frmMisparRishon(QWidget* parent) : SettingsDialog(parent) {
     setObjectName(QStringLiteral("frmMisparRishon"));
     setWindowTitle(QStringLiteral("קביעת מספר ראשון והערות קבועות לכל מסמך"));
+    // A fixed border: the window keeps the size its fields need.
+    setWindowFlags(windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
 
     cboChoose = new QComboBox(this);
     cboChoose->setObjectName(QStringLiteral("cboChoose"));

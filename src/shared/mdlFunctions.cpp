@@ -49,7 +49,7 @@ QDate ReadTypedDate(const QString& text) {
 
 } // namespace
 
-QString ProgramTitle() { return QStringLiteral("Kem_Win"); }
+QString ProgramTitle() { return kProgramName; }
 
 // The program runs on no Windows version; the print preview treats this
 // answer as the newer family, as it does every name outside 95/98/ME.

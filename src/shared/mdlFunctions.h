@@ -55,7 +55,7 @@ int SetTopMost(QWidget* window, bool on);
 // gMaxShana 2013, gMaxShana2 2015.
 void SetMaxShana();
 
-// The program's title, shown on message boxes: "Kem_Win".
+// The program's title, shown on message boxes: its Hebrew name (kProgramName).
 QString ProgramTitle();
 
 } // namespace kem

@@ -162,7 +162,7 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
     QString text;
     if (done.journalDamaged && done.previousVersion)
         text += QStringLiteral("יומן השיחזור של תיק ") + tik +
-                QStringLiteral(" נכתב בגרסה קודמת של התוכנית, והוא פגום ולא ניתן לקרוא אותו:") + kNl + journal + kNl;
+                QStringLiteral(" נכתב בגירסה קודמת של התוכנה, והוא פגום ולא ניתן לקרוא אותו:") + kNl + journal + kNl;
     else if (done.journalDamaged)
         text += QStringLiteral("יומן השיחזור של תיק ") + tik + QStringLiteral(" פגום ולא ניתן לקרוא אותו:") + kNl +
                 journal + kNl;
@@ -263,7 +263,7 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
                 Lines(done.leftBeside);
     if (done.journalLeft && !done.previousVersion)
         text += kNl + QStringLiteral("במקום יומן השיחזור נמצא ") + journal +
-                QStringLiteral(", שאינו קובץ של התוכנית ולא הוסר. נא הסר אותו.");
+                QStringLiteral(", שאינו קובץ של התוכנה ולא הוסר. נא הסר אותו.");
     return text;
 }
 

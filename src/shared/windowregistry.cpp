@@ -31,6 +31,12 @@ bool OpenRegisteredWindow(const QString& formName) {
 
 void ClearWindowRegistry() { Registry().clear(); }
 
+QStringList RegisteredWindowNames() {
+    QStringList names = Registry().keys();
+    names.sort();
+    return names;
+}
+
 namespace {
 std::function<bool(const QString&)>& MenuItemRunner() {
     static std::function<bool(const QString&)> runner;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 namespace kem {
 
@@ -20,6 +21,8 @@ bool IsWindowRegistered(const QString& formName);
 bool OpenRegisteredWindow(const QString& formName);
 // Forgets every registered window (tests).
 void ClearWindowRegistry();
+// The form names registered, in alphabetical order.
+QStringList RegisteredWindowNames();
 
 // Runs the handler of a main-menu item by the item's name ("mnuIska",
 // "mnuChooseCust"), exactly as the item would: windows that switch from one

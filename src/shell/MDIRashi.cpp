@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMdiArea>
@@ -37,6 +38,7 @@
 #include "shell/UnwiredHandlers.h"
 #include "shell/frmAbout_MH.h"
 #include "shell/frmMavar.h"
+#include "masterdata/DialogSize.h"
 #include "shell/frmPicRashi.h"
 #include "shell/globals.h"
 #include "shell/mdlResize.h"
@@ -232,6 +234,18 @@ MDIRashi::MDIRashi(QWidget* parent) : QMainWindow(parent) {
 
 bool MDIRashi::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type t = e->type();
+    // F10 that reaches the main window itself (the keyboard left with it, as
+    // when a box over a work window closes) is the key of the work window
+    // in front: it closes, through its own close.
+    if (t == QEvent::KeyPress && (watched == this || watched == mdi_ || watched == mdi_->viewport())) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        QMdiSubWindow* sub = mdi_->activeSubWindow();
+        if (k->key() == Qt::Key_F10 && !(k->modifiers() & ~Qt::KeypadModifier) && !k->isAutoRepeat() && sub &&
+            sub != picSub_ && sub->isVisible() && sub->widget() && !QApplication::activeModalWidget()) {
+            sub->widget()->close();
+            return true;
+        }
+    }
     if ((t == QEvent::Hide || t == QEvent::Close) && watched != this && !frontCheckPending_) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w))) {
@@ -479,6 +493,7 @@ void MDIRashi::ShowMavar() {
     }
     mavar_ = new frmMavar(this);
     mavar_->setAttribute(Qt::WA_DeleteOnClose);
+    KeepDialogSize(mavar_);
     mavar_->show();
 }
 

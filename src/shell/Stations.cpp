@@ -37,10 +37,14 @@ StationState ReadStation(int station) {
         s.tikNumber = rec.tikNumber.str();
         s.shnatMas = rec.shnatMas.str();
     } catch (const FileError&) {
-        return StationState{};
+        StationState unreadable;
+        unreadable.taken = StationTaken::Unreadable;
+        return unreadable;
     }
     RecordFile numfl;
-    s.free = numfl.tryOpen(folder + QStringLiteral("numfl"), int(sizeof(RecNumfl)), RecordFile::Access::Exclusive) == 0;
+    const int error = numfl.tryOpen(folder + QStringLiteral("numfl"), int(sizeof(RecNumfl)), RecordFile::Access::Exclusive);
+    s.free = error == 0;
+    s.taken = s.free ? StationTaken::No : error == kErrPermissionDenied ? StationTaken::InUse : StationTaken::Unreadable;
     numfl.close();
     return s;
 }

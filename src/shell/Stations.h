@@ -12,8 +12,17 @@ inline constexpr int kMaxStations = 51;
 // "\kem_win" or "\kem_win\tt01" (no drive, no trailing backslash).
 QString StationFolder(int station);
 
+// Why a station cannot be chosen.
+enum class StationTaken {
+    No,          // free
+    InUse,       // its numfl is held: a program works there
+    NoFolder,    // its folder does not exist
+    Unreadable,  // its NumflT or numfl could not be read or tested
+};
+
 struct StationState {
     bool free = false;
+    StationTaken taken = StationTaken::NoFolder;
     QString name;       // NumflT business name, trimmed
     QString tikNumber;  // NumflT file number as stored
     QString shnatMas;   // NumflT tax year as stored

@@ -15,7 +15,7 @@ namespace kem {
 frmChooseKonan::frmChooseKonan(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmChooseKonan"));
     setWindowTitle(QStringLiteral("בחירת כונן לצורך יצירת ספרית התוכנה ונתוני התיקים"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setLayoutDirection(Qt::RightToLeft);
 
     auto* layout = new QVBoxLayout(this);

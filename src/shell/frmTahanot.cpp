@@ -9,6 +9,7 @@
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/mdlFunctions.h"
 #include "shared/tikfiles.h"
 #include "shared/tikhooks.h"
 #include "shell/ShellForms.h"
@@ -19,6 +20,30 @@ namespace kem {
 namespace {
 const QString kFree = QStringLiteral("פנויה");
 const QString kTaken = QStringLiteral("תפוסה");
+
+// Why a station the chooser shows taken cannot be chosen, as its row shows it.
+QString TakenText(int station, const StationState& s) {
+    const QString name = QStringLiteral("תחנה מספר ") + QString::number(station);
+    const QString folder = QString(CurrentDrive()) + QStringLiteral(":") + StationFolder(station);
+    switch (s.taken) {
+    case StationTaken::InUse: {
+        QString text = name + QStringLiteral(" תפוסה: התוכנה פועלת בה כעת");
+        if (!s.tikNumber.trimmed().isEmpty()) {
+            text += QStringLiteral(" בתיק ") + s.tikNumber.trimmed();
+            if (!s.name.isEmpty()) text += QStringLiteral(" - ") + s.name;
+            if (!s.shnatMas.trimmed().isEmpty()) text += QStringLiteral(", שנת המס ") + s.shnatMas.trimmed();
+        }
+        return text + QStringLiteral(".\r\nנא בחר תחנה פנויה.");
+    }
+    case StationTaken::NoFolder:
+        return name + QStringLiteral(" אינה זמינה: הספריה ") + folder + QStringLiteral(" של התחנה אינה קיימת.\r\nנא בחר תחנה פנויה.");
+    case StationTaken::Unreadable:
+    case StationTaken::No:
+        break;
+    }
+    return name + QStringLiteral(" אינה זמינה: לא ניתן לקרוא את קבצי התחנה בספריה ") + folder +
+           QStringLiteral(".\r\nנא בחר תחנה פנויה.");
+}
 }
 
 frmTahanot::frmTahanot(QWidget* parent) : QDialog(parent) {
@@ -79,6 +104,7 @@ void frmTahanot::load() {
     for (int k = 1; k <= stations; ++k) g->AddItem(QStringLiteral("תחנה מספר ") + QString::number(k));
     for (int k = 1; k <= stations; ++k) {
         const StationState s = ReadStation(k);
+        states_.append(s);
         g->setTextMatrix(k, 1, s.free ? kFree : kTaken);
         g->setCell(CellProp::ForeColor, k, 1, s.free ? QColor(0, 128, 0) : QColor(255, 0, 0));
         g->setTextMatrix(k, 2, s.name);
@@ -89,8 +115,14 @@ void frmTahanot::load() {
 
 void frmTahanot::vsTahanot_Click(int row) {
     if (row < 1 || row >= vsTahanot->Rows()) return;
-    if (vsTahanot->TextMatrix(row, 1) != kFree) {
+    if (row > states_.size()) return;
+    if (!states_[row - 1].free) {
         Beep();
+        MsgBoxRequest r;
+        r.text = TakenText(row, states_[row - 1]);
+        r.title = ProgramTitle();
+        r.icon = MsgIcon::Exclamation;
+        ShowMsgBox(r);
         return;
     }
     SetCurrentFolder(QString(CurrentDrive()) + QStringLiteral(":") + StationFolder(row));

@@ -3,6 +3,9 @@
 // station with its state and what it works on; a click on a free station
 // makes its folder the working folder. "ביטול" ends the program.
 #include <QDialog>
+#include <QList>
+
+#include "shell/Stations.h"
 
 class QLabel;
 class QPushButton;
@@ -17,7 +20,8 @@ public:
     explicit frmTahanot(QWidget* parent = nullptr);
 
     VsGrid* grid() const { return vsTahanot; }
-    // A click on a row of the grid.
+    // A click on a row of the grid: a free station is chosen; of a taken one
+    // the user is told why it cannot be.
     void vsTahanot_Click(int row);
     void cmdBitulMazanHadash_Click();
 
@@ -31,6 +35,7 @@ private:
     QLabel* lblBoza;
     VsGrid* vsTahanot;
     QPushButton* cmdBitulMazanHadash;
+    QList<StationState> states_;  // of stations 1, 2, ... as the grid shows them
 };
 
 } // namespace kem

@@ -153,7 +153,7 @@ bool VatReportRun::joinSecondaryFile() {
         return false;
     case Pcn874Join::InputVatUnknown:
         Tell(QStringLiteral("קובץ PCN874 של תיק משני מספר ") + secondary_ +
-             QStringLiteral(" נכתב בגרסה קודמת של התוכנה:") + kCrLf +
+             QStringLiteral(" נכתב בגירסה קודמת של התוכנה:") + kCrLf +
              QStringLiteral("רשומת הפתיחה שלו אינה מסכמת את הרשומות שבו, ולא ניתן לדעת איזה חלק ממע'מ התשומות שבו הוא "
                             "על ציוד ונכסים קבועים") +
              kCrLf + again);

@@ -1475,7 +1475,7 @@ TEST_F(RestoreKill, ARestoreCutOffByThePreviousVersionIsRecoveredByItsJournal) {
     EXPECT_EQ(snapshot(), mixed);
     EXPECT_EQ(leftovers(), left);
     for (const QString& l : left) EXPECT_TRUE(ui.lastText().contains(l)) << l.toStdString() << " / " << ui.lastText().toStdString();
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("גרסה קודמת"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("גירסה קודמת"))) << ui.lastText().toStdString();
 }
 
 // A folder of the business file that is a link to another business file's

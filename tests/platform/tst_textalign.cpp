@@ -80,15 +80,13 @@ TEST(MessageBox, EveryLineOfARightAlignedBoxStandsAtTheRight) {
     EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(r.title) + 100);
 }
 
-TEST(MessageBox, ABoxWithoutATitleHasRoomForTheProgramsNameTheWindowSystemShows) {
-    const QString before = QGuiApplication::applicationDisplayName();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kem_Win בדיקה ארוכה של שם התכנית"));
+TEST(MessageBox, ABoxWithoutATitleIsTitledWithTheProgramsNameAndHasRoomForIt) {
     MsgBoxRequest r;
     r.text = QStringLiteral("אין");
     std::unique_ptr<QMessageBox> box(CreateMessageBox(r));
     box->show();
+    EXPECT_EQ(box->windowTitle(), kProgramName);
     QFont bold = box->font();
     bold.setBold(true);
-    EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(QGuiApplication::applicationDisplayName()) + 100);
-    QGuiApplication::setApplicationDisplayName(before);
+    EXPECT_GT(box->width(), QFontMetrics(bold).horizontalAdvance(kProgramName) + 100);
 }

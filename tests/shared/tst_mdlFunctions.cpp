@@ -326,5 +326,5 @@ TEST(Constants, MaxShanaAndWindowsVersion) {
     EXPECT_EQ(gMaxShana, 2013);
     EXPECT_EQ(gMaxShana2, 2015);
     EXPECT_EQ(WindowsVersionName(), "לא ידועה");
-    EXPECT_EQ(ProgramTitle(), "Kem_Win");
+    EXPECT_EQ(ProgramTitle(), QStringLiteral("תבלית"));
 }

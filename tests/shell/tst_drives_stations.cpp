@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "shared/mdlFunctions.h"
 #include "shell/Stations.h"
 #include "shell/frmChooseKonan.h"
 #include "shell/frmTahanot.h"
@@ -189,10 +190,21 @@ TEST_F(Stations, ATakenStationCannotBeChosen) {
     // An empty NumflT got its blank record.
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\tt01\\NumflT")), QByteArray(4096, ' '));
 
+    // A taken station is not chosen; the user is told why, with the file and
+    // year the row shows.
     w.show();
     w.vsTahanot_Click(4);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("תחנה מספר 4 תפוסה: התוכנה פועלת בה כעת בתיק 0003 - עסק ג, שנת המס 2025.\r\n"
+                                            "נא בחר תחנה פנויה."));
+    EXPECT_EQ(ui.shown.back().title, ProgramTitle());
+    w.vsTahanot_Click(3);
+    EXPECT_EQ(ui.beeps, 2);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("תחנה מספר 3 אינה זמינה: הספריה C:\\kem_win\\tt02 של התחנה אינה קיימת.\r\n"
+                                            "נא בחר תחנה פנויה."));
     w.vsTahanot_Click(2);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(CurrentFolder(), QStringLiteral("C:\\kem_win\\tt01\\"));

@@ -899,7 +899,7 @@ TEST_F(VatReportTest, AJointFileCountsAndSumsTheRecordsOfTheSecondaryFile) {
     earlierVersion(own.otherInput + 30);
     const QByteArray joint = pcnFile();
     printJoint();
-    EXPECT_TRUE(messages().last().contains(QStringLiteral("נכתב בגרסה קודמת של התוכנה"))) << messages().last().toStdString();
+    EXPECT_TRUE(messages().last().contains(QStringLiteral("נכתב בגירסה קודמת של התוכנה"))) << messages().last().toStdString();
     EXPECT_TRUE(messages().last().contains(QStringLiteral("נא הפק שוב את דוח המע'מ של התיק המשני לתקופה זו")));
     EXPECT_FALSE(IsVatPeriodLocked(mam(4)));
     EXPECT_EQ(pcnFile(), joint);
