@@ -26,6 +26,7 @@
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
+#include "shared/sysaccounts.h"
 
 namespace kem {
 namespace {
@@ -290,11 +291,16 @@ void frmTakTash::ShowMonthTotals() {
     for (double& v : monthTotalsKollel_) v = 0;
     for (double& v : monthTotalsMam_) v = 0;
     const int cType = col(kJcMisparSoogPeula), cKollel = col(kJcSchoomKollelMam), cMam = col(kJcSchoomMam);
+    const int cKey = col(kJcKod);
     for (int r = monthStartRow(); r <= VsT->Rows() - 2; ++r) {
         const double t = CellValue(VsT->TextMatrix(r, cType));
         if (t == 0 || t >= 8) continue;
         const int type = int(t);
         if (type < 1) continue;
+        // The built-in accounts of types 6 and 7 (transaction accounts, the
+        // cash box, the tax withheld, cheques paid and the like) hold the
+        // documents' money on its way, no private income or expense.
+        if (type >= 6 && IsSystemIndexKey(VsT->TextMatrix(r, cKey))) continue;
         monthTotalsKollel_[type] += CellValue(VsT->TextMatrix(r, cKollel));
         if (type < 5) monthTotalsMam_[type] += CellValue(VsT->TextMatrix(r, cMam));
     }

@@ -96,6 +96,13 @@ void ClearSystemIndexAccounts() {
     for (const SysAccount& s : kSysAccounts) *s.global = 0;
 }
 
+bool IsSystemIndexKey(const QString& key) {
+    const QString k = key.trimmed();
+    for (const SysAccount& s : kSysAccounts)
+        if (k == Text(s.key)) return true;
+    return false;
+}
+
 std::int32_t FindSystemIndexAccounts() {
     OpenFileInd();
     ClearSystemIndexAccounts();

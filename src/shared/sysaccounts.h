@@ -57,6 +57,9 @@ std::int32_t FindSystemIndexAccounts();
 // Clears the thirteen built-in account globals.
 void ClearSystemIndexAccounts();
 
+// The key (trimmed or not) is one of the fixed keys of the built-in accounts.
+bool IsSystemIndexKey(const QString& key);
+
 // Builds gKddToInd and gIndToKdd from the income codes of gKddFile,
 // appending an index account for each qualifying key that has none. Nothing
 // when the index is empty or issuing is off.

@@ -254,6 +254,36 @@ TEST(JournalGrid, TheTotalsSkipAccountTypesOutsideOneToSeven) {
     EXPECT_EQ(w.totalKollelText(5), QStringLiteral("0.00"));
 }
 
+// A month of a transaction account of 1,170, a receipt of 100 by cheque with
+// 17 withheld, 500 in cash, a private income of 300 and a private expense of
+// 200, and a cheque of 400 paid to a supplier: "הכנסות פרטיות" shows the
+// 300 and "הוצאות פרטיות" the 200; the built-in accounts the documents
+// post to (transaction accounts, the cash box, the tax withheld, cheques
+// paid) are neither.
+TEST(JournalGrid, ThePrivateTotalsTakeNoBuiltInAccount) {
+    JournalFixture f;
+    f.addCustomers(2);
+    f.writeIndex({IndAccount("1", "100"), IndAccount("6", "600", 0), IndAccount("7", "700", 0)});
+    FindSystemIndexAccounts();
+    ASSERT_GT(gSysAccIska, 3);
+    const QString d = QStringLiteral("10052024");
+    f.addMovements({Klt(d, 5, gSysAccIska, 1170, 0, 1, QStringLiteral("ח")),
+                    Klt(d, 5, gSysAccKupa, 100, 0, 1, QStringLiteral("ז")),
+                    Klt(d, 5, gSysAccMasMakor, 17, 0, 1, QStringLiteral("ז")),
+                    Klt(d, 5, gSysAccKupa, 500, 0, 2, QStringLiteral("ז")),
+                    Klt(d, 5, 2, 300, 0, 0, QStringLiteral(" ")),
+                    Klt(d, 5, 3, 200, 0, 0, QStringLiteral(" ")),
+                    Klt(d, 5, gSysAccTashlumShek, 400, 0, 2, QStringLiteral("ח")),
+                    Klt(d, 5, 1, 117, 17, 1, QStringLiteral("ח"))});
+    f.setMonthFirst(5, 1);
+    f.ui.answer(kMsgYes);
+    frmTakTash w;
+    w.Load();
+    EXPECT_EQ(w.totalKollelText(6), QStringLiteral("300.00"));
+    EXPECT_EQ(w.totalKollelText(7), QStringLiteral("200.00"));
+    EXPECT_EQ(w.totalKollelText(1), QStringLiteral("117.00"));
+}
+
 TEST(JournalNavigation, TheRowNumberBoxRefusesNumbersOutsideTheJournal) {
     JournalFixture f;
     FourMonths(f, 40);
