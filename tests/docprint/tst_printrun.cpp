@@ -322,6 +322,57 @@ TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineTheInstallationsMaker) {
     }
 }
 
+// A card, a transfer and the other named means print their name in the
+// first column and no cheque's bank, branch or account: a section without a
+// cheque is headed by the means and the due date, not by the cheque's
+// columns; a section with a cheque keeps them for every row.
+TEST_F(PrintRun, APaymentTableWithoutAChequeIsHeadedByItsMeans) {
+    hms(2, 1001, 1);
+    customer(1, QStringLiteral("משלם"));
+    Payment card;
+    card.type = kPaymentCreditCard;
+    card.amount = 117;
+    card.cheque = QStringLiteral("4580");
+    card.bank = 1;     // ישראכרט
+    card.branch = 1;   // a regular deal
+    card.account = QString();
+    Payment transfer = card;
+    transfer.type = kPaymentBankTransfer;
+    Payment cheque;
+    cheque.amount = 17;
+    card.amount = 100;
+    const std::vector<Payment> sections[] = {{card}, {transfer}, {card, cheque}};
+    std::int32_t number = 1001;
+    for (const auto& pays : sections) {
+        linesDoc(2, 1001, number, 1, QStringLiteral("15032024"), {{5, 100, 117, QStringLiteral("ייעוץ")}});
+        payments(2, 1001, number, 1, QStringLiteral("15032024"), pays, 0, true);
+        ++number;
+    }
+    const struct {
+        const char* row;  // the first row's means
+        bool cheque;
+    } expected[] = {{"כ.אשראי - ישראכרט - רגיל", false}, {"אמצעי תשלום-העברה בנקאית", false},
+                    {"כ.אשראי - ישראכרט - רגיל", true}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        print(2, 1001 + i, 1001 + i);
+        const QStringList t = texts();
+        EXPECT_EQ(t.count(QString::fromUtf8(expected[i].row)), 1);
+        for (const char* word : {"הבנק", "סניף", "החשבון"})
+            EXPECT_EQ(t.contains(QString::fromUtf8(word)), expected[i].cheque) << word;
+        EXPECT_EQ(t.count(QStringLiteral("השיק")), expected[i].cheque ? 2 : 0);
+        EXPECT_EQ(t.count(QStringLiteral("התשלום")), expected[i].cheque ? 0 : 2);
+        EXPECT_EQ(t.contains(QStringLiteral("אמצעי")), !expected[i].cheque);
+        EXPECT_EQ(t.count(QStringLiteral("ז.פ.")), 1);
+        EXPECT_EQ(t.count(QStringLiteral("פרטי התקבול")), 1);
+        if (!expected[i].cheque) {
+            const auto means = itemsWith(QStringLiteral("אמצעי"));
+            ASSERT_EQ(means.size(), 1u);
+            EXPECT_FLOAT_EQ(means[0].X, gColumnX[0]) << "over the column of the means";
+        }
+    }
+}
+
 TEST_F(PrintRun, ADocumentsPdfIsProposedUnderItsCustomerKindAndNumber) {
     invoices(3);
     const struct {
