@@ -328,7 +328,9 @@ TEST(MonthlyCharges, EveryAccountWithATariffInTheRangeIsCharged) {
     EXPECT_EQ(f.klt(2).misparlk, 5);
     EXPECT_EQ(f.klt(2).misparindex, gSysAccHiuvHd);
     EXPECT_EQ(f.w->grid()->Row(), f.w->lastRow());
-    EXPECT_EQ(f.w->totalKollelText(6), QStringLiteral("700.00"));
+    // The charges wait on the built-in account for their invoices: no
+    // private income of the month.
+    EXPECT_EQ(f.w->totalKollelText(6), QStringLiteral("0.00"));
 }
 
 // ---- Continuity and duplicates ------------------------------------------------------------
