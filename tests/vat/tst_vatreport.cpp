@@ -84,6 +84,17 @@ protected:
         w->cmdPrint_Click();
         return pcnFile();
     }
+    // A joint file of a main file and a secondary file of the same records:
+    // twice the records, counts and sums of one.
+    static void ExpectTwice(const Pcn874Read& joint, const Pcn874Read& one) {
+        EXPECT_EQ(joint.records.size(), 2 * one.records.size());
+        EXPECT_EQ(joint.salesCount, 2 * one.salesCount);
+        EXPECT_EQ(joint.inputCount, 2 * one.inputCount);
+        EXPECT_EQ(joint.vat, 2 * one.vat);
+        EXPECT_EQ(joint.taxable, 2 * one.taxable);
+        EXPECT_EQ(joint.otherInput, 2 * one.otherInput);
+        EXPECT_EQ(joint.fixedInput, 2 * one.fixedInput);
+    }
     // A file read, well formed and agreeing with itself.
     static Pcn874Read WholeFile(const QByteArray& bytes) {
         const Pcn874Read f = ReadPcn874(bytes);
@@ -263,13 +274,7 @@ TEST_F(VatReportTest, ASecondaryFileOfThisVersionJoinsWhateverItsLinesCarry) {
     const Pcn874Read f = WholeFile(printApril());
     EXPECT_FALSE(messages().last().contains(QStringLiteral("נכתב בגרסה קודמת של התוכנה"))) << messages().last().toStdString();
     EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
-    EXPECT_EQ(f.records.size(), 10u);
-    EXPECT_EQ(f.salesCount, 4);
-    EXPECT_EQ(f.inputCount, 6);
-    EXPECT_EQ(f.vat, 2 * own.vat);
-    EXPECT_EQ(f.taxable, 2 * own.taxable);
-    EXPECT_EQ(f.otherInput, 2 * own.otherInput);
-    EXPECT_EQ(f.fixedInput, 2 * own.fixedInput);
+    ExpectTwice(f, own);
 }
 
 TEST_F(VatReportTest, TheFixtureMonthIsStoredWhenPrintedAndIsLockedWhenChosenAgain) {
@@ -875,15 +880,9 @@ TEST_F(VatReportTest, AJointFileCountsAndSumsTheRecordsOfTheSecondaryFile) {
         w->cmdPrint_Click();
     };
     const auto jointIsWhole = [&] {
-        const Pcn874Read f = ReadPcn874(pcnFile());
-        ASSERT_TRUE(f.error.isEmpty()) << f.error.toStdString();
-        EXPECT_TRUE(f.consistency().isEmpty()) << f.consistency().toStdString();
+        const Pcn874Read f = WholeFile(pcnFile());
         EXPECT_EQ(f.records.size(), 6u);
-        EXPECT_EQ(f.salesCount, 2);
-        EXPECT_EQ(f.inputCount, 4);
-        EXPECT_EQ(f.taxable, 2 * own.taxable);
-        EXPECT_EQ(f.otherInput, 2 * own.otherInput);
-        EXPECT_EQ(f.fixedInput, 2 * own.fixedInput);
+        ExpectTwice(f, own);
     };
 
     // All its input VAT claimed: the records tell every figure, the parts
