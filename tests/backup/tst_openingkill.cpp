@@ -275,6 +275,21 @@ protected:
         return files;
     }
 
+    // The year one whole opening makes; the folder is then as before it with
+    // the opening killed before its call `killAt` (cut off), the year entered
+    // anew.
+    Files openedThenCutAt(long killAt) {
+        const QString root = book.drive().root();
+        EXPECT_FALSE(RunChild(root, 0));
+        const Files opened = Snapshot();
+        QFile::remove(root + QStringLiteral("/calls"));
+        SetFolder(before);
+        EXPECT_TRUE(RunChild(root, killAt));
+        UseNewYear(root);
+        EXPECT_TRUE(YearOpeningCutOff());
+        return opened;
+    }
+
     // The run, as the window's click starts it.
     YearOpeningRun open() {
         UseNewYear(book.drive().root());
@@ -480,13 +495,8 @@ TEST_F(OpeningKill, AnotherStationInTheBusinessFileKeepsTheRunFromBeginning) {
     ::close(other);
 
     // Cut off half way, then the window's run while the other station works.
-    ASSERT_FALSE(RunChild(root, 0));
-    const Files opened = Snapshot();
-    QFile::remove(root + QStringLiteral("/calls"));
-    SetFolder(before);
-    ASSERT_TRUE(RunChild(root, 40));
-    UseNewYear(root);
-    ASSERT_TRUE(YearOpeningCutOff());
+    const Files opened = openedThenCutAt(40);
+    ASSERT_FALSE(HasFailure());
     const Files cut = Snapshot();
     other = otherStation();
     gShanaOpening = true;
@@ -572,14 +582,8 @@ QByteArray MarkNaming(const QByteArray& mark, const QByteArray& name) {
 // whole, an entry that keeps them out names the mark or the step that failed,
 // and no typed line is lost.
 TEST_F(OpeningKill, AMarkThatFailsToBeReadOnceNeverLetsTheUserIntoACutOffYear) {
-    const QString root = book.drive().root();
-    ASSERT_FALSE(RunChild(root, 0));
-    const Files opened = Snapshot();
-    QFile::remove(root + QStringLiteral("/calls"));
-    SetFolder(before);
-    ASSERT_TRUE(RunChild(root, 40));
-    UseNewYear(root);
-    ASSERT_TRUE(YearOpeningCutOff());
+    const Files opened = openedThenCutAt(40);
+    ASSERT_FALSE(HasFailure());
     const Files cut = Snapshot();
     const QByteArray mark = QFile::encodeName(HostPath(YearOpeningMarkPath()));
 
@@ -672,14 +676,9 @@ TEST_F(OpeningKill, ARedoCutsBackOnlyWhatTheOpeningWrote) {
 // year's mark that names another business folder is no fault for that alone.
 TEST_F(OpeningKill, AYearWhoseMarkIsDamagedIsNotWorkedInAndIsMendedAsItsFilesProve) {
     const QString root = book.drive().root();
-    ASSERT_FALSE(RunChild(root, 0));
-    const Files opened = Snapshot();
-    const QByteArray done = book.drive().readFile(YearOpeningMarkPath());
-    QFile::remove(root + QStringLiteral("/calls"));
-    SetFolder(before);
-    ASSERT_TRUE(RunChild(root, 60));
-    UseNewYear(root);
-    ASSERT_TRUE(YearOpeningCutOff());
+    const Files opened = openedThenCutAt(60);
+    ASSERT_FALSE(HasFailure());
+    const QByteArray done = opened.value(QStringLiteral("000125m.pts"));
     const Files cut = Snapshot();
 
     for (const bool worked : {false, true}) {
