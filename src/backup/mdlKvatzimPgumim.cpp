@@ -1063,15 +1063,9 @@ std::vector<YearFileDamage> FindDocumentFileDamage() {
             cut(DocPath(k.partLine), kDocLength, BlankFiller(BlankLine(true)));
         }
     }
-    // The mark of the year's opening: one that cannot be read tells nothing
-    // of what the opening wrote.
-    if (const YearOpeningMark mark = ReadYearOpeningMark(); mark.state == YearOpeningMark::State::Damaged) {
-        YearFileDamage d;
-        d.path = YearOpeningMarkPath();
-        d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason + QStringLiteral(": לא ניתן לדעת אם פתיחת השנה הושלמה");
-        d.repair = QStringLiteral("לא ניתן לתקן אותו בתוכנה: יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)");
-        found.push_back(d);
-    }
+    // The mark of the year's opening: a damaged one tells nothing of what the
+    // opening wrote.
+    if (std::optional<YearFileDamage> d = YearOpeningMarkDamage()) found.push_back(std::move(*d));
     const MovementTraces movements = TraceMovements();
     if (QFileInfo(HostPath(DocPath("tna"))).size() % kTnaLength == 0) {
         if (movements.faults.count > 0)

@@ -6,6 +6,7 @@
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlPtihatShana.h"
+#include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
@@ -58,6 +59,8 @@ void SetMenusByModules() {
 bool YearOpeningAvailable() {
     if (HasPtihatShanaH()) return true;
     gNewTaxYear = false;
+    if (!gKddFile.isOpen())
+        gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
     Beep();
     ShowBox({QStringLiteral("פתיחת שנה בהפקת חש/קבלות לשנת מס ") + gShnatMas,
              QStringLiteral("אינה זמינה עדיין בגירסה זו של התוכנה."),
@@ -95,11 +98,48 @@ void RefuseYearOpening() {
     EndProgram();
 }
 
+// A mark or a file of the year that could not be read: nothing of the year
+// is known now, and it is not entered (choosing it again tries again).
+void LeaveUnreadYear(const QString& text) {
+    Beep();
+    ShowBox({text}, MsgButtons::Ok);
+    gCancelAction = true;
+    LeaveUnopenedYearForChooser();
+}
+
 } // namespace
 
 void OpenShanaMismachim() {
     gCancelAction = false;
-    if (YearOpeningCutOff()) {
+    const YearOpeningMark mark = ReadYearOpeningMark();
+    switch (mark.state) {
+    case YearOpeningMark::State::Unreadable:
+        LeaveUnreadYear(YearOpeningMarkUnreadableText(mark));
+        return;
+    case YearOpeningMark::State::Damaged:
+        // Nothing can be told of what the opening wrote: the year check names
+        // the mark and keeps the year from being written into; the service
+        // menu offers the repair.
+        SetMenusByModules();
+        return;
+    case YearOpeningMark::State::Running: {
+        QString beyond;
+        try {
+            beyond = BeyondTheOpening(mark);
+        } catch (const FileError& e) {
+            LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" (") +
+                            FileErrorDescription(e.number()) + QStringLiteral("),") + kCrLf +
+                            QStringLiteral("ולכן לא ניתן להשלים את פתיחת שנת ") + gShnatMas +
+                            QStringLiteral(" שנקטעה. לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
+                            QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
+            return;
+        }
+        if (!beyond.isEmpty()) {
+            // The opening is not done again over what others wrote: the
+            // year check names it, and nothing is written into the year.
+            SetMenusByModules();
+            return;
+        }
         // Before anything is written into the year: it holds only part of
         // what its opening carries, and its opening is done again whole.
         Beep();
@@ -110,17 +150,25 @@ void OpenShanaMismachim() {
         StartYearOpening();
         return;
     }
+    case YearOpeningMark::State::None:
+    case YearOpeningMark::State::Done:
+        break;
+    }
     RecoverDocumentSaves();
     bool present = true;
+    const bool lastYears = FileHasData(gMismachPathPrev + QStringLiteral("kdd"));
     if (!gKddFile.isOpen()) {
         // The payment vouchers' codes are records of this year's file.
         gKodPikadon = 0;
         gKodHotzLakoach = 0;
-        gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
-        present = gKddFile.length() > 0;
+        present = FileHasData(gMismachPath + QStringLiteral("kdd"));
+        // (A year that is to be opened gets the file from its opening: none
+        // is made before, so a year whose opening is refused is left as it was.)
+        if (present || !lastYears)
+            gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
     }
 
-    if (!present && !FileHasData(gMismachPathPrev + QStringLiteral("kdd"))) {
+    if (!present && !lastYears) {
         // The first document year of the business file: 97 blank codes.
         RecKdd blank;
         std::memset(static_cast<void*>(&blank), ' ', sizeof blank);
@@ -140,7 +188,12 @@ void OpenShanaMismachim() {
     gMsgAnswer = ShowBox({QStringLiteral("הינך פותח שנה חדשה"),
                           QStringLiteral("בהפקת חש/קבלות לשנת מס ") + gShnatMas, QStringLiteral("האם לאשר?")},
                          MsgButtons::YesNo);
-    if (gMsgAnswer != kMsgYes) return;
+    if (gMsgAnswer != kMsgYes) {
+        // The year is entered without its opening, as the user chose.
+        if (!gKddFile.isOpen())
+            gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
+        return;
+    }
 
     const QString prevTna = gMismachPathPrev + QStringLiteral("tna");
     if (FileHasData(prevTna)) {

@@ -103,9 +103,12 @@ void frmPtihatShanaH::cmdIshoor_Click() {
         HafakaMessage(QStringLiteral("שנת המס ") + gShnatMas + QStringLiteral(" כבר נפתחה בהפקת מסמכים") + kCrLf +
                       QStringLiteral("ולכן התוכנה לא תפתח אותה שוב"));
     };
-    // (A mark that cannot be read is named by the run.)
-    if (ReadYearOpeningMark().state != YearOpeningMark::State::Damaged && YearAlreadyOpened()) {
+    // (A mark damaged or not read is named by the run.)
+    const YearOpeningMark mark = ReadYearOpeningMark();
+    if ((mark.state == YearOpeningMark::State::None || mark.state == YearOpeningMark::State::Done) &&
+        YearAlreadyOpened(mark)) {
         alreadyOpened();
+        yearWhole_ = true;
         done_ = true;
         close();
         return;
@@ -124,7 +127,18 @@ void frmPtihatShanaH::cmdIshoor_Click() {
         HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא בוצעה:") + kCrLf +
                       QStringLiteral("סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" ") + run.damage +
                       QStringLiteral(", ולכן לא ניתן לדעת מה נכתב בשנה.") + kCrLf +
-                      QStringLiteral("יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)"));
+                      QStringLiteral("לא ייכתב דבר בשנה; התיקון האפשרי: שרות - בדיקה ותיקון קבצים פגומים"));
+        break;
+    case YearOpeningRun::Outcome::MarkUnreadable: {
+        YearOpeningMark unread;
+        unread.reason = run.damage;
+        HafakaMessage(YearOpeningMarkUnreadableText(unread));
+        break;
+    }
+    case YearOpeningRun::Outcome::NotRedone:
+        HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" שנקטעה לא בוצעה מחדש:") + kCrLf +
+                      run.damage + QStringLiteral(".") + kCrLf + QStringLiteral("לא נכתב דבר ולא נמחק דבר.") + kCrLf +
+                      QStringLiteral("הבחירה מה לעשות בהן: שרות - בדיקה ותיקון קבצים פגומים"));
         break;
     case YearOpeningRun::Outcome::Ran:
         if (run.failed.isEmpty()) {
@@ -138,10 +152,11 @@ void frmPtihatShanaH::cmdIshoor_Click() {
             HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא הושלמה") + kCrLf +
                           QStringLiteral("השלבים הבאים נכשלו:") + kCrLf + run.failed.join(kCrLf) + kCrLf +
                           QStringLiteral("נא בדוק את הכונן ואת קבצי שנה קודמת") + kCrLf +
-                          QStringLiteral("לא ניתן לעבוד בשנה עד שפתיחתה תושלם: היא תבוצע שוב בכניסה הבאה לשנה"));
+                          QStringLiteral("לא ניתן לעבוד בשנה עד שפתיחתה תושלם: בכניסה הבאה לשנה היא תיבדק ותבוצע שוב אם לא הושלמה"));
         }
         break;
     }
+    yearWhole_ = run.yearWhole();
     done_ = true;
     close();
 }
@@ -153,12 +168,13 @@ void frmPtihatShanaH::closeEvent(QCloseEvent* e) {
     }
     gNewTaxYear = false;
     gShanaOpening = false;
-    CloseTikFiles();
-    if (YearOpeningCutOff()) {
-        // A year whose opening is not whole is not entered: the chooser
-        // takes over, and choosing the year again opens it again.
-        LeaveTikForChooser();
+    if (!yearWhole_) {
+        // A run refused or failed leaves the year unentered: the chooser
+        // takes over with the station kept, and choosing the year again
+        // opens it again.
+        LeaveUnopenedYearForChooser();
     } else {
+        CloseTikFilesKeepingLock();
         OpenTikFiles();
         ShellBackToMainMenu();
     }

@@ -33,6 +33,7 @@ private:
     QLabel* lblAnimation;
     BusyAnimation* Anm1;
     bool done_ = false;
+    bool yearWhole_ = false;  // the run left the year whole: it is entered
 };
 
 } // namespace kem

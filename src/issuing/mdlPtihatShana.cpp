@@ -1,13 +1,21 @@
 #include "issuing/mdlPtihatShana.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <vector>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QSet>
 #include <QFile>
 
 #include "issuing/globals.h"
@@ -425,6 +433,58 @@ YearOpeningMark Damaged(const QString& reason) {
     return m;
 }
 
+YearOpeningMark Unreadable(int error) {
+    YearOpeningMark m;
+    m.state = YearOpeningMark::State::Unreadable;
+    m.reason = FileErrorDescription(FileErrorFromErrno(error));
+    return m;
+}
+
+// "file <tik><yy>m.pts" of another business folder of the data root, the
+// same year.
+bool IsMarkOfThisYearInAnotherFolder(const QByteArray& line) {
+    const QByteArray own = "file " + MarkName();
+    constexpr int kAt = 5;  // the folder's four digits
+    if (line.size() != own.size() || line.left(kAt) != own.left(kAt) || line.mid(kAt + 4) != own.mid(kAt + 4))
+        return false;
+    for (int i = kAt; i < kAt + 4; ++i)
+        if (line[i] < '0' || line[i] > '9') return false;
+    return line.mid(kAt, 4) != "0000";
+}
+
+enum class MarkRead { Read, Missing, Failed, NotAFile, TooLong };
+constexpr qint64 kMarkMaxBytes = 4096;
+
+// Reads the whole mark at `host`. Failed leaves errno: a disk error, or the
+// file gone or replaced while it was read (nothing is known of it then).
+MarkRead ReadMarkFile(const QString& host, QByteArray& text) {
+    const QByteArray native = QFile::encodeName(host);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) return errno == ENOENT ? MarkRead::Missing : MarkRead::Failed;
+    if (!S_ISREG(st.st_mode)) return MarkRead::NotAFile;
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return MarkRead::Failed;
+    char buffer[kMarkMaxBytes + 1];
+    qint64 got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer + got, std::size_t(kMarkMaxBytes + 1 - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return MarkRead::Failed;
+        }
+        if (n == 0) break;
+        got += n;
+        if (got > kMarkMaxBytes) break;
+    }
+    ::close(fd);
+    if (got > kMarkMaxBytes) return MarkRead::TooLong;
+    text = QByteArray(buffer, got);
+    return MarkRead::Read;
+}
+
 // The length of a file of the year; 0 when it is missing.
 std::int64_t LengthOf(const QString& path) {
     const QString host = HostPath(path);
@@ -436,6 +496,94 @@ std::int64_t LengthOf(const QString& path) {
     if (!S_ISREG(st.st_mode)) throw FileError(kErrBadRecordLength, path);
     return std::int64_t(st.st_size);
 }
+
+// What the opening appends to a file, told from what others write there:
+// movements and documents carried are last year's records (a header with
+// its first line record changed), opening records of the journal are made
+// of last year's (an opening record's marks, and its details an opening
+// text or those of one of last year's records).
+QByteArray RecordKey(const AppendedFile& f, const char* record) {
+    QByteArray r(record, f.recordLength);
+    const bool header = f.document && (qstrcmp(f.ext, "hir") == 0 || qstrcmp(f.ext, "kdr") == 0);
+    if (header) std::memset(r.data() + offsetof(RecMismachHead, FirstLine), 0, sizeof(std::int32_t));
+    if (qstrcmp(f.ext, "klt") == 0) {
+        const RecKlt& k = *reinterpret_cast<const RecKlt*>(record);
+        r = QByteArray(k.date.bytes, sizeof k.date.bytes) + QByteArray(k.pratim.bytes, sizeof k.pratim.bytes) +
+            QByteArray(k.dbcr.bytes, sizeof k.dbcr.bytes) +
+            QByteArray(reinterpret_cast<const char*>(&k.schoomkollelmam), sizeof k.schoomkollelmam);
+    }
+    return QCryptographicHash::hash(r, QCryptographicHash::Sha256);
+}
+
+bool IsOpeningJournalRecord(const RecKlt& k, const QSet<QByteArray>& lastYears, const AppendedFile& f) {
+    if (k.soogmam.str() != QLatin1String("1") || k.soogmismach != 0 || k.schoommam != 0 || k.chodesh != 1 ||
+        k.nextInd != 0 || k.nextLkh != 0)
+        return false;
+    return k.pratim.str().startsWith(QStringLiteral("י.פ. ")) ||
+           lastYears.contains(RecordKey(f, reinterpret_cast<const char*>(&k)));
+}
+
+QString LastYearPath(const AppendedFile& f) {
+    return (f.document ? gMismachPathPrev : gIndPathPrev) + QLatin1String(f.ext);
+}
+
+// The records of file `f` from record `from` on that are not the opening's:
+// the first of them and how many (0: none). Throws FileError.
+std::pair<std::int32_t, std::int32_t> NotTheOpenings(const AppendedFile& f, std::int32_t from) {
+    RecordFile file;
+    file.open(AppendedPath(f), f.recordLength, RecordFile::Access::ReadOnly);
+    if (file.count() < from) return {0, 0};
+    QSet<QByteArray> lastYears;
+    if (FileHasData(LastYearPath(f))) {
+        RecordFile last;
+        last.open(LastYearPath(f), f.recordLength, RecordFile::Access::ReadOnly);
+        RecordScanner scan(last);
+        while (const char* r = scan.next()) lastYears.insert(RecordKey(f, r));
+    }
+    std::int32_t first = 0, count = 0;
+    RecordScanner scan(file, from, file.count());
+    while (const char* r = scan.next()) {
+        const bool opening = qstrcmp(f.ext, "klt") == 0
+                                 ? IsOpeningJournalRecord(*reinterpret_cast<const RecKlt*>(r), lastYears, f)
+                                 : lastYears.contains(RecordKey(f, r));
+        if (opening) continue;
+        if (count++ == 0) first = scan.number();
+    }
+    return {first, count};
+}
+
+QString BeyondText(const AppendedFile& f, std::int32_t first, std::int32_t count) {
+    return QStringLiteral("הקובץ ") + AppendedPath(f) + QStringLiteral(" מכיל ") + QString::number(count) +
+           QStringLiteral(" רשומות (הראשונה: רשומה ") + QString::number(first) +
+           QStringLiteral(") מעבר למה שפתיחת השנה כתבה בו");
+}
+
+// The files of this year (its journal's and its documents' names) that hold
+// nothing: made by the entry into a year that was not opened. Called with
+// the business file held alone.
+void RemoveEmptyYearFiles() {
+    const QString folder = HostPath(TikFolder());
+    if (folder.isEmpty()) return;
+    const QString ind = gIndPath.mid(gIndPath.lastIndexOf(QLatin1Char('\\')) + 1);
+    const QString doc = gMismachPath.mid(gMismachPath.lastIndexOf(QLatin1Char('\\')) + 1);
+    if (ind.isEmpty() || doc.isEmpty()) return;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList empty;
+    for (const QFileInfo& f : files) {
+        const QString name = f.fileName();
+        if (!name.startsWith(ind, Qt::CaseInsensitive) && !name.startsWith(doc, Qt::CaseInsensitive)) continue;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(f.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+            empty << f.filePath();
+    }
+    for (const QString& path : empty) ::unlink(QFile::encodeName(path).constData());
+}
+
+// An opening cut off that is not done again: a file holds more than it wrote.
+struct OpeningNotRedone : std::runtime_error {
+    explicit OpeningNotRedone(QString what) : std::runtime_error("not redone"), text(std::move(what)) {}
+    QString text;
+};
 
 // Begins the run and returns the lengths its mark keeps: an opening cut off
 // has what it appended cut back (the steps make the copies again whole); a
@@ -455,6 +603,8 @@ QList<std::pair<QString, std::int64_t>> BeginYearOpening(const YearOpeningMark& 
         if (LengthOf(AppendedPath(f)) < was || was % f.recordLength != 0)
             throw FileError(kErrBadRecordLength, AppendedPath(f));
     }
+    // Only what the opening wrote is cut back.
+    if (QString beyond = BeyondTheOpening(mark); !beyond.isEmpty()) throw OpeningNotRedone(std::move(beyond));
     gKltFile.close();
     gTnaFile.close();
     CloseMismachFiles();
@@ -477,15 +627,15 @@ QString YearOpeningMarkPath() { return gMismachPath + QStringLiteral("pts"); }
 
 YearOpeningMark ReadYearOpeningMark() {
     const QString host = HostPath(YearOpeningMarkPath());
-    struct stat st {};
     if (host.isEmpty()) return {};
-    if (::lstat(QFile::encodeName(host).constData(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        return Damaged(QStringLiteral("לא ניתן לקרוא אותו: ") + FileErrorDescription(FileErrorFromErrno(errno)));
-    }
     QByteArray text;
-    if (!S_ISREG(st.st_mode)) return Damaged(QStringLiteral("אינו קובץ"));
-    if (!ReadRegularFile(host, 4096, text)) return Damaged(QStringLiteral("לא ניתן לקרוא אותו"));
+    switch (ReadMarkFile(host, text)) {
+    case MarkRead::Missing: return {};
+    case MarkRead::Failed: return Unreadable(errno);
+    case MarkRead::NotAFile: return Damaged(QStringLiteral("אינו קובץ"));
+    case MarkRead::TooLong: return Damaged(QStringLiteral("אינו סימן של פתיחת שנה"));
+    case MarkRead::Read: break;
+    }
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     const qsizetype expected = 4 + qsizetype(std::size(kAppended));
@@ -497,11 +647,15 @@ YearOpeningMark ReadYearOpeningMark() {
     const qsizetype hashAt = text.endsWith('\n') ? text.lastIndexOf('\n', text.size() - 2) + 1 : -1;
     if (lines.size() != expected || hashAt <= 0 || lines.back() != "E " + MarkHash(text.left(hashAt)))
         return Damaged(QStringLiteral("נקטע או שונה"));
-    if (lines[1] != "file " + MarkName()) return Damaged(QStringLiteral("הוא של תיק או של שנה אחרים"));
     YearOpeningMark mark;
     if (lines[2] == "state " + kStateRunning) mark.state = YearOpeningMark::State::Running;
     else if (lines[2] == "state " + kStateDone) mark.state = YearOpeningMark::State::Done;
     else return Damaged(QStringLiteral("נקטע או שונה"));
+    // A year copied whole into another business folder keeps the mark of
+    // the first: of the same year and finished, it tells what it told there.
+    if (lines[1] != "file " + MarkName() &&
+        !(mark.state == YearOpeningMark::State::Done && IsMarkOfThisYearInAnotherFolder(lines[1])))
+        return Damaged(QStringLiteral("הוא של תיק או של שנה אחרים"));
     for (qsizetype i = 0; i < qsizetype(std::size(kAppended)); ++i) {
         const QList<QByteArray> field = lines[3 + i].split(' ');
         bool ok = false;
@@ -514,13 +668,131 @@ YearOpeningMark ReadYearOpeningMark() {
 
 bool YearOpeningCutOff() { return ReadYearOpeningMark().state == YearOpeningMark::State::Running; }
 
+QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark) {
+    return QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" (") +
+           mark.reason + QStringLiteral("),") + QStringLiteral("\r\n") + QStringLiteral("ולכן לא ניתן לדעת אם פתיחת שנת ") +
+           gShnatMas + QStringLiteral(" הושלמה. לא נכתב דבר והשנה לא נפתחה.") + QStringLiteral("\r\n") +
+           QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב.");
+}
+
+QString BeyondTheOpening(const YearOpeningMark& mark) {
+    for (const AppendedFile& f : kAppended) {
+        const qsizetype i = qsizetype(&f - kAppended);
+        if (i >= mark.lengths.size()) break;
+        const std::int64_t was = mark.lengths.at(i).second;
+        if (was % f.recordLength != 0 || LengthOf(AppendedPath(f)) <= was) continue;
+        const auto [first, count] = NotTheOpenings(f, std::int32_t(was / f.recordLength) + 1);
+        if (count > 0) return BeyondText(f, first, count);
+    }
+    return {};
+}
+
+namespace {
+
+// Every file the opening appends to holds only what an opening writes, and
+// last year's files it reads are whole: the opening may be done again from
+// them, from empty files. Throws FileError.
+bool OpeningMayBeDoneAgainFromLastYear() {
+    for (const AppendedFile& f : kAppended) {
+        const std::int64_t now = LengthOf(AppendedPath(f)), last = LengthOf(LastYearPath(f));
+        if (now % f.recordLength != 0 || last % f.recordLength != 0) return false;
+        if (now > 0 && NotTheOpenings(f, 1).second > 0) return false;
+    }
+    for (const QString& path : {gIndPathPrev + QStringLiteral("ind"), gIndPathPrev + QStringLiteral("lkh")})
+        if (LengthOf(path) % (path.endsWith(QLatin1String("ind")) ? std::int64_t(sizeof(RecInd))
+                                                                    : std::int64_t(sizeof(RecLkh))) != 0)
+            return false;
+    return FileHasData(gIndPathPrev + QStringLiteral("ind"));
+}
+
+QStringList AppendedPaths() {
+    QStringList paths;
+    for (const AppendedFile& f : kAppended) paths << AppendedPath(f);
+    return paths;
+}
+
+} // namespace
+
+std::optional<YearFileDamage> YearOpeningMarkDamage() {
+    const YearOpeningMark mark = ReadYearOpeningMark();
+    YearFileDamage d;
+    d.path = YearOpeningMarkPath();
+    d.kept = AppendedPaths();
+    const QString restore = QStringLiteral("יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)");
+    try {
+        switch (mark.state) {
+        case YearOpeningMark::State::None:
+        case YearOpeningMark::State::Done:
+            return std::nullopt;
+        case YearOpeningMark::State::Unreadable:
+            // Nothing is known of it: not taken as whole.
+            d.reason = QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה (") + mark.reason +
+                       QStringLiteral("): לא ניתן לדעת אם פתיחת השנה הושלמה");
+            d.repair = QStringLiteral("נא בדוק את הכונן ונסה שוב");
+            return d;
+        case YearOpeningMark::State::Running: {
+            const QString beyond = BeyondTheOpening(mark);
+            if (beyond.isEmpty()) {
+                // (The entry does it again before it lets the user in.)
+                d.reason = QStringLiteral("פתיחת השנה נקטעה לפני שהסתיימה: היא תבוצע מחדש מנתוני שנה קודמת") +
+                           QStringLiteral(" בכניסה הבאה לשנה");
+                d.repair = QStringLiteral("יש לצאת מהשנה ולהיכנס אליה שוב");
+                return d;
+            }
+            d.reason = QStringLiteral("פתיחת השנה נקטעה לפני שהסתיימה, ו") + beyond +
+                       QStringLiteral(": לא ניתן לבצע אותה מחדש בלי למחוק רשומות אלה");
+            d.repair = QStringLiteral("לא ייכתב דבר בשנה: ") + restore;
+            return d;
+        }
+        case YearOpeningMark::State::Damaged:
+            d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason +
+                       QStringLiteral(": לא ניתן לדעת אם פתיחת השנה הושלמה");
+            if (OpeningMayBeDoneAgainFromLastYear()) {
+                d.repair = QStringLiteral("בשנה אין דבר מלבד מה שפתיחת שנה כותבת: פתיחת השנה תבוצע מחדש") +
+                           QStringLiteral(" מנתוני שנה קודמת בכניסה הבאה לשנה");
+                d.fix = [] {
+                    // From empty files: the entry cuts back what the opening
+                    // wrote and does it again whole.
+                    QList<std::pair<QString, std::int64_t>> lengths;
+                    for (const AppendedFile& f : kAppended) lengths.append({QLatin1String(f.ext), 0});
+                    WriteMark(kStateRunning, lengths);
+                };
+            } else {
+                d.repair = restore;
+            }
+            return d;
+        }
+    } catch (const FileError& e) {
+        d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason + QStringLiteral(", ולא ניתן לקרוא את ") +
+                   e.path() + QStringLiteral(" (") + FileErrorDescription(e.number()) + QStringLiteral(")");
+        d.repair = QStringLiteral("נא בדוק את הכונן ונסה שוב");
+        return d;
+    }
+    return std::nullopt;
+}
+
+void LeaveUnopenedYearForChooser() {
+    CloseTikFilesKeepingLock();
+    {
+        // Only while no other station is in the business file: one may have
+        // the year's empty files open.
+        TikMaintenanceLock alone(1);
+        if (alone.held()) RemoveEmptyYearFiles();
+    }
+    ReleaseTikWorkLock();
+    LeaveTikForChooser();
+}
+
 // ---- The run --------------------------------------------------------------------------
 
-bool YearAlreadyOpened() {
-    switch (ReadYearOpeningMark().state) {
+bool YearAlreadyOpened() { return YearAlreadyOpened(ReadYearOpeningMark()); }
+
+bool YearAlreadyOpened(const YearOpeningMark& mark) {
+    switch (mark.state) {
     case YearOpeningMark::State::Running: return false;  // to be done again
     case YearOpeningMark::State::Done:
-    case YearOpeningMark::State::Damaged: return true;
+    case YearOpeningMark::State::Damaged:
+    case YearOpeningMark::State::Unreadable: return true;  // nothing is carried a second time
     case YearOpeningMark::State::None: break;
     }
     // A year opened before the opening kept its mark, or one in which
@@ -574,19 +846,27 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
         return run;
     }
     const YearOpeningMark mark = ReadYearOpeningMark();
-    if (mark.state == YearOpeningMark::State::Damaged) {
-        run.outcome = YearOpeningRun::Outcome::MarkDamaged;
+    if (mark.state == YearOpeningMark::State::Damaged || mark.state == YearOpeningMark::State::Unreadable) {
+        run.outcome = mark.state == YearOpeningMark::State::Damaged ? YearOpeningRun::Outcome::MarkDamaged
+                                                                    : YearOpeningRun::Outcome::MarkUnreadable;
         run.damage = mark.reason;
         return run;
     }
-    if (mark.state != YearOpeningMark::State::Running && YearAlreadyOpened()) {
+    if (mark.state != YearOpeningMark::State::Running && YearAlreadyOpened(mark)) {
         run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
         return run;
     }
     run.outcome = YearOpeningRun::Outcome::Ran;
+    // What a check of the year marked is written anew from last year's
+    // files now; the entry that follows checks the year again.
+    ClearYearFileMarks();
     QList<std::pair<QString, std::int64_t>> lengths;
     try {
         lengths = BeginYearOpening(mark);
+    } catch (const OpeningNotRedone& e) {
+        run.outcome = YearOpeningRun::Outcome::NotRedone;
+        run.damage = e.text;
+        return run;
     } catch (const std::exception&) {
         run.failed << (mark.state == YearOpeningMark::State::Running
                            ? QStringLiteral("ביטול מה שכתבה פתיחת השנה שנקטעה")

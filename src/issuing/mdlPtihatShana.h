@@ -6,11 +6,14 @@
 // amounts carried into the new journal and movements.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "shared/yearcheck.h"
 
 namespace kem {
 
@@ -45,10 +48,13 @@ struct YearOpeningMark {
         None,     // no opening of this program's was begun in the year
         Running,  // begun and not finished
         Done,
-        Damaged,  // not a whole mark of this year (cut, changed, of another
-                  // file, year or version, or unreadable): nothing can be told
+        Damaged,     // read whole and not a whole mark of this year (cut,
+                     // changed, of another year or version, not a file):
+                     // nothing can be told of what the opening wrote
+        Unreadable,  // it could not be looked at or read (a disk error):
+                     // nothing is known of it now; it is tried again later
     } state = State::None;
-    QString reason;  // Damaged: what is wrong with it, in Hebrew
+    QString reason;  // Damaged, Unreadable: what is wrong with it, in Hebrew
     // Running and Done: each file's length in bytes before the opening.
     QList<std::pair<QString, std::int64_t>> lengths;
 };
@@ -57,10 +63,39 @@ YearOpeningMark ReadYearOpeningMark();
 // An opening of this year was begun and not finished.
 bool YearOpeningCutOff();
 
+// The box of a mark that could not be read: the year is not entered, and the
+// entry is tried again when the year is chosen again.
+QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark);
+
+// An opening cut off is done again only when every file it appends to holds,
+// past the length the mark keeps, nothing but records the opening writes
+// (movements and documents carried from last year, opening records of the
+// journal). Otherwise what the first file found holds beyond them, in
+// Hebrew (the file named as the program names it); empty when the opening
+// may be done again. Throws FileError when a file cannot be read.
+QString BeyondTheOpening(const YearOpeningMark& mark);
+
+// The year check's entry for the year's opening (nothing when its mark is
+// whole, or missing): a damaged mark, or an opening cut off that cannot be
+// done again. Nothing is written into the files the opening appends to
+// until it is mended; the repair is the one the files prove (the opening
+// done again from last year's files, when every file of the year holds only
+// what an opening writes and last year's are whole), or a restore from a
+// backup.
+std::optional<YearFileDamage> YearOpeningMarkDamage();
+
+// The year is left unopened for the file and year chooser: the station keeps
+// its place (numfl) and lets the business file go, and files of the year
+// that hold nothing (made by the entry into it) are removed when no other
+// station is in the business file.
+void LeaveUnopenedYearForChooser();
+
 // This year holds its opening, or documents, movements or opening records
 // written before the opening kept its mark: opening it again would carry
 // everything a second time. A year whose opening was cut off is not opened.
 bool YearAlreadyOpened();
+// The same, with the mark as it was read.
+bool YearAlreadyOpened(const YearOpeningMark& mark);
 
 // One step of the run: its caption (shown while it runs and named when it
 // fails) and its work.
@@ -77,11 +112,16 @@ struct YearOpeningRun {
     enum class Outcome {
         NotAlone,       // other stations work in the business file (they were named)
         AlreadyOpened,  // the year holds its opening (another station's, meanwhile)
-        MarkDamaged,    // the mark cannot be read: nothing was done
+        MarkDamaged,    // the mark is damaged: nothing was done
+        MarkUnreadable, // the mark could not be read: nothing was done
+        NotRedone,      // cut off, and a file holds more than the opening
+                        // wrote: nothing was done (`damage` says what)
         Ran,
     } outcome = Outcome::NotAlone;
     QStringList failed;  // Ran: the captions of the steps that failed
-    QString damage;      // MarkDamaged: what is wrong with the mark
+    QString damage;      // MarkDamaged, MarkUnreadable, NotRedone: what is wrong
+    // The year holds its whole opening: it may be entered.
+    bool yearWhole() const { return outcome == Outcome::AlreadyOpened || (outcome == Outcome::Ran && failed.isEmpty()); }
 };
 // The run, with the business file to this station alone: the VAT message of
 // the year is shown first, then the mark is written (or, after an opening

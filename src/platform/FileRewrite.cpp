@@ -22,13 +22,10 @@
 namespace kem {
 namespace {
 
+// The new name of a file is on disk once its folder is: a flush that fails
+// leaves the write unsaved.
 void syncFolder(const QString& hostFile) {
-    const QByteArray dir = QFile::encodeName(QFileInfo(hostFile).path());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (!FlushFolder(QFileInfo(hostFile).path())) throw FileError(FileErrorFromErrno(errno), hostFile);
 }
 
 void writeAll(int fd, const char* p, qsizetype n, const QString& path) {
@@ -112,6 +109,16 @@ void RemoveStaleTemps(const QString& target) {
 }
 
 } // namespace
+
+bool FlushFolder(const QString& hostFolder) {
+    const int fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
 
 FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, int group)
     : target_(HostPath(target)) {

@@ -47,11 +47,13 @@ public:
     void write(const void* data, qsizetype size);
     void write(const QByteArray& data) { write(data.constData(), data.size()); }
     qint64 written() const { return written_; }
-    // Flushes and renames over the target. Throws FileError.
+    // Flushes and renames over the target, then flushes its folder. Throws
+    // FileError; when only the folder's flush failed the new contents stand
+    // under the name all the same, but the write is not taken as saved.
     void commit();
     // Flushes and gives the temporary the target's name only when no file
     // has that name by then; false (the temporary removed) when one has.
-    // Throws FileError.
+    // Throws FileError (as commit() for the folder's flush).
     bool commitAsNew();
     // Host path of the temporary file being written.
     const QString& tempPath() const { return temp_; }
@@ -65,7 +67,13 @@ private:
     bool committed_ = false;
 };
 
-// Writes a whole file crash-safely through a temporary beside it.
+// Flushes a folder (a host path) to disk, so that the names made, replaced
+// or removed in it stay after a crash. False when it could not be opened or
+// flushed (errno says why): what was done there is not taken as saved.
+bool FlushFolder(const QString& hostFolder);
+
+// Writes a whole file crash-safely through a temporary beside it (its folder
+// flushed too). Throws FileError.
 void WriteFileAtomically(const QString& path, const QByteArray& data, int mode = FileRewrite::kKeepMode,
                          int group = FileRewrite::kKeepGroup);
 

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
 #include "shared/globals.h"
 #include "shared/tikfiles.h"
 
@@ -80,13 +81,7 @@ bool Link(const QString& from, const QString& to) {
 
 bool Unlink(const QString& host) { return ::unlink(Native(host).constData()) == 0 || errno == ENOENT; }
 
-bool SyncFolder(const QString& folder) {
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
+bool SyncFolder(const QString& folder) { return FlushFolder(folder); }
 
 QString ParentOf(const QString& host) { return QFileInfo(host).path(); }
 QString NameOf(const QString& host) { return QFileInfo(host).fileName(); }

@@ -298,15 +298,22 @@ QString YearFileDamageMessage(const std::vector<YearFileDamage>& damage) {
     return text;
 }
 
-bool CheckYearFiles() {
+void ClearYearFileMarks() {
     for (const QString& host : Marked()) ClearRecordFileDamage(host);
     Marked().clear();
+}
+
+bool CheckYearFiles() {
+    ClearYearFileMarks();
     const std::vector<YearFileDamage> damage = FindYearFileDamage();
     if (damage.empty()) return true;
     for (const YearFileDamage& d : damage) {
-        const QString host = HostPath(d.path);
-        MarkRecordFileDamaged(host, d.reason);
-        Marked() << host;
+        for (const QString& path : QStringList{d.path} + d.kept) {
+            const QString host = HostPath(path);
+            if (host.isEmpty()) continue;
+            MarkRecordFileDamaged(host, d.reason);
+            Marked() << host;
+        }
     }
     Beep();
     MsgBoxRequest r;

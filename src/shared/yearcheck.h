@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "platform/RecordFileDamage.h"
 
@@ -25,6 +26,8 @@ struct YearFileDamage {
     QString repair;              // what the repair does, in Hebrew
     std::function<void()> fix;   // the repair; throws FileError. Empty when
                                  // only a restore from a backup mends it.
+    QStringList kept;            // files beside it that nothing is written
+                                 // into either until it is mended
 };
 
 // A blank record of R: every byte a blank but those of the numbers given,
@@ -108,6 +111,10 @@ std::vector<YearFileDamage> FindYearFileDamage();
 // damaged file is marked and all of them are named in one message. True when
 // every file is whole.
 bool CheckYearFiles();
+
+// The marks of the last check cleared (a run that writes the year's files
+// anew from last year's, which the next check looks at again).
+void ClearYearFileMarks();
 
 // The message that names damaged files, as the year opening shows it.
 QString YearFileDamageMessage(const std::vector<YearFileDamage>& damage);

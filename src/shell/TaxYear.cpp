@@ -7,6 +7,7 @@
 #include "settings/documentsettings.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
+#include "shared/yearcheck.h"
 #include "shared/windowregistry.h"
 #include "shared/hkm.h"
 #include "shared/kltfiles.h"
@@ -112,7 +113,8 @@ void SwitchTaxYear() {
     if (gShanaOpening) return;
 
     OpenShanaMismachim();
-    if (gClosing) return;
+    // (A year that could not be told whole was left for the chooser.)
+    if (gClosing || gCancelAction) return;
     if (gHafakaOn) {
         OpenFileHms();
         OpenFileKtl();
@@ -126,6 +128,8 @@ void SwitchTaxYear() {
     OpenFileMam();
     OpenFileInd();
     OpenFileKlt();
+    // Damaged files of the year are named now; nothing is written into them.
+    if (!gShanaOpening) CheckYearFiles();
     SetMainCaption();
     RunEntryChecks(!gShanaOpening);
 }

@@ -3,16 +3,22 @@
 // opening makes it, nothing carried twice or lost, and until then the year is
 // never taken for opened; so too when its writes fail on a full disk. A mark
 // that cannot be read, and another station at work in the business file,
-// stop the run before it writes anything.
+// stop the run before it writes anything. A mark whose read fails once keeps
+// the user out of the year, a redo cuts back only what the opening wrote, a
+// damaged mark keeps the year from being worked in, and the window closed
+// with the year not opened keeps the station at the chooser.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +34,13 @@
 #include "platform/DriveMap.h"
 #include "settings/documentsettings.h"
 #include "shared/globals.h"
+#include "shared/kltfiles.h"
+#include "shared/records.h"
+#include "shared/tikfiles.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
+#include "platform/RecordFileDamage.h"
+#include "support/StationChild.h"
 #include "shared/tiklock.h"
 #include "shared/yearcheck.h"
 #include "support/CountedCalls.h"
@@ -46,6 +59,13 @@ constexpr const char* kRootVar = "KEM_OPENINGKILL_ROOT";
 constexpr const char* kKillVar = "KEM_OPENINGKILL_AT";
 
 QString TikHost() { return HostPath(QStringLiteral("C:\\kem_win\\0001")); }
+
+CountedCallHooks& KeptHooks() {
+    static CountedCallHooks hooks;
+    return hooks;
+}
+// No call fails any more, nothing is watched, the hooks are the other tests'.
+void SoundDisk();
 
 // The business file's files but the temporaries a copy that was killed
 // leaves (a later copy of the same file removes them).
@@ -156,6 +176,9 @@ protected:
         SetFolder(before);
     }
     void TearDown() override {
+        SoundDisk();
+        SetFolder(before);
+        UseNewYear(book.drive().root());
         CheckYearFiles();  // no mark passes to the next test
         SetYearFileDamageSource({});
         GetYearOpeningHooks() = {};
@@ -179,6 +202,92 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gShanaOpening = false;
         return true;
+    }
+
+    // The entry into the year as the program makes it, the window's run
+    // following its showing: true when the station is in the year at its
+    // end (not sent to the chooser). `fresh`: the station enters anew (else
+    // it goes on holding what it held).
+    bool entersYear(bool fresh = true) {
+        if (fresh) UseNewYear(book.drive().root());
+        // The way to the chooser hides the menus (and so does the showing
+        // of the window; the fixture's numfl names no business file, so the
+        // files the window opens again when it closes are not opened).
+        const int hidden = main.menusHidden;
+        bool shown = false;
+        SetPtihatShanaHandler([&shown] { shown = true; });
+        OpenShanaMismachim();
+        SetPtihatShanaHandler({});
+        if (shown) {
+            auto* w = new frmPtihatShanaH;
+            w->cmdIshoor_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            gShanaOpening = false;
+        }
+        return !gCancelAction && main.menusHidden == hidden + (shown ? 1 : 0);
+    }
+
+    // The user's work in the year: journal lines typed, each named by its
+    // details. False when the year refused them (nothing is written into
+    // it).
+    static bool typeLines(const QStringList& names) {
+        OpenFileKlt();
+        try {
+        for (const QString& name : names) {
+            RecKlt r{};
+            std::memset(static_cast<void*>(&r), ' ', sizeof r);
+            r.date.set(QStringLiteral("1501") + gShnatMas);
+            r.soogmam.set(QStringLiteral("0"));
+            r.pratim.set(name);
+            r.soogmismach = 0;
+            r.misparlk = 0;
+            r.schoomkollelmam = 117;
+            r.schoommam = 17;
+            r.chodesh = 1;
+            r.misparindex = 1;
+            r.nextInd = r.zero75 = r.nextLkh = 0;
+            r.chequeBank = r.chequeBranch = 0;
+            gKltFile.append(r);
+        }
+        } catch (const FileError&) {
+            gKltFile.close();
+            return false;
+        }
+        gKltFile.close();
+        return true;
+    }
+    // How many of them the journal holds.
+    static int linesKept(const QStringList& names) {
+        OpenFileKlt();
+        int kept = 0;
+        for (std::int32_t n = 1; n <= gKltCount; ++n) {
+            gKltFile.read(n, gRecKlt);
+            kept += names.contains(gRecKlt.pratim.trimmed());
+        }
+        gKltFile.close();
+        return kept;
+    }
+
+    // The year's files with the typed lines taken out of its journal.
+    static Files WithoutTyped(Files files, int typed) {
+        QByteArray& klt = files[QStringLiteral("000125.klt")];
+        klt.chop(qsizetype(typed) * qsizetype(sizeof(RecKlt)));
+        return files;
+    }
+
+    // The year one whole opening makes; the folder is then as before it with
+    // the opening killed before its call `killAt` (cut off), the year entered
+    // anew.
+    Files openedThenCutAt(long killAt) {
+        const QString root = book.drive().root();
+        EXPECT_FALSE(RunChild(root, 0));
+        const Files opened = Snapshot();
+        QFile::remove(root + QStringLiteral("/calls"));
+        SetFolder(before);
+        EXPECT_TRUE(RunChild(root, killAt));
+        UseNewYear(root);
+        EXPECT_TRUE(YearOpeningCutOff());
+        return opened;
     }
 
     // The run, as the window's click starts it.
@@ -386,13 +495,8 @@ TEST_F(OpeningKill, AnotherStationInTheBusinessFileKeepsTheRunFromBeginning) {
     ::close(other);
 
     // Cut off half way, then the window's run while the other station works.
-    ASSERT_FALSE(RunChild(root, 0));
-    const Files opened = Snapshot();
-    QFile::remove(root + QStringLiteral("/calls"));
-    SetFolder(before);
-    ASSERT_TRUE(RunChild(root, 40));
-    UseNewYear(root);
-    ASSERT_TRUE(YearOpeningCutOff());
+    const Files opened = openedThenCutAt(40);
+    ASSERT_FALSE(HasFailure());
     const Files cut = Snapshot();
     other = otherStation();
     gShanaOpening = true;
@@ -406,5 +510,319 @@ TEST_F(OpeningKill, AnotherStationInTheBusinessFileKeepsTheRunFromBeginning) {
     ui.shown.clear();
     EXPECT_TRUE(enter());
     EXPECT_TRUE(ui.shown.front().text.contains(QStringLiteral("נקטעה"))) << ui.shown.front().text.toStdString();
+    EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+}
+
+namespace {
+
+// Calls below the business file's folder on the host path `path` alone fail,
+// the `at`-th of them once (EIO); LONG_MAX: none, they are only counted.
+// The hooks the other tests of this program set, given back after.
+CountedCallHooks& OtherTestsHooks() {
+    static const bool kept = [] {
+        static_cast<void>(KeptHooks() = CountedCalls());
+        return true;
+    }();
+    static_cast<void>(kept);
+    return KeptHooks();
+}
+
+void FailOnce(const QByteArray& path, long at) {
+    OtherTestsHooks();
+    gLooksMayFail = true;
+    CountedCalls().mayFail = [path](const char* p) { return p && path == p; };
+    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    gFailAt = at;
+    gFailSteps = 0;
+    gFailed = false;
+}
+// The flushes of the folder at host path `folder` alone fail, the `at`-th
+// of them once (EIO).
+const char* gLastCall = "";
+void FailFlushOnce(const QByteArray& folder, long at) {
+    OtherTestsHooks();
+    gLooksMayFail = true;
+    CountedCalls().seen = [](const char* call, const char*, const char*) { gLastCall = call; };
+    CountedCalls().mayFail = [folder](const char* p) {
+        return p && folder == p && std::strcmp(gLastCall, "fsync") == 0;
+    };
+    gWatchedFolder = folder + '/';
+    gFailAt = at;
+    gFailSteps = 0;
+    gFailed = false;
+}
+void SoundDisk() {
+    CountedCalls() = OtherTestsHooks();
+    gLooksMayFail = false;
+    gLastCall = "";
+    gFailAt = 0;
+    gWatchedFolder.clear();
+}
+
+bool Told(const ScriptedInteraction& ui, const QString& what) {
+    for (const MsgBoxRequest& box : ui.shown)
+        if (box.text.contains(what)) return true;
+    return false;
+}
+
+// A whole mark of the year, made to name another business folder.
+QByteArray MarkNaming(const QByteArray& mark, const QByteArray& name) {
+    QByteArray body = mark.left(mark.lastIndexOf("E "));
+    const qsizetype at = body.indexOf("file ") + 5;
+    body.replace(at, body.indexOf('\n', at) - at, name);
+    return body + "E " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+} // namespace
+
+// The mark of an opening cut off failing once (EIO) at each call of an entry
+// into the year that looks at it, reads it or writes it, then an entry with
+// the disk sound; the user types journal lines whenever an entry lets them
+// in. No entry lets the user into the year before its opening was done again
+// whole, an entry that keeps them out names the mark or the step that failed,
+// and no typed line is lost.
+TEST_F(OpeningKill, AMarkThatFailsToBeReadOnceNeverLetsTheUserIntoACutOffYear) {
+    const Files opened = openedThenCutAt(40);
+    ASSERT_FALSE(HasFailure());
+    const Files cut = Snapshot();
+    const QByteArray mark = QFile::encodeName(HostPath(YearOpeningMarkPath()));
+
+    FailOnce(mark, LONG_MAX);
+    ASSERT_TRUE(entersYear()) << ui.lastText().toStdString();
+    const long calls = gFailSteps;
+    SoundDisk();
+    ASSERT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+    ASSERT_GE(calls, 4) << "looked at, opened, read and closed at least";
+
+    int keptOut = 0, enteredWhole = 0, lost = 0, untrue = 0;
+    for (long at = 1; at <= calls; ++at) {
+        SCOPED_TRACE("the mark's call " + std::to_string(at) + " of " + std::to_string(calls) + " failing");
+        SetFolder(cut);
+        ui.shown.clear();
+        FailOnce(mark, at);
+        const bool first = entersYear();
+        const bool failed = gFailed;
+        SoundDisk();
+        EXPECT_TRUE(failed);
+        QStringList typed;
+        if (first) {
+            ++enteredWhole;
+            EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Done) << "let into a year cut off";
+            const QStringList work{QStringLiteral("עבודה א1"), QStringLiteral("עבודה א2"), QStringLiteral("עבודה א3")};
+            if (typeLines(work)) typed = work;
+            else EXPECT_TRUE(Told(ui, YearOpeningMarkPath())) << "refused unsaid";
+        } else {
+            ++keptOut;
+            const bool named = Told(ui, YearOpeningMarkPath()) || Told(ui, QStringLiteral("לא הושלמה"));
+            untrue += !named;
+            EXPECT_TRUE(named) << ui.lastText().toStdString();
+        }
+        const bool alreadyOpened = Told(ui, QStringLiteral("כבר נפתחה"));
+        untrue += alreadyOpened;
+        EXPECT_FALSE(alreadyOpened);
+        ui.shown.clear();
+        const bool second = entersYear();
+        EXPECT_TRUE(second) << ui.lastText().toStdString();
+        const QStringList more{QStringLiteral("עבודה ב1"), QStringLiteral("עבודה ב2"), QStringLiteral("עבודה ב3")};
+        if (second && typeLines(more)) typed += more;
+        const int kept = linesKept(typed);
+        lost += int(typed.size()) - kept;
+        EXPECT_EQ(kept, typed.size());
+        EXPECT_EQ(WithoutTyped(Snapshot(), int(typed.size())), opened)
+            << Differing(WithoutTyped(Snapshot(), int(typed.size())), opened);
+        std::printf("[ tally ] mark's call %ld failing: %s; %lld lines typed, %lld lost\n", at,
+                    first ? "entered once the opening was done whole" : "kept out and told",
+                    qlonglong(typed.size()), qlonglong(typed.size() - kept));
+        if (HasFailure()) break;
+    }
+    std::printf("[ tally ] %ld entries: %d kept out and told, %d entered whole, %d lines lost, %d untrue boxes\n",
+                calls, keptOut, enteredWhole, lost, untrue);
+    EXPECT_GT(keptOut, 0);
+}
+
+// An opening cut off in a year whose journal holds lines typed after it (a
+// station of an earlier version): the redo writes nothing, the year check
+// names the journal and what it holds beyond the opening, nothing is written
+// into the year, and the window's run refuses to cut them away.
+TEST_F(OpeningKill, ARedoCutsBackOnlyWhatTheOpeningWrote) {
+    const QString root = book.drive().root();
+    ASSERT_TRUE(RunChild(root, 40));
+    UseNewYear(root);
+    ASSERT_TRUE(YearOpeningCutOff());
+    const QStringList typed{QStringLiteral("שורה 1"), QStringLiteral("שורה 2"), QStringLiteral("שורה 3")};
+    ASSERT_TRUE(typeLines(typed));
+    const Files worked = Snapshot();
+    ui.shown.clear();
+    EXPECT_TRUE(entersYear()) << "entered for the service menu";
+    EXPECT_FALSE(Told(ui, QStringLiteral("נקטעה"))) << "the opening is not done again";
+    EXPECT_EQ(Snapshot(), worked) << Differing(Snapshot(), worked);
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(gIndPath + QStringLiteral("klt"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("3 רשומות"))) << ui.lastText().toStdString();
+    EXPECT_FALSE(typeLines({QStringLiteral("שורה 4")})) << "nothing is written into the year";
+    ui.shown.clear();
+    const YearOpeningRun run = RunYearOpening();
+    EXPECT_EQ(run.outcome, YearOpeningRun::Outcome::NotRedone);
+    EXPECT_TRUE(run.damage.contains(gIndPath + QStringLiteral("klt"))) << run.damage.toStdString();
+    EXPECT_EQ(Snapshot(), worked) << Differing(Snapshot(), worked);
+    EXPECT_EQ(linesKept(typed), 3);
+}
+
+// A half-opened year whose mark is then damaged is entered only for the
+// service menu: nothing is written into the files the opening appends to, the
+// year check names the mark, and the repair offered is the one the files
+// prove: the opening done again when the year holds nothing but what an
+// opening writes, a restore from a backup when it holds more. A finished
+// year's mark that names another business folder is no fault for that alone.
+TEST_F(OpeningKill, AYearWhoseMarkIsDamagedIsNotWorkedInAndIsMendedAsItsFilesProve) {
+    const QString root = book.drive().root();
+    const Files opened = openedThenCutAt(60);
+    ASSERT_FALSE(HasFailure());
+    const QByteArray done = opened.value(QStringLiteral("000125m.pts"));
+    const Files cut = Snapshot();
+
+    for (const bool worked : {false, true}) {
+        SCOPED_TRACE(worked ? "lines typed in the year" : "only the opening's records in the year");
+        SetFolder(cut);
+        UseNewYear(root);
+        if (worked) {
+            ASSERT_TRUE(typeLines({QStringLiteral("שורה")}));
+        }
+        const QByteArray running = book.drive().readFile(YearOpeningMarkPath());
+        book.drive().writeFile(YearOpeningMarkPath(), running.left(running.size() / 2));
+        const Files damaged = Snapshot();
+        ui.shown.clear();
+        EXPECT_TRUE(entersYear());
+        EXPECT_EQ(Snapshot(), damaged);
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(YearOpeningMarkPath())) << ui.lastText().toStdString();
+        EXPECT_FALSE(typeLines({QStringLiteral("עבודה")})) << "nothing is written into the year";
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        if (!worked) {
+            // Done again from last year's files at the next entry.
+            EXPECT_TRUE(Told(ui, QStringLiteral("פתיחת השנה תבוצע מחדש"))) << ui.lastText().toStdString();
+            ui.shown.clear();
+            EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
+            EXPECT_TRUE(Told(ui, QStringLiteral("נקטעה")));
+            // (The service menu's check makes the month file it reads whole.)
+            Files after = Snapshot(), one = opened;
+            after.remove(QStringLiteral("000125.mam"));
+            one.remove(QStringLiteral("000125.mam"));
+            EXPECT_EQ(after, one) << Differing(after, one);
+            EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        } else {
+            EXPECT_TRUE(Told(ui, QStringLiteral("יש לשחזר את השנה מגיבוי"))) << ui.lastText().toStdString();
+            EXPECT_EQ(Snapshot(), damaged) << Differing(Snapshot(), damaged);
+        }
+    }
+
+    // The finished year copied whole from business folder 0002.
+    SetFolder(opened);
+    book.drive().writeFile(YearOpeningMarkPath(), MarkNaming(done, "000225m.pts"));
+    UseNewYear(root);
+    EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Done);
+    ui.shown.clear();
+    EXPECT_TRUE(entersYear());
+    EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    EXPECT_TRUE(typeLines({QStringLiteral("עבודה")}));
+    // Of another year, or not finished: damaged still.
+    book.drive().writeFile(YearOpeningMarkPath(), MarkNaming(done, "000226m.pts"));
+    EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Damaged);
+    QByteArray running = done;
+    running.replace("state done", "state running");
+    book.drive().writeFile(YearOpeningMarkPath(), MarkNaming(running, "000225m.pts"));
+    EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Damaged);
+}
+
+// The window closed with the year not opened (its run refused because
+// another station is in the business file, or failed on a full disk): the
+// chooser takes over and the station stays this program's, as it does in
+// the backup window; a year never opened is left as it was, no file of it
+// made.
+TEST_F(OpeningKill, AWindowClosedWithTheYearNotOpenedKeepsTheStationAndLeavesNoYear) {
+    const QString root = book.drive().root();
+    const auto stationKept = [&](const char* after) {
+        EXPECT_TRUE(gNumflFile.isOpen()) << after;
+        EXPECT_FALSE(TikWorkLockHeld(QStringLiteral("0001"))) << after << ": the business file is let go";
+        EXPECT_FALSE(LookFromAnotherStation(root, QStringLiteral("0001")).stationOneFree) << after;
+    };
+    const auto otherStation = [] {
+        const int fd = ::open(QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001\\0001.lck"))).constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        EXPECT_TRUE(SetTikLock(fd, TikLockMode::Shared));
+        return fd;
+    };
+    // The station as at start-up: its numfl taken, the business file entered.
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    const auto station = [&] {
+        UseNewYear(root);
+        EXPECT_EQ(OpenCurrentTik(), 0);
+        EXPECT_TRUE(gNumflFile.isOpen());
+        EXPECT_TRUE(TikWorkLockHeld(QStringLiteral("0001")));
+    };
+    station();
+    const Files entered = Snapshot();  // the business file's own files read
+
+    // A year never opened, its opening refused.
+    int other = otherStation();
+    ui.answer(kMsgYes);  // "הינך פותח שנה חדשה"
+    EXPECT_FALSE(entersYear(false));
+    EXPECT_TRUE(Told(ui, QStringLiteral("עובדים כעת בתחנות נוספות"))) << ui.lastText().toStdString();
+    stationKept("refused in a year never opened");
+    EXPECT_EQ(Snapshot(), entered) << Differing(Snapshot(), entered);
+    ::close(other);
+
+    // Cut off, its redo refused.
+    ASSERT_TRUE(RunChild(root, 40));
+    QFile::remove(root + QStringLiteral("/calls"));
+    const Files cut = Snapshot();
+    station();
+    other = otherStation();
+    ui.shown.clear();
+    EXPECT_FALSE(entersYear(false));
+    stationKept("refused in a year cut off");
+    EXPECT_EQ(Snapshot(), cut) << Differing(Snapshot(), cut);
+    ::close(other);
+
+    // Failed on a full disk.
+    SetFolder(before);
+    station();
+    ui.shown.clear();
+    ui.answer(kMsgYes);
+    {
+        FullDisk full(4096);
+        EXPECT_FALSE(entersYear(false));
+    }
+    EXPECT_TRUE(Told(ui, QStringLiteral("לא הושלמה"))) << ui.lastText().toStdString();
+    stationKept("failed on a full disk");
+    EXPECT_TRUE(YearOpeningCutOff());
+}
+
+// A rewrite whose folder cannot be flushed (fsync failing once) is not
+// saved: WriteFileAtomically throws, as the restore's journal fails; the
+// year opening's first mark so written stops the run before anything else
+// is written, and the next entry does the opening whole.
+TEST_F(OpeningKill, AMarkWhoseFolderIsNotFlushedIsNotTakenAsWritten) {
+    const QByteArray folder = QFile::encodeName(TikHost());
+    FailFlushOnce(folder, 1);
+    EXPECT_THROW(WriteFileAtomically(QStringLiteral("C:\\kem_win\\0001\\x.txt"), "x"), FileError);
+    const bool failed = gFailed;
+    SoundDisk();
+    EXPECT_TRUE(failed);
+    QFile::remove(TikHost() + QStringLiteral("/x.txt"));
+
+    ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
+    const Files opened = Snapshot();
+    SetFolder(before);
+    UseNewYear(book.drive().root());
+    FailFlushOnce(folder, 1);  // the first: of the mark's name
+    const YearOpeningRun run = RunYearOpening();
+    SoundDisk();
+    ASSERT_EQ(run.outcome, YearOpeningRun::Outcome::Ran);
+    EXPECT_EQ(run.failed, QStringList{QStringLiteral("רישום תחילת פתיחת השנה")});
+    ui.shown.clear();
+    EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
     EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
 }

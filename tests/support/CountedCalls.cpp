@@ -21,6 +21,7 @@ long gFailAt = 0;
 long gFailSteps = 0;
 bool gFailed = false;
 int gFailErrno = EIO;
+bool gLooksMayFail = false;
 
 CountedCallHooks& CountedCalls() {
     static CountedCallHooks hooks;
@@ -166,6 +167,25 @@ extern "C" int close(int fd) {
     }
     const int done = int(::syscall(SYS_close, fd));
     return fails ? -1 : done;
+}
+// Looking at a name there: not counted (it changes nothing), but it may be
+// the call that fails.
+static int StatCounted(const char* path, struct stat* st, int flags) {
+    if (kem::test::gLooksMayFail) {
+        Seen(InWatchedFolder(path), "stat", path);
+        if (PathFailsNow(path)) return -1;
+    }
+    return int(::syscall(SYS_newfstatat, AT_FDCWD, path, st, flags));
+}
+extern "C" int stat(const char* path, struct stat* st) noexcept { return StatCounted(path, st, 0); }
+extern "C" int lstat(const char* path, struct stat* st) noexcept {
+    return StatCounted(path, st, AT_SYMLINK_NOFOLLOW);
+}
+extern "C" int stat64(const char* path, struct stat64* st) noexcept {
+    return StatCounted(path, reinterpret_cast<struct stat*>(st), 0);
+}
+extern "C" int lstat64(const char* path, struct stat64* st) noexcept {
+    return StatCounted(path, reinterpret_cast<struct stat*>(st), AT_SYMLINK_NOFOLLOW);
 }
 extern "C" int mkdir(const char* path, mode_t mode) noexcept {
     StepIf(InWatchedFolder(path));

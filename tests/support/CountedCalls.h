@@ -24,15 +24,18 @@ extern long gKillAtStep;
 // The one call that fails with EIO: the gFailAt-th call in the folder
 // (read, write, flush, open, close, make, rename, link or remove) that
 // CountedCallHooks::mayFail lets fail; 0: none. gFailSteps counts those
-// calls, gFailed says the call failed (no other fails after it).
+// calls, gFailed says the call failed (no other fails after it). While
+// gLooksMayFail is set, a look at a name there (stat, lstat) is told and may
+// be the call that fails too (it is never counted among the calls).
 extern long gFailAt;
 extern long gFailSteps;
 extern bool gFailed;
 // The errno of the call that fails (EIO unless told otherwise: ENOSPC).
 extern int gFailErrno;
+extern bool gLooksMayFail;
 
 // What a test adds to the calls counted: `seen` is told of each call (its
-// name, "open", "fsync", "fdatasync", "rename", "link"; its paths, the
+// name, "open", "stat", "fsync", "fdatasync", "rename", "link"; its paths, the
 // file's of a flush, `to` null for a call of one path) after it was
 // counted; a removal fails with the errno `refuseUnlink` returns for it
 // (0: it is made); a call may be the one that fails with EIO only where
