@@ -1178,7 +1178,8 @@ TEST_F(RestoreKill, ARecoveryThatCannotReadAFileOfTheSwapHasChangedNothing) {
         const qsizetype read = first.all.indexOf(QStringLiteral("לא ניתן לקרוא את "));
         if (read >= 0) {
             unreadable << first.all.mid(read).section(u'\n', 0, 0);
-            EXPECT_EQ(everything(), killed) << at;
+            const Files now = everything();
+            EXPECT_TRUE(now == killed) << at << Described(now).toStdString() << " / as killed: " << Described(killed).toStdString();
         }
         checkFirstAndNext(at, first, before, restored);
         if (HasFailure()) return;
