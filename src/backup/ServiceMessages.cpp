@@ -4,6 +4,7 @@
 
 #include "platform/Interaction.h"
 #include "shared/globals.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
 namespace kem {
@@ -34,12 +35,14 @@ QString ReadRefusalText(const TikReadLock& refused) {
     case TikReadLock::Refusal::None:
         break;
     case TikReadLock::Refusal::Maintained:
-        return QStringLiteral("בתיק ") + refused.tik() + QStringLiteral(" מתבצעת כעת פעולת תחזוקה בתחנה אחרת");
+        return QStringLiteral("בתיק ") + refused.tik() + QStringLiteral(" מתבצעת כעת פעולת תחזוקה בתחנה אחרת") +
+               (refused.outcome().maintainer.isEmpty() ? QString() : QStringLiteral(" (") + refused.outcome().maintainer + QStringLiteral(")"));
     case TikReadLock::Refusal::RestorePending:
         return QStringLiteral("שיחזור של תיק ") + refused.tik() +
                QStringLiteral(" נקטע באמצעו, והוא יושלם או יבוטל בכניסה הבאה לתיק");
     case TikReadLock::Refusal::NoLock:
-        return QStringLiteral("לא ניתן לפתוח את קובץ הנעילה של תיק ") + refused.tik();
+        return QStringLiteral("לא ניתן לקרוא את תיק ") + refused.tik() + QStringLiteral(": ") +
+               QString(TikLockUnavailableText(refused.outcome())).replace(QStringLiteral("\n"), QStringLiteral(" - "));
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,7 @@ int TaxYear() { return gShnatMas.toInt(); }
 QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
     using Step = SwapResult::Step;
     QString text;
+    const QString failedAt = WinPathFromHost(swap.failedAt);
     switch (swap.failed) {
     case Step::None:
     case Step::Earlier:
@@ -77,29 +79,61 @@ QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
         return text;
     case Step::Target:
     case Step::Replace:
-        text = QStringLiteral("לא ניתן להחליף את הקובץ ") + swap.failedAt;
+        text = QStringLiteral("לא ניתן להחליף את הקובץ ") + failedAt;
         break;
     case Step::Journal:
-        text = QStringLiteral("לא ניתן לכתוב את הקובץ ") + swap.failedAt;
+        text = QStringLiteral("לא ניתן לכתוב את הקובץ ") + failedAt;
         break;
     case Step::Folder:
-        text = QStringLiteral("לא ניתן ליצור את התיקיה ") + swap.failedAt;
+        text = QStringLiteral("לא ניתן ליצור את התיקיה ") + failedAt;
         break;
     case Step::Link:
-        text = QStringLiteral("התיקיה ") + swap.failedAt +
+        text = QStringLiteral("התיקיה ") + failedAt +
                QStringLiteral(" שבתיק היא קישור למקום אחר, והשיחזור אינו כותב דרכה");
         break;
     case Step::Flush:
-        text = QStringLiteral("לא ניתן לכתוב לדיסק את התיקיה ") + swap.failedAt;
+        text = QStringLiteral("לא ניתן לכתוב לדיסק את התיקיה ") + failedAt;
         break;
     case Step::Copy:
-        text = QStringLiteral("לא ניתן להעתיק את הקובץ ") + swap.failedAt;
+        text = QStringLiteral("לא ניתן להעתיק את הקובץ ") + failedAt;
         break;
     }
     for (const QString& k : swap.keptOriginals)
-        text += QStringLiteral("\n") + QStringLiteral("קובץ מקורי נשמר בשם ") + k;
+        text += QStringLiteral("\n") + QStringLiteral("קובץ מקורי נשמר בשם ") + WinPathFromHost(k);
     if (!earlier.isEmpty()) text = earlier + QStringLiteral("\n") + text;
     return text;
+}
+
+// Asked before a restore replaces the files of business file `tik`: which
+// archive, of when, and which of the file's files it replaces (`files` as
+// the unpacked folder names them); true for Yes. Default No.
+bool ConfirmRestore(const QString& tik, const QString& archive, const QStringList& files) {
+    constexpr int kNamed = 12;
+    QStringList replaced;
+    int added = 0;
+    for (const QString& rel : files) {
+        const QString target = gRoot + tik + u'\\' + QString(rel).replace(u'/', u'\\');
+        if (QFileInfo(HostPath(target)).isFile()) replaced << target;
+        else ++added;
+    }
+    const QDateTime made = QFileInfo(HostPath(archive)).lastModified();
+    QString text = QStringLiteral("האם לשחזר את תיק ") + tik + QStringLiteral(" מהגיבוי") + QStringLiteral("\n") +
+                   LeftToRightPath(archive) +
+                   (made.isValid() ? QStringLiteral("\n") + QStringLiteral("מתאריך ") +
+                                         made.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                   : QString()) +
+                   QStringLiteral("\n") + kLtrMark + QStringLiteral("?");
+    if (!replaced.isEmpty()) {
+        text += QStringLiteral("\n") + QStringLiteral("קבצי התיק הבאים יוחלפו בקבצים מהגיבוי, וכל מה שנרשם בהם מאז "
+                                                     "הגיבוי יימחק:");
+        for (int n = 0; n < replaced.size() && n < kNamed; ++n) text += QStringLiteral("\n") + LeftToRightPath(replaced[n]);
+        if (replaced.size() > kNamed)
+            text += QStringLiteral("\n") + QStringLiteral("ועוד ") + QString::number(replaced.size() - kNamed) +
+                    QStringLiteral(" קבצים");
+    }
+    if (added > 0)
+        text += QStringLiteral("\n") + QStringLiteral("קבצים שאינם בתיק ויתווספו אליו מהגיבוי: ") + QString::number(added);
+    return Ask(text, false);
 }
 
 // The folder of the file chosen in the copy dialog, with its closing
@@ -613,6 +647,17 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     DisableZipLists();
     const QString tik = gTikNumber, year = gShnatMas;
     PrepareTemp();
+    // Refused while other stations work in the file, before an archive is
+    // chosen; the lock is let go before the dialog and taken again for the
+    // replacements.
+    {
+        TikMaintenanceLock alone;
+        if (!alone.held()) {
+            EnableZipLists();
+            TellTikMaintenanceRefused(alone);
+            return;
+        }
+    }
     const QString expected = row == 1   ? QStringLiteral("AllCompanies_") + year + QStringLiteral("_KEM.zip")
                              : row == 0 || row == 3 ? tik + QStringLiteral("_KEM.zip")
                                                     : QStringLiteral("AllCompanies_KEM.zip");
@@ -661,6 +706,11 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     QString liveHost = HostPath(gRoot + tik);
     if (liveHost.isEmpty() || (!QFileInfo(liveHost).isDir() && !QDir().mkpath(liveHost))) {
         fail(QStringLiteral("לא ניתן ליצור את התיקיה ") + gRoot + tik);
+        return;
+    }
+    if (!ConfirmRestore(tik, gDialogPath, files)) {
+        HideZipLabels();
+        EnableZipLists();
         return;
     }
     // Each file replaces the live one of its name in any letter case.

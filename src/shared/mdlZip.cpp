@@ -24,6 +24,7 @@
 #include <zlib.h>
 #include <minizip/zip.h>
 
+#include "platform/Dialogs.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -173,9 +174,9 @@ QString PutInPlace(const QString& partial, const QString& archivePath) {
     const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath;
+    if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath);
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
-        return QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath;
+        return QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath);
     return {};
 }
 
@@ -204,7 +205,7 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
     QFile::remove(partial);
     std::unique_ptr<void, ZipCloser> zip(zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE));
     if (!zip) {
-        SetError(error, QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath);
+        SetError(error, QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath));
         return false;
     }
     auto fail = [&](const QString& text) {
@@ -227,7 +228,7 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
             if (length == 0 || item.right(3).toLower() == QLatin1String("zip")) continue;
 
             QFile in(path);
-            if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + path);
+            if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + WinPathFromHost(path));
             zip_fileinfo zi{};
             // The file's own time: when its data last changed.
             zi.dosDate = DosDateTime(info.lastModified().toLocalTime());
@@ -235,24 +236,24 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
             const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
             const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
             if (OpenEntry(zip.get(), item, zi, 0, zip64, perms) != ZIP_OK)
-                return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+                return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
             qint64 done = 0;
             while (done < length) {
                 buffer.resize(qsizetype(std::min(kBlock, length - done)));
                 const qint64 got = in.read(buffer.data(), buffer.size());
                 if (got <= 0) break;
                 if (zipWriteInFileInZip(zip.get(), buffer.constData(), unsigned(got)) != ZIP_OK)
-                    return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+                    return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
                 done += got;
             }
             // A file that could not be read whole must not stand in the archive.
             if (done != length || in.read(1).size() != 0)
                 return fail(QStringLiteral("הקובץ ") + path + QStringLiteral(" השתנה או לא נקרא במלואו בזמן הגיבוי"));
-            if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+            if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
         }
         items.clear();
     }
-    if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+    if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
     if (const QString failed = PutInPlace(partial, archivePath); !failed.isEmpty()) return fail(failed);
     return true;
 }
@@ -367,7 +368,7 @@ ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryN
     QFile::remove(d_->partial);
     d_->zip.reset(zipOpen64(QFile::encodeName(d_->partial).constData(), APPEND_STATUS_CREATE));
     if (!d_->zip) {
-        d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + archivePath);
+        d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath));
         return;
     }
     zip_fileinfo zi{};
@@ -375,7 +376,7 @@ ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryN
     // The blocks come deflated: the entry is written raw, its CRC and size
     // given at the close.
     if (OpenEntry(d_->zip.get(), entryName, zi, 1, 1) != ZIP_OK)
-        d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + archivePath);
+        d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
 }
 
 ZipEntryStream::~ZipEntryStream() {
@@ -425,15 +426,15 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     QString target = targetFolder;
     if (!target.endsWith(u'/')) target += u'/';
     if (!QFileInfo(archivePath).isFile()) {
-        SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" לא נמצא"));
+        SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" לא נמצא"));
         return false;
     }
     std::unique_ptr<void, UnzCloser> unz(unzOpen64(QFile::encodeName(archivePath).constData()));
     if (!unz) {
-        SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" אינו קובץ ZIP תקין"));
+        SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" אינו קובץ ZIP תקין"));
         return false;
     }
-    const QString damaged = QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" פגום");
+    const QString damaged = QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" פגום");
 
     // First pass: every name and size is checked before anything is written.
     struct Entry {
@@ -454,26 +455,26 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
             return false;
         }
         if (int(entries.size()) >= limits.maxEntries) {
-            SetError(error, QStringLiteral("בקובץ ") + archivePath + QStringLiteral(" קבצים רבים מדי"));
+            SetError(error, QStringLiteral("בקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" קבצים רבים מדי"));
             return false;
         }
         const QString path = SafeEntryPath(text);
         const unsigned mode = unsigned(fi.external_fa >> 16);
         const bool unixMade = (fi.version >> 8) == 3;
         if (path.isEmpty() || (unixMade && S_ISLNK(mode))) {
-            SetError(error, QStringLiteral("בקובץ ") + archivePath + QStringLiteral(" רשומה לא חוקית: ") + text);
+            SetError(error, QStringLiteral("בקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" רשומה לא חוקית: ") + text);
             return false;
         }
         if (fi.uncompressed_size == 0 || text.endsWith(u'/') || text.endsWith(u'\\')) continue;
         const auto [same, isNew] = byFoldedName.emplace(path.toCaseFolded(), path);
         if (!isNew) {
-            SetError(error, QStringLiteral("בקובץ ") + archivePath + QStringLiteral(" שני קבצים באותו שם: ") +
+            SetError(error, QStringLiteral("בקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" שני קבצים באותו שם: ") +
                                 same->second + QStringLiteral(", ") + path);
             return false;
         }
         total += qint64(fi.uncompressed_size);
         if (total > limits.maxTotalBytes || qint64(fi.uncompressed_size) < 0) {
-            SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" גדול מדי לפתיחה"));
+            SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" גדול מדי לפתיחה"));
             return false;
         }
         entries.push_back({path, fi.uncompressed_size});
@@ -490,12 +491,12 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
     constexpr qint64 kMargin = qint64(16) << 20;
     const qint64 spaceCap = free >= 0 ? free - kMargin : std::numeric_limits<qint64>::max();
     const auto tooLarge = [&](qint64 bytes) {
-        SetError(error, QStringLiteral("הקובץ ") + archivePath + QStringLiteral(" גדול מדי לפתיחה: תוכנו גדל פי ") +
+        SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" גדול מדי לפתיחה: תוכנו גדל פי ") +
                             QString::number(bytes / archiveBytes) + QStringLiteral(" ויותר בפתיחתו"));
         return false;
     };
     const auto noRoom = [&](qint64 bytes) {
-        SetError(error, QStringLiteral("אין די מקום פנוי בדיסק לפתיחת הקובץ ") + archivePath + QStringLiteral("\n") +
+        SetError(error, QStringLiteral("אין די מקום פנוי בדיסק לפתיחת הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral("\n") +
                             QStringLiteral("נדרשים ") + QString::number((bytes + kMargin) >> 20) +
                             QStringLiteral(" MB ופנויים ") + QString::number(std::max<qint64>(free, 0) >> 20) +
                             QStringLiteral(" MB"));
@@ -517,7 +518,7 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         const Entry& e = entries[index++];
         const QString out = target + e.path;
         if (!QDir().mkpath(QFileInfo(out).path())) {
-            SetError(error, QStringLiteral("לא ניתן ליצור את התיקיה ") + QFileInfo(out).path());
+            SetError(error, QStringLiteral("לא ניתן ליצור את התיקיה ") + WinPathFromHost(QFileInfo(out).path()));
             return false;
         }
         if (progress) progress(out);
@@ -528,7 +529,7 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         QFile file(out);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             unzCloseCurrentFile(unz.get());
-            SetError(error, QStringLiteral("לא ניתן לכתוב את הקובץ ") + out);
+            SetError(error, QStringLiteral("לא ניתן לכתוב את הקובץ ") + WinPathFromHost(out));
             return false;
         }
         ZPOS64_T written = 0;

@@ -1,10 +1,13 @@
 #include "shared/tikfiles.h"
 
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -60,6 +63,21 @@ bool AskToWaitForMaintenance(const QString& tik, const QString& station) {
     return ShowMsgBox(r) == kMsgRetry;
 }
 
+// Asked when the lock of business file `tik` cannot be had: true to try
+// again. Without it the station does not enter the file.
+bool AskAboutUnavailableLock(const QString& tik, const TikLockOutcome& lock) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן להיכנס לתיק ") + tik + kNl + TikLockUnavailableText(lock) + kNl +
+             QStringLiteral("ללא נעילת הקובץ תחנה אחרת עלולה להחליף את קבצי התיק בזמן העבודה בו, ולכן לא ניתן לעבוד "
+                            "בתיק עד שהקובץ יינעל") +
+             kNl + QStringLiteral("נסה שוב, או בחר ביטול לחזרה לרשימת התיקים");
+    r.title = ProgramTitle();
+    r.buttons = MsgButtons::RetryCancel;
+    r.icon = MsgIcon::Exclamation;
+    return ShowMsgBox(r) == kMsgRetry;
+}
+
 // Asked while a restore cut off waits to be finished or undone and other
 // stations are in the file: true to wait again.
 bool AskToWaitForRecovery(const QString& tik) {
@@ -96,8 +114,8 @@ bool AskToCompleteDamagedRestore(const QString& tik, const SwapRecovery& found) 
 // with the file held alone; the user is told what was done. True when the
 // station holds the file's shared lock (or the file has none to hold) and
 // may read it. False when it is not to be entered: the user gave up
-// waiting, or the restore could not be finished or undone; the station
-// holds no lock of the file then.
+// waiting or gave up on a lock that cannot be had, or the restore could not
+// be finished or undone; the station holds no lock of the file then.
 bool EnterTik(const QString& tik) {
     const QString journal = IsTikFolderNumber(tik) ? RestoreJournalPath(tik) : QString();
     int choice = -1;  // the user's for a damaged journal: 1 the restored files, 0 the originals
@@ -107,9 +125,13 @@ bool EnterTik(const QString& tik) {
     QElapsedTimer waited;
     waited.start();
     for (int pass = 0;;) {
-        QString maintainer;
-        if (!HoldTikWorkLock(tik, &maintainer)) {
-            if (AskToWaitForMaintenance(tik, maintainer)) continue;
+        const TikLockOutcome entered = HoldTikWorkLock(tik);
+        if (entered.kind == TikLockOutcome::Kind::Refused) {
+            if (AskToWaitForMaintenance(tik, entered.maintainer)) continue;
+            return false;
+        }
+        if (entered.kind == TikLockOutcome::Kind::Unavailable) {
+            if (AskAboutUnavailableLock(tik, entered)) continue;
             return false;
         }
         // Under the shared lock no swap begins or ends: what is found now
@@ -121,11 +143,17 @@ bool EnterTik(const QString& tik) {
         ReleaseTikWorkLock();
         bool alone = false;
         SwapRecovery done;
+        TikLockOutcome recovering;
         {
             TikMaintenanceLock lock(kTurnMs);
             alone = lock.held();
+            recovering = lock.outcome();
             if (alone && SwapPending(journal))
                 done = choice < 0 ? FinishInterruptedSwap(journal) : ResolveDamagedSwap(journal, choice == 1);
+        }
+        if (recovering.kind == TikLockOutcome::Kind::Unavailable) {
+            if (AskAboutUnavailableLock(tik, recovering)) continue;
+            return false;
         }
         if (!alone) {
             if (!SwapPending(journal)) continue;  // another station has just finished it
@@ -158,7 +186,15 @@ bool EnterTik(const QString& tik) {
 
 QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
     using Kind = SwapRecovery::Kind;
-    const QString journal = RestoreJournalPath(tik);
+    // The swap names files by their host paths; the user sees them as the
+    // program names them.
+    const QString journal = WinPathFromHost(RestoreJournalPath(tik));
+    const auto Lines = [](const QStringList& hostPaths) {
+        QString text;
+        for (const QString& p : hostPaths) text += kNl + WinPathFromHost(p);
+        return text;
+    };
+    const QString failedAt = WinPathFromHost(done.failedAt);
     QString text;
     if (done.journalDamaged && done.previousVersion)
         text += QStringLiteral("יומן השיחזור של תיק ") + tik +
@@ -176,7 +212,8 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
                             : kNl + QStringLiteral("הקבצים הבאים הושארו כפי שהם, כי אינם הקבצים שהשיחזור הניח או שמר:") +
                                   Lines(done.kept);
     QString originals;
-    for (const QString& k : done.keptOriginals) originals += kNl + QStringLiteral("קובץ מקורי נשמר בשם ") + k;
+    for (const QString& k : done.keptOriginals)
+        originals += kNl + QStringLiteral("קובץ מקורי נשמר בשם ") + WinPathFromHost(k);
     const QString originalsNotFound =
         done.originalsNotFound.isEmpty()
             ? QString()
@@ -226,12 +263,12 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
         break;
     case Kind::Failed: {
         using Cause = SwapRecovery::Cause;
-        const QString why = done.failedAt.isEmpty() || (done.failedAt == journal && done.cause == Cause::Change)
+        const QString why = done.failedAt.isEmpty() || (failedAt == journal && done.cause == Cause::Change)
                                 ? QStringLiteral(".")
-                            : done.cause == Cause::Read ? QStringLiteral(": לא ניתן לקרוא את ") + done.failedAt
+                            : done.cause == Cause::Read ? QStringLiteral(": לא ניתן לקרוא את ") + failedAt
                             : done.cause == Cause::Link
-                                ? QStringLiteral(": התיקיה ") + done.failedAt + QStringLiteral(" היא קישור למקום אחר")
-                                : QStringLiteral(": לא ניתן לשנות את ") + done.failedAt;
+                                ? QStringLiteral(": התיקיה ") + failedAt + QStringLiteral(" היא קישור למקום אחר")
+                                : QStringLiteral(": לא ניתן לשנות את ") + failedAt;
         if (done.replacedNothing)
             text += QStringLiteral("השיחזור של תיק ") + tik + QStringLiteral(" נקטע לפני שהוחלף קובץ כלשהו של התיק,") +
                     kNl + QStringLiteral("ולא ניתן היה להסיר את ההעתקים שהכין") + why + kept + originals + kNl +
@@ -332,14 +369,51 @@ void TellUnpackedRestoresLeft(const QStringList& hostFolders) {
     ShowMsgBox(r);
 }
 
+QString TikLockUnavailableText(const TikLockOutcome& outcome) {
+    const int e = outcome.error;
+    QString why;
+    if (outcome.atOpen && (e == EACCES || e == EPERM))
+        why = QStringLiteral("למשתמש אין הרשאה לפתוח את הקובץ");
+    else if (outcome.atOpen && e == EROFS)
+        why = QStringLiteral("הכונן שבו נמצא הקובץ מאפשר קריאה בלבד");
+    else if (outcome.atOpen && e == ENOENT)
+        why = QStringLiteral("התיקיה של התיק אינה קיימת");
+    else if (!outcome.atOpen && (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL))
+        why = QStringLiteral("הכונן שבו נמצא הקובץ אינו שומר נעילות של קבצים");
+    else
+        why = QStringLiteral("אירעה שגיאת דיסק") + QStringLiteral(" (") + QString::number(e) + QStringLiteral(")");
+    return QStringLiteral("לא ניתן לנעול את הקובץ") + kNl + LeftToRightPath(outcome.lockFile) + kNl + why;
+}
+
 void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
-    const QStringList& stations = refused.othersWorking();
+    const TikLockOutcome& lock = refused.outcome();
+    const QString again = QStringLiteral("\n") + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
+    QString text;
+    if (lock.kind == TikLockOutcome::Kind::Unavailable) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כי לא ניתן להחזיק את תיק ") + gTikNumber +
+               QStringLiteral(" לתחנה זו בלבד:\n") + TikLockUnavailableText(lock);
+    } else if (!lock.working.isEmpty()) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" עובדים כעת בתחנות נוספות:\n") + lock.working.join(QStringLiteral("\n")) +
+               (lock.reading ? QStringLiteral("\n") + QStringLiteral("ובתחנה אחרת מתבצע גיבוי של כל התיקים, הקורא את התיק")
+                             : QString()) +
+               again;
+    } else if (lock.reading) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתחנה אחרת מתבצע גיבוי של כל התיקים, והוא קורא כעת את תיק ") +
+               gTikNumber + QStringLiteral("\n") + QStringLiteral("ניתן לנסות שוב בסיום הגיבוי");
+    } else if (!lock.maintainer.isEmpty()) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" מתבצעת פעולת תחזוקה בתחנה אחרת:\n") + lock.maintainer + QStringLiteral("\n") +
+               QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    } else {
+        // A station of another install holds the file: its folder is not
+        // one of this install's.
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" עובדים כעת בתחנות נוספות") + again;
+    }
     Beep();
     MsgBoxRequest r;
-    r.text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
-             QStringLiteral(" עובדים כעת בתחנות נוספות") +
-             (stations.isEmpty() ? QString() : QStringLiteral(":\n") + stations.join(QStringLiteral("\n"))) +
-             QStringLiteral("\n") + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
+    r.text = text;
     ShowMsgBox(r);
 }
 

@@ -12,6 +12,7 @@
 namespace kem {
 
 struct SwapRecovery;
+struct TikLockOutcome;
 class TikMaintenanceLock;
 
 // Opens the current business file and year: lock, paths, business details,
@@ -50,9 +51,16 @@ void CloseTikFilesKeepingLock();
 void LeaveTikForChooser();
 void DoNothing();
 
-// Beep and the message that the step cannot be made now, naming the other
-// stations that work in the file: the maintenance lock was refused.
+// Beep and the message that the step cannot be made now, as the maintenance
+// lock says: the other stations that work in the file, a station that reads
+// it for a backup of every business file, another station's maintenance, or
+// that the lock cannot be had at all (which file, and why).
 void TellTikMaintenanceRefused(const TikMaintenanceLock& refused);
+
+// Which lock file cannot be locked (as the program names it) and why, in
+// the user's words: no permission to open it, a disk error, a drive that
+// keeps no record locks. For an outcome that is Unavailable.
+QString TikLockUnavailableText(const TikLockOutcome& outcome);
 
 // Beep and the folders of the station's temp (host paths) that a restore
 // cut off unpacked into and that could not be removed; nothing when none.

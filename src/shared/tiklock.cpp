@@ -41,15 +41,26 @@ QString LockPath(const QString& tik) { return gRoot + tik + QStringLiteral("\\")
 
 // The lock file of business file `tik`, opened for reading and writing
 // (created when missing), or for reading only when this station may not
-// write in the folder (a shared lock needs no more); -1 when the folder
-// is missing or the file cannot be opened.
-int OpenLockFile(const QString& tik, bool readOnlyWillDo) {
-    const QString host = HostPath(LockPath(tik));
-    if (host.isEmpty() || !QFileInfo(QFileInfo(host).path()).isDir()) return -1;
+// write in the folder (a shared lock needs no more). The outcome says
+// NoFolder when the folder is missing and Unavailable (with the error) when
+// the file cannot be opened; `fd` is -1 then.
+int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
+    out.lockFile = LockPath(tik);
+    const QString host = HostPath(out.lockFile);
+    if (host.isEmpty() || !QFileInfo(QFileInfo(host).path()).isDir()) {
+        out.kind = TikLockOutcome::Kind::NoFolder;
+        return -1;
+    }
     const QByteArray name = QFile::encodeName(host);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0 || !readOnlyWillDo || (errno != EACCES && errno != EROFS && errno != EPERM)) return fd;
-    return ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && readOnlyWillDo && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        out.kind = TikLockOutcome::Kind::Unavailable;
+        out.error = errno;
+        out.atOpen = true;
+    }
+    return fd;
 }
 
 // The stem in a station's numfl while its program runs; empty when it does
@@ -80,30 +91,83 @@ QString MaintainingStation(int fd) {
     return station;
 }
 
-enum class Taken { Yes, Refused, Unavailable };
+// The byte of the lock file a station working in the file locks, and the
+// one a station that only reads the folder locks; a maintenance locks the
+// whole file, so that both keep it out and it tells them apart.
+constexpr off_t kWorkByte = 0;
+constexpr off_t kReadByte = 1;
+
+bool SetRange(int fd, short type, off_t start, off_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = start;
+    fl.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Whether another holds a lock of the byte `at` that a maintenance would
+// meet; `exclusive` tells whether that lock is one of a maintenance.
+bool HeldByAnother(int fd, off_t at, bool* exclusive = nullptr) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+    if (exclusive) *exclusive = fl.l_type == F_WRLCK;
+    return fl.l_type != F_UNLCK;
+}
 
 // A lock of an open lock file, waited for up to `ms` while another holds
-// one in the way.
-Taken TakeLock(int fd, TikLockMode mode, int ms) {
+// one in the way: Held, Refused, or Unavailable with the error of the lock
+// call (the drive keeps no record locks, say).
+TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& out) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (SetTikLock(fd, mode)) return Taken::Yes;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR) return Taken::Unavailable;
-        if (waited.elapsed() >= ms) return Taken::Refused;
+        if (SetTikLock(fd, mode)) return out.kind = TikLockOutcome::Kind::Held;
+        if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+            // A lock of a file opened for reading only is never exclusive:
+            // this station may not write the lock file.
+            const bool readOnly = errno == EBADF && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+            out.error = readOnly ? EACCES : errno;
+            out.atOpen = readOnly;
+            return out.kind = TikLockOutcome::Kind::Unavailable;
+        }
+        if (waited.elapsed() >= ms) return out.kind = TikLockOutcome::Kind::Refused;
         QThread::msleep(20);
     }
+}
+
+// Who is in the way of a lock refused on `fd`.
+void NameWhoHolds(int fd, const QString& tik, bool maintenance, TikLockOutcome& out) {
+    bool exclusive = false;
+    if (HeldByAnother(fd, kWorkByte, &exclusive) && exclusive) out.maintainer = MaintainingStation(fd);
+    if (!maintenance) return;
+    out.working = StationsWorkingIn(tik);
+    out.reading = !exclusive && HeldByAnother(fd, kReadByte);
 }
 
 } // namespace
 
 bool SetTikLock(int fd, TikLockMode mode) {
-    struct flock fl {};
-    fl.l_type = mode == TikLockMode::Exclusive ? F_WRLCK : mode == TikLockMode::Shared ? F_RDLCK : F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    switch (mode) {
+    case TikLockMode::Unlocked:
+        return SetRange(fd, F_UNLCK, 0, 0);
+    case TikLockMode::Exclusive:
+        return SetRange(fd, F_WRLCK, 0, 0);
+    case TikLockMode::Reading:
+        return SetRange(fd, F_RDLCK, kReadByte, 1);
+    case TikLockMode::Shared:
+        // From a maintenance, the rest of the file is let go once the
+        // station's byte is shared again.
+        if (!SetRange(fd, F_RDLCK, kWorkByte, 1)) return false;
+        (void)SetRange(fd, F_UNLCK, kWorkByte + 1, 0);
+        return true;
+    }
+    return false;
 }
 
 void SetTikMaintenanceWaitForTests(int ms) { gMaintenanceWaitMs = ms; }
@@ -117,25 +181,23 @@ bool TikWorkLockHeld(const QString& tik) {
     return held.fd >= 0 && held.tik == tik;
 }
 
-bool HoldTikWorkLock(const QString& tik, QString* maintainer) {
-    if (maintainer) maintainer->clear();
-    if (TikWorkLockHeld(tik)) return true;
-    ReleaseTikWorkLock();
-    const int fd = OpenLockFile(tik, true);
-    if (fd < 0) return true;
-    switch (TakeLock(fd, TikLockMode::Shared, TikMaintenanceWaitMs())) {
-    case Taken::Yes:
-        Held() = {fd, tik};
-        return true;
-    case Taken::Unavailable:
-        ::close(fd);
-        return true;
-    case Taken::Refused:
-        if (maintainer) *maintainer = MaintainingStation(fd);
-        ::close(fd);
-        return false;
+TikLockOutcome HoldTikWorkLock(const QString& tik) {
+    TikLockOutcome out;
+    out.lockFile = LockPath(tik);
+    if (TikWorkLockHeld(tik)) {
+        out.kind = TikLockOutcome::Kind::Held;
+        return out;
     }
-    return true;
+    ReleaseTikWorkLock();
+    const int fd = OpenLockFile(tik, true, out);
+    if (fd < 0) return out;
+    if (TakeLock(fd, TikLockMode::Shared, TikMaintenanceWaitMs(), out) == TikLockOutcome::Kind::Held) {
+        Held() = {fd, tik};
+        return out;
+    }
+    if (out.kind == TikLockOutcome::Kind::Refused) NameWhoHolds(fd, tik, false, out);
+    ::close(fd);
+    return out;
 }
 
 void ReleaseTikWorkLock() {
@@ -168,17 +230,25 @@ TikMaintenanceLock::TikMaintenanceLock(int waitMs) {
     const int ms = waitMs > 0 ? waitMs : TikMaintenanceWaitMs();
     WorkLock& held = Held();
     ownShared_ = held.fd >= 0 && held.tik == gTikNumber;
+    outcome_.lockFile = LockPath(gTikNumber);
+    int fd = -1;
     if (ownShared_) {
         // The station's shared lock becomes the exclusive one in place; a
         // refusal leaves it shared.
-        if (TakeLock(held.fd, TikLockMode::Exclusive, ms) == Taken::Yes) fd_ = held.fd;
+        fd = held.fd;
     } else {
-        const int fd = OpenLockFile(gTikNumber, false);
-        if (fd >= 0 && TakeLock(fd, TikLockMode::Exclusive, ms) == Taken::Yes) fd_ = fd;
-        else if (fd >= 0) ::close(fd);
+        fd = OpenLockFile(gTikNumber, false, outcome_);
+        // A business file with no folder has nothing to hold alone.
+        if (fd < 0 && outcome_.kind == TikLockOutcome::Kind::NoFolder) {
+            outcome_.kind = TikLockOutcome::Kind::Unavailable;
+            outcome_.error = ENOENT;
+            outcome_.atOpen = true;
+        }
     }
+    if (fd >= 0 && TakeLock(fd, TikLockMode::Exclusive, ms, outcome_) == TikLockOutcome::Kind::Held) fd_ = fd;
     if (fd_ < 0) {
-        others_ = StationsWorkingIn(gTikNumber);
+        if (outcome_.kind == TikLockOutcome::Kind::Refused) NameWhoHolds(fd, gTikNumber, true, outcome_);
+        if (fd >= 0 && !ownShared_) ::close(fd);
         return;
     }
     // Stations that wait to enter learn who holds the file.
@@ -208,28 +278,33 @@ void TikMaintenanceLock::release() {
 }
 
 TikReadLock::TikReadLock(const QString& tik, int waitMs) : tik_(tik) {
+    outcome_.lockFile = LockPath(tik);
     if (!IsTikFolderNumber(tik)) return;
     const QString folder = HostPath(gRoot + tik);
     if (folder.isEmpty()) return;
     // A folder that is not there holds nothing to read.
     if (!QFileInfo(folder).exists()) {
+        outcome_.kind = TikLockOutcome::Kind::NoFolder;
         refusal_ = Refusal::None;
         return;
     }
     // The current business file is held by the station's own lock (shared,
     // or for maintenance), which a second lock of this station would meet.
-    if (tik != gTikNumber) {
-        const int fd = OpenLockFile(tik, true);
+    if (tik == gTikNumber) {
+        outcome_.kind = TikLockOutcome::Kind::Held;
+    } else {
+        const int fd = OpenLockFile(tik, true, outcome_);
         if (fd < 0) return;
-        switch (TakeLock(fd, TikLockMode::Shared, waitMs)) {
-        case Taken::Yes:
+        switch (TakeLock(fd, TikLockMode::Reading, waitMs, outcome_)) {
+        case TikLockOutcome::Kind::Held:
             fd_ = fd;
             break;
-        case Taken::Refused:
+        case TikLockOutcome::Kind::Refused:
+            NameWhoHolds(fd, tik, false, outcome_);
             ::close(fd);
             refusal_ = Refusal::Maintained;
             return;
-        case Taken::Unavailable:
+        default:
             ::close(fd);
             return;
         }

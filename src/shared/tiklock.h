@@ -24,15 +24,40 @@ int TikMaintenanceWaitMs();
 // Tests: how long the waits last (0: the default).
 void SetTikMaintenanceWaitForTests(int ms);
 
+// What came of asking for a lock of a business file: held; refused, and by
+// whom; or not to be had at all, and why. A lock that cannot be taken is
+// never held: the caller tells the user which file and why.
+struct TikLockOutcome {
+    enum class Kind {
+        Held,         // the lock is held now
+        NoFolder,     // the business file has no folder: nothing to hold
+        Refused,      // another station holds the file in the way
+        Unavailable,  // the lock file cannot be opened, or no lock of it can be had
+    };
+    Kind kind = Kind::Unavailable;
+    QString lockFile;      // the lock file, as the program names it
+    // Refused: the station that holds the file for maintenance, as its lock
+    // names it (empty when it names none or no maintenance is in the way);
+    // a maintenance refused: the other stations working in the file, and
+    // whether a station reads it without working in it (a backup of every
+    // business file).
+    QString maintainer;
+    QStringList working;
+    bool reading = false;
+    // Unavailable: the system's error number, and whether the lock file
+    // could not be opened (else the lock call itself failed).
+    int error = 0;
+    bool atOpen = false;
+    bool held() const { return kind == Kind::Held; }
+};
+
 // Takes the shared lock of business file `tik` (four digits) for this
 // station, giving up the lock of another business file it held; waits up to
 // TikMaintenanceWaitMs() while another station holds the file for
-// maintenance. False when that station still holds it: no lock of any
-// business file is held then, and `maintainer` (when given) names that
-// station's folder as its lock gives it (empty when it names none). True
-// also when the file has no folder to hold a lock in, or its lock file
-// cannot be opened (the station works on without it).
-bool HoldTikWorkLock(const QString& tik, QString* maintainer = nullptr);
+// maintenance. Refused when that station still holds it, Unavailable when
+// the lock file cannot be opened or locked: no lock of any business file is
+// held then. NoFolder when the file has no folder to hold a lock in.
+TikLockOutcome HoldTikWorkLock(const QString& tik);
 void ReleaseTikWorkLock();
 // Whether this station holds the shared (or its maintenance) lock of `tik`.
 bool TikWorkLockHeld(const QString& tik);
@@ -51,8 +76,8 @@ bool TikMaintenanceHeld();
 //
 // A station that works in the file holds its shared lock throughout: it
 // becomes the exclusive one when that is granted, and stays shared when it
-// is refused (held() false; othersWorking() names the stations that hold
-// the file then) and after release. A station that does not hold the file
+// is refused or cannot be had (held() false; outcome() says why and who
+// holds the file) and after release. A station that does not hold the file
 // (an entry that recovers a restore cut off) holds nothing before and after.
 //
 // The other stations wait to enter while it is held: nothing that waits for
@@ -66,16 +91,18 @@ public:
     TikMaintenanceLock(const TikMaintenanceLock&) = delete;
     TikMaintenanceLock& operator=(const TikMaintenanceLock&) = delete;
     bool held() const { return fd_ >= 0; }
+    const TikLockOutcome& outcome() const { return outcome_; }
     // Refused: the folders of the stations working in the file (may be
-    // empty: a station whose program is not one of this install's).
-    const QStringList& othersWorking() const { return others_; }
+    // empty: a station whose program is not one of this install's, or a
+    // station that only reads the file).
+    const QStringList& othersWorking() const { return outcome_.working; }
     // Lets the file go before the end of the scope (nothing when not held).
     void release();
 
 private:
     int fd_ = -1;
     bool ownShared_ = false;
-    QStringList others_;
+    TikLockOutcome outcome_;
 };
 
 // A shared lock of a business file's folder for a station that reads the
@@ -83,8 +110,8 @@ private:
 // copied from another file), held for the object's lifetime. Not held while
 // another station holds the file for maintenance (waited for up to
 // `waitMs`), while a restore of the file cut off in the middle waits to be
-// finished or undone, or when the lock file cannot be opened: the folder is
-// not to be read then. The current business file (gTikNumber) is held
+// finished or undone, or when the lock cannot be had (as for a station that
+// enters: outcome() says why): the folder is not to be read then. The current business file (gTikNumber) is held
 // through the station's own lock; a folder that is not there is nothing to
 // read and counts as held.
 class TikReadLock {
@@ -97,11 +124,13 @@ public:
     bool held() const { return refusal_ == Refusal::None; }
     Refusal refusal() const { return refusal_; }
     const QString& tik() const { return tik_; }
+    const TikLockOutcome& outcome() const { return outcome_; }
 
 private:
     QString tik_;
     int fd_ = -1;
     Refusal refusal_ = Refusal::NoLock;
+    TikLockOutcome outcome_;
 };
 
 // The business file whose folder directly holds the file at `path` (a path
@@ -111,8 +140,10 @@ QString BusinessFileOfPath(const QString& path);
 
 // The lock a station holds on an open lock file of a business file, taken
 // or converted at once or not at all (a refused conversion keeps the lock
-// held before). For the other stations that tests play as well.
-enum class TikLockMode { Unlocked, Shared, Exclusive };
+// held before). Shared: a station working in the file; Reading: a station
+// that reads the folder without working in it; Exclusive: a maintenance,
+// kept out by both. For the other stations that tests play as well.
+enum class TikLockMode { Unlocked, Shared, Reading, Exclusive };
 bool SetTikLock(int fd, TikLockMode mode);
 
 } // namespace kem

@@ -48,6 +48,7 @@ class BackupWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetTikState();
+        ui.answering = YesToTheRestoreQuestion;
         put("0001.hkm", "details");
         put("000125.klt", QByteArray(5000, 'j'));
         put("000125m.hms", "settings");

@@ -31,6 +31,7 @@
 #include "FolderFiles.h"
 #include "backup/BackupFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
+#include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
@@ -158,6 +159,7 @@ QString TikHost() { return HostPath(QStringLiteral("C:\\kem_win\\0001")); }
 void RunTheRestore() {
     ScriptedDialogs dialogs;
     dialogs.answerOpen(kArchive);
+    if (auto* ui = dynamic_cast<ScriptedInteraction*>(&Interaction())) ui->answering = YesToTheRestoreQuestion;
     frmGibKemwin_Zip w;
     w.RunRestore(3);
 }
@@ -215,12 +217,15 @@ struct Told {
     bool asked = false;     // the choice for a damaged journal
     bool failed = false;
     bool damaged = false;   // that the journal is damaged or missing
+    bool hostPath = false;  // a box names a path of the host, not as the program names it
     QString all;
 };
 Told ToldOf(const QStringList& texts) {
     Told t;
     for (const QString& text : texts) {
         t.all += text + u'\n';
+        const QString hostRoot = HostPath(QStringLiteral("C:\\"));
+        if (!hostRoot.isEmpty() && text.contains(QDir::cleanPath(hostRoot))) t.hostPath = true;
         if (text.contains(QStringLiteral("פגום")) || text.contains(QStringLiteral("חסר")) ||
             text.contains(QStringLiteral("אינו מתאים")))
             t.damaged = true;
@@ -294,16 +299,16 @@ protected:
     }
     Files snapshot(const QString& tik = QStringLiteral("0001")) const { return FolderFiles(tikHost(tik)); }
     // Whatever a restore leaves when it does not end: hidden files of the
-    // business file's folder, folders in temp.
+    // business file's folder, folders in temp; as the program names them.
     QStringList leftovers(const QString& tik = QStringLiteral("0001")) const {
         QStringList out;
         QDirIterator it(tikHost(tik), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         while (it.hasNext())
-            if (it.next().contains(QStringLiteral("/."))) out << it.filePath();
+            if (it.next().contains(QStringLiteral("/."))) out << WinPathFromHost(it.filePath());
         const QString temp = drive.host(QStringLiteral("C:\\kem_win\\temp"));
         for (const QString& name : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            out << temp + u'/' + name;
+            out << WinPathFromHost(temp + u'/' + name);
         return out;
     }
     void makeArchive() {
@@ -427,6 +432,7 @@ protected:
         const QString journal = TikHost() + QStringLiteral("/.restore.journal");
         const Files afterFirst = snapshot();
         const std::string said = first.all.toStdString();
+        EXPECT_FALSE(first.hostPath) << at << said;
         if (first.before) { EXPECT_EQ(afterFirst, before) << at << said; }
         if (first.restored) { EXPECT_EQ(afterFirst, restored) << at << said; }
         if (first.failed) {
@@ -439,6 +445,7 @@ protected:
         const Told next = enterFailing(0);
         const Files after = snapshot();
         const std::string both = said + " / " + next.all.toStdString();
+        EXPECT_FALSE(next.hostPath) << at << both;
         EXPECT_FALSE(next.failed) << at << both;
         EXPECT_TRUE(after == before || after == restored) << at << Described(after).toStdString() << " / " << both;
         if (next.before) { EXPECT_EQ(after, before) << at << both; }
@@ -534,6 +541,7 @@ protected:
         const std::string at = where + ", journal " + Named(c) + ": ";
         const std::string said = told.all.toStdString();
         EXPECT_FALSE(told.failed) << at << said;
+        EXPECT_FALSE(told.hostPath) << at << said;
         if (!changed.isEmpty()) {
             // The later work stays in its place, or beside it under a name
             // the box gives.
@@ -840,7 +848,7 @@ TEST(RestoreKillStation, StaysInTheFile) {
     running.write(QByteArray("000125").leftJustified(128, ' '));
     running.flush();
     ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
-    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")));
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
     QFile(root + QStringLiteral("/held")).open(QIODevice::WriteOnly);
     QElapsedTimer t;
     t.start();
@@ -991,7 +999,7 @@ TEST_F(RestoreKill, AJournalLostOrChangedInTheMiddleLeavesTheChoiceToTheUser) {
                 << at << "left mixed: " << Described(after).toStdString() << " / " << told.all.toStdString();
             EXPECT_TRUE(told.asked) << at << told.all.toStdString();
             EXPECT_TRUE(told.damaged) << at << told.all.toStdString();
-            EXPECT_TRUE(ui.shown.front().text.contains(journal)) << at << ui.shown.front().text.toStdString();
+            EXPECT_TRUE(ui.shown.front().text.contains(WinPathFromHost(journal))) << at << ui.shown.front().text.toStdString();
             if (told.asked) {
                 EXPECT_EQ(after, keepRestored ? restoredFiles() : before) << at << told.all.toStdString();
             }
@@ -999,7 +1007,7 @@ TEST_F(RestoreKill, AJournalLostOrChangedInTheMiddleLeavesTheChoiceToTheUser) {
             QStringList left = leftovers();
             if (std::strcmp(how, "folder") == 0) {
                 EXPECT_TRUE(told.all.contains(QStringLiteral("נא הסר אותו"))) << at << told.all.toStdString();
-                left.removeAll(journal);
+                left.removeAll(WinPathFromHost(journal));
                 QDir().rmdir(journal);
             }
             EXPECT_TRUE(left.isEmpty()) << at << left.join(u' ').toStdString();
@@ -1128,6 +1136,57 @@ TEST_F(RestoreKill, EachTargetsFolderIsFlushedAfterItsReplacementsBeforeTheJourn
         for (const Call& c : gTrace) flushed = flushed || (c.what == 'f' && c.path == folder && c.step > last && c.step < done);
         EXPECT_TRUE(flushed) << folder << ": replaced at call " << last << ", not flushed before \"D\" at call " << done;
     }
+}
+
+// A restore killed with two originals aside, and the next entry with one
+// call of its recovery failing once at each of its calls in turn: a
+// recovery that cannot read a file of the swap (the first file's or a later
+// one's) has changed nothing, not a file of the folder nor a file or mark
+// of the swap, since it looks at every name of every file before it changes
+// any; the entry after completes it.
+TEST_F(RestoreKill, ARecoveryThatCannotReadAFileOfTheSwapHasChangedNothing) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    killWithTwoOriginalsAside();
+    if (HasFatalFailure()) return;
+    // Every file below the folder, the swap's hidden ones too.
+    const auto everything = [&] {
+        Files out;
+        const QDir base(TikHost());
+        QDirIterator it(TikHost(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.endsWith(QStringLiteral(".lck"))) continue;
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            out.insert(base.relativeFilePath(path), f.readAll());
+        }
+        return out;
+    };
+    const Files killed = everything();
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    CopyFolder(TikHost(), saved);
+    QStringList unreadable;
+    for (long n = 1;; ++n) {
+        CopyFolder(saved, TikHost());
+        bool failed = false;
+        const Told first = enterFailing(n, &failed);
+        if (!failed) break;
+        const std::string at = "the entry's call " + std::to_string(n) + " failing: " + first.all.toStdString();
+        const qsizetype read = first.all.indexOf(QStringLiteral("לא ניתן לקרוא את "));
+        if (read >= 0) {
+            unreadable << first.all.mid(read).section(u'\n', 0, 0);
+            const Files now = everything();
+            EXPECT_TRUE(now == killed) << at << Described(now).toStdString() << " / as killed: " << Described(killed).toStdString();
+        }
+        checkFirstAndNext(at, first, before, restored);
+        if (HasFailure()) return;
+    }
+    unreadable.removeDuplicates();
+    // The files of more than one replacement could not be read in turn.
+    EXPECT_GE(unreadable.size(), 4) << unreadable.join(u'\n').toStdString();
 }
 
 // A restore killed before each of its calls (every fourth), and the next
@@ -1264,6 +1323,7 @@ TEST_F(RestoreKill, ARestoreWhoseCallFailsOnceSaysWhatItDid) {
             EXPECT_EQ(after, before) << at << said.toStdString();
         }
         const Told restore = ReadTold(ui);
+        EXPECT_FALSE(restore.hostPath) << at << restore.all.toStdString();
         const Told next = enterFailing(0);
         EXPECT_FALSE(next.failed) << at << next.all.toStdString();
         EXPECT_EQ(snapshot(), after) << at << next.all.toStdString();
@@ -1319,15 +1379,15 @@ TEST_F(RestoreKill, TheSwapsOwnFilesChangedAfterAKillAreRecoveredTheWayTheRestCa
          [&] { remove(QStringLiteral(".restore-*.ready")), remove(journal); }, kMsgNo, before,
          {QStringLiteral("חסר"), QStringLiteral("האם להשלים את השיחזור")}},
         {"a kept original removed", middle, [&] { remove(QStringLiteral(".restore-*-k-0001.hkm")); }, kMsgYes, restored,
-         {QStringLiteral("לכן השיחזור הושלם"), tik + QStringLiteral("/0001.hkm")}},
+         {QStringLiteral("לכן השיחזור הושלם"), QStringLiteral("C:\\kem_win\\0001\\0001.hkm")}},
         {"a kept original and a copy not yet in place removed", middle,
          [&] { remove(QStringLiteral(".restore-*-k-0001.hkm")), remove(QStringLiteral(".restore-*-c-000125m.hms")); },
          kMsgYes, hkmRestored,
-         {QStringLiteral("מלבד המפורטים כאן"), QStringLiteral("לא נמצאו הקבצים המקוריים"), tik + QStringLiteral("/0001.hkm")}},
+         {QStringLiteral("מלבד המפורטים כאן"), QStringLiteral("לא נמצאו הקבצים המקוריים"), QStringLiteral("C:\\kem_win\\0001\\0001.hkm")}},
         {"a file in place removed after the mark of done", afterDone, [&] { remove(QStringLiteral("000125.lkh")); },
          kMsgYes, before,
          {QStringLiteral("לא נמצאו קבצי הגיבוי"), QStringLiteral("לכן כל קבצי התיק הוחזרו"),
-          tik + QStringLiteral("/000125.lkh")}},
+          QStringLiteral("C:\\kem_win\\0001\\000125.lkh")}},
         {"the journal removed while the copies were made", staged, [&] { remove(journal); }, kMsgYes, before,
          {QStringLiteral("לא שונו")}},
         {"the journal and the marks removed after the mark of done", afterDone,
@@ -1515,7 +1575,7 @@ TEST_F(RestoreKill, ARestoreWritesNothingThroughAFolderLinkBelowTheBusinessFile)
         ui.shown.clear();
         RunTheRestore();
         for (const MsgBoxRequest& r : ui.shown) EXPECT_NE(r.text, QStringLiteral("הקבצים שוחזרו בהצלחה")) << at;
-        EXPECT_TRUE(ui.lastText().contains(tikHost() + u'/' + c.folder)) << at << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(WinPathFromHost(tikHost() + u'/' + c.folder))) << at << ui.lastText().toStdString();
         EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לכן לא יבוצע שיחזור"))) << at << ui.lastText().toStdString();
         EXPECT_EQ(snapshot(), live) << at;
         EXPECT_EQ(otherFiles(), others) << at;
@@ -1535,7 +1595,7 @@ TEST_F(RestoreKill, ARestoreWritesNothingThroughAFolderLinkBelowTheBusinessFile)
     const Files others = otherFiles();
     const Told linked = enterFailing(0);
     EXPECT_TRUE(linked.failed) << linked.all.toStdString();
-    EXPECT_TRUE(linked.all.contains(pdf)) << linked.all.toStdString();
+    EXPECT_TRUE(linked.all.contains(QStringLiteral("C:\\kem_win\\0001\\PDF"))) << linked.all.toStdString();
     EXPECT_EQ(otherFiles(), others);
     ASSERT_TRUE(QFile::remove(pdf));
     ASSERT_TRUE(QDir().rename(aside, pdf));

@@ -506,7 +506,7 @@ TEST_F(Service, AnIndexAnotherStationFilledWhileTheCopyWasAskedIsKept) {
 TEST_F(Service, AReplacementWaitsForTheOtherStationsToLeaveTheFile) {
     std::vector<Line> lines{{0, u"ח", 0, 1}, {0, u"ח", 0, 1}};
     files(lines, 1, {QStringLiteral("a")}, 1);
-    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")));  // this station works in the file too
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());  // this station works in the file too
     // Another station: its numfl names this file, and it works in it.
     const QString tt = book.drive().host(QStringLiteral("C:\\kem_win\\tt03\\numfl"));
     book.drive().writeFile(QStringLiteral("C:\\kem_win\\tt03\\numfl"), QByteArray("000125") + QByteArray(122, ' '));

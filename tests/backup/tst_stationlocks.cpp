@@ -44,6 +44,7 @@ class StationLocks : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetTikState();
+        ui.answering = YesToTheRestoreQuestion;
         put(QStringLiteral("0001"), QStringLiteral("0001.hkm"), "details");
         put(QStringLiteral("0001"), QStringLiteral("000125.klt"), QByteArray(5000, 'j'));
         put(QStringLiteral("0001"), QStringLiteral("000125m.hms"), "settings");
@@ -187,7 +188,7 @@ TEST_F(StationLocks, AnIndexOfAnotherBusinessFileIsReadOnlyWhenThatFileMayBeRead
         const char* tik;
         const char* told;
     } cases[] = {
-        {"0002", "בתיק 0002 מתבצעת כעת פעולת תחזוקה בתחנה אחרת\r\nלא הועתקו קודים של טופס 6111"},
+        {"0002", "בתיק 0002 מתבצעת כעת פעולת תחזוקה בתחנה אחרת (C:\\kem_win\\tt03)\r\nלא הועתקו קודים של טופס 6111"},
         {"0003", "שיחזור של תיק 0003 נקטע באמצעו"},
         {"0004", "בוצע!"},
     };
@@ -286,6 +287,49 @@ TEST_F(StationLocks, ABackupIsCopiedOutOfTempAndReplacesAKeptOneOnlyWhenAsked) {
     w.RunBackup(3);  // cancelled copy; temp emptied
     EXPECT_EQ(entries(QStringLiteral("C:\\other\\0001_KEM.zip")).size(), 3);
     EXPECT_EQ(entries(QStringLiteral("C:\\gibuy\\0001_KEM.zip")).size(), 3);
+}
+
+// A restore of the whole folder asks before it replaces anything, naming
+// the archive, its date and the files of the business file it replaces;
+// answered No (its default) it replaces nothing. While another station
+// works in the file it is refused before an archive is chosen.
+TEST_F(StationLocks, ARestoreAsksBeforeItReplacesAndIsRefusedBeforeTheDialog) {
+    enter();
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    frmGibKemwin_Zip w;
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    w.RunBackup(1);
+    const QString archive = QStringLiteral("C:\\save\\0001_KEM.zip");
+    ASSERT_TRUE(QFileInfo::exists(host(archive)));
+    put(QStringLiteral("0001"), QStringLiteral("000125.klt"), "later work");
+    ui.answering = nullptr;
+    ui.shown.clear();
+    dialogs.answerOpen(archive);
+    w.RunRestore(3);
+    ASSERT_EQ(ui.shown.size(), 1);
+    const MsgBoxRequest& asked = ui.shown[0];
+    EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(asked.defaultButton, 1);
+    EXPECT_TRUE(asked.text.startsWith(QStringLiteral("האם לשחזר את תיק 0001 מהגיבוי"))) << asked.text.toStdString();
+    const QString made = QFileInfo(host(archive)).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    for (const QString& named : {archive, QStringLiteral("מתאריך ") + made, QStringLiteral("C:\\kem_win\\0001\\000125.klt"),
+                                 QStringLiteral("C:\\kem_win\\0001\\0001.hkm")})
+        EXPECT_TRUE(asked.text.contains(named)) << named.toStdString() << " / " << asked.text.toStdString();
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt")), QByteArray("later work"));
+
+    // Another station in the file: no dialog, and the box names it.
+    SetTikMaintenanceWaitForTests(100);
+    ChildStation other(root(), QStringLiteral("stay 0001"));
+    ASSERT_TRUE(other.ready()) << other.output().toStdString();
+    ui.shown.clear();
+    dialogs.openRequests.clear();
+    dialogs.answerOpen(archive);
+    w.RunRestore(3);
+    EXPECT_TRUE(dialogs.openRequests.isEmpty());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nC:\\kem_win\\tt03")))
+        << ui.lastText().toStdString();
+    other.finish();
+    EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt")), QByteArray("later work"));
 }
 
 // A restore killed while it unpacks its archive into the station's temp:

@@ -79,6 +79,11 @@ int OpenCounted(const char* path, int flags, mode_t mode) {
     const bool inside = InWatchedFolder(path);
     StepIf(inside);
     Seen(inside, "open", path);
+    if (inside && CountedCalls().refuseOpen)
+        if (const int refused = CountedCalls().refuseOpen(path)) {
+            errno = refused;
+            return -1;
+        }
     if (PathFailsNow(path)) return -1;
     const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
     if (fd >= 0 && fd < kMaxFd) {
@@ -97,7 +102,36 @@ bool FlushFailsNow(int fd, const char* call) {
     return FdFailsNow(fd);
 }
 
+// A record lock call on a descriptor of the folder: refused as the test
+// says (it is no call that gFailAt counts).
+int LockCall(int fd, int cmd, void* arg) {
+    const bool setsLock = cmd == F_OFD_SETLK || cmd == F_SETLK || cmd == F_OFD_SETLKW || cmd == F_SETLKW;
+    if (setsLock && Tracked(fd)) {
+        if (CountedCalls().refuseLock)
+            if (const int refused = CountedCalls().refuseLock(gFdPath[fd].c_str())) {
+                errno = refused;
+                return -1;
+            }
+    }
+    return int(::syscall(SYS_fcntl, fd, cmd, arg));
+}
+
 } // namespace
+
+extern "C" int fcntl(int fd, int cmd, ...) {
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return LockCall(fd, cmd, arg);
+}
+extern "C" int fcntl64(int fd, int cmd, ...) {
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return LockCall(fd, cmd, arg);
+}
 
 extern "C" int open(const char* path, int flags, ...) {
     va_list ap;

@@ -39,7 +39,11 @@ extern bool gLooksMayFail;
 // file's of a flush, `to` null for a call of one path) after it was
 // counted; a removal fails with the errno `refuseUnlink` returns for it
 // (0: it is made); a call may be the one that fails with EIO only where
-// `mayFail` is true for its path (when set).
+// `mayFail` is true for its path (when set). An opening fails with the
+// errno `refuseOpen` returns for its path, and a record lock call
+// (F_OFD_SETLK, F_SETLK) with the one `refuseLock` returns (0: made), each
+// as often as they say so (a file another user keeps to himself, a drive
+// that keeps no record locks).
 struct CountedCallHooks {
     std::function<void(const char* call, const char* path, const char* to)> seen;
     std::function<int(const char* path)> refuseUnlink;
@@ -48,6 +52,8 @@ struct CountedCallHooks {
     // makes inside itself) counts as an open, and its descriptor's calls
     // with it.
     bool temporaries = false;
+    std::function<int(const char* path)> refuseOpen;
+    std::function<int(const char* path)> refuseLock;
 };
 CountedCallHooks& CountedCalls();
 

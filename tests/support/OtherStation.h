@@ -51,7 +51,7 @@ inline void OtherStationChild() {
     UseBusinessFile(what[0], what[1].toInt());
     ScriptedInteraction ui;
     SetTikMaintenanceWaitForTests(500);  // held for maintenance: given up after one wait
-    ASSERT_TRUE(HoldTikWorkLock(gTikNumber)) << "the business file is held for maintenance";
+    ASSERT_TRUE(HoldTikWorkLock(gTikNumber).held()) << "the business file is held for maintenance";
     const int n = what[3].toInt();
     switch (OtherStationJob(what[2].toInt())) {
     case OtherStationJob::Enter:

@@ -163,7 +163,7 @@ inline void StationChildWorks() {
     running.write((tik + QStringLiteral("25")).toLatin1().leftJustified(128, ' '));
     running.flush();
     ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
-    ASSERT_TRUE(HoldTikWorkLock(tik));
+    ASSERT_TRUE(HoldTikWorkLock(tik).held());
     if (job == QLatin1String("stay")) {
         untilFinished();
     } else if (job == QLatin1String("maintain")) {

@@ -42,11 +42,17 @@ bool ExpectNoMaintenanceLock(const QString& what) {
 ScriptedInteraction::ScriptedInteraction() { SetInteractionHandler(this); }
 ScriptedInteraction::~ScriptedInteraction() { SetInteractionHandler(nullptr); }
 
+int YesToTheRestoreQuestion(const MsgBoxRequest& request) {
+    return request.text.startsWith(QStringLiteral("האם לשחזר את תיק")) ? kMsgYes : -1;
+}
+
 int ScriptedInteraction::messageBox(const MsgBoxRequest& request) {
     shown.append(request);
     if (!ExpectNoMaintenanceLock(QStringLiteral("the message box ") + request.text))
         underMaintenanceLock.append(request.text);
     if (whileShown) whileShown(request);
+    if (answering)
+        if (const int a = answering(request); a >= 0) return a;
     if (!answers_.empty()) {
         const int a = answers_.front();
         answers_.pop_front();

@@ -61,6 +61,9 @@ public:
     // Runs while each box is up, as the desktop's box runs its own event
     // loop then (nothing when empty).
     std::function<void(const MsgBoxRequest&)> whileShown;
+    // The answer to a box of a kind the test always answers so (-1: none),
+    // before the queued answers.
+    std::function<int(const MsgBoxRequest&)> answering;
     int beeps = 0;
     QStringList layouts;
     QStringList opened;
@@ -72,5 +75,9 @@ public:
 private:
     std::deque<int> answers_;
 };
+
+// The restore's question before it replaces the business file's files,
+// answered Yes (the other boxes as queued): for ScriptedInteraction::answering.
+int YesToTheRestoreQuestion(const MsgBoxRequest& request);
 
 } // namespace kem::test
