@@ -87,7 +87,9 @@ void RefuseYearOpening() {
              QStringLiteral("כדי להמשיך בתהליך של פתיחת שנה"),
              QStringLiteral("יש צורך קודם בהעברת המסמכים הפתוחים בשנה קודמת באמצעות:"),
              QStringLiteral("'קליטה ודוחות שונים' אח'כ 'הכנסות והוצאות'"),
-             QStringLiteral("ולקלוט חודש בחודשו עד וכולל דצמבר שנה קודמת.")},
+             QStringLiteral("ולקלוט חודש בחודשו עד וכולל דצמבר שנה קודמת."),
+             QStringLiteral("לאחר לחיצה על 'אישור' התוכנה תיסגר, ובהפעלתה הבאה תיפתח שנת מס ") + gShnatMasPrev +
+                 QStringLiteral(".")},
             MsgButtons::Ok);
     if (LockNumfl() != 0) return;
     const int prevYear = gShnatMasNum - 1;

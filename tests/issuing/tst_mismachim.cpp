@@ -551,6 +551,10 @@ TEST_F(Mismachim, RefusalStoresLastYearWithTwoDigits) {
         ui.answer(kMsgYes);
         OpenShanaMismachim();
         EXPECT_EQ(file.drive().readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray(c.stem));
+        // The box says, before its OK ends the program, that it will.
+        EXPECT_TRUE(ui.lastText().endsWith(QStringLiteral("לאחר לחיצה על 'אישור' התוכנה תיסגר, ובהפעלתה הבאה תיפתח שנת מס ") +
+                                           QString::number(c.year - 1) + QStringLiteral(".")))
+            << ui.lastText().toStdString();
     }
 }
 

@@ -70,19 +70,24 @@ inline QImage PdfPagePicture(const QString& file, const QString& prefix, int dpi
     return QImage(prefix + QStringLiteral(".png"));
 }
 
+// The system's default printer of these tests: an A4 "Colour Jet".
+inline void ProbeColourJet() {
+    SetDefaultPrinterProbe([](PrinterProbeResult& r) {
+        r.deviceName = QStringLiteral("Colour Jet");
+        r.width = 11906;
+        r.height = 16838;
+        r.printableWidth = 11426;
+        r.printableHeight = 16358;
+        return true;
+    });
+}
+
 class OutputTest : public EngineTest {
 protected:
     OutputTest() {
         printers.folder = queues.path();
         SetPrinterProvider(&printers);
-        SetDefaultPrinterProbe([](PrinterProbeResult& r) {
-            r.deviceName = QStringLiteral("Colour Jet");
-            r.width = 11906;
-            r.height = 16838;
-            r.printableWidth = 11426;
-            r.printableHeight = 16358;
-            return true;
-        });
+        ProbeColourJet();
         keptRoot = gRoot;
         keptTik = gTikFolderNumber;
         keptYear = gShnatMas;

@@ -34,6 +34,7 @@
 
 using namespace kem;
 using kem::test::EngineTest;
+using kem::test::ProbeColourJet;
 using kem::test::TestPrinters;
 
 namespace {
@@ -474,14 +475,7 @@ TEST_F(PreviewTest, AnUnprintedOriginalAsksToPrintOnEveryWayOut) {
     QTemporaryDir queues;
     printers.folder = queues.path();
     SetPrinterProvider(&printers);
-    SetDefaultPrinterProbe([](PrinterProbeResult& r) {
-        r.deviceName = QStringLiteral("Colour Jet");
-        r.width = 11906;
-        r.height = 16838;
-        r.printableWidth = 11426;
-        r.printableHeight = 16358;
-        return true;
-    });
+    ProbeColourJet();
     const auto restore = qScopeGuard([] { SetPrinterProvider(nullptr); });
     int returns = 0;
     SetAfterPrintPreviewHandler([&] { ++returns; });
