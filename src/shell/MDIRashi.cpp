@@ -23,6 +23,8 @@
 #include "platform/Interaction.h"
 #include "platform/WindowLook.h"
 #include "printengine/ReportAdapters.h"
+#include "printengine/TiloPrintEngine.h"
+#include "printengine/frmTiloPP1RTL.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -599,7 +601,18 @@ void MDIRashi::unloadAll() {
 }
 
 void MDIRashi::closeEvent(QCloseEvent* e) {
-    gClosing = true;  // the close is never cancelled
+    // A preview that holds an original not yet printed asks first, before
+    // any window unloads: when the user would print it now, the program
+    // stays, with the preview and its printer panel. Once the end has begun
+    // (EndProgram) nothing asks and nothing is cancelled.
+    if (!unloading_ && PrintEngine().ForcePrintPending) {
+        frmTiloPP1RTL* preview = PrintPreviewWindow();
+        if (preview && preview->isVisible() && !preview->close()) {
+            e->ignore();
+            return;
+        }
+    }
+    gClosing = true;
     unloadAll();
     e->accept();
 }

@@ -27,6 +27,9 @@
 #include "shell/mdlHelp.h"
 #include "shell/mdlResize.h"
 #include "support/ScriptedDialogs.h"
+#include "printengine/TiloPrintEngine.h"
+#include "printengine/frmTiloPP1RTL.h"
+#include <QScopeGuard>
 
 using namespace kem;
 using namespace kem::test;
@@ -558,6 +561,33 @@ TEST_F(MenuDispatch, AChildWindowNamingALayoutRecordKeepsTheUsersLayout) {
     QApplication::processEvents();
     EXPECT_TRUE(gResizeForm.isNull());
     plain->parentWidget()->close();
+}
+
+// The end of the program meets a preview whose original has reached no
+// printer and no PDF file: it asks first, and the default, printing, keeps
+// the program and the preview; only a "no" to printing lets the program end.
+TEST_F(MenuDispatch, TheProgramsEndAsksToPrintAnOriginalNotYetPrinted) {
+    MDIRashi main;
+    main.show();
+    frmTiloPP1RTL& preview = InstallPrintPreview(&main);
+    const auto cleared = qScopeGuard([] { PrintEngine().ForcePrintPending = false; });
+    PrintEngine().fxForcePrint(QStringLiteral("נא הדפס את המסמכים כעת"), 0);
+    preview.show();
+
+    ui.shown.clear();
+    ui.answer(kMsgYes);
+    EXPECT_FALSE(main.close());
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.shown.front().text.endsWith(QStringLiteral("האם להדפיס את המסמך כעת?")));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_TRUE(PrintEngine().ForcePrintPending);
+    EXPECT_FALSE(gClosing);
+
+    ui.answer(kMsgNo);
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_FALSE(main.isVisible());
 }
 
 } // namespace
