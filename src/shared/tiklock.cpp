@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -47,8 +48,23 @@ QString LockPath(const QString& tik) { return gRoot + tik + QStringLiteral("\\")
 int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
     out.lockFile = LockPath(tik);
     const QString host = HostPath(out.lockFile);
-    if (host.isEmpty() || !QFileInfo(QFileInfo(host).path()).isDir()) {
+    if (host.isEmpty()) {
         out.kind = TikLockOutcome::Kind::NoFolder;
+        return -1;
+    }
+    // Only a folder that is known not to be there is no folder: one that
+    // cannot be looked at is a lock that cannot be taken.
+    struct stat st {};
+    const bool looked = ::stat(QFile::encodeName(QFileInfo(host).path()).constData(), &st) == 0;
+    if (!looked || !S_ISDIR(st.st_mode)) {
+        const int err = looked ? ENOTDIR : errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            out.kind = TikLockOutcome::Kind::NoFolder;
+        } else {
+            out.kind = TikLockOutcome::Kind::Unavailable;
+            out.error = err;
+            out.atOpen = true;
+        }
         return -1;
     }
     const QByteArray name = QFile::encodeName(host);

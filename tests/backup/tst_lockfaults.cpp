@@ -274,6 +274,31 @@ TEST_F(LockFaults, ARefusedMaintenanceSaysWhatIsInTheWay) {
     EXPECT_TRUE(alone.held());
 }
 
+// A business-file folder that cannot be looked at is no missing folder:
+// the lock cannot be had, and the station does not take the file as one
+// with nothing to hold.
+TEST_F(LockFaults, AFolderThatCannotBeLookedAtIsALockThatCannotBeHad) {
+    makeFiles();
+    const QByteArray folder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001")));
+    gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win"))) + '/';
+    static QByteArray looked;
+    looked = folder;
+    CountedCalls().mayFail = [](const char* path) { return looked == path; };
+    gLooksMayFail = true;
+    gFailErrno = EIO;
+    gFailSteps = 0;
+    gFailed = false;
+    gFailAt = 1;
+    const TikLockOutcome out = HoldTikWorkLock(QStringLiteral("0001"));
+    gLooksMayFail = false;
+    gFailAt = 0;
+    CountedCalls().mayFail = nullptr;
+    EXPECT_TRUE(gFailed) << "the folder was never looked at";
+    EXPECT_EQ(out.kind, TikLockOutcome::Kind::Unavailable);
+    EXPECT_EQ(out.error, EIO);
+    ReleaseTikWorkLock();
+}
+
 // A backup of every business file reads a folder only under its read
 // lock: one whose lock file cannot be opened, or whose drive keeps no
 // record locks, is left out, and the box says which lock file and why.
