@@ -37,7 +37,10 @@ QString ApplicationFolder() {
 TiloPrintEngine& StartJob() {
     InstallReportPrintLink();
     TiloPrintEngine& e = PrintEngine();
-    if (PrintPreviewHost* host = CurrentPrintPreviewHost()) host->showEngineWindow(e);
+    if (PrintPreviewHost* host = CurrentPrintPreviewHost()) {
+        host->settlePendingOriginal(e);
+        host->showEngineWindow(e);
+    }
     gPrintForm = &e;
     QString path = ApplicationFolder() + QStringLiteral("tilotochnot");
     e.StartTiloPrintPreview(path, false);

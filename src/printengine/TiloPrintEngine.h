@@ -53,6 +53,10 @@ public:
     // asked for, the toolbar, then printing at once when
     // tfPrintWithoutPreview, else the focus to the page.
     virtual void jobReady(TiloPrintEngine& engine) = 0;
+    // A new job is about to replace what the window shows. When that is an
+    // original that has reached no printer and no PDF file, the window asks
+    // as every way out of it does, and waits while the user prints it.
+    virtual void settlePendingOriginal(TiloPrintEngine&) {}
 };
 void SetPrintPreviewHost(PrintPreviewHost* host);
 PrintPreviewHost* CurrentPrintPreviewHost();

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -842,6 +843,39 @@ bool frmTiloPP1RTL::ForcePrintCheck() {
     }
     e_.ForcePrintPending = false;
     return true;
+}
+
+void frmTiloPP1RTL::settlePendingOriginal(TiloPrintEngine&) {
+    if (settling_ || !e_.ForcePrintPending || !isVisible()) return;
+    // Nothing else starts while the original waits: the window keeps the
+    // program to itself until the original is printed, written to a PDF
+    // file, or given up with a "no" to printing it.
+    settling_ = true;
+    const auto keepOthersOut = [this](Qt::WindowModality modality) {
+        if (windowModality() == modality) return;
+        hide();
+        setWindowModality(modality);
+        show();
+    };
+    const Qt::WindowModality kept = windowModality();
+    keepOthersOut(Qt::ApplicationModal);
+    raise();
+    activateWindow();
+    // The question; after "print" the window stays with its printer panel
+    // (or the word that no printer is set up, and the PDF button), and
+    // every way out of it asks again.
+    if (!ForcePrintCheck()) {
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &wait, [this, &wait] {
+            if (!e_.ForcePrintPending || !isVisible()) wait.quit();
+        });
+        poll.start(50);
+        wait.exec();
+    }
+    if (isVisible()) keepOthersOut(kept);
+    else setWindowModality(kept);
+    settling_ = false;
 }
 
 void frmTiloPP1RTL::Unload() {

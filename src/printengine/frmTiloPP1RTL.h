@@ -88,6 +88,7 @@ public:
     void showPageInPreview(TiloPrintEngine& engine) override;
     void centerAllPages(TiloPrintEngine& engine) override;
     void jobReady(TiloPrintEngine& engine) override;
+    void settlePendingOriginal(TiloPrintEngine& engine) override;
 
     // ---- Public members ----------------------------------------------------------------
     void cmd_Click(int Index);
@@ -337,6 +338,7 @@ private:
     std::array<Place, 5> listDesign_{}, listPlace_{}; // cboZoom, cboMoreOptions, cboPage, Image1, Image2
     bool closing_ = false;
     bool unloading_ = false;
+    bool settling_ = false;
     QString workFolder_;
 };
 
