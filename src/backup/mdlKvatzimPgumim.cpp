@@ -27,6 +27,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/settingsfiles.h"
+#include "shared/sysaccounts.h"
 #include "shared/runtime.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
@@ -732,7 +733,10 @@ struct LostMovement {
     const KindFiles* kind;
     HeadLines head;  // its number the document's
     QString date;
-    QString shovarKind;  // of a payment voucher, as its payments that are there carry it
+    // Of a payment voucher: "1" deposit, "2" client expenses, as its
+    // payments that are there carry it or its lines' income codes tell it;
+    // empty when nothing tells.
+    QString shovarKind;
     std::vector<RecMismachLine> lines;
     std::vector<RecKabalaLine> withheld;
     std::vector<RecKabalaLine> payments;
@@ -753,6 +757,29 @@ void PaymentLinesOf(const RecordFile& file, std::int32_t first, std::int32_t& nu
         if (l.Amount == 0 || l.LineKind == 98) continue;  // a stand-in for a lost line moves nothing
         (l.Cheque.str().startsWith(QLatin1Char('@')) ? withheld : payments).push_back(l);
     }
+}
+
+// The kind of a payment voucher as the income codes of its lines with an
+// amount tell it: the save takes on a deposit voucher only the code whose
+// index account is the deposits', on a client-expenses voucher only the
+// client expenses'. Empty when a line's code names neither, or they
+// disagree, or the year's income codes cannot be read.
+QString ShovarKindOfLines(const std::vector<RecMismachLine>& lines) {
+    RecordFile kdd;
+    if (!OpenExisting(kdd, DocPath("kdd"), int(sizeof(RecKdd)))) return {};
+    const QString pikadon = PikadonKey().trimmed(), hotzLakoach = HotzLakoachKey().trimmed();
+    QString kind;
+    for (const RecMismachLine& line : lines) {
+        const int code = line.IncomeCode;
+        if (line.SumGross == 0 || code < 1 || code > kIncomeCodeCount) continue;
+        RecKdd rec{};
+        if (code > WholeRecords(kdd) || !kdd.read(code, rec)) return {};
+        const QString key = rec.indKey.str().trimmed();
+        const QString told = key == pikadon ? QStringLiteral("1") : key == hotzLakoach ? QStringLiteral("2") : QString();
+        if (told.isEmpty() || (!kind.isEmpty() && told != kind)) return {};
+        kind = told;
+    }
+    return kind;
 }
 
 // Each line with an amount, each payment and the tax withheld leave one
@@ -800,6 +827,7 @@ void FindLostMovements(const KindFiles& k, const RecordFile& head, const std::ve
             }
         }
         if (doc.count() == 0) continue;
+        const QString linesKind = k.kind == kMismachShovar ? ShovarKindOfLines(doc.lines) : QString();
         const auto m = moved.find(doc.head.number);
         const DocTrace none;
         const DocTrace& there = m == moved.end() ? none : m->second;
@@ -813,7 +841,7 @@ void FindLostMovements(const KindFiles& k, const RecordFile& head, const std::ve
             allThere = true;
             break;
         }
-        doc.shovarKind = there.shovarKind;
+        doc.shovarKind = there.shovarKind.trimmed().isEmpty() ? linesKind : there.shovarKind;
         found.push_back(std::move(doc));
     }
     if (allThere || movements.fromStart) lost.insert(lost.end(), found.rbegin(), found.rend());
@@ -901,7 +929,7 @@ RecTna PaymentMovement(const LostMovement& doc, const RecKabalaLine& line, bool 
         gTnuaMisparHeshbon = line.Account.str();
         gTnuaMismachNifra = line.KbzNumber > 0 ? QString::number(line.KbzNumber) : QString(6, QLatin1Char(' '));
         gTnuaMisparLk = line.BankAccount;
-        gShovarKind = doc.shovarKind == QLatin1String("1") ? 1 : 2;
+        gShovarKind = doc.shovarKind == QLatin1String("1") ? 1 : 2;  // told: see LostMovementsDamage
     }
     return DatedMovement(doc);
 }
@@ -974,6 +1002,19 @@ std::optional<YearFileDamage> LostMovementsDamage(const MovementTraces& movement
                    QStringLiteral(" ובתאריך המסמך), כדי שיועברו ליומן; יש לבדוק אותן מול העתקי המסמכים");
     }
     d.fix = RepairLostMovements;
+    // A payment voucher's payments are made again only with the kind they
+    // were saved with, which prints on the journal's lines.
+    QStringList untold;
+    for (const LostMovement& doc : lost)
+        if (doc.kind->kind == kMismachShovar && !doc.payments.empty() && doc.shovarKind.isEmpty())
+            untold << QString::number(doc.head.number);
+    if (!untold.isEmpty()) {
+        d.fix = {};
+        d.repair = QStringLiteral("לא ניתן לתקן את הקובץ בתוכנה, כי שורות שובר התשלום ") +
+                   untold.join(QStringLiteral(", ")) +
+                   QStringLiteral(" אינן מראות אם הוא שובר תשלום פקדון או שובר תשלום הוצ' לקוח;") +
+                   QStringLiteral(" יש לשחזר את הקבצים מגיבוי (גיבוי ושיחזור בכווץ)");
+    }
     return d;
 }
 

@@ -256,6 +256,11 @@ protected:
                 r.indKey.set(QStringLiteral("100"));
                 r.shortDetails.set(QStringLiteral("שירות"));
             }
+            // The codes of the payment vouchers, as their first issue adds them.
+            if (c == 6 || c == 7) {
+                r.name.set(c == 6 ? QStringLiteral("פקדונות לקוחות") : QStringLiteral("הוצאות לקוחות"));
+                r.indKey.set(c == 6 ? PikadonKey() : HotzLakoachKey());
+            }
             kdd.write(c, r);
         }
         kdd.close();
@@ -421,8 +426,10 @@ protected:
 
     // A receipt (kind 3), or a tax invoice/receipt (kind 2) or a payment
     // voucher (kind 12) of one line, from customer 2 as the program saves
-    // it: 17 of tax withheld and 100 by cheque.
-    std::int32_t receive(int kind) {
+    // it: 17 of tax withheld and 100 by cheque. A voucher is of client
+    // expenses (2) or of a deposit (1), its line of that kind's income code
+    // (or of `code`).
+    std::int32_t receive(int kind, int shovarKind = 2, int code = 0) {
         gFirstNumbers[std::size_t(kind - 1)] = kind == kMismachKabala ? 3001 : kind == kMismachShovar ? 12001 : 2001;
         ReceiptDocument r;
         r.head.customer = 2;
@@ -436,13 +443,16 @@ protected:
             OpenMismachKabala();
             number = SaveReceiptDocument(r);
         } else {
+            DocumentLine line = ServiceLine();
             if (kind == kMismachShovar) {
-                gShovarKind = 2;  // client expenses
+                gShovarKind = shovarKind;
                 OpenMismachShovarPkHz();
+                line.incomeCode = code ? code : shovarKind == 1 ? 6 : 7;
+                line.sumNet = line.sumGross;
             } else {
                 OpenMismachHeshKab();
             }
-            number = SaveLinesDocument(r.head, {ServiceLine()}, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
+            number = SaveLinesDocument(r.head, {line}, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
             gShovarKind = 0;
         }
         CloseMismachFiles();
@@ -959,15 +969,18 @@ TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAg
         int kind;
         int lost;
         bool zeroed;
+        int shovarKind = 2;
     } cases[] = {
         {kMismachKabala, 1, false},  {kMismachKabala, 2, false}, {kMismachKabala, 2, true},
         {kMismachHeshKab, 2, false}, {kMismachHeshKab, 3, true},
-        {kMismachShovar, 1, false},  {kMismachShovar, 2, true},   {kMismachShovar, 3, false},
+        {kMismachShovar, 1, false},  {kMismachShovar, 2, true},  {kMismachShovar, 3, false},
+        {kMismachShovar, 1, false, 1}, {kMismachShovar, 3, true, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.lost) + (c.zeroed ? " zeroed" : " gone"));
+        SCOPED_TRACE(std::to_string(c.kind) + ": " + std::to_string(c.lost) + (c.zeroed ? " zeroed" : " gone") +
+                     " voucher kind " + std::to_string(c.shovarKind));
         write("tna", invoices);
-        const std::int32_t number = receive(c.kind);
+        const std::int32_t number = receive(c.kind, c.shovarKind);
         const QByteArray sound = read("tna");
         ASSERT_EQ(sound.size(), invoices.size() + (c.kind == kMismachKabala ? 2 : 3) * 512);
         ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
@@ -990,6 +1003,33 @@ TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAg
                                 "ktm", "str.sav"})
             write(ext, {});
     }
+}
+
+// A payment voucher whose every payment movement is lost, and whose lines'
+// income code is no longer the deposits' or the client expenses': nothing
+// tells which voucher it was, so its payments are not made again with a
+// kind of the repair's choosing; the file is named for a backup.
+TEST_F(DamagedFiles, AVoucherWhoseKindNothingTellsIsNotMadeAgain) {
+    programYear(4002);
+    const std::int32_t number = receive(kMismachShovar, 1, 5);
+    const QByteArray sound = read("tna");
+    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+    const QByteArray left = sound.left(sound.size() - 3 * 512);
+    write("tna", left);
+    ui.shown.clear();
+    EXPECT_FALSE(CheckYearFiles());
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסרות בו תנועות של המסמכים ") + QString::number(number)))
+        << ui.lastText().toStdString();
+    ui.shown.clear();
+    ui.answer(kMsgYes);
+    BdikatKvatzimPgumim();
+    bool told = false;
+    for (const MsgBoxRequest& box : ui.shown) {
+        EXPECT_FALSE(box.text.contains(QStringLiteral("האם לתקן"))) << box.text.toStdString();
+        told = told || box.text.contains(QStringLiteral("שורות שובר התשלום ") + QString::number(number));
+    }
+    EXPECT_TRUE(told) << "the repair does not say why it cannot mend the file";
+    EXPECT_EQ(read("tna"), left) << "written with a kind nothing proves";
 }
 
 // A lines file of the same numbering as this year's with 30 documents more
