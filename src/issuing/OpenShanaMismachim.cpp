@@ -109,9 +109,7 @@ void LeaveUnreadYear(const QString& text) {
     LeaveUnopenedYearForChooser();
 }
 
-} // namespace
-
-void OpenShanaMismachim() {
+void EnterDocumentYear() {
     gCancelAction = false;
     const YearOpeningMark mark = ReadYearOpeningMark();
     switch (mark.state) {
@@ -210,6 +208,13 @@ void OpenShanaMismachim() {
         }
     }
     StartYearOpening();
+}
+
+} // namespace
+
+bool OpenShanaMismachim() {
+    EnterDocumentYear();
+    return !(gClosing || gCancelAction || gShanaOpening);
 }
 
 void WarnUntransferredDocs() {

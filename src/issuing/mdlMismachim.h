@@ -69,8 +69,11 @@ void RecoverDocumentSaves();
 
 // The opening of the document year: the year's income codes kdd, the
 // question for a new year, the check of last year's movements and the
-// year-opening window.
-void OpenShanaMismachim();
+// year-opening window. True when the year is entered and the caller's work
+// may go on; false when the year was left for the chooser (a file that could
+// not be read), was handed over to the year-opening window, or the program
+// ends.
+bool OpenShanaMismachim();
 // Warns once when the movements of the year hold amounts not yet taken into
 // the income and expense journal.
 void WarnUntransferredDocs();

@@ -159,7 +159,7 @@ void PrintKatalogi() {
         ShowMsgBox(r);
         return;
     }
-    if (!gKddFile.isOpen()) OpenShanaMismachim();
+    if (!gKddFile.isOpen() && !OpenShanaMismachim()) return;
     const QList<float> x = Columns(100, {600, 600, 2500, 600, 1700, 2300, 1200});
     const auto headings = [&x] {
         PrintHeadings(QStringLiteral("מספרים קטלוגיים"), x,

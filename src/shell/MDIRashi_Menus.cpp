@@ -95,7 +95,7 @@ void MDIRashi::issueShovar(int shovarKind) {
     std::int32_t& kod = shovarKind == 1 ? gKodPikadon : gKodHotzLakoach;
     QString& name = shovarKind == 1 ? gKodPikadonName : gKodHotzLakoachName;
     if (kod == 0) {
-        if (!gKddFile.isOpen()) OpenShanaMismachim();
+        if (!gKddFile.isOpen() && !OpenShanaMismachim()) return;
         EnsureShovarCodes();
     }
     if (kod == 0) {
@@ -401,7 +401,7 @@ void MDIRashi::hdOsekMorshe_Click() {
 void MDIRashi::mnuHagdarotHachnasot_Click() {
     PicRLock();
     sizeOff();
-    OpenShanaMismachim();
+    if (!OpenShanaMismachim()) return;
     showModal("frmHagdarotHachnasot", After::MenuPicture);
 }
 

@@ -55,7 +55,7 @@ void MDIRashi::MaftehotHachnasot_Click() { runAction("MaftehotHachnasot"); }
 void MDIRashi::PratimMekuzarim_Click() { runAction("PratimMekuzarim"); }
 
 void MDIRashi::Katalogi_Click() {
-    OpenShanaMismachim();
+    if (!OpenShanaMismachim()) return;
     runAction("Katalogi");
 }
 

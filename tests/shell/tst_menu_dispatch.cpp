@@ -8,6 +8,7 @@
 
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlPtihatShana.h"
 #include "issuing/records.h"
 #include "masterdata/frmDeleteInd.h"
 #include "shared/kltfiles.h"
@@ -26,6 +27,7 @@
 #include "shell/frmPicRashi.h"
 #include "shell/mdlHelp.h"
 #include "shell/mdlResize.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/frmTiloPP1RTL.h"
@@ -591,3 +593,39 @@ TEST_F(MenuDispatch, TheProgramsEndAsksToPrintAnOriginalNotYetPrinted) {
 }
 
 } // namespace
+
+// The year's opening mark cannot be read (a disk error) when a menu is the
+// first to open the year's documents: nothing is known of the year, so it is
+// left for the chooser, and the menu's work does not go on in it.
+TEST_F(MenuDispatch, AYearMarkThatCannotBeReadStopsTheMenuThatMetIt) {
+    const auto sound = qScopeGuard([] {
+        CountedCalls().refuseOpen = {};
+        gWatchedFolder.clear();
+    });
+    const struct {
+        const char* item;
+        const char* form;
+    } cases[] = {{"Katalogi", "Katalogi"}, {"mnuHagdarotHachnasot", "frmHagdarotHachnasot"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        UseBusinessFile(QStringLiteral("0001"), 2026);
+        gShnatMas = QStringLiteral("2026");
+        gShnatMasNum = 2026;
+        gKddFile.close();
+        // The mark is there; opening it fails.
+        drive.writeFile(YearOpeningMarkPath(), QByteArray("mark"));
+        const QByteArray mark = QFile::encodeName(HostPath(YearOpeningMarkPath()));
+        gWatchedFolder = QFile::encodeName(HostPath(TikFolder()));
+        if (!gWatchedFolder.endsWith('/')) gWatchedFolder += '/';
+        CountedCalls().refuseOpen = [mark](const char* p) { return p && mark == p ? EIO : 0; };
+        opened.clear();
+        fake(QString::fromLatin1(c.form));
+        ui.shown.clear();
+        click(c.item);
+        CountedCalls().refuseOpen = {};
+        EXPECT_FALSE(opened.contains(QString::fromLatin1(c.form))) << "the work went on in a year not known";
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה")))
+            << ui.lastText().toStdString();
+        EXPECT_TRUE(gTikNumber.isEmpty()) << "the year is left for the chooser";
+    }
+}
