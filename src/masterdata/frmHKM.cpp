@@ -5,6 +5,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -250,8 +251,12 @@ bool frmHKM::eventFilter(QObject* watched, QEvent* e) {
     } else if (e->type() == QEvent::FocusOut) {
         if (name == QStringLiteral("txtMishni") || name == QStringLiteral("txtRashi")) nameChanged_ = true;
         if (name == QStringLiteral("txtTikNikoiim")) {
+            // Moving on from the deductions file (Tab, Enter) goes to the
+            // assessing office; a click elsewhere keeps the box clicked, so
+            // that what is typed next goes where the user put it and not
+            // into the office list.
             cboPshooma->setVisible(true);
-            cboPshooma->setFocus();
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::TabFocusReason) cboPshooma->setFocus();
         }
     }
     return QDialog::eventFilter(watched, e);

@@ -710,3 +710,44 @@ TEST(ChooseCustWindow, DepositVoucherOfThePrintingWindowListsTheWholeIndex) {
     EXPECT_EQ(w.grid()->TextMatrix(2, kColKodLakoha), QStringLiteral("C"));
     EXPECT_EQ(w.grid()->TextMatrix(3, kColKodLakoha), QStringLiteral("A"));
 }
+
+// The business details: leaving the deductions file number with a click on
+// another box keeps the box clicked, and what is typed there stays there (it
+// went into the assessing-office list, losing the house number and changing
+// the office unseen); moving on with Tab goes to the office list.
+TEST(HkmWindow, AClickAfterTheDeductionsFileKeepsTheBoxClicked) {
+    WindowFixture f;
+    ReadFileHkm();
+    frmHKM w;
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    auto* nikoiim = Child<QLineEdit>(&w, QStringLiteral("txtTikNikoiim"));
+    auto* house = Child<QLineEdit>(&w, QStringLiteral("txtMisparBait"));
+    auto* office = Child<QComboBox>(&w, QStringLiteral("cboPshooma"));
+    const int officeShown = office->currentIndex();
+
+    nikoiim->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), nikoiim);
+    house->setFocus(Qt::MouseFocusReason);  // a click on the house number
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), house);
+    for (const QString& typed : {QStringLiteral("1"), QStringLiteral("2")}) {
+        QWidget* to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QKeyEvent key(QEvent::KeyPress, typed.at(0).unicode(), Qt::NoModifier, typed);
+        QApplication::sendEvent(to, &key);
+    }
+    EXPECT_EQ(house->text(), QStringLiteral("12"));
+    EXPECT_EQ(office->currentIndex(), officeShown);
+    EXPECT_TRUE(office->isVisible());
+
+    nikoiim->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    house->setFocus(Qt::TabFocusReason);  // Tab out of the deductions file
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), office);
+    w.close();
+}
