@@ -184,9 +184,8 @@ void frmHafaka::vsChooseMismach_MouseMove(int row) {
 void frmHafaka::cmdLakuaHadash_Click() {
     gLakoachKind = kKindCustomers;
     gLakoachKindText = QStringLiteral("לקוח");
-    gLkhRecNo = OpenFileLkh() + 1;
     gAddNewMode = false;
-    frmIL::ShowCard(this);
+    frmIL::ShowNewCard(this);
 }
 
 // ---- The first 'for' line ----------------------------------------------------------------

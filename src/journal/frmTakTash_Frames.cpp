@@ -95,9 +95,8 @@ void frmTakTash::openNewCustomerCard(int kind, const QString& kindText) {
     gLakoachKind = kind;
     gChoosePickMode = 0;
     gLakoachKindText = kindText;
-    gLkhRecNo = gLkhCount + 1;
     gAddNewMode = false;
-    frmIL::ShowCard(this);
+    frmIL::ShowNewCard(this);
     OpenFileLkh();
     ShellHideMenusForForm();
 }

@@ -470,12 +470,10 @@ void frmChooseCust::GridClick() {
         q.buttons = MsgButtons::YesNo;
         gMsgAnswer = ShowMsgBox(q);
         if (gMsgAnswer != kMsgYes) return;
-        OpenFileLkh();
-        gLkhRecNo = gLkhCount + 1;
         if (frmIL* card = frmIL::current())
             card->AddNewAccount();
         else
-            frmIL::ShowCard(this);
+            frmIL::ShowNewCard(this);
         return;
     }
     openInCard_ = n;

@@ -23,6 +23,7 @@
 #include "platform/WindowLook.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/settingsfiles.h"
 #include "shared/mdlFunctions.h"
 
 namespace kem {
@@ -119,6 +120,13 @@ frmIL* frmIL::current() { return gOpenCard; }
 void frmIL::ShowCard(QWidget* parent) {
     frmIL card(parent);
     RunModal(&card);
+}
+
+void frmIL::ShowNewCard(QWidget* parent) {
+    gLkhRecNo = OpenFileLkh() + 1;
+    gLkhNewAccountAsked = true;
+    ShowCard(parent);
+    gLkhNewAccountAsked = false;
 }
 
 void frmIL::build() {

@@ -29,6 +29,9 @@ public:
     // Opens the card modally on gLkhRecNo (a new account when it is not in
     // the file) and returns when it has closed.
     static void ShowCard(QWidget* parent = nullptr);
+    // The card on a new account (the number the index gives now), never on
+    // an account another station appended meanwhile.
+    static void ShowNewCard(QWidget* parent = nullptr);
     // The card now open, or nullptr.
     static frmIL* current();
 

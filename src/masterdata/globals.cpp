@@ -4,6 +4,7 @@ namespace kem {
 
 RecLkh gRecLkh{};
 std::int32_t gLkhRecNo = 0;
+bool gLkhNewAccountAsked = false;
 
 int gLakoachKind = kKindCustomers;
 QString gLakoachKindText;

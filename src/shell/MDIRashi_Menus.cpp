@@ -273,9 +273,8 @@ void MDIRashi::addAccount(int kind, const char* kindText, bool stopAfterCopy) {
     gLakoachKind = kind;
     gLakoachKindText = QString::fromUtf8(kindText);
     gChoosePickMode = 0;
-    gLkhRecNo = OpenFileLkh() + 1;
     gAddNewMode = false;
-    frmIL::ShowCard(this);
+    frmIL::ShowNewCard(this);
     BackToMainMenu();
     ShowPicRashi();
 }

@@ -19,7 +19,10 @@
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/windowregistry.h"
+#include "masterdata/frmIL.h"
+#include "support/OtherStation.h"
 #include "support/ScriptedModals.h"
+#include <QScopeGuard>
 
 using namespace kem;
 using namespace kem::test;
@@ -738,4 +741,36 @@ TEST(JournalClose, F1AsksForHelpAndF10Closes) {
     QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
     QApplication::sendEvent(w->grid(), &f10);
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST(OtherStationChild, Works) { OtherStationChild(); }
+
+// The journal's "new customer" while another station has added a customer
+// since the journal read the index: the card opens on a new account, not on
+// the other station's, and saving it keeps both (the other station's
+// customer was shown as the new one and overwritten by it).
+TEST(JournalNewCustomer, ACustomerAnotherStationAddedMeanwhileIsNotTakenForTheNewOne) {
+    JournalFixture f;
+    f.addCustomers(3);
+    frmTakTash w;
+    w.Load();
+    RunOtherStation(f.book.drive().root(), OtherStationJob::Customers, 1, "OtherStationChild.Works");
+    ASSERT_FALSE(HasFatalFailure());
+    bool opened = false, isNew = false;
+    QString number, code;
+    SetModalRunner([&](QDialog* d) {
+        if (auto* card = qobject_cast<frmIL*>(d)) {
+            opened = true;
+            isNew = card->card().isNew();
+            number = card->findChild<QLineEdit*>(QStringLiteral("txtMisparLakoha"))->text();
+            code = card->findChild<QLineEdit*>(QStringLiteral("txtKodLakoha"))->text();
+        }
+        return 0;
+    });
+    const auto back = qScopeGuard([] { SetModalRunner(nullptr); });
+    w.cmdLakuaHadashClick();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(isNew) << "the card shows account " << number.toStdString() << " (" << code.toStdString() << ")";
+    EXPECT_EQ(number, QStringLiteral("5"));
+    EXPECT_TRUE(code.isEmpty());
 }

@@ -17,7 +17,9 @@ inline const QString kDealer = QStringLiteral("123456782");
 // A card of the kind on a new account with the required fields filled.
 inline LakoachCard NewCard(int kind, const QString& code = QStringLiteral("C1")) {
     gLakoachKind = kind;
+    // As the card's openers ask for a new account (frmIL::ShowNewCard).
     gLkhRecNo = OpenFileLkh() + 1;
+    gLkhNewAccountAsked = true;
     LakoachCard card(kind);
     card.load();
     LakoachCardBoxes& b = card.boxes();
