@@ -497,10 +497,10 @@ void frmIL::reject() {
 // ---- Closing ---------------------------------------------------------------------
 
 void frmIL::closeEvent(QCloseEvent* e) {
+    toBoxes();
     if (card_.asksOnClose()) {
         AskYesNo(LakoachCloseQuestion(), QString(), 0);
         if (gMsgAnswer == kMsgYes) {
-            toBoxes();
             const LakoachSaveResult r = card_.save(gAddNewMode);
             fromBoxes();
             if (r == LakoachSaveResult::Refused) {

@@ -482,7 +482,12 @@ bool LakoachCard::previous() {
     return showIfFound(std::min(gLkhRecNo - 1, gLkhCount), 1);
 }
 
-bool LakoachCard::asksOnClose() const { return !isNew_ && gDirty; }
+bool LakoachCard::asksOnClose() const {
+    // A new account asks once anything that a save would keep was typed:
+    // a card refused on its save and then closed lost all of it unasked.
+    if (isNew_) return !boxes_.txtKodLakoha.trimmed().isEmpty() || !boxes_.txtShameLakoha.trimmed().isEmpty();
+    return gDirty;
+}
 
 bool LakoachCard::needsPickListRebuild(bool closeAfterSave) const {
     return saved_ && kind_ != kKindWholeIndex && !closeAfterSave;

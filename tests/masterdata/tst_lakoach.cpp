@@ -376,7 +376,9 @@ TEST(LakoachCard, EverySaveKeepsThePickListsInStep) {
     }
 }
 
-TEST(LakoachCard, CloseAsksOnlyForAnExistingAccountWithChanges) {
+// An existing account asks when it was changed; a new one when a code or
+// a name was typed (a new card refused on its save and closed lost it all).
+TEST(LakoachCard, CloseAsksForAChangedAccountOrATypedNewOne) {
     LkhFixture f;
     f.add(Account(QStringLiteral("K1"), QStringLiteral("שם"), 10));
     gLkhRecNo = 1;
@@ -390,4 +392,9 @@ TEST(LakoachCard, CloseAsksOnlyForAnExistingAccountWithChanges) {
     EXPECT_EQ(gLkhRecNo, 2);
     EXPECT_EQ(card.boxes().txtKodLakoha, QString());
     EXPECT_FALSE(card.asksOnClose());
+    card.boxes().txtShameLakoha = QStringLiteral("לקוח חדש");
+    EXPECT_TRUE(card.asksOnClose());
+    card.boxes().txtShameLakoha.clear();
+    card.boxes().txtKodLakoha = QStringLiteral("K2");
+    EXPECT_TRUE(card.asksOnClose());
 }

@@ -362,6 +362,41 @@ TEST(CustomerCardWindow, ClosingAfterAChangeAsks) {
     EXPECT_EQ(f.ui.lastText(), QStringLiteral("חסר שם רחוב\nנא בדוק תקינות של כל נתוני הלקוח"));
 }
 
+// A new customer whose save was refused (no street), then F10: the card asks
+// as for a changed account; "yes" tries the save again and stays while it
+// is refused, "no" leaves without it. An empty new card closes unasked.
+TEST(CustomerCardWindow, ANewCardRefusedAndClosedAsksBeforeItsInputGoes) {
+    WindowFixture f;
+    f.add(Account(QStringLiteral("K1"), QStringLiteral("שם"), 10));
+    gLakoachKind = kKindCustomers;
+    gLkhRecNo = gLkhCount + 1;
+    frmIL card;
+    card.show();
+    Child<QLineEdit>(&card, QStringLiteral("txtKodLakoha"))->setText(QStringLiteral("NEW"));
+    Child<QLineEdit>(&card, QStringLiteral("txtShameLakoha"))->setText(QStringLiteral("לקוח חדש"));
+    Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+    ASSERT_EQ(f.ui.lastText(), QStringLiteral("חסר שם רחוב\nנא בדוק תקינות של כל נתוני הלקוח"));
+    f.ui.shown.clear();
+    f.ui.answer(kMsgYes);
+    Key(&card, Qt::Key_F10);
+    ASSERT_FALSE(f.ui.shown.isEmpty()) << "closed without a word";
+    EXPECT_TRUE(f.ui.shown.front().text.startsWith(QStringLiteral("חלו שינויים בפרטי הלקוח")));
+    EXPECT_TRUE(card.isVisible()) << "the save is still refused: the card stays";
+    EXPECT_EQ(Child<QLineEdit>(&card, QStringLiteral("txtShameLakoha"))->text(), QStringLiteral("לקוח חדש"));
+    f.ui.answer(kMsgNo);
+    Key(&card, Qt::Key_F10);
+    EXPECT_FALSE(card.isVisible());
+    EXPECT_EQ(gLkhFile.count(), 1);
+
+    gLkhRecNo = gLkhCount + 1;
+    frmIL empty;
+    empty.show();
+    f.ui.shown.clear();
+    Key(&empty, Qt::Key_F10);
+    EXPECT_FALSE(empty.isVisible());
+    EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.lastText().toStdString();
+}
+
 TEST(CustomerCardWindow, KindCaptionsAndBoxes) {
     WindowFixture f;
     gLakoachKind = kKindBanks;
