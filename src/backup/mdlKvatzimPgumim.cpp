@@ -755,7 +755,7 @@ void PaymentLinesOf(const RecordFile& file, std::int32_t first, std::int32_t& nu
         if (number == 0 && r == first) number = l.Number;
         if (l.Number != number) break;
         if (l.Amount == 0 || l.LineKind == 98) continue;  // a stand-in for a lost line moves nothing
-        (l.Cheque.str().startsWith(QLatin1Char('@')) ? withheld : payments).push_back(l);
+        (IsWithholdingLine(l) ? withheld : payments).push_back(l);
     }
 }
 

@@ -274,7 +274,7 @@ bool HadpasaRun::SectionHasChequeColumns(std::int32_t from, std::int32_t limit) 
     for (std::int32_t n = std::max<std::int32_t>(from, 1); n <= limit; ++n) {
         gKabalaLineFile.read(n, l);
         if (l.Number != mMismachNumber) break;
-        if (!AmountReachesTolerance(l.Amount) || l.Cheque.str().startsWith(QChar('*'))) continue;
+        if (!AmountReachesTolerance(l.Amount) || l.Cheque.str().startsWith(QChar('*')) || IsWithholdingLine(l)) continue;
         if (!NamedMeans(l.PaymentType)) return true;
     }
     return false;
@@ -313,26 +313,30 @@ void HadpasaRun::PrintMismachPayments() {
             en.sCurrentX(gColumnX[std::size_t(col)]);
             en.printText(text, entr);
         };
-        switch (mRecKabalaLine.PaymentType) {
-        case kPaymentCreditCard:
-            at(0, QStringLiteral("כ.אשראי - ") + CardCompanyName(gPayBank) + QStringLiteral(" - ") +
-                      CreditDealName(gPayBranch));
-            break;
-        case kPaymentBankTransfer: at(0, QStringLiteral("אמצעי תשלום-העברה בנקאית")); break;
-        case kPaymentPurchaseVouchers: at(0, QStringLiteral("אמצעי תשלום-תווי קניה")); break;
-        case kPaymentExchangeCoupon: at(0, QStringLiteral("אמצעי תשלום-תלוש החלפה")); break;
-        case kPaymentPromissoryNote: at(0, QStringLiteral("אמצעי תשלום-שטר")); break;
-        case kPaymentCash:
-            // Cash has no cheque, bank, branch or account: its means is named
-            // as the other means are, not shown as zeros and "מזומנים".
-            at(0, QStringLiteral("אמצעי תשלום-מזומן"));
-            break;
-        default:
-            at(0, gPayCheque);
-            at(1, Format(gPayBank, QStringLiteral("#0")));
-            at(2, Format(gPayBranch, QStringLiteral("##0")));
-            at(3, gPayAccount);
-            break;
+        // The tax withheld has no cheque, bank, branch or account: its
+        // details ("מס במקור") name it.
+        if (!IsWithholdingLine(mRecKabalaLine)) {
+            switch (mRecKabalaLine.PaymentType) {
+            case kPaymentCreditCard:
+                at(0, QStringLiteral("כ.אשראי - ") + CardCompanyName(gPayBank) + QStringLiteral(" - ") +
+                          CreditDealName(gPayBranch));
+                break;
+            case kPaymentBankTransfer: at(0, QStringLiteral("אמצעי תשלום-העברה בנקאית")); break;
+            case kPaymentPurchaseVouchers: at(0, QStringLiteral("אמצעי תשלום-תווי קניה")); break;
+            case kPaymentExchangeCoupon: at(0, QStringLiteral("אמצעי תשלום-תלוש החלפה")); break;
+            case kPaymentPromissoryNote: at(0, QStringLiteral("אמצעי תשלום-שטר")); break;
+            case kPaymentCash:
+                // Cash has no cheque, bank, branch or account: its means is named
+                // as the other means are, not shown as zeros and "מזומנים".
+                at(0, QStringLiteral("אמצעי תשלום-מזומן"));
+                break;
+            default:
+                at(0, gPayCheque);
+                at(1, Format(gPayBank, QStringLiteral("#0")));
+                at(2, Format(gPayBranch, QStringLiteral("##0")));
+                at(3, gPayAccount);
+                break;
+            }
         }
         at(4, gPayDueDate.mid(0, 2) + QChar('/') + gPayDueDate.mid(2, 2) + QChar('/') + gPayDueDate.mid(4, 4));
         if (pk == 7) {

@@ -69,7 +69,6 @@ void Country(UniformRun& run, const RecLkh& c, QString& name, QString& code) {
 }
 
 // The payment line that holds the tax withheld of a receipt.
-bool IsWithholding(const RecKabalaLine& l) { return l.Cheque.str().startsWith(u'@'); }
 
 void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const RecLkh& customer, double total,
                double net, float withheld) {
@@ -323,7 +322,7 @@ void ExportPaymentLines(UniformRun& run) {
                 if (l.Number != run.docNumber) break;
                 // The tax withheld is no means of payment: the header's
                 // amounts leave it out, so do its payment lines.
-                if (!AmountReachesTolerance(l.Amount) || IsWithholding(l)) continue;
+                if (!AmountReachesTolerance(l.Amount) || IsWithholdingLine(l)) continue;
                 ++run.lineNo;
                 if (k.position != 2) run.posTotals[std::size_t(k.position)] += l.Amount;
                 ++run.sectionCounter;

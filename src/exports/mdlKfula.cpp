@@ -97,7 +97,6 @@ QString Key(const KfulaRun& run, KfulaAccount a) { return Right(run.keys[std::si
 
 // The withholding line of a receipt: the tax withheld, posted to the
 // withholding account and not to a box.
-bool IsWithholding(const RecKabalaLine& l) { return l.Cheque.str().startsWith(u'@'); }
 bool IsCash(const RecKabalaLine& l) { return l.Cheque.str().startsWith(u'*'); }
 QString ChequeReference(const RecKabalaLine& l) { return IsCash(l) ? QString() : Right(l.Cheque.trimmed(), 6); }
 
@@ -171,7 +170,7 @@ void TnuotKabalot(KfulaRun& run) {
             const QString value = ShortDate(l.DueDate.str());
             const QString details = l.Details.trimmed();
             if (run.mode == 1 || run.mode == 2) {
-                const QString debit = IsWithholding(l)   ? Key(run, KfulaNikui)
+                const QString debit = IsWithholdingLine(l)   ? Key(run, KfulaNikui)
                                       : run.mode == 1     ? Key(run, KfulaDchuyim)
                                                           : Key(run, KfulaKupa);
                 const QString debitText =
@@ -319,7 +318,7 @@ void TnuotHeshKab(KfulaRun& run) {
             if (!AmountReachesTolerance(p.Amount)) continue;
             const QString doc = QString::number(p.Number);
             if (p.KbzLine < 1 || p.KbzLine > kdmCount) {
-                const QString debit = IsWithholding(p) ? Key(run, KfulaNikui) : Key(run, KfulaKupa);
+                const QString debit = IsWithholdingLine(p) ? Key(run, KfulaNikui) : Key(run, KfulaKupa);
                 Put(run, debit, QString(), doc, date, ChequeReference(p), ShortDate(p.DueDate.str()),
                     QStringLiteral("חש/קב-") + acc.name, p.Amount);
             } else {

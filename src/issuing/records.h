@@ -155,6 +155,8 @@ struct RecKabalaLine {
     FixedText<927> blank97;           // 97
 };
 static_assert(sizeof(RecKabalaLine) == 1024);
+// The line of the tax the customer withheld, no payment of a means.
+inline bool IsWithholdingLine(const RecKabalaLine& l) { return l.Cheque.str().startsWith(u'@'); }
 
 // RecTna, the customer movement of <gMismachPath>tna: shared/records.h.
 

@@ -266,6 +266,34 @@ TEST_F(PrintRun, ReceiptWithOnlyCashPrintsTheCashLineAlone) {
     EXPECT_FALSE(t.contains(QStringLiteral("סה") + Q + QStringLiteral("כ נתקבל")));
 }
 
+// The line of the tax withheld, as the save writes it (cheque "@", bank and
+// branch 0, no account), prints its details and amount only: no "@" in the
+// cheque column and no zeros of a bank and branch; the cheque beside it keeps
+// its columns, and with a card only the headings stay those of named means.
+TEST_F(PrintRun, TheTaxWithheldPrintsNoChequeBankOrBranch) {
+    hms(3, 1, 1);
+    customer(1, QStringLiteral("משלם"));
+    Payment withheld;
+    withheld.type = 0;
+    withheld.amount = 17;
+    withheld.cheque = QStringLiteral("@     ");
+    withheld.bank = withheld.branch = 0;
+    withheld.account = QString(10, QChar(' '));
+    withheld.due = QStringLiteral("01022024");
+    withheld.details = QStringLiteral("מס במקור");
+    Payment cheque;
+    cheque.amount = 100;
+    cheque.details = QStringLiteral("דוד לוי");
+    payments(3, 1, 1, 1, QStringLiteral("01022024"), {withheld, cheque});
+    print(3, 1, 1);
+    const QStringList t = texts();
+    EXPECT_TRUE(t.contains(QStringLiteral("מס במקור")));
+    EXPECT_TRUE(t.contains(QStringLiteral("17.00")));
+    for (const QString& s : t) EXPECT_FALSE(s.trimmed() == QStringLiteral("@")) << "the withholding shown as a cheque";
+    EXPECT_FALSE(t.contains(QStringLiteral("0"))) << "no zero of a bank or branch";
+    EXPECT_TRUE(t.contains(QStringLiteral("100001"))) << "the cheque keeps its columns";
+}
+
 // A cash payment as the issuing window saves it (type 1, no "*" mark) names
 // its means in its row: no cheque and bank zeros and no account "מזומנים".
 // The details of a row stand clear of its due date, and the credit line
