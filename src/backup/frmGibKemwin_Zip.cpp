@@ -119,10 +119,12 @@ bool ConfirmRestore(const QString& tik, const QString& archive, const QStringLis
     const QDateTime made = QFileInfo(HostPath(archive)).lastModified();
     QString text = QStringLiteral("האם לשחזר את תיק ") + tik + QStringLiteral(" מהגיבוי") + QStringLiteral("\n") +
                    LeftToRightPath(archive) +
+                   // The date and hour read left to right, the question mark
+                   // closing the line at its left.
                    (made.isValid() ? QStringLiteral("\n") + QStringLiteral("מתאריך ") +
-                                         made.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                         LeftToRightRun(made.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
                                    : QString()) +
-                   QStringLiteral("\n") + kLtrMark + QStringLiteral("?");
+                   QStringLiteral("?");
     if (!replaced.isEmpty()) {
         text += QStringLiteral("\n") + QStringLiteral("קבצי התיק הבאים יוחלפו בקבצים מהגיבוי, וכל מה שנרשם בהם מאז "
                                                      "הגיבוי יימחק:");

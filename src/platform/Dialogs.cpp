@@ -183,6 +183,7 @@ private:
         for (QString& f : filters)
             if (!HasRightToLeftLetter(f)) f.prepend(kLre);
         if (!filters.isEmpty()) {
+            if (FilterNamesArePatterns(r.filter)) d.setOption(QFileDialog::HideNameFilterDetails);
             d.setNameFilters(filters);
             d.selectNameFilter(filters.value(std::clamp(r.filterIndex - 1, 0, int(filters.size()) - 1)));
         }
@@ -248,6 +249,17 @@ QStringList QtFileFilters(const QString& filter) {
         out.append(QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' '))));
     }
     return out;
+}
+
+bool FilterNamesArePatterns(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2) return false;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = p.trimmed();
+        if (parts[i].trimmed() != patterns.join(QLatin1Char(' '))) return false;
+    }
+    return true;
 }
 
 QString DialogStartPath(const FileDialogRequest& r) {

@@ -75,6 +75,9 @@ bool InstallHebrewTranslations();
 QString ChosenFontName(const QString& startName, const QString& chosenFamily);
 // "desc|*.a;*.b|desc2|*.c" as a Qt filter list ("desc (*.a *.b)").
 QStringList QtFileFilters(const QString& filter);
+// Every name of the filter is its own pattern ("*.pdf|*.pdf"): the dialog
+// shows it once, not as "*.pdf (*.pdf)".
+bool FilterNamesArePatterns(const QString& filter);
 // The host path a file dialog starts at.
 QString DialogStartPath(const FileDialogRequest& request);
 // A host path in Windows form through the drive map ("C:\kem_win\a.pdf");

@@ -312,7 +312,9 @@ TEST_F(StationLocks, ARestoreAsksBeforeItReplacesAndIsRefusedBeforeTheDialog) {
     EXPECT_EQ(asked.defaultButton, 1);
     EXPECT_TRUE(asked.text.startsWith(QStringLiteral("האם לשחזר את תיק 0001 מהגיבוי"))) << asked.text.toStdString();
     const QString made = QFileInfo(host(archive)).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    for (const QString& named : {archive, QStringLiteral("מתאריך ") + made, QStringLiteral("C:\\kem_win\\0001\\000125.klt"),
+    // The date reads left to right, and the question closes its line.
+    for (const QString& named : {archive, QStringLiteral("מתאריך ") + LeftToRightRun(made) + QStringLiteral("?"),
+                                 QStringLiteral("C:\\kem_win\\0001\\000125.klt"),
                                  QStringLiteral("C:\\kem_win\\0001\\0001.hkm")})
         EXPECT_TRUE(asked.text.contains(named)) << named.toStdString() << " / " << asked.text.toStdString();
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt")), QByteArray("later work"));

@@ -102,6 +102,10 @@ TEST(Dialogs, FiltersInQtForm) {
     EXPECT_EQ(QtFileFilters(QStringLiteral("קבצי גיבוי|*.zip;*.ZIP|כל הקבצים|*.*")),
               (QStringList{QStringLiteral("קבצי גיבוי (*.zip *.ZIP)"), QStringLiteral("כל הקבצים (*.*)")}));
     EXPECT_TRUE(QtFileFilters(QString()).isEmpty());
+    EXPECT_TRUE(FilterNamesArePatterns(QStringLiteral("*.pdf|*.pdf")));
+    EXPECT_TRUE(FilterNamesArePatterns(QStringLiteral("0001_KEM.zip|0001_KEM.zip")));
+    EXPECT_FALSE(FilterNamesArePatterns(QStringLiteral("קבצי גיבוי|*.zip;*.ZIP|כל הקבצים|*.*")));
+    EXPECT_FALSE(FilterNamesArePatterns(QString()));
 }
 
 TEST(Dialogs, FontNamesStayAsTheProgramNamesThem) {
@@ -209,7 +213,8 @@ TEST(Dialogs, TheFileDialogShowsProgramPathsAndReadsNamesLeftToRight) {
         auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         ASSERT_NE(types, nullptr);
         EXPECT_TRUE(ReadsLeftToRight(types->currentText(), types->font())) << types->currentText().toStdString();
-        EXPECT_EQ(QString(types->currentText()).remove(QChar(0x202A)), QStringLiteral("??????.ind (??????.ind)"));
+        // A filter named by its own pattern is shown once ("*.pdf", not "*.pdf (*.pdf)").
+        EXPECT_EQ(QString(types->currentText()).remove(QChar(0x202A)).trimmed(), QStringLiteral("??????.ind"));
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             EXPECT_NE(list->model()->index(row, 0, list->rootIndex()).data().toString(), QStringLiteral("דוח שנתי.pdf"));
         // The time it was written, in the details.
