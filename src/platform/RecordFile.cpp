@@ -442,12 +442,16 @@ void RecordFile::lock() {
             break;
         }
         const int e = errno;
-        if (e == ENOLCK || e == EINVAL || e == EOPNOTSUPP) {
+        if (e == EINVAL || e == EOPNOTSUPP) {
             // The file system keeps no locks: a folder of one station.
             lockHeld_ = false;
             break;
         }
-        if (e != EAGAIN && e != EACCES && e != EINTR) throw FileError(FileErrorFromErrno(e), path_);
+        // The system is out of locks for now (ENOLCK): tried again for a
+        // moment, then the write that needs the lock fails; it never goes
+        // on unlocked beside another station's.
+        if (e == ENOLCK && waited.elapsed() > kNoLocksWaitMs) throw FileError(FileErrorFromErrno(e), path_);
+        if (e != EAGAIN && e != EACCES && e != EINTR && e != ENOLCK) throw FileError(FileErrorFromErrno(e), path_);
         if (waited.elapsed() > kLockWaitMs) throw FileError(kErrPermissionDenied, path_);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(5000));

@@ -90,8 +90,10 @@ public:
 
     // The file's lock (see above). lock() waits while another opener holds it
     // and throws FileError (kErrPermissionDenied) when it stays held for
-    // longer than kLockWaitMs. Each lock() needs its unlock().
+    // longer than kLockWaitMs; a system out of locks (ENOLCK) is tried for
+    // kNoLocksWaitMs before it throws. Each lock() needs its unlock().
     static constexpr int kLockWaitMs = 20000;
+    static constexpr int kNoLocksWaitMs = 1000;
     void lock();
     void unlock() noexcept;
     bool isLocked() const { return lockDepth_ > 0; }

@@ -26,6 +26,8 @@
 #include "backup/mdlMehikot.h"
 #include "issuing/mdlPtihatShana.h"
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/RecordFile.h"
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
 #include "shared/tikfiles.h"
@@ -391,3 +393,44 @@ TEST(LockFaultsChild, Operates) {
 }
 
 } // namespace
+
+// A record file's lock that the system cannot give for the moment (ENOLCK)
+// is asked for again and held; one it keeps refusing fails the write that
+// needs it, which never goes on unlocked beside another station's.
+TEST_F(LockFaults, ARecordLockTheSystemCannotGiveIsNeverTakenAsHeld) {
+    makeFiles();
+    const QString path = QStringLiteral("C:\\kem_win\\0001\\000125.klt");
+    drive.writeFile(path, QByteArray(256, ' '));
+    RecordFile file;
+    file.open(path, 128);
+    gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win"))) + '/';
+    static int refusals = 0;
+    CountedCalls().refuseLock = [](const char* p) { return std::strstr(p, "000125.klt") && refusals-- > 0 ? ENOLCK : 0; };
+    // Whether another handle of the file meets a lock on it.
+    const auto lockedForOthers = [&] {
+        const int fd = ::open(QFile::encodeName(drive.host(path)).constData(), O_RDWR | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        if (fd >= 0) ::close(fd);
+        return locked;
+    };
+
+    refusals = 1;
+    {
+        RecordFileLock lock(file);
+        EXPECT_TRUE(lockedForOthers()) << "went on unlocked";
+        file.write(1, static_cast<const void*>(QByteArray(128, 'a').constData()));
+    }
+    refusals = 1 << 30;
+    EXPECT_THROW(
+        {
+            RecordFileLock lock(file);
+            file.write(2, static_cast<const void*>(QByteArray(128, 'b').constData()));
+        },
+        FileError);
+    refusals = 0;
+    noFaults();
+    EXPECT_EQ(drive.readFile(path), QByteArray(128, 'a') + QByteArray(128, ' '));
+}
