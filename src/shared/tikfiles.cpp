@@ -595,11 +595,13 @@ void SetMainCaption() {
     gRecNumflT.shnatMas.set(gShnatMas);
     gNumflTFile.write(1, gRecNumflT);
 
-    // Before a business file is chosen there is no year to name: the year
-    // of a blank numfl would read as 2000.
-    const QString year = IsTikNumber(gTikNumber) ? gShnatMas : QString();
-    QString caption = QStringLiteral("מס' תיק במערכת ") + gTikNumber + QStringLiteral(",  ") +
-                      QStringLiteral("שנת מס ") + year + QStringLiteral(",  ") + gTikName;
+    // Before a business file is chosen there is no file, year or name to
+    // show (a blank numfl's year would read as 2000): the program's name
+    // stands in their place.
+    QString caption = IsTikNumber(gTikNumber)
+                          ? QStringLiteral("מס' תיק במערכת ") + gTikNumber + QStringLiteral(",  ") +
+                                QStringLiteral("שנת מס ") + gShnatMas + QStringLiteral(",  ") + gTikName
+                          : ProgramTitle();
     caption += QStringLiteral(",  ") + QStringLiteral("(") + QStringLiteral("ספרית העבודה ") +
                QStringLiteral(" ") + gCaptionFolder + QStringLiteral(")");
     if (MainWindowLink* w = GetMainWindowLink()) w->SetCaption(caption);

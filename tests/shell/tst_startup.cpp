@@ -97,8 +97,8 @@ TEST_F(Startup, NewUserCreatesTheFirstBusinessFile) {
     frmMavar* chooser = w.mavar();
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(chooser->grid()->Rows(), 1);
-    // No file chosen yet: the caption names no year.
-    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("מס' תיק במערכת ,  שנת מס ,  "))) << w.windowTitle().toStdString();
+    // No file chosen yet: the caption names the program, no empty file or year.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("תבלית,  (ספרית העבודה  C:\\kem_win)")) << w.windowTitle().toStdString();
 
     // The details window of the new file follows the chooser.
     modals.expect(QStringLiteral("frmHKM"), [](QDialog*) {});
