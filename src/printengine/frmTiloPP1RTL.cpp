@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolTip>
 #include <QTimer>
 #include <QWheelEvent>
@@ -708,6 +710,7 @@ void frmTiloPP1RTL::layoutToolbar() {
     place(cboPage, listPlace_[2]);
     place(Image1, listPlace_[3]);
     place(Image2, listPlace_[4]);
+    fitCaptions();
 }
 
 void frmTiloPP1RTL::layoutWindow() {
@@ -1641,13 +1644,42 @@ void frmTiloPP1RTL::setListEntry(QComboBox* list, int index, const QString& text
     if (list && index >= 0 && index < list->count()) list->setItemText(index, text);
 }
 
-void frmTiloPP1RTL::setButtonCaption(int index, const QString& text) { Cmd[std::size_t(index)]->setText(text); }
+void frmTiloPP1RTL::setButtonCaption(int index, const QString& text) {
+    Cmd[std::size_t(index)]->setText(text);
+    fitCaptions();
+}
 
 void frmTiloPP1RTL::setButtonFontSize(int index, float size) {
     if (!(size > 0)) return;
+    captionPoints_[std::size_t(index)] = size;
     QFont f = Cmd[std::size_t(index)]->font();
     f.setPointSizeF(size);
     Cmd[std::size_t(index)]->setFont(f);
+    fitCaptions();
+}
+
+void frmTiloPP1RTL::fitCaptions() {
+    static constexpr double kSmallest = 6.0;
+    const auto fit = [](QWidget* w, double designed, const QString& text, int room) {
+        QFont f = w->font();
+        if (designed > 0) f.setPointSizeF(designed);
+        while (f.pointSizeF() > kSmallest && QFontMetrics(f).horizontalAdvance(text) > room)
+            f.setPointSizeF(std::max(kSmallest, f.pointSizeF() - 0.5));
+        if (f != w->font()) w->setFont(f);
+    };
+    for (std::size_t i = 0; i < 9; ++i) {
+        QPushButton* b = Cmd[i];
+        if (!b) continue;
+        if (!(captionPoints_[i] > 0)) captionPoints_[i] = b->font().pointSizeF();
+        fit(b, captionPoints_[i], b->text(), b->contentsRect().width() - 4);
+    }
+    for (QComboBox* list : {cboZoom, cboPage, cboMoreOptions}) {
+        if (!list) continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(list);
+        const int room = list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width();
+        fit(list, font().pointSizeF(), list->currentText(), room - 2);
+    }
 }
 
 void frmTiloPP1RTL::setButtonBold(int index, bool bold) {

@@ -295,6 +295,10 @@ private:
     void buildPdfPanel();
     void layoutWindow();
     void layoutToolbar();
+    // Each caption of the strip's buttons and lists whole in its control:
+    // a control the window made too narrow shows its text smaller than
+    // designed, never cut.
+    void fitCaptions();
     void startTexts();
     void Load();
     bool ForcePrintCheck();
@@ -339,6 +343,8 @@ private:
     bool closing_ = false;
     bool unloading_ = false;
     bool settling_ = false;
+    // The point size each button's caption was given (0: its first font's).
+    std::array<double, 9> captionPoints_{};
     QString workFolder_;
 };
 

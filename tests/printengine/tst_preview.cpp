@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -683,6 +685,37 @@ TEST_F(PreviewTest, TheToolbarFitsTheWindowItStandsIn) {
     w->resize(screenWidth - 100, 700);
     QCoreApplication::processEvents();
     EXPECT_NEAR((out->geometry().x() + out->width()) * 15.0, w->width() * 15.0 - 100, 30);
+}
+
+// In a narrow window (its restored size, 800 pixels, or 1024) each
+// caption of the strip's buttons and lists shows whole ("הדפסה ל PDF" read
+// "דפסה ל DF", the zoom "%0"); wide again, they take their designed size.
+TEST_F(PreviewTest, ANarrowWindowKeepsEveryCaptionOfItsStripWhole) {
+    job(1);
+    w->setWindowState(Qt::WindowNoState);
+    const auto whole = [this] {
+        for (QPushButton* b : w->Cmd)
+            if (b && b->isVisibleTo(w.get()))
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->contentsRect().width())
+                    << b->text().toStdString() << " in a window of " << w->width();
+        for (QComboBox* c : {w->cboZoom, w->cboPage, w->cboMoreOptions}) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            EXPECT_LE(c->fontMetrics().horizontalAdvance(c->currentText()), field.width())
+                << c->currentText().toStdString() << " in a window of " << w->width();
+        }
+    };
+    const double designed = w->Cmd[0]->font().pointSizeF();
+    for (int width : {800, 1024}) {
+        w->resize(width, 600);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->width(), width);
+        whole();
+    }
+    w->resize(QGuiApplication::primaryScreen()->geometry().width() * 3, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->Cmd[0]->font().pointSizeF(), designed);
 }
 
 // A preview that opens narrower than the screen and stays so (a window
