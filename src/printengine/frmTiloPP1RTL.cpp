@@ -1678,7 +1678,7 @@ void frmTiloPP1RTL::fitCaptions() {
         QStyleOptionComboBox opt;
         opt.initFrom(list);
         const int room = list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list).width();
-        fit(list, font().pointSizeF(), list->currentText(), room - 2);
+        fit(list, font().pointSizeF(), list->currentText(), room - 10);  // the field's own margins
     }
 }
 
