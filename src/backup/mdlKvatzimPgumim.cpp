@@ -827,7 +827,9 @@ void FindLostMovements(const KindFiles& k, const RecordFile& head, const std::ve
             }
         }
         if (doc.count() == 0) continue;
-        const QString linesKind = k.kind == kMismachShovar ? ShovarKindOfLines(doc.lines) : QString();
+        // A voucher's lines tell its kind, all of them, those whose movements
+        // are there too.
+        const std::vector<RecMismachLine> voucherLines = k.kind == kMismachShovar ? doc.lines : std::vector<RecMismachLine>();
         const auto m = moved.find(doc.head.number);
         const DocTrace none;
         const DocTrace& there = m == moved.end() ? none : m->second;
@@ -841,7 +843,8 @@ void FindLostMovements(const KindFiles& k, const RecordFile& head, const std::ve
             allThere = true;
             break;
         }
-        doc.shovarKind = there.shovarKind.trimmed().isEmpty() ? linesKind : there.shovarKind;
+        if (!there.shovarKind.trimmed().isEmpty()) doc.shovarKind = there.shovarKind;
+        else if (k.kind == kMismachShovar && !doc.payments.empty()) doc.shovarKind = ShovarKindOfLines(voucherLines);
         found.push_back(std::move(doc));
     }
     if (allThere || movements.fromStart) lost.insert(lost.end(), found.rbegin(), found.rend());

@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QColorDialog>
@@ -240,26 +243,34 @@ QString ChosenFontName(const QString& startName, const QString& chosenFamily) {
     return chosenFamily;
 }
 
-QStringList QtFileFilters(const QString& filter) {
-    QStringList out;
+namespace {
+
+// The name and the patterns of each filter of "desc|*.a;*.b|desc2|*.c".
+QList<std::pair<QString, QStringList>> FilterEntries(const QString& filter) {
+    QList<std::pair<QString, QStringList>> out;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString& p : patterns) p = p.trimmed();
-        out.append(QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' '))));
+        out.append({parts[i].trimmed(), patterns});
     }
     return out;
 }
 
+} // namespace
+
+QStringList QtFileFilters(const QString& filter) {
+    QStringList out;
+    for (const auto& [name, patterns] : FilterEntries(filter))
+        out.append(QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' '))));
+    return out;
+}
+
 bool FilterNamesArePatterns(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    if (parts.size() < 2) return false;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (QString& p : patterns) p = p.trimmed();
-        if (parts[i].trimmed() != patterns.join(QLatin1Char(' '))) return false;
-    }
-    return true;
+    const auto entries = FilterEntries(filter);
+    return !entries.isEmpty() && std::all_of(entries.begin(), entries.end(), [](const auto& e) {
+        return e.first == e.second.join(QLatin1Char(' '));
+    });
 }
 
 QString DialogStartPath(const FileDialogRequest& r) {
