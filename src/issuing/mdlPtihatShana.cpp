@@ -568,10 +568,14 @@ void RemoveEmptyYearFiles() {
     const QString doc = gMismachPath.mid(gMismachPath.lastIndexOf(QLatin1Char('\\')) + 1);
     if (ind.isEmpty() || doc.isEmpty()) return;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    // The opening's mark is never the entry's: one left empty is damage the
+    // year check names, not a file to take away.
+    const QString mark = QFileInfo(HostPath(YearOpeningMarkPath())).fileName();
     QStringList empty;
     for (const QFileInfo& f : files) {
         const QString name = f.fileName();
         if (!name.startsWith(ind, Qt::CaseInsensitive) && !name.startsWith(doc, Qt::CaseInsensitive)) continue;
+        if (name.compare(mark, Qt::CaseInsensitive) == 0) continue;
         struct stat st {};
         if (::lstat(QFile::encodeName(f.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
             empty << f.filePath();

@@ -826,3 +826,20 @@ TEST_F(OpeningKill, AMarkWhoseFolderIsNotFlushedIsNotTakenAsWritten) {
     EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
     EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
 }
+
+// Leaving a year unopened for the chooser takes away the empty files its
+// entry made, never the opening's mark: one left empty is damage the year
+// check names (taken away, the year would read as never opened).
+TEST_F(OpeningKill, LeavingAnUnopenedYearKeepsAnEmptyMark) {
+    const QString root = book.drive().root();
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    UseNewYear(root);
+    ASSERT_EQ(OpenCurrentTik(), 0);
+    const QString made = gMismachPath + QStringLiteral("kdd");
+    book.drive().writeFile(made, QByteArray());
+    book.drive().writeFile(YearOpeningMarkPath(), QByteArray());
+    ASSERT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Damaged);
+    LeaveUnopenedYearForChooser();
+    EXPECT_FALSE(QFileInfo::exists(HostPath(made)));
+    EXPECT_TRUE(QFileInfo::exists(HostPath(YearOpeningMarkPath())));
+}
