@@ -291,7 +291,7 @@ void HadpasaRun::PrintMismachPayments() {
     RecKabalaLine ahead{};
     gKabalaLineFile.read(gLineRecord + 1, ahead);
     if (ahead.Number != mMismachNumber) --gLineRecord;
-    mMeansHeadings = !SectionHasChequeColumns(gLineRecord + 1, limit);
+    mMeansHeadings = documentsMode() && !SectionHasChequeColumns(gLineRecord + 1, limit);
     // 3.
     for (;;) {
         ++gLineRecord;

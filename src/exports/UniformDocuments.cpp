@@ -68,8 +68,6 @@ void Country(UniformRun& run, const RecLkh& c, QString& name, QString& code) {
     }
 }
 
-// The payment line that holds the tax withheld of a receipt.
-
 void WriteC100(UniformRun& run, const Kind& k, const FixedText<8>& date, const RecLkh& customer, double total,
                double net, float withheld) {
     ++run.sectionCounter;

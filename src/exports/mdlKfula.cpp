@@ -95,8 +95,6 @@ void Put(KfulaRun& run, const QString& debit, const QString& credit, const QStri
 
 QString Key(const KfulaRun& run, KfulaAccount a) { return Right(run.keys[std::size_t(a)], 10); }
 
-// The withholding line of a receipt: the tax withheld, posted to the
-// withholding account and not to a box.
 bool IsCash(const RecKabalaLine& l) { return l.Cheque.str().startsWith(u'*'); }
 QString ChequeReference(const RecKabalaLine& l) { return IsCash(l) ? QString() : Right(l.Cheque.trimmed(), 6); }
 

@@ -113,7 +113,10 @@ void RemoveStaleTemps(const QString& target) {
 bool FlushFolder(const QString& hostFolder) {
     const int fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
+    // A file system that flushes no folders (EINVAL, ENOTSUP, as some
+    // network and FUSE mounts answer) keeps its names as it keeps them:
+    // nothing more can be asked of it.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
     const int error = errno;
     ::close(fd);
     errno = error;

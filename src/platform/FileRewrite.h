@@ -69,7 +69,9 @@ private:
 
 // Flushes a folder (a host path) to disk, so that the names made, replaced
 // or removed in it stay after a crash. False when it could not be opened or
-// flushed (errno says why): what was done there is not taken as saved.
+// flushed (errno says why): what was done there is not taken as saved. A
+// file system that flushes no folders at all (EINVAL, ENOTSUP, ENOSYS) is
+// no failure.
 bool FlushFolder(const QString& hostFolder);
 
 // Writes a whole file crash-safely through a temporary beside it (its folder

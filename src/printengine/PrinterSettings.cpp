@@ -203,9 +203,12 @@ void PrinterPanel::cmdPrintSetup_Click() {
     // panel's from then on (one the list does not hold leaves the list
     // without a choice, and the printer at it).
     if (!bound_) return;
-    if (const int dpi = PrintQualityDpi(cboQualityIndex); dpi > 0) bound_->setResolution(dpi);
+    const int shown = PrintQualityDpi(cboQualityIndex);
+    if (shown > 0) bound_->setResolution(shown);
     if (!ShowPrinterProperties(*bound_)) return;
-    cboQualityIndex = PrintQualityIndexOfDpi(bound_->resolution());
+    // A quality left as it was keeps its entry (draft, or a named one the
+    // dots alone would take for another).
+    if (bound_->resolution() != shown) cboQualityIndex = PrintQualityIndexOfDpi(bound_->resolution());
 }
 
 void PrinterPanel::lblCancel_Click() { ClosePanel(); }

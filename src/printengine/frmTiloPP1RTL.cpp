@@ -296,13 +296,19 @@ void frmTiloPP1RTL::buildToolbar() {
     for (int i = 0; i <= 18; ++i) cboZoom->addItem(QStringLiteral("%1%").arg(i * 10 + 20));
     cboZoom->setCurrentIndex(8);
     cboZoom->installEventFilter(this);
-    connect(cboZoom, &QComboBox::currentIndexChanged, this, [this](int i) { zoomSelected(i); });
+    connect(cboZoom, &QComboBox::currentIndexChanged, this, [this](int i) {
+        zoomSelected(i);
+        fitCaptions();
+    });
     cboMoreOptions = new QComboBox(Picture1);
     cboMoreOptions->setObjectName(QStringLiteral("cboMoreOptions"));
     connect(cboMoreOptions, &QComboBox::activated, this, [this](int i) { moreOptionsSelected(i); });
     cboPage = new QComboBox(Picture1);
     cboPage->setObjectName(QStringLiteral("cboPage"));
-    connect(cboPage, &QComboBox::currentIndexChanged, this, [this](int i) { pageSelected(i); });
+    connect(cboPage, &QComboBox::currentIndexChanged, this, [this](int i) {
+        pageSelected(i);
+        fitCaptions();
+    });
     cboChangeBackcolor = new QComboBox(this);
     cboChangeBackcolor->setObjectName(QStringLiteral("cboChangeBackcolor"));
     cboChangeBackcolor->hide();
@@ -1642,6 +1648,7 @@ void frmTiloPP1RTL::p1_Click() {
 
 void frmTiloPP1RTL::setListEntry(QComboBox* list, int index, const QString& text) {
     if (list && index >= 0 && index < list->count()) list->setItemText(index, text);
+    fitCaptions();
 }
 
 void frmTiloPP1RTL::setButtonCaption(int index, const QString& text) {
@@ -1686,6 +1693,7 @@ void frmTiloPP1RTL::setButtonBold(int index, bool bold) {
     QFont f = Cmd[std::size_t(index)]->font();
     f.setBold(bold);
     Cmd[std::size_t(index)]->setFont(f);
+    fitCaptions();
 }
 
 void frmTiloPP1RTL::fxCaptionFraPrinter(const QString& t) { fraPrinter->setTitle(t); }

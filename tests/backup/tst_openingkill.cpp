@@ -812,6 +812,16 @@ TEST_F(OpeningKill, AMarkWhoseFolderIsNotFlushedIsNotTakenAsWritten) {
     SoundDisk();
     EXPECT_TRUE(failed);
     QFile::remove(TikHost() + QStringLiteral("/x.txt"));
+    // A file system that flushes no folders at all (EINVAL) is no failure.
+    FailFlushOnce(folder, 1);
+    gFailErrno = EINVAL;
+    EXPECT_NO_THROW(WriteFileAtomically(QStringLiteral("C:\\kem_win\\0001\\x.txt"), "x"));
+    const bool refused = gFailed;
+    gFailErrno = EIO;
+    SoundDisk();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(QFile::exists(TikHost() + QStringLiteral("/x.txt")));
+    QFile::remove(TikHost() + QStringLiteral("/x.txt"));
 
     ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
     const Files opened = Snapshot();

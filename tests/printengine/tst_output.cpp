@@ -271,6 +271,14 @@ TEST_F(OutputTest, PrinterPropertiesShowThePrintersSettingsAndPrintNothing) {
     EXPECT_TRUE(dialogs.printerRequests.isEmpty()) << "no print dialog";
     EXPECT_EQ(dialogs.propertiesRequests, QList<int>{300}) << "the panel's quality, shown";
     EXPECT_EQ(panel.cboQualityIndex, 4);
+    // Confirmed as it was, a quality keeps its entry: draft, and a named one
+    // whose dots a numbered entry holds too.
+    for (const int kept : {0, 2}) {
+        panel.cboQualityIndex = kept;
+        dialogs.answerPrinterProperties(PrintQualityDpi(kept));
+        panel.cmdPrintSetup_Click();
+        EXPECT_EQ(panel.cboQualityIndex, kept);
+    }
     dialogs.answerPrinterProperties(1200);
     panel.cmdPrintSetup_Click();
     EXPECT_EQ(panel.cboQualityIndex, 7);
