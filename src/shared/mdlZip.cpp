@@ -248,7 +248,7 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
             }
             // A file that could not be read whole must not stand in the archive.
             if (done != length || in.read(1).size() != 0)
-                return fail(QStringLiteral("הקובץ ") + path + QStringLiteral(" השתנה או לא נקרא במלואו בזמן הגיבוי"));
+                return fail(QStringLiteral("הקובץ ") + WinPathFromHost(path) + QStringLiteral(" השתנה או לא נקרא במלואו בזמן הגיבוי"));
             if (zipCloseFileInZip(zip.get()) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
         }
         items.clear();

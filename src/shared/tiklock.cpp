@@ -69,11 +69,15 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
     }
     const QByteArray name = QFile::encodeName(host);
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && readOnlyWillDo && (errno == EACCES || errno == EROFS || errno == EPERM))
+    int error = errno;
+    if (fd < 0 && readOnlyWillDo && (error == EACCES || error == EROFS || error == EPERM)) {
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // A lock file not there to be read names why it could not be made.
+        if (fd < 0 && errno != ENOENT) error = errno;
+    }
     if (fd < 0) {
         out.kind = TikLockOutcome::Kind::Unavailable;
-        out.error = errno;
+        out.error = error;
         out.atOpen = true;
     }
     return fd;

@@ -95,7 +95,6 @@ public:
     // Refused: the folders of the stations working in the file (may be
     // empty: a station whose program is not one of this install's, or a
     // station that only reads the file).
-    const QStringList& othersWorking() const { return outcome_.working; }
     // Lets the file go before the end of the scope (nothing when not held).
     void release();
 

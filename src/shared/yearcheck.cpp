@@ -289,6 +289,9 @@ QString YearFileDamageMessage(const std::vector<YearFileDamage>& damage) {
     bool repairs = false, restores = false;
     for (const YearFileDamage& d : damage) {
         text += QStringLiteral("\n") + d.path + QStringLiteral(" - ") + d.reason;
+        // The files kept with it are named too: nothing is written into them.
+        if (!d.kept.isEmpty())
+            text += QStringLiteral("\n") + QStringLiteral("ואיתו נשמרים ללא כתיבה גם: ") + d.kept.join(QStringLiteral(", "));
         (d.fix ? repairs : restores) = true;
     }
     text += QStringLiteral("\n") + QStringLiteral("לא ייכתב דבר בקבצים אלה עד שיתוקנו.");

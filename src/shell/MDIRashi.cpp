@@ -238,13 +238,20 @@ bool MDIRashi::eventFilter(QObject* watched, QEvent* e) {
     const QEvent::Type t = e->type();
     // F10 that reaches the main window itself (the keyboard left with it, as
     // when a box over a work window closes) is the key of the work window
-    // in front: it closes, through its own close.
-    if (t == QEvent::KeyPress && (watched == this || watched == mdi_ || watched == mdi_->viewport())) {
+    // in front: it goes to that window, which handles it as its own F10;
+    // a window that takes no F10 closes, through its own close.
+    if (t == QEvent::KeyPress && !forwardingF10_ &&
+        (watched == this || watched == mdi_ || watched == mdi_->viewport())) {
         auto* k = static_cast<QKeyEvent*>(e);
         QMdiSubWindow* sub = mdi_->activeSubWindow();
         if (k->key() == Qt::Key_F10 && !(k->modifiers() & ~Qt::KeypadModifier) && !k->isAutoRepeat() && sub &&
             sub != picSub_ && sub->isVisible() && sub->widget() && !QApplication::activeModalWidget()) {
-            sub->widget()->close();
+            QWidget* window = sub->widget();
+            QKeyEvent forwarded(QEvent::KeyPress, Qt::Key_F10, k->modifiers());
+            forwardingF10_ = true;
+            QCoreApplication::sendEvent(window, &forwarded);
+            forwardingF10_ = false;
+            if (!forwarded.isAccepted() && sub->isVisible()) window->close();
             return true;
         }
     }

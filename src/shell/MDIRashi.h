@@ -223,6 +223,7 @@ private:
     bool ended_ = false;
     bool unloading_ = false;
     bool frontCheckPending_ = false;
+    bool forwardingF10_ = false;
 };
 
 } // namespace kem

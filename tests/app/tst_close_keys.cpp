@@ -152,6 +152,32 @@ TEST_F(CloseKeys, F10ThatReachesTheMainWindowClosesTheWindowInFront) {
     settle();
     EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_TRUE(main.isVisible());
+
+    // A window that handles F10 itself gets the key as its own: its handler
+    // decides (this one counts it and stays), it is not closed past it.
+    struct OwnF10 : QWidget {
+        int f10 = 0;
+        void keyPressEvent(QKeyEvent* e) override {
+            if (e->key() == Qt::Key_F10) {
+                ++f10;
+                e->accept();
+                return;
+            }
+            QWidget::keyPressEvent(e);
+        }
+    };
+    auto* own = new OwnF10;
+    own->setObjectName(QStringLiteral("frmOwnF10"));
+    main.ShowChildWindow(own);
+    settle();
+    QApplication::setActiveWindow(&main);
+    main.setFocus();
+    settle();
+    QTest::keyClick(&main, Qt::Key_F10);
+    settle();
+    EXPECT_EQ(own->f10, 1);
+    EXPECT_TRUE(own->isVisible());
+    own->close();
 }
 
 } // namespace

@@ -434,3 +434,20 @@ TEST_F(LockFaults, ARecordLockTheSystemCannotGiveIsNeverTakenAsHeld) {
     noFaults();
     EXPECT_EQ(drive.readFile(path), QByteArray(128, 'a') + QByteArray(128, ' '));
 }
+
+// A lock file that cannot be made (no right to write in the folder) and is
+// not there to be read: the reason is the right that is missing, not a
+// folder that does not exist.
+TEST_F(LockFaults, ALockFileThatCannotBeMadeSaysWhy) {
+    makeFiles();
+    QFile::remove(drive.host(kLockFile));
+    gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win"))) + '/';
+    static int refusals = 0;
+    refusals = 1;  // the opening that would make it; the look for it then finds none
+    CountedCalls().refuseOpen = [](const char* p) { return std::strstr(p, "/0001/0001.lck") && refusals-- > 0 ? EACCES : 0; };
+    const TikLockOutcome out = HoldTikWorkLock(QStringLiteral("0001"));
+    noFaults();
+    EXPECT_EQ(out.kind, TikLockOutcome::Kind::Unavailable);
+    EXPECT_EQ(out.error, EACCES);
+    ReleaseTikWorkLock();
+}

@@ -696,6 +696,8 @@ TEST_F(OpeningKill, AYearWhoseMarkIsDamagedIsNotWorkedInAndIsMendedAsItsFilesPro
         EXPECT_EQ(Snapshot(), damaged);
         EXPECT_FALSE(CheckYearFiles());
         EXPECT_TRUE(ui.lastText().contains(YearOpeningMarkPath())) << ui.lastText().toStdString();
+        // The files kept from writing with it are named too.
+        EXPECT_TRUE(ui.lastText().contains(gIndPath + QStringLiteral("klt"))) << ui.lastText().toStdString();
         EXPECT_FALSE(typeLines({QStringLiteral("עבודה")})) << "nothing is written into the year";
         ui.shown.clear();
         ui.answer(kMsgYes);
