@@ -23,7 +23,6 @@
 #include "platform/WindowLook.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
-#include "shared/settingsfiles.h"
 #include "shared/mdlFunctions.h"
 
 namespace kem {
@@ -123,10 +122,11 @@ void frmIL::ShowCard(QWidget* parent) {
 }
 
 void frmIL::ShowNewCard(QWidget* parent) {
-    gLkhRecNo = OpenFileLkh() + 1;
-    gLkhNewAccountAsked = true;
+    // No account's number: the card starts a new one, at the number the
+    // index gives as it loads (not one read earlier, which another station
+    // may have taken since).
+    gLkhRecNo = 0;
     ShowCard(parent);
-    gLkhNewAccountAsked = false;
 }
 
 void frmIL::build() {

@@ -4,7 +4,6 @@ namespace kem {
 
 RecLkh gRecLkh{};
 std::int32_t gLkhRecNo = 0;
-bool gLkhNewAccountAsked = false;
 
 int gLakoachKind = kKindCustomers;
 QString gLakoachKindText;

@@ -15,10 +15,6 @@ namespace kem {
 // ---- Customer index ----------------------------------------------------
 extern RecLkh gRecLkh;                // record buffer of gLkhFile
 extern std::int32_t gLkhRecNo;        // account of the customer card; gLkhCount + 1 for a new one
-// The card is asked for a new account: it starts one even when another
-// station has appended an account at gLkhRecNo since the number was taken.
-// Set by frmIL::ShowNewCard, taken by the card as it loads.
-extern bool gLkhNewAccountAsked;
 
 // ---- Kind of account and the chooser ------------------------------------
 extern int gLakoachKind;              // LakoachKind: 0 customers .. 5 balance-sheet items

@@ -129,16 +129,12 @@ QString SoogNikooiHeader() { return QStringLiteral("לחץ על השורה המ�
 LakoachCard::LakoachCard(int kind) : kind_(kind) {}
 
 void LakoachCard::load() {
-    // Asked for a new account, the card starts one: the number asked for
-    // may be an account another station has appended since.
-    const bool askedNew = gLkhNewAccountAsked;
-    gLkhNewAccountAsked = false;
     OpenFileLkh();
     gChooseForKfula = false;
     includeCut99_ = false;
     saved_ = false;
     checkFailed_ = false;
-    if (!askedNew && gLkhRecNo >= 1 && gLkhRecNo <= gLkhCount) {
+    if (gLkhRecNo >= 1 && gLkhRecNo <= gLkhCount) {
         showAccount();
     } else {
         startNew();

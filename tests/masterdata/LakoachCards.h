@@ -18,8 +18,7 @@ inline const QString kDealer = QStringLiteral("123456782");
 inline LakoachCard NewCard(int kind, const QString& code = QStringLiteral("C1")) {
     gLakoachKind = kind;
     // As the card's openers ask for a new account (frmIL::ShowNewCard).
-    gLkhRecNo = OpenFileLkh() + 1;
-    gLkhNewAccountAsked = true;
+    gLkhRecNo = 0;
     LakoachCard card(kind);
     card.load();
     LakoachCardBoxes& b = card.boxes();
