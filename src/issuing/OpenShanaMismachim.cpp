@@ -100,6 +100,14 @@ void RefuseYearOpening() {
     EndProgram();
 }
 
+// A year entered as it stands, its opening not to be done now (a damaged
+// mark, or an opening cut off that others wrote past): what reads the
+// year's income codes finds them, where the year has them; none is made.
+void OpenYearCodesAsTheyStand() {
+    const QString kdd = gMismachPath + QStringLiteral("kdd");
+    if (!gKddFile.isOpen() && FileHasData(kdd)) gKddFile.open(kdd, kKddLength, RecordFile::Access::Shared);
+}
+
 // A mark or a file of the year that could not be read: nothing of the year
 // is known now, and it is not entered (choosing it again tries again).
 void LeaveUnreadYear(const QString& text) {
@@ -120,6 +128,7 @@ void EnterDocumentYear() {
         // Nothing can be told of what the opening wrote: the year check names
         // the mark and keeps the year from being written into; the service
         // menu offers the repair.
+        OpenYearCodesAsTheyStand();
         SetMenusByModules();
         return;
     case YearOpeningMark::State::Running: {
@@ -137,6 +146,7 @@ void EnterDocumentYear() {
         if (!beyond.isEmpty()) {
             // The opening is not done again over what others wrote: the
             // year check names it, and nothing is written into the year.
+            OpenYearCodesAsTheyStand();
             SetMenusByModules();
             return;
         }

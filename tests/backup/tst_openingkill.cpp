@@ -694,6 +694,7 @@ TEST_F(OpeningKill, AYearWhoseMarkIsDamagedIsNotWorkedInAndIsMendedAsItsFilesPro
         ui.shown.clear();
         EXPECT_TRUE(entersYear());
         EXPECT_EQ(Snapshot(), damaged);
+        EXPECT_TRUE(gKddFile.isOpen()) << "the year's income codes are read where they stand";
         EXPECT_FALSE(CheckYearFiles());
         EXPECT_TRUE(ui.lastText().contains(YearOpeningMarkPath())) << ui.lastText().toStdString();
         // The files kept from writing with it are named too.
