@@ -1,7 +1,9 @@
 #include "journal/JournalChecks.h"
 
 #include <algorithm>
+#include <map>
 
+#include "issuing/mdlMismachim.h"
 #include "journal/JournalMessages.h"
 #include "journal/globals.h"
 #include "masterdata/globals.h"
@@ -11,6 +13,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/linesides.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
@@ -133,7 +136,10 @@ void PrintDuplicates(const std::vector<DuplicateReference>& dups) {
 InvoiceGaps FindInvoiceGaps(std::int32_t fromRecord, ProgressBar* progress) {
     InvoiceGaps g;
     const IndexTypes t = ReadIndexTypes();
-    std::vector<std::int64_t> numbers;
+    // The numbers of each series: a transferred line's by the kind of its
+    // document (each kind numbers its own documents), the typed lines'
+    // together.
+    std::map<int, std::vector<std::int64_t>> series;
     const std::int32_t from = std::max(fromRecord, 1);
     RecordScanner scan(gKltFile, from, gKltCount);
     while (const RecKlt* stored = scan.nextAs<RecKlt>()) {
@@ -151,17 +157,25 @@ InvoiceGaps FindInvoiceGaps(std::int32_t fromRecord, ProgressBar* progress) {
         if (a < 1 || a > gIndCount) continue;
         const int type = t.type[std::size_t(a)];
         const bool trust = type == 6 && (a == t.pikadon || a == t.hotzLakoach);
-        if (type == 1 || type == 4 || trust) numbers.push_back(value);
+        if (type == 1 || type == 4 || trust) series[MismachKindOfMovement(rec.soogmismach)].push_back(value);
     }
-    if (numbers.empty()) return g;
-    std::sort(numbers.begin(), numbers.end());
+    if (series.empty()) return g;
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
     g.any = true;
-    g.first = numbers.front();
-    g.last = numbers.back();
-    for (std::size_t i = 1; i < numbers.size(); ++i)
-        if (numbers[i] - numbers[i - 1] > 1)
-            g.gaps << QStringLiteral("ממספר ") + QString::number(numbers[i - 1] + 1) + QStringLiteral(" ") +
-                          QStringLiteral("עד מספר ") + QString::number(numbers[i] - 1);
+    bool firstSeries = true;
+    for (auto& entry : series) {
+        std::vector<std::int64_t>& numbers = entry.second;
+        std::sort(numbers.begin(), numbers.end());
+        g.first = firstSeries ? numbers.front() : std::min(g.first, numbers.front());
+        g.last = firstSeries ? numbers.back() : std::max(g.last, numbers.back());
+        firstSeries = false;
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            if (numbers[i] - numbers[i - 1] > 1) gaps.emplace_back(numbers[i - 1] + 1, numbers[i] - 1);
+    }
+    std::sort(gaps.begin(), gaps.end());
+    for (const auto& [a, b] : gaps)
+        g.gaps << QStringLiteral("ממספר ") + QString::number(a) + QStringLiteral(" ") + QStringLiteral("עד מספר ") +
+                      QString::number(b);
     return g;
 }
 
@@ -195,6 +209,14 @@ void CheckRetzifutHeshboniot(int mode, ProgressBar* progress) {
         }
     }
     if (progress) progress->hide();
+}
+
+bool CheckClashingLines() {
+    const QString text = ClashingLinesMessage(FindClashingLines(gKltFile, gIndFile));
+    if (text.isEmpty()) return false;
+    Beep();
+    JournalTell(text);
+    return true;
 }
 
 std::vector<DuplicateReference> FindDuplicateReferences() {

@@ -21,7 +21,10 @@ struct InvoiceGaps {
     QStringList gaps;          // "ממספר a+1 עד מספר b-1"
 };
 // The income references (accounts of type 1 and 4, and the deposit and
-// client-expense accounts) of the journal from record `fromRecord` on. Old
+// client-expense accounts) of the journal from record `fromRecord` on, each
+// series by itself: the lines transferred from documents by the kind of
+// their document, the typed lines together; the range between two series is
+// no gap. The first and the last number are those of all series. Old
 // six-character references are moved into the nine-character field on the
 // way (written back). Needs the journal and the index open.
 InvoiceGaps FindInvoiceGaps(std::int32_t fromRecord, ProgressBar* progress);
@@ -42,6 +45,11 @@ std::vector<DuplicateReference> FindDuplicateReferences();
 void CheckRetzifutHeshboniot(int mode, ProgressBar* progress);
 // gResultOk when duplicates were found; they are offered for printing.
 void CheckKfilutAsmachtaot(int mode);
+
+// The stored lines whose customer and account stand on one side of the
+// books, named to the user with their month and reference so that each can be
+// mended; nothing is shown when there are none. True when some were found.
+bool CheckClashingLines();
 
 // The texts of the continuity result.
 QString RetzifutMessage(const InvoiceGaps& g, int mode);

@@ -10,6 +10,7 @@
 #include "platform/VsGridModel.h"
 #include "platform/cp1255.h"
 #include "shared/globals.h"
+#include "shared/linesides.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
@@ -144,6 +145,23 @@ bool CustomerIsWhole(const QString& text) {
     return VsGridModel::parseNumber(t, &v) && v >= 0 && v == std::floor(v);
 }
 
+// The customer's side and the account's side of a line on an income or
+// expense account: a line that puts both on one side is refused.
+// `amount` is the one the record will hold.
+bool LineSidesDiffer(const JournalLine& line, double amount) {
+    RecInd account{};
+    gIndFile.read(gChosenIndAccount, account);
+    const int type = int(Val(account.type.str()));
+    const QString mark = line.mark();
+    if (!LineSidesClash(type, line.whole(kJcSoogMismach), mark.isEmpty() ? kMarkNone : mark.at(0), amount))
+        return true;
+    const QString kind = AccountSideSign(type) > 0 ? QStringLiteral(" של הכנסות") : QStringLiteral(" של הוצאות");
+    Report(QStringLiteral("מאחר ורשמת קוד ") + line[kJcKod].trimmed() + kind + kCrLf +
+           QStringLiteral("הסימן והסכום שרשמת רושמים את הלקוח/ספק ואת הסעיף באותו צד") + kCrLf +
+           SidedLineHowTo(type));
+    return false;
+}
+
 } // namespace
 
 bool CheckPikadonLine(const JournalLine& line, int& faultCol) {
@@ -239,6 +257,8 @@ LineCheckResult CheckKltLine(JournalLine& line, LineCheckContext& ctx) {
         Report(QStringLiteral("חובה לרשום מספר לקוח/ספק אם רשמת בשדה הבא ח או ז"));
         return Fault(kJcMisparlk);
     }
+    if (sided && !LineSidesDiffer(line, ctx.amountsWritten ? line.value(kJcSchoomKollelMam) : ctx.keptAmount))
+        return Fault(kJcDbcr);
 
     LineCheckResult result;
     if (ctx.draft) AskLineDateQuestions(line, ctx, result);

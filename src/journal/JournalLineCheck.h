@@ -26,6 +26,8 @@ struct LineCheckContext {
     // The save writes the line's amounts (not so on a permanent line of an
     // entry month other than 1): they are checked.
     bool amountsWritten = true;
+    // The amount the record keeps when its amounts are not written.
+    double keptAmount = 0;
 };
 
 // The largest amount of a journal line, in shekels, to the agora: what the

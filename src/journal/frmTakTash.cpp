@@ -567,6 +567,7 @@ void frmTakTash::lstHodeshKlitaClick(int index) {
     FillingGrid = true;
 
     cmdBdikatKfilutAshozaotClick();
+    CheckClashingLines();
     showReminders(gKlitaMonth);
 
     // Every movement so far becomes permanent.

@@ -63,6 +63,9 @@ void frmTakTash::cmdIshoorStornoClick() {
     l[kJcSchoomKollelMam] = CellNumber(0 - r.schoomkollelmam);
     l[kJcSchoomMam] = CellNumber(0 - r.schoommam);
     l[kJcSoogReshooma] = QStringLiteral(" ");
+    // The reversal of a document's line is a line of that document: it reads
+    // as its line does (a tax invoice/receipt's line beside its charge line).
+    l[kJcSoogMismach] = QString::number(r.soogmismach);
     putLine(row, l);
 
     Fra3->hide();

@@ -327,6 +327,7 @@ void frmTakTash::CheckKltRow(int rowToCheck) {
         RecKlt stored;
         gKltFile.read(line.record(), stored);
         ctx.amountsWritten = stored.chodesh == 1;
+        ctx.keptAmount = stored.schoomkollelmam;
     }
     const LineCheckResult result = CheckKltLine(line, ctx);
     for (JournalCol c : {kJcYom, kJcHodesh})

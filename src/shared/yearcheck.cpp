@@ -13,6 +13,7 @@
 #include "platform/cp1255.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
+#include "shared/linesides.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/sidemark.h"
@@ -180,6 +181,24 @@ void CompleteMonthFile(const QString& path) {
     f.sync();
 }
 
+// Journal lines whose customer and account stand on one side of the books:
+// named with their month and reference so that the bookkeeper can mend them;
+// they are read as they are stored.
+void NameClashingLines() {
+    if (gIndPath.isEmpty()) return;
+    const QString kltPath = gIndPath + QStringLiteral("klt"), indPath = gIndPath + QStringLiteral("ind");
+    if (HostPath(kltPath).isEmpty() || HostPath(indPath).isEmpty()) return;
+    RecordFile klt, ind;
+    if (klt.tryOpen(kltPath, int(sizeof(RecKlt)), RecordFile::Access::ReadOnly) != 0 ||
+        ind.tryOpen(indPath, int(sizeof(RecInd)), RecordFile::Access::ReadOnly) != 0)
+        return;
+    const QString text = ClashingLinesMessage(FindClashingLines(klt, ind));
+    if (text.isEmpty()) return;
+    MsgBoxRequest r;
+    r.text = text;
+    ShowMsgBox(r);
+}
+
 } // namespace
 
 bool IsDateOrBlank(const char* d) {
@@ -309,7 +328,10 @@ void ClearYearFileMarks() {
 bool CheckYearFiles() {
     ClearYearFileMarks();
     const std::vector<YearFileDamage> damage = FindYearFileDamage();
-    if (damage.empty()) return true;
+    if (damage.empty()) {
+        NameClashingLines();
+        return true;
+    }
     for (const YearFileDamage& d : damage) {
         for (const QString& path : QStringList{d.path} + d.kept) {
             const QString host = HostPath(path);

@@ -109,7 +109,9 @@ std::vector<YearFileDamage> FindYearFileDamage();
 
 // The year opening's step: the marks of the last opening are cleared, every
 // damaged file is marked and all of them are named in one message. True when
-// every file is whole.
+// every file is whole; the journal's lines whose customer and account stand
+// on one side of the books are then named (shared/linesides.h), and nothing
+// is marked for them.
 bool CheckYearFiles();
 
 // The marks of the last check cleared (a run that writes the year's files

@@ -410,6 +410,34 @@ TEST(JournalKeys, F4ReversesASavedMovement) {
     EXPECT_EQ(w.totalKollelText(1), QStringLiteral("0.00")); // 1170 and its reversal
 }
 
+// A tax invoice/receipt's income line credits its customer (its charge line
+// debits it): its reversal is a line of the same document, with both sides
+// turned, and is saved as such.
+TEST(JournalKeys, F4ReversesADocumentsLineAsALineOfItsDocument) {
+    JournalFixture f;
+    f.addCustomers(5);
+    RecKlt line = Klt(QStringLiteral("07032024"), 3, 1, 1170, 170, 5, QStringLiteral("ז"), QStringLiteral("2001"));
+    line.soogmismach = kTnaHeshKab;
+    f.addMovements({line});
+    f.setMonthFirst(3, 1);
+    f.setFirstDraft(1);
+    f.ui.answer(kMsgYes);
+    frmTakTash w;
+    w.Load();
+    w.show();
+    int key = kKeyF4;
+    w.KeyDownJournalGrid(key, 0);
+    f.ui.shown.clear();
+    w.stornoBox()->setText(QStringLiteral("1"));
+    w.cmdIshoorStornoClick();
+    EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.lastText().toStdString();
+    ASSERT_EQ(gKltFile.count(), 2);
+    const RecKlt r = f.klt(2);
+    EXPECT_EQ(r.soogmismach, kTnaHeshKab);
+    EXPECT_EQ(r.dbcr.str(), QStringLiteral("ח"));
+    EXPECT_EQ(r.schoomkollelmam, -1170);
+}
+
 TEST(JournalSpecialEntry, NineNineNineNineAsksToTransferTheMonthAgain) {
     EditFixture f;
     f.grid()->setTextMatrix(f.row(), f.w->col(kJcShana), QStringLiteral("9999"));

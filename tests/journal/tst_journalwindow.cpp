@@ -404,7 +404,7 @@ TEST(JournalSave, APermanentRowKeepsWhatItDoesNotOwn) {
     l[kJcAsmachta] = QStringLiteral("55");
     l[kJcSoogReshooma] = QStringLiteral("3");
     l[kJcMisparlk] = QStringLiteral("2");
-    l[kJcDbcr] = QStringLiteral("ז");
+    l[kJcDbcr] = QStringLiteral("ח"); // the customer of a sale
     l[kJcYom] = QStringLiteral("04");
     l[kJcSchoomKollelMam] = QStringLiteral("999");
     l[kJcSchoomMam] = QStringLiteral("99");
@@ -417,7 +417,7 @@ TEST(JournalSave, APermanentRowKeepsWhatItDoesNotOwn) {
     EXPECT_EQ(r.asmachta.trimmed(), QStringLiteral("55"));
     EXPECT_EQ(r.soogreshooma.str(), QStringLiteral("C"));
     EXPECT_EQ(r.misparlk, 2);
-    EXPECT_EQ(r.dbcr.str(), QStringLiteral("ז"));
+    EXPECT_EQ(r.dbcr.str(), QStringLiteral("ח"));
     EXPECT_EQ(r.date.str(), QStringLiteral("04022024"));
     EXPECT_EQ(r.schoomkollelmam, 500); // month 2: the amount is not the row's
     EXPECT_EQ(r.schoommam, 50);

@@ -296,3 +296,81 @@ TEST(LineCheck, APermanentLineIsCheckedOnWhatItWrites) {
     ctx.amountsWritten = true;
     EXPECT_TRUE(CheckKltLine(l, ctx).failed);
 }
+
+// A line with a customer on an income or expense account: its mark is the
+// customer's side, its sign the account's; the two must differ. An invoice
+// and a credit note each have one typing, on either kind of account.
+TEST(LineCheck, TheCustomerAndTheAccountStandOnTwoSides) {
+    struct Case {
+        const char* name;
+        const char* code;
+        int account;
+        const char16_t* mark;
+        const char* amount;
+        int kind;  // the line's document kind, 0 typed
+        bool refused;
+    } cases[] = {
+        {"sale", "100", 1, u"ח", "1170", 0, false},
+        {"credit note to a customer", "100", 1, u"ז", "-1170", 0, false},
+        {"customer debited while the income falls", "100", 1, u"ח", "-1170", 0, true},
+        {"customer credited while the income rises", "100", 1, u"ז", "1170", 0, true},
+        {"supplier's invoice", "200", 2, u"ז", "1170", 0, false},
+        {"credit note from a supplier", "200", 2, u"ח", "-1170", 0, false},
+        {"supplier credited while the expense falls", "200", 2, u"ז", "-1170", 0, true},
+        {"supplier debited while the expense rises", "200", 2, u"ח", "1170", 0, true},
+        {"fixed asset bought", "300", 3, u"ז", "1170", 0, false},
+        {"fixed asset: supplier credited while it falls", "300", 3, u"ז", "-1170", 0, true},
+        {"an amount of 0 has no side", "200", 2, u"ז", "0", 0, false},
+        // Accounts that are no income or expense take either side.
+        {"private account", "800", 8, u"ז", "-1170", 0, false},
+        {"cash box", "קופה", 5, u"ח", "-1170", 0, false},
+        // Lines whose customer's other side is a line of its own: a tax
+        // invoice/receipt's (its charge line), a payment voucher's (its
+        // payment part), as the transfer writes them.
+        {"tax invoice/receipt line", "100", 1, u"ז", "1170", kTnaHeshKab, false},
+        {"negative tax invoice/receipt line", "100", 1, u"ח", "-200", kTnaHeshKab, false},
+        {"payment voucher line on an income account", "100", 1, u"ח", "-300", kTnaShovar, false},
+        // A tax credit note's line is its customer's own side.
+        {"tax credit note with the wrong side", "100", 1, u"ח", "-117", kTnaTzMas, true},
+    };
+    for (const Case& c : cases) {
+        CheckFixture f;
+        JournalLine l = GoodLine();
+        l[kJcKod] = QString::fromUtf8(c.code);
+        l[kJcMisparIndex] = QString::number(c.account);
+        l[kJcMisparlk] = QStringLiteral("3");
+        l[kJcDbcr] = QString::fromUtf16(c.mark);
+        l[kJcSchoomKollelMam] = QString::fromLatin1(c.amount);
+        l[kJcSoogMismach] = QString::number(c.kind);
+        LineCheckContext ctx;
+        const LineCheckResult r = CheckKltLine(l, ctx);
+        EXPECT_EQ(r.failed, c.refused) << c.name;
+        if (!c.refused) {
+            EXPECT_TRUE(f.ui.shown.isEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(r.faultCol, kJcDbcr) << c.name;
+        ASSERT_EQ(f.ui.shown.size(), 1) << c.name;
+        EXPECT_EQ(f.ui.beeps, 1) << c.name;
+        const QString expense = QStringLiteral("מאחר ורשמת קוד ") + QString::fromUtf8(c.code) +
+                                QStringLiteral(" של הוצאות\r\n"
+                                               "הסימן והסכום שרשמת רושמים את הלקוח/ספק ואת הסעיף באותו צד\r\n"
+                                               "חשבונית ספק: ז וסכום לא במינוס\r\n"
+                                               "הודעת זיכוי מספק: ח וסכום במינוס");
+        const QString income = QStringLiteral("מאחר ורשמת קוד 100 של הכנסות\r\n"
+                                              "הסימן והסכום שרשמת רושמים את הלקוח/ספק ואת הסעיף באותו צד\r\n"
+                                              "חשבונית ללקוח: ח וסכום לא במינוס\r\n"
+                                              "הודעת זיכוי ללקוח: ז וסכום במינוס");
+        EXPECT_EQ(f.ui.lastText(), c.account == 1 ? income : expense) << c.name;
+    }
+    // A permanent line of a later entry month keeps its stored amount: its
+    // side is checked against that one.
+    CheckFixture f;
+    JournalLine l = GoodLine();
+    l[kJcMisparlk] = QStringLiteral("3");
+    l[kJcDbcr] = QStringLiteral("ח");
+    LineCheckContext ctx;
+    ctx.amountsWritten = false;
+    ctx.keptAmount = -1170;
+    EXPECT_TRUE(CheckKltLine(l, ctx).failed);
+}

@@ -416,6 +416,53 @@ TEST(Continuity, NoGapAndTheTrustAccounts) {
     }
 }
 
+// Each kind of document numbers its own series (tax invoices from 1001, tax
+// invoice/receipts from 2001): a transferred line is checked in the series of
+// its document's kind, the typed lines together, and the range between two
+// series is no gap.
+TEST(Continuity, EachSeriesByItself) {
+    const auto line = [](const char* ref, int kind) {
+        RecKlt r = Klt(QStringLiteral("01032024"), 3, 1, 1, 0, 0, " ", QString::fromLatin1(ref));
+        r.soogmismach = std::int16_t(kind);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<RecKlt> lines;
+        QStringList gaps;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {"two series without a gap",
+         {line("1001", kTnaHesh), line("2001", kTnaHeshKab), line("1002", kTnaHesh), line("2002", kTnaHeshKab)},
+         {}, "1001", "2002"},
+        {"a gap inside one series",
+         {line("1001", kTnaHesh), line("1004", kTnaHesh), line("2001", kTnaHeshKab), line("2003", kTnaHeshKab)},
+         {QStringLiteral("ממספר 1002 עד מספר 1003"), QStringLiteral("ממספר 2002 עד מספר 2002")}, "1001", "2003"},
+        {"the credit notes are a series of their own",
+         {line("1001", kTnaHesh), line("1002", kTnaHesh), line("3001", kTnaTzMas), line("3002", kTnaTzMas)},
+         {}, "1001", "3002"},
+        {"typed lines together, beside a document series",
+         {line("101", 0), line("103", 0), line("1001", kTnaHesh), line("1002", kTnaHesh)},
+         {QStringLiteral("ממספר 102 עד מספר 102")}, "101", "1002"},
+    };
+    for (const Case& c : cases) {
+        JournalFixture f;
+        f.addMovements(c.lines);
+        const InvoiceGaps g = FindInvoiceGaps(1, nullptr);
+        EXPECT_TRUE(g.any) << c.name;
+        EXPECT_EQ(g.gaps, c.gaps) << c.name;
+        EXPECT_EQ(QString::number(g.first), QString::fromLatin1(c.first)) << c.name;
+        EXPECT_EQ(QString::number(g.last), QString::fromLatin1(c.last)) << c.name;
+        // The month's entry asks only about a real gap.
+        gToMonth = 3;
+        gRetzifutFromRecord = 1;
+        CheckRetzifutHeshboniot(2, nullptr);
+        EXPECT_EQ(gResultOk, !c.gaps.isEmpty()) << c.name;
+        EXPECT_EQ(f.ui.shown.size(), c.gaps.isEmpty() ? 0 : 1) << c.name;
+    }
+}
+
 TEST(Duplicates, AreFoundAmongExpensesAndPrintedOverPages) {
     PrintFixture f;
     std::vector<RecKlt> recs;
