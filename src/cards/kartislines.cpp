@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "issuing/records.h"
+#include "journal/TnaTransfer.h"
 #include "shared/custbalance.h"
 #include "shared/prevyear.h"
 #include "shared/records.h"
@@ -120,16 +121,18 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
         }
     }
 
+    // The counter account the transfer will post; a redeemed temporary
+    // receipt gives back what the temporary receipts took.
     std::int32_t account = 0;
-    switch (TnaMovesTransactionAccount(kind) ? kTnaIska : kind) {
-    case kTnaIska: account = rules.iska; break;
-    case kTnaKabala:
-    case kTnaHafkada: account = rules.kupa; break;
-    case kTnaKbz:
-    case kTnaHeshKabPayment: account = rules.kzmanit; break;
-    default:
+    switch (kind == kTnaHeshKabPayment ? TnaLineAccount::Kzmanit : TnaOwnLineAccount(rec)) {
+    case TnaLineAccount::Iska: account = rules.iska; break;
+    case TnaLineAccount::Kupa: account = rules.kupa; break;
+    case TnaLineAccount::MasMakor: account = rules.masMakor; break;
+    case TnaLineAccount::Kzmanit: account = rules.kzmanit; break;
+    case TnaLineAccount::IncomeCode:
         if (code < 1 || code > rules.indCount() || code > kIncomeCodeCount) return n;
         account = rules.KodAccount(code);
+        break;
     }
 
     const QString date = byDueDate ? dueDate : docDate;

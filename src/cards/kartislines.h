@@ -36,6 +36,7 @@ struct KartisRules {
     std::int32_t iska = 0;         // the built-in accounts of the year's index
     std::int32_t kupa = 0;
     std::int32_t kzmanit = 0;
+    std::int32_t masMakor = 0;
     std::int32_t hiuvHk = 0;
     std::int32_t pikadon = 0;
     std::int32_t hotzLakoach = 0;

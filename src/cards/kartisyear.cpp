@@ -26,6 +26,7 @@ void TakeAccounts(KartisRules& r, const IndexAccountLinks& links) {
     r.iska = links.iska;
     r.kupa = links.kupa;
     r.kzmanit = links.kzmanit;
+    r.masMakor = links.masMakor;
     r.hiuvHk = links.hiuvHk;
     r.pikadon = links.pikadon;
     r.hotzLakoach = links.hotzLakoach;
@@ -55,6 +56,7 @@ std::unique_ptr<KartisYear> KartisYear::Current(bool trust) {
     links.iska = gSysAccIska;
     links.kupa = gSysAccKupa;
     links.kzmanit = gSysAccKzmanit;
+    links.masMakor = gSysAccMasMakor;
     links.hiuvHk = gSysAccHiuvHk;
     links.pikadon = gSysAccPikadon;
     links.hotzLakoach = gSysAccHotzLakoach;

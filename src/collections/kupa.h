@@ -20,7 +20,8 @@ inline constexpr int kKupaForVoucher = 1, kKupaDetail = 2, kKupaClose = 3, kKupa
 // invoice/receipts, receipts and temporary receipts and open negative
 // deposit-voucher lines in modes 1 to 3; deposited payments of receipts and
 // temporary receipts, and of tax invoice/receipts that redeemed no temporary
-// receipt, in mode 4. The tax withheld on a receipt is in no mode.
+// receipt, in mode 4. Only money that waits in the box (TnaIsKupaAmount):
+// the tax withheld on a receipt and a bank transfer are in no mode.
 bool KupaListed(const RecTna& t, int mode);
 
 // One row of the list, as its cells show it.

@@ -18,11 +18,11 @@
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
 #include "shared/amounts.h"
+#include "shared/custbalance.h"
 #include "shared/mdlZip.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
-#include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
@@ -93,10 +93,14 @@ int UniformJournalLines(const ExportTotals& t, const RecKlt& m, UniformJournalLi
     const bool carried = type == 1 || type == 2 || type == 3 || type == 5 || a == gSysAccKupa || a == gSysAccKzmanit;
     if (carried) line(UniformJournalLine::Account::Index, a, amount - vat);
     line(income ? UniformJournalLine::Account::SalesVat : UniformJournalLine::Account::InputVat, 0, vat);
+    // The customer's line as its ledger card reads it, on every account: the
+    // charge of a transaction account too, which a tax invoice/receipt
+    // paying it settles.
     const int c = m.misparlk;
-    if (c >= 1 && c <= gLkhCount && c < int(t.lkhDebit.size()) && a != gSysAccIska && IsSideMark(m.dbcr) &&
-        AmountReachesTolerance(amount))
-        lines[n++] = {UniformJournalLine::Account::Customer, c, IsCreditMark(m.dbcr), std::fabs(amount)};
+    double side = 0;
+    if (c >= 1 && c <= gLkhCount && c < int(t.lkhDebit.size()) && CustomerSideAmount(m, side) &&
+        AmountReachesTolerance(side))
+        lines[n++] = {UniformJournalLine::Account::Customer, c, side < 0, std::fabs(side)};
     return n;
 }
 

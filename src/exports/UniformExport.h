@@ -52,7 +52,8 @@ struct UniformJournalLine {
 // expense account without VAT (an account of type 1, 2, 3 or 5, the cash
 // account or the temporary-receipts account), its VAT on the sales-VAT or
 // input-VAT account, and its customer, supplier or bank for the whole
-// amount on the side of its debit/credit mark. Only amounts of an agora or
+// amount on the side of its debit/credit mark, on any account, as the
+// ledger card takes it (CustomerSideAmount). Only amounts of an agora or
 // more make a line. Returns the number of lines (0 to 3).
 int UniformJournalLines(const ExportTotals& totals, const RecKlt& movement, UniformJournalLine (&lines)[3]);
 

@@ -119,7 +119,18 @@ bool TnaIsCash(const RecTna& m) {
     return m.PaymentType == kPaymentCash || m.Cheque.at(0) == QLatin1Char('*');
 }
 
-bool TnaIsKupaAmount(const RecTna& m) { return !TnaIsWithholding(m); }
+bool TnaIsBankTransfer(const RecTna& m) { return m.PaymentType == kPaymentBankTransfer && !TnaIsCash(m); }
+
+bool TnaIsKupaAmount(const RecTna& m) {
+    if (TnaIsWithholding(m)) return false;
+    switch (m.SourceKind) {
+    case kTnaKabala:
+    case kTnaKbz:
+    case kTnaHeshKabPayment: return !TnaIsBankTransfer(m);
+    case kTnaHafkada: return true;
+    default: return false;
+    }
+}
 
 bool TnaOpenInKupa(const RecTna& m) { return TnaIsKupaAmount(m) && m.KupaClosed.at(0) != QLatin1Char('1'); }
 

@@ -50,9 +50,17 @@ bool TnaIsWithholding(const RecTna& m);
 // Counts as cash: payment type 1 or a cheque field beginning with "*".
 bool TnaIsCash(const RecTna& m);
 
-// Money the cash box holds until it is deposited: a payment of a document,
-// not the tax withheld on it, which never came into the box, whatever its
-// deposit mark says.
+// A payment received by bank transfer (not marked as cash): it is in the
+// bank the day it is made.
+bool TnaIsBankTransfer(const RecTna& m);
+
+// Money the cash box holds until it is deposited, whatever its deposit mark
+// says: a payment received on a receipt, a temporary receipt or the receipt
+// part of a tax invoice/receipt that reaches the business in the box (cash,
+// a cheque, a card slip for its company, vouchers, a coupon, a promissory
+// note), and the lines of a deposit voucher. Not the tax withheld, which
+// never came in; not a bank transfer, which is in the bank already; not what
+// a payment voucher paid out.
 bool TnaIsKupaAmount(const RecTna& m);
 // An amount still open in the cash box: such a payment whose deposit mark is
 // not "1". The list of open amounts, what a deposit takes and what the next

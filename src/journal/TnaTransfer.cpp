@@ -80,38 +80,56 @@ JournalLine KupaRow(const RecTna& m, const TransferAccounts& a) {
     return l;
 }
 
+// A bank transfer received is in the bank the day it is made: the cash-box
+// line that takes it in is followed by its deposit into the bank it was paid
+// to, as a deposit voucher writes it (no side when no bank was named).
+JournalLine TransferDepositRow(const RecTna& m, const TransferAccounts& a) {
+    const bool bank = m.BankAccount >= 1 && m.BankAccount <= a.lkhCount;
+    JournalLine l = AccountRow(a, a.kupa, QStringLiteral("6"));
+    l[kJcPratim] = PratimHafkada(m);
+    SetDate(l, m.DueDate.str());
+    l[kJcAsmachta] = m.DocNumber.trimmed();
+    l[kJcMisparlk] = QString::number(bank ? m.BankAccount : 0);
+    l[kJcDbcr] = TnaJournalMark(kTnaHafkada, m.Amount, bank ? m.BankAccount : 0);
+    l[kJcSchoomKollelMam] = CellNumber(-m.Amount);
+    return l;
+}
+
 // The line of a movement of any kind handed to the general rule.
 JournalLine OwnRow(const RecTna& m, const TransferAccounts& a) {
     const int k = m.SourceKind;
     const bool withholding = TnaIsWithholding(m);
     JournalLine l = BlankJournalLine();
-    switch (TnaMovesTransactionAccount(k) ? kTnaIska : k) {
-    case kTnaIska:
+    switch (TnaOwnLineAccount(m)) {
+    case TnaLineAccount::Iska:
         l[kJcMisparIndex] = QString::number(a.iska);
         l[kJcKod] = QStringLiteral("עסקה");
         l[kJcPratim] = m.PratimTitle.str();
         l[kJcMisparSoogPeula] = QStringLiteral("6");
         break;
-    case kTnaKabala:
-        l[kJcMisparIndex] = QString::number(withholding ? a.masMakor : a.kupa);
-        l[kJcKod] = withholding ? QStringLiteral("מסמקור") : QStringLiteral("קופה");
-        l[kJcPratim] = !withholding && TnaIsCash(m) ? QStringLiteral("תקבול במזומן") : PratimTakbul(m);
+    case TnaLineAccount::MasMakor:
+        l[kJcMisparIndex] = QString::number(a.masMakor);
+        l[kJcKod] = QStringLiteral("מסמקור");
+        l[kJcPratim] = PratimTakbul(m);
         l[kJcMisparSoogPeula] = QStringLiteral("6");
         break;
-    case kTnaKbz:
+    case TnaLineAccount::Kupa:
+        l[kJcMisparIndex] = QString::number(a.kupa);
+        l[kJcKod] = QStringLiteral("קופה");
+        if (k == kTnaHafkada)
+            l[kJcPratim] = !withholding && TnaIsCash(m) ? QStringLiteral("הפקדת מזומן") : PratimHafkada(m);
+        else
+            l[kJcPratim] = TnaIsCash(m) ? QStringLiteral("תקבול במזומן") : PratimTakbul(m);
+        l[kJcMisparSoogPeula] = QStringLiteral("6");
+        break;
+    case TnaLineAccount::Kzmanit:
         // Saved to the temporary-receipts account, whatever the key shown.
         l[kJcMisparIndex] = QString::number(a.kzmanit);
         l[kJcKod] = withholding ? QStringLiteral("מסמקור") : QStringLiteral("קזמנית");
         l[kJcPratim] = PratimTakbul(m);
         l[kJcMisparSoogPeula] = QStringLiteral("6");
         break;
-    case kTnaHafkada:
-        l[kJcMisparIndex] = QString::number(a.kupa);
-        l[kJcKod] = QStringLiteral("קופה");
-        l[kJcPratim] = !withholding && TnaIsCash(m) ? QStringLiteral("הפקדת מזומן") : PratimHafkada(m);
-        l[kJcMisparSoogPeula] = QStringLiteral("6");
-        break;
-    default: {
+    case TnaLineAccount::IncomeCode: {
         const int code = m.IncomeCode;
         if (code > 0) {
             const std::int32_t account =
@@ -143,6 +161,17 @@ JournalLine OwnRow(const RecTna& m, const TransferAccounts& a) {
 } // namespace
 
 // ---- Accounts --------------------------------------------------------------------
+
+TnaLineAccount TnaOwnLineAccount(const RecTna& m) {
+    const int k = m.SourceKind;
+    if (TnaMovesTransactionAccount(k)) return TnaLineAccount::Iska;
+    switch (k) {
+    case kTnaKabala: return TnaIsWithholding(m) ? TnaLineAccount::MasMakor : TnaLineAccount::Kupa;
+    case kTnaKbz: return TnaLineAccount::Kzmanit;
+    case kTnaHafkada: return TnaLineAccount::Kupa;
+    default: return TnaLineAccount::IncomeCode;
+    }
+}
 
 TransferAccounts TransferAccounts::FromOpenFiles() {
     TransferAccounts a;
@@ -257,6 +286,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
             lines.push_back(l);
         } else {
             lines.push_back(KupaRow(m, a));
+            if (TnaIsBankTransfer(m)) lines.push_back(TransferDepositRow(m, a));
         }
         return lines;
     }
@@ -280,6 +310,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
     }
     lines.push_back(OwnRow(m, a));
     if (k == kTnaKbz) lines.push_back(KupaRow(m, a));
+    if ((k == kTnaKabala || k == kTnaKbz) && TnaIsBankTransfer(m)) lines.push_back(TransferDepositRow(m, a));
     return lines;
 }
 

@@ -39,6 +39,16 @@ struct TransferAccounts {
     QString typeOf(std::int32_t account) const;
 };
 
+// The account a movement's own line posts to (the first of a temporary
+// receipt's two lines): the transaction clearing account for a transaction
+// account and its notes, the cash box for a receipt's payment and a deposit
+// voucher's line, the tax withheld for a receipt's withholding, the
+// temporary receipts for a temporary receipt's payment, and the account of
+// its income code for a document line. A reader of a movement not yet
+// transferred names its counter account by this rule.
+enum class TnaLineAccount { Iska, Kupa, MasMakor, Kzmanit, IncomeCode };
+TnaLineAccount TnaOwnLineAccount(const RecTna& m);
+
 // The details texts of a payment: of a receipt, of a deposit voucher and of
 // the cash-box line.
 QString PratimTakbul(const RecTna& m);

@@ -3,6 +3,8 @@
 
 #include "CardFixture.h"
 #include "cards/kartislines.h"
+#include "issuing/records.h"
+#include "journal/TnaTransfer.h"
 #include "shared/prevyear.h"
 
 using namespace kem;
@@ -90,6 +92,54 @@ TEST(KartisLines, EachKindOfDocumentTakesItsCounterAccountAndSide) {
         if (n > 0) {
             EXPECT_EQ(lines[std::size_t(n - 1)].account, c.lastAccount);
         }
+    }
+}
+
+// A document not yet in the journal is on the card with the counter account
+// its transfer will post: a receipt's tax withheld on the withholding account,
+// not in the cash box (a cheque of 10,120 and 500 withheld put 10,120 in the
+// box), a bank transfer like a cheque until its deposit.
+TEST(KartisLines, ADocumentNotYetTransferredCarriesTheCounterAccountOfItsTransfer) {
+    constexpr int kAccMasMakor = 9;
+    KartisRules rules = Rules();
+    rules.masMakor = kAccMasMakor;
+    TransferAccounts a;
+    a.iska = kAccIska;
+    a.kupa = kAccKupa;
+    a.kzmanit = kAccKzmanit;
+    a.hiuvHk = kAccHiuvHk;
+    a.masMakor = kAccMasMakor;
+    a.kodToIndex = rules.kodIndex;
+    a.kodHasKey.assign(98, false);
+    a.lkhCount = 5;
+    struct Case {
+        int kind;
+        double amount;
+        int code;
+        bool withheld;
+        int paymentType;
+        int account; // of the movement's own line
+    };
+    const Case cases[] = {
+        {3, 10120, 0, false, kPaymentCheque, kAccKupa},     {3, 500, 0, true, 0, kAccMasMakor},
+        {3, 4720, 0, false, kPaymentBankTransfer, kAccKupa}, {5, 500, 0, true, 0, kAccKzmanit},
+        {5, 300, 0, false, kPaymentCash, kAccKzmanit},       {1, 4720, 0, false, 0, kAccIska},
+        {2, 4720, 1, false, 0, kAccSales},                   {11, 400, 0, false, kPaymentCheque, kAccKupa},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " amount " << c.amount);
+        RecTna t = Tna(c.kind, 1, c.amount, c.code, QStringLiteral("05032024"));
+        t.PaymentType = std::int16_t(c.paymentType);
+        t.Cheque.set(c.withheld ? QStringLiteral("@     ") : QStringLiteral("123"));
+        std::array<KartisLine, 2> card;
+        const int n = KartisLinesOfTna(t, 1, rules, false, card);
+        // The transfer's lines that move the customer, in their order.
+        std::vector<std::int32_t> posted;
+        for (const JournalLine& l : TnaJournalLines(t, a))
+            if (!l.mark().isEmpty() && l.whole(kJcMisparlk) == 1) posted.push_back(l.whole(kJcMisparIndex));
+        ASSERT_EQ(std::size_t(n), posted.size());
+        for (int i = 0; i < n; ++i) EXPECT_EQ(card[std::size_t(i)].account, posted[std::size_t(i)]) << i;
+        EXPECT_EQ(card[std::size_t(n - 1)].account, c.account);
     }
 }
 

@@ -84,6 +84,17 @@ TEST_F(Kupa, MovementsListedByKindMarkAndMode) {
         {{kTnaKbz, '1', 17, 0, 0, QStringLiteral("@     ")}, {false, false, false, false}, 17},
         {{kTnaHeshKabPayment, '0', 17, 0, 0, QStringLiteral("@     ")}, {false, false, false, false}, 17},
         {{kTnaShovarPayment, '0'}, {false, false, false, false}, 100},
+        // Each means as it reaches the business: a card slip, vouchers and a
+        // note wait in the box for their deposit; a bank transfer, on any
+        // receipt, is in the bank already, unless it was marked as cash.
+        {{kTnaKabala, '0', 100, 0, kPaymentCreditCard, QStringLiteral("1")}, {true, true, true, false}, 100},
+        {{kTnaKbz, '1', 100, 0, kPaymentPurchaseVouchers}, {false, false, false, true}, 100},
+        {{kTnaHeshKabPayment, '0', 100, 0, kPaymentPromissoryNote}, {true, true, true, false}, 100},
+        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
+        {{kTnaKabala, '1', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
+        {{kTnaKbz, '0', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
+        {{kTnaHeshKabPayment, '0', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
+        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer, QStringLiteral("*")}, {true, true, true, false}, 100},
     };
     int i = 0;
     for (const Case& k : cases) {

@@ -2,7 +2,10 @@
 // records, the frame of both files and the checks before a run.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QDateTime>
+#include <QMap>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,7 @@
 #include <QDialog>
 #include "platform/FileSystem.h"
 #include "platform/cp1255.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlZip.h"
@@ -198,6 +202,51 @@ TEST_F(Uniform, AMovementGivesItsNetItsVatAndItsCustomersLine) {
     EXPECT_EQ(l[4].mid(172, 15), QStringLiteral("מעמ תש         "));
     EXPECT_EQ(l[4].mid(202, 1), QStringLiteral("2"));
     EXPECT_EQ(l[4].mid(206, 15), QStringLiteral("+00000000001700"));
+}
+
+// A sale of 4,000 and 720 VAT paid on a tax invoice/receipt, charged either
+// by the invoice's own charge line or by the transaction account (4,720) the
+// invoice pays: the customer's account record is its card (charged 4,720,
+// paid 4,720), and each sale's lines balance in the file alike, the charge
+// of the transaction account in them as the invoice's own charge is.
+TEST_F(Uniform, ASaleChargedByATransactionAccountReadsAsItsCardAndBalancesAsAnyOther) {
+    index({{'1', "40", 1010}, {'6', "עסקה", 0}, {'6', "חיובחק", 0}, {'6', "קופה", 0}});
+    customers({{"C1", 10, 0}, {"C2", 10, 0}});
+    journal({// Customer 1: the transaction account, then the invoice/receipt paying it.
+             {2, 4720, 0, "3001", 1, u"ח", 3, "05032024", 1},
+             {1, 4720, 720, "2001", 1, u"ז", 3, "15032024", 2},
+             {4, 4720, 0, "2001", 1, u" ", 3, "15032024", 0},
+             // Customer 2: an invoice/receipt with its own charge line.
+             {3, 4720, 0, "2002", 2, u"ח", 3, "15032024", 0},
+             {1, 4720, 720, "2002", 2, u"ז", 3, "15032024", 2},
+             {4, 4720, 0, "2002", 2, u" ", 3, "15032024", 0}});
+    open();
+    ASSERT_EQ(gSysAccIska, 2);
+    const ExportTotals totals = LoadExportTotals();
+    UniformWriter w;
+    UniformRun run;
+    run.data = &w;
+    run.vatNumber = "514713288";
+    WriteJournalSection(run, totals);
+    WriteAccountSection(run, totals);
+    // The debits less the credits of each sale's lines, in agorot.
+    std::map<int, std::int64_t> sale;
+    QMap<QString, QString> b110;
+    for (const QString& r : lines(w.pending())) {
+        if (r.startsWith(QLatin1String("B110"))) b110[r.mid(22, 15).trimmed()] = r;
+        if (!r.startsWith(QLatin1String("B100"))) continue;
+        const std::int64_t v = r.mid(207, 14).toLongLong();
+        sale[r.mid(60, 20).trimmed() == QLatin1String("2002") ? 2 : 1] += r.at(202) == QLatin1Char('1') ? v : -v;
+    }
+    EXPECT_EQ(sale[1], 0);
+    EXPECT_EQ(sale[2], 0);
+    for (const char* key : {"C1", "C2"}) {
+        const QString r = b110.value(QString::fromLatin1(key));
+        ASSERT_FALSE(r.isEmpty()) << key;
+        EXPECT_EQ(r.mid(292, 30), QStringLiteral("+00000000472000+00000000472000")) << key;
+    }
+    EXPECT_DOUBLE_EQ(CustomerBalance(1), 0);
+    EXPECT_DOUBLE_EQ(CustomerBalance(2), 0);
 }
 
 // A line names its document as the C100 record does, with its type, only

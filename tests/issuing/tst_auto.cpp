@@ -344,6 +344,8 @@ protected:
         RecordFile tna;
         tna.open(gMismachPathPrev + "tna", 512);
         RecTna open{};
+        open.SourceKind = kTnaKabala;  // a receipt's cheque
+        open.PaymentType = kPaymentCheque;
         open.Amount = 30;
         open.KupaClosed.set("0");
         tna.append(open);

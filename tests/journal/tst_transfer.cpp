@@ -147,6 +147,40 @@ TEST(Transfer, AReceiptsChequeAndWithholding) {
     }
 }
 
+// A payment received by bank transfer is in the bank: the box takes it in
+// and deposits it into the bank it was paid to in the same transfer, so the
+// box keeps nothing of it; with no bank named the deposit has no side.
+TEST(Transfer, ABankTransferReceivedIsDepositedAsItComesIn) {
+    struct Case {
+        int kind;
+        int bank;
+        int boxLine;  // the line that takes it into the box
+    };
+    for (const Case c : {Case{kTnaKabala, 4, 1}, Case{kTnaKbz, 4, 2}, Case{kTnaHeshKabPayment, 4, 1},
+                         Case{kTnaKabala, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bank " << c.bank);
+        TransferFixture f;
+        RecTna transfer = Tna(c.kind, 4720);
+        transfer.PaymentType = kPaymentBankTransfer;
+        transfer.BankAccount = std::int16_t(c.bank);
+        f.add({transfer});
+        f.openMonth(4);
+        ASSERT_EQ(gKltCount, c.boxLine + 1);
+        double box = 0;
+        for (std::int32_t n = 1; n <= gKltCount; ++n)
+            if (f.klt(n).misparindex == gSysAccKupa) box += f.klt(n).schoomkollelmam;
+        EXPECT_DOUBLE_EQ(box, 0);
+        const RecKlt d = f.klt(c.boxLine + 1);
+        EXPECT_EQ(d.misparindex, gSysAccKupa);
+        EXPECT_EQ(d.pratim.trimmed(), QStringLiteral("העברה בנקאית"));
+        EXPECT_EQ(d.misparlk, c.bank);
+        EXPECT_EQ(d.dbcr.str(), c.bank ? QStringLiteral("ח") : QStringLiteral(" "));
+        EXPECT_EQ(d.schoomkollelmam, -4720);
+        EXPECT_EQ(d.date.str(), QStringLiteral("15042024"));
+        EXPECT_EQ(d.asmachta.trimmed(), QStringLiteral("1001"));
+    }
+}
+
 TEST(Transfer, ATransactionDebitNoteDebitsTheCustomer) {
     TransferFixture f;
     f.add({Tna(kTnaThIska, 500), Tna(kTnaThMas, 200)});

@@ -130,8 +130,8 @@ TEST(TransactionNotes, MoveTheClearingAccountWithoutVatWhileTaxNotesMoveTheIncom
     ASSERT_FALSE(customerB110.isEmpty());
     const auto net = [](const QString& b110) { return UniformAmount(b110.mid(292, 15)) - UniformAmount(b110.mid(307, 15)); };
     EXPECT_DOUBLE_EQ(net(incomeB110), -income);
-    // The customer's B110 carries its tax documents: the transaction account
-    // and its notes alike stay out of it.
-    EXPECT_DOUBLE_EQ(net(customerB110), 1170 + 234 - 117);
+    // The customer's B110 is its card: the transaction account and its notes
+    // move it as the tax documents do.
+    EXPECT_DOUBLE_EQ(net(customerB110), balance);
     gDirty = false;
 }
