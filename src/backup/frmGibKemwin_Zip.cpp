@@ -629,7 +629,7 @@ void frmGibKemwin_Zip::StopCopyAnimation() {
 void frmGibKemwin_Zip::ChooseRestoreArchive() {
     gDialogPath.clear();
     FileDialogRequest r;
-    r.title = QStringLiteral("סמן את הקובץ ואח\"כ לחץ על 'פתח'");
+    r.title = QStringLiteral("סמן את הקובץ ואח'כ לחץ על 'פתח'");
     r.filter = gDialogFilter;
     r.filterIndex = 2;
     r.initDir = gDialogInitDir;

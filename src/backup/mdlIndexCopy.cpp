@@ -320,7 +320,7 @@ void CreateIndFromPrevYear() {
 void ChooseOtherIndexFile() {
     gDialogPath.clear();
     FileDialogRequest r;
-    r.title = QStringLiteral("סמן את הקובץ ואח\"כ לחץ על 'פתח'");
+    r.title = QStringLiteral("סמן את הקובץ ואח'כ לחץ על 'פתח'");
     r.filter = QStringLiteral("??????.ind|??????.ind");
     r.filterIndex = 2;
     r.initDir = gRoot;

@@ -2,8 +2,6 @@
 // payments table of receipt-type documents and of the receipt or payment part
 // of tax invoice/receipts and payment vouchers, and the remarks at the
 // bottom. The sections walk the document's line records with gLineRecord.
-#include <algorithm>
-
 #include "docprint/HadpasaRun.h"
 #include "docprint/HadpasaText.h"
 #include "docprint/globals.h"
@@ -251,35 +249,6 @@ void HadpasaRun::PrintMismachTotals() {
     rule(mAmountRuleDouble);
 }
 
-namespace {
-
-// The means whose row names it in the first column and leaves the cheque's
-// bank, branch and account columns empty.
-bool NamedMeans(int paymentType) {
-    switch (paymentType) {
-    case kPaymentCash:
-    case kPaymentCreditCard:
-    case kPaymentBankTransfer:
-    case kPaymentPurchaseVouchers:
-    case kPaymentExchangeCoupon:
-    case kPaymentPromissoryNote: return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
-bool HadpasaRun::SectionHasChequeColumns(std::int32_t from, std::int32_t limit) const {
-    RecKabalaLine l{};
-    for (std::int32_t n = std::max<std::int32_t>(from, 1); n <= limit; ++n) {
-        gKabalaLineFile.read(n, l);
-        if (l.Number != mMismachNumber) break;
-        if (!AmountReachesTolerance(l.Amount) || l.Cheque.str().startsWith(QChar('*')) || IsWithholdingLine(l)) continue;
-        if (!NamedMeans(l.PaymentType)) return true;
-    }
-    return false;
-}
-
 void HadpasaRun::PrintMismachPayments() {
     TiloPrintEngine& en = e();
     const int pk = gMismachPrintKind;
@@ -291,7 +260,6 @@ void HadpasaRun::PrintMismachPayments() {
     RecKabalaLine ahead{};
     gKabalaLineFile.read(gLineRecord + 1, ahead);
     if (ahead.Number != mMismachNumber) --gLineRecord;
-    mMeansHeadings = documentsMode() && !SectionHasChequeColumns(gLineRecord + 1, limit);
     // 3.
     for (;;) {
         ++gLineRecord;

@@ -78,26 +78,15 @@ void HadpasaRun::PrintMismachPaymentHeadings() {
     }
     // 2.
     SetPrintStyle(14);
-    if (mMeansHeadings) {
-        // A card, a transfer and the other named means print their name in
-        // the first column and no cheque's bank, branch or account.
-        at(0, QStringLiteral("אמצעי"));
-    } else {
-        for (int col = 0; col < 4; ++col) at(col, QStringLiteral("מספר"));
-    }
+    for (int col = 0; col < 4; ++col) at(col, QStringLiteral("מספר"));
     at(4, QStringLiteral("ז.פ."), 2);
     // 3.
     en.sFontunderline(true);
-    if (mMeansHeadings) {
-        at(0, QStringLiteral("התשלום"));
-        at(4, QStringLiteral("התשלום"));
-    } else {
-        at(0, QStringLiteral("השיק"));
-        at(1, QStringLiteral("הבנק"));
-        at(2, QStringLiteral("סניף"));
-        at(3, QStringLiteral("החשבון"));
-        at(4, QStringLiteral("השיק"));
-    }
+    at(0, QStringLiteral("השיק"));
+    at(1, QStringLiteral("הבנק"));
+    at(2, QStringLiteral("סניף"));
+    at(3, QStringLiteral("החשבון"));
+    at(4, QStringLiteral("השיק"));
     QString heading;
     if (pk != 7)
         heading = gMismachKind == kMismachShovar ? QStringLiteral("פרטי התשלום") : QStringLiteral("פרטי התקבול");

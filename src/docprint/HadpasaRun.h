@@ -123,10 +123,6 @@ public:
     void PrintMismachLines();
     void PrintMismachTotals();
     void PrintMismachPayments();
-    // Whether a payment line of the section from record `from` to `limit`
-    // prints a cheque's number, bank, branch and account (any means but
-    // cash, a card, a transfer, vouchers, a coupon or a note).
-    bool SectionHasChequeColumns(std::int32_t from, std::int32_t limit) const;
     void PrintBottomRemarks();
     void ReadBottomRemarkLine();
     void PrintFixedRemarks();
@@ -172,7 +168,6 @@ public:
 
     // Per document and per copy.
     bool mPaymentHeadingsDone = false;
-    bool mMeansHeadings = false;           // no payment of the section is a cheque: the headings name the means
     bool mBottomRemarksFound = false;
     int mChequeCount = 0;
     int mPageNumber = 0;

@@ -203,7 +203,7 @@ MtnChoice CheckChosenMtn(const QString& path) {
 
 void ChooseMtnFile() {
     FileDialogRequest req;
-    req.title = QStringLiteral("סמן את הקובץ ואח\"כ לחץ על 'פתח'");
+    req.title = QStringLiteral("סמן את הקובץ ואח'כ לחץ על 'פתח'");
     const QString pattern = QStringLiteral("??????.mtn");
     req.filter = pattern + QChar('|') + pattern;
     req.filterIndex = 2;

@@ -242,11 +242,14 @@ void frmAutoMismach::cmdIshoor_Click() {
                           .join(kCrLf));
         return;
     }
-    if (r.outcome == AutoRunResult::NothingFound) {
-        HafakaMessage(mode_ == 1 ? QStringLiteral("לא הופקו חשבונות עסקה אוטומטיות") + kCrLf +
-                                       QStringLiteral("מאחר ולא נמצאו כלל תעריפי לקוחות")
-                                 : QStringLiteral("לא הופקו חשבוניות/מס קבלה אוטומטיות מקבלות זמניות פתוחות") + kCrLf +
-                                       QStringLiteral("מאחר ולא נמצאו שיקים פתוחים עד סוף חודש זה"));
+    if (r.outcome == AutoRunResult::NothingFound || r.outcome == AutoRunResult::NoChequeThisMonth) {
+        const QString why = mode_ == 1 ? QStringLiteral("מאחר ולא נמצאו כלל תעריפי לקוחות")
+                            : r.outcome == AutoRunResult::NoChequeThisMonth
+                                ? QStringLiteral("מאחר ולא נמצאו שיקים פתוחים עד התאריך המוגדר בחודש זה")
+                                : QStringLiteral("מאחר ולא נמצאו שיקים פתוחים עד סוף חודש זה");
+        HafakaMessage((mode_ == 1 ? QStringLiteral("לא הופקו חשבונות עסקה אוטומטיות")
+                                  : QStringLiteral("לא הופקו חשבוניות/מס קבלה אוטומטיות מקבלות זמניות פתוחות")) +
+                      kCrLf + why);
         return;
     }
     const QString words = mode_ == 1 ? QStringLiteral("חשבונות עסקה") : QStringLiteral("חשבוניות מס/קבלה");

@@ -204,7 +204,10 @@ AutoRunResult RunHeshKabFromKbz(const AutoRunInput& in) {
             if (due.right(6) == todayText.right(6)) found = true;
         }
     }
-    if (!found) return result;
+    if (!found) {
+        result.outcome = AutoRunResult::NoChequeThisMonth;
+        return result;
+    }
 
     const QString upToMonth = DdmmyyyyFromDate(in.upTo).right(6);
     for (std::int32_t p = 1; p <= gKdmCount; ++p) {

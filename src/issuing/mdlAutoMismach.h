@@ -25,7 +25,9 @@ struct AutoRunInput {
 };
 
 struct AutoRunResult {
-    enum Outcome { Made, NothingFound, EarlierCheques } outcome = NothingFound;
+    // NoChequeThisMonth: run 2 found no open cheque due in this month at
+    // all; NothingFound: nothing of the run's choice (cuts, date) to make.
+    enum Outcome { Made, NothingFound, EarlierCheques, NoChequeThisMonth } outcome = NothingFound;
     std::int32_t first = 0, last = 0;  // numbers of the documents made
     int count() const { return outcome == Made ? last - first + 1 : 0; }
 };

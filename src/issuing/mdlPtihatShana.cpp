@@ -816,16 +816,23 @@ bool YearAlreadyOpened(const YearOpeningMark& mark) {
     return false;
 }
 
+namespace {
+
+void CarrySettings(CarriedSettings part) {
+    auto& carry = GetYearOpeningHooks().CarryDocumentSettings;
+    if (!carry) throw std::runtime_error("the document settings are not registered");
+    carry(part);
+}
+
+} // namespace
+
 QList<YearOpeningStep> YearOpeningSteps(const std::function<void(const QString&)>& showCaption) {
     const std::int32_t iskaFirst = PrevYearFirstNumber(kMismachIska);
     const std::int32_t kbzFirst = PrevYearFirstNumber(kMismachKbz);
     return {
         {QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת"),
-         [] {
-             auto& carry = GetYearOpeningHooks().CarryDocumentSettings;
-             if (!carry) throw std::runtime_error("the document settings are not registered");
-             carry();
-         }},
+         [] { CarrySettings(CarriedSettings::IncomeCodes); }},
+        {QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת"), [] { CarrySettings(CarriedSettings::DocumentKinds); }},
         {QStringLiteral("מעתיק אינדכס הכנסות והוצאות משנה קודמת"), CopyIndexAndConvertVat},
         {QStringLiteral("מעתיק אינדכס לקוחות,ספקים/ק.משנה,בנקים,חברות כ.אשראי משנה קודמת"), CopyCustomerIndex},
         {QStringLiteral("מעתיק חשבונות עסקה פתוחות משנה קודמת"),

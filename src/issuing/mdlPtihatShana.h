@@ -18,11 +18,13 @@
 namespace kem {
 
 // What the year opening needs of the document settings (registered by
-// RegisterProgramServices): last year's income codes, settings grids,
-// catalogue and document settings copied, every first number set to 0; and
-// the first number of a carried kind set from its first carried document.
+// RegisterProgramServices): last year's settings copied, one part per step
+// (the income codes, settings grids and catalogue; the document kinds'
+// settings, every first number then set to 0); and the first number of a
+// carried kind set from its first carried document.
+enum class CarriedSettings { IncomeCodes, DocumentKinds };
 struct YearOpeningHooks {
-    std::function<void()> CarryDocumentSettings;
+    std::function<void(CarriedSettings)> CarryDocumentSettings;
     std::function<void(int kind)> SetCarriedFirstNumber;
 };
 YearOpeningHooks& GetYearOpeningHooks();

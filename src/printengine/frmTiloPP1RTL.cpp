@@ -414,11 +414,14 @@ void frmTiloPP1RTL::buildPrinterPanel() {
     chkNoncolor = new QCheckBox(fraPrinter);
     chkNoncolor->setObjectName(QStringLiteral("chkNoncolor"));
     chkNoncolor->setGeometry(Px(200), Px(3000), Px(3000), Px(300));
+    Frame1 = new QGroupBox(fraPrinter);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(Px(3300), Px(2750), Px(3150), Px(650));
     static const char* kDuplex[3] = {"אופקי", "אנכי", "התעלם"};
     for (int i = 0; i < 3; ++i) {
-        QRadioButton* r = new QRadioButton(QString::fromUtf8(kDuplex[i]), fraPrinter);
+        QRadioButton* r = new QRadioButton(QString::fromUtf8(kDuplex[i]), Frame1);
         r->setObjectName(QStringLiteral("optDuplex(%1)").arg(i));
-        r->setGeometry(Px(3400 + i * 1000), Px(3000), Px(950), Px(300));
+        r->setGeometry(Px(100 + i * 1000), Px(280), Px(950), Px(300));
         connect(r, &QRadioButton::clicked, this, [this, i] { e_.DuplexChoice = std::int16_t(i); });
         optDuplex[std::size_t(i)] = r;
     }
@@ -666,6 +669,7 @@ void frmTiloPP1RTL::startTexts() {
     once(lblOK, QStringLiteral("             אישור"));
     once(lblCancel, QStringLiteral("             ביטול"));
     once(chkNoncolor, QStringLiteral("הדפס בשחור/לבן בלבד"));
+    once(Frame1, QStringLiteral("Duplex הדפסה משני צידי הדף"));
     once(fraSearch, QStringLiteral("חיפוש ביטוי בהדפסה"));
     once(lblSearch, QStringLiteral("נא רשום את המינוח לחיפוש ולחץ על 'חיפוש' או הקש אנטר"));
     once(cmdSearch, QStringLiteral("חיפוש"));

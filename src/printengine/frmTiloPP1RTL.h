@@ -239,6 +239,7 @@ public:
     QLabel* lblToPage = nullptr;
     QComboBox* cboEndPage = nullptr;
     QCheckBox* chkNoncolor = nullptr;
+    QGroupBox* Frame1 = nullptr;  // duplex, holding optDuplex
     std::array<QRadioButton*, 3> optDuplex{};
     QPushButton* cmdPrintSetup = nullptr;
     QPushButton* lblOK = nullptr;

@@ -132,23 +132,24 @@ QString StoreKindRefusal(StoreKindResult result, std::int32_t storedFirst) {
     return {};
 }
 
-void CarryDocumentSettings() {
+void CarryDocumentSettings(CarriedSettings part) {
     // The copies replace the files; handles on the old ones would not see them.
+    if (part == CarriedSettings::DocumentKinds) {
+        gHmsFile.close();
+        CopyFromLastYear(gMismachPathPrev + QStringLiteral("hms"), gMismachPath + QStringLiteral("hms"));
+        OpenFileHms();
+        for (int kind = 1; kind <= kMismachKindCount; ++kind) StoreFirstNumber(kind, 0);
+        return;
+    }
     const bool kddWasOpen = gKddFile.isOpen();
     const bool ktlWasOpen = gKtlFile.isOpen();
     gKddFile.close();
-    gHmsFile.close();
     gKtlFile.close();
-
     CopyFromLastYear(gMismachPathPrev + QStringLiteral("kdd"), gMismachPath + QStringLiteral("kdd"));
     // The catalogue goes with its grid file: the pick list and the items it
     // names stay one table, and the first edit of the new year keeps them.
     for (const char* file : {"gh", "gp", "gktl", "ktl"})
         CopyFromLastYear(gIndPathPrev + QLatin1String(file), gIndPath + QLatin1String(file));
-    CopyFromLastYear(gMismachPathPrev + QStringLiteral("hms"), gMismachPath + QStringLiteral("hms"));
-
-    OpenFileHms();
-    for (int kind = 1; kind <= kMismachKindCount; ++kind) StoreFirstNumber(kind, 0);
     if (kddWasOpen) gKddFile.open(gMismachPath + QStringLiteral("kdd"), kDocRecordLength);
     if (ktlWasOpen) OpenFileKtl();
 }

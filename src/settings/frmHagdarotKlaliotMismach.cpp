@@ -41,7 +41,7 @@ const FlagBox kFlagBoxes[] = {
     {HgdrFlag::chkBitulHiuvHK, "chkBitulHiuvHK", u"אל תבצע חיוב אוטומטי בחשבונית/קבלה שלא סוגרת חשבון עסקה"},
     {HgdrFlag::chkNoKatalogi, "chkNoKatalogi", u"בהפקת חשבונית, הסתר את העמודה של מספר קטלוגי"},
     {HgdrFlag::chkLelomam, "chkLelomam", u"בהפקת חשבונית, לאחר הפרטים עבור לסכום ללא מע\"מ במקום לסכום כולל מע\"מ"},
-    {HgdrFlag::chkTikHozlap, "chkTikHozlap", u"בהפקת מסמך כלול תמיד את מספר התיק בהוצאה לפועל"},
+    {HgdrFlag::chkTikHozlap, "chkTikHozlap", u"בהפקת מסמך, כלול בכל מקרה מספר תיק הוצל\"פ"},
     {HgdrFlag::chkCopyPertitakbul, "chkCopyPertitakbul",
      u"ברישום שורה ראשונה של תקבול הצע את פרטי התקבול של הלקוח כפי שנשמר לאחרונה על ידי התוכנה"},
     {HgdrFlag::ComputerisedDocsOn, "chkMismachMemuhshav",

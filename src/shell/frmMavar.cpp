@@ -67,7 +67,7 @@ frmMavar::frmMavar(QWidget* parent) : QDialog(parent) {
 }
 
 void frmMavar::build() {
-    setWindowTitle(QStringLiteral("לחץ על שורת התיק המבוקש ואח\"כ בחר שנת מס"));
+    setWindowTitle(QStringLiteral("לחץ על שורת התיק המבוקש ואח'כ בחר שנת מס"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setLayoutDirection(Qt::RightToLeft);
     resize(TwipsToPixels(10260), TwipsToPixels(5655));

@@ -392,7 +392,9 @@ void VatReportRun::printReportPage() {
     At(x1, QString(10, kEnDash), 2);
     e.sFontbold(true);
     e.sFontSize(12);
-    At(x1, Amount(f.vatBalance), 2);
+    // The caption below says which way the balance goes: a refund prints
+    // without its minus.
+    At(x1, Amount(std::abs(f.vatBalance)), 2);
     e.sFontSize(11);
     e.sFontbold(false);
     At(x1, QString(9, QChar('=')), 2);

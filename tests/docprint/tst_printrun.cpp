@@ -269,7 +269,7 @@ TEST_F(PrintRun, ReceiptWithOnlyCashPrintsTheCashLineAlone) {
 // The line of the tax withheld, as the save writes it (cheque "@", bank and
 // branch 0, no account), prints its details and amount only: no "@" in the
 // cheque column and no zeros of a bank and branch; the cheque beside it keeps
-// its columns, and with a card only the headings stay those of named means.
+// its columns.
 TEST_F(PrintRun, TheTaxWithheldPrintsNoChequeBankOrBranch) {
     hms(3, 1, 1);
     customer(1, QStringLiteral("משלם"));
@@ -351,10 +351,9 @@ TEST_F(PrintRun, ACashRowNamesItsMeansAndTheCreditLineTheInstallationsMaker) {
 }
 
 // A card, a transfer and the other named means print their name in the
-// first column and no cheque's bank, branch or account: a section without a
-// cheque is headed by the means and the due date, not by the cheque's
-// columns; a section with a cheque keeps them for every row.
-TEST_F(PrintRun, APaymentTableWithoutAChequeIsHeadedByItsMeans) {
+// first column and no cheque's bank, branch or account; the table keeps the
+// cheque's headings whatever its rows are.
+TEST_F(PrintRun, APaymentTableIsHeadedByTheChequesColumnsWhateverItsMeans) {
     hms(2, 1001, 1);
     customer(1, QStringLiteral("משלם"));
     Payment card;
@@ -376,28 +375,19 @@ TEST_F(PrintRun, APaymentTableWithoutAChequeIsHeadedByItsMeans) {
         payments(2, 1001, number, 1, QStringLiteral("15032024"), pays, 0, true);
         ++number;
     }
-    const struct {
-        const char* row;  // the first row's means
-        bool cheque;
-    } expected[] = {{"כ.אשראי - ישראכרט - רגיל", false}, {"אמצעי תשלום-העברה בנקאית", false},
-                    {"כ.אשראי - ישראכרט - רגיל", true}};
+    const char* firstRow[] = {"כ.אשראי - ישראכרט - רגיל", "אמצעי תשלום-העברה בנקאית", "כ.אשראי - ישראכרט - רגיל"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         print(2, 1001 + i, 1001 + i);
         const QStringList t = texts();
-        EXPECT_EQ(t.count(QString::fromUtf8(expected[i].row)), 1);
-        for (const char* word : {"הבנק", "סניף", "החשבון"})
-            EXPECT_EQ(t.contains(QString::fromUtf8(word)), expected[i].cheque) << word;
-        EXPECT_EQ(t.count(QStringLiteral("השיק")), expected[i].cheque ? 2 : 0);
-        EXPECT_EQ(t.count(QStringLiteral("התשלום")), expected[i].cheque ? 0 : 2);
-        EXPECT_EQ(t.contains(QStringLiteral("אמצעי")), !expected[i].cheque);
+        EXPECT_EQ(t.count(QString::fromUtf8(firstRow[i])), 1);
+        EXPECT_EQ(t.count(QStringLiteral("מספר")), 4);
         EXPECT_EQ(t.count(QStringLiteral("ז.פ.")), 1);
+        for (const char* word : {"הבנק", "סניף", "החשבון"}) EXPECT_EQ(t.count(QString::fromUtf8(word)), 1) << word;
+        EXPECT_EQ(t.count(QStringLiteral("השיק")), 2);
+        EXPECT_FALSE(t.contains(QStringLiteral("אמצעי")));
+        EXPECT_FALSE(t.contains(QStringLiteral("התשלום")));
         EXPECT_EQ(t.count(QStringLiteral("פרטי התקבול")), 1);
-        if (!expected[i].cheque) {
-            const auto means = itemsWith(QStringLiteral("אמצעי"));
-            ASSERT_EQ(means.size(), 1u);
-            EXPECT_FLOAT_EQ(means[0].X, gColumnX[0]) << "over the column of the means";
-        }
     }
 }
 

@@ -215,6 +215,39 @@ TEST_F(Auto, OpenChequesOfTheMonthBecomeTaxInvoiceReceipts) {
     EXPECT_EQ(h.Closed.str(), "0") << "one cheque still open";
 }
 
+// Run 2 with no open cheque due in this month at all says so in the words of
+// its pre-check; cheques of the month that the run's choice leaves out end
+// with the words of the production.
+TEST_F(Auto, RunTwoTellsWhyItMadeNothing) {
+    gAutoMismachMode = 2;
+    gToday = QStringLiteral("20052024");
+    const std::int32_t near = customer(0);
+    const std::int32_t far = customer(0, QStringLiteral("חיפה"), 5);
+    const struct {
+        std::int32_t customer;
+        const char* due;
+        const char* why;
+    } cases[] = {
+        {near, "10062024", "מאחר ולא נמצאו שיקים פתוחים עד התאריך המוגדר בחודש זה"},
+        {far, "10052024", "מאחר ולא נמצאו שיקים פתוחים עד סוף חודש זה"},
+    };
+    std::int32_t number = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.due);
+        Cheques::receipt(c.customer, number++, {QString::fromLatin1(c.due)});
+        auto* w = new frmAutoMismach;
+        w->findChild<QLineEdit*>("txtAvur")->setText(QStringLiteral("דמי ניהול"));
+        w->findChild<QLineEdit*>("txtToHatach")->setText("3");
+        w->findChild<QComboBox*>("cboHeshbonHachnasa")->setCurrentIndex(1);
+        w->findChild<QComboBox*>("cboPratimMekuzarim")->setCurrentIndex(1);
+        w->cmdIshoor_Click();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("לא הופקו חשבוניות/מס קבלה אוטומטיות מקבלות זמניות פתוחות\r\n") +
+                                     QString::fromUtf8(c.why));
+        EXPECT_EQ(gMismachHeadFile.count(), 0);
+        w->close();
+    }
+}
+
 // ---- The window -------------------------------------------------------------------------
 
 TEST_F(Auto, TheRunWindowChecksItsFieldsAndTheYear) {
@@ -364,7 +397,8 @@ TEST_F(YearOpening, CarriesOpenTransactionAccountsBalancesAndRates) {
     const YearOpeningRun run = RunYearOpening([&](const QString& c) { captions << c; });
     ASSERT_EQ(run.outcome, YearOpeningRun::Outcome::Ran);
     EXPECT_TRUE(run.failed.isEmpty()) << run.failed.join(", ").toStdString();
-    EXPECT_EQ(captions.size(), 6) << "no cash box to carry, no caption of it: " << captions.join(", ").toStdString();
+    EXPECT_EQ(captions.size(), 7) << "no cash box to carry, no caption of it: " << captions.join(", ").toStdString();
+    EXPECT_EQ(captions[1], QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת"));
 
     RecordFile hir, him;
     hir.open(gMismachPath + "hir", 1024);
@@ -441,9 +475,9 @@ TEST_F(YearOpening, TheCashBoxCarriedIsCaptionedAsItIsCopied) {
     }
     QStringList captions;
     ASSERT_TRUE(RunYearOpening([&](const QString& c) { captions << c; }).failed.isEmpty());
-    ASSERT_EQ(captions.size(), 7) << captions.join(", ").toStdString();
-    EXPECT_EQ(captions[5], QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"));
-    EXPECT_EQ(captions[6], cashCaption);
+    ASSERT_EQ(captions.size(), 8) << captions.join(", ").toStdString();
+    EXPECT_EQ(captions[6], QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"));
+    EXPECT_EQ(captions[7], cashCaption);
     OpenFileKlt();
     bool cash = false;
     for (std::int32_t n = 1; n <= gKltCount; ++n) {
@@ -496,7 +530,8 @@ TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {
     EXPECT_FALSE(YearAlreadyOpened());
     GetYearOpeningHooks().CarryDocumentSettings = {};
     const QStringList failed = RunYearOpening().failed;
-    EXPECT_EQ(failed, QStringList{QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת")});
+    EXPECT_EQ(failed, (QStringList{QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת"),
+                                   QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת")}));
     EXPECT_FALSE(FileHasData(gMismachPath + "hir"));
     EXPECT_FALSE(YearAlreadyOpened());
 }

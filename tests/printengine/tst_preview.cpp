@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -735,6 +736,20 @@ TEST_F(PreviewTest, TheToolbarFitsAWindowThatOpensNarrowerThanTheScreen) {
 
 // Each panel of the preview stands over the page whole: inside it no pixel
 // of the page's text colour shows, where before it opened the text was.
+// The duplex options stand together in their own captioned frame of the
+// printer panel, and choosing one tells the job.
+TEST_F(PreviewTest, TheDuplexOptionsStandInTheirFrame) {
+    auto* frame = w->fraPrinter->findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->title(), QStringLiteral("Duplex הדפסה משני צידי הדף"));
+    for (int i = 0; i < 3; ++i) {
+        auto* option = frame->findChild<QRadioButton*>(QStringLiteral("optDuplex(%1)").arg(i));
+        ASSERT_NE(option, nullptr) << i;
+        option->click();
+        EXPECT_EQ(e->DuplexChoice, i);
+    }
+}
+
 TEST_F(PreviewTest, PanelsHideThePageTextBehindThem) {
     const std::int32_t red = 0x0000FF; // stored 0x00BBGGRR
     w->resize(1200, 900);

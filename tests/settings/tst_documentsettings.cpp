@@ -165,7 +165,7 @@ TEST_F(DocumentSettings, CarriedTemporaryReceiptsKeepTheirNumbers) {
     // This year's kdd is open, as the opening of the year leaves it.
     gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
 
-    CarryDocumentSettings();
+    for (CarriedSettings part : {CarriedSettings::IncomeCodes, CarriedSettings::DocumentKinds}) CarryDocumentSettings(part);
     EXPECT_TRUE(gKddFile.isOpen());
     EXPECT_EQ(gKddFile.count(), 1);
     EXPECT_EQ(file.drive().readFile(gIndPath + QStringLiteral("gp")), QByteArray("grid"));

@@ -151,7 +151,7 @@ TEST_F(Opening, NewYearCarriesTheDocumentSettings) {
 
     // The year-opening window: settings first, then last year's open
     // transaction account carried with its number.
-    CarryDocumentSettings();
+    for (CarriedSettings part : {CarriedSettings::IncomeCodes, CarriedSettings::DocumentKinds}) CarryDocumentSettings(part);
     RecordFile hir;
     hir.open(gMismachPath + QStringLiteral("hir"), 1024);
     RecMismachHead carried{};

@@ -138,6 +138,8 @@ TEST_F(YearOptions, DocumentOptionsStoreFlagsTextsAndStartupChecks) {
         EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
             return l->text() == QStringLiteral("סימון מתחת להדפסת שם המסמך");
         })) << "the caption of cboSimun";
+        EXPECT_EQ(Child<QCheckBox>(&w, "chkTikHozlap")->text(),
+                  QStringLiteral("בהפקת מסמך, כלול בכל מקרה מספר תיק הוצל\"פ"));
         EXPECT_FALSE(Child<QCheckBox>(&w, "chkMisparLakoha")->isChecked());
         EXPECT_TRUE(Child<QCheckBox>(&w, "chkStayHafaka")->isChecked());
         EXPECT_TRUE(Child<QCheckBox>(&w, "chkMakorAndCopy")->isChecked());

@@ -319,6 +319,27 @@ TEST_F(VatReportTest, TheFixtureMonthIsStoredWhenPrintedAndIsLockedWhenChosenAga
     EXPECT_TRUE(again->periodOpen());
 }
 
+// A period whose input VAT exceeds the VAT on sales is a refund: the
+// caption says so and the amount under it has no minus; the lock keeps the
+// balance's sign.
+TEST_F(VatReportTest, ARefundPrintsItsAmountWithoutAMinusUnderTheRefundCaption) {
+    journal({
+        {4, Income, 1170, 170, buyer, QStringLiteral("501")},
+        {4, Fixed, 5850, 850, 0, QStringLiteral("12")},
+    });
+    {
+        Window w;
+        w->choosePeriod(w.item(4));
+        w->cmdPrint_Click();
+    }
+    EXPECT_EQ(VatFiguresOf(mam(4)).vatBalance, -680);
+    const QStringList p = printed();
+    EXPECT_TRUE(p.contains(QStringLiteral("הסכום להחזר בשקלים חדשים")));
+    EXPECT_FALSE(p.contains(QStringLiteral("הסכום לתשלום בשקלים חדשים")));
+    EXPECT_TRUE(p.contains(QStringLiteral("680")));
+    EXPECT_FALSE(p.contains(QStringLiteral("-680")));
+}
+
 TEST_F(VatReportTest, ThePcn874FileAgreesWithItselfAndWithThePublicLayout) {
     fixtureMonth();
     {
