@@ -70,17 +70,18 @@ bool YearOpeningAvailable() {
     return false;
 }
 
-void StartYearOpening() {
-    if (!YearOpeningAvailable()) return;
+TikEntry StartYearOpening() {
+    if (!YearOpeningAvailable()) return TikEntry::Entered;
     CloseTikFilesKeepingLock();
     gShanaOpening = true;
     if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
     ShowPtihatShanaH();
+    return gClosing ? TikEntry::Ended : TikEntry::YearOpening;
 }
 
 // Last year holds documents the journal never took: the next start opens
 // last year, and the program ends.
-void RefuseYearOpening() {
+TikEntry RefuseYearOpening() {
     Beep();
     ShowBox({QStringLiteral("נא שים לב!"), QStringLiteral("בשנת מס קודמת ") + gShnatMasPrev,
              QStringLiteral("קיימים מסמכים שלא עברו עדיין לקליטת הכנסות והוצאות."),
@@ -91,13 +92,14 @@ void RefuseYearOpening() {
              QStringLiteral("לאחר לחיצה על 'אישור' התוכנה תיסגר, ובהפעלתה הבאה תיפתח שנת מס ") + gShnatMasPrev +
                  QStringLiteral(".")},
             MsgButtons::Ok);
-    if (LockNumfl() != 0) return;
+    if (LockNumfl() != 0) return TikEntry::Ended;
     const int prevYear = gShnatMasNum - 1;
     gShnatMasPrev = QString::number(prevYear);
     const int yy = ((prevYear % 100) + 100) % 100;
     gRecNumfl.stem.set(gTikNumber.left(4) + PadZeros(QString::number(yy), 2));
     WriteNumfl();
     EndProgram();
+    return TikEntry::Ended;
 }
 
 // A year entered as it stands, its opening not to be done now (a damaged
@@ -110,45 +112,44 @@ void OpenYearCodesAsTheyStand() {
 
 // A mark or a file of the year that could not be read: nothing of the year
 // is known now, and it is not entered (choosing it again tries again).
-void LeaveUnreadYear(const QString& text) {
+TikEntry LeaveUnreadYear(const QString& text) {
     Beep();
     ShowBox({text}, MsgButtons::Ok);
     gCancelAction = true;
     LeaveUnopenedYearForChooser();
+    return TikEntry::Chooser;
 }
 
-void EnterDocumentYear() {
+TikEntry EnterDocumentYear() {
     gCancelAction = false;
     const YearOpeningMark mark = ReadYearOpeningMark();
     switch (mark.state) {
     case YearOpeningMark::State::Unreadable:
-        LeaveUnreadYear(YearOpeningMarkUnreadableText(mark));
-        return;
+        return LeaveUnreadYear(YearOpeningMarkUnreadableText(mark));
     case YearOpeningMark::State::Damaged:
         // Nothing can be told of what the opening wrote: the year check names
         // the mark and keeps the year from being written into; the service
         // menu offers the repair.
         OpenYearCodesAsTheyStand();
         SetMenusByModules();
-        return;
+        return TikEntry::Entered;
     case YearOpeningMark::State::Running: {
         QString beyond;
         try {
             beyond = BeyondTheOpening(mark);
         } catch (const FileError& e) {
-            LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" (") +
+            return LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" (") +
                             FileErrorDescription(e.number()) + QStringLiteral("),") + kCrLf +
                             QStringLiteral("ולכן לא ניתן להשלים את פתיחת שנת ") + gShnatMas +
                             QStringLiteral(" שנקטעה. לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
                             QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
-            return;
         }
         if (!beyond.isEmpty()) {
             // The opening is not done again over what others wrote: the
             // year check names it, and nothing is written into the year.
             OpenYearCodesAsTheyStand();
             SetMenusByModules();
-            return;
+            return TikEntry::Entered;
         }
         // Before anything is written into the year: it holds only part of
         // what its opening carries, and its opening is done again whole.
@@ -157,8 +158,7 @@ void EnterDocumentYear() {
                  QStringLiteral("ולכן חסרים בשנה נתונים משנה קודמת (יתרות, מסמכים פתוחים)."),
                  QStringLiteral("התוכנה תבצע כעת את פתיחת השנה מחדש מנתוני שנה קודמת.")},
                 MsgButtons::Ok);
-        StartYearOpening();
-        return;
+        return StartYearOpening();
     }
     case YearOpeningMark::State::None:
     case YearOpeningMark::State::Done:
@@ -187,11 +187,9 @@ void EnterDocumentYear() {
     }
 
     if (present) {
-        if (gNewTaxYear)
-            StartYearOpening();
-        else
-            SetMenusByModules();
-        return;
+        if (gNewTaxYear) return StartYearOpening();
+        SetMenusByModules();
+        return TikEntry::Entered;
     }
 
     Beep();
@@ -202,7 +200,7 @@ void EnterDocumentYear() {
         // The year is entered without its opening, as the user chose.
         if (!gKddFile.isOpen())
             gKddFile.open(gMismachPath + QStringLiteral("kdd"), kKddLength, RecordFile::Access::Shared);
-        return;
+        return TikEntry::Entered;
     }
 
     const QString prevTna = gMismachPathPrev + QStringLiteral("tna");
@@ -212,20 +210,16 @@ void EnterDocumentYear() {
         const bool stop = HasUntransferred(
             tna, gShnatMasPrev, std::max<std::int32_t>(1, tna.count() - kMovementsCheckedAtOpening + 1));
         tna.close();
-        if (stop) {
-            RefuseYearOpening();
-            return;
-        }
+        if (stop) return RefuseYearOpening();
     }
-    StartYearOpening();
+    return StartYearOpening();
 }
 
 } // namespace
 
-bool OpenShanaMismachim() {
-    EnterDocumentYear();
-    return !(gClosing || gCancelAction || gShanaOpening);
-}
+TikEntry EnterShanaMismachim() { return EnterDocumentYear(); }
+
+bool OpenShanaMismachim() { return EnterDocumentYear() == TikEntry::Entered; }
 
 void WarnUntransferredDocs() {
     OpenFileTna();

@@ -175,7 +175,8 @@ void frmPtihatShanaH::closeEvent(QCloseEvent* e) {
         LeaveUnopenedYearForChooser();
     } else {
         CloseTikFilesKeepingLock();
-        OpenTikFiles();
+        // The entry the opening took over goes on: the year's grid files.
+        if (OpenTikFiles() == TikEntry::Entered) PrepareYearSettingFiles();
         ShellBackToMainMenu();
     }
     e->accept();

@@ -223,7 +223,7 @@ void ShowPtihatShanaH() {
 
 void RegisterIssuingHooks() {
     TikHooks& h = GetTikHooks();
-    h.OpenShanaMismachim = OpenShanaMismachim;
+    h.OpenShanaMismachim = EnterShanaMismachim;
     h.OpenFileHms = OpenFileHms;
     h.OpenFileKtl = OpenFileKtl;
     h.OpenFileTna = OpenFileTna;

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include "shared/tikentry.h"
+
 namespace kem {
 
 // Selecting a kind: closes the files of the previous kind, opens the kind's
@@ -74,6 +76,8 @@ void RecoverDocumentSaves();
 // not be read), was handed over to the year-opening window, or the program
 // ends.
 bool OpenShanaMismachim();
+// The same, as the entry into the file stands after it.
+TikEntry EnterShanaMismachim();
 // Warns once when the movements of the year hold amounts not yet taken into
 // the income and expense journal.
 void WarnUntransferredDocs();

@@ -9,8 +9,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
 
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
@@ -19,9 +23,11 @@
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderSharing.h"
 #include "platform/RegularFile.h"
 #include "platform/RecordFile.h"
 #include "platform/VsGridModel.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
@@ -161,11 +167,18 @@ const std::vector<int>& ListKinds() {
     return kinds;
 }
 
+// The line on a file another user made without sharing it, when it is one.
+QString WithUnshared(const QString& path) {
+    QString unshared = UnsharedFileText(path);
+    if (unshared.endsWith(u'.')) unshared.chop(1);  // the text told ends the line
+    return unshared.isEmpty() ? unshared : QStringLiteral(":\n") + unshared;
+}
+
 // Why a list file (`path`, as the program names it) could not be written.
 QString WhyOfFileError(const FileError& e, const QString& path) {
     switch (e.number()) {
     case kErrDiskFull: return QStringLiteral("אין די מקום בדיסק לקובץ ") + path;
-    case kErrPermissionDenied: return QStringLiteral("אין הרשאה לכתוב בקובץ ") + path;
+    case kErrPermissionDenied: return QStringLiteral("אין הרשאה לכתוב בקובץ ") + path + WithUnshared(path);
     default:
         return QStringLiteral("תקלה בכתיבה לדיסק בקובץ ") + path + QStringLiteral(" (שגיאה ") +
                QString::number(e.number()) + QStringLiteral(")");
@@ -174,7 +187,48 @@ QString WhyOfFileError(const FileError& e, const QString& path) {
 
 QString IndexPath() { return gIndPath + QStringLiteral("lkh"); }
 
-// The record lock of the lists' lock file, held for the object's lifetime.
+// A station that marks a list writes a mark file of its own beside it
+// ("<list>.mark.<station's token>"), whether or not it has the lock. A
+// list with a mark beside it is built again before it is shown. The holder
+// of the lock notes the marks there when it takes the lock, before it reads
+// the index, and once it has replaced the list it removes those marks only:
+// one made while it worked (an index write it may not have read) stays.
+struct MarkName {
+    QString folder;  // host
+    QString prefix;  // of the mark files' names
+};
+
+MarkName MarkNameOf(int kind) {
+    const QFileInfo list(HostPath(ChooseGridFile(kind)));
+    return {list.absolutePath(), list.fileName() + QStringLiteral(".mark.")};
+}
+
+// The host paths of the marks beside the kind's list.
+QStringList MarksOnDisk(int kind) {
+    const MarkName m = MarkNameOf(kind);
+    if (m.prefix.size() <= 6) return {};
+    QStringList out;
+    const QDir dir(m.folder);
+    for (const QString& name : dir.entryList({m.prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
+        out << dir.filePath(name);
+    return out;
+}
+
+// A mark of this station beside the kind's list; false when it cannot be made.
+bool PutMark(int kind) {
+    const MarkName m = MarkNameOf(kind);
+    if (m.prefix.size() <= 6) return false;
+    const QString token = QString::number(::getpid()) + QLatin1Char('-') +
+                          QString::number(QRandomGenerator::system()->generate64(), 36);
+    const int fd = OpenRegularFile(m.folder + QLatin1Char('/') + m.prefix + token,
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    ShareCreatedFile(fd, m.folder);
+    return ::close(fd) == 0;
+}
+
+// The record lock of the lists' lock file, held for the object's lifetime,
+// and the marks found beside the lists when it was taken.
 class PickListLock {
 public:
     PickListLock() {
@@ -183,9 +237,8 @@ public:
         fd_ = host.isEmpty() ? -1 : OpenRegularFile(host, O_RDWR | O_CREAT | O_NOFOLLOW, 0666);
         if (fd_ < 0) {
             const int e = errno;
-            why_ = (e == EACCES || e == EPERM ? QStringLiteral("אין הרשאה לפתוח את הקובץ ")
-                                              : QStringLiteral("תקלה בדיסק בפתיחת הקובץ ")) +
-                   path;
+            why_ = e == EACCES || e == EPERM ? QStringLiteral("אין הרשאה לפתוח את הקובץ ") + path + WithUnshared(path)
+                                             : QStringLiteral("תקלה בדיסק בפתיחת הקובץ ") + path;
             return;
         }
         QElapsedTimer waited;
@@ -198,6 +251,7 @@ public:
             fl.l_whence = SEEK_SET;
             if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) {
                 held_ = true;
+                for (const int kind : KindsOfBuild(kKindWholeIndex)) marksSeen_[kind] = MarksOnDisk(kind);
                 return;
             }
             const int e = errno;
@@ -224,12 +278,19 @@ public:
     PickListLock& operator=(const PickListLock&) = delete;
     bool held() const { return held_; }
     const QString& why() const { return why_; }
+    // The marks beside the kind's list when the lock was taken.
+    QStringList marksSeen(int kind) const { return marksSeen_.value(kind); }
 
 private:
     int fd_ = -1;
     bool held_ = false;
     QString why_;
+    QMap<int, QStringList> marksSeen_;
 };
+
+// Whether the kind's list is to be built again before it is shown or kept
+// in step row by row: marked here, or by a mark beside it.
+bool IsMarked(int kind) { return MarkedLists().count(ChooseGridFile(kind)) || !MarksOnDisk(kind).isEmpty(); }
 
 // The lists of `kinds` marked to be built again: their files removed, so
 // that every station builds them before it shows them, and noted here.
@@ -238,9 +299,13 @@ void Mark(const std::vector<int>& kinds, const QString& why, PickListWrite& out)
         const QString path = ChooseGridFile(kind);
         MarkedLists().insert(path);
         out.notWritten.push_back(kind);
+        // The mark beside the list is what every station sees; the list is
+        // removed too, for stations that look for no mark.
+        const bool marked = PutMark(kind);
         const QString host = HostPath(path);
-        if (host.isEmpty() || (::unlink(QFile::encodeName(host).constData()) != 0 && errno != ENOENT))
-            out.markFailed = true;
+        const bool removed =
+            !host.isEmpty() && (::unlink(QFile::encodeName(host).constData()) == 0 || errno == ENOENT);
+        if (!marked || !removed) out.markFailed = true;
     }
     if (out.why.isEmpty()) out.why = why;
 }
@@ -277,8 +342,9 @@ std::vector<std::vector<QStringList>> RowsFromIndex(const std::vector<int>& kind
     return rows;
 }
 
-// Replaces the list file; the failure, when it fails.
-bool SaveList(const VsGridModel& grid, int kind, PickListWrite& out) {
+// Under the lock held: replaces the list file, and takes away the marks
+// that were beside it when the lock was taken; the failure, when it fails.
+bool SaveList(const PickListLock& lock, const VsGridModel& grid, int kind, PickListWrite& out) {
     try {
         WriteFileAtomically(ChooseGridFile(kind), grid.serialize());
     } catch (const FileError& e) {
@@ -286,13 +352,14 @@ bool SaveList(const VsGridModel& grid, int kind, PickListWrite& out) {
         return false;
     }
     MarkedLists().erase(ChooseGridFile(kind));
+    for (const QString& mark : lock.marksSeen(kind)) ::unlink(QFile::encodeName(mark).constData());
     return true;
 }
 
 // Under the lock held: the lists of `kinds` built from the index. A list
 // built is also handed to `built` (its kind and grid) when given, whether
 // or not it could be written.
-void BuildLocked(const std::vector<int>& kinds, PickListWrite& out,
+void BuildLocked(const PickListLock& lock, const std::vector<int>& kinds, PickListWrite& out,
                  const std::function<void(int, const VsGridModel&)>& built = {}) {
     std::vector<std::vector<QStringList>> rows;
     try {
@@ -304,7 +371,7 @@ void BuildLocked(const std::vector<int>& kinds, PickListWrite& out,
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         VsGridModel grid;
         FillList(grid, rows[i]);
-        SaveList(grid, kinds[i], out);
+        SaveList(lock, grid, kinds[i], out);
         if (built) built(kinds[i], grid);
     }
 }
@@ -314,7 +381,7 @@ PickListWrite WriteChooseGridsOf(const std::vector<int>& kinds) {
     PickListWrite out;
     if (kinds.empty()) return out;
     PickListLock lock;
-    if (HeldOrMarked(lock, kinds, out)) BuildLocked(kinds, out);
+    if (HeldOrMarked(lock, kinds, out)) BuildLocked(lock, kinds, out);
     return out;
 }
 
@@ -442,14 +509,14 @@ PickListWrite KeepPickListsInStep(const RecLkh* before, const RecLkh& after, std
         // The list changed by the one row unless it must be built whole
         // (missing, unreadable, marked).
         VsGridModel grid;
-        if (MarkedLists().count(ChooseGridFile(kind)) || !LoadList(kind, grid)) {
+        if (IsMarked(kind) || !LoadList(kind, grid)) {
             whole.push_back(kind);
             continue;
         }
         PutAccount(grid, kind, fresh, recNo);
-        SaveList(grid, kind, out);
+        SaveList(lock, grid, kind, out);
     }
-    BuildLocked(whole, out);
+    BuildLocked(lock, whole, out);
     return out;
 }
 
@@ -468,7 +535,7 @@ std::vector<int> PickListsOutOfStep() {
         const QString path = ChooseGridFile(kinds[i]);
         VsGridModel grid;
         bool same = false;
-        if (MarkedLists().count(path)) same = false;
+        if (IsMarked(kinds[i])) same = false;
         else if (!FileExists(path)) same = rows[i].empty();
         else same = grid.loadFile(path) && SameRows(grid, rows[i]);
         if (!same) out.push_back(kinds[i]);
@@ -499,7 +566,7 @@ void BringPickListsInStep() {
 void LoadPickList(int kind, VsGridModel& grid) {
     const QString path = ChooseGridFile(kind);
     if (path.isEmpty()) return;
-    if (!MarkedLists().count(path) && LoadList(kind, grid)) return;
+    if (!IsMarked(kind) && LoadList(kind, grid)) return;
     // A list missing while the index has accounts of the kind, one that
     // cannot be read, or one marked: built now, and shown as built.
     OpenFileLkh();
@@ -517,7 +584,7 @@ void LoadPickList(int kind, VsGridModel& grid) {
         HourglassScope hourglass;
         PickListLock lock;
         if (HeldOrMarked(lock, {kind}, out)) {
-            BuildLocked({kind}, out, show);
+            BuildLocked(lock, {kind}, out, show);
         } else {
             // Not written unlocked; the list shown is the index's all the same.
             try {

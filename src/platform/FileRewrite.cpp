@@ -17,6 +17,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
+#include "platform/FolderSharing.h"
 #include "platform/RecordFileDamage.h"
 
 namespace kem {
@@ -146,6 +147,8 @@ FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, i
     if (group != kKeepGroup && ::fchown(fd_, uid_t(-1), gid_t(group)) != 0) m &= ~mode_t(0070);
     // A share that keeps no permissions refuses this; the rewrite goes on.
     (void)::fchmod(fd_, m);
+    // The file put in place takes its folder's sharing as a new one does.
+    if (mode == kKeepMode) ShareCreatedFile(fd_, target_);
 }
 
 FileRewrite::~FileRewrite() {

@@ -13,6 +13,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
+#include "platform/FolderSharing.h"
 #include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 
@@ -37,7 +38,7 @@ QDateTime FileLastModified(const QString& path) { return QFileInfo(HostPath(path
 
 bool CreateFolder(const QString& path) {
     const QString h = HostPath(path);
-    return !h.isEmpty() && QDir().mkpath(h);
+    return !h.isEmpty() && MakeSharedFolders(h);
 }
 
 bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
@@ -112,6 +113,7 @@ int OpenRegularFile(const QString& hostPath, int flags, int mode) {
         return -1;
     }
     if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (flags & O_CREAT) ShareCreatedFile(fd, hostPath);  // other users' stations write it too
     return fd;
 }
 

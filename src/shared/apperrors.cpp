@@ -1,6 +1,8 @@
 #include "shared/apperrors.h"
 
+#include "platform/DriveMap.h"
 #include "platform/FileError.h"
+#include "platform/FolderSharing.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFileDamage.h"
 #include "shared/mdlFunctions.h"
@@ -14,11 +16,22 @@ QString UnhandledFileErrorMessage(const FileError& e) {
     if (e.number() == kErrBadRecordLength)
         text += crlf + QStringLiteral("הקובץ פגום ולא נכתב בו דבר") + crlf +
                 QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים");
+    else if (e.number() == kErrPermissionDenied && !UnsharedFileText(e.path()).isEmpty())
+        text += crlf + UnsharedFileText(e.path());
     else if (e.number() == kErrPermissionDenied)
         text += crlf + QStringLiteral("ייתכן שהקובץ תפוס כעת בתחנה אחרת; נסה שוב בעוד מספר רגעים");
     else
         text += crlf + QStringLiteral("נא בדוק את הכונן ונסה שוב");
     return text;
+}
+
+QString UnsharedFileText(const QString& path) {
+    const QString host = path.startsWith(u'/') ? path : HostPath(path);
+    if (!MadeByAnotherUserUnshared(host)) return {};
+    return QStringLiteral("הקובץ נוצר על ידי משתמש אחר של המחשב, ואינו מאפשר כתיבה למשתמשים האחרים.") + u'\n' +
+           QStringLiteral("כדי שמשתמשים אחדים יעבדו באותם תיקים, יש להגדיר את תיקיית הנתונים כמשותפת: קבוצה אחת לכל "
+                          "המשתמשים, והתיקיה ניתנת לכתיבה לקבוצה ומסומנת set-group-id (ראה README), ולתת לקבוצה "
+                          "הרשאת כתיבה בקובץ זה.");
 }
 
 bool DeliverReportingFileErrors(const std::function<bool()>& deliver) {

@@ -14,6 +14,11 @@ class FileError;
 // The Hebrew text shown for a file error that reached the event loop.
 QString UnhandledFileErrorMessage(const FileError& e);
 
+// When the file (as the program names it, or a host path) was made by another
+// user without letting the other stations' users write in it, what the user
+// is told of it and of the set-up of a shared data folder; empty otherwise.
+QString UnsharedFileText(const QString& path);
+
 // Runs one delivery of an event; a FileError thrown inside it is shown and
 // the delivery counts as not handled.
 bool DeliverReportingFileErrors(const std::function<bool()>& deliver);

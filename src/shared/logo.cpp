@@ -36,22 +36,26 @@ void OpenFileLogo() {
     gStationCount = (n >= 0 && n <= 50) ? n : 0;
 }
 
-void ReadLogoHeaders(RecordFile& file, RecLgo& rec) {
+namespace {
+
+void ReadTextsBeforeEntry(RecordFile& file, RecLgo& rec) {
     file.read(1, rec);
     if (HasOfficeName(rec)) gPreparedBy = rec.officeName.trimmed();
     gMesayeaName = rec.mesayeaName.trimmed().left(20);
     gMesayeaMikzoa = rec.mesayeaMikzoa.trimmed().left(10);
     gMesayeaOsekNo = rec.mesayeaOsekNo.trimmed().left(9);
     gShekelSign = QStringLiteral("ש") + QChar('"') + QStringLiteral("ח");
-    OpenTikFiles();
-    if (gClosing || !file.isOpen()) return;
+}
+
+void ReadTextsAfterEntry(RecordFile& file, RecLgo& rec) {
+    if (!file.isOpen()) return;
     file.read(1, rec);
     if (HasOfficeName(rec)) gPreparedBy = PreparedByText(rec);
 }
 
-void ReadLogoHeaders() { ReadLogoHeaders(gLogoCheckFile, gRecLgoCheck); }
-
-void OpenFileLogoTik() {
+// The business file's copy of the letterhead on gLogoFile, or the
+// installation's.
+void OpenLogoFileOfTik() {
     gLogoFile.close();
     const QString tik = gTikFolderNumber;
     gLogoPath = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\") + tik + QStringLiteral("\\lgokem_") +
@@ -63,7 +67,28 @@ void OpenFileLogoTik() {
         gLogoPath = InstallationLogoPath();
         gLogoFile.open(gLogoPath, kLgoLength, RecordFile::Access::Shared);
     }
-    ReadLogoHeaders(gLogoFile, gRecLgo);
+}
+
+} // namespace
+
+TikEntry ReadLogoHeaders(RecordFile& file, RecLgo& rec) {
+    ReadTextsBeforeEntry(file, rec);
+    const TikEntry entry = OpenTikFiles();
+    if (entry == TikEntry::Entered) ReadTextsAfterEntry(file, rec);
+    return entry;
+}
+
+TikEntry ReadLogoHeaders() { return ReadLogoHeaders(gLogoCheckFile, gRecLgoCheck); }
+
+TikEntry OpenFileLogoTik() {
+    OpenLogoFileOfTik();
+    return ReadLogoHeaders(gLogoFile, gRecLgo);
+}
+
+void OpenLetterheadOfTik() {
+    OpenLogoFileOfTik();
+    ReadTextsBeforeEntry(gLogoFile, gRecLgo);
+    ReadTextsAfterEntry(gLogoFile, gRecLgo);
 }
 
 } // namespace kem

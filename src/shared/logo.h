@@ -3,6 +3,7 @@
 // copy of it (lgokem_<tik>.lgo): read only.
 #include "platform/RecordFile.h"
 #include "shared/records.h"
+#include "shared/tikentry.h"
 
 namespace kem {
 
@@ -12,12 +13,17 @@ namespace kem {
 void OpenFileLogo();
 // Derives gPreparedBy, gMesayeaName, gMesayeaMikzoa, gMesayeaOsekNo and
 // gShekelSign from the letterhead read through the file and buffer given,
-// opening the current business file and year (OpenTikFiles) on the way.
-void ReadLogoHeaders(RecordFile& file, RecLgo& rec);
+// opening the current business file and year (OpenTikFiles) on the way: how
+// that entry ended.
+TikEntry ReadLogoHeaders(RecordFile& file, RecLgo& rec);
 // The start-up form: the installation letterhead on gLogoCheckFile.
-void ReadLogoHeaders();
+TikEntry ReadLogoHeaders();
 // Replaces the installation letterhead on gLogoFile by the business file's
-// copy (created empty when missing) and reads it with ReadLogoHeaders.
-void OpenFileLogoTik();
+// copy (the installation's when it has none) and reads it with
+// ReadLogoHeaders.
+TikEntry OpenFileLogoTik();
+// The same letterhead and texts, without entering the file: for a station
+// whose entry has left the file.
+void OpenLetterheadOfTik();
 
 } // namespace kem

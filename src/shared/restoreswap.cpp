@@ -19,6 +19,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
+#include "platform/FolderSharing.h"
 #include "shared/globals.h"
 #include "shared/tikfiles.h"
 
@@ -270,6 +271,7 @@ bool WriteJournal(const SwapJournal& j) {
     Unlink(fresh);
     const int fd = ::open(Native(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
+    ShareCreatedFile(fd, fresh);
     qsizetype done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
@@ -289,6 +291,7 @@ bool WriteJournal(const SwapJournal& j) {
 bool MakeMark(const QString& path) {
     const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
+    ShareCreatedFile(fd, path);
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok && SyncFolder(ParentOf(path));
@@ -1095,6 +1098,8 @@ bool StageCopy(const QString& from, const QString& temp, const QString& to, Iden
     if (ok) {
         struct stat st {};
         if (::stat(Native(Exists(to) ? to : from).constData(), &st) == 0) ::fchmod(out, st.st_mode & 07777);
+        // and, as every file put in a business folder, the folder's sharing
+        ShareCreatedFile(out, to);
         ok = ::fsync(out) == 0;
     }
     ::close(in);

@@ -14,6 +14,7 @@
 #include "platform/Interaction.h"
 #include "platform/RecordFileDamage.h"
 #include "shared/ComputerDate.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/publisher.h"
 #include "shared/hkm.h"
@@ -369,11 +370,15 @@ void TellUnpackedRestoresLeft(const QStringList& hostFolders) {
     ShowMsgBox(r);
 }
 
+namespace {
+QString WithLineBefore(const QString& text) { return text.isEmpty() ? text : kNl + text; }
+} // namespace
+
 QString TikLockUnavailableText(const TikLockOutcome& outcome) {
     const int e = outcome.error;
     QString why;
     if (outcome.atOpen && (e == EACCES || e == EPERM))
-        why = QStringLiteral("למשתמש אין הרשאה לפתוח את הקובץ");
+        why = QStringLiteral("למשתמש אין הרשאה לפתוח את הקובץ") + WithLineBefore(UnsharedFileText(outcome.lockFile));
     else if (outcome.atOpen && e == EROFS)
         why = QStringLiteral("הכונן שבו נמצא הקובץ מאפשר קריאה בלבד");
     else if (outcome.atOpen && e == ENOENT)
@@ -457,16 +462,15 @@ QString CurrentFolderShown() {
     return f;
 }
 
-void OpenTikFiles() {
-    OpenCurrentTik();
-    if (gClosing) return;
-    if (gMustChooseTik) {
+TikEntry OpenTikFiles() {
+    const TikEntry entered = OpenCurrentTik();
+    if (entered != TikEntry::Entered) {
         gMustChooseTik = false;
-        return;
+        return entered;
     }
     // A business file or year that could not be loaded has handed over to the
     // file chooser; nothing of it is opened.
-    if (!LoadTikSettings()) return;
+    if (!LoadTikSettings()) return TikEntry::Chooser;
     // The rate in force is the one of the year entered (a first run has no
     // year at start-up, a change of year another one).
     SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : ComputerDate().month());
@@ -475,13 +479,16 @@ void OpenTikFiles() {
     OpenFileKll();
     OpenFileHagdarot();
     OpenFilePshooma();
-    if (gShanaOpening) return;
+    if (gShanaOpening) return TikEntry::YearOpening;
 
     TikHooks& hooks = GetTikHooks();
-    if (hooks.OpenShanaMismachim) hooks.OpenShanaMismachim();
-    // The year opening may have ended the program or handed the year over to
-    // its own window, which opens the files again when it closes.
-    if (gClosing || gCancelAction || gShanaOpening) return;
+    // The year opening may have ended the program, left the year for the
+    // chooser or handed it over to its own window, which opens the files
+    // again when it closes.
+    if (hooks.OpenShanaMismachim) {
+        const TikEntry year = hooks.OpenShanaMismachim();
+        if (year != TikEntry::Entered) return year;
+    }
     if (hooks.OpenFileHms) hooks.OpenFileHms();
     if (hooks.OpenFileKtl) hooks.OpenFileKtl();
     if (hooks.OpenFileTna) hooks.OpenFileTna();
@@ -492,9 +499,10 @@ void OpenTikFiles() {
     OpenFileInd();
     // Damaged files of the year are named now; nothing is written into them.
     CheckYearFiles();
+    return TikEntry::Entered;
 }
 
-int OpenCurrentTik() {
+TikEntry OpenCurrentTik() {
     if (!gNumflFile.isOpen()) {
         const int err = OpenNumflLocked();
         if (err != 0) {
@@ -512,7 +520,7 @@ int OpenCurrentTik() {
                                                kCrLf, QStringLiteral("נא פנה לחברת "), QStringLiteral(" לפתרון הבעיה")));
             }
             EndProgram();
-            return err;
+            return TikEntry::Ended;
         }
         gTikNumber = gRecNumfl.stem.str().left(4);
         if (!IsNumflStem(gRecNumfl.stem.str())) {
@@ -520,7 +528,7 @@ int OpenCurrentTik() {
             TellToChooseTik();
             ShowMavar();
             gMustChooseTik = true;
-            return 0;
+            return TikEntry::Chooser;
         }
     }
 
@@ -547,7 +555,7 @@ int OpenCurrentTik() {
     TellUnpackedRestoresLeft(RemoveUnpackedRestores());
     BuildPathPrefixes();
     SetMainCaption();
-    return 0;
+    return gMustChooseTik ? TikEntry::Chooser : TikEntry::Entered;
 }
 
 int SaveNumfl() {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/tikentry.h"
+
 namespace kem {
 
 struct SwapRecovery;
@@ -16,11 +18,16 @@ struct TikLockOutcome;
 class TikMaintenanceLock;
 
 // Opens the current business file and year: lock, paths, business details,
-// settings, the document year and the year's record files.
-void OpenTikFiles();
+// settings, the document year and the year's record files. Entered when
+// the station works in them; otherwise the entry has left them (for the
+// chooser, the year-opening window or the end of the program) and the
+// caller goes no further.
+TikEntry OpenTikFiles();
 // Takes the lock, reads the stem, sets the file number, the tax year and the
-// path prefixes, sets the caption. 70: another user works in this folder.
-int OpenCurrentTik();
+// path prefixes, sets the caption. Ended when the folder's lock cannot be
+// had (another user works in this folder) and the program ends; Chooser
+// when no file is named or the file is not to be entered now.
+TikEntry OpenCurrentTik();
 // Stores gTikStem in numfl, taking the lock first when it is not held.
 int SaveNumfl();
 // Opens numfl exclusively when it is closed and reads record 1.

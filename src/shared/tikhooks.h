@@ -9,12 +9,14 @@
 
 #include <QString>
 
+#include "shared/tikentry.h"
+
 namespace kem {
 
 struct TikHooks {
-    // Document issuing: the opening of the document year and the year's
-    // document files.
-    std::function<void()> OpenShanaMismachim;
+    // Document issuing: the opening of the document year (how the entry
+    // stands after it) and the year's document files.
+    std::function<TikEntry()> OpenShanaMismachim;
     std::function<void()> OpenFileHms;
     std::function<void()> OpenFileKtl;
     std::function<void()> OpenFileTna;

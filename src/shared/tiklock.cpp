@@ -15,6 +15,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderSharing.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
@@ -70,6 +71,7 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
     const QByteArray name = QFile::encodeName(host);
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     int error = errno;
+    if (fd >= 0) ShareCreatedFile(fd, host);  // every station's user takes the lock
     if (fd < 0 && readOnlyWillDo && (error == EACCES || error == EROFS || error == EPERM)) {
         fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         // A lock file not there to be read names why it could not be made.

@@ -167,13 +167,20 @@ void MDIRashi::MDIForm_Load() {
         // The passwords come before any file of the business file is opened.
         if (!startupPasswords()) return;
 
-        ReadLogoHeaders();
-        if (gClosing) return;
-
-        if (IsTikNumber(gTikNumber) && FolderExists(TikFolder()) && !gHmsFile.isOpen()) OpenFileHms();
-        OpenFileLogoTik();
-        if (gClosing) return;
-        SetMenusByModules();
+        TikEntry entry = ReadLogoHeaders();
+        if (entry == TikEntry::Ended) return;
+        if (entry == TikEntry::Entered) {
+            if (IsTikNumber(gTikNumber) && FolderExists(TikFolder()) && !gHmsFile.isOpen()) OpenFileHms();
+            entry = OpenFileLogoTik();
+            if (entry == TikEntry::Ended) return;
+        }
+        // An entry that has left the file (for the chooser or the year-opening
+        // window) reads nothing of it again: the letterhead is the one the
+        // station holds without the file.
+        if (entry == TikEntry::Entered)
+            SetMenusByModules();
+        else
+            OpenLetterheadOfTik();
 
         gToday = ComputerDdmmyyyy();
         SetVatRate(gToday.mid(2, 2).toInt());
@@ -182,8 +189,9 @@ void MDIRashi::MDIForm_Load() {
         const QString maker = (publisher.name + QLatin1Char(' ') + publisher.phone).trimmed();
         if (!maker.isEmpty()) gCreditLine += QLatin1Char(' ') + maker;
 
-        // No valid business file: the chooser is up and start-up ends here.
-        if (!IsTikNumber(gTikNumber)) return;
+        // No business file entered: the chooser or the year-opening window has
+        // the station, and start-up ends here.
+        if (entry != TikEntry::Entered || !IsTikNumber(gTikNumber)) return;
         startupAfterFile();
     } catch (const FileError& e) {
         Beep();

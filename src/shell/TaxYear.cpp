@@ -105,21 +105,20 @@ void SwitchTaxYear() {
     gRecNumfl.stem.set(gRecNumfl.stem.str().left(4) + gShnatMas.right(2));
     WriteNumfl();
 
-    OpenCurrentTik();
-    if (gClosing) return;
+    if (OpenCurrentTik() != TikEntry::Entered) return;
     if (!LoadTikSettings()) return;
     OpenFileKll();
     OpenFileHagdarot();
     if (gShanaOpening) return;
 
-    OpenShanaMismachim();
-    // (A year that could not be told whole was left for the chooser.)
-    if (gClosing || gCancelAction) return;
+    // A year that could not be told whole was left for the chooser, one to be
+    // opened went to the year-opening window: the change goes no further.
+    if (EnterShanaMismachim() != TikEntry::Entered) return;
     if (gHafakaOn) {
         OpenFileHms();
         OpenFileKtl();
         OpenFileTna();
-        OpenFileLogoTik();
+        if (OpenFileLogoTik() != TikEntry::Entered) return;
     }
     gSysAccIska = gSysAccKzmanit = gSysAccHiuvHk = gSysAccMasMakor = gSysAccPikadon = 0;
     gSysAccHotzLakoach = gSysAccYpSchar = gSysAccKupa = gSysAccTashlumShek = gSysAccHiuvHd = 0;
@@ -129,9 +128,9 @@ void SwitchTaxYear() {
     OpenFileInd();
     OpenFileKlt();
     // Damaged files of the year are named now; nothing is written into them.
-    if (!gShanaOpening) CheckYearFiles();
+    CheckYearFiles();
     SetMainCaption();
-    RunEntryChecks(!gShanaOpening);
+    RunEntryChecks();
 }
 
 } // namespace kem

@@ -445,9 +445,8 @@ void frmMavar::lstTarichMazan_Click(int index) {
 
     lstTarichMazan->clear();
     gTikStem = gTikNumber + gShnatMas.right(2);
-    fxMavarHevra_Shana();
     // A file another station maintains was not entered: the chooser stays.
-    if (gClosing || gMustChooseTik) return;
+    if (fxMavarHevra_Shana() != TikEntry::Entered) return;
     closeChooser();
     CompleteTikEntry();
 }
@@ -593,13 +592,10 @@ void frmMavar::cmdIshurPtihatHevra_Click() {
     gTikStem = number + year.right(2);
     CreateFolder(gRoot + number);
     if (SaveNumfl() != 0) return;
-    fxMavarHevra_Shana();
-    if (gClosing || gMustChooseTik) return;
+    if (fxMavarHevra_Shana() != TikEntry::Entered) return;
     cmdShihzoorHevrot_Click();
     gHkmFile.close();
-    OpenCurrentTik();
-    if (gClosing) return;
-    LoadTikSettings();
+    if (OpenCurrentTik() != TikEntry::Entered || !LoadTikSettings()) return;
     try {
         ReadFileHkm();
     } catch (const FileError&) {
@@ -607,8 +603,7 @@ void frmMavar::cmdIshurPtihatHevra_Click() {
     closeChooser();
     // The new file and year are opened whole, as after choosing a year, so
     // that its year files and document year exist before the details window.
-    CompleteTikEntry();
-    if (gClosing) return;
+    if (CompleteTikEntry() != TikEntry::Entered) return;
     if (MDIRashi* w = MDIRashi::current()) w->mnuHKM_Click();
 }
 

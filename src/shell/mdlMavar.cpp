@@ -150,32 +150,32 @@ bool NewFileNumberOnLeave(QString& text) {
     return true;
 }
 
-void fxMavarHevra_Shana() {
+TikEntry fxMavarHevra_Shana() {
     // The workstation's lock (numfl) stays held: nobody enters its folder meanwhile.
     gHkmFile.close();
     CloseAllFiles();
-    if (SaveNumfl() != 0) return;
-    OpenCurrentTik();
-    if (gClosing) return;
-    LoadTikSettings();
+    if (SaveNumfl() != 0) return TikEntry::Ended;
+    const TikEntry entered = OpenCurrentTik();
+    if (entered != TikEntry::Entered) return entered;
+    return LoadTikSettings() ? TikEntry::Entered : TikEntry::Chooser;
 }
 
-void CompleteTikEntry() {
-    if (gClosing) return;
+TikEntry CompleteTikEntry() {
+    if (gClosing) return TikEntry::Ended;
     gHkmFile.close();
     try {
         ReadFileHkm();
     } catch (const FileError&) {
         // A folder without details: the opening below reports it.
     }
-    if (SaveNumfl() != 0) return;
-    OpenTikFiles();
-    if (gClosing) return;
-    if (gHafakaOn) OpenFileLogoTik();
-    if (gClosing) return;
+    if (SaveNumfl() != 0) return TikEntry::Ended;
+    TikEntry entry = OpenTikFiles();
+    if (entry == TikEntry::Entered && gHafakaOn) entry = OpenFileLogoTik();
+    if (entry != TikEntry::Entered) return entry;
     SetMainCaption();
-    if (!gShanaOpening) PrepareYearSettingFiles();
+    PrepareYearSettingFiles();
     RunEntryChecks();
+    return TikEntry::Entered;
 }
 
 } // namespace kem

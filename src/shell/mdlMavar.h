@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "shared/taxyears.h"
+#include "shared/tikentry.h"
 
 namespace kem {
 
@@ -50,11 +51,13 @@ bool NewFileNumberOnLeave(QString& text);
 
 // Enters the business file and year named by gTikStem after the chooser
 // closed: the business details again, numfl, OpenTikFiles, the file's
-// letterhead, the caption, the year's grid files, the entry checks.
-void CompleteTikEntry();
+// letterhead, the caption, the year's grid files, the entry checks. It goes
+// no further once an entry has left the file: how the entry ended.
+TikEntry CompleteTikEntry();
 
 // fxMavarHevra_Shana: closes numfl and <tik>.hkm, every data file, stores
-// gTikStem in numfl, OpenCurrentTik and LoadTikSettings.
-void fxMavarHevra_Shana();
+// gTikStem in numfl, OpenCurrentTik and LoadTikSettings: Entered when the
+// file and its settings were entered.
+TikEntry fxMavarHevra_Shana();
 
 } // namespace kem

@@ -140,7 +140,7 @@ protected:
         drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
         if (faulty) ui.answer(kMsgRetry);
         if (askedAgain) ui.answer(kMsgCancel);
-        EXPECT_EQ(OpenCurrentTik(), 0);
+        EXPECT_EQ(OpenCurrentTik(), TikEntry::Entered);
         return !gMustChooseTik && gTikNumber == QStringLiteral("0001");
     }
 

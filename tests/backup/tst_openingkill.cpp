@@ -761,7 +761,7 @@ TEST_F(OpeningKill, AWindowClosedWithTheYearNotOpenedKeepsTheStationAndLeavesNoY
     book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
     const auto station = [&] {
         UseNewYear(root);
-        EXPECT_EQ(OpenCurrentTik(), 0);
+        EXPECT_EQ(OpenCurrentTik(), TikEntry::Entered);
         EXPECT_TRUE(gNumflFile.isOpen());
         EXPECT_TRUE(TikWorkLockHeld(QStringLiteral("0001")));
     };
@@ -847,7 +847,7 @@ TEST_F(OpeningKill, LeavingAnUnopenedYearKeepsAnEmptyMark) {
     const QString root = book.drive().root();
     book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
     UseNewYear(root);
-    ASSERT_EQ(OpenCurrentTik(), 0);
+    ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
     const QString made = gMismachPath + QStringLiteral("kdd");
     book.drive().writeFile(made, QByteArray());
     book.drive().writeFile(YearOpeningMarkPath(), QByteArray());

@@ -61,7 +61,7 @@ protected:
     // Station 1 (C:\kem_win) enters business file 0001, as at start-up.
     void enter() {
         drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
-        ASSERT_EQ(OpenCurrentTik(), 0);
+        ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
     }
     QStringList entries(const QString& archive) {
         QStringList names = ZipEntryNames(host(archive));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 
@@ -577,5 +579,136 @@ TEST(PickLists, TwoStationsSavingCardsAtOnceLeaveEveryListRight) {
     std::printf("[ tally ] two stations, %d rounds of %d turns (3 saves each): %d rounds left a list wrong before "
                 "the next entry, %d after it\n",
                 rounds, turns, wrongBefore, wrongAfter);
+    qunsetenv("KEM_PICKLIST_SAVES");
+}
+
+// ---- A station without the lock -------------------------------------------------
+
+namespace {
+
+// Whether a mark stands beside the kind's list.
+bool MarkedBeside(int kind) {
+    const QFileInfo list(HostPath(ChooseGridFile(kind)));
+    return !QDir(list.absolutePath()).entryList({list.fileName() + QStringLiteral(".mark.*")}, QDir::Files).isEmpty();
+}
+
+bool NoMarkLeft() {
+    return QDir(TikHost()).entryList({QStringLiteral("*.mark.*")}, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+// A station saving new customers; station B cannot have the lists' lock
+// (its drive keeps no record locks), so each of its saves says the list will
+// be built again.
+TEST(PickListMarkChild, SavesNewCustomers) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    LkhStation station(root);
+    ScriptedInteraction& ui = station.ui;
+    const QString tag = StationTag();
+    const bool noLock = tag == QLatin1String("B");
+    if (noLock) {
+        WatchTik(true);
+        CountedCalls().refuseLock = [](const char* path) { return QByteArray(path).endsWith(".glock") ? ENOLCK : 0; };
+    }
+    const int saves = qEnvironmentVariableIntValue("KEM_PICKLIST_SAVES");
+    WaitForOtherStation();
+    for (int i = 0; i < saves; ++i) {
+        LakoachCard added = NewCard(kKindCustomers, tag + QString::number(OpenFileLkh() + 1));
+        ASSERT_EQ(added.save(false), LakoachSaveResult::Saved) << ui.lastText().toStdString();
+        if (noLock)
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הטבלה תיבנה מחדש"))) << ui.lastText().toStdString();
+        else
+            EXPECT_EQ(ui.lastText(), kSaved);
+    }
+}
+
+// Station B saves a customer while this station, holding the lists' lock,
+// has read the index and is about to put the customers' list in place: B is
+// told the list will be built again, so the list put in place is marked, the
+// chooser shows B's customer, and the next entry builds the list and takes
+// the mark away. Whoever holds the lock, a list is right or marked.
+TEST(PickLists, AListMarkedWithoutTheLockWhileAnotherStationWritesItStaysMarked) {
+    struct Case {
+        const char* what;
+        std::function<PickListWrite()> write;  // by this station, under the lock
+    };
+    const Case cases[] = {
+        {"a card's save", [] {
+             LakoachCard renamed = CardOf(Save::Rename);
+             EXPECT_EQ(renamed.save(false), LakoachSaveResult::Saved);
+             return PickListWrite{};
+         }},
+        {"the entry's build", [] {
+             DeleteFile(ChooseGridFile(kKindCustomers));
+             Enter();
+             return PickListWrite{};
+         }},
+    };
+    qputenv("KEM_PICKLIST_SAVES", "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LkhFixture f;
+        MakeIndex(f);
+        const QString root = f.file.drive().root();
+        QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);  // the station starts at once
+        bool ran = false;
+        CountedCalls().seen = [&](const char* call, const char* path, const char* to) {
+            (void)path;
+            if (ran || std::strcmp(call, "rename") != 0 || !to || !QByteArray(to).endsWith(".gcust")) return;
+            ran = true;
+            RunStation(root, QStringLiteral("B"), "PickListMarkChild.SavesNewCustomers");
+        };
+        WatchTik(true);
+        f.ui.shown.clear();
+        c.write();
+        WatchTik(false);
+        CountedCalls().seen = nullptr;
+        ASSERT_TRUE(ran);
+        for (const MsgBoxRequest& box : f.ui.shown) EXPECT_EQ(box.text, kSaved);
+        OpenFileLkh();
+        ASSERT_EQ(gLkhCount, 6) << "B's customer is in the index";
+        EXPECT_TRUE(WrongLists().empty() || MarkedBeside(kKindCustomers)) << WrongLists();
+        EXPECT_NE(ChooserRows(kKindCustomers).find("B6/"), std::string::npos) << ChooserRows(kKindCustomers);
+        f.ui.shown.clear();
+        Enter();
+        EXPECT_EQ(WrongLists(), "");
+        EXPECT_TRUE(NoMarkLeft());
+        CloseSharedFiles();
+    }
+    qunsetenv("KEM_PICKLIST_SAVES");
+}
+
+// Two stations saving new customers at once, one of them without the
+// lists' lock (CI: 5 rounds; the full sweep 40): after both, every list is
+// right or marked, and after the next entry right.
+TEST(PickLists, TwoStationsOneWithoutTheLockLeaveEveryListRightOrMarked) {
+    const int rounds = FullSweep() ? 40 : 5;
+    const int saves = 3;
+    qputenv("KEM_PICKLIST_SAVES", QByteArray::number(saves));
+    LkhFixture f;
+    MakeIndex(f);
+    const QString root = f.file.drive().root();
+    int marked = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        CloseSharedFiles();
+        for (const char* m : {"/ready.A", "/ready.B", "/go"}) QFile::remove(root + QLatin1String(m));
+        RunTwoStations(root, "PickListMarkChild.SavesNewCustomers");
+        ASSERT_FALSE(HasFatalFailure());
+        for (int kind : {kKindCustomers, kKindSuppliers, kKindBanks, kKindCardCompanies, kKindBalanceSheet}) {
+            const bool isMarked = MarkedBeside(kind);
+            marked += isMarked;
+            EXPECT_TRUE(isMarked || Listed(kind) == Expected(kind)) << ChooseGridName(kind).toStdString();
+        }
+        Enter();
+        EXPECT_EQ(WrongLists(), "") << "after the next entry";
+        EXPECT_TRUE(NoMarkLeft());
+        OpenFileLkh();
+        EXPECT_EQ(gLkhCount, 5 + round * saves * 2);
+        if (HasFailure()) break;
+    }
+    std::printf("[ tally ] two stations, one without the lock, %d rounds: %d lists marked after them\n", rounds, marked);
     qunsetenv("KEM_PICKLIST_SAVES");
 }

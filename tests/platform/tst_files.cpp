@@ -1058,3 +1058,49 @@ TEST(DriveMap, SafeComponents) {
     for (const char* bad : {"", "..", ".", "a/b", "a\\b", "C:x"}) EXPECT_FALSE(IsSafePathComponent(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(IsSafePathComponent(QStringLiteral("000124.klt")));
 }
+
+// A file the program makes in a folder takes the folder's sharing whatever
+// the user's umask, and so does one it replaces whole: the folder's group
+// may write it (and it is of that group) when the folder is group-writable,
+// everyone when everyone may write in the folder; a folder of its own user
+// keeps the umask's. The same for a record file and for a file written whole.
+TEST(FolderSharing, FilesMadeInASharedFolderTakeItsSharingWhateverTheUmask) {
+    test::TempDrive drive;
+    const mode_t umaskBefore = ::umask(022);
+    const struct {
+        const char* folder;
+        unsigned folderMode;
+        unsigned fileMode;
+    } cases[] = {{"own", 0755, 0644}, {"group", 0775, 0664}, {"everyone", 0777, 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QStringLiteral("C:\\kem_win\\") + QLatin1String(c.folder) + QStringLiteral("\\");
+        CreateFolder(folder);
+        const QByteArray folderHost = QFile::encodeName(drive.host(folder));
+        ASSERT_EQ(::chmod(folderHost.constData(), c.folderMode), 0);
+        // Root may give the folder a group of its own, which its files take.
+        const bool otherGroup = ::geteuid() == 0 && ::chown(folderHost.constData(), uid_t(-1), 4321) == 0;
+        drive.writeFile(folder + QStringLiteral("old"), QByteArray("made before, without the sharing"));
+        ASSERT_EQ(::chmod(QFile::encodeName(drive.host(folder + QStringLiteral("old"))).constData(), 0644), 0);
+
+        RecordFile record;
+        record.open(folder + QStringLiteral("rec"), 16, RecordFile::Access::Shared);
+        record.close();
+        WriteFileAtomically(folder + QStringLiteral("whole"), QByteArray("x"));
+        WriteFileAtomically(folder + QStringLiteral("old"), QByteArray("replaced"));
+        for (const char* name : {"rec", "whole", "old"}) {
+            const QString host = drive.host(folder + QLatin1String(name));
+            EXPECT_EQ(ModeOf(host), c.fileMode) << name;
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(host).constData(), &st), 0);
+            if (otherGroup && c.fileMode & 0020) EXPECT_EQ(st.st_gid, gid_t(4321)) << name;
+        }
+        // Folders made in it share alike, and so do their files.
+        ASSERT_TRUE(CreateFolder(folder + QStringLiteral("sub\\deeper\\")));
+        EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub"))), c.fileMode | 0111);
+        EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub\\deeper"))), c.fileMode | 0111);
+        WriteFileAtomically(folder + QStringLiteral("sub\\deeper\\file"), QByteArray("x"));
+        EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub\\deeper\\file"))), c.fileMode);
+    }
+    ::umask(umaskBefore);
+}

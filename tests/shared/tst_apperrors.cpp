@@ -5,12 +5,18 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
 
 #include "platform/FileError.h"
 #include "platform/RecordFileDamage.h"
 #include "shared/apperrors.h"
+#include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 #include "support/TempDrive.h"
 
 namespace kem {
@@ -74,6 +80,41 @@ TEST(AppErrors, ADamagedFileSaysSoAndWhereItIsRepaired) {
     EXPECT_TRUE(text.contains(QStringLiteral("C:\\kem_win\\0001\\000126m.mr1")));
     EXPECT_TRUE(text.contains(QStringLiteral("הקובץ פגום ולא נכתב בו דבר")));
     EXPECT_TRUE(text.contains(QStringLiteral("בדיקה ותיקון קבצים פגומים")));
+}
+
+// A file that another user of the computer made without letting the others
+// write in it is named so, with how a shared data folder is set up, where a
+// lock of the business file or a record file cannot be opened; a file that
+// lets the group write, or one of this user, is not.
+TEST(AppErrors, AFileAnotherUserMadeWithoutSharingIsToldSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+    test::TempDrive drive;
+    const QString lock = QStringLiteral("C:\\kem_win\\0001\\0001.lck");
+    drive.writeFile(lock, QByteArray());
+    const QByteArray host = QFile::encodeName(drive.host(lock));
+    const auto made = [&host](uid_t owner, mode_t mode) {
+        ASSERT_EQ(::chown(host.constData(), owner, gid_t(-1)), 0);
+        ASSERT_EQ(::chmod(host.constData(), mode), 0);
+    };
+    TikLockOutcome refused;
+    refused.kind = TikLockOutcome::Kind::Unavailable;
+    refused.error = EACCES;
+    refused.atOpen = true;
+    refused.lockFile = lock;
+    const QString setUp = QStringLiteral("set-group-id");
+
+    made(4321, 0644);
+    EXPECT_TRUE(UnsharedFileText(lock).contains(setUp));
+    EXPECT_TRUE(TikLockUnavailableText(refused).contains(QStringLiteral("למשתמש אין הרשאה לפתוח את הקובץ\n") +
+                                                         QStringLiteral("הקובץ נוצר על ידי משתמש אחר")))
+        << TikLockUnavailableText(refused).toStdString();
+    EXPECT_TRUE(UnhandledFileErrorMessage(FileError(kErrPermissionDenied, lock)).contains(setUp));
+    made(4321, 0664);
+    EXPECT_EQ(UnsharedFileText(lock), QString());
+    EXPECT_FALSE(TikLockUnavailableText(refused).contains(setUp));
+    made(::geteuid(), 0644);
+    EXPECT_EQ(UnsharedFileText(lock), QString());
+    EXPECT_TRUE(UnhandledFileErrorMessage(FileError(kErrPermissionDenied, lock)).contains(QStringLiteral("תפוס")));
 }
 
 } // namespace

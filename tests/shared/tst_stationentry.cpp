@@ -100,7 +100,7 @@ protected:
     // Station 1 (C:\kem_win) enters business file 0001, as at start-up.
     void enter() {
         drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
-        ASSERT_EQ(OpenCurrentTik(), 0);
+        ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
         ASSERT_EQ(gTikNumber, QStringLiteral("0001")) << ui.lastText().toStdString();
     }
 
@@ -132,6 +132,32 @@ TEST_F(StationEntry, ARefusedMaintenanceKeepsTheStationInTheFile) {
     EXPECT_TRUE(alone.held());
 }
 
+// A station that held its file for maintenance and gave it back works in it
+// as before, and holds nothing more of the lock file: another station enters
+// it, reads it for a backup, and once this one has left, maintains it.
+TEST_F(StationEntry, AfterItsOwnMaintenanceOtherStationsEnterAndReadTheFile) {
+    enter();
+    const QByteArray lck = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+    const auto otherMay = [&lck](TikLockMode mode) {
+        const int fd = ::open(lck.constData(), O_RDWR | O_CLOEXEC);
+        const bool taken = fd >= 0 && SetTikLock(fd, mode);
+        if (fd >= 0) ::close(fd);
+        return taken;
+    };
+    {
+        TikMaintenanceLock alone(100);
+        ASSERT_TRUE(alone.held());
+        EXPECT_FALSE(otherMay(TikLockMode::Shared));
+        EXPECT_FALSE(otherMay(TikLockMode::Reading));
+    }
+    EXPECT_TRUE(TikWorkLockHeld(QStringLiteral("0001")));
+    EXPECT_TRUE(otherMay(TikLockMode::Shared)) << "another station cannot enter";
+    EXPECT_TRUE(otherMay(TikLockMode::Reading)) << "another station cannot read the file";
+    EXPECT_FALSE(otherMay(TikLockMode::Exclusive)) << "this station is still in the file";
+    ReleaseTikWorkLock();
+    EXPECT_TRUE(otherMay(TikLockMode::Exclusive));
+}
+
 // Two stations in the file after a restore was cut off; the other one takes
 // the file alone to undo it while this one enters again. The box that says
 // this one cannot enter now, answered Cancel, opens nothing (the chooser
@@ -159,7 +185,8 @@ TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
             EXPECT_TRUE(other.ready());
             other.finish();
         };
-        ASSERT_EQ(OpenCurrentTik(), 0);  // entering it again, as when a window gives the files back
+        // entering it again, as when a window gives the files back
+        ASSERT_EQ(OpenCurrentTik(), retry ? TikEntry::Entered : TikEntry::Chooser);
         ui.whileShown = nullptr;
         gHoldAfterUnlockOf.clear();
         ASSERT_FALSE(ui.shown.isEmpty());

@@ -106,7 +106,7 @@ protected:
 TEST_F(TikFiles, StemGivesPathsCaptionAndStationRecord) {
     PutNumfl("000113");
     PutHkm(QStringLiteral("0001"), QStringLiteral("שם העסק"));
-    ASSERT_EQ(OpenCurrentTik(), 0);
+    ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
 
     EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
     EXPECT_EQ(gTikFolderNumber, QStringLiteral("0001"));
@@ -149,7 +149,7 @@ TEST_F(TikFiles, YearDigitsOfTheStem) {
         SCOPED_TRACE(c.stem);
         gNumflFile.close();
         PutNumfl(c.stem);
-        ASSERT_EQ(OpenCurrentTik(), 0);
+        ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
         EXPECT_EQ(gShnatMas, QLatin1String(c.year));
         EXPECT_EQ(gShnatMasPrev, QLatin1String(c.prev));
         EXPECT_EQ(gIndPathPrev, QLatin1String(c.prevPrefix));
@@ -201,17 +201,18 @@ TEST(NumflChild, OpensTheLockedFolder) {
     test::ResetTikState();
     test::ScriptedInteraction ui;
     test::RecordingMainWindow main;
-    const int rc = OpenCurrentTik();
+    const TikEntry entry = OpenCurrentTik();
+    const QByteArray rc = entry == TikEntry::Ended ? "ended" : entry == TikEntry::Entered ? "entered" : "other";
     QFile out(QString::fromLocal8Bit(qgetenv(kChildOutVar)));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(QByteArray::number(rc) + "\n" + QByteArray::number(main.programEnded) + "\n" +
+    out.write(rc + "\n" + QByteArray::number(main.programEnded) + "\n" +
               ui.lastText().toUtf8());
 }
 
 TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
     PutNumfl("000113");
     PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
-    ASSERT_EQ(OpenCurrentTik(), 0);
+    ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
 
     const QString out = file.drive().root() + QStringLiteral("/child.txt");
     auto runChild = [&]() {
@@ -231,7 +232,7 @@ TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
 
     const QStringList refused = runChild();
     ASSERT_GE(refused.size(), 3);
-    EXPECT_EQ(refused[0], QStringLiteral("70"));
+    EXPECT_EQ(refused[0], QStringLiteral("ended"));
     EXPECT_EQ(refused[1], QStringLiteral("1"));  // the program ends
     EXPECT_TRUE(refused.mid(2).join('\n').startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת")));
     EXPECT_TRUE(refused.mid(2).join('\n').endsWith(QStringLiteral("C:\\kem_win")));
@@ -244,7 +245,7 @@ TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
 
     // Released, the folder is free for the next one.
     CloseTikFiles();
-    EXPECT_EQ(runChild().value(0), QStringLiteral("0"));
+    EXPECT_EQ(runChild().value(0), QStringLiteral("entered"));
 }
 
 // Run only as the child of EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits:
@@ -545,7 +546,7 @@ TEST_F(TikFiles, WordsOfTheBookkeepingMethod) {
         SCOPED_TRACE(c.method);
         PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"), QStringLiteral("2"), QLatin1String(c.method));
         gHkmFile.close();
-        ASSERT_EQ(OpenCurrentTik(), 0);
+        ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
         ASSERT_TRUE(LoadTikSettings());
         EXPECT_EQ(gWordIncome, QString::fromUtf16(c.income));
         EXPECT_EQ(gWordExpense, QString::fromUtf16(c.expense));
