@@ -774,3 +774,22 @@ TEST(JournalNewCustomer, ACustomerAnotherStationAddedMeanwhileIsNotTakenForTheNe
     EXPECT_EQ(number, QStringLiteral("5"));
     EXPECT_TRUE(code.isEmpty());
 }
+
+// Choosing an entry month names the stored lines whose customer and account
+// stand on one side of the books (a supplier credited while the expense
+// falls), with their month and reference.
+TEST(JournalMonths, TheChoiceNamesLinesWhoseTwoSidesAreOne) {
+    JournalFixture f;
+    f.addCustomers(5);
+    f.addMovements({Klt(QStringLiteral("10022024"), 2, 2, -2360, -360, 2, QStringLiteral("ז"), QStringLiteral("502"))});
+    f.ui.answer(kMsgNo);  // not the last month again
+    f.ui.answer(kMsgYes); // a new one
+    frmTakTash w;
+    w.Load();
+    w.lstHodeshKlitaClick(0);
+    QStringList texts;
+    for (const auto& m : f.ui.shown) texts << m.text;
+    EXPECT_TRUE(texts.join(QStringLiteral("|")).contains(QStringLiteral("חודש ") + MonthName(2) +
+                                                          QStringLiteral(", אסמכתא 502, תנועה מספר 1")))
+        << texts.join(QStringLiteral("|")).toStdString();
+}
