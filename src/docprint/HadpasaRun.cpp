@@ -13,6 +13,8 @@
 #include "docprint/globals.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
+#include "journal/Hakzaa.h"
+#include "journal/frmRishumHakzaa.h"
 #include "masterdata/globals.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -82,29 +84,18 @@ void SelectMismachKind(int kind) {
 
 // ---- Allocation numbers -----------------------------------------------------------
 
-void AllocationNumbers::load() {
-    byNumber_.clear();
-    OpenFileHkz();
-    if (gHkzCount <= 0) return;
-    RecordScanner scan(gHkzFile, 1, gHkzCount);
-    while (const RecHkz* r = scan.nextAs<RecHkz>()) {
-        // A number that is blank or no number matches no document.
-        const QString typed = r->invoiceNumber.trimmed();
-        if (typed.isEmpty() || !typed.front().isDigit()) continue;
-        const std::int32_t n = CLngRoundOr0(Val(typed));
-        Entry& entry = byNumber_[n];
-        if (entry.allocation.isEmpty()) entry.allocation = r->allocation.trimmed();
-    }
+void HadpasaWindow::registerAllocation(std::int32_t invoice, double total, double vat) {
+    frmRishumHakzaa::RegisterFor(invoice, total, vat);
 }
 
+void AllocationNumbers::load() { register_.load(); }
+
 bool AllocationNumbers::hasRecord(int printKind, std::int32_t number) const {
-    return IsInvoiceKind(printKind) && byNumber_.contains(number);
+    return IsInvoiceKind(printKind) && register_.hasRecord(number);
 }
 
 QString AllocationNumbers::numberOf(int printKind, std::int32_t number) const {
-    if (!IsInvoiceKind(printKind)) return {};
-    const auto it = byNumber_.constFind(number);
-    return it == byNumber_.constEnd() ? QString() : it->allocation;
+    return IsInvoiceKind(printKind) ? register_.numberOf(number) : QString();
 }
 
 // ---- The run ------------------------------------------------------------------
@@ -287,7 +278,10 @@ void HadpasaRun::PrintMismachRun() {
         if (!mMismachSelected) continue;
         MatchMismachCustomer();
         if (!mMismachSelected || !DetailsTestPasses()) continue;
-        if (gPrintingOriginal && documentsMode()) WriteOriginalMark();
+        if (gPrintingOriginal && documentsMode()) {
+            OfferAllocationNumber();
+            WriteOriginalMark();
+        }
         mPrintedNumbers.append(mMismachNumber);
         mPrintedCustomer = gDocLakoach;
         mPrintedConsent = gRecLkh.computerisedDocs.at(0) == QChar('1');
@@ -447,6 +441,28 @@ bool HadpasaRun::DetailsTestPasses() const {
     if (term.isEmpty() || gJustIssued) return true;
     const QString& searched = IsReceiptKind(gMismachKind) ? mAvur2 : mAvur1;
     return searched.contains(term, Qt::CaseSensitive);
+}
+
+void HadpasaRun::OfferAllocationNumber() {
+    const int pk = gMismachPrintKind;
+    if (!AllocationNumbers::IsInvoiceKind(pk) || !mAllocations.numberOf(pk, mMismachNumber).isEmpty()) return;
+    // The invoice's sums, of its lines that carry amounts.
+    const RecMismachHead& h = mRecMismachHead;
+    double net = 0, gross = 0;
+    RecMismachLine l;
+    for (std::int32_t r = h.FirstLine; r >= 1 && r <= gMismachLineCount; ++r) {
+        gMismachLineFile.read(r, l);
+        if (l.Number != mMismachNumber) break;
+        if (l.IncomeCode == 98 || l.IncomeCode == 99 || l.IncomeCode == 888) continue;
+        net += l.SumNet;
+        gross += l.SumGross;
+    }
+    const QDate date = QDate::fromString(QString::number(gMismachDate), QStringLiteral("yyyyMMdd"));
+    if (!HakzaaNeeded(date, net, gross - net)) return;
+    if (!AskToRegisterHakzaa(mMismachNumber, date, net)) return;
+    window_.registerAllocation(mMismachNumber, gross, gross - net);
+    // The copies print what was registered.
+    mAllocations.load();
 }
 
 void HadpasaRun::WriteOriginalMark() {

@@ -19,6 +19,7 @@
 
 #include "docprint/HadpasaIntake.h"
 #include "issuing/records.h"
+#include "journal/Hakzaa.h"
 #include "shell/PublisherSettings.h"
 
 namespace kem {
@@ -65,6 +66,9 @@ public:
     virtual void runEnded() {}
     // A failed signing closes the window.
     virtual void unloadWindow() {}
+    // The register of allocation numbers for one invoice, shown modally
+    // (frmRishumHakzaa::RegisterFor).
+    virtual void registerAllocation(std::int32_t invoice, double total, double vat);
 };
 
 // The allocation numbers that the tax authority gave to invoices, read once
@@ -79,13 +83,11 @@ public:
     // The first allocation number given to the document that is not blank;
     // empty when there is none.
     QString numberOf(int printKind, std::int32_t number) const;
-    static bool IsInvoiceKind(int printKind) { return printKind == 2 || printKind == 4; }
+    static bool IsInvoiceKind(int printKind) { return HakzaaInvoiceKind(printKind); }
+    const HakzaaRegister& entries() const { return register_; }
 
 private:
-    struct Entry {
-        QString allocation;
-    };
-    QHash<std::int32_t, Entry> byNumber_;
+    HakzaaRegister register_;
 };
 
 class HadpasaRun {
@@ -109,6 +111,9 @@ public:
     void MatchMismachCustomer();
     bool DetailsTestPasses() const;
     void WriteOriginalMark();
+    // Before the original of an invoice that needs an allocation number and
+    // has none: says so and offers the register.
+    void OfferAllocationNumber();
 
     // ---- Sections of a printed document ----------------------------------------------
     void PrintOneCopy();

@@ -1,6 +1,7 @@
 #include "journal/frmRishumHakzaa.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,10 +9,12 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "issuing/records.h"
 #include "journal/Hakzaa.h"
 #include "journal/JournalMessages.h"
+#include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
@@ -19,6 +22,7 @@
 #include "platform/VbKeys.h"
 #include "platform/WindowLook.h"
 #include "shared/globals.h"
+#include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shell/mdlResize.h"
 
@@ -107,6 +111,25 @@ frmRishumHakzaa* frmRishumHakzaa::Open() {
     return w;
 }
 
+void frmRishumHakzaa::RegisterFor(std::int32_t invoice, double total, double vat) {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("dlgRishumHakzaa"));
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    auto* w = new frmRishumHakzaa(&dialog);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->modal_ = true;
+    dialog.setWindowTitle(w->windowTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(w);
+    w->txtMismach->setText(QString::number(invoice));
+    w->lookUp();
+    if (w->txtSchoomKollelMam->text().isEmpty()) w->txtSchoomKollelMam->setText(Format(total, QStringLiteral("0.00")));
+    if (w->txtSchoomMam->text().isEmpty()) w->txtSchoomMam->setText(Format(vat, QStringLiteral("0.00")));
+    w->txtMisparHakzaa->setFocus();
+    RunModal(&dialog);
+}
+
 void frmRishumHakzaa::lookUp() {
     OpenFileHkz();
     const QString typed = txtMismach->text().trimmed();
@@ -144,7 +167,7 @@ void frmRishumHakzaa::cmdIshurClick() {
 void frmRishumHakzaa::Command1Click() { close(); }
 
 bool frmRishumHakzaa::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && !closed_) ShellHideMenusForForm();
+    if (e->type() == QEvent::WindowActivate && !closed_ && !modal_) ShellHideMenusForForm();
     return QWidget::event(e);
 }
 
@@ -160,7 +183,9 @@ bool frmRishumHakzaa::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmRishumHakzaa::closeEvent(QCloseEvent* e) {
-    if (!closed_) {
+    if (modal_) {
+        if (auto* d = qobject_cast<QDialog*>(parentWidget())) d->done(QDialog::Accepted);
+    } else if (!closed_) {
         closed_ = true;
         ShellBackToMainMenu();
     }

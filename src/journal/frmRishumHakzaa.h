@@ -20,6 +20,10 @@ public:
 
     // Shows the window as a child window of the main window.
     static frmRishumHakzaa* Open();
+    // Shows the window modally for one invoice, before its original
+    // prints: the invoice's number looked up, and where the register has no
+    // amounts for it, the invoice's own. Returns when it has closed.
+    static void RegisterFor(std::int32_t invoice, double total, double vat);
 
     // Handlers, public for the callers that act as the user would.
     void txtMismachKeyPress(int& keyAscii);
@@ -49,6 +53,7 @@ private:
     QPushButton* Command1;
     std::int32_t HkzRecNo = 0;
     bool closed_ = false;
+    bool modal_ = false;  // inside the dialog of RegisterFor
 };
 
 } // namespace kem

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "journal/Hakzaa.h"
 #include "journal/JournalLine.h"
 #include "journal/SideEntries.h"
 
@@ -294,6 +295,9 @@ private:
     int HakzaaOldRow = 0;
     int HakzaaNewRow = 0;
     double HakzaaDiffValue = 0;
+    // The allocation numbers registered for invoices, read when a transfer
+    // starts: each invoice line takes its number as it is written.
+    HakzaaRegister transferAllocations_;
     // The unfinished new row refused once: leaving it again drops its text.
     int unfinishedRow_ = -1;
     bool shiftingRows_ = false; // the cursor follows its row down (showRowsOfOtherStations)

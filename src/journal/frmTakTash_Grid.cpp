@@ -432,8 +432,13 @@ void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
             showHakzaaFrame(rec);
             return; // the frame's buttons finish the save
         }
-        const QString zeros(30, QLatin1Char('0'));
-        writeRow(oldRow, &zeros);
+        // A line of an invoice the transfer writes carries the number
+        // registered for it; any other line none.
+        QString allocation;
+        if (TransferRunning)
+            allocation = HakzaaOfLine({}, line.whole(kJcSoogMismach), line[kJcAsmachta].toLatin1(), transferAllocations_);
+        if (allocation.isEmpty()) allocation = QString(30, QLatin1Char('0'));
+        writeRow(oldRow, &allocation);
         if (!TransferRunning) ShowMonthTotals();
     }
     gDirty = false;

@@ -92,6 +92,14 @@ QString DefaultGroupText(int kind) {
     return g < 0 ? QString() : QString::number(g);
 }
 
+QString PrivateStatusQuestion() {
+    const QString q(QChar(u'"'));
+    return QStringLiteral("לא רשמת ללקוח מספר עוסק מורשה") + QStringLiteral("\n") +
+           QStringLiteral("לקוח ללא מספר עוסק מורשה הוא לקוח פרטי, ועסקאותיו מדווחות למע") + q +
+           QStringLiteral("מ כעסקאות ללקוח לא מזוהה") + QStringLiteral("\n") +
+           QStringLiteral("האם לקבוע את מעמד הלקוח ברשות המיסים ") + q + QStringLiteral("4 - פרטי") + q + QStringLiteral("?");
+}
+
 QString LakoachCloseQuestion() {
     return QStringLiteral("חלו שינויים בפרטי הלקוח") + QStringLiteral("\n") + QChar(kLrm) + QStringLiteral("?") +
            QStringLiteral("האם לשמור את השינויים");
@@ -306,6 +314,18 @@ bool LakoachCard::check() {
     return true;
 }
 
+void LakoachCard::offerPrivateStatus() {
+    LakoachCardBoxes& b = boxes_;
+    if (kind_ != kKindCustomers || b.cboMaamad == kMaamadPrivate || NumberPresent(b.txtOsekmorshe.trimmed())) return;
+    // Asked when the card is new or its numbers or status were changed, not
+    // at every save of a card the user left so.
+    if (!isNew_ && shown_.cboMaamad == b.cboMaamad && shown_.txtOsekmorshe == b.txtOsekmorshe &&
+        shown_.txtTz == b.txtTz)
+        return;
+    AskYesNo(PrivateStatusQuestion(), QString(), 0);
+    if (gMsgAnswer == kMsgYes) b.cboMaamad = kMaamadPrivate;
+}
+
 void LakoachCard::applyBoxes(RecLkh& r, const LakoachCardBoxes* shown) const {
     using B = LakoachCardBoxes;
     const B& b = boxes_;
@@ -372,6 +392,7 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
         return LakoachSaveResult::Nothing;
     }
     if (!check()) return LakoachSaveResult::Refused;
+    offerPrivateStatus();
 
     // A write of the record that fails leaves the card as it was: its
     // changes are still to be saved.

@@ -136,6 +136,9 @@ private:
     // The boxes over rec: all of them without `shown`, else only those that
     // differ from `shown`.
     void applyBoxes(RecLkh& rec, const LakoachCardBoxes* shown) const;
+    // A customer's card with no dealer number whose status is not private:
+    // asks whether it is a private customer, and marks it so on Yes.
+    void offerPrivateStatus();
     bool refuse(LakoachBox box, const QString& message);
 
     int kind_;
@@ -163,6 +166,8 @@ QString DefaultGroupText(int kind);
 
 // The question asked when an account with unsaved changes is closed.
 QString LakoachCloseQuestion();
+// Asked of a customer's card saved with no dealer number, its status not private.
+QString PrivateStatusQuestion();
 
 // The withholding-type table: code and text of each of the twelve rows.
 struct SoogNikooi {

@@ -15,6 +15,7 @@
 #include "shared/amounts.h"
 #include "shared/runtime.h"
 #include "shared/signedfield.h"
+#include "journal/Hakzaa.h"
 #include "vat/LkhLookup.h"
 #include "vat/Pcn874Letters.h"
 #include "vat/VatPeriod.h"
@@ -119,9 +120,9 @@ bool AllDigits(const char* p, int n) {
 
 // Positions 11..60 of a transaction record of journal line `rec`: the
 // document date, "0000", the reference, the VAT, the sign and the amount,
-// the allocation number.
+// the allocation number (HakzaaOfLine).
 void RecordTail(RecordText& out, const RecKlt& rec, char sign, std::int64_t vat, std::int64_t amount,
-                int periodLastMonth, const QByteArray& year) {
+                int periodLastMonth, const QByteArray& year, const QByteArray& allocation) {
     const char* d = rec.date.bytes;
     if (year.size() == 4 && std::memcmp(d + 4, year.constData(), 4) == 0) {
         out.text(d + 4, 4);
@@ -139,7 +140,7 @@ void RecordTail(RecordText& out, const RecKlt& rec, char sign, std::int64_t vat,
     // May 2024: its last 9 characters, or padded to 9.
     const int y = AllDigits(d + 4, 4) ? TwoDigits(d + 4) * 100 + TwoDigits(d + 6) : 0;
     const int m = AllDigits(d + 2, 2) ? TwoDigits(d + 2) : 0;
-    const QByteArrayView n = rec.misparHakzaa.trimmedBytes();
+    const QByteArrayView n(allocation);
     if (!(y > 2024 || (y == 2024 && m >= 5)) || n.isEmpty())
         out.text("000000000", 9);
     else if (n.size() > 9)
@@ -176,7 +177,13 @@ void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const Va
     RecordText r;
     r.put(char(line.letter.unicode()));
     r.text(line.counterparty.data(), 9);
-    RecordTail(r, rec, signShown, vatShown, amountShown, lastMonth, body.taxYear);
+    // A line of an invoice transferred before its number was registered
+    // takes the number from the register.
+    if (HakzaaInvoiceKind(rec.soogmismach) && !body.allocations.loaded()) body.allocations.load();
+    const QByteArray allocation =
+        ToCp1255(HakzaaOfLine(rec.misparHakzaa.trimmedBytes(), rec.soogmismach, rec.asmachta.trimmedBytes(),
+                              body.allocations));
+    RecordTail(r, rec, signShown, vatShown, amountShown, lastMonth, body.taxYear, allocation);
     r.appendTo(body.records);
     ++body.recordCount;
     // The values as the record shows them: the sign applies to both.

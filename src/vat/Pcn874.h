@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "journal/Hakzaa.h"
 #include "shared/records.h"
 
 namespace kem {
@@ -61,6 +62,9 @@ struct Pcn874Body {
     double pettyFixedVat = 0;      // of it, on fixed assets
     bool pettyRecord = false;      // the "K" record is written: the amount sum is not 0
     QByteArray taxYear;            // gShnatMas, taken with the first record
+    // The register of allocation numbers, read with the first line of an
+    // invoice.
+    HakzaaRegister allocations;
 
     // The records as text lines.
     QStringList lines() const;

@@ -6,11 +6,11 @@ namespace {
 constexpr Pcn874Side Sale = Pcn874Side::Sale, Input = Pcn874Side::Input;
 
 constexpr Pcn874Letter kLetters[] = {
-    {'S', Sale, true},    // a sale to an identified customer
+    {'S', Sale, true, true},  // a sale to an identified customer
     {'L', Sale, false},   // a sale to an unidentified (private) customer
     {'M', Sale, true},    // a self-invoice on a sale
     {'Y', Sale, true},    // an export
-    {'I', Sale, true},    // a customer of the Palestinian Authority
+    {'I', Sale, true, true},  // a customer of the Palestinian Authority
     {'T', Input, false},  // an input from an Israeli supplier
     {'K', Input, false},  // petty cash: suppliers not identified, one summary record
     {'R', Input, true},   // an import

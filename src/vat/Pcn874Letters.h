@@ -23,6 +23,11 @@ struct Pcn874Letter {
     // The program's rule, not the instructions': a journal line of the
     // letter's side marked with it is written with it.
     bool keptFromLine;
+    // The record names its counterparty by its dealer number: a sale to an
+    // identified customer, to a customer of the Palestinian Authority. A
+    // sale to a customer with no dealer number is one to an unidentified
+    // (private) customer.
+    bool needsDealer = false;
 };
 
 // Every letter of the instructions.

@@ -105,11 +105,17 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
             line.letter = QChar('Y');
         else
             line.letter = QChar('S');
+        // A letter that names the customer by its dealer number is never
+        // written without one: the sale is to an unidentified customer.
+        const Pcn874Letter* l = FindPcn874Letter(line.letter);
+        if (l && l->needsDealer && !c.realDealer) {
+            line.letter = QChar('L');
+            line.saleWithoutDealer = true;
+        }
         if (line.letter == QChar('L'))
             line.counterparty.fill('0');
         else
             line.counterparty = c.dealerPadded;
-        line.saleWithoutDealer = line.letter == QChar('S') && c.dealerEmpty;
         return line;
     }
 

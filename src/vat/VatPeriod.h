@@ -41,7 +41,7 @@ struct VatLine {
     // Lines the tax authority would reject or question.
     bool missingReference = false;     // a supplier's purchase with a real dealer number and no reference
     bool inputEqualsVat = false;       // amount including VAT equal to the VAT, none typed
-    bool saleWithoutDealer = false;    // sale to an index customer that has no dealer number
+    bool saleWithoutDealer = false;    // sale to an index customer not marked private that has no dealer number (written as "L")
     bool largeUnidentifiedSale = false;// sale without a customer above 5,000 excluding VAT
 
     QString counterpartyText() const { return QString::fromLatin1(counterparty.data(), 9); }

@@ -195,9 +195,9 @@ bool VatReportRun::askAboutLines() {
              kCrLf + QStringLiteral("הסכום שיירשם יהיה מבחינת התוכנה רלוונטי רק לצורך שידור קובץ PCN874.") + kCrLf;
     if (!noDealer.isEmpty())
         t += kCrLf + QStringLiteral("בשורות מספר ") + RecordList(noDealer) + QStringLiteral(" בקליטת הכנסות והוצאות") +
-             kCrLf + QStringLiteral("העסקה סווגה כעסקה ללקוח מזוהה אולם לא מוגדר ללקוח מספר עוסק מורשה") + kCrLf +
-             QStringLiteral("כדי לסווג את הלקוח כלקוח לא מזוהה יש צורך לסמנו כלקוח פרטי") + kCrLf +
-             QStringLiteral("אולם אם אינו לקוח פרטי יש לרשום את מספר עוסק מורשה שלו") + kCrLf;
+             kCrLf + QStringLiteral("לא מוגדר ללקוח מספר עוסק מורשה ולכן העסקה נכתבת בקובץ כעסקה ללקוח לא מזוהה") +
+             kCrLf + QStringLiteral("אם הלקוח פרטי יש לסמנו בכרטיס הלקוח כלקוח פרטי") + kCrLf +
+             QStringLiteral("אם אינו לקוח פרטי יש לרשום בכרטיס הלקוח את מספר עוסק מורשה שלו") + kCrLf;
     if (!large.isEmpty())
         t += kCrLf + QStringLiteral("בשורות מספר ") + RecordList(large) + QStringLiteral(" בקליטת הכנסות והוצאות") +
              kCrLf +

@@ -2,6 +2,12 @@
 // original and its copies, the header, body, totals, payments and pages.
 #include "docprint/DocFixture.h"
 #include "printengine/PdfOutput.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "masterdata/FormSupport.h"
 #include "shared/optionflags.h"
 
 using namespace kem;
@@ -454,6 +460,64 @@ TEST_F(PrintRun, AllocationNumberPrintsOnInvoicesOnly) {
     payments(3, 1005, 1005, 1, QStringLiteral("01022024"), {}, 10);
     print(3, 1005, 1005);
     for (const QString& t : texts()) EXPECT_FALSE(t.startsWith(line)) << t.toStdString();
+}
+
+// The original of an invoice above the threshold of its date, with no
+// allocation number registered, says so first and offers the register: Yes
+// opens it for that invoice and the original prints what was registered;
+// No prints as before. Nothing is asked below the threshold, without VAT,
+// of a copy, or of an invoice whose number is registered.
+TEST_F(PrintRun, AnOriginalAboveTheThresholdOffersItsAllocationNumberFirst) {
+    const QString line = QStringLiteral("מספר הקצאה שנתקבל מרשות המיסים לחשבונית - ");
+    struct Case {
+        const char* what;
+        double net, gross;
+        const char* date;
+        bool copy, registered;
+        int answer;
+        bool asked;
+        QString printed;
+    } cases[] = {
+        {"yes: registered in the window", 30000, 35100, "15062024", false, false, kMsgYes, true, "123456789"},
+        {"no: printed without", 30000, 35100, "15062024", false, false, kMsgNo, true, {}},
+        {"the threshold of 2026", 12000, 14160, "15022026", false, false, kMsgNo, true, {}},
+        {"at the threshold", 25000, 29250, "15062024", false, false, kMsgYes, false, {}},
+        {"before the rule began", 30000, 35100, "15042024", false, false, kMsgYes, false, {}},
+        {"zero-rated", 30000, 30000, "15062024", false, false, kMsgYes, false, {}},
+        {"a copy", 30000, 35100, "15062024", true, false, kMsgYes, false, {}},
+        {"registered already", 30000, 35100, "15062024", false, true, kMsgYes, false, "555555555"},
+    };
+    hms(4, 1001, 1);
+    customer(1, QStringLiteral("לקוח ראשון"));
+    std::int32_t number = 1000;
+    for (const Case& c : cases) {
+        // Each case its own invoice, the next number.
+        const QString n = QString::number(++number);
+        linesDoc(4, 1001, number, 1, QString::fromLatin1(c.date), {{5, c.net, c.gross, QStringLiteral("שירות")}});
+        if (c.copy) changeHeader(4, number - 1000, [](RecMismachHead& h) { h.PrintedOriginal.set(QStringLiteral("1")); });
+        if (c.registered) allocation(n, QStringLiteral("555555555"));
+        ui.shown.clear();
+        if (c.asked) ui.answer(c.answer);
+        QStringList windows;
+        SetModalRunner([&](QDialog* d) {
+            const auto* invoice = d->findChild<QLineEdit*>(QStringLiteral("txtMismach"));
+            const auto* total = d->findChild<QLineEdit*>(QStringLiteral("txtSchoomKollelMam"));
+            windows << invoice->text() + QChar('|') + total->text();
+            d->findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral("123456789"));
+            d->findChild<QPushButton*>(QStringLiteral("cmdIshur"))->click();
+            return d->result();
+        });
+        print(4, number, number);
+        SetModalRunner({});
+        const bool asked = !ui.shown.isEmpty() && ui.shown.front().text.startsWith(QStringLiteral("לחשבונית מספר ") + n);
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(windows, c.asked && c.answer == kMsgYes ? QStringList{n + QStringLiteral("|35100.00")} : QStringList())
+            << c.what;
+        EXPECT_EQ(count(line + c.printed), c.printed.isEmpty() ? 0 : 1) << c.what;
+        for (const QString& t : texts()) {
+            if (t.startsWith(line)) EXPECT_EQ(t, line + c.printed) << c.what;
+        }
+    }
 }
 
 TEST_F(PrintRun, JustIssuedDocumentAlwaysPrints) {

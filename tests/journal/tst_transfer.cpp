@@ -6,6 +6,7 @@
 #include "TransferFixture.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/records.h"
+#include "journal/Hakzaa.h"
 #include "journal/JournalChains.h"
 #include "journal/TnaTransfer.h"
 #include "platform/Interaction.h"
@@ -97,6 +98,33 @@ TEST(Transfer, ATaxInvoiceReceiptLineGivesTheChargeAndTheIncome) {
         EXPECT_EQ(f.w->grid()->Rows(), noCharge ? 3 : 4);
         EXPECT_EQ(f.w->totalKollelText(1), QStringLiteral("1,170.00"));
     }
+}
+
+// Each line of an invoice takes the allocation number registered for its
+// invoice as it is written; other documents of the same number, the charge
+// line and invoices with none registered carry none.
+TEST(Transfer, AnInvoicesLinesCarryItsRegisteredAllocationNumber) {
+    TransferFixture f;
+    OpenFileHkz();
+    SaveHkzEntry(QStringLiteral("1001"), QString(), QString(), QStringLiteral("123456789"));
+    SaveHkzEntry(QStringLiteral("2001"), QString(), QString(), QStringLiteral("987654321"));
+    const auto doc = [](int kind, const char* number) {
+        RecTna m = Tna(kind, 35400);
+        m.AmountNet = 30000;
+        m.DocNumber.set(QString::fromLatin1(number));
+        return m;
+    };
+    f.add({doc(kTnaHesh, "1001"), doc(kTnaHesh, "1002"), doc(kTnaHeshKab, "2001"), doc(kTnaKabala, "1001")});
+    f.openMonth(3);
+    ASSERT_EQ(gKltFile.count(), 5);
+    const QString none(30, QChar('0'));
+    const struct {
+        int record;
+        QString allocation;
+    } expected[] = {{1, QStringLiteral("123456789")}, {2, none}, {3, none}, {4, QStringLiteral("987654321")},
+                    {5, none}};
+    for (const auto& e : expected) EXPECT_EQ(f.klt(e.record).misparHakzaa.trimmed(), e.allocation) << e.record;
+    EXPECT_EQ(f.klt(3).misparindex, gSysAccHiuvHk);
 }
 
 TEST(Transfer, LinesOfTrustAccountsAndOfBadCodesGetNoChargeRow) {

@@ -135,6 +135,48 @@ TEST(LakoachCard, IdentityAndDealerNumbers) {
     }
 }
 
+// A customer's card saved with an identity number and no dealer number,
+// its status not private, asks whether it is a private customer: Yes saves
+// it as "4 - פרטי", No as chosen. A card with a dealer number, a private one,
+// a supplier's and a card saved again as it stood are not asked.
+TEST(LakoachCard, ACustomerWithoutADealerNumberIsAskedWhetherItIsPrivate) {
+    const QString id = WithCheckDigit("03456789");
+    struct Case {
+        const char* name;
+        int kind;
+        QString dealer;
+        int maamad;
+        int answer;     // 0: not asked
+        const char* stored;
+    } cases[] = {
+        {"yes", kKindCustomers, "", 0, kMsgYes, "4"},
+        {"no", kKindCustomers, "", 0, kMsgNo, "1"},
+        {"a company's status is asked too", kKindCustomers, "999999999", 1, kMsgYes, "4"},
+        {"with a dealer number", kKindCustomers, kDealer, 0, 0, "1"},
+        {"private already", kKindCustomers, "", kMaamadPrivate, 0, "4"},
+        {"a supplier", kKindSuppliers, "", 0, 0, "1"},
+    };
+    for (const Case& c : cases) {
+        LkhFixture f;
+        gShnatMasNum = 2024;
+        LakoachCard card = NewCard(c.kind);
+        card.boxes().txtKvuza = DefaultGroupText(c.kind);
+        card.boxes().txtOsekmorshe = c.dealer;
+        card.boxes().txtTz = id;
+        card.boxes().cboMaamad = c.maamad;
+        if (c.answer) f.ui.answer(c.answer);
+        ASSERT_EQ(card.save(false), LakoachSaveResult::Saved) << c.name;
+        const bool asked = f.ui.shown.size() > 0 && f.ui.shown.front().text == PrivateStatusQuestion();
+        EXPECT_EQ(asked, c.answer != 0) << c.name;
+        EXPECT_EQ(f.record(gLkhRecNo).taxStatus.str(), QString::fromLatin1(c.stored)) << c.name;
+        // Saved again as it stands: not asked again.
+        f.ui.shown.clear();
+        card.boxes().txtTel1 = QStringLiteral("04-1234567");
+        ASSERT_EQ(card.save(false), LakoachSaveResult::Saved) << c.name;
+        for (const MsgBoxRequest& r : f.ui.shown) EXPECT_NE(r.text, PrivateStatusQuestion()) << c.name;
+    }
+}
+
 TEST(LakoachCard, CodeHeldByAnotherAccount) {
     LkhFixture f;
     for (int i = 1; i <= 5; ++i) f.add(Account(i == 3 ? QStringLiteral("A12") : QStringLiteral("K%1").arg(i), QStringLiteral("שם"), 10));

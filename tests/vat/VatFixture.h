@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "journal/Hakzaa.h"
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "platform/RecordFile.h"
@@ -63,7 +64,14 @@ struct Line {
     QString typed;                // amount typed for PCN874
     QString date;                 // ddmmyyyy; empty: the 10th of the month
     QString allocation;           // allocation number
+    int kind = 0;                 // document kind of a transferred line (RecKlt byte 39)
 };
+
+// A line as the transfer writes it for a document of this kind.
+inline Line OfDocument(Line l, int kind) {
+    l.kind = kind;
+    return l;
+}
 
 // A window the test owns: deleted at the end unless it closed itself.
 template <class W> struct Owned {
@@ -200,7 +208,7 @@ public:
                                               : l.date;
         r.date.set(date);
         r.pratim.set(QStringLiteral("תנועה"));
-        r.soogmismach = 0;
+        r.soogmismach = std::int16_t(l.kind);
         r.misparlk = std::int16_t(l.customer);
         r.dbcr.set(l.customer ? QStringLiteral("ח") : QString());
         r.schoomkollelmam = l.amount;
@@ -216,6 +224,12 @@ public:
         r.misparHakzaa.set(l.allocation.isEmpty() ? QString(30, QChar('0')) : l.allocation);
         gKltFile.append(r);
         gKltCount = gKltFile.count();
+    }
+
+    // An entry of the register of allocation numbers, as its window writes it.
+    void registerAllocation(const QString& invoice, const QString& allocation) {
+        OpenFileHkz();
+        SaveHkzEntry(invoice, QString(), QString(), allocation);
     }
 
     RecLkh lkh(int n) {

@@ -10,6 +10,7 @@
 #include "reports/PnlReport.h"
 #include "reports/TrialBalance.h"
 #include "vat/LkhLookup.h"
+#include "vat/Pcn874Letters.h"
 #include "vat/Pcn874.h"
 
 using namespace kem;
@@ -72,7 +73,8 @@ TEST(DeliveryNoteTransfer, OnlyTheTaxInvoiceReachesTheBooks) {
     const Pcn874Body body = BuildPcn874Body(4, 4, 1, lkh);
     EXPECT_EQ(body.recordCount, 1);
     ASSERT_EQ(body.lines().size(), 1);
-    EXPECT_TRUE(body.lines().front().startsWith(QLatin1Char('S'))) << body.lines().front().toStdString();
+    // A sale's record (the customer has no dealer number: an unidentified customer's).
+    EXPECT_EQ(Pcn874SideOf(body.lines().front().at(0)), Pcn874Side::Sale) << body.lines().front().toStdString();
     EXPECT_EQ(body.totals.taxableSales + body.totals.exemptSales, 1000);
     EXPECT_EQ(body.totals.vatOnSales, 170);
 

@@ -127,6 +127,10 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
     const int foreignSupplier = customer(600, QStringLiteral("500000006"), QStringLiteral("4"));
     const int noDealer = customer(600, QStringLiteral("999999999"));
     const int buyerWithout = customer(100, QString());
+    // A private person left at the first status, "1": an identity number, no dealer number.
+    const int selfEmployed = customer(100, QString(), QStringLiteral("0"), QStringLiteral("1"));
+    const int zerosDealer = customer(100, QStringLiteral("000000000"), QStringLiteral("0"), QStringLiteral("1"));
+    const int paBuyerWithout = customer(100, QString(), QStringLiteral("2"), QStringLiteral("1"));
     const int bank = customer(920, QStringLiteral("520000007"));
     const int item = customer(1200, QStringLiteral("520000008"));
     LkhLookup lkh;
@@ -144,6 +148,14 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
         {"an amount of 0.05 takes no part", {1, 1, 0.05, 0, buyer}, Income, VatRole::None, Pcn874Place::None, 0},
         {"a sale without a customer", {1, 1, 1170, 170, 0}, Income, VatRole::Taxable, Pcn874Place::Record, 'L'},
         {"a private customer", {1, 1, 1170, 170, privateBuyer}, Income, VatRole::Taxable, Pcn874Place::Record, 'L'},
+        {"a customer without a dealer number", {1, 1, 1170, 170, selfEmployed}, Income, VatRole::Taxable,
+         Pcn874Place::Record, 'L'},
+        {"a dealer number of zeros is none", {1, 1, 1170, 170, zerosDealer}, Income, VatRole::Taxable,
+         Pcn874Place::Record, 'L'},
+        {"a line marked S to a customer without one", {1, 1, 1170, 170, selfEmployed, QStringLiteral("1"),
+         QStringLiteral("S")}, Income, VatRole::Taxable, Pcn874Place::Record, 'L'},
+        {"a Palestinian Authority customer without one", {1, 1, 1170, 170, paBuyerWithout}, Income,
+         VatRole::Taxable, Pcn874Place::Record, 'L'},
         {"a foreign resident", {1, 1, 1000, 0, foreignBuyer}, Income, VatRole::Exempt, Pcn874Place::Record, 'Y'},
         {"a negative self-invoice of sundry receipts takes no part",
          {1, 4, -1000, 0, buyer, QStringLiteral("1"), QStringLiteral("M")}, Sundry, VatRole::None, Pcn874Place::None, 0},
@@ -181,6 +193,8 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
     EXPECT_EQ(Classify({1, 2, 117, 17, 0, QStringLiteral("4321"), QStringLiteral("R")}, Expense, lkh).counterpartyText(),
               QStringLiteral("000004321"));
     EXPECT_TRUE(Classify({1, 1, 1170, 170, buyerWithout}, Income, lkh).saleWithoutDealer);
+    EXPECT_EQ(Classify({1, 1, 1170, 170, selfEmployed}, Income, lkh).counterpartyText(), QStringLiteral("000000000"));
+    EXPECT_FALSE(Classify({1, 1, 1170, 170, privateBuyer}, Income, lkh).saleWithoutDealer);
     EXPECT_TRUE(Classify({1, 1, 5851, 0, 0}, Income, lkh).largeUnidentifiedSale);
     EXPECT_FALSE(Classify({1, 1, 5850, 850, 0}, Income, lkh).largeUnidentifiedSale);
     EXPECT_TRUE(Classify({1, 2, 170, 170, supplier}, Expense, lkh).inputEqualsVat);
@@ -532,6 +546,39 @@ TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     EXPECT_EQ(Pcn874Signed(-5, 9), QStringLiteral("-000000005"));
 }
 
+// A sales line of an invoice carries the allocation number registered for
+// the invoice, whether it was registered before the transfer (the line holds
+// it) or after it (the register gives it); a line of another kind, or typed,
+// never takes an invoice's number by its reference.
+TEST_F(VatReportTest, AnInvoicesSaleCarriesTheAllocationNumberRegisteredForIt) {
+    const QString date = QStringLiteral("10062024");
+    journal({
+        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1001"), {}, {}, date, QStringLiteral("111111111")},
+                   kTnaHesh),
+        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1002"), {}, {}, date}, kTnaHesh),
+        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("2001"), {}, {}, date}, kTnaHeshKab),
+        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1003"), {}, {}, date}, kTnaIska),
+        {6, Income, 23600, 3600, buyer, QStringLiteral("1004"), {}, {}, date},
+        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1005"), {}, {}, date}, kTnaHesh),
+    });
+    // Registered after the month was transferred; 1001's own number stands,
+    // 1005 has an entry without a number.
+    registerAllocation(QStringLiteral("1001"), QStringLiteral("999999999"));
+    registerAllocation(QStringLiteral("1002"), QStringLiteral("2026000222222222"));
+    registerAllocation(QStringLiteral("2001"), QStringLiteral("333333333"));
+    registerAllocation(QStringLiteral("1003"), QStringLiteral("444444444"));
+    registerAllocation(QStringLiteral("1004"), QStringLiteral("555555555"));
+    registerAllocation(QStringLiteral("1005"), QString());
+    LoadIndexTypes();
+    LkhLookup lkh;
+    const QStringList records = BuildPcn874Body(6, 6, 1, lkh).lines();
+    ASSERT_EQ(records.size(), 6);
+    QStringList numbers;
+    for (const QString& r : records) numbers << r.left(1) + r.right(9);
+    EXPECT_EQ(numbers, QStringList({"S111111111", "S222222222", "S333333333", "S000000000", "S000000000",
+                                    "S000000000"}));
+}
+
 TEST_F(VatReportTest, BimonthlyPeriodsAreNamedByTheirEvenMonth) {
     gRecHgdrWin.vatPeriod.set(QStringLiteral("1"));
     journal({{4, Income, 117, 17, buyer}, {5, Income, 117, 17, buyer}});
@@ -673,6 +720,10 @@ TEST_F(VatReportTest, ClaimsTakeDigitsOnlyAndNeverExceedTheAvailableAmount) {
 
 TEST_F(VatReportTest, TheQuestionsOnRejectedLinesComeInOneListAndNoKeepsEverything) {
     const int buyerWithout = customer(100, QString());
+    // A private person left at the first status, "1": an identity number, no dealer number.
+    const int selfEmployed = customer(100, QString(), QStringLiteral("0"), QStringLiteral("1"));
+    const int zerosDealer = customer(100, QStringLiteral("000000000"), QStringLiteral("0"), QStringLiteral("1"));
+    const int paBuyerWithout = customer(100, QString(), QStringLiteral("2"), QStringLiteral("1"));
     journal({
         {4, Income, 1170, 170, buyerWithout, QStringLiteral("1")},
         {4, Expense, 170, 170, supplier, QStringLiteral("2")},
