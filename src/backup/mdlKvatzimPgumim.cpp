@@ -1158,8 +1158,7 @@ void BdikatKvatzimPgumim() {
             try {
                 d.fix();
             } catch (const FileError& e) {
-                failed += QStringLiteral("\r\n") + d.path + QStringLiteral(" (") + FileErrorDescription(e.number()) +
-                          QStringLiteral(")");
+                failed += QStringLiteral("\r\n") + d.path + QStringLiteral(" - ") + FileErrorDescription(e.number());
             }
         }
         // The counts of the year as the repaired files give them.

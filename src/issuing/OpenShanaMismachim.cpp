@@ -138,8 +138,8 @@ TikEntry EnterDocumentYear() {
         try {
             beyond = BeyondTheOpening(mark);
         } catch (const FileError& e) {
-            return LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" (") +
-                            FileErrorDescription(e.number()) + QStringLiteral("),") + kCrLf +
+            return LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" - ") +
+                            FileErrorDescription(e.number()) + QStringLiteral(",") + kCrLf +
                             QStringLiteral("ולכן לא ניתן להשלים את פתיחת שנת ") + gShnatMas +
                             QStringLiteral(" שנקטעה. לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
                             QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));

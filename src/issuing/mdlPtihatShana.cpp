@@ -673,8 +673,8 @@ YearOpeningMark ReadYearOpeningMark() {
 bool YearOpeningCutOff() { return ReadYearOpeningMark().state == YearOpeningMark::State::Running; }
 
 QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark) {
-    return QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" (") +
-           mark.reason + QStringLiteral("),") + QStringLiteral("\r\n") + QStringLiteral("ולכן לא ניתן לדעת אם פתיחת שנת ") +
+    return QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" - ") +
+           mark.reason + QStringLiteral(",") + QStringLiteral("\r\n") + QStringLiteral("ולכן לא ניתן לדעת אם פתיחת שנת ") +
            gShnatMas + QStringLiteral(" הושלמה. לא נכתב דבר והשנה לא נפתחה.") + QStringLiteral("\r\n") +
            QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב.");
 }
@@ -730,8 +730,8 @@ std::optional<YearFileDamage> YearOpeningMarkDamage() {
             return std::nullopt;
         case YearOpeningMark::State::Unreadable:
             // Nothing is known of it: not taken as whole.
-            d.reason = QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה (") + mark.reason +
-                       QStringLiteral("): לא ניתן לדעת אם פתיחת השנה הושלמה");
+            d.reason = QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה, ") + mark.reason +
+                       QStringLiteral(", ולכן לא ניתן לדעת אם פתיחת השנה הושלמה");
             d.repair = QStringLiteral("נא בדוק את הכונן ונסה שוב");
             return d;
         case YearOpeningMark::State::Running: {
@@ -768,7 +768,7 @@ std::optional<YearFileDamage> YearOpeningMarkDamage() {
         }
     } catch (const FileError& e) {
         d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason + QStringLiteral(", ולא ניתן לקרוא את ") +
-                   e.path() + QStringLiteral(" (") + FileErrorDescription(e.number()) + QStringLiteral(")");
+                   e.path() + QStringLiteral(": ") + FileErrorDescription(e.number());
         d.repair = QStringLiteral("נא בדוק את הכונן ונסה שוב");
         return d;
     }

@@ -1,6 +1,8 @@
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,15 +123,32 @@ bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out) 
     out.clear();
     const int fd = OpenRegularFile(hostPath, O_RDONLY);
     if (fd < 0) return false;
-    QFile f;
-    bool ok = f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && f.size() <= maxBytes;
-    if (ok) {
-        out = f.read(maxBytes + 1);
-        ok = f.error() == QFileDevice::NoError && out.size() <= maxBytes;
-    } else if (!f.isOpen()) {
-        ::close(fd);
+    // The buffer is sized by what the file holds, never by the limit; a file
+    // that grows while it is read takes more room as it comes, up to one
+    // byte past the limit, which tells it is too large.
+    struct stat st {};
+    const qint64 cap = std::min<qint64>(maxBytes, std::numeric_limits<qsizetype>::max() - 1) + 1;
+    bool ok = maxBytes >= 0 && ::fstat(fd, &st) == 0 && st.st_size <= maxBytes;
+    QByteArray bytes;
+    qint64 filled = 0;
+    if (ok) bytes.resize(qsizetype(std::min<qint64>(qint64(st.st_size) + 1, cap)));
+    while (ok) {
+        if (filled == bytes.size()) {
+            if (filled >= cap) break;
+            bytes.resize(qsizetype(std::min<qint64>(std::max<qint64>(filled * 2, 4096), cap)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, std::size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        filled += n;
     }
-    if (!ok) out.clear();
+    ::close(fd);
+    ok = ok && filled <= maxBytes;
+    if (ok) {
+        bytes.truncate(qsizetype(filled));
+        out = std::move(bytes);
+    }
     return ok;
 }
 

@@ -189,7 +189,7 @@ private:
     // once its title bar was clicked, or when the window holds nothing that
     // takes the focus: a key that comes to it is the window's.
     void watchFrame() {
-        auto* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
+        QObject* frame = qobject_cast<QMdiSubWindow*>(window_->parentWidget());
         if (frame == frame_) return;
         if (frame_) frame_->removeEventFilter(this);
         frame_ = frame;
@@ -197,7 +197,9 @@ private:
     }
 
     QWidget* window_;
-    QPointer<QMdiSubWindow> frame_;
+    // Held as the object events come to: the frame is compared with them
+    // while it is being destroyed, when it is no longer a QMdiSubWindow.
+    QPointer<QObject> frame_;
     bool own_ = false;
 };
 

@@ -305,20 +305,23 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
     return text;
 }
 
+QString DiskErrorText(int number) {
+    return QStringLiteral("אירעה שגיאת דיסק (") + QString::number(number) + QStringLiteral(")");
+}
+
 QString FileErrorDescription(int number) {
     switch (number) {
-    case kErrBadFileName: return QStringLiteral("Bad file name or number");
-    case kErrFileNotFound: return QStringLiteral("File not found");
-    case kErrFileAlreadyOpen: return QStringLiteral("File already open");
-    case kErrDeviceIo: return QStringLiteral("Device I/O error");
-    case kErrFileExists: return QStringLiteral("File already exists");
-    case kErrBadRecordLength: return QStringLiteral("Bad record length");
-    case kErrDiskFull: return QStringLiteral("Disk full");
-    case kErrBadRecordNumber: return QStringLiteral("Bad record number");
-    case kErrPermissionDenied: return QStringLiteral("Permission denied");
-    case kErrPathFileAccess: return QStringLiteral("Path/File access error");
-    case kErrPathNotFound: return QStringLiteral("Path not found");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case kErrBadFileName: return QStringLiteral("שם הקובץ אינו תקין");
+    case kErrFileNotFound: return QStringLiteral("הקובץ אינו קיים");
+    case kErrFileAlreadyOpen: return QStringLiteral("הקובץ כבר פתוח");
+    case kErrFileExists: return QStringLiteral("הקובץ כבר קיים");
+    case kErrBadRecordLength: return QStringLiteral("אורך הרשומה אינו תקין");
+    case kErrDiskFull: return QStringLiteral("הדיסק מלא");
+    case kErrBadRecordNumber: return QStringLiteral("מספר הרשומה אינו תקין");
+    case kErrPermissionDenied: return QStringLiteral("אין הרשאה לגשת לקובץ, או שהוא נעול");
+    case kErrPathFileAccess: return QStringLiteral("לא ניתן לגשת לקובץ");
+    case kErrPathNotFound: return QStringLiteral("הנתיב אינו קיים");
+    default: return DiskErrorText(number);
     }
 }
 
@@ -386,7 +389,7 @@ QString TikLockUnavailableText(const TikLockOutcome& outcome) {
     else if (!outcome.atOpen && (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL))
         why = QStringLiteral("הכונן שבו נמצא הקובץ אינו שומר נעילות של קבצים");
     else
-        why = QStringLiteral("אירעה שגיאת דיסק") + QStringLiteral(" (") + QString::number(e) + QStringLiteral(")");
+        why = DiskErrorText(e);
     return QStringLiteral("לא ניתן לנעול את הקובץ") + kNl + LeftToRightPath(outcome.lockFile) + kNl + why;
 }
 
@@ -397,19 +400,25 @@ void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
     if (lock.kind == TikLockOutcome::Kind::Unavailable) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כי לא ניתן להחזיק את תיק ") + gTikNumber +
                QStringLiteral(" לתחנה זו בלבד:\n") + TikLockUnavailableText(lock);
-    } else if (!lock.working.isEmpty()) {
-        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
-               QStringLiteral(" עובדים כעת בתחנות נוספות:\n") + lock.working.join(QStringLiteral("\n")) +
-               (lock.reading ? QStringLiteral("\n") + QStringLiteral("ובתחנה אחרת מתבצע גיבוי של כל התיקים, הקורא את התיק")
-                             : QString()) +
-               again;
-    } else if (lock.reading) {
-        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתחנה אחרת מתבצע גיבוי של כל התיקים, והוא קורא כעת את תיק ") +
-               gTikNumber + QStringLiteral("\n") + QStringLiteral("ניתן לנסות שוב בסיום הגיבוי");
     } else if (!lock.maintainer.isEmpty()) {
+        // A station that maintains the file works in it too: named first.
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
                QStringLiteral(" מתבצעת פעולת תחזוקה בתחנה אחרת:\n") + lock.maintainer + QStringLiteral("\n") +
                QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    } else if (!lock.working.isEmpty()) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" עובדים כעת בתחנות נוספות:\n") + lock.working.join(QStringLiteral("\n")) +
+               (lock.earlierVersion ? QStringLiteral("\n") + QStringLiteral("אחת התחנות בתיק פועלת בגרסה קודמת של התוכנה")
+                                   : QString()) +
+               (lock.reading ? QStringLiteral("\n") + QStringLiteral("ובתחנה אחרת מתבצע גיבוי של כל התיקים, הקורא את התיק")
+                             : QString()) +
+               again;
+    } else if (lock.earlierVersion) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" עובדת כעת תחנה של גרסה קודמת של התוכנה") + again;
+    } else if (lock.reading) {
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתחנה אחרת מתבצע גיבוי של כל התיקים, והוא קורא כעת את תיק ") +
+               gTikNumber + QStringLiteral("\n") + QStringLiteral("ניתן לנסות שוב בסיום הגיבוי");
     } else {
         // A station of another install holds the file: its folder is not
         // one of this install's.

@@ -86,7 +86,10 @@ bool IsNumflStem(const QString& stem);
 // The working folder as shown to the user: the current folder without its
 // trailing backslash.
 QString CurrentFolderShown();
-// The runtime's description of a file error number ("Path not found").
+// A fault of the disk, with the error number the system or the file layer
+// gave: "אירעה שגיאת דיסק (n)", as every box words it.
+QString DiskErrorText(int number);
+// A file error number in words ("הנתיב אינו קיים"); a disk fault as above.
 QString FileErrorDescription(int number);
 
 // What the user is told of a restore of business file `tik` found cut off

@@ -128,18 +128,17 @@ bool SetRange(int fd, short type, off_t start, off_t length) {
     return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-// Whether another holds a lock of the byte `at` that a maintenance would
-// meet; `exclusive` tells whether that lock is one of a maintenance.
-bool HeldByAnother(int fd, off_t at, bool* exclusive = nullptr) {
+// A lock another holds of the byte `at` that a maintenance would meet
+// (l_type F_UNLCK when there is none): its type and the bytes it covers.
+struct flock LockOfAnother(int fd, off_t at) {
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = at;
     fl.l_len = 1;
     fl.l_pid = 0;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-    if (exclusive) *exclusive = fl.l_type == F_WRLCK;
-    return fl.l_type != F_UNLCK;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) fl.l_type = F_UNLCK;
+    return fl;
 }
 
 // A lock of an open lock file, waited for up to `ms` while another holds
@@ -163,13 +162,18 @@ TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& 
     }
 }
 
-// Who is in the way of a lock refused on `fd`.
+// Who is in the way of a lock refused on `fd`. A station of an earlier
+// version locks the whole lock file, shared while it works in the file: a
+// shared lock past the bytes this version locks is one of its.
 void NameWhoHolds(int fd, const QString& tik, bool maintenance, TikLockOutcome& out) {
-    bool exclusive = false;
-    if (HeldByAnother(fd, kWorkByte, &exclusive) && exclusive) out.maintainer = MaintainingStation(fd);
+    const bool exclusive = LockOfAnother(fd, kWorkByte).l_type == F_WRLCK;
+    if (exclusive) out.maintainer = MaintainingStation(fd);
     if (!maintenance) return;
     out.working = StationsWorkingIn(tik);
-    out.reading = !exclusive && HeldByAnother(fd, kReadByte);
+    if (exclusive) return;
+    out.earlierVersion = LockOfAnother(fd, kReadByte + 1).l_type == F_RDLCK;
+    const struct flock reader = LockOfAnother(fd, kReadByte);
+    out.reading = reader.l_type == F_RDLCK && reader.l_start == kReadByte && reader.l_len == 1;
 }
 
 } // namespace

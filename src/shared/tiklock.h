@@ -40,10 +40,12 @@ struct TikLockOutcome {
     // names it (empty when it names none or no maintenance is in the way);
     // a maintenance refused: the other stations working in the file, and
     // whether a station reads it without working in it (a backup of every
-    // business file).
+    // business file) and whether a station of an earlier version of the
+    // program works in it (that one locks the whole lock file).
     QString maintainer;
     QStringList working;
     bool reading = false;
+    bool earlierVersion = false;
     // Unavailable: the system's error number, and whether the lock file
     // could not be opened (else the lock call itself failed).
     int error = 0;

@@ -429,7 +429,16 @@ protected:
     // it: 17 of tax withheld and 100 by cheque. A voucher is of client
     // expenses (2) or of a deposit (1), its line of that kind's income code
     // (or of `code`).
-    std::int32_t receive(int kind, int shovarKind = 2, int code = 0) {
+    // The documents receive() saved are gone (its movements are the
+    // caller's to put back).
+    void undoReceipts() {
+        for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav", "str", "stm", "ktr",
+                                "ktm", "str.sav"})
+            write(ext, {});
+    }
+    // A payment voucher's lines take the income codes `codes` (one line of
+    // its kind's code when none are given).
+    std::int32_t receive(int kind, int shovarKind = 2, const std::vector<int>& codes = {}) {
         gFirstNumbers[std::size_t(kind - 1)] = kind == kMismachKabala ? 3001 : kind == kMismachShovar ? 12001 : 2001;
         ReceiptDocument r;
         r.head.customer = 2;
@@ -443,16 +452,21 @@ protected:
             OpenMismachKabala();
             number = SaveReceiptDocument(r);
         } else {
-            DocumentLine line = ServiceLine();
+            QList<DocumentLine> lines{ServiceLine()};
             if (kind == kMismachShovar) {
                 gShovarKind = shovarKind;
                 OpenMismachShovarPkHz();
-                line.incomeCode = code ? code : shovarKind == 1 ? 6 : 7;
-                line.sumNet = line.sumGross;
+                lines.clear();
+                for (const int code : codes.empty() ? std::vector<int>{shovarKind == 1 ? 6 : 7} : codes) {
+                    DocumentLine line = ServiceLine();
+                    line.incomeCode = code;
+                    line.sumNet = line.sumGross;
+                    lines.push_back(line);
+                }
             } else {
                 OpenMismachHeshKab();
             }
-            number = SaveLinesDocument(r.head, {line}, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
+            number = SaveLinesDocument(r.head, lines, [r](DocumentSave& save) { SaveReceiptPart(save, r); });
             gShovarKind = 0;
         }
         CloseMismachFiles();
@@ -998,38 +1012,48 @@ TEST_F(DamagedFiles, PaymentsAndTaxWithheldLostFromTheMovementsAreNamedAndMadeAg
         EXPECT_EQ(read("tna"), sound) << "made again as the save made them";
         ui.shown.clear();
         EXPECT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
-        // Undo the document for the next case.
-        for (const char* ext : {"kbr", "kbm", "hhr", "hhm", "khr", "khm", "kbr.sav", "hhr.sav", "str", "stm", "ktr",
-                                "ktm", "str.sav"})
-            write(ext, {});
+        undoReceipts();  // for the next case
     }
 }
 
 // A payment voucher whose every payment movement is lost, and whose lines'
-// income code is no longer the deposits' or the client expenses': nothing
-// tells which voucher it was, so its payments are not made again with a
-// kind of the repair's choosing; the file is named for a backup.
+// income codes no longer tell its kind (a code neither the deposits' nor the
+// client expenses', or one line of each): nothing tells which voucher it
+// was, so its payments are not made again with a kind of the repair's
+// choosing; the file is named for a backup.
 TEST_F(DamagedFiles, AVoucherWhoseKindNothingTellsIsNotMadeAgain) {
     programYear(4002);
-    const std::int32_t number = receive(kMismachShovar, 1, 5);
-    const QByteArray sound = read("tna");
-    ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
-    const QByteArray left = sound.left(sound.size() - 3 * 512);
-    write("tna", left);
-    ui.shown.clear();
-    EXPECT_FALSE(CheckYearFiles());
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסרות בו תנועות של המסמכים ") + QString::number(number)))
-        << ui.lastText().toStdString();
-    ui.shown.clear();
-    ui.answer(kMsgYes);
-    BdikatKvatzimPgumim();
-    bool told = false;
-    for (const MsgBoxRequest& box : ui.shown) {
-        EXPECT_FALSE(box.text.contains(QStringLiteral("האם לתקן"))) << box.text.toStdString();
-        told = told || box.text.contains(QStringLiteral("שורות שובר התשלום ") + QString::number(number));
+    const QByteArray invoices = read("tna");
+    const struct {
+        const char* name;
+        std::vector<int> codes;
+    } cases[] = {{"a code of neither kind", {5}}, {"a deposit line and a client-expenses line", {6, 7}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("tna", invoices);
+        undoReceipts();
+        ASSERT_TRUE(CheckYearFiles()) << "the last case's marks go";
+        const std::int32_t number = receive(kMismachShovar, 1, c.codes);
+        const QByteArray sound = read("tna");
+        ASSERT_TRUE(CheckYearFiles()) << ui.lastText().toStdString();
+        // Its lines' movements, its payment's and its tax withheld's.
+        const QByteArray left = sound.left(sound.size() - qsizetype(c.codes.size() + 2) * 512);
+        write("tna", left);
+        ui.shown.clear();
+        EXPECT_FALSE(CheckYearFiles());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חסרות בו תנועות של המסמכים ") + QString::number(number)))
+            << ui.lastText().toStdString();
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        bool told = false;
+        for (const MsgBoxRequest& box : ui.shown) {
+            EXPECT_FALSE(box.text.contains(QStringLiteral("האם לתקן"))) << box.text.toStdString();
+            told = told || box.text.contains(QStringLiteral("שורות שובר התשלום ") + QString::number(number));
+        }
+        EXPECT_TRUE(told) << "the repair does not say why it cannot mend the file";
+        EXPECT_EQ(read("tna"), left) << "written with a kind nothing proves";
     }
-    EXPECT_TRUE(told) << "the repair does not say why it cannot mend the file";
-    EXPECT_EQ(read("tna"), left) << "written with a kind nothing proves";
 }
 
 // A lines file of the same numbering as this year's with 30 documents more

@@ -236,7 +236,8 @@ TEST_F(LockFaults, AStationThatCannotLockItsBusinessFileNeverWorksInIt) {
 
 // A maintenance refused says what is in the way: the lock that cannot be
 // had (and why), a station reading the file for a backup of every business
-// file, another station working in it.
+// file, a station of an earlier version working in it, a station maintaining
+// it, another station working in it.
 TEST_F(LockFaults, ARefusedMaintenanceSaysWhatIsInTheWay) {
     makeFiles();
     ASSERT_TRUE(enter());
@@ -262,6 +263,43 @@ TEST_F(LockFaults, ARefusedMaintenanceSaysWhatIsInTheWay) {
         EXPECT_TRUE(told.contains(QStringLiteral("גיבוי של כל התיקים"))) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("עובדים כעת"))) << told.toStdString();
         ::close(reader);
+    }
+    // A station of an earlier version works in it: that one locks the whole
+    // lock file, shared.
+    const auto wholeLock = [&](short type) {
+        const int fd = ::open(QFile::encodeName(drive.host(kLockFile)).constData(), O_RDWR | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0) << std::strerror(errno);
+        return fd;
+    };
+    {
+        const int earlier = wholeLock(F_RDLCK);
+        told = refusal();
+        EXPECT_TRUE(told.contains(QStringLiteral("עובדת כעת תחנה של גרסה קודמת של התוכנה"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("גיבוי"))) << told.toStdString();
+        ::close(earlier);
+    }
+    // A station (of this version or an earlier one: both lock the whole file
+    // and name themselves in it) maintains the file, and so works in it.
+    {
+        const QString numfl = drive.host(QStringLiteral("C:\\kem_win\\tt03\\numfl"));
+        drive.writeFile(QStringLiteral("C:\\kem_win\\tt03\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+        const int running = ::open(QFile::encodeName(numfl).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(::flock(running, LOCK_SH), 0);  // its program runs there
+        ReleaseTikWorkLock();
+        const int maintainer = wholeLock(F_WRLCK);
+        const QByteArray name = QByteArrayLiteral("C:\\kem_win\\tt03");
+        ASSERT_EQ(::pwrite(maintainer, name.constData(), std::size_t(name.size()), 0), name.size());
+        told = refusal();
+        EXPECT_TRUE(told.contains(QStringLiteral("מתבצעת פעולת תחזוקה בתחנה אחרת:\nC:\\kem_win\\tt03")))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("עובדים כעת"))) << told.toStdString();
+        ::close(maintainer);
+        ::close(running);
+        QFile::remove(numfl);
+        ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
     }
     // Another station works in it.
     {

@@ -2,6 +2,7 @@
 // Enter moving on, the key that closes a window, and the key codes the
 // handlers see.
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include <QApplication>
 #include <QClipboard>
@@ -355,6 +356,43 @@ TEST(BoxKeyRule, KeysPastesAndDropsKeepTheBoxsRule) {
         QApplication::sendEvent(box, &drop);
     }
     EXPECT_EQ(box->text(), QStringLiteral("70"));
+}
+
+// A field box full to its length refuses one more key, with its note, but
+// takes a key typed over a selection in it: the key replaces what is
+// selected.
+TEST(BoxKeyRule, AFullFieldBoxTakesAKeyTypedOverItsSelection) {
+    const struct {
+        int length;
+        bool digits;
+        const char* full;
+        int from, count;  // the selection (count 0: none)
+        char typed;
+        const char* after;
+    } cases[] = {
+        {3, false, "abc", 0, 0, 'd', "abc"}, {3, false, "abc", 1, 1, 'x', "axc"}, {3, false, "abc", 0, 3, 'z', "z"},
+        {1, true, "5", 0, 0, '7', "5"},     {1, true, "5", 0, 1, '7', "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.full) + " selected " + std::to_string(c.from) + "+" + std::to_string(c.count));
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        box->setGeometry(10, 10, 200, 24);
+        SetFieldBox(box, c.length, c.digits);
+        box->setText(QString::fromLatin1(c.full));
+        if (c.count > 0) box->setSelection(c.from, c.count);
+        else box->setCursorPosition(int(std::strlen(c.full)));
+        window.show();
+        box->setFocus();
+        const QChar ch = QLatin1Char(c.typed);
+        QKeyEvent down(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + (c.typed - '0') : Qt::Key_A + (c.typed - 'a'),
+                       Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &down);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.after));
+        if (c.count == 0)
+            EXPECT_EQ(FieldNote(box), c.length == 1 ? QStringLiteral("בשדה זה תו אחד בלבד")
+                                                    : QStringLiteral("בשדה זה עד 3 תווים"));
+    }
 }
 
 namespace {

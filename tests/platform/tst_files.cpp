@@ -924,6 +924,50 @@ int CopyInChild(const std::function<void()>& limit, const QString& from, const Q
 
 } // namespace
 
+// A whole file is read into room for what it holds, whatever the limit: a
+// limit of a terabyte (beyond any memory) reads a small file; a file one byte
+// over the limit is refused and leaves nothing read.
+TEST(ReadRegularFile, TakesRoomForTheFileNotForItsLimit) {
+    test::TempDrive drive;
+    const QString host = drive.host(QStringLiteral("C:\\kem_win\\grid.vsg"));
+    const QByteArray data = Pattern(10000);
+    drive.writeFile(QStringLiteral("C:\\kem_win\\grid.vsg"), data);
+    const struct {
+        qint64 limit;
+        bool read;
+    } cases[] = {{qint64(1) << 40, true}, {10000, true}, {9999, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        QByteArray bytes("left over");
+        EXPECT_EQ(ReadRegularFile(host, c.limit, bytes), c.read);
+        EXPECT_TRUE(bytes == (c.read ? data : QByteArray()));
+    }
+    drive.writeFile(QStringLiteral("C:\\kem_win\\grid.vsg"), QByteArray());
+    QByteArray bytes("left over");
+    EXPECT_TRUE(ReadRegularFile(host, qint64(1) << 40, bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+}
+
+// A folder is flushed only when it could be opened: a missing one, or a
+// file in its place, is no folder flushed.
+TEST(FlushFolder, OnlyAFolderThatOpensIsFlushed) {
+    test::TempDrive drive;
+    drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), "000125");
+    const struct {
+        const char* folder;
+        bool flushed;
+        int error;
+    } cases[] = {{"C:\\kem_win", true, 0}, {"C:\\kem_win\\0001", false, ENOENT}, {"C:\\kem_win\\numfl", false, ENOTDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        errno = 0;
+        EXPECT_EQ(FlushFolder(drive.host(QString::fromLatin1(c.folder))), c.flushed);
+        if (!c.flushed) {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
+}
+
 TEST(CopyFileTo, CopiesInBlocksAndAFailedOrKilledCopyLeavesTheTargetAsItWas) {
     test::TempDrive drive;
     const QString from = QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip");

@@ -626,6 +626,7 @@ TEST_F(MenuDispatch, AYearMarkThatCannotBeReadStopsTheMenuThatMetIt) {
         EXPECT_FALSE(opened.contains(QString::fromLatin1(c.form))) << "the work went on in a year not known";
         EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה")))
             << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אירעה שגיאת דיסק ("))) << "worded as every disk fault";
         EXPECT_TRUE(gTikNumber.isEmpty()) << "the year is left for the chooser";
     }
 }
