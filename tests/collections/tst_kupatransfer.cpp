@@ -15,6 +15,8 @@
 #include "shared/globals.h"
 #include "support/Payments.h"
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
 using namespace kem;
 using namespace kem::test;
 
