@@ -1,6 +1,7 @@
 #include "shared/tiklock.h"
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +14,14 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "platform/BusyWait.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/restoreswap.h"
+#include "shared/stationname.h"
 #include "shared/tikfiles.h"
 
 namespace kem {
@@ -146,6 +149,8 @@ bool HeldByAnother(int fd, off_t at, bool* exclusive = nullptr) {
 TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& out) {
     QElapsedTimer waited;
     waited.start();
+    // A wait shows; what the user clicks meanwhile starts nothing.
+    std::optional<BusyWaitScope> busy;
     for (;;) {
         if (SetTikLock(fd, mode)) return out.kind = TikLockOutcome::Kind::Held;
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
@@ -157,6 +162,7 @@ TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& 
             return out.kind = TikLockOutcome::Kind::Unavailable;
         }
         if (waited.elapsed() >= ms) return out.kind = TikLockOutcome::Kind::Refused;
+        if (!busy) busy.emplace();
         QThread::msleep(20);
     }
 }
@@ -164,7 +170,10 @@ TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& 
 // Who is in the way of a lock refused on `fd`.
 void NameWhoHolds(int fd, const QString& tik, bool maintenance, TikLockOutcome& out) {
     bool exclusive = false;
-    if (HeldByAnother(fd, kWorkByte, &exclusive) && exclusive) out.maintainer = MaintainingStation(fd);
+    if (HeldByAnother(fd, kWorkByte, &exclusive) && exclusive) {
+        const QString folder = MaintainingStation(fd);
+        if (!folder.isEmpty()) out.maintainer = StationHolderName(folder);
+    }
     if (!maintenance) return;
     out.working = StationsWorkingIn(tik);
     out.reading = !exclusive && HeldByAnother(fd, kReadByte);
@@ -237,11 +246,7 @@ QStringList StationsWorkingIn(const QString& tik) {
         if (host.isEmpty() || QDir(host) == QDir(own)) continue;
         const QString numfl = HostPath(folder + QStringLiteral("numfl"));
         if (!QFileInfo(numfl).isFile()) continue;
-        if (RunningStem(numfl).left(4) == tik) {
-            QString shown = folder;
-            if (shown.endsWith(u'\\')) shown.chop(1);
-            working << shown;
-        }
+        if (RunningStem(numfl).left(4) == tik) working << StationHolderName(folder);
     }
     return working;
 }
