@@ -36,7 +36,7 @@ QString ReadRefusalText(const TikReadLock& refused) {
         break;
     case TikReadLock::Refusal::Maintained:
         return QStringLiteral("בתיק ") + refused.tik() + QStringLiteral(" מתבצעת כעת פעולת תחזוקה בתחנה אחרת") +
-               (refused.outcome().maintainer.isEmpty() ? QString() : QStringLiteral(" (") + refused.outcome().maintainer + QStringLiteral(")"));
+               (refused.outcome().maintainer.isEmpty() ? QString() : QStringLiteral(": ") + refused.outcome().maintainer);
     case TikReadLock::Refusal::RestorePending:
         return QStringLiteral("שיחזור של תיק ") + refused.tik() +
                QStringLiteral(" נקטע באמצעו, והוא יושלם או יבוטל בכניסה הבאה לתיק");

@@ -97,6 +97,11 @@ void KartisCardWindow::sortRows() {
     recalcBalance();
 }
 
+void KartisCardWindow::orderAsChosen() {
+    const int option = sortOptionOn();
+    if (option >= 0) sortBy(option);
+}
+
 void KartisCardWindow::OptMiunClick() {
     if (grid_->Rows() <= fixedRows_) return;
     // A cut shown is made again in the new order, so that its opening and
@@ -130,7 +135,11 @@ void KartisCardWindow::cmdIshurClick() {
     cutShown_ = true;
 }
 
-void KartisCardWindow::cmdBitulClick() { restoreCard(); }
+void KartisCardWindow::cmdBitulClick() {
+    restoreCard();
+    orderAsChosen();
+    recalcBalance();
+}
 
 void KartisCardWindow::fillCutDates() {
     cboFromDate->clear();
@@ -168,6 +177,8 @@ void KartisCardWindow::cboChoosDateClick() {
 void KartisCardWindow::cmdShanaMekoritClick() {
     if (!showsOtherYear()) return;
     showProgramYear();
+    orderAsChosen();
+    recalcBalance();
     cutApplied_ = false;
 }
 

@@ -177,8 +177,9 @@ void frmShowKartis_LK::BuildKartis() {
     vsC->gridModel()->reserveRows(vsC->Rows() + int(card.size()) + rules.indCount() + int(withholding.size()) +
                                   kSummaryRows);
     AppendKartisLines(vsC, std::move(card), rules);
-    vsC->Select(0, 0);
     lastRow_ = vsC->Rows() - 1;
+    orderAsChosen();
+    vsC->Select(0, 0);
     CalcKartisBalance(vsC, lastRow_, rules.trust);
     AppendKartisTotals(vsC, rules.trust);
     AppendKartisBreakdown(vsC, *year_);

@@ -274,9 +274,10 @@ void frmShowKartis_RVEX::BuildKartisRvexRows() {
     if (!card.lines.empty()) {
         vsK->Sort(kRvexFixedRows, vsK->Rows() - 1,
                   {{kRcMonth, GridSort::NumericAscending}, {kRcDate, GridSort::DateAscending}});
-        vsK->Select(0, 0);
     }
     lastRow_ = vsK->Rows() - 1;
+    orderAsChosen();
+    vsK->Select(0, 0);
     const QString dashes(12, QChar(0x2013)), rule(12, QChar('='));
     // The two rules in a smaller font, so that they fit the VAT column.
     vsK->AddItem(QString());

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -134,6 +135,15 @@ bool TooManyDecimals(const QString& textWith, int places) {
 QString DecimalsNote(int places) {
     return places == 2 ? QStringLiteral("מותרות עד שתי ספרות אחרי הנקודה")
                        : QStringLiteral("מותרות עד ") + QString::number(places) + QStringLiteral(" ספרות אחרי הנקודה");
+}
+
+bool IsDateMask(const QString& mask) {
+    static const QRegularExpression date(QStringLiteral("^##([/.-])##\\1##(##)?$"));
+    return date.match(mask).hasMatch();
+}
+
+QString DateNote(const QString& where) {
+    return where + QStringLiteral(" רושמים תאריך: יום/חודש/שנה");
 }
 
 namespace {

@@ -54,6 +54,10 @@ QString TextWithTyped(const QLineEdit* box, QChar ch);
 bool TooManyDecimals(const QString& textWith, int places);
 // The note of a digit refused for that.
 QString DecimalsNote(int places);
+// `mask` is a date's ("##/##/####", "##-##-##"): day, month, year.
+bool IsDateMask(const QString& mask);
+// The note of a place that takes a date, in a place named by `where`.
+QString DateNote(const QString& where);
 
 // A box that takes only some characters: every printable character typed or
 // pasted into it goes through `rule` (keyAscii 0 refuses it; `note` may say

@@ -79,6 +79,16 @@ private:
 
 namespace {
 
+// A cell that takes a date says so at the first character typed into its
+// editor, unless a note was given for that key; the editor keeps that it
+// has told (each edit opens a new one).
+void NoteDateCell(VsGrid* grid, QWidget* editor, const QString& mask, QChar typed, bool hintGiven) {
+    static const char* const kTold = "kemDateNoted";
+    if (!editor || hintGiven || typed.unicode() < 32 || editor->property(kTold).toBool() || !IsDateMask(mask)) return;
+    editor->setProperty(kTold, true);
+    grid->ShowEditHint(DateNote(QStringLiteral("בתא זה")));
+}
+
 // "##/##/####" as a Qt input mask with "_" for the empty places.
 QString qtInputMask(const QString& mask) {
     QString out;
@@ -1227,6 +1237,7 @@ void VsGrid::deliverChar(QChar ch) {
         return;
     }
     if (c.unicode() < 32) return;
+    NoteDateCell(this, editor_, m_->col(editIndex_.column()).editMask, c, hintGiven_);
     if (auto* le = qobject_cast<QLineEdit*>(editor_.data())) {
         le->insert(QString(c));
         editorChanged();
@@ -1285,6 +1296,7 @@ bool VsGrid::editorKey(QKeyEvent* e) {
             setFocus();
             return true;
         }
+        NoteDateCell(this, editor_, m_->col(c).editMask, ch, hintGiven_);
         auto* le = qobject_cast<QLineEdit*>(editor_.data());
         if (ch.unicode() >= 32 && BoxIsFull(le)) {
             // The cell's limit is told as it is reached.

@@ -27,6 +27,7 @@
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikhooks.h"
+#include "shared/stationname.h"
 #include "shared/tiklock.h"
 #include "shared/yearcheck.h"
 
@@ -336,7 +337,7 @@ void ShowRightAligned(const QString& text) {
 
 QString InUseMessage() {
     return QStringLiteral("אינך רשאי להפעיל את התוכנה כעת") + kCrLf +
-           QStringLiteral("כי משתמש אחר עובד כעת בתיקיה הנוכחית") + kCrLf + CurrentFolderShown();
+           QStringLiteral("כי משתמש אחר עובד כעת בתיקיה הנוכחית") + kCrLf + StationHolderName(CurrentFolderShown());
 }
 
 // Opens numfl exclusively and reads record 1; the error number, 0 when done.

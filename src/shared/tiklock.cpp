@@ -1,6 +1,7 @@
 #include "shared/tiklock.h"
 
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "platform/BusyWait.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderSharing.h"
@@ -20,6 +22,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/restoreswap.h"
+#include "shared/stationname.h"
 #include "shared/tikfiles.h"
 
 namespace kem {
@@ -147,6 +150,8 @@ struct flock LockOfAnother(int fd, off_t at) {
 TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& out) {
     QElapsedTimer waited;
     waited.start();
+    // A wait shows; what the user clicks meanwhile starts nothing.
+    std::optional<BusyWaitScope> busy;
     for (;;) {
         if (SetTikLock(fd, mode)) return out.kind = TikLockOutcome::Kind::Held;
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
@@ -158,6 +163,7 @@ TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& 
             return out.kind = TikLockOutcome::Kind::Unavailable;
         }
         if (waited.elapsed() >= ms) return out.kind = TikLockOutcome::Kind::Refused;
+        if (!busy) busy.emplace();
         QThread::msleep(20);
     }
 }
@@ -167,7 +173,10 @@ TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& 
 // shared lock past the bytes this version locks is one of its.
 void NameWhoHolds(int fd, const QString& tik, bool maintenance, TikLockOutcome& out) {
     const bool exclusive = LockOfAnother(fd, kWorkByte).l_type == F_WRLCK;
-    if (exclusive) out.maintainer = MaintainingStation(fd);
+    if (exclusive) {
+        const QString folder = MaintainingStation(fd);
+        if (!folder.isEmpty()) out.maintainer = StationHolderName(folder);
+    }
     if (!maintenance) return;
     out.working = StationsWorkingIn(tik);
     if (exclusive) return;
@@ -243,11 +252,7 @@ QStringList StationsWorkingIn(const QString& tik) {
         if (host.isEmpty() || QDir(host) == QDir(own)) continue;
         const QString numfl = HostPath(folder + QStringLiteral("numfl"));
         if (!QFileInfo(numfl).isFile()) continue;
-        if (RunningStem(numfl).left(4) == tik) {
-            QString shown = folder;
-            if (shown.endsWith(u'\\')) shown.chop(1);
-            working << shown;
-        }
+        if (RunningStem(numfl).left(4) == tik) working << StationHolderName(folder);
     }
     return working;
 }

@@ -36,8 +36,9 @@ struct TikLockOutcome {
     };
     Kind kind = Kind::Unavailable;
     QString lockFile;      // the lock file, as the program names it
-    // Refused: the station that holds the file for maintenance, as its lock
-    // names it (empty when it names none or no maintenance is in the way);
+    // Refused: the station that holds the file for maintenance, named from
+    // the folder its lock gives (empty when it gives none or no maintenance
+    // is in the way);
     // a maintenance refused: the other stations working in the file, and
     // whether a station reads it without working in it (a backup of every
     // business file) and whether a station of an earlier version of the
@@ -64,8 +65,9 @@ void ReleaseTikWorkLock();
 // Whether this station holds the shared (or its maintenance) lock of `tik`.
 bool TikWorkLockHeld(const QString& tik);
 
-// The station folders (the program folder and its tt01..tt50) other than
-// this station's whose program is running now with business file `tik`.
+// The stations (the program folder and its tt01..tt50) other than this one
+// whose program is running now with business file `tik`, as messages name
+// them (StationHolderName).
 QStringList StationsWorkingIn(const QString& tik);
 
 // Whether this station holds a business file for maintenance now.

@@ -10,6 +10,7 @@
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/stationname.h"
 #include "shared/tikfiles.h"
 #include "shared/tikhooks.h"
 #include "shell/ShellForms.h"
@@ -23,7 +24,7 @@ const QString kTaken = QStringLiteral("תפוסה");
 
 // Why a station the chooser shows taken cannot be chosen, as its row shows it.
 QString TakenText(int station, const StationState& s) {
-    const QString name = QStringLiteral("תחנה מספר ") + QString::number(station);
+    const QString name = StationCaption(station);
     const QString folder = QString(CurrentDrive()) + QStringLiteral(":") + StationFolder(station);
     switch (s.taken) {
     case StationTaken::InUse: {
@@ -101,7 +102,7 @@ void frmTahanot::load() {
         g->setColAlignment(c, aligns[c]);
     }
     const int stations = gStationCount + 1;
-    for (int k = 1; k <= stations; ++k) g->AddItem(QStringLiteral("תחנה מספר ") + QString::number(k));
+    for (int k = 1; k <= stations; ++k) g->AddItem(StationCaption(k));
     for (int k = 1; k <= stations; ++k) {
         const StationState s = ReadStation(k);
         states_.append(s);

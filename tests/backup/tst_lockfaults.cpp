@@ -206,7 +206,7 @@ TEST_F(LockFaults, AStationThatCannotLockItsBusinessFileNeverWorksInIt) {
             // The other station's boxes: refused naming this station while
             // it is inside, never refused when it is not.
             if (entered) {
-                const bool named = refused && boxes.join(u'\n').contains(QStringLiteral("|C:\\kem_win|"));
+                const bool named = refused && boxes.join(u'\n').contains(QStringLiteral("|תחנה מספר 1 (C:\\kem_win)|"));
                 EXPECT_TRUE(named) << boxes.join(u'\n').toStdString();
                 untrue += !named;
             } else {
@@ -306,7 +306,7 @@ TEST_F(LockFaults, ARefusedMaintenanceSaysWhatIsInTheWay) {
         ChildStation other(root(), QStringLiteral("stay 0001"));
         ASSERT_TRUE(other.ready()) << other.output().toStdString();
         told = refusal();
-        EXPECT_TRUE(told.contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nC:\\kem_win\\tt03"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nתחנה מספר 4 (C:\\kem_win\\tt03)"))) << told.toStdString();
         other.finish();
     }
     // Alone again, the station still in the file: granted.

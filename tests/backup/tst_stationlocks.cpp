@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "backup/frmGibKemwin_Zip.h"
@@ -23,6 +26,7 @@
 #include "platform/Dialogs.h"
 #include "backup/mdlIndexCopy.h"
 #include "platform/DriveMap.h"
+#include "platform/VsGrid.h"
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
 #include "shared/records.h"
@@ -91,7 +95,7 @@ TEST_F(StationLocks, TheBackupWindowKeepsTheStationAndItsBusinessFile) {
     const auto inTheWindow = [&](const char* after) {
         const Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));
         EXPECT_FALSE(look.stationOneFree) << after;
-        EXPECT_TRUE(look.working.contains(QStringLiteral("C:\\kem_win"))) << after << ": " << look.working.join(u' ').toStdString();
+        EXPECT_TRUE(look.working.contains(QStringLiteral("תחנה מספר 1 (C:\\kem_win)"))) << after << ": " << look.working.join(u' ').toStdString();
         EXPECT_FALSE(look.maintained) << after;
     };
     inTheWindow("after a backup");
@@ -188,7 +192,7 @@ TEST_F(StationLocks, AnIndexOfAnotherBusinessFileIsReadOnlyWhenThatFileMayBeRead
         const char* tik;
         const char* told;
     } cases[] = {
-        {"0002", "בתיק 0002 מתבצעת כעת פעולת תחזוקה בתחנה אחרת (C:\\kem_win\\tt03)\r\nלא הועתקו קודים של טופס 6111"},
+        {"0002", "בתיק 0002 מתבצעת כעת פעולת תחזוקה בתחנה אחרת: תחנה מספר 4 (C:\\kem_win\\tt03)\r\nלא הועתקו קודים של טופס 6111"},
         {"0003", "שיחזור של תיק 0003 נקטע באמצעו"},
         {"0004", "בוצע!"},
     };
@@ -328,8 +332,30 @@ TEST_F(StationLocks, ARestoreAsksBeforeItReplacesAndIsRefusedBeforeTheDialog) {
     dialogs.answerOpen(archive);
     w.RunRestore(3);
     EXPECT_TRUE(dialogs.openRequests.isEmpty());
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nC:\\kem_win\\tt03")))
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nתחנה מספר 4 (C:\\kem_win\\tt03)")))
         << ui.lastText().toStdString();
+    // A click on the restore again while the refusal is pending (the lock is
+    // waited for) starts no second restore once it is told.
+    w.show();
+    VsGrid* restores = w.findChild<VsGrid*>(QStringLiteral("vsUnzipVelk"));
+    ASSERT_NE(restores, nullptr);
+    ui.shown.clear();
+    SetTikMaintenanceWaitForTests(1500);
+    const QPoint at = restores->visualRect(restores->model()->index(3, 0)).center();
+    std::thread clicker([&] {
+        QThread::msleep(500);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(restores->viewport(),
+                                        new QMouseEvent(type, at, restores->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                        Qt::NoModifier));
+    });
+    w.RunRestore(3);
+    clicker.join();
+    SetTikMaintenanceWaitForTests(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.shown.size(), 1) << ui.lastText().toStdString();
+    EXPECT_TRUE(dialogs.openRequests.isEmpty());
     other.finish();
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt")), QByteArray("later work"));
 }

@@ -59,24 +59,27 @@ TEST_F(KartisCard, AFixtureCardShowsItsRowsTotalsBreakdownAndFinalBalance) {
     const VsGrid* g = w->grid();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("תצוגת כרטיס"));
     ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + 4);
-    // Entry month first, then the value date, whatever the source.
+    // In the order of the option on when it opens, the movement number (the
+    // journal's 1 before the document's 1, as they were built).
+    ASSERT_TRUE(w->sortOption(0)->isChecked());
     EXPECT_EQ(g->TextMatrix(4, kKcNumber), QStringLiteral("1"));
-    EXPECT_EQ(g->TextMatrix(5, kKcNumber), QStringLiteral("2"));
-    EXPECT_EQ(g->TextMatrix(6, kKcNumber), QStringLiteral("6"));
+    EXPECT_EQ(g->TextMatrix(5, kKcNumber), QStringLiteral("1"));
+    EXPECT_EQ(g->TextMatrix(6, kKcNumber), QStringLiteral("2"));
     EXPECT_EQ(g->TextMatrix(7, kKcNumber), QStringLiteral("5"));
-    EXPECT_EQ(g->TextMatrix(8, kKcNumber), QStringLiteral("1"));
+    EXPECT_EQ(g->TextMatrix(8, kKcNumber), QStringLiteral("6"));
     const QStringList marks = {Row(g, 4)[0], Row(g, 5)[0], Row(g, 6)[0], Row(g, 7)[0], Row(g, 8)[0]};
-    EXPECT_EQ(marks, (QStringList{" ", " ", "ט", "ט", "מ"}));
+    EXPECT_EQ(marks, (QStringList{" ", "מ", " ", "ט", "ט"}));
     EXPECT_EQ(Row(g, 4).mid(1, 6), (QStringList{"1", "4000", "01", "05/01/2024", "INV1     ",
                                                 "מכירה" + QString(25, ' ')}));
     EXPECT_EQ(g->TextDisplay(4, kKcDebit), QStringLiteral("1000.00"));
-    EXPECT_EQ(g->TextDisplay(5, kKcCredit), QStringLiteral("400.00"));
-    EXPECT_EQ(g->TextMatrix(8, kKcReference), QStringLiteral("1001"));
-    EXPECT_EQ(g->TextMatrix(8, kKcKind), QStringLiteral("4"));
-    EXPECT_EQ(g->TextMatrix(8, kKcAccountNo), QString::number(kAccSales));
+    EXPECT_EQ(g->TextDisplay(6, kKcCredit), QStringLiteral("400.00"));
+    EXPECT_EQ(g->TextMatrix(5, kKcReference), QStringLiteral("1001"));
+    EXPECT_EQ(g->TextMatrix(5, kKcKind), QStringLiteral("4"));
+    EXPECT_EQ(g->TextMatrix(5, kKcAccountNo), QString::number(kAccSales));
     // The running balance and its side after every row.
-    EXPECT_EQ(g->TextDisplay(5, kKcBalance), QStringLiteral("600.00"));
-    EXPECT_EQ(g->TextMatrix(5, kKcSide), QStringLiteral("ח"));
+    EXPECT_EQ(g->TextDisplay(5, kKcBalance), QStringLiteral("1117.00"));
+    EXPECT_EQ(g->TextDisplay(6, kKcBalance), QStringLiteral("717.00"));
+    EXPECT_EQ(g->TextMatrix(6, kKcSide), QStringLiteral("ח"));
     EXPECT_EQ(g->TextDisplay(8, kKcBalance), QStringLiteral("717.00"));
     EXPECT_EQ(g->TextMatrix(8, kKcSide), QStringLiteral("ח"));
     EXPECT_DOUBLE_EQ(gKartisBalance, 717);
@@ -121,26 +124,30 @@ TEST_F(KartisCard, TheFirstOrderMergesDocumentsAndJournalByMonthAndDate) {
         QString mark, number, reference;
         bool operator==(const Shown&) const = default;
     };
-    const auto rows = [&](const VsGrid* g, int count) {
+    // The lines of the card as built, before any order is chosen.
+    const auto firstOrder = [&](std::int32_t account) {
+        const std::unique_ptr<KartisYear> year = KartisYear::Current(false);
+        const kem::KartisCard card = BuildKartisCard(*year, account, false);
         std::vector<Shown> out;
-        for (int r = kKartisFixedRows; r < kKartisFixedRows + count; ++r)
-            out.push_back({g->TextMatrix(r, kKcMark), g->TextMatrix(r, kKcNumber),
-                           g->TextMatrix(r, kKcReference).trimmed()});
+        for (std::size_t i = 0; i < card.size(); ++i) {
+            const KartisLine l = card.line(i, year->rules());
+            out.push_back({l.mark, QString::number(l.number), l.reference.trimmed()});
+        }
         return out;
     };
-    frmShowKartis_LK* w = openCard(c1);
-    ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + 6);
     const std::vector<Shown> expected = {{"מ", "2", "12"}, {" ", "4", ""}, {" ", "2", ""}, {" ", "5", ""},
                                          {"מ", "1", "11"}, {" ", "3", ""}, {" ", "1", ""}};
-    EXPECT_EQ(rows(w->grid(), 7), expected);
+    EXPECT_EQ(firstOrder(c1), expected);
+    frmShowKartis_LK* w = openCard(c1);
+    ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + 6);
     EXPECT_DOUBLE_EQ(gKartisBalance, 35);
     EXPECT_EQ(gKartisRowMark, QStringLiteral("מ")); // the last line read is a document's
     w->close();
 
     // Without documents, the mark of the last movement read: a draft, though
-    // it is not the last row.
-    w = openCard(c2);
-    EXPECT_EQ(rows(w->grid(), 2), (std::vector<Shown>{{"ט", "7", ""}, {" ", "6", ""}}));
+    // it is not the last line.
+    EXPECT_EQ(firstOrder(c2), (std::vector<Shown>{{"ט", "7", ""}, {" ", "6", ""}}));
+    openCard(c2);
     EXPECT_EQ(gKartisRowMark, QStringLiteral("ט"));
 }
 
@@ -172,13 +179,17 @@ TEST_F(KartisCard, AJournalReadInPartsGivesTheFirstOrderOfItsMonthsAndDates) {
     frmShowKartis_LK* w = openCard(c1);
     VsGrid* g = w->grid();
     ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + mine - 1);
-    QStringList numbers;
     for (int r = kKartisFixedRows; r <= w->lastMovementRow(); ++r) {
         ASSERT_GE(g->gridModel()->sourceItem(r), 0) << "row " << r;
-        numbers << g->TextMatrix(r, kKcNumber);
         // Each row shows its own movement's details.
         ASSERT_EQ(g->TextMatrix(r, kKcDetails).trimmed(),
                   QStringLiteral("פרטים %1").arg(g->TextMatrix(r, kKcNumber).toInt() - 1));
+    }
+    QStringList numbers;
+    {
+        const std::unique_ptr<KartisYear> year = KartisYear::Current(false);
+        const kem::KartisCard card = BuildKartisCard(*year, c1, false);
+        for (std::size_t i = 0; i < card.size(); ++i) numbers << QString::number(card.line(i, year->rules()).number);
     }
     g->Sort(kKartisFixedRows, w->lastMovementRow(),
             {{kKcMonth, GridSort::NumericAscending}, {kKcDate, GridSort::GenericAscending}});

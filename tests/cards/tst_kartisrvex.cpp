@@ -126,9 +126,11 @@ TEST_F(RvexCard, ACutShowsTheRangeWithTheEarlierAndLaterSumsAndKeepsTheTotals) {
     EXPECT_EQ(Column(g, kRcNumber, 5, cut - 1), (QStringList{"4", "3", "6"}));
     EXPECT_EQ(g->TextMatrix(cut, kRcDetails), QStringLiteral("תנועות נוספות"));
 
+    // The table brought back is whole, in the order of the option on.
     w->cmdBitulClick();
     EXPECT_EQ(w->lastDataRow(), last);
-    EXPECT_EQ(Column(g, kRcNumber, 4, last), (QStringList{"1", "2", "3", "6", "4", "5"}));
+    EXPECT_EQ(Column(g, kRcNumber, 4, last), (QStringList{"2", "1", "4", "3", "5", "6"}));
+    EXPECT_EQ(Totals(g, last + 2), totals);
 }
 
 TEST_F(RvexCard, TheCashBoxBalanceFollowsTheRowsAsShown) {

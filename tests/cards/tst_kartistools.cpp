@@ -54,15 +54,13 @@ protected:
     std::int32_t c1 = 0;
 };
 
-TEST_F(KartisTools, EverySortKeepsTheFinalBalanceAndRestoreBringsTheFirstOrderBack) {
+TEST_F(KartisTools, TheRowsShowTheOrderChosenFromTheFirstOpeningAndEverySortKeepsTheFinalBalance) {
     frmShowKartis_LK* w = openFixture();
     const VsGrid* g = w->grid();
     const int last = w->lastMovementRow();
     ASSERT_EQ(last, kKartisFixedRows + 6);
-    const QStringList first = Column(g, kKcNumber, 4, last);
-    EXPECT_EQ(first, (QStringList{"1", "3", "6", "2", "1", "4", "5"})); // months 1,2,3,3,4,5,7
     const QStringList expected[8] = {
-        {"1", "1", "2", "3", "4", "5", "6"},    // movement number
+        {"1", "1", "2", "3", "4", "5", "6"},    // movement number (the journal's 1 before the document's)
         {"1", "3", "2", "6", "1", "4", "5"},    // entry month (stable: March in movement order)
         {"1", "3", "6", "2", "1", "4", "5"},    // value date
         {"4", "6", "2", "3", "1", "1", "5"},    // reference "1", "2", "3", "5", "7", "88", "9"
@@ -71,6 +69,11 @@ TEST_F(KartisTools, EverySortKeepsTheFinalBalanceAndRestoreBringsTheFirstOrderBa
         {"3", "1", "5", "1", "2", "4", "6"},    // amount down
         {"1", "3", "6", "2", "1", "4", "5"},    // month of the value date
     };
+    // The window opens with "מספר תנועה" on, and its rows in that order.
+    ASSERT_TRUE(w->sortOption(0)->isChecked());
+    EXPECT_EQ(Column(g, kKcNumber, 4, last), expected[0]);
+    EXPECT_EQ(g->TextDisplay(4, kKcBalance), QStringLiteral("100.00"));
+    EXPECT_EQ(g->TextDisplay(last, kKcBalance), QStringLiteral("452.00"));
     for (int option = 0; option < 8; ++option) {
         SCOPED_TRACE(option);
         w->sortOption(option)->click();
@@ -79,9 +82,14 @@ TEST_F(KartisTools, EverySortKeepsTheFinalBalanceAndRestoreBringsTheFirstOrderBa
         EXPECT_EQ(g->TextMatrix(last, kKcSide), QStringLiteral("ח"));
         EXPECT_EQ(w->lastMovementRow(), last);
     }
+    // The table brought back keeps the order of the option on.
+    w->sortOption(6)->click();
+    w->cmdShowSTClick();
     w->cmdBitulClick();
-    EXPECT_EQ(Column(g, kKcNumber, 4, last), first);
-    EXPECT_EQ(g->TextDisplay(4, kKcBalance), QStringLiteral("100.00"));
+    EXPECT_EQ(w->lastMovementRow(), last);
+    EXPECT_EQ(Column(g, kKcNumber, 4, last), expected[6]);
+    EXPECT_EQ(g->TextDisplay(4, kKcBalance), QStringLiteral("300.00"));
+    EXPECT_EQ(g->TextDisplay(last, kKcBalance), QStringLiteral("452.00"));
 }
 
 TEST_F(KartisTools, SubtotalsFollowTheSortOption) {
@@ -213,6 +221,7 @@ TEST_F(KartisTools, TheGridExplainsItsMarksAndOpensTheDocumentBehindARow) {
     frmShowKartis_LK* w = openCard(c1);
     VsGrid* g = w->grid();
     w->show();
+    w->sortOption(2)->click(); // by value date: 44, 45, 46, 47
 
     QList<std::pair<int, QString>> shown;
     const KartisHooks saved = GetKartisHooks();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "HafakaFixture.h"
@@ -525,6 +526,26 @@ TEST_F(Kabala, TheKeyboardWalksThePaymentRowAsTyped) {
     g->Select(4, amount);
     press(*g, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(ui.lastText(), QStringLiteral("נא רשום סכום"));
+}
+
+// The due date of a card payment is a date: the card's digits typed there
+// are told so as they are typed, not first at the save.
+TEST_F(Kabala, TheDueDateOfACardPaymentSaysItIsADateAsItIsTyped) {
+    receipt();
+    VsGrid* g = pays();
+    QApplication::setActiveWindow(g->window());
+    g->setFocus();
+    g->setTextMatrix(3, 0, QStringLiteral("3-כרטיס אשראי"));
+    g->Select(3, col("peraon"));
+    type(*g, QStringLiteral("1234"));
+    ASSERT_TRUE(g->IsEditing());
+    EXPECT_EQ(g->EditHint(), QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה"));
+    press(*g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    // The card's other cells take their digits without it.
+    g->Select(3, col("misparheshbon"));
+    if (auto* n = g->window()->findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+    type(*g, QStringLiteral("5678"));
+    EXPECT_EQ(g->EditHint(), QString());
 }
 
 // The receipt's date is shown, not typed: its box looks read-only, not white

@@ -16,12 +16,14 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
+#include "platform/BusyWait.h"
 #include "platform/Controls.h"
 #include "platform/TypedText.h"
 #include "platform/VbKeys.h"
@@ -135,6 +137,43 @@ TEST(Controls, Hourglass) {
     }
     EXPECT_FALSE(IsHourglass());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A wait that takes no input shows the hourglass, and the clicks and keys
+// given meanwhile start nothing after it; what else was queued still runs.
+TEST(Controls, ABusyWaitShowsTheHourglassAndDropsTheInputGivenMeanwhile) {
+    struct Counting : QPushButton {
+        int presses = 0, keys = 0;
+        void mousePressEvent(QMouseEvent* e) override {
+            ++presses;
+            QPushButton::mousePressEvent(e);
+        }
+        void keyPressEvent(QKeyEvent*) override { ++keys; }
+    } button;
+    button.show();
+    const auto post = [&] {
+        const QPointF at(3, 3);
+        QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, button.mapToGlobal(at),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(&button, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    };
+    bool queuedRan = false;
+    {
+        BusyWaitScope busy;
+        EXPECT_TRUE(IsHourglass());
+        post();
+        QMetaObject::invokeMethod(&button, [&] { queuedRan = true; }, Qt::QueuedConnection);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsHourglass());
+    EXPECT_EQ(button.presses, 0);
+    EXPECT_EQ(button.keys, 0);
+    EXPECT_TRUE(queuedRan);
+    // After it, input reaches the window again.
+    post();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button.presses, 1);
+    EXPECT_EQ(button.keys, 1);
 }
 
 TEST(Controls, EnterMovesToTheNextField) {

@@ -277,6 +277,27 @@ TEST_F(GridFixture, ListMaskAndCheckCells) {
     EXPECT_EQ(afterEdits, 2);
 }
 
+// A cell that takes a date says so as the user types into it, as the other
+// cells tell their limits: digits of another kind (a card's) typed there went
+// into the date's places without a word.
+TEST_F(GridFixture, ADateCellSaysItTakesADateAtTheFirstCharacterTyped) {
+    g.setEditable(GridEditable::Keyboard);
+    const struct {
+        const char* mask;
+        bool date;
+    } cases[] = {{"##/##/####", true}, {"##-##-##", true}, {"###", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        g.setColEditMask(2, QString::fromLatin1(c.mask));
+        g.Select(1, 2);
+        if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+        type(g, QStringLiteral("1"));
+        ASSERT_TRUE(g.IsEditing());
+        EXPECT_EQ(g.EditHint(), c.date ? QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה") : QString());
+        press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
+    }
+}
+
 // The arrow keys walk an open list and leave the choice to Enter or Tab: a
 // key that took each entry as chosen ended the edit, so the next arrow moved
 // on to the next row.

@@ -19,6 +19,7 @@
 
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
+#include "shared/stationname.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
@@ -122,8 +123,8 @@ TEST_F(StationEntry, ARefusedMaintenanceKeepsTheStationInTheFile) {
         EXPECT_FALSE(alone.held());
     }
     const Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));
-    EXPECT_TRUE(look.working.contains(QStringLiteral("C:\\kem_win"))) << look.working.join(u' ').toStdString();
-    EXPECT_TRUE(look.working.contains(QStringLiteral("C:\\kem_win\\tt03"))) << look.working.join(u' ').toStdString();
+    EXPECT_TRUE(look.working.contains(QStringLiteral("תחנה מספר 1 (C:\\kem_win)"))) << look.working.join(u' ').toStdString();
+    EXPECT_TRUE(look.working.contains(QStringLiteral("תחנה מספר 4 (C:\\kem_win\\tt03)"))) << look.working.join(u' ').toStdString();
     EXPECT_FALSE(look.maintained);
     other.finish();
     EXPECT_FALSE(LookFromAnotherStation(root(), QStringLiteral("0001")).maintained);
@@ -235,3 +236,27 @@ TEST_F(StationEntry, AnArchiveLeftUnpackedInTempIsRemovedOrNamedAtTheNextEntry) 
 TEST(StationChild, Works) { StationChildWorks(); }
 
 } // namespace
+
+// A station is named to the user as the station chooser lists it, by its
+// number, with its folder; a folder that is no station of the data root
+// keeps its own name.
+TEST(StationName, AStationIsNamedByItsNumberAsTheChooserNamesIt) {
+    const QString root = gRoot;
+    gRoot = QStringLiteral("C:\\kem_win\\");
+    const struct {
+        const char* folder;
+        const char* named;
+    } cases[] = {
+        {"C:\\kem_win", "תחנה מספר 1 (C:\\kem_win)"},
+        {"c:\\KEM_WIN\\tt01\\", "תחנה מספר 2 (c:\\KEM_WIN\\tt01)"},
+        {"C:\\kem_win\\tt50", "תחנה מספר 51 (C:\\kem_win\\tt50)"},
+        {"C:\\kem_win\\tt51", "C:\\kem_win\\tt51"},
+        {"C:\\kem_win\\tt00", "C:\\kem_win\\tt00"},
+        {"C:\\kem_win\\0001", "C:\\kem_win\\0001"},
+        {"D:\\kem_win", "D:\\kem_win"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StationHolderName(QString::fromUtf8(c.folder)), QString::fromUtf8(c.named)) << c.folder;
+    EXPECT_EQ(StationCaption(3), QStringLiteral("תחנה מספר 3"));
+    gRoot = root;
+}

@@ -235,7 +235,7 @@ TEST_F(TikFiles, SecondProcessInTheFolderIsRefused) {
     EXPECT_EQ(refused[0], QStringLiteral("ended"));
     EXPECT_EQ(refused[1], QStringLiteral("1"));  // the program ends
     EXPECT_TRUE(refused.mid(2).join('\n').startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת")));
-    EXPECT_TRUE(refused.mid(2).join('\n').endsWith(QStringLiteral("C:\\kem_win")));
+    EXPECT_TRUE(refused.mid(2).join('\n').endsWith(QStringLiteral("תחנה מספר 1 (C:\\kem_win)")));
 
     // The first user goes on unaffected.
     EXPECT_TRUE(gNumflFile.isOpen());
@@ -285,7 +285,7 @@ TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
     ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << child.readAll().toStdString();
     SetTikMaintenanceWaitForTests(150);
     const QString told = QStringLiteral("לא ניתן להיכנס כעת לתיק 0001\nכי מתבצעת בו פעולת תחזוקה בתחנה אחרת:\n"
-                                        "C:\\kem_win\\tt03\nניתן לנסות שוב בסיום הפעולה באותה תחנה");
+                                        "תחנה מספר 4 (C:\\kem_win\\tt03)\nניתן לנסות שוב בסיום הפעולה באותה תחנה");
 
     // Given up: nothing of the file is opened, the chooser takes over.
     t.restart();
