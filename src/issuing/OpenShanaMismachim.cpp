@@ -132,7 +132,7 @@ void EnterDocumentYear() {
         SetMenusByModules();
         return;
     case YearOpeningMark::State::Running: {
-        QString beyond;
+        std::optional<OpeningFinding> beyond;
         try {
             beyond = BeyondTheOpening(mark);
         } catch (const FileError& e) {
@@ -143,7 +143,7 @@ void EnterDocumentYear() {
                             QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
             return;
         }
-        if (!beyond.isEmpty()) {
+        if (beyond) {
             // The opening is not done again over what others wrote: the
             // year check names it, and nothing is written into the year.
             OpenYearCodesAsTheyStand();

@@ -39,16 +39,6 @@ StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QS
 // The message of a refusal; storedFirst is the number the kind keeps.
 QString StoreKindRefusal(StoreKindResult result, std::int32_t storedFirst);
 
-// The settings part of opening a new document year: last year's kdd, gh, gp,
-// gktl, the catalogue ktl and hms are copied over this year's when they hold
-// data, and every kind's first number is set to 0.
-void CarryDocumentSettings();
-// After open transaction accounts (kind 1) or temporary receipts (kind 5)
-// were carried into this year's header file: the kind's first number becomes
-// the number of the first carried document (of its first line when the
-// header holds 0), so that carried documents keep their numbers.
-void SetCarriedFirstNumber(int kind);
-
 // <gRoot><tik>\bdk of the current business file.
 QString BdkPath();
 // The two flags from the first line of bdk; a missing file is created as the

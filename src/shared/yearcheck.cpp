@@ -306,10 +306,9 @@ void ClearYearFileMarks() {
     Marked().clear();
 }
 
-bool CheckYearFiles() {
+std::vector<YearFileDamage> MarkDamagedYearFiles() {
     ClearYearFileMarks();
-    const std::vector<YearFileDamage> damage = FindYearFileDamage();
-    if (damage.empty()) return true;
+    std::vector<YearFileDamage> damage = FindYearFileDamage();
     for (const YearFileDamage& d : damage) {
         for (const QString& path : QStringList{d.path} + d.kept) {
             const QString host = HostPath(path);
@@ -318,11 +317,21 @@ bool CheckYearFiles() {
             Marked() << host;
         }
     }
+    return damage;
+}
+
+void TellYearFileDamage(const std::vector<YearFileDamage>& damage) {
+    if (damage.empty()) return;
     Beep();
     MsgBoxRequest r;
     r.text = YearFileDamageMessage(damage);
     ShowMsgBox(r);
-    return false;
+}
+
+bool CheckYearFiles() {
+    const std::vector<YearFileDamage> damage = MarkDamagedYearFiles();
+    TellYearFileDamage(damage);
+    return damage.empty();
 }
 
 } // namespace kem

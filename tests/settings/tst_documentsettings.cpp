@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/cp1255.h"
 #include "platform/VsGridModel.h"
+#include "issuing/mdlPtihatShana.h"
 #include "settings/documentsettings.h"
 #include "settings/globals.h"
 #include "settings/records.h"

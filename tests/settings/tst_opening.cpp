@@ -8,6 +8,7 @@
 #include "issuing/mdlMismachim.h"
 #include "platform/FileSystem.h"
 #include "platform/VsGridModel.h"
+#include "issuing/mdlPtihatShana.h"
 #include "settings/documentsettings.h"
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
