@@ -90,7 +90,6 @@ int main(int argc, char** argv) {
     CloseAllFiles();
 
     bench::SelectBook(QStringLiteral("0001"), 2025);
-    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     t.restart();
     const YearOpeningRun run = RunYearOpening();
     const QStringList& failed = run.failed;

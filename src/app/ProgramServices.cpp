@@ -30,7 +30,6 @@ void RegisterProgramServices() {
         if (frmHafaka* w = frmHafaka::current()) w->AfterPrintReturn();
     };
     RegisterSettingsHooks();
-    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     RegisterHelpHandlers();
     RegisterJournalWindows();
     RegisterDocPrintWindows();

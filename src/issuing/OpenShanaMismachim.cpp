@@ -134,7 +134,7 @@ TikEntry EnterDocumentYear() {
         SetMenusByModules();
         return TikEntry::Entered;
     case YearOpeningMark::State::Running: {
-        QString beyond;
+        std::optional<OpeningFinding> beyond;
         try {
             beyond = BeyondTheOpening(mark);
         } catch (const FileError& e) {
@@ -144,7 +144,7 @@ TikEntry EnterDocumentYear() {
                             QStringLiteral(" שנקטעה. לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
                             QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
         }
-        if (!beyond.isEmpty()) {
+        if (beyond) {
             // The opening is not done again over what others wrote: the
             // year check names it, and nothing is written into the year.
             OpenYearCodesAsTheyStand();

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "issuing/mdlHafaka.h"
+#include "issuing/YearOpeningWords.h"
 #include "issuing/mdlPtihatShana.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
@@ -137,7 +138,8 @@ void frmPtihatShanaH::cmdIshoor_Click() {
     }
     case YearOpeningRun::Outcome::NotRedone:
         HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" שנקטעה לא בוצעה מחדש:") + kCrLf +
-                      run.damage + QStringLiteral(".") + kCrLf + QStringLiteral("לא נכתב דבר ולא נמחק דבר.") + kCrLf +
+                      (run.finding ? OpeningFindingText(*run.finding) : QString()) + QStringLiteral(".") + kCrLf +
+                      QStringLiteral("לא נכתב דבר ולא נמחק דבר.") + kCrLf +
                       QStringLiteral("הבחירה מה לעשות בהן: שרות - בדיקה ותיקון קבצים פגומים"));
         break;
     case YearOpeningRun::Outcome::Ran:

@@ -1,5 +1,6 @@
 #include "issuing/mdlPtihatShana.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QSet>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include "issuing/mdlHafaka.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlTnua.h"
+#include "issuing/YearOpeningWords.h"
 #include "issuing/records.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
@@ -46,11 +49,6 @@ namespace {
 
 constexpr int kDocLength = 1024;
 
-void CopyWhenData(const QString& from, const QString& to) {
-    if (!FileHasData(from)) return;
-    if (!CopyFileTo(from, to, true)) throw FileError(kErrDeviceIo, to);
-}
-
 // The VAT messages of the years of a change: the year before, the rates.
 QString ChangeMessage(int year, const char* from, const char* to, const char* reducedFrom, const char* reducedTo) {
     return QStringList{QStringLiteral("לתשומת ליבך!"),
@@ -68,10 +66,148 @@ bool Option(std::size_t at) { return gRecKll.filler.at(at) == QLatin1Char('1'); 
 
 } // namespace
 
-YearOpeningHooks& GetYearOpeningHooks() {
-    static YearOpeningHooks hooks;
-    return hooks;
+// ---- What the opening writes ------------------------------------------------------
+
+namespace {
+
+// The files of the year the opening writes: first those it appends to (the
+// journal, the movements, the documents it carries), in the order the mark
+// keeps their lengths, then those it replaces whole with what it copies from
+// last year (the settings, the indexes and their pick lists).
+struct OpeningFile {
+    const char* ext;
+    bool document;     // of gMismachPath, else of gIndPath
+    int recordLength;  // of its records; 0: read as a whole
+    bool appended;
+};
+constexpr OpeningFile kOpeningFiles[] = {
+    {"klt", false, int(sizeof(RecKlt)), true}, {"tna", true, 512, true},
+    {"hir", true, kDocLength, true},           {"him", true, kDocLength, true},
+    {"kdr", true, kDocLength, true},           {"kdm", true, kDocLength, true},
+    {"kdd", true, 0, false},                   {"hms", true, kDocLength, false},
+    {"gh", false, 0, false},                   {"gp", false, 0, false},
+    {"gktl", false, 0, false},                 {"ktl", false, 0, false},
+    {"ind", false, int(sizeof(RecInd)), false}, {"lkh", false, int(sizeof(RecLkh)), false},
+    {"gcust", false, 0, false},                {"gsapak", false, 0, false},
+    {"gbank", false, 0, false},                {"gashrai", false, 0, false},
+};
+constexpr qsizetype kAppendedFiles = 6;
+
+QString OpeningPath(const OpeningFile& f) { return (f.document ? gMismachPath : gIndPath) + QLatin1String(f.ext); }
+QString LastYearPath(const OpeningFile& f) {
+    return (f.document ? gMismachPathPrev : gIndPathPrev) + QLatin1String(f.ext);
 }
+const OpeningFile* OpeningFileNamed(const QString& ext) {
+    for (const OpeningFile& f : kOpeningFiles)
+        if (ext == QLatin1String(f.ext)) return &f;
+    return nullptr;
+}
+
+// The length of a file of the year; 0 when it is missing. Throws FileError.
+std::int64_t LengthOfFile(const QString& path) {
+    const QString host = HostPath(path);
+    struct stat st {};
+    if (host.isEmpty() || ::lstat(QFile::encodeName(host).constData(), &st) != 0) {
+        if (host.isEmpty() || errno == ENOENT) return 0;
+        throw FileError(FileErrorFromErrno(errno), path);
+    }
+    if (!S_ISREG(st.st_mode)) throw FileError(kErrBadRecordLength, path);
+    return std::int64_t(st.st_size);
+}
+
+// `bytes` bytes of a file from `at` on (fewer where it ends; nothing when it
+// is missing; the rest of it with bytes < 0). Throws FileError.
+QByteArray ReadFilePart(const QString& path, std::int64_t at = 0, std::int64_t bytes = -1) {
+    const std::int64_t length = LengthOfFile(path);
+    if (length <= at) return {};
+    const std::int64_t wanted = bytes < 0 ? length - at : std::min(bytes, length - at);
+    const int fd = ::open(QFile::encodeName(HostPath(path)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
+    QByteArray out(qsizetype(wanted), Qt::Uninitialized);
+    std::int64_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd, out.data() + got, std::size_t(wanted - got), off_t(at + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            throw FileError(FileErrorFromErrno(error), path);
+        }
+        got += n;
+    }
+    ::close(fd);
+    return out;
+}
+
+QByteArray ReadWholeFile(const QString& path) { return ReadFilePart(path); }
+
+// Last year's file copied, when it holds anything.
+void PlanCopy(OpeningWrites& writes, const char* ext) {
+    const OpeningFile& f = *OpeningFileNamed(QLatin1String(ext));
+    if (FileHasData(LastYearPath(f))) writes.append({QLatin1String(ext), false, 0, ReadWholeFile(LastYearPath(f))});
+}
+
+// The first number of a kind in the document settings' bytes (records the
+// file lacks are made, empty, as a write into them makes them).
+void SetFirstNumber(QByteArray& hms, int kind, std::int32_t number) {
+    const qsizetype at = qsizetype(kind - 1) * kDocLength;
+    if (hms.size() < at + kDocLength) hms.append(QByteArray(at + kDocLength - hms.size(), '\0'));
+    std::memcpy(hms.data() + at + offsetof(RecHms, firstNumber), &number, sizeof number);
+}
+
+OpeningWrites Planned(const std::function<void(OpeningWrites&)>& plan) {
+    OpeningWrites writes;
+    plan(writes);
+    return writes;
+}
+
+// The writes of a part, in their order. Throws FileError.
+void ApplyOpeningWrites(const OpeningWrites& writes) {
+    const bool kddOpen = gKddFile.isOpen(), ktlOpen = gKtlFile.isOpen(), hmsOpen = gHmsFile.isOpen();
+    const bool indOpen = gIndFile.isOpen(), lkhOpen = gLkhFile.isOpen(), kltOpen = gKltFile.isOpen();
+    const bool tnaOpen = gTnaFile.isOpen();
+    // Handles on the files replaced would not see the new ones; those on the
+    // files appended to are opened again by what reads them.
+    gKddFile.close();
+    gHmsFile.close();
+    gKtlFile.close();
+    gIndFile.close();
+    gLkhFile.close();
+    gKltFile.close();
+    gTnaFile.close();
+    CloseMismachFiles();
+    CloseLinkedMismachFiles();
+    bool settings = false;
+    for (const OpeningWrite& w : writes) {
+        const OpeningFile* f = OpeningFileNamed(w.ext);
+        if (!f || f->appended != w.append) throw std::logic_error("not a file the year opening writes");
+        if (!w.append) {
+            WriteFileAtomically(OpeningPath(*f), w.bytes);
+            settings = settings || w.ext == QLatin1String("hms");
+            continue;
+        }
+        if (w.bytes.isEmpty()) continue;
+        RecordFile file;
+        file.open(OpeningPath(*f), f->recordLength, RecordFile::Access::Shared);
+        RecordFileLock lock(file);
+        // Appended where the plan found the file's end, in one write.
+        if (file.length() != w.at || w.at % f->recordLength != 0 || w.bytes.size() % f->recordLength != 0)
+            throw FileError(kErrBadRecordLength, file.path());
+        file.writeRecords(std::int32_t(w.at / f->recordLength) + 1, w.bytes.constData(),
+                          std::int32_t(w.bytes.size() / f->recordLength));
+        file.sync();
+    }
+    // Those that were open are open again, on the files as they are now.
+    if (kddOpen) gKddFile.open(gMismachPath + QStringLiteral("kdd"), kDocLength);
+    if (ktlOpen) OpenFileKtl();
+    if (settings || hmsOpen) OpenFileHms();
+    if (indOpen) OpenFileInd();
+    if (lkhOpen) OpenFileLkh();
+    if (kltOpen) OpenFileKlt();
+    if (tnaOpen) OpenFileTna();
+}
+
+} // namespace
 
 bool DetailedOpeningBalances() { return Option(1); }
 
@@ -117,23 +253,77 @@ QString VatConversionMessage(int taxYear) {
     }
 }
 
-void CopyIndexAndConvertVat() {
-    gIndFile.close();
-    CopyWhenData(gIndPathPrev + QStringLiteral("ind"), gIndPath + QStringLiteral("ind"));
-    // (The run shows the year's VAT message before it starts.)
-    OpenFileInd();
-    for (std::int32_t n = 1; n <= gIndCount; ++n) {
-        gIndFile.read(n, gRecInd);
-        if (ConvertVatRate(gShnatMasNum, gRecInd.vatRate)) gIndFile.write(n, gRecInd);
+namespace {
+
+void PlanIndex(OpeningWrites& writes) {
+    // Last year's index, or (without one) the year's own, its VAT rates
+    // converted. (The run shows the year's VAT message before it starts.)
+    const QString last = gIndPathPrev + QStringLiteral("ind");
+    const bool copied = FileHasData(last);
+    QByteArray index = ReadWholeFile(copied ? last : gIndPath + QStringLiteral("ind"));
+    bool changed = false;
+    for (qsizetype at = 0; at + qsizetype(sizeof(RecInd)) <= index.size(); at += qsizetype(sizeof(RecInd))) {
+        RecInd r = RecordAt<RecInd>(index.constData() + at);
+        if (!ConvertVatRate(gShnatMasNum, r.vatRate)) continue;
+        std::memcpy(index.data() + at, &r, sizeof r);
+        changed = true;
     }
+    if (copied || changed) writes.append({QStringLiteral("ind"), false, 0, index});
 }
 
-void CopyCustomerIndex() {
-    gLkhFile.close();
-    CopyWhenData(gIndPathPrev + QStringLiteral("lkh"), gIndPath + QStringLiteral("lkh"));
+void PlanCustomerIndex(OpeningWrites& writes) {
     // The balance-items list is not carried.
-    for (const char* grid : {"gcust", "gsapak", "gbank", "gashrai"})
-        CopyWhenData(gIndPathPrev + QLatin1String(grid), gIndPath + QLatin1String(grid));
+    for (const char* file : {"lkh", "gcust", "gsapak", "gbank", "gashrai"}) PlanCopy(writes, file);
+}
+
+void PlanIncomeCodeSettings(OpeningWrites& writes) {
+    // The catalogue goes with its grid file: the pick list and the items it
+    // names stay one table, and the first edit of the new year keeps them.
+    for (const char* file : {"kdd", "gh", "gp", "gktl", "ktl"}) PlanCopy(writes, file);
+}
+
+void PlanDocumentKindSettings(OpeningWrites& writes) {
+    // Last year's document settings (the year's own without them), every
+    // first number 0.
+    const QString last = gMismachPathPrev + QStringLiteral("hms");
+    QByteArray hms = ReadWholeFile(FileHasData(last) ? last : gMismachPath + QStringLiteral("hms"));
+    for (int kind = 1; kind <= kMismachKindCount; ++kind) SetFirstNumber(hms, kind, 0);
+    writes.append({QStringLiteral("hms"), false, 0, hms});
+}
+
+} // namespace
+
+void CopyIndexAndConvertVat() {
+    ApplyOpeningWrites(Planned(PlanIndex));
+    OpenFileInd();
+}
+void CopyCustomerIndex() { ApplyOpeningWrites(Planned(PlanCustomerIndex)); }
+void CarryDocumentSettings() {
+    ApplyOpeningWrites(Planned(PlanIncomeCodeSettings));
+    ApplyOpeningWrites(Planned(PlanDocumentKindSettings));
+}
+
+void SetCarriedFirstNumber(int kind) {
+    if (kind != kMismachIska && kind != kMismachKbz) return;
+    const bool iska = kind == kMismachIska;
+    RecordFile head;
+    head.open(gMismachPath + (iska ? QStringLiteral("hir") : QStringLiteral("kdr")), kDocLength);
+    if (head.count() == 0) return;
+    RecMismachHead h;
+    head.read(1, h);
+    std::int32_t number = h.Number;
+    if (number == 0) {
+        RecordFile lines;
+        lines.open(gMismachPath + (iska ? QStringLiteral("him") : QStringLiteral("kdm")), kDocLength);
+        // The Number field lies at offset 2 of both line layouts.
+        RecMismachLine line;
+        lines.read(h.FirstLine > 0 ? h.FirstLine : 1, line);
+        number = line.Number;
+    }
+    head.close();
+    QByteArray hms = ReadWholeFile(gMismachPath + QStringLiteral("hms"));
+    SetFirstNumber(hms, kind, number);
+    ApplyOpeningWrites({{QStringLiteral("hms"), false, 0, hms}});
 }
 
 std::int32_t PrevYearFirstNumber(int kind) {
@@ -148,22 +338,23 @@ std::int32_t PrevYearFirstNumber(int kind) {
 
 // ---- Open documents ---------------------------------------------------------------
 
-void CarryOpenDocuments(int kind, std::int32_t prevFirst) {
+namespace {
+
+void PlanOpenDocuments(OpeningWrites& writes, int kind, std::int32_t prevFirst) {
     const bool iska = kind == kMismachIska;
     const QString headName = iska ? QStringLiteral("hir") : QStringLiteral("kdr");
     const QString lineName = iska ? QStringLiteral("him") : QStringLiteral("kdm");
     if (!FileHasData(gMismachPathPrev + headName) || !FileHasData(gMismachPathPrev + lineName)) return;
 
-    if (iska) OpenMismachIska();
-    else OpenMismachKbz();
-    RecordFile& head = iska ? gMismachHeadFile : gKabalaHeadFile;
-    RecordFile& lines = iska ? gMismachLineFile : gKabalaLineFile;
     RecordFile prevHead, prevLines;
     prevHead.open(gMismachPathPrev + headName, kDocLength, RecordFile::Access::ReadOnly);
     prevLines.open(gMismachPathPrev + lineName, kDocLength, RecordFile::Access::ReadOnly);
     const std::int32_t headCount = prevHead.count(), lineCount = prevLines.count();
     const std::int32_t lastNumber = prevFirst + headCount - 1;
     if (!iska) OpenFileLkh();
+    const std::int64_t headsAt = LengthOfFile(gMismachPath + headName);
+    const std::int64_t linesAt = LengthOfFile(gMismachPath + lineName);
+    const std::int32_t linesBefore = std::int32_t(linesAt / kDocLength);
 
     // Headers of both kinds share their first 128 bytes (customer, number,
     // first line, closed mark); lines their number, and kind 5 its amount.
@@ -175,39 +366,49 @@ void CarryOpenDocuments(int kind, std::int32_t prevFirst) {
         if (!iska && (h.Customer < 1 || h.Customer > gLkhCount)) continue;
         first = r;
     }
+    if (first == 0) return;
+    QByteArray heads, lines;
+    std::int32_t firstNumber = 0;
     std::int32_t cursor = 1;
-    for (std::int32_t r = first; first > 0 && r <= headCount; ++r) {
-        RecMismachHead h;
-        prevHead.read(r, h);
+    for (std::int32_t r = first; r <= headCount; ++r) {
+        char head[kDocLength];
+        prevHead.read(r, head);
+        RecMismachHead h = RecordAt<RecMismachHead>(head);
         std::int32_t number = h.Number;
         if (number == 0 && h.FirstLine > 0) {
             RecKabalaLine l;
             prevLines.read(h.FirstLine, l);
             number = l.Number;
         }
+        if (r == first) firstNumber = number;
         h.FirstLine = 0;
-        const std::int32_t at = head.append(h);
         for (; cursor <= lineCount; ++cursor) {
-            RecKabalaLine l;
-            prevLines.read(cursor, l);
+            char line[kDocLength];
+            prevLines.read(cursor, line);
+            const RecKabalaLine l = RecordAt<RecKabalaLine>(line);
             if (l.Number == number) {
-                const std::int32_t m = lines.append(l);
-                if (h.FirstLine == 0) {
-                    h.FirstLine = m;
-                    head.write(at, h);
-                }
+                if (h.FirstLine == 0) h.FirstLine = linesBefore + std::int32_t(lines.size() / kDocLength) + 1;
+                lines.append(line, kDocLength);
             } else if (l.Number > number && l.Number <= lastNumber &&
                        (iska || (l.Amount > 1 && l.Amount < 10'000'000))) {
                 break;  // the next document's lines begin here
             }
         }
+        std::memcpy(head, &h, sizeof h);
+        heads.append(head, kDocLength);
     }
-    if (first > 0) {
-        auto& setFirst = GetYearOpeningHooks().SetCarriedFirstNumber;
-        if (!setFirst) throw std::runtime_error("the document settings are not registered");
-        setFirst(kind);
-    }
-    CloseMismachFiles();
+    if (!lines.isEmpty()) writes.append({lineName, true, linesAt, lines});
+    writes.append({headName, true, headsAt, heads});
+    // The kind's first number is its first carried document's.
+    QByteArray hms = ReadWholeFile(gMismachPath + QStringLiteral("hms"));
+    SetFirstNumber(hms, kind, firstNumber);
+    writes.append({QStringLiteral("hms"), false, 0, hms});
+}
+
+} // namespace
+
+void CarryOpenDocuments(int kind, std::int32_t prevFirst) {
+    ApplyOpeningWrites(Planned([=](OpeningWrites& w) { PlanOpenDocuments(w, kind, prevFirst); }));
 }
 
 // ---- Balances ---------------------------------------------------------------------
@@ -223,8 +424,9 @@ bool IsCardCompany(std::int16_t group) { return group >= 951 && group <= 999; }
 
 QString Yy() { return gShnatMas.right(2); }
 
-void AppendOpening(std::int32_t customer, std::int32_t account, const QString& label, const QString& mark,
-                   double amount) {
+// The journal's opening records, gathered in `out`.
+void AppendOpening(QByteArray& out, std::int32_t customer, std::int32_t account, const QString& label,
+                   const QString& mark, double amount) {
     gLoop = customer;
     gToMonth = 1;
     NewOpeningBalanceRecord();
@@ -232,11 +434,12 @@ void AppendOpening(std::int32_t customer, std::int32_t account, const QString& l
     gRecKlt.dbcr.set(mark);
     gRecKlt.schoomkollelmam = amount;
     gRecKlt.misparindex = std::int16_t(account);
-    gKltFile.append(gRecKlt);
+    out.append(reinterpret_cast<const char*>(&gRecKlt), qsizetype(sizeof(RecKlt)));
 }
 
 // A record of last year carried as it stands (the detailed balances).
-void AppendDetailed(const RecKlt& last, std::int32_t account, const QString& details, bool keepDue) {
+void AppendDetailed(QByteArray& out, const RecKlt& last, std::int32_t account, const QString& details,
+                    bool keepDue) {
     gLoop = last.misparlk;
     gToMonth = 1;
     NewOpeningBalanceRecord();
@@ -252,14 +455,16 @@ void AppendDetailed(const RecKlt& last, std::int32_t account, const QString& det
     r.chequeAccount = last.chequeAccount;
     if (keepDue) r.chequeDueDate = last.chequeDueDate;
     r.asmachta = last.asmachta;
-    gKltFile.append(r);
+    out.append(reinterpret_cast<const char*>(&r), qsizetype(sizeof(RecKlt)));
 }
 
 bool DatedThisYearOrLater(const RecKlt& r) { return r.date.str().right(4).toInt() >= gShnatMasNum; }
 
 } // namespace
 
-void CarryBalances(const std::function<void(const QString&)>& showCaption) {
+namespace {
+
+void PlanBalances(OpeningWrites& writes, const std::function<void(const QString&)>& showCaption) {
     OpenFileInd();
     FindSystemIndexAccounts();
     const QString prevPath = gIndPathPrev + QStringLiteral("klt");
@@ -269,8 +474,8 @@ void CarryBalances(const std::function<void(const QString&)>& showCaption) {
     if (prev.count() == 0) return;
 
     OpenFileLkh();
-    OpenFileKlt();
     const bool detailed = DetailedOpeningBalances();
+    QByteArray journal;
     std::vector<Balances> sums(std::size_t(gLkhCount) + 1);
     std::vector<std::int16_t> groups(std::size_t(gLkhCount) + 1, 0);
     {
@@ -301,7 +506,7 @@ void CarryBalances(const std::function<void(const QString&)>& showCaption) {
     if (kupa > 0) {
         if (showCaption) showCaption(QStringLiteral("מעתיק סכומי קופה פתוחים משנה קודמת"));
         if (!detailed) {
-            AppendOpening(0, gSysAccKupa, QStringLiteral("י.פ. קופה "), QStringLiteral(" "), kupa);
+            AppendOpening(journal, 0, gSysAccKupa, QStringLiteral("י.פ. קופה "), QStringLiteral(" "), kupa);
         } else {
             const QString prefix = QStringLiteral("תקבול בשיק");
             RecordScanner scan(prev);
@@ -313,29 +518,35 @@ void CarryBalances(const std::function<void(const QString&)>& showCaption) {
                 if (details.size() > 10) text += QStringLiteral(" ") + details.mid(10).trimmed();
                 RecKlt cheque = *k;
                 cheque.dbcr.set(QStringLiteral(" "));
-                AppendDetailed(cheque, gSysAccKupa, text.left(30), true);
+                AppendDetailed(journal, cheque, gSysAccKupa, text.left(30), true);
             }
         }
     }
 
     // The open cash-box amounts among last year's document movements.
-    OpenFileTna();
+    QByteArray movements;
     const QString prevTna = gMismachPathPrev + QStringLiteral("tna");
     if (FileHasData(prevTna)) {
         RecordFile tna;
         tna.open(prevTna, 512, RecordFile::Access::ReadOnly);
         RecordScanner scan(tna);
         while (const RecTna* t = scan.nextAs<RecTna>())
-            if (t->Amount > 0 && TnaOpenInKupa(*t)) gTnaFile.append(*t);
+            if (t->Amount > 0 && TnaOpenInKupa(*t))
+                movements.append(reinterpret_cast<const char*>(t), qsizetype(sizeof(RecTna)));
     }
+    if (!movements.isEmpty())
+        writes.append({QStringLiteral("tna"), true, LengthOfFile(gMismachPath + QStringLiteral("tna")), movements});
 
-    for (std::int32_t i = 1; i <= gLkhCount; ++i) {
-        RecLkh r;
-        gLkhFile.read(i, r);
+    // The customers' chains and balances begin anew.
+    QByteArray customers = ReadWholeFile(gIndPath + QStringLiteral("lkh"));
+    for (std::int32_t i = 1; i <= gLkhCount && qsizetype(i) * qsizetype(sizeof(RecLkh)) <= customers.size(); ++i) {
+        char* at = customers.data() + qsizetype(i - 1) * qsizetype(sizeof(RecLkh));
+        RecLkh r = RecordAt<RecLkh>(at);
         r.chainHead = r.chainTail = 0;
         r.balance = r.depositBalance = r.clientExpenseBalance = 0;
-        gLkhFile.write(i, r);
+        std::memcpy(at, &r, sizeof r);
     }
+    writes.append({QStringLiteral("lkh"), false, 0, customers});
 
     const auto side = [](double b) { return SideMarkText(b <= 0); };
     for (std::int32_t i = 1; i <= gLkhCount; ++i) {
@@ -353,14 +564,14 @@ void CarryBalances(const std::function<void(const QString&)>& showCaption) {
                 label = QStringLiteral("י.פ. ספק/ק.משנה ");
             }
             const bool debitSide = (b.general > 0) != supplier;
-            AppendOpening(i, account, label, SideMarkText(debitSide), b.general);
+            AppendOpening(journal, i, account, label, SideMarkText(debitSide), b.general);
         }
         if (!detailed && (b.kbz >= 0.9 || b.kbz <= -0.9))
-            AppendOpening(i, gSysAccKzmanit, QStringLiteral("י.פ. ק.זמנית "), side(b.kbz), b.kbz);
+            AppendOpening(journal, i, gSysAccKzmanit, QStringLiteral("י.פ. ק.זמנית "), side(b.kbz), b.kbz);
         if (std::fabs(b.pikadon) > 0.6)
-            AppendOpening(i, gSysAccPikadon, QStringLiteral("י.פ. פקדון "), side(b.pikadon), b.pikadon);
+            AppendOpening(journal, i, gSysAccPikadon, QStringLiteral("י.פ. פקדון "), side(b.pikadon), b.pikadon);
         if (std::fabs(b.hotz) > 0.6)
-            AppendOpening(i, gSysAccHotzLakoach, QStringLiteral("י.פ. הוצאות לקוח "), side(b.hotz), b.hotz);
+            AppendOpening(journal, i, gSysAccHotzLakoach, QStringLiteral("י.פ. הוצאות לקוח "), side(b.hotz), b.hotz);
     }
 
     if (detailed) {
@@ -369,40 +580,51 @@ void CarryBalances(const std::function<void(const QString&)>& showCaption) {
             const std::int32_t c = k->misparlk;
             if (c < 1 || c > gLkhCount || !DatedThisYearOrLater(*k)) continue;
             if (is(k->misparindex, gSysAccKzmanit) && IsSideMark(k->dbcr))
-                AppendDetailed(*k, gSysAccKzmanit, QStringLiteral("י.פ. ק.זמנית 01/01/") + Yy(), false);
+                AppendDetailed(journal, *k, gSysAccKzmanit, QStringLiteral("י.פ. ק.זמנית 01/01/") + Yy(), false);
         }
         RecordScanner cards(prev);
         while (const RecKlt* k = cards.nextAs<RecKlt>()) {
             const std::int32_t c = k->misparlk;
             if (c < 1 || c > gLkhCount || !IsCardCompany(groups[std::size_t(c)]) || !DatedThisYearOrLater(*k)) continue;
-            AppendDetailed(*k, gSysAccYPtiha, k->pratim.str(), true);
+            AppendDetailed(journal, *k, gSysAccYPtiha, k->pratim.str(), true);
         }
     }
+    if (!journal.isEmpty())
+        writes.append({QStringLiteral("klt"), true, LengthOfFile(gIndPath + QStringLiteral("klt")), journal});
+}
+
+} // namespace
+
+void CarryBalances(const std::function<void(const QString&)>& showCaption) {
+    ApplyOpeningWrites(Planned([&](OpeningWrites& w) { PlanBalances(w, showCaption); }));
+    OpenFileKlt();
+    OpenFileTna();
 }
 
 // ---- The mark of the opening -------------------------------------------------------
 
 namespace {
 
-// The files the run appends to, whose lengths the mark keeps.
-struct AppendedFile {
-    const char* ext;
-    bool document;  // of gMismachPath, else of gIndPath
-    int recordLength;
-};
-constexpr AppendedFile kAppended[] = {
-    {"klt", false, int(sizeof(RecKlt))}, {"tna", true, 512},       {"hir", true, kDocLength},
-    {"him", true, kDocLength},           {"kdr", true, kDocLength}, {"kdm", true, kDocLength},
-};
-QString AppendedPath(const AppendedFile& f) { return (f.document ? gMismachPath : gIndPath) + QLatin1String(f.ext); }
-
 const QByteArray kMarkTitle = QByteArrayLiteral("KEM_WIN year opening");
-constexpr int kMarkVersion = 1;
+// 1: the lengths of the files appended to alone (read still); 2: with what
+// the files replaced held before, and what each part wrote.
+constexpr int kMarkVersion = 2;
+constexpr int kLengthsOnlyVersion = 1;
 const QByteArray kStateRunning = QByteArrayLiteral("running");
 const QByteArray kStateDone = QByteArrayLiteral("done");
+const QByteArray kNothing = QByteArrayLiteral("0");
 
 QByteArray MarkHash(const QByteArray& body) {
     return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+}
+// What a file replaced holds, as the mark keeps it ("0": nothing).
+QByteArray ContentsHash(const QByteArray& contents) { return contents.isEmpty() ? kNothing : MarkHash(contents); }
+
+// The marks of openings whose "done" was written but not known to be on the
+// disk (the folder's flush failed), by host path: taken as not done.
+QSet<QString>& DoneNotKnownOnDisk() {
+    static QSet<QString> marks;
+    return marks;
 }
 
 // The mark's own name (the business file and the year are in it): a mark
@@ -412,18 +634,46 @@ QByteArray MarkName() {
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1).toLatin1();
 }
 
-// The mark's text: its title and version, its name, the state, each file's
-// length, and the hash of all that.
-QByteArray MarkText(const QByteArray& state, const QList<std::pair<QString, std::int64_t>>& lengths) {
+// The mark's text: its title and version, its name, the state, each
+// appended file's length before the opening, what each replaced file held
+// before it ("b") and what a run cut off left there ("l"), each write ("a"
+// appended, "r" replaced), and the hash of all that. What a run cut off left
+// is of no use once the opening is done.
+QByteArray MarkText(const QByteArray& state, const YearOpeningMark& mark) {
     QByteArray body = kMarkTitle + ' ' + QByteArray::number(kMarkVersion) + '\n';
     body += "file " + MarkName() + '\n';
     body += "state " + state + '\n';
-    for (const auto& [ext, length] : lengths) body += ext.toLatin1() + ' ' + QByteArray::number(qint64(length)) + '\n';
+    for (const auto& [ext, length] : mark.lengths) body += ext.toLatin1() + ' ' + QByteArray::number(qint64(length)) + '\n';
+    for (const auto& [ext, hash] : mark.before) body += "b " + ext.toLatin1() + ' ' + hash + '\n';
+    if (state != kStateDone)
+        for (const auto& [ext, hash] : mark.left) body += "l " + ext.toLatin1() + ' ' + hash + '\n';
+    for (const YearOpeningMark::Write& w : mark.writes) {
+        if (w.append)
+            body += "a " + w.ext.toLatin1() + ' ' + QByteArray::number(qint64(w.at)) + ' ' +
+                    QByteArray::number(qint64(w.bytes)) + ' ' + w.hash + '\n';
+        else
+            body += "r " + w.ext.toLatin1() + ' ' + w.hash + '\n';
+    }
     return body + "E " + MarkHash(body) + '\n';
 }
 
-void WriteMark(const QByteArray& state, const QList<std::pair<QString, std::int64_t>>& lengths) {
-    WriteFileAtomically(YearOpeningMarkPath(), MarkText(state, lengths));
+void WriteMark(const QByteArray& state, const YearOpeningMark& mark) {
+    const QString host = HostPath(YearOpeningMarkPath());
+    try {
+        WriteFileAtomically(YearOpeningMarkPath(), MarkText(state, mark));
+    } catch (...) {
+        // It may stand under its name all the same: a "done" not known to
+        // be on the disk is taken as not done.
+        if (state == kStateDone) DoneNotKnownOnDisk().insert(host);
+        throw;
+    }
+    DoneNotKnownOnDisk().remove(host);
+}
+
+// What a part wrote, as the mark keeps it.
+void Note(YearOpeningMark& mark, const OpeningWrites& writes) {
+    for (const OpeningWrite& w : writes)
+        mark.writes.append({w.ext, w.append, w.at, std::int64_t(w.bytes.size()), w.append ? MarkHash(w.bytes) : ContentsHash(w.bytes)});
 }
 
 YearOpeningMark Damaged(const QString& reason) {
@@ -453,7 +703,7 @@ bool IsMarkOfThisYearInAnotherFolder(const QByteArray& line) {
 }
 
 enum class MarkRead { Read, Missing, Failed, NotAFile, TooLong };
-constexpr qint64 kMarkMaxBytes = 4096;
+constexpr qint64 kMarkMaxBytes = 65536;
 
 // Reads the whole mark at `host`. Failed leaves errno: a disk error, or the
 // file gone or replaced while it was read (nothing is known of it then).
@@ -464,10 +714,10 @@ MarkRead ReadMarkFile(const QString& host, QByteArray& text) {
     if (!S_ISREG(st.st_mode)) return MarkRead::NotAFile;
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0) return MarkRead::Failed;
-    char buffer[kMarkMaxBytes + 1];
+    std::vector<char> buffer(std::size_t(kMarkMaxBytes + 1));
     qint64 got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer + got, std::size_t(kMarkMaxBytes + 1 - got));
+        const ssize_t n = ::read(fd, buffer.data() + got, std::size_t(kMarkMaxBytes + 1 - got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
@@ -481,28 +731,45 @@ MarkRead ReadMarkFile(const QString& host, QByteArray& text) {
     }
     ::close(fd);
     if (got > kMarkMaxBytes) return MarkRead::TooLong;
-    text = QByteArray(buffer, got);
+    text = QByteArray(buffer.data(), got);
     return MarkRead::Read;
 }
 
-// The length of a file of the year; 0 when it is missing.
-std::int64_t LengthOf(const QString& path) {
-    const QString host = HostPath(path);
-    struct stat st {};
-    if (host.isEmpty() || ::lstat(QFile::encodeName(host).constData(), &st) != 0) {
-        if (errno == ENOENT || host.isEmpty()) return 0;
-        throw FileError(FileErrorFromErrno(errno), path);
+// The lines of a mark after its lengths: false when one is not of its form.
+bool ReadRecordOfWrites(const QList<QByteArray>& lines, YearOpeningMark& mark) {
+    const auto hash = [](const QByteArray& h) {
+        return h == kNothing || (h.size() == 64 && QByteArray::fromHex(h).toHex() == h);
+    };
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> f = line.split(' ');
+        const OpeningFile* file = f.size() >= 3 ? OpeningFileNamed(QString::fromLatin1(f[1])) : nullptr;
+        if (!file) return false;
+        const QString ext = QString::fromLatin1(f[1]);
+        if ((f[0] == "b" || f[0] == "l" || f[0] == "r") && f.size() == 3 && !file->appended && hash(f[2])) {
+            if (f[0] == "b") mark.before.append({ext, f[2]});
+            else if (f[0] == "l") mark.left.append({ext, f[2]});
+            else mark.writes.append({ext, false, 0, 0, f[2]});
+            continue;
+        }
+        bool atOk = false, bytesOk = false;
+        const qint64 at = f.size() == 5 ? f[2].toLongLong(&atOk) : -1;
+        const qint64 bytes = f.size() == 5 ? f[3].toLongLong(&bytesOk) : -1;
+        if (f[0] != "a" || !file->appended || !atOk || !bytesOk || at < 0 || bytes <= 0 ||
+            at % file->recordLength != 0 || bytes % file->recordLength != 0 || f[4].size() != 64 || !hash(f[4]))
+            return false;
+        mark.writes.append({ext, true, std::int64_t(at), std::int64_t(bytes), f[4]});
     }
-    if (!S_ISREG(st.st_mode)) throw FileError(kErrBadRecordLength, path);
-    return std::int64_t(st.st_size);
+    return true;
 }
+
+// ---- The records of the opening, as a mark of the first version tells them
 
 // What the opening appends to a file, told from what others write there:
 // movements and documents carried are last year's records (a header with
 // its first line record changed), opening records of the journal are made
 // of last year's (an opening record's marks, and its details an opening
 // text or those of one of last year's records).
-QByteArray RecordKey(const AppendedFile& f, const char* record) {
+QByteArray RecordKey(const OpeningFile& f, const char* record) {
     QByteArray r(record, f.recordLength);
     const bool header = f.document && (qstrcmp(f.ext, "hir") == 0 || qstrcmp(f.ext, "kdr") == 0);
     if (header) std::memset(r.data() + offsetof(RecMismachHead, FirstLine), 0, sizeof(std::int32_t));
@@ -515,7 +782,7 @@ QByteArray RecordKey(const AppendedFile& f, const char* record) {
     return QCryptographicHash::hash(r, QCryptographicHash::Sha256);
 }
 
-bool IsOpeningJournalRecord(const RecKlt& k, const QSet<QByteArray>& lastYears, const AppendedFile& f) {
+bool IsOpeningJournalRecord(const RecKlt& k, const QSet<QByteArray>& lastYears, const OpeningFile& f) {
     if (k.soogmam.str() != QLatin1String("1") || k.soogmismach != 0 || k.schoommam != 0 || k.chodesh != 1 ||
         k.nextInd != 0 || k.nextLkh != 0)
         return false;
@@ -523,15 +790,12 @@ bool IsOpeningJournalRecord(const RecKlt& k, const QSet<QByteArray>& lastYears, 
            lastYears.contains(RecordKey(f, reinterpret_cast<const char*>(&k)));
 }
 
-QString LastYearPath(const AppendedFile& f) {
-    return (f.document ? gMismachPathPrev : gIndPathPrev) + QLatin1String(f.ext);
-}
-
-// The records of file `f` from record `from` on that are not the opening's:
-// the first of them and how many (0: none). Throws FileError.
-std::pair<std::int32_t, std::int32_t> NotTheOpenings(const AppendedFile& f, std::int32_t from) {
+// The records of file `f` from record `from` on that are not the opening's
+// as last year's files tell them: the first of them and how many (0: none).
+// Throws FileError.
+std::pair<std::int32_t, std::int32_t> NotTheOpenings(const OpeningFile& f, std::int32_t from) {
     RecordFile file;
-    file.open(AppendedPath(f), f.recordLength, RecordFile::Access::ReadOnly);
+    file.open(OpeningPath(f), f.recordLength, RecordFile::Access::ReadOnly);
     if (file.count() < from) return {0, 0};
     QSet<QByteArray> lastYears;
     if (FileHasData(LastYearPath(f))) {
@@ -552,10 +816,110 @@ std::pair<std::int32_t, std::int32_t> NotTheOpenings(const AppendedFile& f, std:
     return {first, count};
 }
 
-QString BeyondText(const AppendedFile& f, std::int32_t first, std::int32_t count) {
-    return QStringLiteral("הקובץ ") + AppendedPath(f) + QStringLiteral(" מכיל ") + QString::number(count) +
-           QStringLiteral(" רשומות (הראשונה: רשומה ") + QString::number(first) +
-           QStringLiteral(") מעבר למה שפתיחת השנה כתבה בו");
+// The records of `f` between two byte offsets (less than a record: what it
+// holds there is named as contents).
+OpeningFinding RecordsFound(const OpeningFile& f, std::int64_t fromByte, std::int64_t toByte) {
+    const std::int32_t count = std::int32_t((toByte - fromByte) / f.recordLength);
+    if (count == 0) return {OpeningFinding::Kind::Contents, OpeningPath(f), 0, 0};
+    return {OpeningFinding::Kind::Records, OpeningPath(f), std::int32_t(fromByte / f.recordLength) + 1, count};
+}
+
+// ---- What a file holds beyond what the opening wrote
+
+// A file appended to, by the record of writes: each write the mark notes
+// holds what was written (one cut short while it was written holds part of
+// it), and nothing lies past them.
+std::optional<OpeningFinding> BeyondTheWrites(const OpeningFile& f, const YearOpeningMark& mark, std::int64_t was) {
+    const QString ext = QLatin1String(f.ext);
+    const std::int64_t now = LengthOfFile(OpeningPath(f));
+    QList<const YearOpeningMark::Write*> writes;
+    for (const YearOpeningMark::Write& w : mark.writes)
+        if (w.ext == ext && w.append) writes.append(&w);
+    std::int64_t covered = was;
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const YearOpeningMark::Write& w = *writes[i];
+        if (w.at > covered || now <= w.at) break;  // not written (nor what follows)
+        const std::int64_t end = w.at + w.bytes;
+        // One that a later write begins inside was cut short (its step
+        // failed): it holds part of what it was to write, at the most.
+        const std::int64_t next = i + 1 < writes.size() ? writes[i + 1]->at : end;
+        if (next < end) {
+            covered = std::max(covered, std::min(now, next));
+            continue;
+        }
+        if (now >= end && MarkHash(ReadFilePart(OpeningPath(f), w.at, w.bytes)) != w.hash)
+            return RecordsFound(f, w.at, end);
+        covered = std::max(covered, std::min(now, end));
+    }
+    if (now > covered) return RecordsFound(f, covered, now);
+    return std::nullopt;
+}
+
+// A file replaced, by the record of writes: it holds what it held before
+// the opening, what a run cut off left, or what one of the writes wrote.
+std::optional<OpeningFinding> NotTheWrittenContents(const OpeningFile& f, const YearOpeningMark& mark) {
+    const QString ext = QLatin1String(f.ext);
+    const bool noted = std::any_of(mark.before.begin(), mark.before.end(), [&](const auto& b) { return b.first == ext; });
+    const auto written = [&](const QByteArray& held) {
+        // (Nothing noted of it: it held nothing before.)
+        if (!noted && held == kNothing) return true;
+        for (const auto& [e, hash] : mark.before + mark.left)
+            if (e == ext && hash == held) return true;
+        for (const YearOpeningMark::Write& w : mark.writes)
+            if (w.ext == ext && !w.append && w.hash == held) return true;
+        return false;
+    };
+    QByteArray contents = ReadWholeFile(OpeningPath(f));
+    if (written(ContentsHash(contents))) return std::nullopt;
+    // The index as a step left it, with the system accounts the carry of
+    // the balances makes where it finds none.
+    while (qstrcmp(f.ext, "ind") == 0 && contents.size() >= f.recordLength && contents.size() % f.recordLength == 0 &&
+           IsSystemIndexKey(RecordAt<RecInd>(contents.constData() + contents.size() - f.recordLength).key.trimmed())) {
+        contents.chop(f.recordLength);
+        if (written(ContentsHash(contents))) return std::nullopt;
+    }
+    return OpeningFinding{OpeningFinding::Kind::Contents, OpeningPath(f), 0, 0};
+}
+
+// A file the opening replaces holds nothing, or what the opening copies
+// into it from last year's file (a record's fields the opening sets aside:
+// the index's VAT rate, a customer's chains and balances, a kind's first
+// number; records last year's file has gained since are no fault).
+std::optional<OpeningFinding> NotAsTheOpeningCopies(const OpeningFile& f) {
+    const QByteArray now = ReadWholeFile(OpeningPath(f));
+    if (now.isEmpty()) return std::nullopt;
+    const QByteArray last = ReadWholeFile(LastYearPath(f));
+    const int length = f.recordLength;
+    if (length == 0 || now.size() % length != 0) {
+        if (now == last) return std::nullopt;
+        return OpeningFinding{OpeningFinding::Kind::Contents, OpeningPath(f), 0, 0};
+    }
+    const auto setAside = [&f](QByteArray r) {
+        const auto zero = [&r](std::size_t at, std::size_t width) { std::memset(r.data() + at, 0, width); };
+        if (qstrcmp(f.ext, "ind") == 0) zero(offsetof(RecInd, vatRate), sizeof(float));
+        if (qstrcmp(f.ext, "hms") == 0) zero(offsetof(RecHms, firstNumber), sizeof(std::int32_t));
+        if (qstrcmp(f.ext, "lkh") == 0) {
+            zero(offsetof(RecLkh, chainHead), sizeof(std::int32_t));
+            zero(offsetof(RecLkh, chainTail), sizeof(std::int32_t));
+            zero(offsetof(RecLkh, balance), sizeof(double));
+            zero(offsetof(RecLkh, depositBalance), sizeof(double));
+            zero(offsetof(RecLkh, clientExpenseBalance), sizeof(double));
+        }
+        return r;
+    };
+    std::int32_t first = 0, count = 0;
+    for (qsizetype at = 0; at < now.size(); at += length) {
+        const QByteArray record = now.mid(at, length);
+        const bool copied = at + length <= last.size() && setAside(record) == setAside(last.mid(at, length));
+        // (Records the opening makes where last year's have none: empty
+        // document settings, the index's system accounts.)
+        const bool made = at >= last.size() &&
+                          ((qstrcmp(f.ext, "hms") == 0 && setAside(record) == QByteArray(length, '\0')) ||
+                           (qstrcmp(f.ext, "ind") == 0 && IsSystemIndexKey(RecordAt<RecInd>(record.constData()).key.trimmed())));
+        if (!copied && !made && count++ == 0) first = std::int32_t(at / length) + 1;
+    }
+    if (count == 0) return std::nullopt;
+    return OpeningFinding{OpeningFinding::Kind::Records, OpeningPath(f), first, count};
 }
 
 // The files of this year (its journal's and its documents' names) that hold
@@ -585,44 +949,65 @@ void RemoveEmptyYearFiles() {
 
 // An opening cut off that is not done again: a file holds more than it wrote.
 struct OpeningNotRedone : std::runtime_error {
-    explicit OpeningNotRedone(QString what) : std::runtime_error("not redone"), text(std::move(what)) {}
-    QString text;
+    explicit OpeningNotRedone(OpeningFinding what) : std::runtime_error("not redone"), finding(std::move(what)) {}
+    OpeningFinding finding;
 };
 
-// Begins the run and returns the lengths its mark keeps: an opening cut off
-// has what it appended cut back (the steps make the copies again whole); a
-// new one writes its mark. Throws FileError; a new one has changed nothing
-// then.
-QList<std::pair<QString, std::int64_t>> BeginYearOpening(const YearOpeningMark& mark) {
+// What each file the opening replaces holds now, as the mark keeps it.
+QList<std::pair<QString, QByteArray>> ReplacedContents() {
+    QList<std::pair<QString, QByteArray>> held;
+    for (const OpeningFile& f : kOpeningFiles)
+        if (!f.appended) held.append({QLatin1String(f.ext), ContentsHash(ReadWholeFile(OpeningPath(f)))});
+    return held;
+}
+
+// Begins the run and returns the mark it keeps: an opening cut off has what
+// it appended cut back (the steps make the copies again whole); a new one
+// writes its mark. Throws FileError; a new one has changed nothing then.
+YearOpeningMark BeginYearOpening(const YearOpeningMark& mark) {
+    YearOpeningMark run;
+    run.state = YearOpeningMark::State::Running;
+    run.recordsWrites = true;
     if (mark.state == YearOpeningMark::State::None) {
-        QList<std::pair<QString, std::int64_t>> lengths;
-        for (const AppendedFile& f : kAppended) lengths.append({QLatin1String(f.ext), LengthOf(AppendedPath(f))});
-        WriteMark(kStateRunning, lengths);
-        return lengths;
+        for (qsizetype i = 0; i < kAppendedFiles; ++i)
+            run.lengths.append({QLatin1String(kOpeningFiles[i].ext), LengthOfFile(OpeningPath(kOpeningFiles[i]))});
+        run.before = ReplacedContents();
+        WriteMark(kStateRunning, run);
+        return run;
     }
     // Every file is checked before any is cut: one shorter than the mark says
     // was cut since, and the run's records in it cannot be told.
-    for (const AppendedFile& f : kAppended) {
-        const std::int64_t was = mark.lengths.at(qsizetype(&f - kAppended)).second;
-        if (LengthOf(AppendedPath(f)) < was || was % f.recordLength != 0)
-            throw FileError(kErrBadRecordLength, AppendedPath(f));
+    for (qsizetype i = 0; i < kAppendedFiles; ++i) {
+        const OpeningFile& f = kOpeningFiles[i];
+        const std::int64_t was = mark.lengths.at(i).second;
+        if (LengthOfFile(OpeningPath(f)) < was || was % f.recordLength != 0)
+            throw FileError(kErrBadRecordLength, OpeningPath(f));
     }
     // Only what the opening wrote is cut back.
-    if (QString beyond = BeyondTheOpening(mark); !beyond.isEmpty()) throw OpeningNotRedone(std::move(beyond));
+    if (std::optional<OpeningFinding> beyond = BeyondTheOpening(mark)) throw OpeningNotRedone(*beyond);
     gKltFile.close();
     gTnaFile.close();
     CloseMismachFiles();
     CloseLinkedMismachFiles();
-    for (const AppendedFile& f : kAppended) {
-        const std::int64_t was = mark.lengths.at(qsizetype(&f - kAppended)).second;
-        if (LengthOf(AppendedPath(f)) == was) continue;
+    for (qsizetype i = 0; i < kAppendedFiles; ++i) {
+        const OpeningFile& f = kOpeningFiles[i];
+        const std::int64_t was = mark.lengths.at(i).second;
+        if (LengthOfFile(OpeningPath(f)) == was) continue;
         RecordFile file;
-        file.open(AppendedPath(f), f.recordLength, RecordFile::Access::Shared);
+        file.open(OpeningPath(f), f.recordLength, RecordFile::Access::Shared);
         RecordFileLock lock(file);
         file.truncate(std::int32_t(was / f.recordLength));
         file.sync();
     }
-    return mark.lengths;
+    run.lengths = mark.lengths;
+    // What the replaced files hold is the opening's (it was just proved):
+    // the run that does it again keeps it, with what they held before.
+    const QList<std::pair<QString, QByteArray>> now = ReplacedContents();
+    run.before = mark.recordsWrites ? mark.before : now;
+    for (const auto& held : now)
+        if (!run.before.contains(held)) run.left.append(held);
+    WriteMark(kStateRunning, run);
+    return run;
 }
 
 } // namespace
@@ -642,14 +1027,16 @@ YearOpeningMark ReadYearOpeningMark() {
     }
     QList<QByteArray> lines = text.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    const qsizetype expected = 4 + qsizetype(std::size(kAppended));
     if (lines.isEmpty() || !lines.front().startsWith(kMarkTitle + ' '))
         return Damaged(QStringLiteral("אינו סימן של פתיחת שנה"));
-    if (lines.front() != kMarkTitle + ' ' + QByteArray::number(kMarkVersion))
+    const bool lengthsOnly = lines.front() == kMarkTitle + ' ' + QByteArray::number(kLengthsOnlyVersion);
+    if (!lengthsOnly && lines.front() != kMarkTitle + ' ' + QByteArray::number(kMarkVersion))
         return Damaged(QStringLiteral("נכתב בגירסה אחרת של התוכנה"));
     // The hash is the last line, of everything before it.
+    const qsizetype lengthsEnd = 3 + kAppendedFiles;
     const qsizetype hashAt = text.endsWith('\n') ? text.lastIndexOf('\n', text.size() - 2) + 1 : -1;
-    if (lines.size() != expected || hashAt <= 0 || lines.back() != "E " + MarkHash(text.left(hashAt)))
+    if ((lengthsOnly ? lines.size() != lengthsEnd + 1 : lines.size() < lengthsEnd + 1) || hashAt <= 0 ||
+        lines.back() != "E " + MarkHash(text.left(hashAt)))
         return Damaged(QStringLiteral("נקטע או שונה"));
     YearOpeningMark mark;
     if (lines[2] == "state " + kStateRunning) mark.state = YearOpeningMark::State::Running;
@@ -660,59 +1047,106 @@ YearOpeningMark ReadYearOpeningMark() {
     if (lines[1] != "file " + MarkName() &&
         !(mark.state == YearOpeningMark::State::Done && IsMarkOfThisYearInAnotherFolder(lines[1])))
         return Damaged(QStringLiteral("הוא של תיק או של שנה אחרים"));
-    for (qsizetype i = 0; i < qsizetype(std::size(kAppended)); ++i) {
+    for (qsizetype i = 0; i < kAppendedFiles; ++i) {
         const QList<QByteArray> field = lines[3 + i].split(' ');
         bool ok = false;
         const qint64 length = field.size() == 2 ? field[1].toLongLong(&ok) : -1;
-        if (!ok || length < 0 || field[0] != kAppended[i].ext) return Damaged(QStringLiteral("נקטע או שונה"));
-        mark.lengths.append({QLatin1String(kAppended[i].ext), std::int64_t(length)});
+        if (!ok || length < 0 || field[0] != kOpeningFiles[i].ext) return Damaged(QStringLiteral("נקטע או שונה"));
+        mark.lengths.append({QLatin1String(kOpeningFiles[i].ext), std::int64_t(length)});
     }
+    mark.recordsWrites = !lengthsOnly;
+    if (!ReadRecordOfWrites(lines.mid(lengthsEnd, lines.size() - lengthsEnd - 1), mark))
+        return Damaged(QStringLiteral("נקטע או שונה"));
+    if (mark.state == YearOpeningMark::State::Done && DoneNotKnownOnDisk().contains(host))
+        mark.state = YearOpeningMark::State::Running;
     return mark;
 }
 
 bool YearOpeningCutOff() { return ReadYearOpeningMark().state == YearOpeningMark::State::Running; }
 
 QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark) {
-    return QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" - ") +
-           mark.reason + QStringLiteral(",") + QStringLiteral("\r\n") + QStringLiteral("ולכן לא ניתן לדעת אם פתיחת שנת ") +
+    return QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה ") + YearOpeningMarkPath() + QStringLiteral(" (") +
+           mark.reason + QStringLiteral("),") + QStringLiteral("\r\n") + QStringLiteral("ולכן לא ניתן לדעת אם פתיחת שנת ") +
            gShnatMas + QStringLiteral(" הושלמה. לא נכתב דבר והשנה לא נפתחה.") + QStringLiteral("\r\n") +
            QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב.");
 }
 
-QString BeyondTheOpening(const YearOpeningMark& mark) {
-    for (const AppendedFile& f : kAppended) {
-        const qsizetype i = qsizetype(&f - kAppended);
-        if (i >= mark.lengths.size()) break;
+std::optional<OpeningFinding> BeyondTheOpening(const YearOpeningMark& mark) {
+    // Every file is looked at, in the mark's order: the first found is named.
+    for (const OpeningFile& f : kOpeningFiles) {
+        const qsizetype i = qsizetype(&f - kOpeningFiles);
+        if (!f.appended) {
+            if (!mark.recordsWrites) continue;  // the first version kept nothing of them
+            if (std::optional<OpeningFinding> found = NotTheWrittenContents(f, mark)) return found;
+            continue;
+        }
+        if (i >= mark.lengths.size()) continue;
         const std::int64_t was = mark.lengths.at(i).second;
-        if (was % f.recordLength != 0 || LengthOf(AppendedPath(f)) <= was) continue;
+        if (was % f.recordLength != 0) continue;
+        if (mark.recordsWrites) {
+            if (std::optional<OpeningFinding> found = BeyondTheWrites(f, mark, was)) return found;
+            continue;
+        }
+        if (LengthOfFile(OpeningPath(f)) <= was) continue;
         const auto [first, count] = NotTheOpenings(f, std::int32_t(was / f.recordLength) + 1);
-        if (count > 0) return BeyondText(f, first, count);
+        if (count > 0) return OpeningFinding{OpeningFinding::Kind::Records, OpeningPath(f), first, count};
     }
-    return {};
+    return std::nullopt;
+}
+
+std::optional<OpeningFinding> NotWhatAnOpeningWrites() {
+    for (const OpeningFile& f : kOpeningFiles) {
+        if (!f.appended) {
+            if (std::optional<OpeningFinding> found = NotAsTheOpeningCopies(f)) return found;
+            continue;
+        }
+        if (LengthOfFile(OpeningPath(f)) % f.recordLength != 0)
+            return OpeningFinding{OpeningFinding::Kind::Contents, OpeningPath(f), 0, 0};
+        if (LengthOfFile(OpeningPath(f)) == 0) continue;
+        const auto [first, count] = NotTheOpenings(f, 1);
+        if (count > 0) return OpeningFinding{OpeningFinding::Kind::Records, OpeningPath(f), first, count};
+    }
+    return std::nullopt;
+}
+
+QStringList YearOpeningFilePaths() {
+    QStringList paths;
+    for (const OpeningFile& f : kOpeningFiles) paths << OpeningPath(f);
+    return paths;
 }
 
 namespace {
 
-// Every file the opening appends to holds only what an opening writes, and
-// last year's files it reads are whole: the opening may be done again from
-// them, from empty files. Throws FileError.
-bool OpeningMayBeDoneAgainFromLastYear() {
-    for (const AppendedFile& f : kAppended) {
-        const std::int64_t now = LengthOf(AppendedPath(f)), last = LengthOf(LastYearPath(f));
-        if (now % f.recordLength != 0 || last % f.recordLength != 0) return false;
-        if (now > 0 && NotTheOpenings(f, 1).second > 0) return false;
-    }
-    for (const QString& path : {gIndPathPrev + QStringLiteral("ind"), gIndPathPrev + QStringLiteral("lkh")})
-        if (LengthOf(path) % (path.endsWith(QLatin1String("ind")) ? std::int64_t(sizeof(RecInd))
-                                                                    : std::int64_t(sizeof(RecLkh))) != 0)
-            return false;
+// Last year's files the opening reads are whole: it may be done again from
+// them. Throws FileError.
+bool LastYearWhole() {
+    for (const OpeningFile& f : kOpeningFiles)
+        if (f.recordLength > 0 && LengthOfFile(LastYearPath(f)) % f.recordLength != 0) return false;
     return FileHasData(gIndPathPrev + QStringLiteral("ind"));
 }
 
-QStringList AppendedPaths() {
-    QStringList paths;
-    for (const AppendedFile& f : kAppended) paths << AppendedPath(f);
-    return paths;
+// The repair of a damaged mark: the opening done again at the next entry,
+// from what the year holds now (which was proved the opening's) as a run cut
+// off that wrote it. Throws FileError (a file found since to hold more).
+void RedoOpeningFromWhatTheYearHolds() {
+    if (std::optional<OpeningFinding> found = NotWhatAnOpeningWrites()) throw FileError(kErrBadRecordLength, found->path);
+    YearOpeningMark mark;
+    for (qsizetype i = 0; i < kAppendedFiles; ++i) {
+        const OpeningFile& f = kOpeningFiles[i];
+        mark.lengths.append({QLatin1String(f.ext), 0});
+        const QByteArray held = ReadWholeFile(OpeningPath(f));
+        if (!held.isEmpty()) mark.writes.append({QLatin1String(f.ext), true, 0, std::int64_t(held.size()), MarkHash(held)});
+    }
+    // What the files replaced held before the opening is not known: taken
+    // as nothing, with what they hold now as left by a run cut off.
+    for (const auto& [ext, held] : ReplacedContents()) {
+        mark.before.append({ext, kNothing});
+        if (held != kNothing) mark.left.append({ext, held});
+    }
+    // The mark is marked with the files it keeps from writing: it is the
+    // repair's to write.
+    ClearRecordFileDamage(HostPath(YearOpeningMarkPath()));
+    WriteMark(kStateRunning, mark);
 }
 
 } // namespace
@@ -721,7 +1155,7 @@ std::optional<YearFileDamage> YearOpeningMarkDamage() {
     const YearOpeningMark mark = ReadYearOpeningMark();
     YearFileDamage d;
     d.path = YearOpeningMarkPath();
-    d.kept = AppendedPaths();
+    d.kept = YearOpeningFilePaths();
     const QString restore = QStringLiteral("יש לשחזר את השנה מגיבוי (גיבוי ושיחזור בכווץ)");
     try {
         switch (mark.state) {
@@ -730,45 +1164,44 @@ std::optional<YearFileDamage> YearOpeningMarkDamage() {
             return std::nullopt;
         case YearOpeningMark::State::Unreadable:
             // Nothing is known of it: not taken as whole.
-            d.reason = QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה, ") + mark.reason +
-                       QStringLiteral(", ולכן לא ניתן לדעת אם פתיחת השנה הושלמה");
+            d.reason = QStringLiteral("לא ניתן לקרוא את סימן פתיחת השנה (") + mark.reason +
+                       QStringLiteral("): לא ניתן לדעת אם פתיחת השנה הושלמה");
             d.repair = QStringLiteral("נא בדוק את הכונן ונסה שוב");
             return d;
         case YearOpeningMark::State::Running: {
-            const QString beyond = BeyondTheOpening(mark);
-            if (beyond.isEmpty()) {
+            const std::optional<OpeningFinding> beyond = BeyondTheOpening(mark);
+            if (!beyond) {
                 // (The entry does it again before it lets the user in.)
                 d.reason = QStringLiteral("פתיחת השנה נקטעה לפני שהסתיימה: היא תבוצע מחדש מנתוני שנה קודמת") +
                            QStringLiteral(" בכניסה הבאה לשנה");
                 d.repair = QStringLiteral("יש לצאת מהשנה ולהיכנס אליה שוב");
                 return d;
             }
-            d.reason = QStringLiteral("פתיחת השנה נקטעה לפני שהסתיימה, ו") + beyond +
-                       QStringLiteral(": לא ניתן לבצע אותה מחדש בלי למחוק רשומות אלה");
+            d.reason = QStringLiteral("פתיחת השנה נקטעה לפני שהסתיימה, ו") + OpeningFindingText(*beyond) +
+                       QStringLiteral(": לא ניתן לבצע אותה מחדש בלי למחוק ") + OpeningFindingObject(*beyond);
             d.repair = QStringLiteral("לא ייכתב דבר בשנה: ") + restore;
             return d;
         }
-        case YearOpeningMark::State::Damaged:
+        case YearOpeningMark::State::Damaged: {
             d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason +
                        QStringLiteral(": לא ניתן לדעת אם פתיחת השנה הושלמה");
-            if (OpeningMayBeDoneAgainFromLastYear()) {
+            const std::optional<OpeningFinding> found = NotWhatAnOpeningWrites();
+            if (!found && LastYearWhole()) {
                 d.repair = QStringLiteral("בשנה אין דבר מלבד מה שפתיחת שנה כותבת: פתיחת השנה תבוצע מחדש") +
                            QStringLiteral(" מנתוני שנה קודמת בכניסה הבאה לשנה");
-                d.fix = [] {
-                    // From empty files: the entry cuts back what the opening
-                    // wrote and does it again whole.
-                    QList<std::pair<QString, std::int64_t>> lengths;
-                    for (const AppendedFile& f : kAppended) lengths.append({QLatin1String(f.ext), 0});
-                    WriteMark(kStateRunning, lengths);
-                };
+                d.fix = RedoOpeningFromWhatTheYearHolds;
+            } else if (found) {
+                d.repair = QStringLiteral("פתיחת השנה לא תבוצע מחדש, כי ") + OpeningFindingText(*found) +
+                           QStringLiteral(": ") + restore;
             } else {
                 d.repair = restore;
             }
             return d;
         }
+        }
     } catch (const FileError& e) {
         d.reason = QStringLiteral("סימן פתיחת השנה ") + mark.reason + QStringLiteral(", ולא ניתן לקרוא את ") +
-                   e.path() + QStringLiteral(": ") + FileErrorDescription(e.number());
+                   e.path() + QStringLiteral(" (") + FileErrorDescription(e.number()) + QStringLiteral(")");
         d.repair = QStringLiteral("נא בדוק את הכונן ונסה שוב");
         return d;
     }
@@ -816,42 +1249,41 @@ bool YearAlreadyOpened(const YearOpeningMark& mark) {
     return false;
 }
 
-namespace {
-
-void CarrySettings(CarriedSettings part) {
-    auto& carry = GetYearOpeningHooks().CarryDocumentSettings;
-    if (!carry) throw std::runtime_error("the document settings are not registered");
-    carry(part);
-}
-
-} // namespace
-
 QList<YearOpeningStep> YearOpeningSteps(const std::function<void(const QString&)>& showCaption) {
     const std::int32_t iskaFirst = PrevYearFirstNumber(kMismachIska);
     const std::int32_t kbzFirst = PrevYearFirstNumber(kMismachKbz);
     return {
-        {QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת"),
-         [] { CarrySettings(CarriedSettings::IncomeCodes); }},
-        {QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת"), [] { CarrySettings(CarriedSettings::DocumentKinds); }},
-        {QStringLiteral("מעתיק אינדכס הכנסות והוצאות משנה קודמת"), CopyIndexAndConvertVat},
-        {QStringLiteral("מעתיק אינדכס לקוחות,ספקים/ק.משנה,בנקים,חברות כ.אשראי משנה קודמת"), CopyCustomerIndex},
+        {QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת"), PlanIncomeCodeSettings},
+        {QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת"), PlanDocumentKindSettings},
+        {QStringLiteral("מעתיק אינדכס הכנסות והוצאות משנה קודמת"), PlanIndex},
+        {QStringLiteral("מעתיק אינדכס לקוחות,ספקים/ק.משנה,בנקים,חברות כ.אשראי משנה קודמת"), PlanCustomerIndex},
         {QStringLiteral("מעתיק חשבונות עסקה פתוחות משנה קודמת"),
-         [iskaFirst] { CarryOpenDocuments(kMismachIska, iskaFirst); }},
-        {QStringLiteral("מעתיק קבלות זמניות פתוחות משנה קודמת"), [kbzFirst] { CarryOpenDocuments(kMismachKbz, kbzFirst); }},
-        {QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"), [showCaption] { CarryBalances(showCaption); }},
+         [iskaFirst](OpeningWrites& w) { PlanOpenDocuments(w, kMismachIska, iskaFirst); }},
+        {QStringLiteral("מעתיק קבלות זמניות פתוחות משנה קודמת"),
+         [kbzFirst](OpeningWrites& w) { PlanOpenDocuments(w, kMismachKbz, kbzFirst); }},
+        {QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"),
+         [showCaption](OpeningWrites& w) { PlanBalances(w, showCaption); }},
     };
 }
 
-YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCaption) {
+namespace {
+
+// How long a run waits for another station's maintenance of the business
+// file to end: long enough for a run of the same opening.
+constexpr int kOpeningWaitMs = 60000;
+
+// Another station holds the business file for maintenance (no station's
+// shared lock of it can be had now), rather than working in it.
+bool HeldForMaintenance(const QString& lockFile) {
+    const int fd = ::open(QFile::encodeName(HostPath(lockFile)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool shared = SetTikLock(fd, TikLockMode::Shared);
+    ::close(fd);
+    return !shared;
+}
+
+YearOpeningRun RunAlone(const std::function<void(const QString&)>& showCaption, TikMaintenanceLock& alone) {
     YearOpeningRun run;
-    // Shown before the business file is held alone: nothing waits for the
-    // user while the other stations wait to enter.
-    const QString message = VatConversionMessage(gShnatMasNum);
-    if (!message.isEmpty()) HafakaMessage(message);
-    // The run replaces the indexes and appends to the journal, the movements
-    // and the documents: no other station works in the business file
-    // meanwhile, and none opens the year or undoes its opening at once.
-    TikMaintenanceLock alone;
     if (!alone.held()) {
         TellTikMaintenanceRefused(alone);
         return run;
@@ -871,12 +1303,12 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
     // What a check of the year marked is written anew from last year's
     // files now; the entry that follows checks the year again.
     ClearYearFileMarks();
-    QList<std::pair<QString, std::int64_t>> lengths;
+    YearOpeningMark record;
     try {
-        lengths = BeginYearOpening(mark);
+        record = BeginYearOpening(mark);
     } catch (const OpeningNotRedone& e) {
         run.outcome = YearOpeningRun::Outcome::NotRedone;
-        run.damage = e.text;
+        run.finding = e.finding;
         return run;
     } catch (const std::exception&) {
         run.failed << (mark.state == YearOpeningMark::State::Running
@@ -887,7 +1319,20 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
     for (const YearOpeningStep& step : YearOpeningSteps(showCaption)) {
         if (showCaption) showCaption(step.caption);
         try {
-            step.run();
+            const OpeningWrites writes = Planned(step.plan);
+            // Noted in the mark before any of it is written: a run cut off
+            // is cut back by what the mark says it wrote.
+            if (!writes.isEmpty()) {
+                const qsizetype noted = record.writes.size();
+                Note(record, writes);
+                try {
+                    WriteMark(kStateRunning, record);
+                } catch (...) {
+                    record.writes.resize(noted);  // nothing of them was written
+                    throw;
+                }
+            }
+            ApplyOpeningWrites(writes);
         } catch (const std::exception&) {
             run.failed << step.caption;
         }
@@ -895,9 +1340,51 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
     if (!run.failed.isEmpty()) return run;
     try {
         // Written last: the year is opened.
-        WriteMark(kStateDone, lengths);
+        WriteMark(kStateDone, record);
     } catch (const std::exception&) {
         run.failed << QStringLiteral("רישום סיום פתיחת השנה");
+    }
+    return run;
+}
+
+} // namespace
+
+YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCaption) {
+    // Shown before the business file is held alone: nothing waits for the
+    // user while the other stations wait to enter.
+    const QString message = VatConversionMessage(gShnatMasNum);
+    if (!message.isEmpty()) HafakaMessage(message);
+    // The run replaces the indexes and appends to the journal, the movements
+    // and the documents: no other station works in the business file
+    // meanwhile, and none opens the year or undoes its opening at once. The
+    // file is taken alone anew, not by turning this station's shared lock
+    // exclusive: two stations in the window at once would each wait for the
+    // other's shared lock. So one runs, and the other waits for its end and
+    // finds the year opened; this station's own lock is taken again after.
+    const QString tik = gTikNumber;
+    const bool working = TikWorkLockHeld(tik);
+    if (working) ReleaseTikWorkLock();
+    YearOpeningRun run;
+    {
+        // Another station's maintenance (its run of this opening) is waited
+        // for to its end; stations that work in the file are named at once.
+        std::optional<TikMaintenanceLock> alone;
+        alone.emplace();
+        QElapsedTimer waited;
+        waited.start();
+        while (!alone->held() && alone->outcome().kind == TikLockOutcome::Kind::Refused &&
+               HeldForMaintenance(alone->outcome().lockFile) && waited.elapsed() < kOpeningWaitMs) {
+            alone.reset();
+            alone.emplace();
+        }
+        run = RunAlone(showCaption, *alone);
+    }
+    if (working && !HoldTikWorkLock(tik).held()) {
+        HafakaMessage(QStringLiteral("לא ניתן לחזור לעבוד בתיק ") + tik +
+                      QStringLiteral(" כעת כי בתחנה אחרת מתבצעת בו פעולת תחזוקה; נא בחר בו שוב"));
+        if (run.outcome == YearOpeningRun::Outcome::AlreadyOpened ||
+            (run.outcome == YearOpeningRun::Outcome::Ran && run.failed.isEmpty()))
+            run.outcome = YearOpeningRun::Outcome::NotAlone;
     }
     return run;
 }

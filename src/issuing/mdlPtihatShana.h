@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,18 +17,6 @@
 #include "shared/yearcheck.h"
 
 namespace kem {
-
-// What the year opening needs of the document settings (registered by
-// RegisterProgramServices): last year's settings copied, one part per step
-// (the income codes, settings grids and catalogue; the document kinds'
-// settings, every first number then set to 0); and the first number of a
-// carried kind set from its first carried document.
-enum class CarriedSettings { IncomeCodes, DocumentKinds };
-struct YearOpeningHooks {
-    std::function<void(CarriedSettings)> CarryDocumentSettings;
-    std::function<void(int kind)> SetCarriedFirstNumber;
-};
-YearOpeningHooks& GetYearOpeningHooks();
 
 // The VAT rate r of an index account as the new tax year converts it; false
 // when it stays. The message shown before the conversion (empty: none).
@@ -41,10 +30,14 @@ bool DetailedOpeningBalances();
 
 // The mark of the year's opening, <gMismachPath>pts. The run writes it
 // before anything else, naming the lengths the files it appends to had
-// then, and marks it done after its last write. An opening cut off in
-// between (the program killed, a step failed) leaves it running: the next
-// run cuts those files back to their lengths and does the whole opening
-// again from last year's files, so that nothing is carried twice or lost.
+// then and what the files it replaces held; before each step writes, the
+// mark notes what it is to write (per file: where it appends, how much and
+// the hash of it, or the hash of the file it replaces); after its last
+// write the mark is made done. An opening cut off in between (the program
+// killed, a step failed) leaves it running: the next run proves that the
+// files hold only what the mark says the opening wrote, cuts the appended
+// ones back to their lengths and does the whole opening again from last
+// year's files, so that nothing is carried twice or lost.
 struct YearOpeningMark {
     enum class State {
         None,     // no opening of this program's was begun in the year
@@ -57,8 +50,23 @@ struct YearOpeningMark {
                      // nothing is known of it now; it is tried again later
     } state = State::None;
     QString reason;  // Damaged, Unreadable: what is wrong with it, in Hebrew
-    // Running and Done: each file's length in bytes before the opening.
+    // Running and Done: each file appended to, its length in bytes before
+    // the opening.
     QList<std::pair<QString, std::int64_t>> lengths;
+    // False for a mark of the first version, which kept the lengths alone.
+    bool recordsWrites = false;
+    // The files replaced: the hash of what each held before the opening
+    // ("0": nothing), and of what a run cut off left in it.
+    QList<std::pair<QString, QByteArray>> before, left;
+    // What the run's steps wrote, in their order.
+    struct Write {
+        QString ext;          // the file, by its name's end
+        bool append = false;  // appended to, else replaced whole
+        std::int64_t at = 0;  // appended: the file's length before it
+        std::int64_t bytes = 0;
+        QByteArray hash;      // of what was appended, or of the whole file
+    };
+    QList<Write> writes;
 };
 QString YearOpeningMarkPath();
 YearOpeningMark ReadYearOpeningMark();
@@ -69,13 +77,35 @@ bool YearOpeningCutOff();
 // entry is tried again when the year is chosen again.
 QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark);
 
-// An opening cut off is done again only when every file it appends to holds,
-// past the length the mark keeps, nothing but records the opening writes
-// (movements and documents carried from last year, opening records of the
-// journal). Otherwise what the first file found holds beyond them, in
-// Hebrew (the file named as the program names it); empty when the opening
-// may be done again. Throws FileError when a file cannot be read.
-QString BeyondTheOpening(const YearOpeningMark& mark);
+// What the guard found in a file of the year that the opening did not
+// write there.
+struct OpeningFinding {
+    enum class Kind {
+        Records,   // records past or in place of what the opening wrote
+        Contents,  // a file it replaces, or one cut inside a record, holds
+                   // what it did not write
+    } kind = Kind::Records;
+    QString path;            // the program's path of the file
+    std::int32_t first = 0;  // Records: the first of them
+    std::int32_t count = 0;  //          and how many
+};
+
+// An opening cut off is done again only when every file it writes holds
+// nothing but what the mark notes it wrote (a mark of the first version:
+// every file it appends to holds, past the length the mark keeps, nothing
+// but records the opening writes, as last year's files tell them). The
+// first file found otherwise; nothing when the opening may be done again.
+// Throws FileError when a file cannot be read.
+std::optional<OpeningFinding> BeyondTheOpening(const YearOpeningMark& mark);
+
+// Without a mark to tell (a damaged one): the first file of the year that
+// holds what no opening writes (records not as last year's files give them,
+// a file replaced not as a copy of last year's). Throws FileError.
+std::optional<OpeningFinding> NotWhatAnOpeningWrites();
+
+// Every file the opening writes (appends to or replaces): nothing is written
+// into them while its mark is not whole or its opening cannot be done again.
+QStringList YearOpeningFilePaths();
 
 // The year check's entry for the year's opening (nothing when its mark is
 // whole, or missing): a damaged mark, or an opening cut off that cannot be
@@ -99,11 +129,21 @@ bool YearAlreadyOpened();
 // The same, with the mark as it was read.
 bool YearAlreadyOpened(const YearOpeningMark& mark);
 
+// What a step of the opening writes into a file of the year, gathered
+// before any of it is written.
+struct OpeningWrite {
+    QString ext;          // the file, by its name's end ("klt", "ind")
+    bool append = false;  // appended to it, else it is replaced whole
+    std::int64_t at = 0;  // appended: the file's length when it was planned
+    QByteArray bytes;     // the records appended, or the whole file
+};
+using OpeningWrites = QList<OpeningWrite>;
+
 // One step of the run: its caption (shown while it runs and named when it
-// fails) and its work.
+// fails) and its work, planned from the files as the steps before left them.
 struct YearOpeningStep {
     QString caption;
-    std::function<void()> run;
+    std::function<void(OpeningWrites&)> plan;
 };
 // The steps of the run in their order; `showCaption` is handed the caption
 // of a part of a step that has one of its own.
@@ -117,11 +157,12 @@ struct YearOpeningRun {
         MarkDamaged,    // the mark is damaged: nothing was done
         MarkUnreadable, // the mark could not be read: nothing was done
         NotRedone,      // cut off, and a file holds more than the opening
-                        // wrote: nothing was done (`damage` says what)
+                        // wrote: nothing was done (`finding` says what)
         Ran,
     } outcome = Outcome::NotAlone;
     QStringList failed;  // Ran: the captions of the steps that failed
-    QString damage;      // MarkDamaged, MarkUnreadable, NotRedone: what is wrong
+    QString damage;      // MarkDamaged, MarkUnreadable: what is wrong with the mark
+    std::optional<OpeningFinding> finding;  // NotRedone
     // The year holds its whole opening: it may be entered.
     bool yearWhole() const { return outcome == Outcome::AlreadyOpened || (outcome == Outcome::Ran && failed.isEmpty()); }
 };
@@ -133,11 +174,16 @@ struct YearOpeningRun {
 YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCaption = {});
 
 // The parts, each usable alone.
+// Last year's income codes, settings grids, catalogue and document settings
+// copied, every first number set to 0.
+void CarryDocumentSettings();
+// The first number of a carried kind (1 or 5) set from its first document.
+void SetCarriedFirstNumber(int kind);
 void CopyIndexAndConvertVat();
 void CopyCustomerIndex();
-// Carries kind 1 or 5 from last year's first open document on; `prevFirst`
-// is last year's first number of the kind. Nothing when last year's files
-// have no data.
+// Carries kind 1 or 5 from last year's first open document on, the kind's
+// first number set from it; `prevFirst` is last year's first number of the
+// kind. Nothing when last year's files have no data.
 void CarryOpenDocuments(int kind, std::int32_t prevFirst);
 // Part of the run: last year's balances into this year's journal, the open
 // cash-box movements into this year's tna, the customer chains cleared.

@@ -130,6 +130,8 @@ FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, i
     if (target_.isEmpty()) throw FileError(kErrPathNotFound, target);
     // Not into another folder through a link on the way (as a record file).
     if (PathGoesThroughFolderLink(target)) throw FileError(kErrBadRecordLength, target);
+    // A file marked damaged takes no write, whole or in part.
+    if (!RecordFileDamage(target_).isEmpty()) throw FileError(kErrBadRecordLength, target);
     RemoveStaleTemps(target_);
     // mkostemp creates the file with O_EXCL: a file or link already lying
     // under the name is never opened.

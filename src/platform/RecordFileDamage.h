@@ -2,9 +2,10 @@
 // Damaged record files. A check of the data (the year opening's) marks a file
 // it found damaged: cut inside a record, or shorter than the files beside it
 // show (a header file shorter than its lines). Nothing is written into a
-// marked file: every write, append and cut of a RecordFile throws FileError
-// kErrBadRecordLength, whichever object opened it, until it is repaired. It
-// can still be read. No record is appended to a file cut inside a record,
+// marked file: every write, append and cut of a RecordFile, and every
+// rewrite of it whole (FileRewrite, WriteFileAtomically, CopyFileTo), throws
+// FileError kErrBadRecordLength, whichever object opened it, until it is
+// repaired. It can still be read. No record is appended to a file cut inside a record,
 // marked or not: it would land at a number that is already taken.
 #include <cstdint>
 #include <functional>

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kDocRecordLength = 1024;
 
-void CopyFromLastYear(const QString& from, const QString& to) {
-    if (!FileHasData(from)) return;
-    if (!CopyFileTo(from, to, true)) throw FileError(kErrDeviceIo, to);
-}
-
 struct FirstNumberKind {
     const char* head;  // header file of the kind, nullptr for the prompt
     const char16_t* text;
@@ -130,56 +125,6 @@ QString StoreKindRefusal(StoreKindResult result, std::int32_t storedFirst) {
     case StoreKindResult::Stored: break;
     }
     return {};
-}
-
-void CarryDocumentSettings(CarriedSettings part) {
-    // The copies replace the files; handles on the old ones would not see them.
-    if (part == CarriedSettings::DocumentKinds) {
-        gHmsFile.close();
-        CopyFromLastYear(gMismachPathPrev + QStringLiteral("hms"), gMismachPath + QStringLiteral("hms"));
-        OpenFileHms();
-        for (int kind = 1; kind <= kMismachKindCount; ++kind) StoreFirstNumber(kind, 0);
-        return;
-    }
-    const bool kddWasOpen = gKddFile.isOpen();
-    const bool ktlWasOpen = gKtlFile.isOpen();
-    gKddFile.close();
-    gKtlFile.close();
-    CopyFromLastYear(gMismachPathPrev + QStringLiteral("kdd"), gMismachPath + QStringLiteral("kdd"));
-    // The catalogue goes with its grid file: the pick list and the items it
-    // names stay one table, and the first edit of the new year keeps them.
-    for (const char* file : {"gh", "gp", "gktl", "ktl"})
-        CopyFromLastYear(gIndPathPrev + QLatin1String(file), gIndPath + QLatin1String(file));
-    if (kddWasOpen) gKddFile.open(gMismachPath + QStringLiteral("kdd"), kDocRecordLength);
-    if (ktlWasOpen) OpenFileKtl();
-}
-
-void SetCarriedFirstNumber(int kind) {
-    if (kind != kMismachIska && kind != kMismachKbz) return;
-    const bool iska = kind == kMismachIska;
-    RecordFile head, lines;
-    head.open(gMismachPath + (iska ? QStringLiteral("hir") : QStringLiteral("kdr")), kDocRecordLength);
-    if (head.count() == 0) return;
-    std::int32_t number = 0, firstLine = 0;
-    if (iska) {
-        RecMismachHead h;
-        head.read(1, h);
-        number = h.Number;
-        firstLine = h.FirstLine;
-    } else {
-        RecKabalaHead h;
-        head.read(1, h);
-        number = h.Number;
-        firstLine = h.FirstLine;
-    }
-    if (number == 0) {
-        lines.open(gMismachPath + (iska ? QStringLiteral("him") : QStringLiteral("kdm")), kDocRecordLength);
-        // The Number field lies at offset 2 of both line layouts.
-        RecMismachLine line;
-        lines.read(firstLine > 0 ? firstLine : 1, line);
-        number = line.Number;
-    }
-    StoreFirstNumber(kind, number);
 }
 
 QString BdkPath() { return gRoot + gTikFolderNumber + QStringLiteral("\\bdk"); }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "issuing/mdlPtihatShana.h"
 #include "issuing/records.h"
 #include "settings/records.h"
 
@@ -39,17 +38,6 @@ StoreKindResult StoreKindSettings(int kind, const QString& firstNumber, const QS
                                   const QStringList& remarks);
 // The message of a refusal; storedFirst is the number the kind keeps.
 QString StoreKindRefusal(StoreKindResult result, std::int32_t storedFirst);
-
-// The settings parts of opening a new document year, each copied over this
-// year's files that hold data: the income codes (kdd, gh, gp, gktl and the
-// catalogue ktl), or the document kinds' settings (hms, after which every
-// kind's first number is set to 0).
-void CarryDocumentSettings(CarriedSettings part);
-// After open transaction accounts (kind 1) or temporary receipts (kind 5)
-// were carried into this year's header file: the kind's first number becomes
-// the number of the first carried document (of its first line when the
-// header holds 0), so that carried documents keep their numbers.
-void SetCarriedFirstNumber(int kind);
 
 // <gRoot><tik>\bdk of the current business file.
 QString BdkPath();

@@ -325,13 +325,9 @@ void ClearYearFileMarks() {
     Marked().clear();
 }
 
-bool CheckYearFiles() {
+std::vector<YearFileDamage> MarkDamagedYearFiles() {
     ClearYearFileMarks();
-    const std::vector<YearFileDamage> damage = FindYearFileDamage();
-    if (damage.empty()) {
-        NameClashingLines();
-        return true;
-    }
+    std::vector<YearFileDamage> damage = FindYearFileDamage();
     for (const YearFileDamage& d : damage) {
         for (const QString& path : QStringList{d.path} + d.kept) {
             const QString host = HostPath(path);
@@ -340,10 +336,24 @@ bool CheckYearFiles() {
             Marked() << host;
         }
     }
+    return damage;
+}
+
+void TellYearFileDamage(const std::vector<YearFileDamage>& damage) {
+    if (damage.empty()) return;
     Beep();
     MsgBoxRequest r;
     r.text = YearFileDamageMessage(damage);
     ShowMsgBox(r);
+}
+
+bool CheckYearFiles() {
+    const std::vector<YearFileDamage> damage = MarkDamagedYearFiles();
+    if (damage.empty()) {
+        NameClashingLines();
+        return true;
+    }
+    TellYearFileDamage(damage);
     return false;
 }
 

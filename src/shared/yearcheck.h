@@ -107,11 +107,16 @@ void SetYearFileDamageSource(std::function<std::vector<YearFileDamage>()> source
 // withholding, allocation numbers) and those of the registered source.
 std::vector<YearFileDamage> FindYearFileDamage();
 
-// The year opening's step: the marks of the last opening are cleared, every
-// damaged file is marked and all of them are named in one message. True when
-// every file is whole; the journal's lines whose customer and account stand
-// on one side of the books are then named (shared/linesides.h), and nothing
-// is marked for them.
+// The year opening's check: the marks of the last one are cleared, and every
+// damaged file is marked with the files kept with it, so that nothing is
+// written into them. What it found (nothing: every file is whole).
+std::vector<YearFileDamage> MarkDamagedYearFiles();
+// The message that names what the check found, with a beep (nothing when
+// it found nothing).
+void TellYearFileDamage(const std::vector<YearFileDamage>& damage);
+// Both, as the year opening's step: true when every file is whole; the
+// journal's lines whose customer and account stand on one side of the books
+// are then named (shared/linesides.h), and nothing is marked for them.
 bool CheckYearFiles();
 
 // The marks of the last check cleared (a run that writes the year's files

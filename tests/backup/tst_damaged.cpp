@@ -236,9 +236,7 @@ protected:
         }
         CopyIndexAndConvertVat();
         CopyCustomerIndex();
-        GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
         CarryOpenDocuments(kMismachIska, PrevYearFirstNumber(kMismachIska));
-        GetYearOpeningHooks() = {};
         OpenFileHms();  // the first numbers as the carry left them
         CarryBalances();
         OpenFileMam();

@@ -20,21 +20,26 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
 #include "FolderFiles.h"
 #include "backup/mdlKvatzimPgumim.h"
+#include "collections/kbz.h"
+#include "collections/kupa.h"
 #include "issuing/frmPtihatShanaH.h"
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "issuing/mdlPtihatShana.h"
 #include "issuing/mdlShmor.h"
+#include "issuing/mdlTnua.h"
 #include "journal/IssuedDocuments.h"
 #include "platform/DriveMap.h"
 #include "settings/documentsettings.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/tikfiles.h"
 #include "platform/FileError.h"
@@ -105,7 +110,6 @@ void UseNewYear(const QString& root, int year = 2025) {
     gShnatMasPrev = QString::number(year - 1);
     BuildPathPrefixes();
     gToday = QStringLiteral("0201") + gShnatMas;
-    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     gHafakaOn = true;
     gFirstNumbers.fill(0);
     gRecKll = RecKll{};
@@ -181,7 +185,6 @@ protected:
         UseNewYear(book.drive().root());
         CheckYearFiles();  // no mark passes to the next test
         SetYearFileDamageSource({});
-        GetYearOpeningHooks() = {};
         SetTikMaintenanceWaitForTests(0);
         CloseSharedFiles();
         CloseMismachFiles();
@@ -321,6 +324,25 @@ TEST(OpeningKillChild, Opens) {
     calls.write(QByteArray::number(qint64(gSteps)));
 }
 
+// A station in the year-opening window, clicking at the parent's word: it
+// holds the business file as a station that works in it, then runs the
+// opening and writes what came of it.
+TEST(OpeningKillChild, RunsInTheWindowOfAStation) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty() || qEnvironmentVariableIsEmpty("KEM_OPENINGKILL_STATION")) GTEST_SKIP() << "runs as a child process only";
+    ScriptedInteraction ui;
+    UseNewYear(root);
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+    QFile::remove(root + QStringLiteral("/ready"));
+    QFile(root + QStringLiteral("/ready")).open(QIODevice::WriteOnly);
+    while (!QFile::exists(root + QStringLiteral("/go"))) ::usleep(200);
+    const YearOpeningRun run = RunYearOpening();
+    QFile out(root + QStringLiteral("/outcome"));
+    out.open(QIODevice::WriteOnly);
+    out.write(QByteArray::number(int(run.outcome)) + ' ' + QByteArray::number(qint64(run.failed.size())));
+    ReleaseTikWorkLock();
+}
+
 // The year one opening makes: its opening balances (customer 1's 1,000 less
 // the 400 it paid, 2,000, 3,000 and the open transaction account's 500), the
 // open transaction account and temporary receipt, the cash never deposited;
@@ -434,7 +456,7 @@ TEST_F(OpeningKill, AMarkThatCannotBeReadStopsTheRunBeforeItWritesAnything) {
     QByteArray changed = done;
     changed[changed.indexOf("klt ") + 4] = '9';
     QByteArray version = done;
-    version.replace("year opening 1", "year opening 2");
+    version.replace("year opening 2", "year opening 3");
     const struct {
         const char* what;
         QByteArray mark;  // empty: a folder in its place
@@ -663,9 +685,191 @@ TEST_F(OpeningKill, ARedoCutsBackOnlyWhatTheOpeningWrote) {
     ui.shown.clear();
     const YearOpeningRun run = RunYearOpening();
     EXPECT_EQ(run.outcome, YearOpeningRun::Outcome::NotRedone);
-    EXPECT_TRUE(run.damage.contains(gIndPath + QStringLiteral("klt"))) << run.damage.toStdString();
+    ASSERT_TRUE(run.finding.has_value());
+    EXPECT_EQ(run.finding->path, gIndPath + QStringLiteral("klt"));
+    EXPECT_EQ(run.finding->count, 3);
     EXPECT_EQ(Snapshot(), worked) << Differing(Snapshot(), worked);
     EXPECT_EQ(linesKept(typed), 3);
+}
+
+namespace {
+
+// The mark of the first version, which kept the lengths of the files
+// appended to alone.
+QByteArray LengthsOnlyMark(const QList<std::pair<QString, std::int64_t>>& lengths) {
+    QByteArray body = "KEM_WIN year opening 1\nfile 000125m.pts\nstate running\n";
+    for (const auto& [ext, length] : lengths) body += ext.toLatin1() + ' ' + QByteArray::number(qint64(length)) + '\n';
+    return body + "E " + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+} // namespace
+
+// An opening cut off before it appended anything, and a movement then
+// written at the end of the movements by a station of an earlier version:
+// the redo looks at every file it appends to, not only up to the first that
+// did not grow, and cuts nothing away; so too under a mark of the first
+// version, which the redo still reads.
+TEST_F(OpeningKill, ARedoLooksAtEveryFileItAppendsTo) {
+    const QString root = book.drive().root();
+    for (const bool lengthsOnly : {false, true}) {
+        SCOPED_TRACE(lengthsOnly ? "a mark of the first version" : "a mark of this version");
+        SetFolder(before);
+        UseNewYear(root);
+        const QString tna = gMismachPath + QStringLiteral("tna");
+        if (lengthsOnly) {
+            QList<std::pair<QString, std::int64_t>> lengths;
+            for (const char* ext : {"klt", "tna", "hir", "him", "kdr", "kdm"}) lengths.append({QLatin1String(ext), 0});
+            book.drive().writeFile(YearOpeningMarkPath(), LengthsOnlyMark(lengths));
+        } else {
+            // Killed at the first call after its mark was written.
+            for (long k = 1; !YearOpeningCutOff(); ++k) {
+                SetFolder(before);
+                ASSERT_TRUE(RunChild(root, k));
+                UseNewYear(root);
+            }
+            ASSERT_FALSE(FileHasData(gIndPath + QStringLiteral("klt")));
+        }
+        ASSERT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Running);
+        RecTna movement{};
+        std::memset(static_cast<void*>(&movement), ' ', sizeof movement);
+        movement.Amount = 250;
+        {
+            RecordFile f;
+            f.open(tna, 512);
+            f.append(movement);
+        }
+        const Files written = Snapshot();
+        const std::optional<OpeningFinding> found = BeyondTheOpening(ReadYearOpeningMark());
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->path, tna);
+        EXPECT_EQ(found->first, 1);
+        EXPECT_EQ(found->count, 1);
+        EXPECT_EQ(open().outcome, YearOpeningRun::Outcome::NotRedone);
+        EXPECT_EQ(Snapshot(), written) << Differing(Snapshot(), written);
+    }
+}
+
+// The "done" mark renamed into place but its folder's flush failing: the
+// window says the opening was not completed and will be done again, and so
+// the next entry does it (the mark on the disk is not known to say done),
+// making the year what one opening makes of it.
+TEST_F(OpeningKill, ADoneMarkNotKnownToBeOnTheDiskIsDoneAgain) {
+    const QByteArray folder = QFile::encodeName(TikHost());
+    // The flushes of the folder counted; then the last of them fails.
+    static long flushes = 0, failAt = 0;
+    const auto flushFails = [&folder](long at) {
+        FailFlushOnce(folder, 1);
+        flushes = 0;
+        failAt = at;
+        CountedCalls().seen = [folder](const char* call, const char* path, const char*) {
+            gLastCall = call;
+            if (std::strcmp(call, "fsync") == 0 && path && folder == path) ++flushes;
+        };
+        CountedCalls().mayFail = [folder](const char* path) {
+            return path && folder == path && std::strcmp(gLastCall, "fsync") == 0 && flushes == failAt;
+        };
+    };
+    flushFails(0);
+    ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
+    const long counted = flushes;
+    SoundDisk();
+    const Files opened = Snapshot();
+    ASSERT_GT(counted, 1);
+    SetFolder(before);
+    UseNewYear(book.drive().root());
+    flushFails(counted);  // the last: of the "done" mark's name
+    const YearOpeningRun run = RunYearOpening();
+    const bool failed = gFailed;
+    SoundDisk();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(run.failed, QStringList{QStringLiteral("רישום סיום פתיחת השנה")}) << run.failed.join(u',').toStdString();
+    EXPECT_EQ(Snapshot(), opened) << "the mark stands under its name: " << Differing(Snapshot(), opened);
+    EXPECT_TRUE(YearOpeningCutOff()) << "taken as not done";
+    ui.shown.clear();
+    EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
+    EXPECT_TRUE(Told(ui, QStringLiteral("נקטעה"))) << "entered without the opening done again";
+    EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+    EXPECT_FALSE(YearOpeningCutOff());
+}
+
+namespace {
+
+// Last year worked in as its windows write it: the cash never deposited is
+// deposited (the cash box marks it), and the temporary receipt is settled.
+void WorkInLastYear(const QString& root) {
+    UseNewYear(root, 2024);
+    OpenFileTna();
+    std::vector<std::int32_t> cash;
+    for (std::int32_t n = 1; n <= gTnaFile.count(); ++n) {
+        RecTna t;
+        gTnaFile.read(n, t);
+        if (TnaOpenInKupa(t)) cash.push_back(n);
+    }
+    EXPECT_FALSE(cash.empty());
+    EXPECT_EQ(WriteKupaMarks(cash, true), int(cash.size()));
+    OpenFileKdr();
+    OpenFileKdm();
+    RecKabalaHead receipt;
+    gKdrFile.read(1, receipt);
+    SettleKbzLine(receipt.FirstLine, 1, receipt.Number);
+    CloseSharedFiles();
+    CloseLinkedMismachFiles();
+    gTnaFile.close();
+    UseNewYear(root);
+}
+
+Files WithoutEmpty(Files files) {
+    for (const QString& name : files.keys())
+        if (files.value(name).isEmpty()) files.remove(name);
+    return files;
+}
+
+// A record of the year's file `ext` (of its documents' folder, or else its
+// journal's) holds data.
+bool Holds(const char* ext, bool document) {
+    return FileHasData((document ? gMismachPath : gIndPath) + QLatin1String(ext));
+}
+
+} // namespace
+
+// The opening killed at each call after it carried something (an open
+// document or the cash), then last year worked in: the carried copies are no
+// longer last year's records, yet the entry cuts back exactly what the
+// opening wrote and opens the year as one opening from last year as it is
+// now makes it, every time.
+TEST_F(OpeningKill, KilledAfterACarryWithLastYearWorkedInSinceTheYearIsOpenedWhole) {
+    const QString root = book.drive().root();
+    // The year one opening makes from last year as it is once worked in.
+    SetFolder(before);
+    WorkInLastYear(root);
+    ASSERT_FALSE(RunChild(root, 0));
+    QFile counted(root + QStringLiteral("/calls"));
+    ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
+    const long calls = counted.readAll().toLong();
+    counted.close();
+    QFile::remove(root + QStringLiteral("/calls"));
+    const Files opened = WithoutEmpty(Snapshot());
+
+    int afterACarry = 0, whole = 0;
+    for (long k = 1; k <= calls + 40; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k));
+        SetFolder(before);
+        if (!RunChild(root, k)) break;  // the whole run made fewer calls
+        UseNewYear(root);
+        if (!YearOpeningCutOff() || !(Holds("hir", true) || Holds("kdr", true) || Holds("tna", true))) continue;
+        ++afterACarry;
+        WorkInLastYear(root);
+        ui.shown.clear();
+        EXPECT_TRUE(enter()) << "the opening is done again";
+        // (A file the killed run made and the redo cut back to nothing is
+        // as none.)
+        const Files after = WithoutEmpty(Snapshot());
+        whole += after == opened;
+        EXPECT_EQ(after, opened) << Differing(after, opened) << " " << ui.lastText().toStdString();
+        if (HasFailure()) break;
+    }
+    std::printf("[ tally ] %d kills after a carry, last year then worked in: %d opened whole\n", afterACarry, whole);
+    EXPECT_GT(afterACarry, 10);
 }
 
 // A half-opened year whose mark is then damaged is entered only for the
@@ -801,6 +1005,144 @@ TEST_F(OpeningKill, AWindowClosedWithTheYearNotOpenedKeepsTheStationAndLeavesNoY
     EXPECT_TRUE(Told(ui, QStringLiteral("לא הושלמה"))) << ui.lastText().toStdString();
     stationKept("failed on a full disk");
     EXPECT_TRUE(YearOpeningCutOff());
+}
+
+// Two stations in the year-opening window of a year cut off click at once:
+// one runs the opening whole, the other waits for it and is told that the
+// year is opened; both go on working in the business file.
+TEST_F(OpeningKill, TwoStationsThatRunTheOpeningAtOnceOneRunsTheOtherWaits) {
+    const QString root = book.drive().root();
+    const Files opened = openedThenCutAt(40);
+    ASSERT_FALSE(HasFailure());
+    const Files cut = Snapshot();
+    int ran = 0, waited = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SetFolder(cut);
+        UseNewYear(root);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRootVar, root);
+        env.insert(QStringLiteral("KEM_OPENINGKILL_STATION"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=OpeningKillChild.RunsInTheWindowOfAStation")});
+        ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+        QElapsedTimer ready;
+        ready.start();
+        while (!QFile::exists(root + QStringLiteral("/ready")) && ready.elapsed() < 30000) ::usleep(1000);
+        ASSERT_TRUE(QFile::exists(root + QStringLiteral("/ready")));
+        QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+        ui.shown.clear();
+        const YearOpeningRun mine = RunYearOpening();
+        EXPECT_TRUE(TikWorkLockHeld(QStringLiteral("0001"))) << "this station is in the business file again";
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        QFile out(root + QStringLiteral("/outcome"));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        const QList<QByteArray> theirs = out.readAll().split(' ');
+        out.close();
+        for (const char* name : {"/ready", "/go", "/outcome"}) QFile::remove(root + QLatin1String(name));
+        ReleaseTikWorkLock();
+        ASSERT_EQ(theirs.size(), 2);
+        const auto outcome = [](int o) { return YearOpeningRun::Outcome(o); };
+        const int mineRan = mine.outcome == YearOpeningRun::Outcome::Ran && mine.failed.isEmpty();
+        const int theirsRan = outcome(theirs[0].toInt()) == YearOpeningRun::Outcome::Ran && theirs[1].toInt() == 0;
+        EXPECT_EQ(mineRan + theirsRan, 1) << "one of them runs";
+        EXPECT_TRUE(mineRan || mine.outcome == YearOpeningRun::Outcome::AlreadyOpened) << int(mine.outcome);
+        EXPECT_TRUE(theirsRan || outcome(theirs[0].toInt()) == YearOpeningRun::Outcome::AlreadyOpened)
+            << theirs[0].toStdString();
+        ran += mineRan + theirsRan;
+        waited += !mineRan;
+        UseNewYear(root);
+        EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+        if (HasFailure()) break;
+    }
+    std::printf("[ tally ] 3 rounds: %d runs, this station waited in %d\n", ran, waited);
+}
+
+// A year whose mark is damaged is only to be viewed: no file the opening
+// writes or replaces takes a write, as a record file or rewritten whole
+// (the indexes, the customer index and its pick lists, the income codes, the
+// document settings and grids, the catalogue, the six files appended to).
+// The repair then offered does the opening again only when every file it
+// would replace holds what the opening wrote there: a customer added to the
+// year by a station of an earlier version is named, and nothing is written.
+TEST_F(OpeningKill, AViewOnlyYearTakesNoWriteThatItsRepairWouldReplace) {
+    const QString root = book.drive().root();
+    ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
+    const Files opened = Snapshot();
+    const QByteArray done = book.drive().readFile(YearOpeningMarkPath());
+    for (const bool added : {false, true}) {
+        SCOPED_TRACE(added ? "a customer added to the year" : "nothing but the opening's");
+        SetFolder(opened);
+        UseNewYear(root);
+        book.drive().writeFile(YearOpeningMarkPath(), done.left(done.size() / 2));
+        const QString lkh = gIndPath + QStringLiteral("lkh");
+        if (added) {
+            RecordFile customers;
+            customers.open(lkh, int(sizeof(RecLkh)));
+            RecLkh c;
+            customers.read(1, c);
+            c.code.set(QStringLiteral("999"));
+            c.name.set(QStringLiteral("לקוח חדש"));
+            customers.append(c);
+        }
+        ui.shown.clear();
+        EXPECT_TRUE(entersYear());
+        EXPECT_FALSE(CheckYearFiles());
+        const Files viewed = Snapshot();
+        const QStringList files = YearOpeningFilePaths();
+        EXPECT_EQ(files.size(), 18);
+        for (const QString& path : files) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_THROW(WriteFileAtomically(path, "x"), FileError);
+            RecordFile f;
+            f.open(path, 1);
+            EXPECT_THROW(f.write(1, static_cast<const void*>("x")), FileError);
+        }
+        // Files the steps did not make (none of last year's to copy) are
+        // made by the open above: taken away again.
+        for (const QString& path : files)
+            if (!viewed.contains(QFileInfo(HostPath(path)).fileName())) QFile::remove(HostPath(path));
+        EXPECT_EQ(Snapshot(), viewed) << Differing(Snapshot(), viewed);
+        ui.shown.clear();
+        if (!added) ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        if (added) {
+            EXPECT_TRUE(Told(ui, QStringLiteral("פתיחת השנה לא תבוצע מחדש, כי הקובץ ") + lkh)) << ui.lastText().toStdString();
+            EXPECT_EQ(Snapshot(), viewed) << Differing(Snapshot(), viewed);
+            continue;
+        }
+        EXPECT_TRUE(Told(ui, QStringLiteral("פתיחת השנה תבוצע מחדש"))) << ui.lastText().toStdString();
+        ui.shown.clear();
+        EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
+        EXPECT_TRUE(Told(ui, QStringLiteral("נקטעה")));
+        // (The service menu's check makes the month file it reads whole.)
+        Files after = Snapshot(), one = opened;
+        after.remove(QStringLiteral("000125.mam"));
+        one.remove(QStringLiteral("000125.mam"));
+        EXPECT_EQ(after, one) << Differing(after, one);
+    }
+}
+
+// Leaving an unopened year while another station is in the business file
+// takes away none of the year's empty files: that station may have them
+// open.
+TEST_F(OpeningKill, LeavingAnUnopenedYearWithAnotherStationInTheFileRemovesNothing) {
+    const QString root = book.drive().root();
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    UseNewYear(root);
+    ASSERT_EQ(OpenCurrentTik(), TikEntry::Entered);
+    const QString made = gMismachPath + QStringLiteral("kdd");
+    book.drive().writeFile(made, QByteArray());
+    const int other = ::open(QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001\\0001.lck"))).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_TRUE(SetTikLock(other, TikLockMode::Shared));
+    LeaveUnopenedYearForChooser();
+    EXPECT_TRUE(QFileInfo::exists(HostPath(made)));
+    ::close(other);
 }
 
 // A rewrite whose folder cannot be flushed (fsync failing once) is not

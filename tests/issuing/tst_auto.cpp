@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 
 #include "HafakaFixture.h"
@@ -311,13 +312,11 @@ protected:
         gShnatMas = "2025";
         gShnatMasPrev = "2024";
         BuildPathPrefixes();
-        GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
         gHafakaOn = true;
         gFirstNumbers.fill(0);
         gRecKll = RecKll{};
     }
     ~YearOpening() override {
-        GetYearOpeningHooks() = {};
         SetInteractionHandler(nullptr);
     }
 
@@ -528,10 +527,10 @@ TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {
 
 TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {
     EXPECT_FALSE(YearAlreadyOpened());
-    GetYearOpeningHooks().CarryDocumentSettings = {};
+    // The year's document settings cannot be written: a folder stands in their place.
+    ASSERT_TRUE(QDir().mkpath(HostPath(gMismachPath + "hms")));
     const QStringList failed = RunYearOpening().failed;
-    EXPECT_EQ(failed, (QStringList{QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת"),
-                                   QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת")}));
+    EXPECT_EQ(failed, QStringList{QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת")});
     EXPECT_FALSE(FileHasData(gMismachPath + "hir"));
     EXPECT_FALSE(YearAlreadyOpened());
 }

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/cp1255.h"
 #include "platform/VsGridModel.h"
+#include "issuing/mdlPtihatShana.h"
 #include "settings/documentsettings.h"
 #include "settings/globals.h"
 #include "settings/records.h"
@@ -165,7 +166,7 @@ TEST_F(DocumentSettings, CarriedTemporaryReceiptsKeepTheirNumbers) {
     // This year's kdd is open, as the opening of the year leaves it.
     gKddFile.open(gMismachPath + QStringLiteral("kdd"), 1024);
 
-    for (CarriedSettings part : {CarriedSettings::IncomeCodes, CarriedSettings::DocumentKinds}) CarryDocumentSettings(part);
+    CarryDocumentSettings();
     EXPECT_TRUE(gKddFile.isOpen());
     EXPECT_EQ(gKddFile.count(), 1);
     EXPECT_EQ(file.drive().readFile(gIndPath + QStringLiteral("gp")), QByteArray("grid"));

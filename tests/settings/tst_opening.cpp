@@ -8,6 +8,7 @@
 #include "issuing/mdlMismachim.h"
 #include "platform/FileSystem.h"
 #include "platform/VsGridModel.h"
+#include "issuing/mdlPtihatShana.h"
 #include "settings/documentsettings.h"
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
@@ -151,7 +152,7 @@ TEST_F(Opening, NewYearCarriesTheDocumentSettings) {
 
     // The year-opening window: settings first, then last year's open
     // transaction account carried with its number.
-    for (CarriedSettings part : {CarriedSettings::IncomeCodes, CarriedSettings::DocumentKinds}) CarryDocumentSettings(part);
+    CarryDocumentSettings();
     RecordFile hir;
     hir.open(gMismachPath + QStringLiteral("hir"), 1024);
     RecMismachHead carried{};

@@ -257,7 +257,6 @@ TEST_F(Mavar, StationChildOpensTheNewYear) {
     RegisterIssuingHooks();
     RegisterSettingsHooks();
     RegisterIssuingWindows();
-    GetYearOpeningHooks() = {CarryDocumentSettings, SetCarriedFirstNumber};
     MDIRashi main;
     main.show();
     frmMavar w(&main);
