@@ -527,10 +527,12 @@ TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {
 
 TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {
     EXPECT_FALSE(YearAlreadyOpened());
-    // The year's document settings cannot be written: a folder stands in their place.
+    // The year's document settings cannot be read or written: a folder stands
+    // in their place, so what the year holds cannot be noted and the run
+    // stops at its beginning, before anything is written.
     ASSERT_TRUE(QDir().mkpath(HostPath(gMismachPath + "hms")));
     const QStringList failed = RunYearOpening().failed;
-    EXPECT_EQ(failed, QStringList{QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת")});
+    EXPECT_EQ(failed, QStringList{QStringLiteral("רישום תחילת פתיחת השנה")});
     EXPECT_FALSE(FileHasData(gMismachPath + "hir"));
     EXPECT_FALSE(YearAlreadyOpened());
 }

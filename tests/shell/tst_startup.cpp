@@ -199,7 +199,7 @@ QStringList EnterFromAnotherProcess(const QString& root) {
 void ExpectRefusedNamingTheFolder(const QStringList& child) {
     EXPECT_EQ(child.value(0), QStringLiteral("ended"));
     EXPECT_TRUE(child.value(1).startsWith(QStringLiteral("אינך רשאי להפעיל את התוכנה כעת"))) << child.value(1).toStdString();
-    EXPECT_TRUE(child.value(1).endsWith(QStringLiteral("C:\\kem_win")));
+    EXPECT_TRUE(child.value(1).endsWith(QStringLiteral("תחנה מספר 1 (C:\\kem_win)"))) << child.value(1).toStdString();
 }
 
 TEST_F(Startup, SecondInstanceInTheFolderIsRefused) {
