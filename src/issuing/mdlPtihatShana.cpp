@@ -1271,6 +1271,10 @@ namespace {
 // How long a run waits for another station's maintenance of the business
 // file to end: long enough for a run of the same opening.
 constexpr int kOpeningWaitMs = 60000;
+// How long a run waits for stations that work in the file before it names
+// them: a station in the same window that clicked at once lets its own lock
+// go a moment later, to take the file alone itself.
+constexpr int kOpeningGraceMs = 3000;
 
 // Another station holds the business file for maintenance (no station's
 // shared lock of it can be had now), rather than working in it.
@@ -1373,8 +1377,10 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
         QElapsedTimer waited;
         waited.start();
         while (!alone->held() && alone->outcome().kind == TikLockOutcome::Kind::Refused &&
-               HeldForMaintenance(alone->outcome().lockFile) && waited.elapsed() < kOpeningWaitMs) {
+               waited.elapsed() < kOpeningWaitMs &&
+               (waited.elapsed() < kOpeningGraceMs || HeldForMaintenance(alone->outcome().lockFile))) {
             alone.reset();
+            ::usleep(20000);
             alone.emplace();
         }
         run = RunAlone(showCaption, *alone);

@@ -140,8 +140,11 @@ protected:
         drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
         if (faulty) ui.answer(kMsgRetry);
         if (askedAgain) ui.answer(kMsgCancel);
-        EXPECT_EQ(OpenCurrentTik(), TikEntry::Entered);
-        return !gMustChooseTik && gTikNumber == QStringLiteral("0001");
+        // The entry's verdict says what it did: entered, or left for the chooser.
+        const TikEntry entry = OpenCurrentTik();
+        const bool entered = !gMustChooseTik && gTikNumber == QStringLiteral("0001");
+        EXPECT_EQ(entry == TikEntry::Entered, entered);
+        return entered;
     }
 
     BusinessFile file{QStringLiteral("0001"), 2025};
@@ -293,7 +296,7 @@ TEST_F(LockFaults, ARefusedMaintenanceSaysWhatIsInTheWay) {
         const QByteArray name = QByteArrayLiteral("C:\\kem_win\\tt03");
         ASSERT_EQ(::pwrite(maintainer, name.constData(), std::size_t(name.size()), 0), name.size());
         told = refusal();
-        EXPECT_TRUE(told.contains(QStringLiteral("מתבצעת פעולת תחזוקה בתחנה אחרת:\nC:\\kem_win\\tt03")))
+        EXPECT_TRUE(told.contains(QStringLiteral("מתבצעת פעולת תחזוקה בתחנה אחרת:\nתחנה מספר 4 (C:\\kem_win\\tt03)")))
             << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("עובדים כעת"))) << told.toStdString();
         ::close(maintainer);

@@ -1037,7 +1037,9 @@ TEST_F(OpeningKill, TwoStationsThatRunTheOpeningAtOnceOneRunsTheOtherWaits) {
         ui.shown.clear();
         const YearOpeningRun mine = RunYearOpening();
         EXPECT_TRUE(TikWorkLockHeld(QStringLiteral("0001"))) << "this station is in the business file again";
-        ASSERT_TRUE(child.waitForFinished(120000));
+        // The wait for the lock lets events run, so the child may be seen
+        // finished already.
+        ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(120000));
         EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
         QFile out(root + QStringLiteral("/outcome"));
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
