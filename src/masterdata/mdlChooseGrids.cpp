@@ -222,8 +222,7 @@ bool PutMark(int kind) {
                           QString::number(QRandomGenerator::system()->generate64(), 36);
     const int fd = OpenRegularFile(m.folder + QLatin1Char('/') + m.prefix + token,
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    ShareCreatedFile(fd, m.folder);
+    if (fd < 0) return false;  // made with the folder's sharing by OpenRegularFile
     return ::close(fd) == 0;
 }
 
