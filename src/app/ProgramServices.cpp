@@ -16,6 +16,7 @@
 #include "masterdata/mdlChooseGrids.h"
 #include "reports/ReportsWindows.h"
 #include "settings/documentsettings.h"
+#include "shell/EntryQuestions.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/mdlHelp.h"
 #include "vat/VatWindows.h"
@@ -24,6 +25,7 @@
 namespace kem {
 
 void RegisterProgramServices() {
+    RegisterEntryQuestions();
     RegisterMasterDataHooks();
     RegisterIssuingHooks();
     GetShellHandlers().HafakaAfterPrint = [] {

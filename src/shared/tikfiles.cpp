@@ -26,6 +26,7 @@
 #include "shared/restoreswap.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
+#include "shared/tikentryquestions.h"
 #include "shared/tikhooks.h"
 #include "shared/stationname.h"
 #include "shared/tiklock.h"
@@ -50,64 +51,43 @@ QString Lines(const QStringList& paths) {
     return text;
 }
 
-// Asked when the file stayed held for maintenance by another station
-// (`station`, as its lock names it): true to wait again.
+// The user's answer to what the entry met; no answer without a window
+// that asks.
+bool Ask(TikEntryQuestion question) {
+    TikEntryQuestions* questions = GetTikEntryQuestions();
+    return questions && questions->Ask(question);
+}
+
 bool AskToWaitForMaintenance(const QString& tik, const QString& station) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = QStringLiteral("לא ניתן להיכנס כעת לתיק ") + tik + kNl +
-             QStringLiteral("כי מתבצעת בו פעולת תחזוקה בתחנה אחרת") +
-             (station.isEmpty() ? QString() : QStringLiteral(":") + kNl + station) + kNl +
-             QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
-    r.title = ProgramTitle();
-    r.buttons = MsgButtons::RetryCancel;
-    r.icon = MsgIcon::Exclamation;
-    return ShowMsgBox(r) == kMsgRetry;
+    TikEntryQuestion q;
+    q.kind = TikEntryQuestion::Kind::Maintained;
+    q.tik = tik;
+    q.station = station;
+    return Ask(q);
 }
 
-// Asked when the lock of business file `tik` cannot be had: true to try
-// again. Without it the station does not enter the file.
 bool AskAboutUnavailableLock(const QString& tik, const TikLockOutcome& lock) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = QStringLiteral("לא ניתן להיכנס לתיק ") + tik + kNl + TikLockUnavailableText(lock) + kNl +
-             QStringLiteral("ללא נעילת הקובץ תחנה אחרת עלולה להחליף את קבצי התיק בזמן העבודה בו, ולכן לא ניתן לעבוד "
-                            "בתיק עד שהקובץ יינעל") +
-             kNl + QStringLiteral("נסה שוב, או בחר ביטול לחזרה לרשימת התיקים");
-    r.title = ProgramTitle();
-    r.buttons = MsgButtons::RetryCancel;
-    r.icon = MsgIcon::Exclamation;
-    return ShowMsgBox(r) == kMsgRetry;
+    TikEntryQuestion q;
+    q.kind = TikEntryQuestion::Kind::LockUnavailable;
+    q.tik = tik;
+    q.lock = lock;
+    return Ask(q);
 }
 
-// Asked while a restore cut off waits to be finished or undone and other
-// stations are in the file: true to wait again.
 bool AskToWaitForRecovery(const QString& tik) {
-    const QStringList stations = StationsWorkingIn(tik);
-    Beep();
-    MsgBoxRequest r;
-    r.text = QStringLiteral("לא ניתן להיכנס כעת לתיק ") + tik + kNl +
-             QStringLiteral("כי שיחזור של התיק נקטע באמצעו, ויש להשלים אותו או לבטל אותו כשאין בתיק תחנה אחרת") +
-             (stations.isEmpty() ? QString() : QStringLiteral(".") + kNl + QStringLiteral("בתיק עובדים כעת בתחנות:") + Lines(stations)) +
-             kNl + QStringLiteral("נא צא מהתיק בכל התחנות האחרות ונסה שוב");
-    r.title = ProgramTitle();
-    r.buttons = MsgButtons::RetryCancel;
-    r.icon = MsgIcon::Exclamation;
-    return ShowMsgBox(r) == kMsgRetry;
+    TikEntryQuestion q;
+    q.kind = TikEntryQuestion::Kind::RecoveryWaits;
+    q.tik = tik;
+    q.stations = StationsWorkingIn(tik);
+    return Ask(q);
 }
 
-// Asked when the journal of a restore cut off in the middle of its
-// replacements is damaged: true to keep the restored files.
 bool AskToCompleteDamagedRestore(const QString& tik, const SwapRecovery& found) {
-    Beep();
-    MsgBoxRequest r;
-    r.text = InterruptedRestoreText(tik, found) + kNl + QStringLiteral("האם להשלים את השיחזור?") + kNl +
-             QStringLiteral("כן - הקבצים מהגיבוי יוצבו במקום כל הקבצים שהשיחזור החליף") + kNl +
-             QStringLiteral("לא - הקבצים המקוריים יוחזרו למקומם, והקבצים החדשים שנוספו בשיחזור יוסרו");
-    r.title = ProgramTitle();
-    r.buttons = MsgButtons::YesNo;
-    r.icon = MsgIcon::Question;
-    return ShowMsgBox(r) == kMsgYes;
+    TikEntryQuestion q;
+    q.kind = TikEntryQuestion::Kind::DamagedRestore;
+    q.tik = tik;
+    q.found = found;
+    return Ask(q);
 }
 
 // The station enters business file `tik`: it takes the file's shared lock,
@@ -170,13 +150,7 @@ bool EnterTik(const QString& tik) {
             continue;
         }
         choice = -1;
-        const QString text = InterruptedRestoreText(tik, done);
-        if (!text.isEmpty()) {
-            if (done.kind == SwapRecovery::Kind::Failed) Beep();
-            MsgBoxRequest r;
-            r.text = text;
-            ShowMsgBox(r);
-        }
+        if (TikEntryQuestions* questions = GetTikEntryQuestions()) questions->TellRecovered(tik, done);
         if (done.kind == SwapRecovery::Kind::Failed || done.kind == SwapRecovery::Kind::Damaged) return false;
         // What stays is no swap's to finish (a folder in the journal's
         // place, originals a finished restore could not remove).

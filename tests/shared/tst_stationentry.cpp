@@ -23,6 +23,7 @@
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
+#include "support/EntryQuestions.h"
 #include "support/StationChild.h"
 #include "support/TikTestSupport.h"
 
@@ -160,10 +161,10 @@ TEST_F(StationEntry, AfterItsOwnMaintenanceOtherStationsEnterAndReadTheFile) {
 }
 
 // Two stations in the file after a restore was cut off; the other one takes
-// the file alone to undo it while this one enters again. The box that says
-// this one cannot enter now, answered Cancel, opens nothing (the chooser
-// takes over) and holds nothing of the file, also when the other station
-// finished while the box was up; answered Retry, the station enters once the
+// the file alone to undo it while this one enters again. The question that
+// says this one cannot enter now, answered Cancel, opens nothing (the
+// chooser takes over) and holds nothing of the file, also when the other
+// station finished while it was asked; answered Retry, the station enters once the
 // other has finished, holding the file as a station that works in it.
 TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
     SetTikMaintenanceWaitForTests(150);
@@ -178,22 +179,22 @@ TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
         gHoldAfterUnlockOf = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
         gUntilMark = QFile::encodeName(StationMark(root(), QStringLiteral("ready.maintain")));
         main.mavarShown = 0;
-        ui.shown.clear();
-        ui.answer(retry ? kMsgRetry : kMsgCancel);
-        // The other station ends its recovery while the box is up.
-        ui.whileShown = [&](const MsgBoxRequest& r) {
-            if (r.buttons != MsgButtons::RetryCancel || !other.running()) return;
+        RecordedEntryQuestions questions;
+        questions.answers = {retry};
+        // The other station ends its recovery while the question is up.
+        questions.whileAsked = [&](const TikEntryQuestion&) {
+            if (!other.running()) return;
             EXPECT_TRUE(other.ready());
             other.finish();
         };
         // entering it again, as when a window gives the files back
         ASSERT_EQ(OpenCurrentTik(), retry ? TikEntry::Entered : TikEntry::Chooser);
-        ui.whileShown = nullptr;
         gHoldAfterUnlockOf.clear();
-        ASSERT_FALSE(ui.shown.isEmpty());
-        EXPECT_EQ(ui.shown[0].buttons, MsgButtons::RetryCancel);
-        EXPECT_TRUE(ui.shown[0].text.startsWith(QStringLiteral("לא ניתן להיכנס כעת לתיק 0001")))
-            << ui.shown[0].text.toStdString();
+        ASSERT_FALSE(questions.asked.isEmpty());
+        // The other station holds the file alone while it recovers it.
+        EXPECT_EQ(questions.asked[0].kind, TikEntryQuestion::Kind::Maintained);
+        EXPECT_EQ(questions.asked[0].tik, QStringLiteral("0001"));
+        EXPECT_EQ(questions.asked[0].station, QStringLiteral("תחנה מספר 4 (C:\\kem_win\\tt03)"));
         EXPECT_FALSE(other.running());
         EXPECT_FALSE(QFileInfo::exists(journal()));
         const Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));

@@ -26,6 +26,7 @@
 #include "shared/tikhooks.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
+#include "support/EntryQuestions.h"
 #include "support/TikTestSupport.h"
 
 using namespace kem;
@@ -284,18 +285,22 @@ TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
     while (!QFile::exists(root + QStringLiteral("/held")) && t.elapsed() < 30000) QThread::msleep(5);
     ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << child.readAll().toStdString();
     SetTikMaintenanceWaitForTests(150);
-    const QString told = QStringLiteral("לא ניתן להיכנס כעת לתיק 0001\nכי מתבצעת בו פעולת תחזוקה בתחנה אחרת:\n"
-                                        "תחנה מספר 4 (C:\\kem_win\\tt03)\nניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    test::RecordedEntryQuestions questions;
+    const auto askedOfTheMaintenance = [&questions] {
+        for (const TikEntryQuestion& q : questions.asked) {
+            EXPECT_EQ(q.kind, TikEntryQuestion::Kind::Maintained);
+            EXPECT_EQ(q.tik, QStringLiteral("0001"));
+            EXPECT_EQ(q.station, QStringLiteral("תחנה מספר 4 (C:\\kem_win\\tt03)"));
+        }
+    };
 
     // Given up: nothing of the file is opened, the chooser takes over.
     t.restart();
-    ui.answer(kMsgCancel);
     OpenTikFiles();
     EXPECT_GE(t.elapsed(), 150);
-    ASSERT_EQ(ui.shown.size(), 1);
-    EXPECT_EQ(ui.lastText(), told);
-    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::RetryCancel);
-    EXPECT_EQ(ui.beeps, 1);
+    ASSERT_EQ(questions.asked.size(), 1);
+    askedOfTheMaintenance();
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
     EXPECT_EQ(main.mavarShown, 1);
     EXPECT_EQ(main.menusHidden, 1);
     EXPECT_FALSE(IsTikNumber(gTikNumber));
@@ -306,18 +311,17 @@ TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
     EXPECT_EQ(file.drive().readFile(QStringLiteral("C:\\kem_win\\numfl")).left(6), QByteArray("000113"));
 
     // Waited for again, twice: the file is entered once the maintenance is over.
-    ui.shown.clear();
-    ui.answer(kMsgRetry);
-    ui.answer(kMsgRetry);
-    ui.whileShown = [&](const MsgBoxRequest&) {
-        if (ui.shown.size() < 2) return;
+    questions.asked.clear();
+    questions.answers = {true, true};
+    questions.whileAsked = [&](const TikEntryQuestion&) {
+        if (questions.asked.size() < 2) return;
         QFile(root + QStringLiteral("/leave")).open(QIODevice::WriteOnly);
         child.waitForFinished(30000);
     };
     OpenTikFiles();
-    ui.whileShown = nullptr;
-    EXPECT_EQ(ui.shown.size(), 2);
-    for (const MsgBoxRequest& m : ui.shown) EXPECT_EQ(m.text, told);
+    questions.whileAsked = nullptr;
+    EXPECT_EQ(questions.asked.size(), 2);
+    askedOfTheMaintenance();
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     EXPECT_EQ(gTikNumber, QStringLiteral("0001"));
     EXPECT_TRUE(gKltFile.isOpen());

@@ -28,7 +28,9 @@
 #include "shared/sysaccounts.h"
 #include "shared/tikhooks.h"
 #include "shared/windowregistry.h"
+#include "shared/tikentryquestions.h"
 #include "shell/DataDrive.h"
+#include "shell/EntryQuestions.h"
 #include "shell/MDIRashi.h"
 #include "shell/PasswordStore.h"
 #include "shell/UnwiredHandlers.h"
@@ -59,6 +61,7 @@ protected:
         GetShellHandlers() = ShellHandlers{};
         ClearWindowRegistry();
         GetMenuServices() = MenuServices{};
+        RegisterEntryQuestions();
         gClosing = false;
         gMustChooseTik = false;
         gTikPasswordFailed = false;
@@ -90,6 +93,7 @@ protected:
 
     void TearDown() override {
         CloseSharedFiles();
+        SetTikEntryQuestions(nullptr);
         SetComputerDateForTests(dateBefore_);
         SetDriveKindForTests({});
         GetShellHandlers() = ShellHandlers{};
