@@ -27,6 +27,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderSharing.h"
 #include "platform/Interaction.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
@@ -706,7 +707,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         return;
     }
     QString liveHost = HostPath(gRoot + tik);
-    if (liveHost.isEmpty() || (!QFileInfo(liveHost).isDir() && !QDir().mkpath(liveHost))) {
+    if (liveHost.isEmpty() || (!QFileInfo(liveHost).isDir() && !MakeSharedFolders(liveHost))) {
         fail(QStringLiteral("לא ניתן ליצור את התיקיה ") + gRoot + tik);
         return;
     }

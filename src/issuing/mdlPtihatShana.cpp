@@ -621,7 +621,8 @@ QByteArray MarkHash(const QByteArray& body) {
 QByteArray ContentsHash(const QByteArray& contents) { return contents.isEmpty() ? kNothing : MarkHash(contents); }
 
 // The marks of openings whose "done" was written but not known to be on the
-// disk (the folder's flush failed), by host path: taken as not done.
+// disk (the folder's flush failed) and whose "running" could not be written
+// back over it, by host path: taken as not done in this process.
 QSet<QString>& DoneNotKnownOnDisk() {
     static QSet<QString> marks;
     return marks;
@@ -662,9 +663,19 @@ void WriteMark(const QByteArray& state, const YearOpeningMark& mark) {
     try {
         WriteFileAtomically(YearOpeningMarkPath(), MarkText(state, mark));
     } catch (...) {
-        // It may stand under its name all the same: a "done" not known to
-        // be on the disk is taken as not done.
-        if (state == kStateDone) DoneNotKnownOnDisk().insert(host);
+        // A "done" may stand under its name all the same, while the user is
+        // told the opening was not completed: the run's mark is written
+        // back over it, so that every station (and this program started
+        // again) finds the opening cut off and does it again. Only when that
+        // fails too is the "done" taken as not done by this process alone.
+        if (state == kStateDone) {
+            try {
+                WriteFileAtomically(YearOpeningMarkPath(), MarkText(kStateRunning, mark));
+                DoneNotKnownOnDisk().remove(host);
+            } catch (...) {
+                DoneNotKnownOnDisk().insert(host);
+            }
+        }
         throw;
     }
     DoneNotKnownOnDisk().remove(host);

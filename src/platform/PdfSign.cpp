@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "platform/DriveMap.h"
+#include "platform/FolderSharing.h"
 
 namespace kem {
 namespace {
@@ -351,8 +352,11 @@ int SignPdf(const PdfSignRequest& r) {
     if (hex.size() > kContentsHex) return kPdfSignFailed;
     out.replace(contentsStart + 1, hex.size(), hex);
 
-    QSaveFile file(FilePath(r.output));
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) return kPdfSignWriteFailed;
+    const QString output = FilePath(r.output);
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly)) return kPdfSignWriteFailed;
+    ShareCreatedFile(file.handle(), output);  // the business folder's PDFs are every station's
+    if (file.write(out) != out.size() || !file.commit()) return kPdfSignWriteFailed;
     return kPdfSignOk;
 }
 

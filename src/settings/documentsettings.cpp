@@ -1,6 +1,10 @@
 #include "settings/documentsettings.h"
 
+#include <cerrno>
 #include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -11,6 +15,7 @@
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "platform/RegularFile.h"
 #include "settings/settingsgrids.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -132,8 +137,17 @@ QString BdkPath() { return gRoot + gTikFolderNumber + QStringLiteral("\\bdk"); }
 RecBdk ReadBdk() {
     const QString path = BdkPath();
     if (!FileExists(path)) {
-        QFile f(HostPath(path));
-        if (!f.open(QIODevice::WriteOnly) || f.write("00\r\n") != 4) throw FileError(kErrDeviceIo, path);
+        // Made with the business folder's sharing; one another station made
+        // meanwhile is kept as it is.
+        const int fd = OpenRegularFile(HostPath(path), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) throw FileError(FileErrorFromErrno(errno), path);
+        if (fd >= 0) {
+            const bool written = ::write(fd, "00\r\n", 4) == 4;
+            if (::close(fd) != 0 || !written) {
+                ::unlink(QFile::encodeName(HostPath(path)).constData());  // made anew at the next read
+                throw FileError(kErrDeviceIo, path);
+            }
+        }
     }
     QFile f(HostPath(path));
     if (!f.open(QIODevice::ReadOnly)) throw FileError(kErrPathNotFound, path);

@@ -1,8 +1,13 @@
 #include "settings/signingsettings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QSettings>
 
 #include "platform/DriveMap.h"
+#include "platform/FolderSharing.h"
+#include "platform/RegularFile.h"
 #include "platform/SecretStore.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
@@ -14,6 +19,16 @@ namespace {
 const QString kPassword = QStringLiteral("CertificatePassword");
 
 QString SigningIni() { return HostPath(TikFolder() + QStringLiteral("signing.ini")); }
+
+// The settings write their file anew through a temporary of their own: the
+// file they wrote is given the business folder's sharing after them.
+void ShareWrittenSettings(QSettings& s) {
+    s.sync();
+    const int fd = OpenRegularFile(s.fileName(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return;
+    ShareCreatedFile(fd, s.fileName());
+    ::close(fd);
+}
 
 // The station's folder on the data root, where its general settings lie.
 QString StationFolder() {
@@ -60,7 +75,10 @@ SigningSettings ReadSigningSettings() {
     } else if (!stored.isEmpty()) {
         r.password = stored;
         const QString encrypted = EncryptSecret(stored, SigningKeyFile());
-        if (!encrypted.isEmpty()) s.setValue(kPassword, encrypted);
+        if (!encrypted.isEmpty()) {
+            s.setValue(kPassword, encrypted);
+            ShareWrittenSettings(s);
+        }
     }
     return r;
 }
@@ -75,7 +93,7 @@ bool WriteSigningSettings(const SigningSettings& settings) {
     s.setValue(QStringLiteral("CertificateFile"), settings.certificateFile);
     s.setValue(QStringLiteral("StampPicture"), settings.stampPicture);
     s.setValue(kPassword, password);
-    s.sync();
+    ShareWrittenSettings(s);
     return s.status() == QSettings::NoError;
 }
 

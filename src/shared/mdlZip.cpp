@@ -25,6 +25,8 @@
 #include <minizip/zip.h>
 
 #include "platform/Dialogs.h"
+#include "platform/FolderSharing.h"
+#include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -517,7 +519,9 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         if (fi.uncompressed_size == 0 || text.endsWith(u'/') || text.endsWith(u'\\')) continue;
         const Entry& e = entries[index++];
         const QString out = target + e.path;
-        if (!QDir().mkpath(QFileInfo(out).path())) {
+        // Folders and files take the sharing of the folder they are made
+        // in, as every file the program makes.
+        if (!MakeSharedFolders(QFileInfo(out).path())) {
             SetError(error, QStringLiteral("לא ניתן ליצור את התיקיה ") + WinPathFromHost(QFileInfo(out).path()));
             return false;
         }
@@ -526,8 +530,10 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
             SetError(error, damaged);
             return false;
         }
-        QFile file(out);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const int fd = OpenRegularFile(out, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+        QFile file;
+        if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0) ::close(fd);
             unzCloseCurrentFile(unz.get());
             SetError(error, QStringLiteral("לא ניתן לכתוב את הקובץ ") + WinPathFromHost(out));
             return false;

@@ -751,45 +751,85 @@ TEST_F(OpeningKill, ARedoLooksAtEveryFileItAppendsTo) {
 
 // The "done" mark renamed into place but its folder's flush failing: the
 // window says the opening was not completed and will be done again, and so
-// the next entry does it (the mark on the disk is not known to say done),
-// making the year what one opening makes of it.
+// it is. The run's mark is written back over the "done", so that a new
+// process (another station, the program started again), which knows nothing
+// of this one, finds the opening cut off and does it again; the year is then
+// what one opening makes of it. When that write back fails too (its rename
+// refused), the "done" stands on the disk and this process takes it as not
+// done: its next entry does the opening again.
 TEST_F(OpeningKill, ADoneMarkNotKnownToBeOnTheDiskIsDoneAgain) {
     const QByteArray folder = QFile::encodeName(TikHost());
-    // The flushes of the folder counted; then the last of them fails.
+    // The flushes of the folder counted; then the `failAt`-th of them fails,
+    // and with `writeBackFails` the rename of the mark after it too.
     static long flushes = 0, failAt = 0;
-    const auto flushFails = [&folder](long at) {
+    static bool writeBackFails = false;
+    static QByteArray markHost;
+    const auto flushFails = [&folder](long at, bool andWriteBack) {
         FailFlushOnce(folder, 1);
         flushes = 0;
         failAt = at;
+        writeBackFails = andWriteBack;
+        markHost = QFile::encodeName(HostPath(YearOpeningMarkPath()));
         CountedCalls().seen = [folder](const char* call, const char* path, const char*) {
             gLastCall = call;
             if (std::strcmp(call, "fsync") == 0 && path && folder == path) ++flushes;
+            if (writeBackFails && gFailed && std::strcmp(call, "rename") == 0) {
+                gFailed = false;  // one call more may fail
+                gFailSteps = 0;
+            }
         };
         CountedCalls().mayFail = [folder](const char* path) {
-            return path && folder == path && std::strcmp(gLastCall, "fsync") == 0 && flushes == failAt;
+            if (!path || flushes != failAt) return false;
+            if (std::strcmp(gLastCall, "rename") == 0) return writeBackFails && markHost == path;
+            return folder == path && std::strcmp(gLastCall, "fsync") == 0;
         };
     };
-    flushFails(0);
+    const QString root = book.drive().root();
+    flushFails(0, false);
     ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
     const long counted = flushes;
     SoundDisk();
     const Files opened = Snapshot();
+    const QString markName = QDir(TikHost()).relativeFilePath(HostPath(YearOpeningMarkPath()));
+    ASSERT_TRUE(opened.value(markName).contains("\nstate done\n"));
     ASSERT_GT(counted, 1);
-    SetFolder(before);
-    UseNewYear(book.drive().root());
-    flushFails(counted);  // the last: of the "done" mark's name
-    const YearOpeningRun run = RunYearOpening();
-    const bool failed = gFailed;
-    SoundDisk();
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(run.failed, QStringList{QStringLiteral("רישום סיום פתיחת השנה")}) << run.failed.join(u',').toStdString();
-    EXPECT_EQ(Snapshot(), opened) << "the mark stands under its name: " << Differing(Snapshot(), opened);
-    EXPECT_TRUE(YearOpeningCutOff()) << "taken as not done";
-    ui.shown.clear();
-    EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
-    EXPECT_TRUE(Told(ui, QStringLiteral("נקטעה"))) << "entered without the opening done again";
-    EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
-    EXPECT_FALSE(YearOpeningCutOff());
+    const auto failLastFlush = [&](bool andWriteBack) {
+        SetFolder(before);
+        UseNewYear(root);
+        flushFails(counted, andWriteBack);  // the last: of the "done" mark's name
+        const YearOpeningRun run = RunYearOpening();
+        const bool failed = gFailed;
+        SoundDisk();
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(run.failed, QStringList{QStringLiteral("רישום סיום פתיחת השנה")}) << run.failed.join(u',').toStdString();
+    };
+    {
+        SCOPED_TRACE("the run's mark written back");
+        failLastFlush(false);
+        Files cutOff = Snapshot();
+        EXPECT_TRUE(cutOff.value(markName).contains("\nstate running\n")) << "the disk says what the window says";
+        cutOff.remove(markName);
+        Files openedButTheMark = opened;
+        openedButTheMark.remove(markName);
+        EXPECT_EQ(cutOff, openedButTheMark) << Differing(cutOff, openedButTheMark);
+        // A new process finds the opening cut off: its run does it again
+        // (one that took the year as opened would say so and fail).
+        EXPECT_FALSE(RunChild(root, 0));
+        EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+        UseNewYear(root);
+        EXPECT_FALSE(YearOpeningCutOff());
+    }
+    {
+        SCOPED_TRACE("the write back failing too");
+        failLastFlush(true);
+        EXPECT_EQ(Snapshot(), opened) << "the \"done\" stands under its name: " << Differing(Snapshot(), opened);
+        EXPECT_TRUE(YearOpeningCutOff()) << "taken as not done";
+        ui.shown.clear();
+        EXPECT_TRUE(entersYear()) << ui.lastText().toStdString();
+        EXPECT_TRUE(Told(ui, QStringLiteral("נקטעה"))) << "entered without the opening done again";
+        EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+        EXPECT_FALSE(YearOpeningCutOff());
+    }
 }
 
 namespace {

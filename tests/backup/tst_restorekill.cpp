@@ -1603,3 +1603,27 @@ TEST_F(RestoreKill, ARestoreWritesNothingThroughAFolderLinkBelowTheBusinessFile)
 }
 
 } // namespace
+
+// A restore into a business folder that several users share: every file it
+// puts in place, and every folder it makes for them, is the folder group's
+// to write whatever the user's umask.
+TEST_F(RestoreKill, WhatARestorePutsInASharedBusinessFolderIsTheGroupsToWrite) {
+    makeArchive();
+    setFolder(kLive);
+    for (const QString& folder : {TikHost(), TikHost() + QStringLiteral("/tz")})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    const mode_t umaskBefore = ::umask(022);
+    ui.shown.clear();
+    RunTheRestore();
+    ::umask(umaskBefore);
+    ASSERT_EQ(snapshot(), restoredFiles()) << ui.lastText().toStdString();
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return unsigned(st.st_mode & 0777);
+    };
+    for (auto it = kArchived.begin(); it != kArchived.end(); ++it)
+        EXPECT_EQ(mode(TikHost() + u'/' + it.key()), 0664u) << it.key().toStdString();
+    EXPECT_EQ(mode(TikHost() + QStringLiteral("/PDF")), 0775u);
+    EXPECT_EQ(mode(TikHost() + QStringLiteral("/PDF/2025makor")), 0775u);
+}

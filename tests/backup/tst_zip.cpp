@@ -2,6 +2,7 @@
 // never leaves its folder.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,6 +252,40 @@ TEST(Zip, BackslashAndSlashEntriesUnpackAlikeAndEmptyEntriesAreSkipped) {
     EXPECT_EQ(Tree(t1.path()), QStringList{"0001/a.klt"});
     EXPECT_EQ(Tree(t2.path()), QStringList{"0001/a.klt"});
     EXPECT_FALSE(QFileInfo::exists(t1.filePath(QStringLiteral("0001/sub"))));
+}
+
+// What an archive unpacks into a folder several users share takes the
+// folder's sharing whatever the user's umask: its files and the folders made
+// for them are the group's to write when the folder is group-writable; a
+// folder of its own user keeps the umask's.
+TEST(Zip, UnpackedFilesTakeTheSharingOfTheFolderTheyAreMadeIn) {
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("a.zip"));
+    MakeRawZip(archive, {{"0001/bdk", "00"}, {"0001/2025/000125.klt", "K"}});
+    const mode_t umaskBefore = ::umask(022);
+    const struct {
+        const char* folder;
+        unsigned folderMode, fileMode;
+    } cases[] = {{"own", 0755, 0644}, {"group", 0775, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString target = dir.filePath(QLatin1String(c.folder));
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.folderMode), 0);
+        QString error;
+        ASSERT_TRUE(UnzipArchive(target, archive, {}, &error)) << error.toStdString();
+        const auto mode = [&](const char* name) {
+            struct stat st {};
+            EXPECT_EQ(::stat(QFile::encodeName(target + u'/' + QLatin1String(name)).constData(), &st), 0) << name;
+            return unsigned(st.st_mode & 0777);
+        };
+        EXPECT_EQ(mode("0001"), c.fileMode | 0111);
+        EXPECT_EQ(mode("0001/2025"), c.fileMode | 0111);
+        EXPECT_EQ(mode("0001/bdk"), c.fileMode);
+        EXPECT_EQ(mode("0001/2025/000125.klt"), c.fileMode);
+        EXPECT_EQ(Read(target + QStringLiteral("/0001/2025/000125.klt")), QByteArray("K"));
+    }
+    ::umask(umaskBefore);
 }
 
 TEST(Zip, HostileArchivesWriteNothingOutsideTheirFolder) {

@@ -1,6 +1,9 @@
 // Computerised documents: the PDF of the document just issued, its
 // signature, and the hand-off to the mail program.
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -162,6 +165,32 @@ TEST_F(SignedPdfTest, JustIssuedDocumentIsSignedAndHandedToTheMail) {
     const QByteArray ini = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
     EXPECT_FALSE(ini.contains("secret"));
     EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("secret"));
+}
+
+// In a business folder that several users share, the signing settings, the
+// document's PDF and its signed copy are the folder group's to write whatever
+// the user's umask, as the folders made for them.
+TEST_F(SignedPdfTest, ThePdfsOfASharedBusinessFolderAreTheGroupsToWrite) {
+    const QString business = host(QStringLiteral("C:\\kem_win\\0001"));
+    const QString ini = business + QStringLiteral("/signing.ini");
+    QDir(business + QStringLiteral("/PDF")).removeRecursively();
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_EQ(::chmod(QFile::encodeName(business).constData(), 0775), 0);
+    const mode_t umaskBefore = ::umask(022);
+    settings(QStringLiteral("secret"));
+    printJustIssued(1005);
+    ::umask(umaskBefore);
+    const auto mode = [](const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return unsigned(st.st_mode & 0777);
+    };
+    EXPECT_EQ(mode(ini), 0664u);
+    EXPECT_EQ(mode(QFileInfo(host(makor)).path()), 0775u);
+    EXPECT_EQ(mode(QFileInfo(host(yaad)).path()), 0775u);
+    EXPECT_EQ(mode(host(makor)), 0664u);
+    EXPECT_EQ(mode(host(yaad)), 0664u);
+    EXPECT_TRUE(signedValid());
 }
 
 TEST_F(SignedPdfTest, TheSignedFileIsTheOriginalWithAllItsPagesAndNoCopy) {

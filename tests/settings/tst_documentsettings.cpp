@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
+#include <QFile>
+
 #include "issuing/globals.h"
 #include "issuing/mdlMismachim.h"
 #include "platform/FileSystem.h"
@@ -64,6 +68,20 @@ TEST_F(DocumentSettings, BdkIsReadAsTextAndWrittenAsARecord) {
     flags = ReadBdk();
     EXPECT_EQ(flags.checkKbz.str(), QStringLiteral("1"));
     EXPECT_EQ(flags.checkKupa.str(), QStringLiteral("0"));
+}
+
+// The settings file made in a business folder that several users share is
+// the folder group's to write, whatever the user's umask.
+TEST_F(DocumentSettings, BdkMadeInASharedBusinessFolderIsTheGroupsToWrite) {
+    const QString folder = file.drive().host(gRoot + gTikFolderNumber);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    const mode_t umaskBefore = ::umask(022);
+    ReadBdk();
+    ::umask(umaskBefore);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file.drive().host(BdkPath())).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
+    EXPECT_EQ(file.drive().readFile(BdkPath()), QByteArray("00\r\n"));
 }
 
 TEST_F(DocumentSettings, GridsShowTheYearsCodes) {
