@@ -191,10 +191,15 @@ TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
         ASSERT_EQ(OpenCurrentTik(), retry ? TikEntry::Entered : TikEntry::Chooser);
         gHoldAfterUnlockOf.clear();
         ASSERT_FALSE(questions.asked.isEmpty());
-        // The other station holds the file alone while it recovers it.
-        EXPECT_EQ(questions.asked[0].kind, TikEntryQuestion::Kind::Maintained);
-        EXPECT_EQ(questions.asked[0].tik, QStringLiteral("0001"));
-        EXPECT_EQ(questions.asked[0].station, QStringLiteral("תחנה מספר 4 (C:\\kem_win\\tt03)"));
+        // The other station holds the file alone while it recovers it: the
+        // entry finds it maintained, or (when it came first to the file)
+        // waits for the recovery.
+        const TikEntryQuestion& asked = questions.asked[0];
+        EXPECT_TRUE(asked.kind == TikEntryQuestion::Kind::Maintained || asked.kind == TikEntryQuestion::Kind::RecoveryWaits)
+            << int(asked.kind);
+        EXPECT_EQ(asked.tik, QStringLiteral("0001"));
+        if (asked.kind == TikEntryQuestion::Kind::Maintained)
+            EXPECT_EQ(asked.station, QStringLiteral("תחנה מספר 4 (C:\\kem_win\\tt03)"));
         EXPECT_FALSE(other.running());
         EXPECT_FALSE(QFileInfo::exists(journal()));
         const Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));
