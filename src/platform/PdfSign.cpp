@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include "platform/DriveMap.h"
+#include "platform/FolderSharing.h"
 
 namespace kem {
 namespace {
@@ -352,7 +353,9 @@ int SignPdf(const PdfSignRequest& r) {
     out.replace(contentsStart + 1, hex.size(), hex);
 
     QSaveFile file(FilePath(r.output));
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) return kPdfSignWriteFailed;
+    if (!file.open(QIODevice::WriteOnly)) return kPdfSignWriteFailed;
+    ShareCreatedFile(file.handle(), FilePath(r.output));
+    if (file.write(out) != out.size() || !file.commit()) return kPdfSignWriteFailed;
     return kPdfSignOk;
 }
 

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "platform/DriveMap.h"
+#include "platform/FolderSharing.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrintSurface.h"
 #include "printengine/SpoolJob.h"
@@ -240,6 +241,8 @@ bool WritePdfFile(const QString& hostPath, const PageRenderer& renderer, const s
     if (hostPath.isEmpty()) return false;
     QSaveFile file(hostPath);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    // Another user's station writes the document's PDF again.
+    ShareCreatedFile(file.handle(), hostPath);
     bool ok;
     {
         QPdfWriter writer(&file);

@@ -1295,7 +1295,9 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
     };
 
     for (const QString& m : j.madeFolders) {
-        if (::mkdir(Native(m).constData(), 0777) != 0 && !QFileInfo(m).isDir()) return fail(SwapResult::Step::Folder, m);
+        // A folder made takes the sharing of the folder it is made in, as
+        // the files the swap puts in it do.
+        if (!MakeSharedFolders(m)) return fail(SwapResult::Step::Folder, m);
         if (!SyncFolder(ParentOf(m))) return fail(SwapResult::Step::Flush, ParentOf(m));
     }
     for (std::size_t i = 0; i < files.size(); ++i)
