@@ -1,0 +1,180 @@
+// Two stations run by different users of the computer on one data folder
+// that they share through a group, with the usual umask 022: what the first
+// user's station makes in a business folder (a folder, a record file, a
+// document's PDF and its signed copy, a folder a restore makes), the second user's station
+// writes, replaces and makes files in. Each station is a child process of
+// this binary that takes a user id of its own, so the test runs as root
+// only (root itself passes every permission check).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
+#include "platform/PdfSign.h"
+#include "platform/RecordFile.h"
+#include "printengine/PageRenderer.h"
+#include "printengine/PrinterOutput.h"
+#include "printengine/SpoolJob.h"
+#include "shared/restoreswap.h"
+#include "support/Stations.h"
+#include "support/TempDrive.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+constexpr const char* kUsersChildTest = "TwoUsersChild.Works";
+// Users of no account of their own: a group of their own each, and the
+// group of the data folder beside it.
+constexpr gid_t kSharedGroup = 61000;
+constexpr uid_t kUserA = 61001;
+constexpr uid_t kUserB = 61002;
+constexpr int kRecordLength = 64;
+
+const QString kFolder = QStringLiteral("C:\\kem_win\\0001");
+const QString kRecords = QStringLiteral("C:\\kem_win\\0001\\000126.lkh");
+const QString kPdfFolder = QStringLiteral("C:\\kem_win\\0001\\PDF");
+const QString kPdf = QStringLiteral("C:\\kem_win\\0001\\PDF\\0001_4_1001.pdf");
+const QString kSignedFolder = QStringLiteral("C:\\kem_win\\0001\\PDF\\2026yaad");
+const QString kSignedPdf = kSignedFolder + QStringLiteral("\\0001_4_1001.pdf");
+const QString kCertificate = QStringLiteral("C:\\certs\\tilo.p12");
+const QString kRestoredFile = QStringLiteral("C:\\kem_win\\0001\\2026makor\\0001_1_5.pdf");
+
+// The user's station: its own uid, its own group and the shared one.
+void BecomeUser(uid_t uid) {
+    const gid_t groups[] = {gid_t(uid), kSharedGroup};
+    ASSERT_EQ(::setgroups(2, groups), 0);
+    ASSERT_EQ(::setgid(gid_t(uid)), 0);
+    ASSERT_EQ(::setuid(uid), 0);
+    ::umask(022);
+}
+
+bool WriteEmptyPdf(const QString& winPath) {
+    SpoolJob job;
+    PageRenderer renderer(job);
+    return WritePdfFile(HostPath(winPath), renderer, {}, PrintPassOptions{}, QStringLiteral("0001"));
+}
+
+int SignThePdf() {
+    PdfSignRequest r;
+    r.input = kPdf;
+    r.output = kSignedPdf;
+    r.certificateFile = kCertificate;
+    r.password = QStringLiteral("secret");
+    return SignPdf(r);
+}
+
+void WriteRecord(const QString& winPath, char fill) {
+    RecordFile file;
+    file.open(winPath, kRecordLength);
+    const QByteArray rec(kRecordLength, fill);
+    file.write(1, static_cast<const void*>(rec.constData()));
+    file.close();
+}
+
+// What the first user's station makes.
+void MakeAsFirstUser() {
+    ASSERT_TRUE(CreateFolder(kFolder));
+    ASSERT_NO_THROW(WriteRecord(kRecords, 'a'));
+    ASSERT_TRUE(CreateFolder(kPdfFolder));
+    ASSERT_TRUE(WriteEmptyPdf(kPdf));
+    ASSERT_TRUE(CreateFolder(kSignedFolder));
+    ASSERT_EQ(SignThePdf(), kPdfSignOk);
+    // A restore whose backup holds a folder the business folder lacks.
+    const QString staged = HostPath(QStringLiteral("C:\\kem_win\\staged.pdf"));
+    QFile from(staged);
+    ASSERT_TRUE(from.open(QIODevice::WriteOnly));
+    from.write("restored");
+    from.close();
+    const SwapResult swap = ReplaceFilesAllOrNone({{staged, HostPath(kRestoredFile)}},
+                                                  HostPath(kFolder) + QStringLiteral("/.restore.journal"));
+    ASSERT_TRUE(swap.replaced) << int(swap.failed) << " " << swap.failedAt.toStdString();
+}
+
+// What the second user's station does with it.
+void UseAsSecondUser() {
+    EXPECT_NO_THROW(WriteRecord(kRecords, 'b')) << "the record file the first user made";
+    EXPECT_TRUE(WriteEmptyPdf(kPdf)) << "the document's PDF written again";
+    EXPECT_EQ(SignThePdf(), kPdfSignOk) << "the signed copy made again";
+    const int restored = ::open(QFile::encodeName(HostPath(kRestoredFile)).constData(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(restored, 0) << "the file the restore put in place";
+    if (restored >= 0) ::close(restored);
+    for (const QString& folder : {kFolder, kPdfFolder, QFileInfo(HostPath(kRestoredFile)).path()}) {
+        const QString host = (folder.startsWith(u'/') ? folder : HostPath(folder)) + QStringLiteral("/new.tmp");
+        const int fd = ::open(QFile::encodeName(host).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        EXPECT_GE(fd, 0) << "a file made in " << host.toStdString();
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// A certificate the stations sign with, readable by every user.
+bool MakeCertificate(const QString& folder) {
+    QDir().mkpath(folder);
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    return run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days",
+                "2", "-subj", "/CN=test"}) &&
+           run({"pkcs12", "-export", "-inkey", "key.pem", "-in", "cert.pem", "-out", "tilo.p12", "-passout",
+                "pass:secret"}) &&
+           QFile::setPermissions(folder + QStringLiteral("/tilo.p12"),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                     QFileDevice::ReadOther);
+}
+
+// The folders and files below `host` with their owners and modes, for the
+// message of a failure.
+std::string Listing(const QString& host) {
+    QProcess ls;
+    ls.setProcessChannelMode(QProcess::MergedChannels);
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-laR"), host});
+    ls.waitForFinished(10000);
+    return ls.readAll().toStdString();
+}
+
+} // namespace
+
+TEST(TwoUsersChild, Works) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString tag = StationTag();
+    const bool first = tag == QLatin1String("A");
+    BecomeUser(first ? kUserA : kUserB);
+    if (::testing::Test::HasFatalFailure()) return;
+    DriveMap::useRootForTests(root);
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    if (first)
+        MakeAsFirstUser();
+    else
+        UseAsSecondUser();
+}
+
+TEST(TwoUsers, SecondUsersStationWritesWhatTheFirstMade) {
+    if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
+    TempDrive drive;
+    // The data folder shared as the README sets it up: its group the
+    // stations' users share, group-writable and set-group-id.
+    for (const QString& folder : {drive.root(), drive.host(QStringLiteral("C:\\kem_win"))}) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kSharedGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    }
+    ASSERT_TRUE(MakeCertificate(QFileInfo(drive.host(kCertificate)).path()));
+    RunStation(drive.root(), QStringLiteral("A"), kUsersChildTest);
+    ASSERT_FALSE(HasFailure()) << Listing(drive.root());
+    RunStation(drive.root(), QStringLiteral("B"), kUsersChildTest);
+    EXPECT_FALSE(HasFailure()) << Listing(drive.root());
+}
