@@ -844,7 +844,10 @@ void frmHadpasatMismach::runEnded() {
     // The preview in front, its page with the focus.
     if (frmTiloPP1RTL* preview = PrintPreviewWindow()) {
         if (QWidget* frame = qobject_cast<QMdiSubWindow*>(preview->parentWidget())) frame->showNormal();
-        preview->showNormal();
+        // A minimised preview comes back; a maximised one stays maximised
+        // (a question asked during the run let it be maximised already).
+        preview->setWindowState(preview->windowState() & ~Qt::WindowMinimized);
+        preview->show();
         preview->raise();
         if (preview->p1) preview->p1->setFocus();
     }

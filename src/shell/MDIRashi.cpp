@@ -184,11 +184,14 @@ private:
         fitPending_ = true;
         QTimer::singleShot(0, this, [this] {
             fitPending_ = false;
+            // The window may have gone meanwhile (closed at once), its frame
+            // waiting to go after it.
+            if (!window_ || Dying(frame_)) return;
             FitToControls(window_, frame_);
         });
     }
 
-    QWidget* window_;
+    QPointer<QWidget> window_;
     QMdiSubWindow* frame_;
     bool fitPending_ = false;
 };

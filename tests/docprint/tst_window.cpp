@@ -7,11 +7,13 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include "docprint/DocFixture.h"
 #include "docprint/DocPrintWindows.h"
 #include "docprint/frmHadpasatMismach.h"
 #include "platform/Controls.h"
+#include "printengine/frmTiloPP1RTL.h"
 #include "shared/ComputerDate.h"
 #include "shared/docprintlink.h"
 #include "shared/windowregistry.h"
@@ -166,6 +168,26 @@ TEST_F(PrintWindow, ColourModeOutOfRangeBecomesTheFirst) {
     EXPECT_EQ(gRecHgdrWin.docPrint[3], 0);
     EXPECT_TRUE(win->optZeva[0]->isChecked());
     EXPECT_TRUE(win->optSemel[1]->isChecked());
+}
+
+// The run's end brings the preview to the front as it stands: maximised
+// when a question during the run (the allocation number's) let it be
+// maximised already, and back from minimised when the user minimised it.
+TEST_F(PrintWindow, RunEndKeepsTheMaximisedPreviewAndRestoresAMinimisedOne) {
+    frmTiloPP1RTL& preview = InstallPrintPreview();
+    const auto closePreview = qScopeGuard([&preview] { delete &preview; });
+    preview.showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(preview.isMaximized());
+    win->runEnded();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_TRUE(preview.isMaximized()) << "the run's end left the preview at its small size";
+
+    preview.setWindowState(Qt::WindowMinimized);
+    win->runEnded();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(preview.isMinimized());
 }
 
 TEST_F(PrintWindow, OtherWindowsPrintThroughTheHiddenWindow) {

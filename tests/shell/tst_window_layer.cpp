@@ -3,6 +3,8 @@
 #include "ShellFixture.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 
 #include <QApplication>
@@ -254,6 +256,29 @@ TEST_F(WindowLayer, AChildWindowIsNeverSmallerThanItsControlsNeed) {
     settle();
 }
 
+// A window that goes while its frame still has to fit it to its controls
+// (a frame of it shown, then F10 before the main loop came round) leaves
+// the frame alone: closing it does not bring the program down.
+TEST_F(WindowLayer, AWindowGoneBeforeItsFrameFitsItEndsNothingElse) {
+    // The window's memory is wiped once it is gone, as a freed block may be
+    // reused, so that a look at it afterwards fails every time.
+    alignas(QWidget) static unsigned char memory[sizeof(QWidget)];
+    auto* window = new (memory) QWidget;
+    window->setObjectName(QStringLiteral("frmHafaka"));
+    auto* top = new QVBoxLayout(window);
+    top->addWidget(new QLineEdit(window));
+    w.ShowChildWindow(window);
+    settle();
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_TRUE(frame);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(window, &request);
+    window->~QWidget();
+    std::memset(memory, 0, sizeof memory);
+    settle();
+    EXPECT_FALSE(frame) << "the frame of a window gone stays";
+    EXPECT_TRUE(w.isVisible());
+}
 
 // A work window that hides the main menus whenever it becomes the active
 // one, and goes back to the main menu when it closes, as the windows do.
