@@ -1297,6 +1297,17 @@ bool HeldForMaintenance(const QString& lockFile) {
     return !shared;
 }
 
+// Whether the year's opening was done while this station waited for the
+// business file (another station ran it): read under the station's shared
+// lock, under which no opening runs or is undone. The station keeps that
+// lock when it worked in the file before (`working`), else lets it go.
+bool OpenedMeanwhile(const QString& tik, bool working) {
+    if (!HoldTikWorkLock(tik).held()) return false;
+    const bool done = ReadYearOpeningMark().state == YearOpeningMark::State::Done;
+    if (!working || !done) ReleaseTikWorkLock();
+    return done;
+}
+
 YearOpeningRun RunAlone(const std::function<void(const QString&)>& showCaption, TikMaintenanceLock& alone) {
     YearOpeningRun run;
     if (!alone.held()) {
@@ -1390,9 +1401,21 @@ YearOpeningRun RunYearOpening(const std::function<void(const QString&)>& showCap
         while (!alone->held() && alone->outcome().kind == TikLockOutcome::Kind::Refused &&
                waited.elapsed() < kOpeningWaitMs &&
                (waited.elapsed() < kOpeningGraceMs || HeldForMaintenance(alone->outcome().lockFile))) {
+            // Kept out by a station that ran the opening meanwhile and is
+            // back at work in the file: nothing more to wait for.
+            if (ReadYearOpeningMark().state == YearOpeningMark::State::Done &&
+                !HeldForMaintenance(alone->outcome().lockFile))
+                break;
             alone.reset();
             ::usleep(20000);
             alone.emplace();
+        }
+        if (!alone->held() && alone->outcome().kind == TikLockOutcome::Kind::Refused &&
+            !HeldForMaintenance(alone->outcome().lockFile) && OpenedMeanwhile(tik, working)) {
+            // Refused by a station that works in the file: the one that has
+            // just run this opening, gone back to its work in the year.
+            run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
+            return run;
         }
         run = RunAlone(showCaption, *alone);
     }

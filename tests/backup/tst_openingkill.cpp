@@ -336,6 +336,12 @@ TEST(OpeningKillChild, RunsInTheWindowOfAStation) {
     QFile::remove(root + QStringLiteral("/ready"));
     QFile(root + QStringLiteral("/ready")).open(QIODevice::WriteOnly);
     while (!QFile::exists(root + QStringLiteral("/go"))) ::usleep(200);
+    // When told so, it has let the file go (its click) but tries for it
+    // alone a moment after the other station: that one runs first.
+    if (const int later = qEnvironmentVariableIntValue("KEM_OPENINGKILL_LATER"); later > 0) {
+        ReleaseTikWorkLock();
+        ::usleep(useconds_t(later) * 1000);
+    }
     const YearOpeningRun run = RunYearOpening();
     QFile out(root + QStringLiteral("/outcome"));
     out.open(QIODevice::WriteOnly);
@@ -1049,21 +1055,25 @@ TEST_F(OpeningKill, AWindowClosedWithTheYearNotOpenedKeepsTheStationAndLeavesNoY
 
 // Two stations in the year-opening window of a year cut off click at once:
 // one runs the opening whole, the other waits for it and is told that the
-// year is opened; both go on working in the business file.
+// year is opened, also when the one that ran is back at work in the
+// business file by then (every other round the other station tries for the
+// file a moment late, so that this one runs first); both go on working in it.
 TEST_F(OpeningKill, TwoStationsThatRunTheOpeningAtOnceOneRunsTheOtherWaits) {
     const QString root = book.drive().root();
     const Files opened = openedThenCutAt(40);
     ASSERT_FALSE(HasFailure());
     const Files cut = Snapshot();
     int ran = 0, waited = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const bool later = round % 2 == 1;
         SetFolder(cut);
         UseNewYear(root);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kRootVar, root);
         env.insert(QStringLiteral("KEM_OPENINGKILL_STATION"), QStringLiteral("1"));
+        env.insert(QStringLiteral("KEM_OPENINGKILL_LATER"), later ? QStringLiteral("500") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -1090,6 +1100,7 @@ TEST_F(OpeningKill, TwoStationsThatRunTheOpeningAtOnceOneRunsTheOtherWaits) {
         ASSERT_EQ(theirs.size(), 2);
         const auto outcome = [](int o) { return YearOpeningRun::Outcome(o); };
         const int mineRan = mine.outcome == YearOpeningRun::Outcome::Ran && mine.failed.isEmpty();
+        if (later) EXPECT_TRUE(mineRan) << "the station that tried for the file first runs";
         const int theirsRan = outcome(theirs[0].toInt()) == YearOpeningRun::Outcome::Ran && theirs[1].toInt() == 0;
         EXPECT_EQ(mineRan + theirsRan, 1) << "one of them runs";
         EXPECT_TRUE(mineRan || mine.outcome == YearOpeningRun::Outcome::AlreadyOpened) << int(mine.outcome);
@@ -1101,7 +1112,7 @@ TEST_F(OpeningKill, TwoStationsThatRunTheOpeningAtOnceOneRunsTheOtherWaits) {
         EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
         if (HasFailure()) break;
     }
-    std::printf("[ tally ] 3 rounds: %d runs, this station waited in %d\n", ran, waited);
+    std::printf("[ tally ] 4 rounds: %d runs, this station waited in %d\n", ran, waited);
 }
 
 // A year whose mark is damaged is only to be viewed: no file the opening
