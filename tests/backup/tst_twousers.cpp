@@ -27,6 +27,7 @@
 #include "shared/restoreswap.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
+#include "support/TestCertificate.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -120,20 +121,11 @@ void UseAsSecondUser() {
 // A certificate the stations sign with, readable by every user.
 bool MakeCertificate(const QString& folder) {
     QDir().mkpath(folder);
-    auto run = [&](const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(folder);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("openssl"), args);
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
-    return run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out", "cert.pem", "-days",
-                "2", "-subj", "/CN=test"}) &&
-           run({"pkcs12", "-export", "-inkey", "key.pem", "-in", "cert.pem", "-out", "tilo.p12", "-passout",
-                "pass:secret"}) &&
-           QFile::setPermissions(folder + QStringLiteral("/tilo.p12"),
-                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                     QFileDevice::ReadOther);
+    QFile f(folder + QStringLiteral("/tilo.p12"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(MakeP12("secret")) <= 0) return false;
+    f.close();
+    return f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
 }
 
 // The folders and files below `host` with their owners and modes, for the
