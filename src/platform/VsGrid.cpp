@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QSet>
 #include <QTimer>
@@ -109,6 +111,39 @@ QString qtInputMask(const QString& mask) {
     return out + QStringLiteral(";_");
 }
 
+// The list editor of a cell. In a narrow cell the style leaves its text a
+// field narrower than one letter beside the arrow and cuts the letter ("ח"
+// then reads as another letter): a text that does not fit the field but
+// fits the room beside the arrow is drawn whole in that room.
+class GridComboEditor final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
+        QRect room = rect();
+        if (arrow.center().x() < room.center().x())
+            room.setLeft(arrow.right() + 1);
+        else
+            room.setRight(arrow.left() - 1);
+        const int need = fontMetrics().horizontalAdvance(opt.currentText);
+        if (opt.currentText.isEmpty() || need <= field.width() || need > room.width()) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        p.setPen(opt.palette.color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(room, Qt::AlignCenter, text);
+    }
+};
+
 } // namespace
 
 class VsGridDelegate : public QStyledItemDelegate {
@@ -120,7 +155,7 @@ public:
         const GridColInfo& ci = g_->m_->col(index.column());
         QWidget* w;
         if (!ci.comboList.isEmpty()) {
-            auto* cb = new QComboBox(parent);
+            auto* cb = new GridComboEditor(parent);
             cb->addItems(ci.comboText);
             cb->setFrame(false);
             VsGrid* g = g_;

@@ -2,6 +2,9 @@
 // the mouse, header sorting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
@@ -556,6 +560,69 @@ std::string EditorOffItsCell(VsGrid& g, int row, int col) {
 // the neighbour, nor leaving a strip of the cell uncovered, for narrow and
 // wide columns, the first and the last, a list, and with the grid scrolled
 // down and sideways before and while the editor is open.
+// The letter a list editor of a narrow cell shows is drawn whole, as wide
+// as the letter drawn alone in its font: "ח" cut by the arrow reads as
+// another letter. The journal's "ח/ז" column is 495 twips wide.
+TEST(GridEditor, ANarrowListShowsItsLetterWhole) {
+    for (const Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight})
+    for (const int points : {8, 10, 12}) {
+        SCOPED_TRACE((dir == Qt::RightToLeft ? "right-to-left, " : "left-to-right, ") + std::to_string(points) + " points");
+        VsGrid g;
+        g.setLayoutDirection(dir);
+        g.setFontSize(points);
+        g.setCols(2);
+        g.setRows(2);
+        g.setFixedRows(1);
+        g.setColWidth(0, 495);
+        g.setColWidth(1, 1500);
+        g.setColComboList(0, QStringLiteral("#0;|#1;ח|#2;ז"));
+        g.setEditable(GridEditable::KeyboardMouse);
+        g.resize(300, 120);
+        g.show();
+        QApplication::processEvents();
+        g.Select(1, 0);
+        g.EditCell();
+        QApplication::processEvents();
+        auto* cb = qobject_cast<QComboBox*>(g.EditWindow());
+        ASSERT_NE(cb, nullptr);
+        cb->setCurrentIndex(0);
+        const QImage blank = cb->grab().toImage();
+        for (const int item : {1, 2}) {
+            cb->setCurrentIndex(item);
+            const QImage shown = cb->grab().toImage();
+            ASSERT_EQ(shown.size(), blank.size());
+            // The letter's ink: what differs from the editor showing nothing.
+            int left = INT_MAX, right = -1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != blank.pixel(x, y) && qGray(shown.pixel(x, y)) < 140) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            ASSERT_GE(right, 0) << "no letter drawn";
+            // The same letter drawn alone, with room to spare.
+            QImage alone(64, 64, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter p(&alone);
+                p.setFont(cb->font());
+                p.setPen(Qt::black);
+                p.drawText(alone.rect(), Qt::AlignCenter, cb->currentText());
+            }
+            int aloneLeft = INT_MAX, aloneRight = -1;
+            for (int y = 0; y < alone.height(); ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    if (qGray(alone.pixel(x, y)) < 140) {
+                        aloneLeft = std::min(aloneLeft, x);
+                        aloneRight = std::max(aloneRight, x);
+                    }
+            ASSERT_GE(aloneRight, 0);
+            EXPECT_GE(right - left + 1, aloneRight - aloneLeft) << cb->currentText().toStdString();
+        }
+        g.FinishEditing(true);
+    }
+}
+
 TEST(GridEditor, CoversItsCellAsItIsDrawn) {
     for (const Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
         const char* side = dir == Qt::RightToLeft ? "right-to-left" : "left-to-right";
