@@ -106,8 +106,14 @@ void frmPtihatShanaH::cmdIshoor_Click() {
     };
     // (A mark damaged or not read is named by the run.)
     const YearOpeningMark mark = ReadYearOpeningMark();
-    if ((mark.state == YearOpeningMark::State::None || mark.state == YearOpeningMark::State::Done) &&
-        YearAlreadyOpened(mark)) {
+    bool opened = false;
+    try {
+        opened = (mark.state == YearOpeningMark::State::None || mark.state == YearOpeningMark::State::Done) &&
+                 YearAlreadyOpened(mark);
+    } catch (const std::exception&) {
+        // Not known here: the run looks again, and says so when it cannot.
+    }
+    if (opened) {
         alreadyOpened();
         yearWhole_ = true;
         done_ = true;

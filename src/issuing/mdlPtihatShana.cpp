@@ -115,6 +115,10 @@ std::int64_t LengthOfFile(const QString& path) {
     return std::int64_t(st.st_size);
 }
 
+// Whether a file holds anything; missing is empty, a file that cannot be
+// looked at is an error, never taken as empty. Throws FileError.
+bool HasData(const QString& path) { return LengthOfFile(path) > 0; }
+
 // `bytes` bytes of a file from `at` on (fewer where it ends; nothing when it
 // is missing; the rest of it with bytes < 0). Throws FileError.
 QByteArray ReadFilePart(const QString& path, std::int64_t at = 0, std::int64_t bytes = -1) {
@@ -144,7 +148,7 @@ QByteArray ReadWholeFile(const QString& path) { return ReadFilePart(path); }
 // Last year's file copied, when it holds anything.
 void PlanCopy(OpeningWrites& writes, const char* ext) {
     const OpeningFile& f = *OpeningFileNamed(QLatin1String(ext));
-    if (FileHasData(LastYearPath(f))) writes.append({QLatin1String(ext), false, 0, ReadWholeFile(LastYearPath(f))});
+    if (HasData(LastYearPath(f))) writes.append({QLatin1String(ext), false, 0, ReadWholeFile(LastYearPath(f))});
 }
 
 // The first number of a kind in the document settings' bytes (records the
@@ -259,7 +263,7 @@ void PlanIndex(OpeningWrites& writes) {
     // Last year's index, or (without one) the year's own, its VAT rates
     // converted. (The run shows the year's VAT message before it starts.)
     const QString last = gIndPathPrev + QStringLiteral("ind");
-    const bool copied = FileHasData(last);
+    const bool copied = HasData(last);
     QByteArray index = ReadWholeFile(copied ? last : gIndPath + QStringLiteral("ind"));
     bool changed = false;
     for (qsizetype at = 0; at + qsizetype(sizeof(RecInd)) <= index.size(); at += qsizetype(sizeof(RecInd))) {
@@ -286,7 +290,7 @@ void PlanDocumentKindSettings(OpeningWrites& writes) {
     // Last year's document settings (the year's own without them), every
     // first number 0.
     const QString last = gMismachPathPrev + QStringLiteral("hms");
-    QByteArray hms = ReadWholeFile(FileHasData(last) ? last : gMismachPath + QStringLiteral("hms"));
+    QByteArray hms = ReadWholeFile(HasData(last) ? last : gMismachPath + QStringLiteral("hms"));
     for (int kind = 1; kind <= kMismachKindCount; ++kind) SetFirstNumber(hms, kind, 0);
     writes.append({QStringLiteral("hms"), false, 0, hms});
 }
@@ -328,7 +332,7 @@ void SetCarriedFirstNumber(int kind) {
 
 std::int32_t PrevYearFirstNumber(int kind) {
     const QString path = gMismachPathPrev + QStringLiteral("hms");
-    if (!FileHasData(path)) return 0;
+    if (!HasData(path)) return 0;
     RecordFile hms;
     hms.open(path, kDocLength, RecordFile::Access::ReadOnly);
     RecHms rec{};
@@ -344,7 +348,7 @@ void PlanOpenDocuments(OpeningWrites& writes, int kind, std::int32_t prevFirst) 
     const bool iska = kind == kMismachIska;
     const QString headName = iska ? QStringLiteral("hir") : QStringLiteral("kdr");
     const QString lineName = iska ? QStringLiteral("him") : QStringLiteral("kdm");
-    if (!FileHasData(gMismachPathPrev + headName) || !FileHasData(gMismachPathPrev + lineName)) return;
+    if (!HasData(gMismachPathPrev + headName) || !HasData(gMismachPathPrev + lineName)) return;
 
     RecordFile prevHead, prevLines;
     prevHead.open(gMismachPathPrev + headName, kDocLength, RecordFile::Access::ReadOnly);
@@ -468,7 +472,7 @@ void PlanBalances(OpeningWrites& writes, const std::function<void(const QString&
     OpenFileInd();
     FindSystemIndexAccounts();
     const QString prevPath = gIndPathPrev + QStringLiteral("klt");
-    if (!FileHasData(prevPath)) return;
+    if (!HasData(prevPath)) return;
     RecordFile prev;
     prev.open(prevPath, int(sizeof(RecKlt)), RecordFile::Access::ReadOnly);
     if (prev.count() == 0) return;
@@ -526,7 +530,7 @@ void PlanBalances(OpeningWrites& writes, const std::function<void(const QString&
     // The open cash-box amounts among last year's document movements.
     QByteArray movements;
     const QString prevTna = gMismachPathPrev + QStringLiteral("tna");
-    if (FileHasData(prevTna)) {
+    if (HasData(prevTna)) {
         RecordFile tna;
         tna.open(prevTna, 512, RecordFile::Access::ReadOnly);
         RecordScanner scan(tna);
@@ -809,7 +813,7 @@ std::pair<std::int32_t, std::int32_t> NotTheOpenings(const OpeningFile& f, std::
     file.open(OpeningPath(f), f.recordLength, RecordFile::Access::ReadOnly);
     if (file.count() < from) return {0, 0};
     QSet<QByteArray> lastYears;
-    if (FileHasData(LastYearPath(f))) {
+    if (HasData(LastYearPath(f))) {
         RecordFile last;
         last.open(LastYearPath(f), f.recordLength, RecordFile::Access::ReadOnly);
         RecordScanner scan(last);
@@ -1133,7 +1137,7 @@ namespace {
 bool LastYearWhole() {
     for (const OpeningFile& f : kOpeningFiles)
         if (f.recordLength > 0 && LengthOfFile(LastYearPath(f)) % f.recordLength != 0) return false;
-    return FileHasData(gIndPathPrev + QStringLiteral("ind"));
+    return HasData(gIndPathPrev + QStringLiteral("ind"));
 }
 
 // The repair of a damaged mark: the opening done again at the next entry,
@@ -1246,9 +1250,9 @@ bool YearAlreadyOpened(const YearOpeningMark& mark) {
     // A year opened before the opening kept its mark, or one in which
     // documents were issued without an opening.
     for (const char* ext : {"hir", "kdr", "tna"})
-        if (FileHasData(gMismachPath + QLatin1String(ext))) return true;
+        if (HasData(gMismachPath + QLatin1String(ext))) return true;
     const QString klt = gIndPath + QStringLiteral("klt");
-    if (!FileHasData(klt)) return false;
+    if (!HasData(klt)) return false;
     RecordFile journal;
     journal.open(klt, int(sizeof(RecKlt)), RecordFile::Access::ReadOnly);
     const QString date = QStringLiteral("0101") + gShnatMas;
@@ -1261,17 +1265,17 @@ bool YearAlreadyOpened(const YearOpeningMark& mark) {
 }
 
 QList<YearOpeningStep> YearOpeningSteps(const std::function<void(const QString&)>& showCaption) {
-    const std::int32_t iskaFirst = PrevYearFirstNumber(kMismachIska);
-    const std::int32_t kbzFirst = PrevYearFirstNumber(kMismachKbz);
+    // Each step reads what it needs of last year inside itself: what cannot
+    // be read there fails that step, as any of its reads does.
     return {
         {QStringLiteral("מעתיק הגדרות מפתחות חשבון ופרטים מקוצרים משנה קודמת"), PlanIncomeCodeSettings},
         {QStringLiteral("מעתיק הגדרות שנתיות למסמכים משנה קודמת"), PlanDocumentKindSettings},
         {QStringLiteral("מעתיק אינדכס הכנסות והוצאות משנה קודמת"), PlanIndex},
         {QStringLiteral("מעתיק אינדכס לקוחות,ספקים/ק.משנה,בנקים,חברות כ.אשראי משנה קודמת"), PlanCustomerIndex},
         {QStringLiteral("מעתיק חשבונות עסקה פתוחות משנה קודמת"),
-         [iskaFirst](OpeningWrites& w) { PlanOpenDocuments(w, kMismachIska, iskaFirst); }},
+         [](OpeningWrites& w) { PlanOpenDocuments(w, kMismachIska, PrevYearFirstNumber(kMismachIska)); }},
         {QStringLiteral("מעתיק קבלות זמניות פתוחות משנה קודמת"),
-         [kbzFirst](OpeningWrites& w) { PlanOpenDocuments(w, kMismachKbz, kbzFirst); }},
+         [](OpeningWrites& w) { PlanOpenDocuments(w, kMismachKbz, PrevYearFirstNumber(kMismachKbz)); }},
         {QStringLiteral("מעתיק משנה קודמת יתרות לקוחות,ספקים וכו'"),
          [showCaption](OpeningWrites& w) { PlanBalances(w, showCaption); }},
     };
@@ -1321,11 +1325,17 @@ YearOpeningRun RunAlone(const std::function<void(const QString&)>& showCaption, 
         run.damage = mark.reason;
         return run;
     }
-    if (mark.state != YearOpeningMark::State::Running && YearAlreadyOpened(mark)) {
-        run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
+    run.outcome = YearOpeningRun::Outcome::Ran;
+    try {
+        if (mark.state != YearOpeningMark::State::Running && YearAlreadyOpened(mark)) {
+            run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
+            return run;
+        }
+    } catch (const std::exception&) {
+        // Whether the year holds an opening is not known: nothing is written.
+        run.failed << QStringLiteral("רישום תחילת פתיחת השנה");
         return run;
     }
-    run.outcome = YearOpeningRun::Outcome::Ran;
     // What a check of the year marked is written anew from last year's
     // files now; the entry that follows checks the year again.
     ClearYearFileMarks();

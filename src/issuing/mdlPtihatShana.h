@@ -125,6 +125,7 @@ void LeaveUnopenedYearForChooser();
 // This year holds its opening, or documents, movements or opening records
 // written before the opening kept its mark: opening it again would carry
 // everything a second time. A year whose opening was cut off is not opened.
+// Throws FileError when a file of the year cannot be looked at.
 bool YearAlreadyOpened();
 // The same, with the mark as it was read.
 bool YearAlreadyOpened(const YearOpeningMark& mark);

@@ -603,6 +603,31 @@ QByteArray MarkNaming(const QByteArray& mark, const QByteArray& name) {
 
 } // namespace
 
+// A file of last year that cannot be looked at (EIO, once) is not taken as
+// empty: the run names the step it failed, or it carries everything as a
+// sound disk does.
+TEST_F(OpeningKill, ALastYearFileThatCannotBeLookedAtIsNotTakenAsEmpty) {
+    ASSERT_EQ(open().outcome, YearOpeningRun::Outcome::Ran);
+    const Files opened = Snapshot();
+    int failedLooks = 0;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("000124")) || it.value().isEmpty()) continue;
+        SCOPED_TRACE(it.key().toStdString());
+        SetFolder(before);
+        UseNewYear(book.drive().root());
+        FailOnce(QFile::encodeName(TikHost() + u'/' + it.key()), 1);
+        const YearOpeningRun run = RunYearOpening();
+        const bool failed = gFailed;
+        SoundDisk();
+        if (!failed) continue;  // not looked at by the opening
+        ++failedLooks;
+        UseNewYear(book.drive().root());
+        EXPECT_TRUE(!run.failed.isEmpty() || Snapshot() == opened)
+            << "opened whole without what it could not look at: " << Differing(Snapshot(), opened);
+    }
+    EXPECT_GT(failedLooks, 0);
+}
+
 // The mark of an opening cut off failing once (EIO) at each call of an entry
 // into the year that looks at it, reads it or writes it, then an entry with
 // the disk sound; the user types journal lines whenever an entry lets them

@@ -221,6 +221,14 @@ extern "C" int stat64(const char* path, struct stat64* st) noexcept {
 extern "C" int lstat64(const char* path, struct stat64* st) noexcept {
     return StatCounted(path, reinterpret_cast<struct stat*>(st), AT_SYMLINK_NOFOLLOW);
 }
+// Qt looks at a name with statx.
+extern "C" int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buf) noexcept {
+    if (kem::test::gLooksMayFail && dirfd == AT_FDCWD && path && *path == '/') {
+        Seen(InWatchedFolder(path), "stat", path);
+        if (PathFailsNow(path)) return -1;
+    }
+    return int(::syscall(SYS_statx, dirfd, path, flags, mask, buf));
+}
 extern "C" int mkdir(const char* path, mode_t mode) noexcept {
     StepIf(InWatchedFolder(path));
     if (PathFailsNow(path)) return -1;
