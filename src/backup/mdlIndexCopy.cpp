@@ -49,12 +49,17 @@ void RescaleIndexVat() {
 }
 
 // Replaces this year's index by a copy of `from`, rescaling its VAT rates.
-void CopyIndexFrom(const QString& from) {
+// False when the copy could not be made: the index stays as it was, its
+// rates untouched.
+bool CopyIndexFrom(const QString& from) {
     gIndFile.close();
-    CopyFileTo(from, ThisYear("ind"), true);
+    const bool copied = CopyFileTo(from, ThisYear("ind"), true);
     OpenFileInd();
-    RescaleIndexVat();
+    if (copied) RescaleIndexVat();
+    return copied;
 }
+
+QString NotCopiedText(const QString& from) { return QStringLiteral("לא ניתן להעתיק את הקובץ ") + from; }
 
 // An index of a business file's folder (this one's or another's) is read
 // under that file's shared lock: not while another station maintains the
@@ -84,7 +89,7 @@ void CopyIndexIfStillEmpty(const QString& from) {
                 TellTikMaintenanceRefused(lock);
                 return;
             }
-            if (OpenFileInd() == 0) CopyIndexFrom(from);
+            if (OpenFileInd() == 0 && !CopyIndexFrom(from)) refused = NotCopiedText(from);
         }
     }
     if (!refused.isEmpty()) Tell(Lines({refused, QStringLiteral("לא הועתק כל אינדכס")}), true);
@@ -239,6 +244,7 @@ int AppendOpeningBalances() {
 
 bool CreateLkhFromPrevYear() {
     bool copied = false;
+    QString notCopied;  // the file whose copy could not be made
     PickListWrite lists;
     OpenFileLkh();
     if (gLkhCount == 0 && FileHasData(LastYear("lkh")) &&
@@ -254,11 +260,16 @@ bool CreateLkhFromPrevYear() {
             TikMaintenanceLock lock;
             if (!lock.held()) TellTikMaintenanceRefused(lock);
             // Another station may have filled the index while the questions waited.
-            if (lock.held() && OpenFileLkh() == 0) {
+            const bool taken = lock.held() && OpenFileLkh() == 0;
+            if (taken) {
                 gLkhFile.close();
                 OpenFileInd();
-                if (gIndCount == 0) CopyIndexFrom(LastYear("ind"));
-                CopyFileTo(LastYear("lkh"), ThisYear("lkh"), true);
+                if (gIndCount == 0 && !CopyIndexFrom(LastYear("ind")))
+                    notCopied = LastYear("ind");
+                else if (!CopyFileTo(LastYear("lkh"), ThisYear("lkh"), true))
+                    notCopied = LastYear("lkh");
+            }
+            if (taken && notCopied.isEmpty()) {
                 OpenFileLkh();
                 // The copied accounts start the year without chains or balances.
                 std::vector<RecLkh> block;
@@ -283,6 +294,8 @@ bool CreateLkhFromPrevYear() {
                 copied = true;
             }
         }
+        if (!notCopied.isEmpty())
+            Tell(Lines({NotCopiedText(notCopied), QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא הועתק")}), true);
         if (copied) {
             Tell(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"), true);
             TellPickListsRebuilt(lists);

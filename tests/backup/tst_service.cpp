@@ -358,6 +358,42 @@ TEST_F(Service, ACopiedIndexTakesTheRatesOfTheYearOnceOnly) {
     EXPECT_FLOAT_EQ(r.vatRate, 18.0f);
 }
 
+// A copy of last year's index or customer index that cannot be written (a
+// full disk) changes nothing, rescales no rate and says which file it could
+// not copy; the customer index is not told as copied.
+TEST_F(Service, ACopyOfLastYearsIndexThatCannotBeWrittenChangesNothingAndSaysSo) {
+    std::vector<RecInd> prev(64);
+    for (RecInd& r : prev) r.vatRate = 17;
+    write(gIndPathPrev + QStringLiteral("ind"), Bytes(prev));
+    files({}, 0, {}, 1);
+    ui.answer(kMsgYes);
+    {
+        FullDisk full(512);
+        CreateIndFromPrevYear();
+    }
+    OpenFileInd();
+    EXPECT_EQ(gIndCount, 0);
+    bool told = false;
+    for (const MsgBoxRequest& m : ui.shown) told = told || m.text.contains(QStringLiteral("לא ניתן להעתיק את הקובץ"));
+    EXPECT_TRUE(told) << ui.lastText().toStdString();
+
+    files({{1, u"ח", 100, 1}}, 40, {QStringLiteral("a")}, 1, gIndPathPrev);
+    files({}, 0, {QStringLiteral("a")}, 1);
+    const QByteArray lkhBefore = book.read(QStringLiteral("lkh"));
+    ui.shown.clear();
+    ui.answer(kMsgYes);  // copy the customer index
+    ui.answer(kMsgNo);   // without the balances
+    bool copied = true;
+    {
+        FullDisk full(512);
+        copied = CreateLkhFromPrevYear();
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(book.read(QStringLiteral("lkh")), lkhBefore);
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא ניתן להעתיק את הקובץ"))) << ui.lastText().toStdString();
+}
+
 TEST_F(Service, TheVatCheckOf2014ConvertsTheRatesOfLastYear) {
     UseBusinessFile(QStringLiteral("0001"), 2014);
     files({}, 0, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}, 1);
