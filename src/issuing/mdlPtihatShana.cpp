@@ -1144,6 +1144,11 @@ bool LastYearWhole() {
 // from what the year holds now (which was proved the opening's) as a run cut
 // off that wrote it. Throws FileError (a file found since to hold more).
 void RedoOpeningFromWhatTheYearHolds() {
+    // Offered before the file was held alone: another station may have
+    // mended the year meanwhile.
+    const YearOpeningMark now = ReadYearOpeningMark();
+    if (now.state == YearOpeningMark::State::Unreadable) throw FileError(kErrDeviceIo, YearOpeningMarkPath());
+    if (now.state != YearOpeningMark::State::Damaged) return;
     if (std::optional<OpeningFinding> found = NotWhatAnOpeningWrites()) throw FileError(kErrBadRecordLength, found->path);
     YearOpeningMark mark;
     for (qsizetype i = 0; i < kAppendedFiles; ++i) {

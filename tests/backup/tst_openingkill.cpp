@@ -949,6 +949,32 @@ TEST_F(OpeningKill, KilledAfterACarryWithLastYearWorkedInSinceTheYearIsOpenedWho
 // prove: the opening done again when the year holds nothing but what an
 // opening writes, a restore from a backup when it holds more. A finished
 // year's mark that names another business folder is no fault for that alone.
+// The repair offered for a damaged mark, once it has the file alone, looks at
+// the mark again: a mark another station mended meanwhile (the opening done
+// whole) is left as it stands.
+TEST_F(OpeningKill, ARepairOfTheMarkLeavesAMarkMendedMeanwhile) {
+    const Files opened = openedThenCutAt(60);
+    ASSERT_FALSE(HasFailure());
+    UseNewYear(book.drive().root());
+    const QByteArray running = book.drive().readFile(YearOpeningMarkPath());
+    book.drive().writeFile(YearOpeningMarkPath(), running.left(running.size() / 2));
+    const std::optional<YearFileDamage> damage = YearOpeningMarkDamage();
+    ASSERT_TRUE(damage && damage->fix) << "a repair is offered";
+    // Another station mends the year meanwhile.
+    SetFolder(opened);
+    UseNewYear(book.drive().root());
+    damage->fix();
+    EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+    // A mark it cannot read then is not taken as mended: the repair fails
+    // and writes nothing.
+    FailOnce(QFile::encodeName(HostPath(YearOpeningMarkPath())), 1);
+    EXPECT_THROW(damage->fix(), FileError);
+    const bool failed = gFailed;
+    SoundDisk();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+}
+
 TEST_F(OpeningKill, AYearWhoseMarkIsDamagedIsNotWorkedInAndIsMendedAsItsFilesProve) {
     const QString root = book.drive().root();
     const Files opened = openedThenCutAt(60);
