@@ -476,7 +476,11 @@ void RecordFile::truncate(std::int32_t records) {
 
 void RecordFile::sync() {
     flush();
-    if (fd_ >= 0) ::fsync(fd_);
+    if (fd_ < 0) return;
+    // A file system that flushes nothing (EINVAL, ENOTSUP, ENOSYS) keeps what
+    // it was given as it keeps it.
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != ENOSYS)
+        throw FileError(FileErrorFromErrno(errno), path_);
 }
 
 RecordScanner::RecordScanner(const RecordFile& file, std::int32_t first, std::int32_t last,

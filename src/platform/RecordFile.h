@@ -113,6 +113,9 @@ public:
 
     // Reads `bytes` bytes at a byte offset; returns how many were there.
     std::int64_t readAt(std::int64_t offset, void* buf, std::int64_t bytes) const;
+    // Writes what is held back and flushes the file to the disk. A flush that
+    // fails throws FileError with the file's path: what was written may not
+    // be on the disk, and asking again does not bring it back.
     void sync();
 
     // Writes held back, for a file that only this object writes while it is
