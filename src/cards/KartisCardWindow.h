@@ -94,8 +94,9 @@ protected:
     int sortOptionOn() const;
     // The sort as chosen: subtotals cleared, the rows sorted, the balance again.
     void sortRows();
-    // The movement rows just built or brought back put in the order of the
-    // option on (none: as built), so that the order shown is the one chosen.
+    // The movement rows brought back, or built by a card that does not build
+    // them in the order of the option on, put in that order (none: as they
+    // stand), so that the order shown is the one chosen.
     void orderAsChosen();
     // The cut's lists of dates for the year shown: from its start, to its end.
     void fillCutDates();

@@ -76,6 +76,106 @@ void SpanText(VsGrid* grid, int row, int col1, int col2, const QString& text) {
     for (int c = col1; c <= col2; ++c) grid->setTextMatrix(row, c, text);
 }
 
+// The grid's sort keys of sort option 0 to 7 (SortKartisRows); none for
+// another number.
+QList<SortKey> KartisSortKeys(int option) {
+    switch (option) {
+    case 0: return {{kKcNumber, GridSort::NumericAscending}};
+    case 1: return {{kKcMonth, GridSort::NumericAscending}};
+    case 2: return {{kKcDateKey, GridSort::GenericAscending}};
+    case 3: return {{kKcReference, GridSort::TextAscending}};
+    case 4: return {{kKcDetails, GridSort::TextAscending}};
+    case 5: return {{kKcAmountKey, GridSort::NumericAscending}};
+    case 6: return {{kKcAmountKey, GridSort::NumericDescending}};
+    case 7: return {{kKcDate, GridSort::GenericAscending}, {kKcMonthKey, GridSort::NumericAscending}};
+    default: return {};
+    }
+}
+
+// A cell of a sort key as the grid's sort reads and compares it
+// (VsGridModel::sortRows), so that rows put in order before they reach the
+// grid stand as its sort would leave them.
+struct SortCell {
+    quint8 kind = 0; // generic: 0 empty, 1 a number (a date in a date column), 2 other text;
+                     // date: 1 a date, 2 other text
+    double value = 0;
+    QString text;
+};
+
+enum class SortRule : quint8 { Numeric, Text, TextNoCase, Date, Generic };
+
+struct SortColumn {
+    int col = 0;
+    SortRule rule = SortRule::Generic;
+    bool descending = false;
+    bool dateCol = false;
+};
+
+// Column `col` sorted in `order` (not None).
+SortColumn SortColumnOf(int col, GridSort order, const VsGridModel& m) {
+    SortColumn s;
+    s.col = col;
+    switch (order) {
+    case GridSort::NumericAscending: case GridSort::NumericDescending: s.rule = SortRule::Numeric; break;
+    case GridSort::TextAscending: case GridSort::TextDescending: s.rule = SortRule::Text; break;
+    case GridSort::TextNoCaseAscending: case GridSort::TextNoCaseDescending: s.rule = SortRule::TextNoCase; break;
+    case GridSort::DateAscending: case GridSort::DateDescending: s.rule = SortRule::Date; break;
+    default: s.rule = SortRule::Generic; break;
+    }
+    s.descending = order == GridSort::GenericDescending || order == GridSort::NumericDescending ||
+                   order == GridSort::TextNoCaseDescending || order == GridSort::TextDescending ||
+                   order == GridSort::DateDescending;
+    s.dateCol = m.col(col).type == CellType::Date;
+    return s;
+}
+
+// The cell of a row's text in the column.
+SortCell ReadSortCell(const SortColumn& s, const QString& t) {
+    SortCell c;
+    double v = 0;
+    qint64 d = 0;
+    switch (s.rule) {
+    case SortRule::Numeric: c.value = VsGridModel::parseNumber(t, &v) ? v : 0.0; break;
+    case SortRule::Text:
+    case SortRule::TextNoCase: c.text = t; break;
+    case SortRule::Date:
+        c.kind = VsGridModel::parseDate(t, &d) ? 1 : 2;
+        c.value = double(d);
+        break;
+    case SortRule::Generic:
+        if (t.trimmed().isEmpty()) {
+            c.kind = 0;
+        } else if (s.dateCol && VsGridModel::parseDate(t, &d)) {
+            c.kind = 1, c.value = double(d);
+        } else if (!s.dateCol && VsGridModel::parseNumber(t, &v)) {
+            c.kind = 1, c.value = v;
+        } else {
+            c.kind = 2, c.text = t;
+        }
+        break;
+    }
+    return c;
+}
+
+int CompareValues(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// Below 0 when a comes first in the column's ascending order, 0 when equal.
+int CompareSortCells(const SortColumn& s, const SortCell& a, const SortCell& b) {
+    switch (s.rule) {
+    case SortRule::Numeric: return CompareValues(a.value, b.value);
+    case SortRule::Text: return a.text.compare(b.text, Qt::CaseSensitive);
+    case SortRule::TextNoCase: return a.text.compare(b.text, Qt::CaseInsensitive);
+    case SortRule::Date:
+        return a.kind != b.kind ? (a.kind == 2 ? -1 : 1) : CompareValues(a.value, b.value);
+    case SortRule::Generic:
+        if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+        if (a.kind == 1) return CompareValues(a.value, b.value);
+        if (a.kind == 2) return a.text.compare(b.text, Qt::CaseInsensitive);
+        return 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 void SetUpCardColumns(VsGrid* grid, const CardColumn* columns, int count, int firstHidden) {
@@ -235,6 +335,13 @@ public:
     bool number(int item, int col, double& v) const override {
         const KartisCardLine& l = *card_.lines[std::size_t(item)];
         switch (col) {
+        // The movement number and the entry month read as the numbers they are.
+        case kKcNumber:
+            v = l.number;
+            return true;
+        case kKcMonth:
+            v = l.entryMonth;
+            return true;
         case kKcDebit:
         case kKcCredit:
         case kKcFees:
@@ -303,6 +410,54 @@ public:
         return IsDebitMark(side) ? AsShown(l.amount) : IsCreditMark(side) ? -AsShown(l.amount) : 0.0;
     }
     void setBalance(int item, double shown) { balance_[std::size_t(item)] = shown; }
+    // The lines put in the order the grid's sort on `keys` gives their rows
+    // (the cells read as the grid reads them, from the texts and numbers
+    // this source gives), lines of equal keys kept in their order. A text
+    // many lines share is read once. Before the lines become rows.
+    void putInOrder(const QList<SortKey>& keys, const VsGridModel& m) {
+        const int n = int(card_.size());
+        std::vector<SortColumn> columns;
+        std::vector<std::vector<SortCell>> cells;
+        for (const SortKey& k : keys) {
+            if (k.col < 0 || k.col >= m.cols()) continue;
+            const GridSort order = k.order == GridSort::None ? m.col(k.col).sort : k.order;
+            if (order == GridSort::None) continue;
+            const SortColumn s = SortColumnOf(k.col, order, m);
+            std::vector<SortCell> column(static_cast<std::size_t>(n));
+            std::unordered_map<int, SortCell> sharedCells;
+            for (int i = 0; i < n; ++i) {
+                double v = 0;
+                if (s.rule == SortRule::Numeric && number(i, s.col, v)) {
+                    column[std::size_t(i)].value = v;
+                    continue;
+                }
+                const int index = sharedIndex(i, s.col);
+                if (index < 0) {
+                    column[std::size_t(i)] = ReadSortCell(s, text(i, s.col));
+                    continue;
+                }
+                auto it = sharedCells.find(index);
+                if (it == sharedCells.end())
+                    it = sharedCells.emplace(index, ReadSortCell(s, shared(s.col, index))).first;
+                column[std::size_t(i)] = it->second;
+            }
+            columns.push_back(s);
+            cells.push_back(std::move(column));
+        }
+        if (columns.empty()) return;
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[std::size_t(i)] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                const int c = CompareSortCells(columns[k], cells[k][std::size_t(a)], cells[k][std::size_t(b)]);
+                if (c) return columns[k].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<KartisCardLine*> lines(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) lines[std::size_t(i)] = card_.lines[std::size_t(order[std::size_t(i)])];
+        card_.lines = std::move(lines);
+    }
     const KartisCardLine& line(int item) const { return *card_.lines[std::size_t(item)]; }
     // The column of the line's amount: by its side; in the trust layout by
     // its counter account (client expenses, deposits, the rest as fees).
@@ -357,12 +512,13 @@ KartisRows* CardRows(const VsGrid* grid) { return dynamic_cast<KartisRows*>(grid
 
 } // namespace
 
-void AppendKartisLines(VsGrid* grid, KartisCard&& card, const KartisRules& rules) {
+void AppendKartisLines(VsGrid* grid, KartisCard&& card, const KartisRules& rules, int option) {
     VsGridModel* m = grid->gridModel();
     const int first = grid->Rows();
     const int count = int(card.size());
     auto rows = std::make_unique<KartisRows>(std::move(card), rules);
     KartisRows* source = rows.get();
+    source->putInOrder(KartisSortKeys(option), *m);
     m->setRowSource(std::move(rows));
     m->appendSourceRows(0, count);
     if (!rules.trust) return;
@@ -621,19 +777,8 @@ CardLayout KartisCardLayout(bool trust) {
 void SortKartisRows(VsGrid* grid, int lastRow, int option) {
     lastRow = std::min(lastRow, grid->Rows() - 1);
     if (lastRow <= kKartisFixedRows) return;
-    QList<SortKey> keys;
-    switch (option) {
-    case 0: keys = {{kKcNumber, GridSort::NumericAscending}}; break;
-    case 1: keys = {{kKcMonth, GridSort::NumericAscending}}; break;
-    case 2: keys = {{kKcDateKey, GridSort::GenericAscending}}; break;
-    case 3: keys = {{kKcReference, GridSort::TextAscending}}; break;
-    case 4: keys = {{kKcDetails, GridSort::TextAscending}}; break;
-    case 5: keys = {{kKcAmountKey, GridSort::NumericAscending}}; break;
-    case 6: keys = {{kKcAmountKey, GridSort::NumericDescending}}; break;
-    case 7: keys = {{kKcDate, GridSort::GenericAscending}, {kKcMonthKey, GridSort::NumericAscending}}; break;
-    default: return;
-    }
-    grid->Sort(kKartisFixedRows, lastRow, keys);
+    const QList<SortKey> keys = KartisSortKeys(option);
+    if (!keys.isEmpty()) grid->Sort(kKartisFixedRows, lastRow, keys);
 }
 
 bool IsKartisSubtotalRow(const VsGrid* grid, int row) { return grid->RowData(row).toString() == kSubtotalMark; }

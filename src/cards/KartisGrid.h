@@ -76,10 +76,14 @@ void WriteKartisTitleRows(VsGrid* grid, std::int32_t account, const RecLkh& rec,
 // postcode, each trimmed, joined by single blanks.
 QString KartisNameAndAddress(const RecLkh& rec);
 
-// Appends the rows of the card's lines, in their order. The grid keeps the
-// card as the source of these rows' texts (GridRowSource), which it makes as
-// it shows them: a card of many lines holds no text per cell.
-void AppendKartisLines(VsGrid* grid, KartisCard&& card, const KartisRules& rules);
+// Appends the rows of the card's lines in the order of sort option `option`
+// (SortKartisRows; -1: their first order), lines of equal keys in their first
+// order: the rows as the grid's sort of the lines appended in their first
+// order would leave them, put in that order before they reach the grid. The
+// grid keeps the card as the source of these rows' texts (GridRowSource),
+// which it makes as it shows them: a card of many lines holds no text per
+// cell.
+void AppendKartisLines(VsGrid* grid, KartisCard&& card, const KartisRules& rules, int option = -1);
 
 // The side kept in an amount cell of the trust layout ("ח", "ז" or empty).
 QString KartisCellSide(const VsGrid* grid, int row, int col);

@@ -176,9 +176,9 @@ void frmShowKartis_LK::BuildKartis() {
     const std::vector<KartisWithholding> withholding = std::move(card.withholding);
     vsC->gridModel()->reserveRows(vsC->Rows() + int(card.size()) + rules.indCount() + int(withholding.size()) +
                                   kSummaryRows);
-    AppendKartisLines(vsC, std::move(card), rules);
+    // The rows come in the order of the option on.
+    AppendKartisLines(vsC, std::move(card), rules, sortOptionOn());
     lastRow_ = vsC->Rows() - 1;
-    orderAsChosen();
     vsC->Select(0, 0);
     CalcKartisBalance(vsC, lastRow_, rules.trust);
     AppendKartisTotals(vsC, rules.trust);

@@ -512,6 +512,48 @@ namespace {
 
 class KartisTrustTools : public KartisTrustCard {};
 
+// A trust card built while an option is on: each amount keeps its side with
+// its row, and the amount orders, whose keys the trust layout leaves empty,
+// keep the first order.
+TEST_F(KartisTrustTools, ACardBuiltWithAnOptionOnKeepsEachSideWithItsRow) {
+    const auto other = addCustomer(QStringLiteral("C0"), QStringLiteral("לקוח אחר"));
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    addKlt(Klt(c1, u"ז", 1234.5, kAccPikadon, 2, QStringLiteral("05022024")));
+    addKlt(Klt(c1, u"ח", 200, kAccPikadon, 1, QStringLiteral("10012024")));
+    addKlt(Klt(c1, u"ח", 34.5, kAccSales, 1, QStringLiteral("20012024")));
+    addKlt(Klt(other, u"ח", 1, kAccSales, 1, QStringLiteral("10012024")));
+    finishYear();
+    const struct {
+        int option;
+        QStringList numbers;
+    } cases[] = {
+        {0, {"1", "2", "3"}},
+        {5, {"2", "3", "1"}}, // the first order: entry month, then value date
+        {6, {"2", "3", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        frmShowKartis_LK* w = openCard(other);
+        w->sortOption(c.option)->click();
+        ASSERT_EQ(openCard(c1), w);
+        const VsGrid* g = w->grid();
+        ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + 2);
+        QStringList numbers;
+        for (int r = kKartisFixedRows; r <= w->lastMovementRow(); ++r) {
+            numbers << g->TextMatrix(r, kKcNumber);
+            const bool credit = g->TextMatrix(r, kKcNumber) == QStringLiteral("1");
+            // Deposits in their column, the sales in the fees'.
+            const int col = g->TextMatrix(r, kKcNumber) == QStringLiteral("3") ? kKcFees : kKcCredit;
+            EXPECT_EQ(KartisCellSide(g, r, col), credit ? QStringLiteral("ז") : QStringLiteral("ח")) << r;
+            EXPECT_EQ(g->Cell(CellProp::Alignment, r, col).toInt(),
+                      int(credit ? CellAlign::LeftCenter : CellAlign::RightCenter))
+                << r;
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(g->TextDisplay(w->lastMovementRow(), kKcBalance), QStringLiteral("1000.00"));
+    }
+}
+
 TEST_F(KartisTrustTools, TheCutAndTheSubtotalsSumEachColumnBySide) {
     const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
     addKlt(Klt(c1, u"ז", 1234.5, kAccPikadon, 1, QStringLiteral("10012024")));

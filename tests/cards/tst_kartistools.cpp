@@ -12,6 +12,7 @@
 #include "CardFixture.h"
 #include "cards/KartisGrid.h"
 #include "cards/globals.h"
+#include "cards/kartisbuild.h"
 #include "cards/kartisyear.h"
 #include "masterdata/indexglobals.h"
 #include "platform/DriveMap.h"
@@ -90,6 +91,64 @@ TEST_F(KartisTools, TheRowsShowTheOrderChosenFromTheFirstOpeningAndEverySortKeep
     EXPECT_EQ(Column(g, kKcNumber, 4, last), expected[6]);
     EXPECT_EQ(g->TextDisplay(4, kKcBalance), QStringLiteral("300.00"));
     EXPECT_EQ(g->TextDisplay(last, kKcBalance), QStringLiteral("452.00"));
+}
+
+// The rows of a card built while an option is on, whole: each option's key,
+// lines of equal keys in the card's first order (entry month, value date, a
+// date before a value date that is no date, the journal's lines before the
+// documents'), as the grid's sort of the rows in their first order leaves
+// them.
+TEST_F(KartisTools, ACardBuiltWithAnOptionOnShowsItsRowsInThatOptionsOrder) {
+    const auto other = addCustomer(QStringLiteral("C0"), QStringLiteral("לקוח אחר"));
+    c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח ראשון"));
+    // Record: month, value date, amount, details, reference.
+    addKlt(Klt(c1, u"ח", 100, kAccSales, 3, QStringLiteral("20032024"), QStringLiteral("ב"), QStringLiteral("7")));
+    addKlt(Klt(c1, u"ז", 40, kAccKupa, 1, QStringLiteral("10012024"), QStringLiteral("א"), QStringLiteral("3")));
+    addKlt(Klt(c1, u"ח", 100, kAccSales, 3, QStringLiteral("05032024"), QStringLiteral("א"), QStringLiteral("7")));
+    addKlt(Klt(c1, u"ז", 25, kAccKupa, 4, QStringLiteral("20032024"), QStringLiteral("ג"), QStringLiteral("b")));
+    addKlt(Klt(c1, u"ח", 60, kAccRent, 2, QStringLiteral("00000000"), QStringLiteral("ב"), QStringLiteral("3")));
+    addKlt(Klt(c1, u"ח", 40, kAccRent, 3, QStringLiteral("12032024"), QStringLiteral("ד"), QStringLiteral("C")));
+    addKlt(Klt(other, u"ח", 11, kAccSales, 1, QStringLiteral("10012024")));
+    // Movement 1 of the documents, of February: "פרטי מסמך", reference 88.
+    addTna(Tna(4, c1, 50, 1, QStringLiteral("12022024"), QString(), QStringLiteral("88")));
+    finishYear();
+    // The first order: 2, the document's 1, 5, 3, 6, 1, 4.
+    const QStringList expected[8] = {
+        {"מ1", "1", "2", "3", "4", "5", "6"}, // the document's 1 first, as in the first order
+        {"2", "מ1", "5", "3", "6", "1", "4"}, // March by its dates
+        {"5", "2", "מ1", "3", "6", "1", "4"}, // "00000000" is the number 0; 1 and 4 on the same day
+        {"2", "5", "3", "1", "מ1", "6", "4"}, // "3", "7", "88", "C", "b": letter case counts
+        {"2", "3", "5", "1", "4", "6", "מ1"}, // א, ב, ג, ד, then "פרטי מסמך"
+        {"4", "2", "6", "מ1", "5", "3", "1"}, // 25, 40, 50, 60, 100
+        {"3", "1", "5", "מ1", "2", "6", "4"}, // 100, 60, 50, 40, 25: equal amounts keep their order
+        {"2", "מ1", "3", "6", "1", "4", "5"}, // "00/00/0000" is no date: last
+    };
+    const auto rows = [](const VsGrid* g, int last) {
+        QStringList out;
+        for (int r = kKartisFixedRows; r <= last; ++r)
+            out << g->TextMatrix(r, kKcMark).trimmed() + g->TextMatrix(r, kKcNumber);
+        return out;
+    };
+    for (int option = 0; option < 8; ++option) {
+        SCOPED_TRACE(option);
+        frmShowKartis_LK* w = openCard(other);
+        w->sortOption(option)->click();
+        // An opener shows the card of customer 1 in the window, the option on.
+        ASSERT_EQ(openCard(c1), w);
+        ASSERT_TRUE(w->sortOption(option)->isChecked());
+        const VsGrid* g = w->grid();
+        ASSERT_EQ(w->lastMovementRow(), kKartisFixedRows + 6);
+        EXPECT_EQ(rows(g, w->lastMovementRow()), expected[option]);
+        EXPECT_EQ(g->TextDisplay(w->lastMovementRow(), kKcBalance), QStringLiteral("285.00"));
+
+        // The same as the grid's own sort of the rows in their first order.
+        const std::unique_ptr<KartisYear> year = KartisYear::Current(false);
+        VsGrid sorted;
+        SetUpKartisGrid(&sorted, false);
+        AppendKartisLines(&sorted, BuildKartisCard(*year, c1, false), year->rules());
+        SortKartisRows(&sorted, sorted.Rows() - 1, option);
+        EXPECT_EQ(rows(&sorted, sorted.Rows() - 1), expected[option]);
+    }
 }
 
 TEST_F(KartisTools, SubtotalsFollowTheSortOption) {
@@ -339,11 +398,21 @@ TEST_F(KartisYears, AnotherYearIsShownFromItsOwnFilesAndTheProgramStaysInItsYear
     EXPECT_EQ(g->TextMatrix(4, kKcDetails), QStringLiteral("יתרה קודמת"));
     EXPECT_FALSE(g->RowHidden(5));
 
+    // Back with another order chosen than the one the card was built in: the
+    // card as first built, in that order, with its balance.
+    w->sortOption(1)->click();
     w->cmdShanaMekoritClick();
     EXPECT_FALSE(w->showsOtherYear());
     EXPECT_EQ(g->TextMatrix(0, 8), QStringLiteral("2024"));
-    EXPECT_EQ(w->lastMovementRow(), kKartisFixedRows + 6);
-    EXPECT_EQ(g->TextMatrix(4, kKcNumber), QStringLiteral("1")); // the card as first built
+    const int last = w->lastMovementRow();
+    ASSERT_EQ(last, kKartisFixedRows + 6);
+    ASSERT_TRUE(w->sortOption(1)->isChecked());
+    // Entry months 1, 2, 3, 3, 4, 5, 7; March as the card showed it, by number.
+    EXPECT_EQ(Column(g, kKcNumber, 4, last), (QStringList{"1", "3", "2", "6", "1", "4", "5"}));
+    EXPECT_EQ(Column(g, kKcMark, 4, last), (QStringList{" ", " ", " ", " ", "מ", " ", " "}));
+    QStringList balances;
+    for (int r = 4; r <= last; ++r) balances << g->TextDisplay(r, kKcBalance);
+    EXPECT_EQ(balances, (QStringList{"100.00", "400.00", "360.00", "367.00", "417.00", "392.00", "452.00"}));
     EXPECT_EQ(w->fromDates()->itemText(3), QStringLiteral("01/04/2024"));
     // Pressing it again changes nothing.
     w->cmdShanaMekoritClick();
