@@ -595,7 +595,12 @@ TEST(JournalSave, ThresholdsFollowTheDateOfTheMovement) {
         {QDate(2023, 12, 1), 1e6, false},
         {QDate(), 1e6, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(HakzaaNeeded(c.date, c.amount), c.needed) << c.date.toString().toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(HakzaaNeeded(true, c.date, c.amount, 1), c.needed) << c.date.toString().toStdString();
+        // Never for a purchase or a line without VAT.
+        EXPECT_FALSE(HakzaaNeeded(false, c.date, c.amount, 1)) << c.date.toString().toStdString();
+        EXPECT_FALSE(HakzaaNeeded(true, c.date, c.amount, 0)) << c.date.toString().toStdString();
+    }
 }
 
 // ---- Leaving and closing ----------------------------------------------------------
