@@ -191,9 +191,10 @@ std::optional<QString> HakzaaRegister::entryOfLine(int kind, QByteArrayView refe
 
 QString HakzaaOfLine(QByteArrayView own, int documentKind, QByteArrayView reference, const HakzaaRegister& reg) {
     if (const std::optional<QString> registered = reg.entryOfLine(documentKind, reference)) return *registered;
+    // Blanks, zeros and the zero bytes of a record never written hold none.
     const QByteArrayView t = own.trimmed();
     for (char c : t)
-        if (c != '0') return QString::fromLatin1(t.data(), t.size());
+        if (c != '0' && c != '\0') return QString::fromLatin1(t.data(), t.size());
     return {};
 }
 

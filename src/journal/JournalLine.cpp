@@ -168,10 +168,11 @@ void PutLineIntoRecord(const JournalLine& line, bool permanent, int entryMonth, 
     rec.filler.clear();
 }
 
-bool HakzaaNeededForLine(const RecKlt& rec, int accountType) {
+bool HakzaaNeededForLine(const RecKlt& rec, int accountType, bool typedNow) {
     const bool sale = accountType == 1 || accountType == 4;
-    return HakzaaNeeded(sale, DateFromDdmmyyyy(rec.date.str()), std::fabs(rec.schoomkollelmam - rec.schoommam),
-                        rec.schoommam);
+    const bool supplierInvoiceTyped = typedNow && (accountType == 2 || accountType == 3);
+    return HakzaaNeeded(sale || supplierInvoiceTyped, DateFromDdmmyyyy(rec.date.str()),
+                        std::fabs(rec.schoomkollelmam - rec.schoommam), rec.schoommam);
 }
 
 } // namespace kem

@@ -91,8 +91,11 @@ void PutLineIntoRecord(const JournalLine& line, bool permanent, int entryMonth, 
 // the print of an invoice uses (HakzaaNeeded): a sale, the line's index
 // account being of income (types 1 and 4, the sales of the PCN874 file),
 // dated so, whose amount before VAT (|amount including VAT − VAT|) lies
-// above the threshold and which charges VAT. `accountType` is the type of
-// the record's index account.
-bool HakzaaNeededForLine(const RecKlt& rec, int accountType);
+// above the threshold and which charges VAT. A supplier's invoice (types 2
+// and 3) is asked for the number its paper carries once, as it is typed
+// (`typedNow`, a line not yet in the journal; its PCN874 record carries
+// it); an edit of a saved line asks only for a sale's. `accountType` is the
+// type of the record's index account.
+bool HakzaaNeededForLine(const RecKlt& rec, int accountType, bool typedNow);
 
 } // namespace kem

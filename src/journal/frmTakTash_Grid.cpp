@@ -422,11 +422,10 @@ void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
     const bool fresh = isUnsavedRow(oldRow);
     const std::int32_t n = line.record();
     if (!fresh && n < 1) return;
-    const QDate date = DateFromScreen(line.dateText());
 
     if (!fresh && n < gFirstDraftRecord) {
         writeRow(oldRow, nullptr);
-        if (!TransferRunning && HakzaaNeededForLine(gRecKlt, AccountTypeOf(gRecKlt.misparindex))) {
+        if (!TransferRunning && HakzaaNeededForLine(gRecKlt, AccountTypeOf(gRecKlt.misparindex), false)) {
             HakzaaOldRow = oldRow;
             HakzaaNewRow = newRow;
             showHakzaaFrame(gRecKlt);
@@ -436,7 +435,7 @@ void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
         RecKlt rec{};
         if (!fresh) gKltFile.read(n, rec);
         PutLineIntoRecord(line, false, gToMonth, rec);
-        if (!TransferRunning && HakzaaNeededForLine(rec, AccountTypeOf(rec.misparindex))) {
+        if (!TransferRunning && HakzaaNeededForLine(rec, AccountTypeOf(rec.misparindex), fresh)) {
             HakzaaOldRow = oldRow;
             HakzaaNewRow = newRow;
             showHakzaaFrame(rec);
@@ -475,10 +474,10 @@ void frmTakTash::showHakzaaFrame(const RecKlt& rec) {
         HakzaaInvoiceKindPending = rec.soogmismach;
         HakzaaInvoicePending = *invoice;
         reg.load();
-        txtMisparHakzaa->setText(reg.numberOf(rec.soogmismach, *invoice));
-    } else {
-        txtMisparHakzaa->setText(rec.misparHakzaa.isBlank() ? QString() : rec.misparHakzaa.trimmed());
     }
+    // What the PCN874 file would carry for the line.
+    txtMisparHakzaa->setText(
+        HakzaaOfLine(rec.misparHakzaa.trimmedBytes(), rec.soogmismach, rec.asmachta.trimmedBytes(), reg));
     VsT->setEnabled(false);
     Fra4->show();
     Fra4->raise();
@@ -495,12 +494,12 @@ void frmTakTash::finishHakzaa(bool store) {
     }
     // The row is written as it stands (the grid is disabled while the frame
     // is shown); cancelling keeps the allocation number the record had. The
-    // number of an invoice's line goes into the register, the line keeping
-    // no copy of it.
+    // number confirmed for an invoice's line goes into the register, the
+    // line keeping no copy of it.
     const bool ofInvoice = HakzaaInvoiceKindPending != 0;
     if (store && ofInvoice) RegisterLineAllocation(typed);
     const QString none(30, QLatin1Char('0'));
-    const QString* own = ofInvoice ? &none : store ? &typed : nullptr;
+    const QString* own = !store ? nullptr : ofInvoice ? &none : &typed;
     if (HakzaaOldRow >= 1 && HakzaaOldRow < VsT->Rows()) writeRow(HakzaaOldRow, own);
     ShowMonthTotals();
     gDirty = false;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -652,19 +654,24 @@ TEST(Hakzaa, AnInvoiceIsKnownByItsKindAndNumber) {
 
 // The save of a journal line asks for an allocation number by the rule of
 // the print: a sale (an income or sundry-receipts account) over the
-// threshold that charges VAT. An expense, a fixed asset or a bank line of
-// the same amount is saved, re-saved as a draft and re-saved once the month
-// is final without the question.
+// threshold that charges VAT. A supplier's invoice is asked for the number
+// of its paper as it is typed; once saved, an expense, a fixed asset or a
+// bank line of the same amount is re-saved as a draft and once the month is
+// final without the question.
 TEST(Hakzaa, OnlyASaleOverTheThresholdAsksForItsNumber) {
     const struct {
         const char* code;
-        bool asked;
-    } cases[] = {{"100", true}, {"שונות", true}, {"200", false}, {"300", false}, {"קופה", false}};
+        bool typed, asked;  // asked as typed, asked again when re-saved
+    } cases[] = {
+        {"100", true, true}, {"שונות", true, true}, {"200", true, false}, {"300", true, false},
+        {"קופה", false, false},
+    };
     for (const auto& c : cases) {
         EditFixture f(2026, 2);
         const QString code = QString::fromUtf8(c.code);
+        bool asked = c.typed;
         const auto answered = [&] {
-            EXPECT_EQ(!f.w->hakzaaFrame()->isHidden(), c.asked) << c.code;
+            EXPECT_EQ(!f.w->hakzaaFrame()->isHidden(), asked) << c.code;
             if (!f.w->hakzaaFrame()->isHidden()) f.w->cmdBitulMisparHakzaaClick();
         };
         const auto leaveRow = [&](int row) {
@@ -683,6 +690,7 @@ TEST(Hakzaa, OnlyASaleOverTheThresholdAsksForItsNumber) {
         f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), key);
         answered();
         ASSERT_EQ(gKltFile.count(), 1) << c.code;
+        asked = c.asked;
         // Corrected as a draft, then after the month was made final.
         TypeInto(f.grid(), 1, f.w->col(kJcPratim), QStringLiteral("שורה מתוקנת"));
         leaveRow(1);
@@ -694,6 +702,63 @@ TEST(Hakzaa, OnlyASaleOverTheThresholdAsksForItsNumber) {
         EXPECT_EQ(f.klt(1).schoomkollelmam, 14160) << c.code;
         EXPECT_TRUE(f.ui.shown.isEmpty()) << c.code << " " << f.ui.lastText().toStdString();
     }
+}
+
+// A line of an invoice keeps no number of its own: re-saved in the journal
+// over the threshold, its frame shows what the register holds for its
+// invoice (by kind and number) and writes what is typed there.
+TEST(Hakzaa, AnInvoicesLineAsksTheRegistersNumberAndCorrectsIt) {
+    JournalFixture f(2026);
+    f.addCustomers(3);
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1001"), QStringLiteral("111111111"));
+    const auto invoiceLine = [](int kind, const char* number = "1001") {
+        RecKlt r = Klt(QStringLiteral("10022026"), 2, 1, 14160, 2160, 3, QStringLiteral("ח"),
+                       QString::fromLatin1(number));
+        r.soogmismach = std::int16_t(kind);
+        return r;
+    };
+    // Invoice 1002's line holds a number an earlier version's frame wrote
+    // into it, the register none.
+    RecKlt typedBefore = invoiceLine(kTnaHesh, "1002");
+    typedBefore.misparHakzaa.set(QStringLiteral("555555555"));
+    f.addMovements({invoiceLine(kTnaHesh), invoiceLine(kTnaHeshKab), typedBefore});
+    f.setMonthFirst(2, 1);
+    f.setFirstDraft(1);
+    f.ui.answer(kMsgYes); // the last month again
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.show();
+    ASSERT_EQ(w.grid()->TextMatrix(3, 0), QStringLiteral("3"));
+    f.ui.shown.clear();
+    const auto resave = [&](int row, const QString& shown, const QString& typed) {
+        TypeInto(w.grid(), row, w.col(kJcPratim), QStringLiteral("מכירה מתוקנת"));
+        w.grid()->Select(row == 1 ? 2 : 1, w.col(kJcYom));
+        ASSERT_FALSE(w.hakzaaFrame()->isHidden()) << row;
+        EXPECT_EQ(w.hakzaaBox()->text(), shown) << row;
+        w.hakzaaBox()->setFocus();
+        w.hakzaaBox()->selectAll();
+        HakzaaKeys(w.hakzaaBox(), typed);
+        w.findChild<QPushButton*>(QStringLiteral("cmdIshoorMisparHakzaa"))->click();
+        EXPECT_TRUE(w.hakzaaFrame()->isHidden()) << row;
+        EXPECT_EQ(f.klt(row).pratim.trimmed(), QStringLiteral("מכירה מתוקנת")) << row;
+        EXPECT_EQ(f.klt(row).misparHakzaa.str(), QString(30, QChar('0'))) << row;
+    };
+    resave(1, QStringLiteral("111111111"), QStringLiteral("999999999"));
+    resave(2, QString(), QStringLiteral("222222222"));
+    // Left with "ביטול", the line keeps what it holds.
+    TypeInto(w.grid(), 3, w.col(kJcPratim), QStringLiteral("מכירה מתוקנת"));
+    w.grid()->Select(1, w.col(kJcYom));
+    ASSERT_FALSE(w.hakzaaFrame()->isHidden());
+    EXPECT_EQ(w.hakzaaBox()->text(), QStringLiteral("555555555"));
+    w.findChild<QPushButton*>(QStringLiteral("cmdBitulMisparHakzaa"))->click();
+    EXPECT_EQ(f.klt(3).misparHakzaa.trimmed(), QStringLiteral("555555555"));
+    HakzaaRegister reg;
+    reg.load();
+    EXPECT_EQ(gHkzCount, 2);
+    EXPECT_EQ(reg.numberOf(kMismachHesh, 1001), QStringLiteral("999999999"));
+    EXPECT_EQ(reg.numberOf(kMismachHeshKab, 1001), QStringLiteral("222222222"));
+    EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.lastText().toStdString();
 }
 
 TEST(JournalEnter, EnterInsideAnEditorFinishesTheCellFirst) {
