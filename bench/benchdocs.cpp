@@ -90,7 +90,8 @@ void WriteInvoiceFiles(int documents, int customers, const QString& copies) {
         r.totalText.clear();
         r.vatText.clear();
         r.allocation.set(d % 2 ? QString::number(900000000 + d) : QString());
-        r.blank58.clear();
+        r.kind.clear();
+        r.blank59.clear();
     }
     RecordFile hkzFile;
     hkzFile.open(gIndPath + QStringLiteral("hkz"), 384);

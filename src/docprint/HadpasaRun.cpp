@@ -84,18 +84,18 @@ void SelectMismachKind(int kind) {
 
 // ---- Allocation numbers -----------------------------------------------------------
 
-void HadpasaWindow::registerAllocation(std::int32_t invoice, double total, double vat) {
-    frmRishumHakzaa::RegisterFor(invoice, total, vat);
+void HadpasaWindow::registerAllocation(int kind, std::int32_t invoice, double total, double vat) {
+    frmRishumHakzaa::RegisterFor(kind, invoice, total, vat);
 }
 
 void AllocationNumbers::load() { register_.load(); }
 
 bool AllocationNumbers::hasRecord(int printKind, std::int32_t number) const {
-    return IsInvoiceKind(printKind) && register_.hasRecord(number);
+    return register_.hasRecord(printKind, number);
 }
 
 QString AllocationNumbers::numberOf(int printKind, std::int32_t number) const {
-    return IsInvoiceKind(printKind) ? register_.numberOf(number) : QString();
+    return register_.numberOf(printKind, number);
 }
 
 // ---- The run ------------------------------------------------------------------
@@ -458,9 +458,9 @@ void HadpasaRun::OfferAllocationNumber() {
         gross += l.SumGross;
     }
     const QDate date = QDate::fromString(QString::number(gMismachDate), QStringLiteral("yyyyMMdd"));
-    if (!HakzaaNeeded(date, net, gross - net)) return;
+    if (!HakzaaNeeded(AllocationNumbers::IsInvoiceKind(pk), date, net, gross - net)) return;
     if (!AskToRegisterHakzaa(mMismachNumber, date, net)) return;
-    window_.registerAllocation(mMismachNumber, gross, gross - net);
+    window_.registerAllocation(pk, mMismachNumber, gross, gross - net);
     // The copies print what was registered.
     mAllocations.load();
 }

@@ -68,7 +68,7 @@ public:
     virtual void unloadWindow() {}
     // The register of allocation numbers for one invoice, shown modally
     // (frmRishumHakzaa::RegisterFor).
-    virtual void registerAllocation(std::int32_t invoice, double total, double vat);
+    virtual void registerAllocation(int kind, std::int32_t invoice, double total, double vat);
 };
 
 // The allocation numbers that the tax authority gave to invoices, read once

@@ -175,7 +175,9 @@ struct RecHkz {
     FixedText<12> totalText;          // 6   amount including VAT, as typed
     FixedText<10> vatText;            // 18  VAT, as typed
     FixedText<30> allocation;         // 28  blank: none
-    FixedText<326> blank58;           // 58
+    FixedText<1> kind;                // 58  document kind "2" or "4"; blank: an
+                                      //     earlier version's entry, of either kind
+    FixedText<325> blank59;           // 59
 };
 static_assert(sizeof(RecHkz) == 384);
 

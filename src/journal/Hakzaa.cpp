@@ -34,13 +34,9 @@ std::optional<double> HakzaaThreshold(const QDate& date) {
     return std::nullopt;
 }
 
-bool HakzaaNeeded(const QDate& date, double amountBeforeVat) {
+bool HakzaaNeeded(bool sale, const QDate& date, double amountBeforeVat, double vat) {
     const std::optional<double> t = HakzaaThreshold(date);
-    return t && std::fabs(amountBeforeVat) > *t;
-}
-
-bool HakzaaNeeded(const QDate& date, double amountBeforeVat, double vat) {
-    return std::fabs(vat) > 0.009 && HakzaaNeeded(date, amountBeforeVat);
+    return sale && std::fabs(vat) > 0.009 && t && std::fabs(amountBeforeVat) > *t;
 }
 
 QString HakzaaMissingQuestion(std::int32_t invoice, const QDate& date, double amountBeforeVat) {
@@ -77,60 +73,129 @@ QString HakzaaNumberRefusal() {
     return QStringLiteral("מספר ההקצאה שרשמת אינו חוקי") + kCrLf + QStringLiteral("מספר הקצאה הוא בן 9 ספרות");
 }
 
-std::int32_t FindHkzRecord(const QString& invoiceNumber) {
-    OpenFileHkz();
-    const QString wanted = invoiceNumber.trimmed();
+std::optional<std::int32_t> HkzInvoiceNumber(QStringView typed) {
+    const QStringView t = typed.trimmed();
+    if (t.isEmpty() || t.size() > qsizetype(decltype(RecHkz::invoiceNumber)::size())) return std::nullopt;
+    std::int32_t n = 0;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+QString HkzInvoiceNumberRefusal() {
+    return QStringLiteral("מספר החשבונית שרשמת אינו חוקי") + kCrLf +
+           QStringLiteral("מספר חשבונית הוא מספר של עד 6 ספרות");
+}
+
+namespace {
+
+// The kind an entry is written for: "2" or "4"; 0 for an earlier
+// version's entry (a blank) and for anything else.
+int EntryKind(const RecHkz& r) {
+    const char c = r.kind.bytes[0];
+    return c == '2' || c == '4' ? c - '0' : 0;
+}
+
+// The record of an invoice's own entry, read under whatever lock the caller
+// holds.
+std::int32_t OwnRecord(int kind, std::int32_t invoice) {
+    if (gHkzCount <= 0) return 0;
     RecordScanner scan(gHkzFile, 1, gHkzCount);
     while (const RecHkz* r = scan.nextAs<RecHkz>())
-        if (r->invoiceNumber.trimmed() == wanted) return scan.number();
+        if (EntryKind(*r) == kind && HkzInvoiceNumber(r->invoiceNumber.str()) == invoice) return scan.number();
     return 0;
 }
 
-std::int32_t SaveHkzEntry(const QString& invoiceNumber, const QString& totalText, const QString& vatText,
+} // namespace
+
+std::int32_t FindHkzRecord(int kind, std::int32_t invoice) {
+    OpenFileHkz();
+    return OwnRecord(kind, invoice);
+}
+
+std::int32_t SaveHkzEntry(int kind, std::int32_t invoice, const QString& totalText, const QString& vatText,
                           const QString& allocation) {
-    std::int32_t n = FindHkzRecord(invoiceNumber);
-    if (n == 0) n = gHkzCount + 1;
+    OpenFileHkz();
     RecHkz r{};
-    r.invoiceNumber.set(invoiceNumber.trimmed());
+    r.invoiceNumber.set(QString::number(invoice));
     r.totalText.set(totalText);
     r.vatText.set(vatText);
     r.allocation.set(allocation.trimmed());
-    r.blank58.clear();
-    gHkzFile.write(n, r);
+    r.kind.set(QString::number(kind));
+    r.blank59.clear();
+    std::int32_t n = 0;
+    {
+        // Another station may register the same invoice meanwhile: the look
+        // for its record and the write are one step.
+        RecordFileLock lock(gHkzFile);
+        gHkzCount = gHkzFile.count();
+        n = OwnRecord(kind, invoice);
+        if (n == 0)
+            n = gHkzFile.append(r);
+        else
+            gHkzFile.write(n, r);
+    }
     gHkzCount = gHkzFile.count();
     return n;
 }
 
 void HakzaaRegister::load() {
-    byNumber_.clear();
+    own_.clear();
+    earlier_.clear();
     loaded_ = true;
     OpenFileHkz();
+    gHkzCount = gHkzFile.count();
     if (gHkzCount <= 0) return;
     RecordScanner scan(gHkzFile, 1, gHkzCount);
     while (const RecHkz* r = scan.nextAs<RecHkz>()) {
-        const QString typed = r->invoiceNumber.trimmed();
-        if (typed.isEmpty() || !typed.front().isDigit()) continue;
-        QString& allocation = byNumber_[CLngRoundOr0(Val(typed))];
-        if (allocation.isEmpty()) allocation = r->allocation.trimmed();
+        const std::optional<std::int32_t> invoice = HkzInvoiceNumber(r->invoiceNumber.str());
+        if (!invoice) continue;
+        const int kind = EntryKind(*r);
+        const QString allocation = r->allocation.trimmed();
+        if (kind != 0) {
+            // One record per invoice; should a file hold two, the first.
+            if (!own_.contains(key(kind, *invoice))) own_.insert(key(kind, *invoice), {scan.number(), allocation});
+            continue;
+        }
+        // An earlier version printed the first of its records of the number
+        // that holds an allocation number.
+        auto it = earlier_.find(*invoice);
+        if (it == earlier_.end())
+            earlier_.insert(*invoice, {scan.number(), allocation});
+        else if (it->allocation.isEmpty() && !allocation.isEmpty())
+            *it = {scan.number(), allocation};
     }
 }
 
-QString HakzaaRegister::numberOfReference(QByteArrayView reference) const {
-    const QByteArrayView t = reference.trimmed();
-    if (t.isEmpty() || t.size() > 9) return {};
-    std::int32_t n = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9') return {};
-        n = n * 10 + (c - '0');
-    }
-    return numberOf(n);
+std::int32_t HakzaaRegister::recordOf(int kind, std::int32_t invoice) const {
+    if (!HakzaaInvoiceKind(kind)) return 0;
+    if (auto it = own_.constFind(key(kind, invoice)); it != own_.cend()) return it->record;
+    if (auto it = earlier_.constFind(invoice); it != earlier_.cend()) return it->record;
+    return 0;
+}
+
+QString HakzaaRegister::numberOf(int kind, std::int32_t invoice) const {
+    if (!HakzaaInvoiceKind(kind)) return {};
+    if (auto it = own_.constFind(key(kind, invoice)); it != own_.cend()) return it->allocation;
+    return earlier_.value(invoice).allocation;
+}
+
+std::optional<QString> HakzaaRegister::entryOfLine(int kind, QByteArrayView reference) const {
+    if (!HakzaaInvoiceKind(kind)) return std::nullopt;
+    const std::optional<std::int32_t> invoice = HkzInvoiceNumber(QString::fromLatin1(reference));
+    if (!invoice || !hasRecord(kind, *invoice)) return std::nullopt;
+    return numberOf(kind, *invoice);
 }
 
 QString HakzaaOfLine(QByteArrayView own, int documentKind, QByteArrayView reference, const HakzaaRegister& reg) {
+    if (const std::optional<QString> registered = reg.entryOfLine(documentKind, reference)) return *registered;
+    // Blanks, zeros and the zero bytes of a record never written hold none.
     const QByteArrayView t = own.trimmed();
     for (char c : t)
-        if (c != '0') return QString::fromLatin1(t.data(), t.size());
-    return HakzaaInvoiceKind(documentKind) ? reg.numberOfReference(reference) : QString();
+        if (c != '0' && c != '\0') return QString::fromLatin1(t.data(), t.size());
+    return {};
 }
 
 } // namespace kem

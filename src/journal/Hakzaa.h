@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 namespace kem {
 
@@ -19,12 +20,13 @@ namespace kem {
 // an invalid date).
 std::optional<double> HakzaaThreshold(const QDate& date);
 
-// An invoice of this amount before VAT, dated so, needs an allocation
-// number: the amount lies strictly above the threshold of its date.
-bool HakzaaNeeded(const QDate& date, double amountBeforeVat);
-// An invoice needs one when it is above the threshold of its date and
-// charges VAT: an invoice of zero-rated or exempt sales only is given none.
-bool HakzaaNeeded(const QDate& date, double amountBeforeVat, double vat);
+// The one rule that asks for an allocation number, in the print of an
+// invoice and in the save of a journal line alike: a sale (an invoice, a
+// line on an income account) of this amount before VAT, dated so, that
+// charges VAT and lies strictly above the threshold of its date. An
+// invoice of zero-rated or exempt sales only, a purchase and a bank
+// movement are given none.
+bool HakzaaNeeded(bool sale, const QDate& date, double amountBeforeVat, double vat);
 
 // The documents that carry an allocation number: tax invoices and tax
 // invoice/receipts (document kinds 2 and 4, also as the kinds of their
@@ -44,45 +46,69 @@ QString HakzaaNumberRefusal();
 
 // ---- The register of allocation numbers <gIndPath>hkz (RecHkz) ------------------
 // Opens the file when needed (OpenFileHkz) and works on gHkzFile, gHkzCount.
+//
+// An invoice is known by its kind and its number: a tax invoice and a tax
+// invoice/receipt number their documents apart, so each has entries of its
+// own. A number is always matched as a whole number, read from the text of
+// its field (blanks around it aside); a field that holds anything but
+// digits names no invoice. An entry without a kind was written by an
+// earlier version, which knew an invoice by its number alone: it names the
+// invoice of that number of either kind, unless that kind has an entry of
+// its own.
 
-// The first record of an invoice number, both compared without leading and
-// trailing blanks; 0 when the number has none.
-std::int32_t FindHkzRecord(const QString& invoiceNumber);
-
-// Writes an invoice's entry: into the record of its number when it has one
-// (an allocation number corrected later replaces the earlier one), else as a
-// new record. The texts are stored as typed (the number and the allocation
-// number without blanks around them). Returns the record written.
-std::int32_t SaveHkzEntry(const QString& invoiceNumber, const QString& totalText, const QString& vatText,
-                          const QString& allocation);
+// The number of an invoice as typed: digits alone, blanks around them
+// aside, that fit the register's field; none for any other text.
+std::optional<std::int32_t> HkzInvoiceNumber(QStringView typed);
+QString HkzInvoiceNumberRefusal();
 
 // The register read once, for a run that asks for many invoices (a print
-// run, a transfer of documents, the PCN874 file). An invoice is named by its
-// number as a whole number; a record whose number is blank or does not begin
-// with a digit names none. Its allocation number is the first one of its
-// records that is not blank.
+// run, the PCN874 file, a window's look-up).
 class HakzaaRegister {
 public:
     // Reads every record of hkz (opened when closed).
     void load();
     bool loaded() const { return loaded_; }
+    // The record that names the invoice: its kind's own entry, else an
+    // earlier version's entry of its number (of those, the first with an
+    // allocation number, else the first); 0 when none names it.
+    std::int32_t recordOf(int kind, std::int32_t invoice) const;
     // The invoice has a record, with or without an allocation number.
-    bool hasRecord(std::int32_t invoice) const { return byNumber_.contains(invoice); }
-    // Empty when none is registered.
-    QString numberOf(std::int32_t invoice) const { return byNumber_.value(invoice); }
-    // The same for a reference as a journal line stores it (the document's
-    // number in digits); none for a reference that is no number.
-    QString numberOfReference(QByteArrayView reference) const;
+    bool hasRecord(int kind, std::int32_t invoice) const { return recordOf(kind, invoice) != 0; }
+    // Its allocation number; empty when none is registered.
+    QString numberOf(int kind, std::int32_t invoice) const;
+    // The entry of the invoice a journal line of document kind `kind` and
+    // this reference (the document's number in digits) names; empty for a
+    // line of any other kind and for a reference that is no number.
+    std::optional<QString> entryOfLine(int kind, QByteArrayView reference) const;
 
 private:
-    QHash<std::int32_t, QString> byNumber_;
+    struct Entry {
+        std::int32_t record = 0;
+        QString allocation;
+    };
+    static quint64 key(int kind, std::int32_t invoice) { return (quint64(quint32(kind)) << 32) | quint32(invoice); }
+    QHash<quint64, Entry> own_;
+    QHash<std::int32_t, Entry> earlier_;
     bool loaded_ = false;
 };
 
-// The allocation number a journal line carries in the PCN874 file: its own
-// when it holds one (not blank, not only zeros), else for a line of an
-// invoice the number registered for the invoice its reference names (a
-// number registered after the line was transferred); empty when none.
+// The record of the invoice's own entry (its kind's); 0 when it has none.
+std::int32_t FindHkzRecord(int kind, std::int32_t invoice);
+
+// Writes an invoice's entry, under the file's lock: into the record of its
+// own entry when it has one (an allocation number corrected later replaces
+// the earlier one), else as a new record; an earlier version's entry of the
+// number stays for the other kind. The amounts are stored as typed, the
+// allocation number without blanks around it. Returns the record written.
+std::int32_t SaveHkzEntry(int kind, std::int32_t invoice, const QString& totalText, const QString& vatText,
+                          const QString& allocation);
+
+// The allocation number a journal line carries in the PCN874 file. The
+// register holds an invoice's number: a line of an invoice (its document
+// kind and reference) whose invoice the register names carries what the
+// register holds for it, none when that entry has none. Any other line
+// carries the number typed into it in the journal (not blank, not only
+// zeros); empty when none.
 QString HakzaaOfLine(QByteArrayView own, int documentKind, QByteArrayView reference, const HakzaaRegister& reg);
 
 } // namespace kem

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "journal/Hakzaa.h"
 #include "platform/VsGridModel.h"
 #include "shared/runtime.h"
 
@@ -167,6 +168,11 @@ void PutLineIntoRecord(const JournalLine& line, bool permanent, int entryMonth, 
     rec.filler.clear();
 }
 
-double HakzaaDiff(const RecKlt& rec) { return std::fabs(rec.schoomkollelmam - rec.schoommam); }
+bool HakzaaNeededForLine(const RecKlt& rec, int accountType, bool typedNow) {
+    const bool sale = accountType == 1 || accountType == 4;
+    const bool supplierInvoiceTyped = typedNow && (accountType == 2 || accountType == 3);
+    return HakzaaNeeded(sale || supplierInvoiceTyped, DateFromDdmmyyyy(rec.date.str()),
+                        std::fabs(rec.schoomkollelmam - rec.schoommam), rec.schoommam);
+}
 
 } // namespace kem

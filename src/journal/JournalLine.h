@@ -87,8 +87,15 @@ JournalLine LineFromRecord(std::int32_t n, const RecKlt& rec, const QString& cod
 // month 1. `entryMonth` is the month a draft is saved in (gToMonth).
 void PutLineIntoRecord(const JournalLine& line, bool permanent, int entryMonth, RecKlt& rec);
 
-// |amount including VAT − VAT| of a record: the amount before VAT that the
-// allocation-number rule compares with its threshold.
-double HakzaaDiff(const RecKlt& rec);
+// The save of a journal line asks for its allocation number by the rule
+// the print of an invoice uses (HakzaaNeeded): a sale, the line's index
+// account being of income (types 1 and 4, the sales of the PCN874 file),
+// dated so, whose amount before VAT (|amount including VAT − VAT|) lies
+// above the threshold and which charges VAT. A supplier's invoice (types 2
+// and 3) is asked for the number its paper carries once, as it is typed
+// (`typedNow`, a line not yet in the journal; its PCN874 record carries
+// it); an edit of a saved line asks only for a sale's. `accountType` is the
+// type of the record's index account.
+bool HakzaaNeededForLine(const RecKlt& rec, int accountType, bool typedNow);
 
 } // namespace kem

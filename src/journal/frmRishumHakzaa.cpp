@@ -1,6 +1,7 @@
 #include "journal/frmRishumHakzaa.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,6 +53,12 @@ frmRishumHakzaa::frmRishumHakzaa(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("רישום מספר הקצאה שנתקבל ממס הכנסה לחשבונית"));
 
     Label5 = Caption(this, QStringLiteral("Label5"), QStringLiteral("נא רשום את מספר החשבונית והקש אנטר"));
+    // Each kind numbers its documents apart: the entry is the kind's.
+    lblSoogMismach = Caption(this, QStringLiteral("lblSoogMismach"), QStringLiteral("סוג המסמך"));
+    cboSoogMismach = new QComboBox(this);
+    cboSoogMismach->setObjectName(QStringLiteral("cboSoogMismach"));
+    cboSoogMismach->addItem(QStringLiteral("חשבונית מס"), int(kMismachHesh));
+    cboSoogMismach->addItem(QStringLiteral("חשבונית מס/קבלה"), int(kMismachHeshKab));
     txtMismach = Box(this, QStringLiteral("txtMismach"));
     Label1 = Caption(this, QStringLiteral("Label1"), QStringLiteral("מס' החשבונית"));
     lblMisparHeshbonit = Caption(this, QStringLiteral("lblMisparHeshbonit"), QString());
@@ -72,29 +79,36 @@ frmRishumHakzaa::frmRishumHakzaa(QWidget* parent) : QWidget(parent) {
     Command1->setObjectName(QStringLiteral("Command1"));
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label5, 0, 0, 1, 2);
-    grid->addWidget(txtMismach, 1, 1);
-    grid->addWidget(Label1, 2, 0);
-    grid->addWidget(lblMisparHeshbonit, 2, 1);
-    grid->addWidget(Label2, 3, 0);
-    grid->addWidget(txtSchoomKollelMam, 3, 1);
-    grid->addWidget(Label3, 4, 0);
-    grid->addWidget(txtSchoomMam, 4, 1);
-    grid->addWidget(Label4, 5, 0);
-    grid->addWidget(txtMisparHakzaa, 5, 1);
+    grid->addWidget(lblSoogMismach, 0, 0);
+    grid->addWidget(cboSoogMismach, 0, 1);
+    grid->addWidget(Label5, 1, 0, 1, 2);
+    grid->addWidget(txtMismach, 2, 1);
+    grid->addWidget(Label1, 3, 0);
+    grid->addWidget(lblMisparHeshbonit, 3, 1);
+    grid->addWidget(Label2, 4, 0);
+    grid->addWidget(txtSchoomKollelMam, 4, 1);
+    grid->addWidget(Label3, 5, 0);
+    grid->addWidget(txtSchoomMam, 5, 1);
+    grid->addWidget(Label4, 6, 0);
+    grid->addWidget(txtMisparHakzaa, 6, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdIshur);
     buttons->addWidget(Command1);
     buttons->addStretch();
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons, 7, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(7, 1);
-    setFixedSize(TwipsToPixels(6600), TwipsToPixels(3900));
+    grid->setRowStretch(8, 1);
+    setFixedSize(TwipsToPixels(6600), TwipsToPixels(4400));
 
     txtMismach->installEventFilter(this);
     connect(cmdIshur, &QPushButton::clicked, this, [this] { cmdIshurClick(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1Click(); });
+    // Another kind is another invoice: one looked up is looked up again.
+    connect(cboSoogMismach, &QComboBox::currentIndexChanged, this, [this] {
+        HkzRecNo = gHkzCount + 1;
+        if (!lblMisparHeshbonit->text().isEmpty()) lookUp();
+    });
 
     OpenFileHkz();
     HkzRecNo = gHkzCount + 1;
@@ -111,7 +125,9 @@ frmRishumHakzaa* frmRishumHakzaa::Open() {
     return w;
 }
 
-void frmRishumHakzaa::RegisterFor(std::int32_t invoice, double total, double vat) {
+int frmRishumHakzaa::kind() const { return cboSoogMismach->currentData().toInt(); }
+
+void frmRishumHakzaa::RegisterFor(int kind, std::int32_t invoice, double total, double vat) {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("dlgRishumHakzaa"));
     dialog.setLayoutDirection(Qt::RightToLeft);
@@ -122,6 +138,7 @@ void frmRishumHakzaa::RegisterFor(std::int32_t invoice, double total, double vat
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(w);
+    if (const int i = w->cboSoogMismach->findData(kind); i >= 0) w->cboSoogMismach->setCurrentIndex(i);
     w->txtMismach->setText(QString::number(invoice));
     w->lookUp();
     if (w->txtSchoomKollelMam->text().isEmpty()) w->txtSchoomKollelMam->setText(Format(total, QStringLiteral("0.00")));
@@ -131,12 +148,18 @@ void frmRishumHakzaa::RegisterFor(std::int32_t invoice, double total, double vat
 }
 
 void frmRishumHakzaa::lookUp() {
-    OpenFileHkz();
     const QString typed = txtMismach->text().trimmed();
-    HkzRecNo = FindHkzRecord(typed);
+    HakzaaRegister reg;
+    reg.load();
+    const std::optional<std::int32_t> invoice = HkzInvoiceNumber(typed);
+    // The entry that names the invoice now (an earlier version's, of its
+    // number, when its kind has none of its own) shows; the confirmation
+    // writes the kind's own.
+    const std::int32_t shown = invoice ? reg.recordOf(kind(), *invoice) : 0;
+    HkzRecNo = invoice ? FindHkzRecord(kind(), *invoice) : 0;
     if (HkzRecNo == 0) HkzRecNo = gHkzCount + 1;
     RecHkz r{};
-    gHkzFile.read(HkzRecNo, r);
+    gHkzFile.read(shown > 0 ? shown : gHkzCount + 1, r);
     lblMisparHeshbonit->setText(typed);
     txtSchoomKollelMam->setText(r.totalText.trimmed());
     txtSchoomMam->setText(r.vatText.trimmed());
@@ -151,15 +174,22 @@ void frmRishumHakzaa::txtMismachKeyPress(int& keyAscii) {
 }
 
 void frmRishumHakzaa::cmdIshurClick() {
+    const std::optional<std::int32_t> invoice = HkzInvoiceNumber(txtMismach->text());
+    if (!invoice) {
+        Beep();
+        JournalTell(HkzInvoiceNumberRefusal());
+        txtMismach->setFocus();
+        return;
+    }
     if (!HakzaaNumberOk(txtMisparHakzaa->text())) {
         Beep();
         JournalTell(HakzaaNumberRefusal());
         txtMisparHakzaa->setFocus();
         return;
     }
-    // The entry goes into the record of its invoice number, whether or not
-    // it was looked up first.
-    HkzRecNo = SaveHkzEntry(txtMismach->text(), txtSchoomKollelMam->text(), txtSchoomMam->text(),
+    // The entry goes into the record of its invoice, whether or not it was
+    // looked up first.
+    HkzRecNo = SaveHkzEntry(kind(), *invoice, txtSchoomKollelMam->text(), txtSchoomMam->text(),
                             txtMisparHakzaa->text());
     close();
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,16 +21,19 @@ public:
 
     // Shows the window as a child window of the main window.
     static frmRishumHakzaa* Open();
-    // Shows the window modally for one invoice, before its original
-    // prints: the invoice's number looked up, and where the register has no
-    // amounts for it, the invoice's own. Returns when it has closed.
-    static void RegisterFor(std::int32_t invoice, double total, double vat);
+    // Shows the window modally for one invoice of kind `kind` (a tax
+    // invoice or a tax invoice/receipt), before its original prints: the
+    // invoice looked up, and where the register has no amounts for it, the
+    // invoice's own. Returns when it has closed.
+    static void RegisterFor(int kind, std::int32_t invoice, double total, double vat);
 
     // Handlers, public for the callers that act as the user would.
     void txtMismachKeyPress(int& keyAscii);
     void cmdIshurClick();
     void Command1Click();
     std::int32_t recordNumber() const { return HkzRecNo; }
+    // The document kind chosen: 4 a tax invoice, 2 a tax invoice/receipt.
+    int kind() const;
 
 protected:
     bool event(QEvent* e) override;
@@ -40,6 +44,8 @@ private:
     void lookUp();
 
     QLabel* Label5;
+    QLabel* lblSoogMismach;
+    QComboBox* cboSoogMismach;
     QLineEdit* txtMismach;
     QLabel* Label1;
     QLabel* lblMisparHeshbonit;

@@ -357,6 +357,13 @@ void frmTakTash::setUpGrid() {
         VsT->setColFormat(c, s.format);
         VsT->setColHidden(c, s.hidden);
     }
+    // Every title whole at the grid's font: a column is at least as wide as
+    // its title (the grid scrolls across its columns).
+    for (int c = 0; c < kJournalCols; ++c) {
+        if (kColumns[c].hidden) continue;
+        VsT->AutoSize(c, c, GridAutoSize::ColWidth, 0, 0);
+        VsT->setColWidth(c, std::max(kColumns[c].width, VsT->ColWidth(c)));
+    }
     cols_[kJcRecord] = 0;
     for (int c = 1; c < kJournalCols; ++c) cols_[c] = VsT->ColIndex(JournalColKey(c));
 }

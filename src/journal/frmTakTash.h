@@ -192,6 +192,7 @@ private:
     // before it are shown above it.
     void showRowsOfOtherStations(int savedRow);
     void finishHakzaa(bool store);
+    void RegisterLineAllocation(const QString& typed);
     void dropUnfinishedRow(int row);
     bool activationCheck();
     void transferIfAny();
@@ -294,10 +295,10 @@ private:
     bool RetransferMonth = false;
     int HakzaaOldRow = 0;
     int HakzaaNewRow = 0;
-    double HakzaaDiffValue = 0;
-    // The allocation numbers registered for invoices, read when a transfer
-    // starts: each invoice line takes its number as it is written.
-    HakzaaRegister transferAllocations_;
+    // The invoice of the line whose save waits for the frame (its kind and
+    // number); kind 0 for a line of no invoice.
+    int HakzaaInvoiceKindPending = 0;
+    std::int32_t HakzaaInvoicePending = 0;
     // The unfinished new row refused once: leaving it again drops its text.
     int unfinishedRow_ = -1;
     bool shiftingRows_ = false; // the cursor follows its row down (showRowsOfOtherStations)

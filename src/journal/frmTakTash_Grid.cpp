@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QListWidget>
 
+#include "issuing/records.h"
 #include "journal/Hakzaa.h"
 #include "journal/JournalHooks.h"
 #include "journal/JournalLineCheck.h"
@@ -368,6 +369,18 @@ void frmTakTash::dropUnfinishedRow(int row) {
 // other row holds a record this window loaded or wrote, and writes only
 // that record; a record another station appended is never written here.
 
+namespace {
+
+// The type of an index account (IndAccountType); 0 for none.
+int AccountTypeOf(std::int16_t account) {
+    if (account < 1 || account > gIndCount) return 0;
+    RecInd r{};
+    gIndFile.read(account, r);
+    return int(Val(r.type.str()));
+}
+
+} // namespace
+
 bool frmTakTash::isUnsavedRow(int row) const { return row >= 1 && row < VsT->Rows() && VsT->RowData(row).isValid(); }
 
 int frmTakTash::unsavedRowsAtEnd() const {
@@ -409,12 +422,10 @@ void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
     const bool fresh = isUnsavedRow(oldRow);
     const std::int32_t n = line.record();
     if (!fresh && n < 1) return;
-    const QDate date = DateFromScreen(line.dateText());
 
     if (!fresh && n < gFirstDraftRecord) {
         writeRow(oldRow, nullptr);
-        HakzaaDiffValue = HakzaaDiff(gRecKlt);
-        if (HakzaaNeeded(date, HakzaaDiffValue)) {
+        if (!TransferRunning && HakzaaNeededForLine(gRecKlt, AccountTypeOf(gRecKlt.misparindex), false)) {
             HakzaaOldRow = oldRow;
             HakzaaNewRow = newRow;
             showHakzaaFrame(gRecKlt);
@@ -424,21 +435,17 @@ void frmTakTash::SaveKltRow(int oldRow, int oldCol, int newRow, int newCol) {
         RecKlt rec{};
         if (!fresh) gKltFile.read(n, rec);
         PutLineIntoRecord(line, false, gToMonth, rec);
-        HakzaaDiffValue = HakzaaDiff(rec);
-        if (HakzaaDiffValue > 0 && std::fabs(rec.schoommam) > 0 && !TransferRunning &&
-            HakzaaNeeded(date, HakzaaDiffValue)) {
+        if (!TransferRunning && HakzaaNeededForLine(rec, AccountTypeOf(rec.misparindex), fresh)) {
             HakzaaOldRow = oldRow;
             HakzaaNewRow = newRow;
             showHakzaaFrame(rec);
             return; // the frame's buttons finish the save
         }
-        // A line of an invoice the transfer writes carries the number
-        // registered for it; any other line none.
+        // A line of an invoice has its number in the register alone (the
+        // PCN874 file reads it there); a new line carries none of its own.
         QString allocation;
-        if (TransferRunning)
-            allocation = HakzaaOfLine({}, line.whole(kJcSoogMismach), line[kJcAsmachta].toLatin1(), transferAllocations_);
-        if (allocation.isEmpty()) allocation = QString(30, QLatin1Char('0'));
-        writeRow(oldRow, &allocation);
+        if (fresh) allocation = QString(30, QLatin1Char('0'));
+        writeRow(oldRow, fresh ? &allocation : nullptr);
         if (!TransferRunning) ShowMonthTotals();
     }
     gDirty = false;
@@ -456,7 +463,21 @@ void frmTakTash::showHakzaaFrame(const RecKlt& rec) {
                                        TwipsToPixels(375));
     cmdBitulMisparHakzaa->setGeometry(fw / 2 - TwipsToPixels(1320), TwipsToPixels(1650), TwipsToPixels(1200),
                                       TwipsToPixels(375));
-    txtMisparHakzaa->setText(rec.misparHakzaa.isBlank() ? QString() : rec.misparHakzaa.trimmed());
+    // A line of an invoice shows, and its confirmation registers, the
+    // number of its invoice in the register; any other line its own.
+    HakzaaInvoiceKindPending = 0;
+    HakzaaInvoicePending = 0;
+    HakzaaRegister reg;
+    const std::optional<std::int32_t> invoice =
+        HakzaaInvoiceKind(rec.soogmismach) ? HkzInvoiceNumber(rec.asmachta.trimmed()) : std::nullopt;
+    if (invoice) {
+        HakzaaInvoiceKindPending = rec.soogmismach;
+        HakzaaInvoicePending = *invoice;
+        reg.load();
+    }
+    // What the PCN874 file would carry for the line.
+    txtMisparHakzaa->setText(
+        HakzaaOfLine(rec.misparHakzaa.trimmedBytes(), rec.soogmismach, rec.asmachta.trimmedBytes(), reg));
     VsT->setEnabled(false);
     Fra4->show();
     Fra4->raise();
@@ -472,8 +493,14 @@ void frmTakTash::finishHakzaa(bool store) {
         return;
     }
     // The row is written as it stands (the grid is disabled while the frame
-    // is shown); cancelling keeps the allocation number the record had.
-    if (HakzaaOldRow >= 1 && HakzaaOldRow < VsT->Rows()) writeRow(HakzaaOldRow, store ? &typed : nullptr);
+    // is shown); cancelling keeps the allocation number the record had. The
+    // number confirmed for an invoice's line goes into the register, the
+    // line keeping no copy of it.
+    const bool ofInvoice = HakzaaInvoiceKindPending != 0;
+    if (store && ofInvoice) RegisterLineAllocation(typed);
+    const QString none(30, QLatin1Char('0'));
+    const QString* own = !store ? nullptr : ofInvoice ? &none : &typed;
+    if (HakzaaOldRow >= 1 && HakzaaOldRow < VsT->Rows()) writeRow(HakzaaOldRow, own);
     ShowMonthTotals();
     gDirty = false;
     Fra4->hide();
@@ -484,6 +511,24 @@ void frmTakTash::finishHakzaa(bool store) {
         FillingGrid = false;
     }
     focusGrid();
+}
+
+void frmTakTash::RegisterLineAllocation(const QString& typed) {
+    HakzaaRegister reg;
+    reg.load();
+    const int kind = HakzaaInvoiceKindPending;
+    const std::int32_t invoice = HakzaaInvoicePending;
+    // The amounts of its entry stay; a new entry takes the line's.
+    const JournalLine line = lineAt(HakzaaOldRow);
+    QString total = Format(line.value(kJcSchoomKollelMam), QStringLiteral("0.00"));
+    QString vat = Format(line.value(kJcSchoomMam), QStringLiteral("0.00"));
+    if (const std::int32_t r = reg.recordOf(kind, invoice)) {
+        RecHkz entry{};
+        gHkzFile.read(r, entry);
+        total = entry.totalText.trimmed();
+        vat = entry.vatText.trimmed();
+    }
+    SaveHkzEntry(kind, invoice, total, vat, typed);
 }
 
 void frmTakTash::cmdIshoorMisparHakzaaClick() { finishHakzaa(true); }

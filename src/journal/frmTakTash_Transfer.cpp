@@ -72,7 +72,6 @@ void frmTakTash::TransferTnaToJournal() {
     Prg1->setValue(0);
     Prg1->show();
     const TransferAccounts accounts = TransferAccounts::FromOpenFiles();
-    transferAllocations_.load();
     const int entryMonth = int(gKlitaMonthText.toInt());
     const bool redraw = VsT->Redraw();
     VsT->setRedraw(false);

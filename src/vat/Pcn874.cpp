@@ -177,8 +177,8 @@ void AddPcn874Line(Pcn874Body& body, std::int32_t n, const RecKlt& rec, const Va
     RecordText r;
     r.put(char(line.letter.unicode()));
     r.text(line.counterparty.data(), 9);
-    // A line of an invoice transferred before its number was registered
-    // takes the number from the register.
+    // A line of an invoice carries the number its invoice prints: the
+    // register's.
     if (HakzaaInvoiceKind(rec.soogmismach) && !body.allocations.loaded()) body.allocations.load();
     const QByteArray allocation =
         ToCp1255(HakzaaOfLine(rec.misparHakzaa.trimmedBytes(), rec.soogmismach, rec.asmachta.trimmedBytes(),

@@ -220,7 +220,8 @@ protected:
         r.totalText.clear();
         r.vatText.clear();
         r.allocation.set(number);
-        r.blank58.clear();
+        r.kind.clear();  // as an earlier version wrote it: of either kind
+        r.blank59.clear();
         f.append(r);
     }
 

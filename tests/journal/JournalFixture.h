@@ -114,14 +114,15 @@ struct JournalStation {
 
 // The index of the tests: 1 income "100" (17%), 2 expense "200", 3 fixed
 // asset "300", 4 income "1055", 5 the cash box "קופה" (type 6), 6 the
-// deposit account "פקדון" (type 6), 7 expense "10", 8 private "800" (type 7).
+// deposit account "פקדון" (type 6), 7 expense "10", 8 private "800" (type 7),
+// 9 sundry receipts "שונות" (type 4), 10 exempt income "פטור" (type 5).
 class JournalFixture {
 public:
     explicit JournalFixture(int year = 2024) : book(QStringLiteral("0001"), year) {
         SetUpJournalGlobals(&link);
         writeIndex({IndAccount("1", "100"), IndAccount("2", "200"), IndAccount("3", "300"), IndAccount("1", "1055"),
                     IndAccount("6", "קופה", 0), IndAccount("6", "פקדון", 0), IndAccount("2", "10"),
-                    IndAccount("7", "800")});
+                    IndAccount("7", "800"), IndAccount("4", "שונות"), IndAccount("5", "פטור", 0)});
         OpenFileKlt();
         OpenFileMam();
         OpenFileLkh();

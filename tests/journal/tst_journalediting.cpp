@@ -3,6 +3,10 @@
 // allocation numbers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <QPushButton>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -14,6 +18,7 @@
 #include "journal/Hakzaa.h"
 #include "journal/JournalVat.h"
 #include "journal/frmRishumHakzaa.h"
+#include "support/HakzaaWindow.h"
 #include "masterdata/frmChooseCust.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -73,8 +78,14 @@ TEST(JournalEditing, TheCodeTakesAnAccountByItsNumberOrTheStartOfItsCode) {
     EXPECT_EQ(f.grid()->Col(), f.w->col(kJcPratim));
     EXPECT_TRUE(gDirty);
 
-    // "10" lies beyond the eight accounts: the first code in record order
-    // that begins so ("100"), though account 7's code is "10" itself.
+    // On an index of eight accounts "10" lies beyond them: the first code in
+    // record order that begins so ("100"), though account 7's code is "10"
+    // itself.
+    {
+        RecordFileLock lock(gIndFile);
+        gIndFile.truncate(8);
+    }
+    OpenFileInd();
     f.grid()->setTextMatrix(f.row(), f.w->col(kJcPratim), QStringLiteral("כבר כתוב"));
     f.type(kJcKod, QStringLiteral("10"));
     EXPECT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("1"));
@@ -176,11 +187,11 @@ TEST(JournalEditing, ARowTakesTheAccountsRateAsTheIndexHoldsItNow) {
         SaveIndexRow(row, gIndCount);
         return row.record;
     };
-    ASSERT_EQ(save(0, "1", QStringLiteral("400"), "18"), 9);
+    ASSERT_EQ(save(0, "1", QStringLiteral("400"), "18"), 11);
     save(7, "2", QStringLiteral("10"), "0");
 
     f.type(kJcKod, QStringLiteral("400"));
-    ASSERT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("9"));
+    ASSERT_EQ(Cell(*f.w, f.row(), kJcMisparIndex), QStringLiteral("11"));
     f.type(kJcSchoomKollelMam, QStringLiteral("1180"));
     EXPECT_EQ(Cell(*f.w, f.row(), kJcSchoomMam), QStringLiteral("180.00"));
     f.type(kJcKod, QStringLiteral("7"));
@@ -552,7 +563,7 @@ TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
         w.cmdIshurClick();
     }
     EXPECT_EQ(gHkzCount, 2);
-    EXPECT_EQ(FindHkzRecord(QStringLiteral("1002")), 2);
+    EXPECT_EQ(FindHkzRecord(kMismachHesh, 1002), 2);
     {
         // A number with no record yet shows empty amounts: what is typed
         // after Enter is what is recorded.
@@ -570,7 +581,7 @@ TEST(Hakzaa, ConfirmingAnInvoiceTwiceKeepsOneRecordWithTheLastNumber) {
         w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"))->setText(QStringLiteral("333333333"));
         w.cmdIshurClick();
     }
-    gHkzFile.read(FindHkzRecord(QStringLiteral("1003")), r);
+    gHkzFile.read(FindHkzRecord(kMismachHesh, 1003), r);
     EXPECT_EQ(r.totalText.trimmed(), QStringLiteral("5850"));
     EXPECT_EQ(r.vatText.trimmed(), QStringLiteral("5850"));
 }
@@ -596,6 +607,158 @@ TEST(Hakzaa, TheRegisterTakesOnlyNineDigits) {
     RecHkz r;
     gHkzFile.read(1, r);
     EXPECT_EQ(r.allocation.trimmed(), QStringLiteral("123456789"));
+}
+
+// An invoice is known in the register by its kind and its number, read as a
+// whole number wherever it is matched: a tax invoice and a tax
+// invoice/receipt of one number keep two numbers, a number typed with
+// leading zeros finds its entry, and what is no invoice number is refused.
+// An entry an earlier version wrote (no kind) names both kinds until a kind
+// is given one of its own, and then still names the other.
+TEST(Hakzaa, AnInvoiceIsKnownByItsKindAndNumber) {
+    JournalFixture f;
+    {
+        OpenFileHkz();
+        RecHkz old{};
+        std::memset(&old, ' ', sizeof old);
+        old.invoiceNumber.set(QStringLiteral("0300"));
+        old.allocation.set(QStringLiteral("300300300"));
+        gHkzFile.append(old);
+        gHkzCount = gHkzFile.count();
+    }
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1001"), QStringLiteral("111111111"));
+    EXPECT_EQ(TypeHakzaa(kHakzaaHeshKab, QStringLiteral("1001"), QStringLiteral("222222222")), QString());
+    EXPECT_EQ(TypeHakzaa(kHakzaaHesh, QStringLiteral("01001"), QStringLiteral("333333333")),
+              QStringLiteral("111111111"));
+    EXPECT_EQ(TypeHakzaa(kHakzaaHeshKab, QStringLiteral("300"), QStringLiteral("444444444")),
+              QStringLiteral("300300300"));
+    EXPECT_EQ(gHkzCount, 4);
+    HakzaaRegister reg;
+    reg.load();
+    EXPECT_EQ(reg.numberOf(kMismachHesh, 1001), QStringLiteral("333333333"));
+    EXPECT_EQ(reg.numberOf(kMismachHeshKab, 1001), QStringLiteral("222222222"));
+    EXPECT_EQ(reg.numberOf(kMismachHeshKab, 300), QStringLiteral("444444444"));
+    EXPECT_EQ(reg.numberOf(kMismachHesh, 300), QStringLiteral("300300300"));
+    EXPECT_EQ(reg.numberOf(kMismachKabala, 1001), QString());
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+
+    for (const char* typed : {"", "12a", "1234567", "-5"}) {
+        f.ui.shown.clear();
+        TypeHakzaa(kHakzaaHesh, QString::fromLatin1(typed), QStringLiteral("555555555"));
+        ASSERT_EQ(f.ui.shown.size(), 1) << typed;
+        EXPECT_EQ(f.ui.lastText(), QStringLiteral("מספר החשבונית שרשמת אינו חוקי\r\nמספר חשבונית הוא מספר של עד 6 ספרות"))
+            << typed;
+        EXPECT_EQ(gHkzCount, 4) << typed;
+    }
+}
+
+// The save of a journal line asks for an allocation number by the rule of
+// the print: a sale (an income or sundry-receipts account) over the
+// threshold that charges VAT. A supplier's invoice is asked for the number
+// of its paper as it is typed; once saved, an expense, a fixed asset or a
+// bank line of the same amount is re-saved as a draft and once the month is
+// final without the question.
+TEST(Hakzaa, OnlyASaleOverTheThresholdAsksForItsNumber) {
+    const struct {
+        const char* code;
+        bool typed, asked;  // asked as typed, asked again when re-saved
+    } cases[] = {
+        {"100", true, true}, {"שונות", true, true}, {"200", true, false}, {"300", true, false},
+        {"קופה", false, false},
+    };
+    for (const auto& c : cases) {
+        EditFixture f(2026, 2);
+        const QString code = QString::fromUtf8(c.code);
+        bool asked = c.typed;
+        const auto answered = [&] {
+            EXPECT_EQ(!f.w->hakzaaFrame()->isHidden(), asked) << c.code;
+            if (!f.w->hakzaaFrame()->isHidden()) f.w->cmdBitulMisparHakzaaClick();
+        };
+        const auto leaveRow = [&](int row) {
+            f.grid()->Select(row + 1, f.w->col(kJcYom));
+            answered();
+        };
+        f.type(kJcYom, QStringLiteral("10"));
+        f.type(kJcKod, code);
+        f.type(kJcPratim, QStringLiteral("שורה"));
+        f.type(kJcAsmachta, QStringLiteral("77"));
+        // 12,000 before VAT at 18%, and Enter.
+        f.grid()->Select(1, f.w->col(kJcSchoomKollelMam));
+        f.grid()->EditCell();
+        f.grid()->setEditText(QStringLiteral("14160"));
+        int key = kKeyReturn;
+        f.w->KeyPressEditJournal(f.w->col(kJcSchoomKollelMam), key);
+        answered();
+        ASSERT_EQ(gKltFile.count(), 1) << c.code;
+        asked = c.asked;
+        // Corrected as a draft, then after the month was made final.
+        TypeInto(f.grid(), 1, f.w->col(kJcPratim), QStringLiteral("שורה מתוקנת"));
+        leaveRow(1);
+        EXPECT_EQ(f.klt(1).pratim.trimmed(), QStringLiteral("שורה מתוקנת")) << c.code;
+        f.setFirstDraft(2);
+        TypeInto(f.grid(), 1, f.w->col(kJcPratim), QStringLiteral("שורה סופית"));
+        leaveRow(1);
+        EXPECT_EQ(f.klt(1).pratim.trimmed(), QStringLiteral("שורה סופית")) << c.code;
+        EXPECT_EQ(f.klt(1).schoomkollelmam, 14160) << c.code;
+        EXPECT_TRUE(f.ui.shown.isEmpty()) << c.code << " " << f.ui.lastText().toStdString();
+    }
+}
+
+// A line of an invoice keeps no number of its own: re-saved in the journal
+// over the threshold, its frame shows what the register holds for its
+// invoice (by kind and number) and writes what is typed there.
+TEST(Hakzaa, AnInvoicesLineAsksTheRegistersNumberAndCorrectsIt) {
+    JournalFixture f(2026);
+    f.addCustomers(3);
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1001"), QStringLiteral("111111111"));
+    const auto invoiceLine = [](int kind, const char* number = "1001") {
+        RecKlt r = Klt(QStringLiteral("10022026"), 2, 1, 14160, 2160, 3, QStringLiteral("ח"),
+                       QString::fromLatin1(number));
+        r.soogmismach = std::int16_t(kind);
+        return r;
+    };
+    // Invoice 1002's line holds a number an earlier version's frame wrote
+    // into it, the register none.
+    RecKlt typedBefore = invoiceLine(kTnaHesh, "1002");
+    typedBefore.misparHakzaa.set(QStringLiteral("555555555"));
+    f.addMovements({invoiceLine(kTnaHesh), invoiceLine(kTnaHeshKab), typedBefore});
+    f.setMonthFirst(2, 1);
+    f.setFirstDraft(1);
+    f.ui.answer(kMsgYes); // the last month again
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.show();
+    ASSERT_EQ(w.grid()->TextMatrix(3, 0), QStringLiteral("3"));
+    f.ui.shown.clear();
+    const auto resave = [&](int row, const QString& shown, const QString& typed) {
+        TypeInto(w.grid(), row, w.col(kJcPratim), QStringLiteral("מכירה מתוקנת"));
+        w.grid()->Select(row == 1 ? 2 : 1, w.col(kJcYom));
+        ASSERT_FALSE(w.hakzaaFrame()->isHidden()) << row;
+        EXPECT_EQ(w.hakzaaBox()->text(), shown) << row;
+        w.hakzaaBox()->setFocus();
+        w.hakzaaBox()->selectAll();
+        HakzaaKeys(w.hakzaaBox(), typed);
+        w.findChild<QPushButton*>(QStringLiteral("cmdIshoorMisparHakzaa"))->click();
+        EXPECT_TRUE(w.hakzaaFrame()->isHidden()) << row;
+        EXPECT_EQ(f.klt(row).pratim.trimmed(), QStringLiteral("מכירה מתוקנת")) << row;
+        EXPECT_EQ(f.klt(row).misparHakzaa.str(), QString(30, QChar('0'))) << row;
+    };
+    resave(1, QStringLiteral("111111111"), QStringLiteral("999999999"));
+    resave(2, QString(), QStringLiteral("222222222"));
+    // Left with "ביטול", the line keeps what it holds.
+    TypeInto(w.grid(), 3, w.col(kJcPratim), QStringLiteral("מכירה מתוקנת"));
+    w.grid()->Select(1, w.col(kJcYom));
+    ASSERT_FALSE(w.hakzaaFrame()->isHidden());
+    EXPECT_EQ(w.hakzaaBox()->text(), QStringLiteral("555555555"));
+    w.findChild<QPushButton*>(QStringLiteral("cmdBitulMisparHakzaa"))->click();
+    EXPECT_EQ(f.klt(3).misparHakzaa.trimmed(), QStringLiteral("555555555"));
+    HakzaaRegister reg;
+    reg.load();
+    EXPECT_EQ(gHkzCount, 2);
+    EXPECT_EQ(reg.numberOf(kMismachHesh, 1001), QStringLiteral("999999999"));
+    EXPECT_EQ(reg.numberOf(kMismachHeshKab, 1001), QStringLiteral("222222222"));
+    EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.lastText().toStdString();
 }
 
 TEST(JournalEnter, EnterInsideAnEditorFinishesTheCellFirst) {

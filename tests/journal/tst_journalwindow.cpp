@@ -2,6 +2,8 @@
 // grid, the row save and its allocation-number frame, closing.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <cstring>
 
 #include <QLineEdit>
@@ -177,6 +179,21 @@ TEST(JournalMonths, RemindersOfTheChosenMonthAreAnnounced) {
     modals.expect(QStringLiteral("frmTizkorot"), [](QDialog*) {});
     w.lstHodeshKlitaClick(2);
     EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("קיימות תזכורות לחודש 3 של שנת המס הנוכחית.")));
+}
+
+// Every title of the journal grid is whole at the grid's own font, at the
+// window's default size.
+TEST(JournalGrid, EveryTitleIsWhole) {
+    JournalFixture f;
+    frmTakTash w;
+    w.show();
+    VsGrid* g = w.grid();
+    for (int c = 0; c < g->Cols(); ++c) {
+        if (g->ColHidden(c)) continue;
+        const QString title = g->TextMatrix(0, c);
+        const int needed = QFontMetrics(g->gridModel()->cellFont(0, c)).horizontalAdvance(title);
+        EXPECT_GE(TwipsToPixels(g->ColWidth(c)), needed + 4) << title.toStdString();
+    }
 }
 
 TEST(JournalGrid, ALargeJournalShowsItsEntryMonthOnly) {
@@ -595,7 +612,12 @@ TEST(JournalSave, ThresholdsFollowTheDateOfTheMovement) {
         {QDate(2023, 12, 1), 1e6, false},
         {QDate(), 1e6, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(HakzaaNeeded(c.date, c.amount), c.needed) << c.date.toString().toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(HakzaaNeeded(true, c.date, c.amount, 1), c.needed) << c.date.toString().toStdString();
+        // Never for a purchase or a line without VAT.
+        EXPECT_FALSE(HakzaaNeeded(false, c.date, c.amount, 1)) << c.date.toString().toStdString();
+        EXPECT_FALSE(HakzaaNeeded(true, c.date, c.amount, 0)) << c.date.toString().toStdString();
+    }
 }
 
 // ---- Leaving and closing ----------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <functional>
 
 #include "JournalFixture.h"
+#include "journal/JournalLine.h"
 #include "journal/JournalLineCheck.h"
+#include "shared/linesides.h"
 #include "platform/Interaction.h"
 
 using namespace kem;
@@ -47,7 +49,7 @@ TEST(LineCheck, EachFaultHasItsMessageAndCell) {
         JournalCol cell;
     } cases[] = {
         {"account 0", [](JournalLine& l) { l[kJcMisparIndex] = QStringLiteral("0"); }, u"רשמת קוד שאינו נכון", kJcKod},
-        {"account past the index", [](JournalLine& l) { l[kJcMisparIndex] = QStringLiteral("9"); },
+        {"account past the index", [](JournalLine& l) { l[kJcMisparIndex] = QStringLiteral("11"); },
          u"רשמת קוד שאינו נכון", kJcKod},
         {"empty details", [](JournalLine& l) { l[kJcPratim] = QStringLiteral("  "); }, u"נא רשום פרטים בשורה",
          kJcPratim},
@@ -299,7 +301,9 @@ TEST(LineCheck, APermanentLineIsCheckedOnWhatItWrites) {
 
 // A line with a customer on an income or expense account: its mark is the
 // customer's side, its sign the account's; the two must differ. An invoice
-// and a credit note each have one typing, on either kind of account.
+// and a credit note each have one typing, on every type of income (1, 4, 5)
+// and expense (2, 3) account. A clash is refused when typed, and named where
+// it lies when a line of an earlier version holds it.
 TEST(LineCheck, TheCustomerAndTheAccountStandOnTwoSides) {
     struct Case {
         const char* name;
@@ -319,7 +323,17 @@ TEST(LineCheck, TheCustomerAndTheAccountStandOnTwoSides) {
         {"supplier credited while the expense falls", "200", 2, u"ז", "-1170", 0, true},
         {"supplier debited while the expense rises", "200", 2, u"ח", "1170", 0, true},
         {"fixed asset bought", "300", 3, u"ז", "1170", 0, false},
+        {"fixed asset returned", "300", 3, u"ח", "-1170", 0, false},
         {"fixed asset: supplier credited while it falls", "300", 3, u"ז", "-1170", 0, true},
+        {"fixed asset: supplier debited while it rises", "300", 3, u"ח", "1170", 0, true},
+        {"sundry receipt", "שונות", 9, u"ח", "1170", 0, false},
+        {"sundry receipt credited back", "שונות", 9, u"ז", "-1170", 0, false},
+        {"sundry receipt: customer debited while it falls", "שונות", 9, u"ח", "-1170", 0, true},
+        {"sundry receipt: customer credited while it rises", "שונות", 9, u"ז", "1170", 0, true},
+        {"exempt income", "פטור", 10, u"ח", "1170", 0, false},
+        {"exempt income credited back", "פטור", 10, u"ז", "-1170", 0, false},
+        {"exempt income: customer debited while it falls", "פטור", 10, u"ח", "-1170", 0, true},
+        {"exempt income: customer credited while it rises", "פטור", 10, u"ז", "1170", 0, true},
         {"an amount of 0 has no side", "200", 2, u"ז", "0", 0, false},
         // Accounts that are no income or expense take either side.
         {"private account", "800", 8, u"ז", "-1170", 0, false},
@@ -345,6 +359,13 @@ TEST(LineCheck, TheCustomerAndTheAccountStandOnTwoSides) {
         LineCheckContext ctx;
         const LineCheckResult r = CheckKltLine(l, ctx);
         EXPECT_EQ(r.failed, c.refused) << c.name;
+        // The same line as an earlier version stored it is named when it
+        // clashes.
+        RecKlt stored{};
+        PutLineIntoRecord(l, false, 3, stored);
+        gKltFile.write(1, stored);
+        const std::vector<ClashingLine> named = FindClashingLines(gKltFile, gIndFile);
+        EXPECT_EQ(named.size(), c.refused ? 1u : 0u) << c.name;
         if (!c.refused) {
             EXPECT_TRUE(f.ui.shown.isEmpty()) << c.name;
             continue;
@@ -357,11 +378,15 @@ TEST(LineCheck, TheCustomerAndTheAccountStandOnTwoSides) {
                                                "הסימן והסכום שרשמת רושמים את הלקוח/ספק ואת הסעיף באותו צד\r\n"
                                                "חשבונית ספק: ז וסכום לא במינוס\r\n"
                                                "הודעת זיכוי מספק: ח וסכום במינוס");
-        const QString income = QStringLiteral("מאחר ורשמת קוד 100 של הכנסות\r\n"
+        QString income = QStringLiteral("מאחר ורשמת קוד 100 של הכנסות\r\n"
                                               "הסימן והסכום שרשמת רושמים את הלקוח/ספק ואת הסעיף באותו צד\r\n"
                                               "חשבונית ללקוח: ח וסכום לא במינוס\r\n"
                                               "הודעת זיכוי ללקוח: ז וסכום במינוס");
-        EXPECT_EQ(f.ui.lastText(), c.account == 1 ? income : expense) << c.name;
+        const bool incomeAccount = c.account == 1 || c.account == 9 || c.account == 10;
+        EXPECT_EQ(f.ui.lastText(), incomeAccount ? income.replace(QStringLiteral("קוד 100"),
+                                                                   QStringLiteral("קוד ") + QString::fromUtf8(c.code))
+                                                 : expense)
+            << c.name;
     }
     // A permanent line of a later entry month keeps its stored amount: its
     // side is checked against that one.

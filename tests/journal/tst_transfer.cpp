@@ -100,14 +100,13 @@ TEST(Transfer, ATaxInvoiceReceiptLineGivesTheChargeAndTheIncome) {
     }
 }
 
-// Each line of an invoice takes the allocation number registered for its
-// invoice as it is written; other documents of the same number, the charge
-// line and invoices with none registered carry none.
-TEST(Transfer, AnInvoicesLinesCarryItsRegisteredAllocationNumber) {
+// An invoice's allocation number is kept in the register alone: the lines
+// the transfer writes carry no copy of it, so that a number corrected later
+// is read the same by the print and the PCN874 file.
+TEST(Transfer, AnInvoicesLinesKeepNoCopyOfItsAllocationNumber) {
     TransferFixture f;
-    OpenFileHkz();
-    SaveHkzEntry(QStringLiteral("1001"), QString(), QString(), QStringLiteral("123456789"));
-    SaveHkzEntry(QStringLiteral("2001"), QString(), QString(), QStringLiteral("987654321"));
+    SaveHkzEntry(kMismachHesh, 1001, QString(), QString(), QStringLiteral("123456789"));
+    SaveHkzEntry(kMismachHeshKab, 2001, QString(), QString(), QStringLiteral("987654321"));
     const auto doc = [](int kind, const char* number) {
         RecTna m = Tna(kind, 35400);
         m.AmountNet = 30000;
@@ -117,14 +116,13 @@ TEST(Transfer, AnInvoicesLinesCarryItsRegisteredAllocationNumber) {
     f.add({doc(kTnaHesh, "1001"), doc(kTnaHesh, "1002"), doc(kTnaHeshKab, "2001"), doc(kTnaKabala, "1001")});
     f.openMonth(3);
     ASSERT_EQ(gKltFile.count(), 5);
-    const QString none(30, QChar('0'));
-    const struct {
-        int record;
-        QString allocation;
-    } expected[] = {{1, QStringLiteral("123456789")}, {2, none}, {3, none}, {4, QStringLiteral("987654321")},
-                    {5, none}};
-    for (const auto& e : expected) EXPECT_EQ(f.klt(e.record).misparHakzaa.trimmed(), e.allocation) << e.record;
+    for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(f.klt(n).misparHakzaa.str(), QString(30, QChar('0'))) << n;
     EXPECT_EQ(f.klt(3).misparindex, gSysAccHiuvHk);
+    HakzaaRegister reg;
+    reg.load();
+    EXPECT_EQ(HakzaaOfLine(f.klt(1).misparHakzaa.trimmedBytes(), f.klt(1).soogmismach,
+                           f.klt(1).asmachta.trimmedBytes(), reg),
+              QStringLiteral("123456789"));
 }
 
 TEST(Transfer, LinesOfTrustAccountsAndOfBadCodesGetNoChargeRow) {

@@ -226,12 +226,6 @@ public:
         gKltCount = gKltFile.count();
     }
 
-    // An entry of the register of allocation numbers, as its window writes it.
-    void registerAllocation(const QString& invoice, const QString& allocation) {
-        OpenFileHkz();
-        SaveHkzEntry(invoice, QString(), QString(), allocation);
-    }
-
     RecLkh lkh(int n) {
         RecLkh r;
         gLkhFile.read(n, r);

@@ -2,6 +2,8 @@
 // the lock, the carry of input VAT, the print run and the PCN874 file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,8 @@
 #include "platform/cp1255.h"
 #include "shared/referencetables.h"
 #include "VatFixture.h"
+#include "issuing/records.h"
+#include "support/HakzaaWindow.h"
 #include "shared/runtime.h"
 #include "vat/LkhLookup.h"
 #include "journal/JournalLine.h"
@@ -546,37 +550,74 @@ TEST_F(VatReportTest, RecordFieldsFollowTheirRules) {
     EXPECT_EQ(Pcn874Signed(-5, 9), QStringLiteral("-000000005"));
 }
 
-// A sales line of an invoice carries the allocation number registered for
-// the invoice, whether it was registered before the transfer (the line holds
-// it) or after it (the register gives it); a line of another kind, or typed,
-// never takes an invoice's number by its reference.
-TEST_F(VatReportTest, AnInvoicesSaleCarriesTheAllocationNumberRegisteredForIt) {
+// Each sale record of an invoice carries the number its invoice prints: the
+// register's, for the invoice of its kind and number, also when the number
+// was registered, corrected or swapped with another after the month was
+// transferred, and none when it was taken back. A tax invoice and a tax
+// invoice/receipt of one number keep a number each; an entry an earlier
+// version wrote (without a kind) names the number of either kind. A line
+// of another kind never takes an invoice's number by its reference; a line
+// typed in the journal carries the number typed into it.
+TEST_F(VatReportTest, EachSaleRecordCarriesTheNumberItsInvoicePrints) {
     const QString date = QStringLiteral("10062024");
+    const auto sale = [&](const char* reference, int kind, const char* own = "") {
+        Line l{6, Income, 23600, 3600, buyer, QString::fromLatin1(reference), {}, {}, date, QString::fromLatin1(own)};
+        return kind ? OfDocument(l, kind) : l;
+    };
+    // Registered before the transfer: the lines of an earlier version hold
+    // a copy of it.
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1001"), QStringLiteral("111111111"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1002"), QStringLiteral("222222222"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1003"), QStringLiteral("333333333"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1006"), QStringLiteral("123123123"));
     journal({
-        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1001"), {}, {}, date, QStringLiteral("111111111")},
-                   kTnaHesh),
-        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1002"), {}, {}, date}, kTnaHesh),
-        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("2001"), {}, {}, date}, kTnaHeshKab),
-        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1003"), {}, {}, date}, kTnaIska),
-        {6, Income, 23600, 3600, buyer, QStringLiteral("1004"), {}, {}, date},
-        OfDocument({6, Income, 23600, 3600, buyer, QStringLiteral("1005"), {}, {}, date}, kTnaHesh),
+        sale("1001", kTnaHesh, "111111111"), sale("1002", kTnaHesh, "222222222"), sale("1003", kTnaHesh, "333333333"),
+        sale("2001", kTnaHesh), sale("2001", kTnaHeshKab), sale("3001", kTnaHesh), sale("3001", kTnaHeshKab),
+        sale("1004", kTnaIska), sale("1005", 0, "777777777"), sale("1006", kTnaHesh, "123123123"),
+        sale("1007", kTnaHesh),
     });
-    // Registered after the month was transferred; 1001's own number stands,
-    // 1005 has an entry without a number.
-    registerAllocation(QStringLiteral("1001"), QStringLiteral("999999999"));
-    registerAllocation(QStringLiteral("1002"), QStringLiteral("2026000222222222"));
-    registerAllocation(QStringLiteral("2001"), QStringLiteral("333333333"));
-    registerAllocation(QStringLiteral("1003"), QStringLiteral("444444444"));
-    registerAllocation(QStringLiteral("1004"), QStringLiteral("555555555"));
-    registerAllocation(QStringLiteral("1005"), QString());
+    // After the transfer: 1001 corrected, 1002 and 1003 swapped, 1006 taken
+    // back, 2001 given a number of each kind.
+    EXPECT_EQ(TypeHakzaa(kHakzaaHesh, QStringLiteral("1001"), QStringLiteral("999999999")),
+              QStringLiteral("111111111"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1002"), QStringLiteral("333333333"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1003"), QStringLiteral("222222222"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1006"), QString());
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("2001"), QStringLiteral("444444444"));
+    EXPECT_EQ(TypeHakzaa(kHakzaaHeshKab, QStringLiteral("2001"), QStringLiteral("555555555")), QString());
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1004"), QStringLiteral("666666666"));
+    TypeHakzaa(kHakzaaHesh, QStringLiteral("1005"), QStringLiteral("888888888"));
+    {
+        // An earlier version's entry, of 3001, with a longer number.
+        OpenFileHkz();
+        RecHkz r{};
+        std::memset(&r, ' ', sizeof r);
+        r.invoiceNumber.set(QStringLiteral("3001"));
+        r.allocation.set(QStringLiteral("2026000222777777"));
+        gHkzFile.append(r);
+    }
     LoadIndexTypes();
     LkhLookup lkh;
     const QStringList records = BuildPcn874Body(6, 6, 1, lkh).lines();
-    ASSERT_EQ(records.size(), 6);
+    ASSERT_EQ(records.size(), 11);
     QStringList numbers;
-    for (const QString& r : records) numbers << r.left(1) + r.right(9);
-    EXPECT_EQ(numbers, QStringList({"S111111111", "S222222222", "S333333333", "S000000000", "S000000000",
-                                    "S000000000"}));
+    for (const QString& r : records) numbers << r.mid(22, 9) + QLatin1Char(' ') + r.right(9);
+    EXPECT_EQ(numbers, QStringList({"000001001 999999999", "000001002 333333333", "000001003 222222222",
+                                    "000002001 444444444", "000002001 555555555", "000003001 222777777",
+                                    "000003001 222777777", "000001004 000000000", "000001005 777777777",
+                                    "000001006 000000000", "000001007 000000000"}));
+    // What the print of each invoice reads.
+    HakzaaRegister printed;
+    printed.load();
+    const struct {
+        int record, kind;
+        std::int32_t invoice;
+    } invoices[] = {{0, kTnaHesh, 1001}, {1, kTnaHesh, 1002}, {2, kTnaHesh, 1003}, {3, kTnaHesh, 2001},
+                    {4, kTnaHeshKab, 2001}, {9, kTnaHesh, 1006}};
+    for (const auto& i : invoices) {
+        const QString n = printed.numberOf(i.kind, i.invoice);
+        EXPECT_EQ(records[i.record].right(9), n.isEmpty() ? QStringLiteral("000000000") : n) << i.invoice;
+    }
 }
 
 TEST_F(VatReportTest, BimonthlyPeriodsAreNamedByTheirEvenMonth) {
