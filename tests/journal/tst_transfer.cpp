@@ -212,7 +212,7 @@ TEST(Transfer, ABankTransferReceivedIsDepositedIntoItsBankOnce) {
         }
         f.add(movements);
         f.openMonth(4);
-        ASSERT_EQ(gKltCount, c.lines);
+        EXPECT_EQ(gKltCount, c.lines);
         double cash = 0;
         for (std::int32_t n = 1; n <= gKltCount; ++n)
             if (f.klt(n).misparindex == gSysAccKupa) cash += f.klt(n).schoomkollelmam;
