@@ -165,6 +165,7 @@ private:
     void chooseReceivingBank();
     std::int32_t pickBankAccount();
     bool walksToOwnBank(int row) const;
+    bool receivesIntoOwnBank(int row) const;
     void copyFromRowAbove(int row, int col);
     QString documentDate() const;
 

@@ -141,12 +141,12 @@ std::int32_t frmHafaka::pickBankAccount() {
 
 // The bank a transfer received went into: the business's only bank account,
 // or the one picked in the chooser of banks; the cursor then goes on to the
-// payer's bank. A row of any other means names no bank of the business.
+// payer's bank. Any other row names no bank of the business.
 void frmHafaka::chooseReceivingBank() {
     VsGrid* g = vsHafaka1;
     gridRow_ = g->Row();
     const int r = gridRow_;
-    if (paymentTypeOf(r) != kPaymentBankTransfer) {
+    if (!receivesIntoOwnBank(r)) {
         g->setTextMatrix(r, pc_.misparlk, QString());
         return;
     }
@@ -287,11 +287,17 @@ void frmHafaka::PayGridEnter() {
     if (next < g->Cols()) g->Select(r, next);
 }
 
-// Enter on the cheque number goes to the business's own bank account: every
-// row of a payment voucher, a transfer row of a kind that receives payments.
-bool frmHafaka::walksToOwnBank(int row) const {
-    return kind_ == kMismachShovar || (KindReceivesPayments(kind_) && paymentTypeOf(row) == kPaymentBankTransfer);
+// A row that names the business's bank the money went into: a transfer of a
+// kind that receives payments, but for one taken over from a temporary
+// receipt, which that receipt deposited.
+bool frmHafaka::receivesIntoOwnBank(int row) const {
+    return KindReceivesPayments(kind_) && paymentTypeOf(row) == kPaymentBankTransfer &&
+           vsHafaka1->ValueMatrix(row, pc_.sidurimishnikbz) <= 0;
 }
+
+// Enter on the cheque number goes to the business's own bank account: every
+// row of a payment voucher, a row that receives into the business's bank.
+bool frmHafaka::walksToOwnBank(int row) const { return kind_ == kMismachShovar || receivesIntoOwnBank(row); }
 
 void frmHafaka::AddPaymentRow() {
     VsGrid* g = vsHafaka1;

@@ -374,8 +374,7 @@ bool frmHafaka::checkPaymentsGrid() {
                          QStringLiteral("חובה לרשום בטור המתאים את מספר ההמחאה"));
                     return false;
                 }
-            } else if (gCurPaymentType == kPaymentBankTransfer && KindReceivesPayments(kind_) &&
-                       !IsOwnBankAccount(CLngRoundOr0(g->ValueMatrix(r, pc_.misparlk)))) {
+            } else if (receivesIntoOwnBank(r) && !IsOwnBankAccount(CLngRoundOr0(g->ValueMatrix(r, pc_.misparlk)))) {
                 Tell(S + kCrLf + Lines({QStringLiteral("מאחר וסוג אמצעי התשלום הוא העברה בנקאית"),
                                         QStringLiteral("חובה לבחור בטור \"מס' בנק של התיק במערכת\" את חשבון הבנק של העסק"),
                                         QStringLiteral("שאליו נכנסה ההעברה")}));

@@ -384,7 +384,8 @@ RecKabalaHead WriteReceipt(DocumentSave& save, const ReceiptDocument& doc, int k
 
 std::int32_t OwnBankAccountOfRow(int kind, const PaymentRow& row) {
     if (kind == kMismachShovar) return row.accountLk;
-    if (KindReceivesPayments(kind) && PaymentTypeOfText(row.typeText) == kPaymentBankTransfer) return row.accountLk;
+    if (KindReceivesPayments(kind) && PaymentTypeOfText(row.typeText) == kPaymentBankTransfer && row.kbzLine <= 0)
+        return row.accountLk;
     return 0;
 }
 

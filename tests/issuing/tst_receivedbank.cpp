@@ -256,6 +256,28 @@ TEST_F(ReceivedIntoBank, ATransferWithoutItsBankIsRefusedBeforeTheSave) {
     }
 }
 
+// A tax invoice/receipt that takes over a temporary receipt's transfer, as
+// the list of open temporary receipts fills its row, names no bank: the
+// temporary receipt deposited it already.
+TEST_F(ReceivedIntoBank, ATransferTakenOverFromATemporaryReceiptNamesNoBank) {
+    addBank("B1");
+    addBank("B2");
+    startDocument(kMismachHeshKab, 520);
+    VsGrid* g = pays();
+    g->setTextMatrix(3, 0, PaymentMeansText(kPaymentBankTransfer));
+    g->setTextMatrix(3, col("peraon"), QStringLiteral("15/07/2024"));
+    g->setTextMatrix(3, col("pratim"), QStringLiteral("העברה"));
+    g->setTextMatrix(3, col("schoomtakbul"), QStringLiteral("520"));
+    g->setTextMatrix(3, col("misparkbznifra"), QStringLiteral("501"));
+    g->setTextMatrix(3, col("sidurimishnikbz"), QStringLiteral("1"));
+    save();
+    ASSERT_EQ(gTnaFile.count(), 2) << ui.lastText().toStdString();
+    RecTna payment;
+    gTnaFile.read(2, payment);
+    EXPECT_EQ(payment.RedeemsKbz.str(), QStringLiteral("1"));
+    EXPECT_EQ(TnaTransferBank(payment), 0);
+}
+
 // The business's only bank is taken without the chooser; a cheque row's
 // Enter passes the column by; the column is the payment voucher's, shown on
 // every kind that receives payments and not on a deposit voucher.
