@@ -15,6 +15,8 @@
 #include "issuing/mdlTnua.h"
 #include "journal/frmTakTash.h"
 #include "platform/GridTestUtil.h"
+#include "reports/TrialBalance.h"
+#include "shared/kltfiles.h"
 #include "shared/custbalance.h"
 #include "support/Stations.h"
 
@@ -231,6 +233,20 @@ TEST_F(ReceivedIntoBank, EachTransferReachesTheBankItWentIntoAndTheCashAccountIs
         EXPECT_EQ(r->schoomkollelmam, -520);
     }
     EXPECT_EQ(onBanks, 3);
+    // The trial balance's rows of the banks.
+    LoadIndexTypes();
+    const TrialBalance tb = ComputeTrialBalance(TrialBalanceOptions{});
+    const auto bankRow = [&tb](std::int32_t bank) -> const TbRow* {
+        for (const TbRow* r : tb.accountRows())
+            if (r->lkhAccount == bank) return r;
+        return nullptr;
+    };
+    for (std::int32_t bank : {first, second}) {
+        const TbRow* r = bankRow(bank);
+        ASSERT_NE(r, nullptr) << bank;
+        EXPECT_TRUE(r->onDebit);
+        EXPECT_DOUBLE_EQ(r->debit, expected[bank == first ? 1 : 2]);
+    }
 }
 
 // A transfer row whose bank cell was left empty (the chooser closed without
