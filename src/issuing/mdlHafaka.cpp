@@ -70,9 +70,8 @@ OwnBanks OwnBankAccounts() {
 
 bool IsOwnBankAccount(std::int32_t account) {
     if (!gLkhFile.isOpen() || account < 1 || account > gLkhFile.count()) return false;
-    RecLkh r;
-    gLkhFile.read(account, r);
-    return IsGroupOfKind(r.group, kKindBanks);
+    RecLkh r{};
+    return gLkhFile.read(account, r) && IsGroupOfKind(r.group, kKindBanks);
 }
 
 QString VatRateCaption(double rate) {
