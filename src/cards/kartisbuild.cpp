@@ -12,6 +12,7 @@
 #include "issuing/records.h"
 #include "platform/VsGridModel.h"
 #include "shared/chains.h"
+#include "shared/custbalance.h"
 #include "shared/prevyear.h"
 #include "shared/records.h"
 #include "shared/sidemark.h"
@@ -217,9 +218,12 @@ KartisCard BuildKartisCard(const KartisYear& year, std::int32_t account, bool ca
         while (const RecTna* rec = scan.nextAs<RecTna>()) {
             if (rec->Transferred.bytes[0] == '1') continue;
             if (card.firstUntransferred == 0) card.firstUntransferred = scan.number();
-            if (rec->Customer != account) continue;
-            const int n = KartisLinesOfTna(*rec, scan.number(), rules, cardCompany, lines);
-            for (int i = 0; i < n; ++i) card.documents.push_back(lines[std::size_t(i)]);
+            if (rec->Customer == account) {
+                const int n = KartisLinesOfTna(*rec, scan.number(), rules, cardCompany, lines);
+                for (int i = 0; i < n; ++i) card.documents.push_back(lines[std::size_t(i)]);
+            }
+            if (TnaTransferBank(*rec) == account && KartisDepositLineOfTna(*rec, scan.number(), rules, lines[0]))
+                card.documents.push_back(lines[0]);
         }
     }
     card.documentLines.reserve(card.documents.size());

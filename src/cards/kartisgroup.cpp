@@ -8,6 +8,7 @@
 #include "journal/globals.h"
 #include "platform/VsGridModel.h"
 #include "shared/chains.h"
+#include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
@@ -160,6 +161,7 @@ struct KartisGroupRun::Lists {
     std::vector<RecTna> tna;
     std::vector<std::int32_t> tnaNumber;
     std::vector<std::int32_t> tnaStart, tnaOf;
+    std::vector<char> tnaDeposit;  // per tnaOf: the deposit line of a transfer on its bank's card
     // Customers with tax withheld (a customers run in running-number order).
     bool withholding = false;
     std::vector<char> withheld;
@@ -212,22 +214,35 @@ KartisGroupRun::KartisGroupRun(const KartisGroupChoice& choice, const KartisYear
         RecordScanner scan(tna, 1, tna.count());
         while (const RecTna* t = scan.nextAs<RecTna>()) {
             if (t->Transferred.bytes[0] == '1' || t->Amount == 0) continue;
-            if (t->Customer < 1 || t->Customer > L.lkhCount) continue;
+            const auto inIndex = [&L](std::int32_t a) { return a >= 1 && a <= L.lkhCount; };
+            if (!inIndex(t->Customer) && !inIndex(TnaTransferBank(*t))) continue;
             const int m = MonthOfDate(t->Date.str());
             if (m < gFromMonth || m > gToMonth) continue;
             L.tna.push_back(*t);
             L.tnaNumber.push_back(scan.number());
         }
     }
+    // Each movement on its customer's card, and a transfer received also on
+    // the card of the bank it went into.
+    const auto cardsOf = [&L](const RecTna& t, auto&& each) {
+        if (t.Customer >= 1 && t.Customer <= L.lkhCount) each(std::int32_t(t.Customer), false);
+        const std::int32_t bank = TnaTransferBank(t);
+        if (bank >= 1 && bank <= L.lkhCount) each(bank, true);
+    };
     std::vector<std::int32_t> tnaCounts(accounts, 0);
-    for (const RecTna& t : L.tna) ++tnaCounts[std::size_t(t.Customer)];
+    for (const RecTna& t : L.tna) cardsOf(t, [&](std::int32_t a, bool) { ++tnaCounts[std::size_t(a)]; });
     L.tnaStart.assign(accounts + 1, 0);
     for (std::size_t a = 0; a < accounts; ++a) L.tnaStart[a + 1] = L.tnaStart[a] + tnaCounts[a];
-    L.tnaOf.resize(L.tna.size());
+    L.tnaOf.resize(std::size_t(L.tnaStart[accounts]));
+    L.tnaDeposit.resize(L.tnaOf.size());
     {
         std::vector<std::int32_t> at(L.tnaStart.begin(), L.tnaStart.end() - 1);
         for (std::size_t i = 0; i < L.tna.size(); ++i)
-            L.tnaOf[std::size_t(at[std::size_t(L.tna[i].Customer)]++)] = std::int32_t(i);
+            cardsOf(L.tna[i], [&](std::int32_t a, bool deposit) {
+                const std::size_t slot = std::size_t(at[std::size_t(a)]++);
+                L.tnaOf[slot] = std::int32_t(i);
+                L.tnaDeposit[slot] = deposit;
+            });
     }
 
     // The order of the cards.
@@ -330,7 +345,12 @@ bool KartisGroupRun::cardOf(std::int32_t account, KartisGroupCard& card) {
     for (std::int32_t i = L.tnaStart[std::size_t(account)]; i < L.tnaStart[std::size_t(account) + 1]; ++i) {
         const std::int32_t k = L.tnaOf[std::size_t(i)];
         started = true;
-        const int n = KartisLinesOfTna(L.tna[std::size_t(k)], L.tnaNumber[std::size_t(k)], rules, cardCompany, lines);
+        const RecTna& t = L.tna[std::size_t(k)];
+        if (L.tnaDeposit[std::size_t(i)]) {
+            if (KartisDepositLineOfTna(t, L.tnaNumber[std::size_t(k)], rules, lines[0])) card.lines.push_back(lines[0]);
+            continue;
+        }
+        const int n = KartisLinesOfTna(t, L.tnaNumber[std::size_t(k)], rules, cardCompany, lines);
         for (int j = 0; j < n; ++j) card.lines.push_back(lines[std::size_t(j)]);
     }
     if (!started) return false;

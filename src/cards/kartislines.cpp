@@ -154,6 +154,25 @@ int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& 
     return n;
 }
 
+bool KartisDepositLineOfTna(const RecTna& rec, std::int32_t number, const KartisRules& rules, KartisLine& line) {
+    if (rec.Amount == 0 || TnaTransferBank(rec) == 0) return false;
+    const QString date = rec.DueDate.str();
+    if (YearOfDate(date) > rules.year) return false;
+    line = KartisLine{};
+    line.mark = kDocumentMark;
+    line.number = number;
+    line.entryMonth = MonthOfDate(rec.Date.str());
+    line.reference = rec.DocNumber.trimmed();
+    line.amount = std::fabs(rec.Amount);
+    line.account = rules.kupa;
+    line.accountCode = rules.Code(rules.kupa);
+    line.date = date;
+    line.docKind = 0;
+    line.side = TnaCustomerMark(kTnaHafkada, rec.Amount);
+    line.details = rules.trust ? rec.Details.str() : PratimHafkada(rec);
+    return true;
+}
+
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules) {
     AddKartisLineToTotals(line.side, line.amount, line.account, rules);
 }

@@ -100,6 +100,13 @@ bool KartisLineOfKlt(const RecKlt& rec, std::int32_t number, const KartisRules& 
 int KartisLinesOfTna(const RecTna& rec, std::int32_t number, const KartisRules& rules, bool cardCompany,
                      std::array<KartisLine, 2>& lines);
 
+// The line that a bank transfer received, not yet in the journal, gives the
+// card of the business's bank it went into (TnaTransferBank): the cash box as
+// its counter account, the bank debited with its amount on its due date, as
+// the deposit line of the transfer into the journal will post it. False for
+// a movement that deposits into no bank, or dated after the card's year.
+bool KartisDepositLineOfTna(const RecTna& rec, std::int32_t number, const KartisRules& rules, KartisLine& line);
+
 // Adds the line to the card's running totals (shared/prevyear.h) through
 // AddToKartisTotals, or AddToKartisTotalsPikadon in the trust layout.
 void AddKartisLineToTotals(const KartisLine& line, const KartisRules& rules);

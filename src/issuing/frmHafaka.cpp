@@ -615,9 +615,8 @@ void frmHafaka::layoutForKind() {
         if (kind_ == kMismachShovar) {
             Move(lblSchoomKollel1, 2627, 4320);
             Move(lblSchoomKollel, 900, 4320);
-            vsHafaka1->setColHidden(pc_.misparlk, false);
-            vsHafaka1->setColWidth(pc_.pratim, vsHafaka1->ColWidth(pc_.pratim) - 300);
         }
+        showOwnBankColumn();
         MoveTop(cmdBitul, 6800);
         Move(cmdShmor, 6800, 6800);
         MoveTop(lblHf1, TopOf(cmdShmor) + HeightOf(cmdShmor) + 150);
@@ -629,6 +628,7 @@ void frmHafaka::layoutForKind() {
         showPayments(true);
         vsHafaka1->setGeometry(Twips(LeftOf(vsHafaka1), 2760, 11055, 2445));
         vsHafaka1->setRows(10);
+        showOwnBankColumn();
         showLetters(false);
         showWithholding(true);
         Move(lblMasbamakor, 2400, 5760);
@@ -717,6 +717,13 @@ void frmHafaka::layoutHafkada() {
     for (QWidget* w : std::initializer_list<QWidget*>{lblSchoomLelo1, lblSchoomLelo, lblAhoozMam, lblMam,
                                                       lblSchoomKollel1, lblSchoomKollel, lblMasbamakor, txtMasbamakor})
         w->setVisible(false);
+}
+
+// The business's own bank account of a payment row: the account a payment
+// voucher pays from, the bank a transfer received went into.
+void frmHafaka::showOwnBankColumn() {
+    vsHafaka1->setColHidden(pc_.misparlk, false);
+    vsHafaka1->setColWidth(pc_.pratim, vsHafaka1->ColWidth(pc_.pratim) - 300);
 }
 
 void frmHafaka::layoutShovar() {

@@ -117,6 +117,7 @@ private:
     void layoutForKind();
     void layoutHafkada();
     void layoutShovar();
+    void showOwnBankColumn();
     void placeButtons();
     void setWindowHeight(int twips);
 
@@ -161,6 +162,10 @@ private:
     void AddPaymentRow();
     void OfferLastPayment();
     void chooseOwnBankAccount();
+    void chooseReceivingBank();
+    std::int32_t pickBankAccount();
+    bool walksToOwnBank(int row) const;
+    bool receivesIntoOwnBank(int row) const;
     void copyFromRowAbove(int row, int col);
     QString documentDate() const;
 

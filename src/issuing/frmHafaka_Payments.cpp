@@ -123,7 +123,41 @@ void frmHafaka::paysEnterCell() {
         }
     } else if (c == pc_.misparlk && kind_ == kMismachShovar) {
         chooseOwnBankAccount();
+    } else if (c == pc_.misparlk && KindReceivesPayments(kind_)) {
+        chooseReceivingBank();
     }
+}
+
+// The business's bank account picked in the chooser of banks; 0 when none was.
+std::int32_t frmHafaka::pickBankAccount() {
+    gLakoachKindText = QStringLiteral("בנק");
+    gLakoachKind = kKindBanks;
+    gChoosePickMode = 1;
+    frmChooseCust::ShowChooser(this);
+    gLakoachKind = kKindCustomers;
+    OpenFileLkh();
+    return gChosenLakoach >= 1 && gChosenLakoach <= gLkhCount ? gChosenLakoach : 0;
+}
+
+// The bank a transfer received went into: the business's only bank account,
+// or the one picked in the chooser of banks; the cursor then goes on to the
+// payer's bank. Any other row names no bank of the business.
+void frmHafaka::chooseReceivingBank() {
+    VsGrid* g = vsHafaka1;
+    gridRow_ = g->Row();
+    const int r = gridRow_;
+    if (!receivesIntoOwnBank(r)) {
+        g->setTextMatrix(r, pc_.misparlk, QString());
+        return;
+    }
+    payGridBusy_ = true;
+    const OwnBanks banks = OwnBankAccounts();
+    const std::int32_t bank = banks.count == 1 ? banks.first : pickBankAccount();
+    if (bank > 0) {
+        g->setTextMatrix(r, pc_.misparlk, QString::number(bank));
+        g->Select(r, pc_.misparbank);
+    }
+    payGridBusy_ = false;
 }
 
 // The business's own bank account a payment voucher pays from.
@@ -135,18 +169,13 @@ void frmHafaka::chooseOwnBankAccount() {
     const QString forText = txtAvur1->text().trimmed();
     payGridBusy_ = true;
     if (type == kPaymentCheque || type == kPaymentCreditCard || type == kPaymentBankTransfer) {
-        gLakoachKindText = QStringLiteral("בנק");
-        gLakoachKind = kKindBanks;
-        gChoosePickMode = 1;
-        frmChooseCust::ShowChooser(this);
-        OpenFileLkh();
-        if (gChosenLakoach >= 1 && gChosenLakoach <= gLkhCount) {
+        if (const std::int32_t chosen = pickBankAccount()) {
             RecLkh bank;
-            gLkhFile.read(gChosenLakoach, bank);
+            gLkhFile.read(chosen, bank);
             g->setTextMatrix(r, pc_.misparbank, bank.mailHouseNumber.trimmed());
             g->setTextMatrix(r, pc_.misparheshbon, bank.mailTown.trimmed());
             g->setTextMatrix(r, pc_.misparsnif, bank.mailZip.trimmed());
-            g->setTextMatrix(r, pc_.misparlk, QString::number(gChosenLakoach));
+            g->setTextMatrix(r, pc_.misparlk, QString::number(chosen));
             g->setTextMatrix(r, pc_.peraon, documentDate());
             g->setTextMatrix(r, pc_.pratim, forText);
             g->Select(r, pc_.pratim);
@@ -161,7 +190,6 @@ void frmHafaka::chooseOwnBankAccount() {
         g->setTextMatrix(r, pc_.pratim, forText);
         g->Select(r, pc_.pratim);
     }
-    gLakoachKind = kKindCustomers;
     payGridBusy_ = false;
 }
 
@@ -251,13 +279,25 @@ void frmHafaka::PayGridEnter() {
         return;
     }
     if (c == pc_.misparcheck) {
-        g->Select(r, kind_ == kMismachShovar ? pc_.misparlk : pc_.misparbank);
+        g->Select(r, walksToOwnBank(r) ? pc_.misparlk : pc_.misparbank);
         return;
     }
     int next = c + 1;
     if (next < g->Cols() && g->ColHidden(next)) ++next;
     if (next < g->Cols()) g->Select(r, next);
 }
+
+// A row that names the business's bank the money went into: a transfer of a
+// kind that receives payments, but for one taken over from a temporary
+// receipt, which that receipt deposited.
+bool frmHafaka::receivesIntoOwnBank(int row) const {
+    return KindReceivesPayments(kind_) && paymentTypeOf(row) == kPaymentBankTransfer &&
+           vsHafaka1->ValueMatrix(row, pc_.sidurimishnikbz) <= 0;
+}
+
+// Enter on the cheque number goes to the business's own bank account: every
+// row of a payment voucher, a row that receives into the business's bank.
+bool frmHafaka::walksToOwnBank(int row) const { return kind_ == kMismachShovar || receivesIntoOwnBank(row); }
 
 void frmHafaka::AddPaymentRow() {
     VsGrid* g = vsHafaka1;

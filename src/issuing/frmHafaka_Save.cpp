@@ -374,6 +374,11 @@ bool frmHafaka::checkPaymentsGrid() {
                          QStringLiteral("חובה לרשום בטור המתאים את מספר ההמחאה"));
                     return false;
                 }
+            } else if (receivesIntoOwnBank(r) && !IsOwnBankAccount(CLngRoundOr0(g->ValueMatrix(r, pc_.misparlk)))) {
+                Tell(S + kCrLf + Lines({QStringLiteral("מאחר וסוג אמצעי התשלום הוא העברה בנקאית"),
+                                        QStringLiteral("חובה לבחור בטור \"מס' בנק של התיק במערכת\" את חשבון הבנק של העסק"),
+                                        QStringLiteral("שאליו נכנסה ההעברה")}));
+                return false;
             }
         } else if (bank > 0 && branch > 0 && !NoDateText(due) && details) {
             Tell(QStringLiteral("נא רשום סכום בשורה ") + n + QStringLiteral(" ") + word);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "issuing/records.h"
+#include "masterdata/mdlChooseGrids.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
 #include "platform/cp1255.h"
@@ -53,6 +54,25 @@ bool KindHasPaymentsGrid(int kind) {
 }
 
 bool IsReceiptTypeKind(int kind) { return kind == 3 || kind == 5 || kind == 10; }
+
+bool KindReceivesPayments(int kind) { return kind == 2 || kind == 3 || kind == 5; }
+
+OwnBanks OwnBankAccounts() {
+    OwnBanks banks;
+    if (!gLkhFile.isOpen()) return banks;
+    RecordScanner scan(gLkhFile, 1, gLkhFile.count());
+    while (const RecLkh* r = scan.nextAs<RecLkh>()) {
+        if (!BelongsToChooseGrid(kKindBanks, r->group, r->cut)) continue;
+        if (banks.count++ == 0) banks.first = scan.number();
+    }
+    return banks;
+}
+
+bool IsOwnBankAccount(std::int32_t account) {
+    if (!gLkhFile.isOpen() || account < 1 || account > gLkhFile.count()) return false;
+    RecLkh r{};
+    return gLkhFile.read(account, r) && IsGroupOfKind(r.group, kKindBanks);
+}
 
 QString VatRateCaption(double rate) {
     return QStringLiteral("מע\"מ ") + NumberText(rate) + QStringLiteral("%");

@@ -28,6 +28,22 @@ bool KindHasLinesGrid(int kind);
 bool KindHasPaymentsGrid(int kind);
 // Receipt-type kinds, with the payments grid only: 3, 5, 10.
 bool IsReceiptTypeKind(int kind);
+// Kinds whose payment rows receive money from the customer: the tax
+// invoice/receipt, the receipt and the temporary receipt (2, 3, 5). A bank
+// transfer row of these names the business's bank it went into in the
+// column misparlk, which the payment voucher (12) uses for the account it
+// pays from.
+bool KindReceivesPayments(int kind);
+// The business's bank accounts in the customer index (groups 901 to 950) as
+// the chooser of banks offers them; the first one's record number, and how
+// many there are (reads the open gLkhFile).
+struct OwnBanks {
+    std::int32_t first = 0;
+    int count = 0;
+};
+OwnBanks OwnBankAccounts();
+// Whether customer-index record `account` is a bank account of the business.
+bool IsOwnBankAccount(std::int32_t account);
 
 // ---- Texts of the window ---------------------------------------------------
 // The caption of the VAT rate: מע"מ, a blank, the rate as a plain number and

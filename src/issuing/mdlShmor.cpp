@@ -356,8 +356,8 @@ RecKabalaHead WriteReceipt(DocumentSave& save, const ReceiptDocument& doc, int k
         gSchoomLeloMam = 0;
         gSchoomKollelMam = row.amount;
         l.Amount = row.amount;
-        gTnuaMisparLk = row.accountLk;
-        l.BankAccount = std::int16_t(row.accountLk);
+        gTnuaMisparLk = OwnBankAccountOfRow(kind, row);
+        l.BankAccount = std::int16_t(gTnuaMisparLk);
         l.blank97.clear();
         gRecKabalaLine = l;
         save.append(gKabalaLineFile, &l);
@@ -381,6 +381,13 @@ RecKabalaHead WriteReceipt(DocumentSave& save, const ReceiptDocument& doc, int k
 }
 
 } // namespace
+
+std::int32_t OwnBankAccountOfRow(int kind, const PaymentRow& row) {
+    if (kind == kMismachShovar) return row.accountLk;
+    if (KindReceivesPayments(kind) && PaymentTypeOfText(row.typeText) == kPaymentBankTransfer && row.kbzLine <= 0)
+        return row.accountLk;
+    return 0;
+}
 
 QString DueDateRecordText(const QString& screen) {
     if (screen.trimmed().isEmpty()) return QString(8, QLatin1Char(' '));
@@ -439,7 +446,7 @@ QList<RecTna> DocumentMovements(int kind, const DocumentHead& head, const QList<
     for (const PaymentRow& row : payments) {
         if (row.amount == 0) continue;
         RecTna& t = movement(rowsKind, row.amount);
-        t.BankAccount = std::int16_t(row.accountLk);
+        t.BankAccount = std::int16_t(OwnBankAccountOfRow(kind, row));
         if (rowsKind == 80) t.RedeemsKbz.set(row.kbzLine > 0 ? QStringLiteral("1") : QStringLiteral("0"));
     }
     return out;

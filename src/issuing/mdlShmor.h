@@ -85,6 +85,13 @@ struct ReceiptDocument {
     LastPaymentDetails lastPayment;   // stored into the customer when its type is 1..7
 };
 
+// The business's own bank account that a payment row of a document of
+// `kind` names (misparlk), as its line and movement keep it: on a payment
+// voucher the account it pays from; on a tax invoice/receipt, a receipt and
+// a temporary receipt the bank a transfer received went into, on a transfer
+// row that takes over no temporary receipt's payment; 0 on every other row.
+std::int32_t OwnBankAccountOfRow(int kind, const PaymentRow& row);
+
 // The record date "ddmmyyyy" of a due date "dd/mm/yyyy"; eight blanks for
 // an empty cell.
 QString DueDateRecordText(const QString& screen);

@@ -113,20 +113,12 @@ bool IsEmptyMovement(const RecTna& rec) {
     return rec.SourceKind == 0 && rec.Amount == 0 && rec.AmountNet == 0 && rec.DocNumber.isBlank();
 }
 
-bool TnaIsWithholding(const RecTna& m) { return m.Cheque.str() == QStringLiteral("@     "); }
-
-bool TnaIsCash(const RecTna& m) {
-    return m.PaymentType == kPaymentCash || m.Cheque.at(0) == QLatin1Char('*');
-}
-
-bool TnaIsBankTransfer(const RecTna& m) { return m.PaymentType == kPaymentBankTransfer && !TnaIsCash(m); }
-
 bool TnaIsKupaAmount(const RecTna& m) {
     if (TnaIsWithholding(m)) return false;
     switch (m.SourceKind) {
     case kTnaKabala:
     case kTnaKbz:
-    case kTnaHeshKabPayment: return !TnaIsBankTransfer(m);
+    case kTnaHeshKabPayment: return TnaTransferBank(m) == 0;
     case kTnaHafkada: return true;
     default: return false;
     }

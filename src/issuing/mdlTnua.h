@@ -5,6 +5,8 @@
 // issuing/globals.h and call AddTnuaMismach once per movement.
 #include <cstdint>
 
+#include "shared/custbalance.h"
+
 namespace kem {
 
 struct RecTna;
@@ -45,22 +47,17 @@ std::int32_t AddTnuaMismach();
 void EmptyMovement(RecTna& rec);
 bool IsEmptyMovement(const RecTna& rec);
 
-// A withholding line: the cheque field is exactly "@     ".
-bool TnaIsWithholding(const RecTna& m);
-// Counts as cash: payment type 1 or a cheque field beginning with "*".
-bool TnaIsCash(const RecTna& m);
+// TnaIsWithholding, TnaIsCash, TnaIsBankTransfer and TnaTransferBank:
+// shared/custbalance.h.
 
-// A payment received by bank transfer (not marked as cash): it is in the
-// bank the day it is made.
-bool TnaIsBankTransfer(const RecTna& m);
-
-// Money the cash box holds until it is deposited, whatever its deposit mark
-// says: a payment received on a receipt, a temporary receipt or the receipt
+// Money the cash box holds until it is deposited (open or deposited by its
+// mark): a payment received on a receipt, a temporary receipt or the receipt
 // part of a tax invoice/receipt that reaches the business in the box (cash,
 // a cheque, a card slip for its company, vouchers, a coupon, a promissory
-// note), and the lines of a deposit voucher. Not the tax withheld, which
-// never came in; not a bank transfer, which is in the bank already; not what
-// a payment voucher paid out.
+// note, a bank transfer that names no bank of the business), and the lines of
+// a deposit voucher. Not the tax withheld, which never came in; not a bank
+// transfer that the transfer into the journal deposits into its bank
+// (TnaTransferBank); not what a payment voucher paid out.
 bool TnaIsKupaAmount(const RecTna& m);
 // An amount still open in the cash box: such a payment whose deposit mark is
 // not "1". The list of open amounts, what a deposit takes and what the next

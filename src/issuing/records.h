@@ -30,15 +30,7 @@ inline constexpr int kMismachKindCount = 13;
 
 // TnaSourceKind, the source of a customer movement: shared/records.h.
 
-enum PaymentType : std::int16_t {
-    kPaymentCash = 1,
-    kPaymentCheque = 2,
-    kPaymentCreditCard = 3,
-    kPaymentBankTransfer = 4,
-    kPaymentPurchaseVouchers = 5,
-    kPaymentExchangeCoupon = 6,
-    kPaymentPromissoryNote = 7,
-};
+// PaymentType, the means of a payment: shared/records.h.
 
 // Card company of a credit-card payment, kept in the bank field.
 enum CardCompanyCode : std::int16_t {

@@ -81,18 +81,21 @@ JournalLine KupaRow(const RecTna& m, const TransferAccounts& a) {
 }
 
 // A bank transfer received is in the bank the day it is made: the cash-box
-// line that takes it in is followed by its deposit into the bank it was paid
-// to, as a deposit voucher writes it (no side when no bank was named).
-JournalLine TransferDepositRow(const RecTna& m, const TransferAccounts& a) {
-    const bool bank = m.BankAccount >= 1 && m.BankAccount <= a.lkhCount;
+// line that takes it in is followed by its deposit into the business's bank
+// it went into (TnaTransferBank), as a deposit voucher writes it.
+JournalLine TransferDepositRow(const RecTna& m, const TransferAccounts& a, std::int32_t bank) {
     JournalLine l = AccountRow(a, a.kupa, QStringLiteral("6"));
     l[kJcPratim] = PratimHafkada(m);
     SetDate(l, m.DueDate.str());
     l[kJcAsmachta] = m.DocNumber.trimmed();
-    l[kJcMisparlk] = QString::number(bank ? m.BankAccount : 0);
-    l[kJcDbcr] = TnaJournalMark(kTnaHafkada, m.Amount, bank ? m.BankAccount : 0);
+    l[kJcMisparlk] = QString::number(bank);
+    l[kJcDbcr] = TnaJournalMark(kTnaHafkada, m.Amount, bank);
     l[kJcSchoomKollelMam] = CellNumber(-m.Amount);
     return l;
+}
+
+void AddTransferDeposit(std::vector<JournalLine>& lines, const RecTna& m, const TransferAccounts& a) {
+    if (const std::int32_t bank = TnaTransferBank(m)) lines.push_back(TransferDepositRow(m, a, bank));
 }
 
 // The line of a movement of any kind handed to the general rule.
@@ -286,7 +289,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
             lines.push_back(l);
         } else {
             lines.push_back(KupaRow(m, a));
-            if (TnaIsBankTransfer(m)) lines.push_back(TransferDepositRow(m, a));
+            AddTransferDeposit(lines, m, a);
         }
         return lines;
     }
@@ -310,7 +313,7 @@ std::vector<JournalLine> TnaJournalLines(const RecTna& m, const TransferAccounts
     }
     lines.push_back(OwnRow(m, a));
     if (k == kTnaKbz) lines.push_back(KupaRow(m, a));
-    if ((k == kTnaKabala || k == kTnaKbz) && TnaIsBankTransfer(m)) lines.push_back(TransferDepositRow(m, a));
+    AddTransferDeposit(lines, m, a);
     return lines;
 }
 

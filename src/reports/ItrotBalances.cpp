@@ -164,6 +164,8 @@ ItrotAmounts ComputeItrotBalances(int mode, int subKind, bool& splitLayout) {
     // The documents not yet in the journal.
     ForEachUntransferred([&](const RecTna& t) {
         const TnaBalanceShare s = UntransferredBalanceShare(t);
+        if (subKind == 0 && s.bankAccount >= 1 && s.bankAccount <= gLkhCount)
+            a.balance[std::size_t(s.bankAccount)] += s.bankBalance;
         if (s.account < 1 || s.account > gLkhCount) return;
         const std::size_t c = std::size_t(s.account);
         if (subKind == 0) {

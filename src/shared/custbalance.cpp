@@ -63,10 +63,25 @@ bool CustomerSideAmount(const RecKlt& movement, double& amount) {
     return true;
 }
 
+bool TnaIsWithholding(const RecTna& m) { return m.Cheque.str() == QStringLiteral("@     "); }
+
+bool TnaIsCash(const RecTna& m) { return m.PaymentType == kPaymentCash || m.Cheque.bytes[0] == '*'; }
+
+bool TnaIsBankTransfer(const RecTna& m) { return m.PaymentType == kPaymentBankTransfer && !TnaIsCash(m); }
+
+std::int32_t TnaTransferBank(const RecTna& m) {
+    const int k = m.SourceKind;
+    const bool received = k == kTnaKabala || k == kTnaKbz || (k == kTnaHeshKabPayment && !Marked(m.RedeemsKbz));
+    if (!received || !TnaIsBankTransfer(m) || Marked(m.KupaClosed) || m.BankAccount < 1) return 0;
+    return m.BankAccount;
+}
+
 TnaBalanceShare UntransferredBalanceShare(const RecTna& t) {
     TnaBalanceShare s;
     const double x = t.Amount;
     if (x == 0) return s;
+    s.bankAccount = TnaTransferBank(t);
+    if (s.bankAccount != 0) s.bankBalance = x;
     s.account = t.Customer;
     const double moved = TnaCustomerSign(t.SourceKind) * x;
     // A document line posts to the account of its income code; a
@@ -132,6 +147,7 @@ double CustomerBalance(std::int32_t account) {
             if (Marked(t->Transferred)) continue;
             const TnaBalanceShare s = UntransferredBalanceShare(*t);
             if (s.account == account) balance += s.balance;
+            if (s.bankAccount == account) balance += s.bankBalance;
         }
     }
     return balance;

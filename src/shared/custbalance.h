@@ -32,6 +32,27 @@ struct RecTna;
 // - delivery note, and any other kind: 0.
 int TnaCustomerSign(int sourceKind);
 
+// A withholding line: the cheque field is exactly "@     ".
+bool TnaIsWithholding(const RecTna& m);
+// Counts as cash: payment type 1 or a cheque field beginning with "*".
+bool TnaIsCash(const RecTna& m);
+// A payment received by bank transfer (type 4, not marked as cash).
+bool TnaIsBankTransfer(const RecTna& m);
+
+// The business's bank account (customer-index record) into which a payment
+// received by bank transfer on a receipt, a temporary receipt or the receipt
+// part of a tax invoice/receipt went: the account its payment row names
+// (misparlk), when it names one and the cash box has not marked it deposited.
+// The transfer into the journal deposits it there beside taking it into the
+// cash box, so that the box keeps nothing of it, and every reader of a
+// movement not yet transferred moves that account by it, debit its amount.
+// 0 for every other movement, and for two kinds of transfer that files of
+// earlier versions hold: one that names no bank waits in the cash box as a
+// cheque does, for a deposit voucher to deposit; one that the cash box marked
+// deposited is in the bank through the deposit voucher's own movement, and
+// is deposited no second time.
+std::int32_t TnaTransferBank(const RecTna& m);
+
 // A transaction account and the transaction debit and credit notes against
 // it move the transaction clearing account, without VAT, and no income: the
 // tax invoice that follows carries the income and the VAT. The transfer into
@@ -73,7 +94,9 @@ bool CustomerSideAmount(const RecKlt& movement, double& amount);
 // journal line's amount less its VAT will be (a payment voucher's line, saved
 // without VAT, takes - x).
 // The account is the movement's customer, or for the payment part of a
-// payment voucher the account paid from; 0 when nothing moves. Reads the
+// payment voucher the account paid from; 0 when nothing moves. A transfer
+// received also moves the bank it went into (bankAccount) by its amount, as
+// its deposit line will. Reads the
 // income-code links (gKddToInd), the built-in trust accounts and the year
 // settings.
 struct TnaBalanceShare {
@@ -84,6 +107,8 @@ struct TnaBalanceShare {
     double temporaryReceipts = 0; // open temporary receipts
     std::int32_t incomeAccount = 0; // the index account a line posts to by its income code
     double income = 0;            // what it adds there, without VAT, credit positive
+    std::int32_t bankAccount = 0; // TnaTransferBank: the bank a transfer received goes into
+    double bankBalance = 0;       // what it adds to that bank's balance (its amount)
 };
 TnaBalanceShare UntransferredBalanceShare(const RecTna& movement);
 

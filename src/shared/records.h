@@ -26,6 +26,17 @@ enum TnaSourceKind : std::int16_t {
     kTnaTM = 111,
 };
 
+// The means of a payment (PaymentType of a payment line and its movement).
+enum PaymentType : std::int16_t {
+    kPaymentCash = 1,
+    kPaymentCheque = 2,
+    kPaymentCreditCard = 3,
+    kPaymentBankTransfer = 4,
+    kPaymentPurchaseVouchers = 5,
+    kPaymentExchangeCoupon = 6,
+    kPaymentPromissoryNote = 7,
+};
+
 #pragma pack(push, 1)
 
 // One movement of the income and expense journal <tik><yy>.klt; the record

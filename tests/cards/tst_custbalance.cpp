@@ -104,6 +104,47 @@ TEST_F(CustomerBalanceTest, AnOpeningDebitIsOwedUntilATaxInvoiceReceiptRepaysIts
     EXPECT_DOUBLE_EQ(cardBalance(a), 0);
 }
 
+// A transfer received, not yet in the journal, moves the bank its row names
+// on the bank's card and in its balance, as its deposit line will; files of
+// earlier versions keep their meaning: a transfer that names no bank, or
+// that the cash box marked deposited, moves no bank (the cash box or the
+// deposit voucher holds it).
+TEST_F(CustomerBalanceTest, ATransferReceivedMovesTheBankItWentInto) {
+    struct Case {
+        int kind;
+        bool named;      // its row names the bank
+        bool deposited;  // the cash box marked it deposited
+        double onBank;
+    };
+    const Case cases[] = {{kTnaKabala, true, false, 300},        {kTnaKbz, true, false, 300},
+                          {kTnaHeshKabPayment, true, false, 300}, {kTnaKabala, false, false, 0},
+                          {kTnaKabala, true, true, 0},            {kTnaHafkada, true, false, 0}};
+    struct Accounts {
+        std::int32_t customer, bank;
+    };
+    std::vector<Accounts> accounts;
+    for (const Case& c : cases) {
+        const Accounts n{addCustomer(QStringLiteral("C"), QStringLiteral("לקוח")),
+                         addCustomer(QStringLiteral("B"), QStringLiteral("בנק"), 910)};
+        accounts.push_back(n);
+        RecTna t = Tna(c.kind, n.customer, 300, 0, QStringLiteral("10032024"));
+        t.PaymentType = kPaymentBankTransfer;
+        t.Cheque.clear();
+        t.BankAccount = std::int16_t(c.named ? n.bank : 0);
+        t.KupaClosed.set(c.deposited ? QStringLiteral("1") : QStringLiteral("0"));
+        addTna(t);
+    }
+    finishYear();
+    OpenFileTna();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " named " << c.named << " deposited " << c.deposited);
+        EXPECT_DOUBLE_EQ(CustomerBalance(accounts[i].bank), c.onBank);
+        EXPECT_DOUBLE_EQ(cardBalance(accounts[i].bank), c.onBank);
+        EXPECT_DOUBLE_EQ(CustomerBalance(accounts[i].customer), cardBalance(accounts[i].customer));
+    }
+}
+
 TEST(UntransferredBalanceShare, APaymentVoucherIsPaidFromItsBankAndTrustLinesMoveTheirAccount) {
     gKddToInd.assign(kIncomeCodeCount + 1, 0);
     gKddToInd[3] = 7;

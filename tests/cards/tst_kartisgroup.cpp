@@ -263,6 +263,48 @@ TEST_F(KartisGroup, TheSheetGivesTheWithholdingItsColumns) {
     EXPECT_EQ(sheet.clipText().count(QLatin1Char('\r')), grid.rows() - 1);
 }
 
+// A transfer received, not yet in the journal, is on its customer's card and
+// on the card of the bank it went into, as its deposit line will be.
+TEST_F(KartisGroup, ATransferReceivedIsOnTheCardOfTheBankItWentInto) {
+    setUpBook();
+    RecTna t = Tna(kTnaKabala, c1, 4720, 0, QStringLiteral("10022024"), QString(), QStringLiteral("503"));
+    t.PaymentType = kPaymentBankTransfer;
+    t.Cheque.clear();
+    t.KupaClosed.set(QStringLiteral("0"));
+    t.BankAccount = std::int16_t(bank);
+    addTna(t);
+    WriteChooseGrids(kKindWholeIndex);
+    const auto year = KartisYear::Current(false);
+    const auto documentLines = [&](int group, std::int32_t account) {
+        VsGridModel pick;
+        EXPECT_TRUE(pick.loadFile(ChooseGridFile(KartisGroupOf(group).lakoachKind)));
+        KartisGroupChoice c;
+        c.group = group;
+        c.toNumber = QString::number(gLkhCount);
+        c.toMonthIndex = 2;
+        c.openedFromMonth = 1;
+        c.openedToMonth = 3;
+        EXPECT_TRUE(CheckKartisGroupRanges(c));
+        KartisGroupRun run(c, *year, pick, nullptr);
+        KartisGroupCard card;
+        std::vector<KartisLine> lines;
+        while (run.next(card))
+            if (card.account == account)
+                for (const KartisLine& l : card.lines)
+                    if (l.mark == QStringLiteral("מ")) lines.push_back(l);
+        return lines;
+    };
+    const std::vector<KartisLine> onBank = documentLines(2, bank);
+    ASSERT_EQ(onBank.size(), 1u);
+    EXPECT_EQ(onBank[0].side, QChar(u'ח'));
+    EXPECT_DOUBLE_EQ(onBank[0].amount, 4720);
+    EXPECT_EQ(onBank[0].account, kAccKupa);
+    EXPECT_EQ(onBank[0].reference, QStringLiteral("503"));
+    const std::vector<KartisLine> onCustomer = documentLines(0, c1);
+    ASSERT_EQ(onCustomer.size(), 1u);
+    EXPECT_EQ(onCustomer[0].side, QChar(u'ז'));
+}
+
 class KartisGroupTrust : public KartisGroup {
 protected:
     KartisGroupTrust() {

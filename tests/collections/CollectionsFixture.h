@@ -35,6 +35,7 @@ struct Movement {
     std::int16_t bank = 12;
     QString refNumber;  // the redeemed temporary receipt of a tax invoice/receipt payment
     QString doc = QStringLiteral("500");
+    std::int16_t bankAccount = 0;  // the business's bank a transfer received went into
 };
 
 class CollectionsFixture : public HafakaFixture {
@@ -64,7 +65,7 @@ public:
         t.PaymentType = m.paymentType;
         t.AmountNet = t.Amount = m.amount;
         t.zero105 = t.zero109 = t.zero114 = 0;
-        t.BankAccount = 0;
+        t.BankAccount = m.bankAccount;
         t.KupaClosed.bytes[0] = m.mark;
         t.DocNumber.set(m.doc);
         if (m.refNumber.isNull())

@@ -86,15 +86,26 @@ TEST_F(Kupa, MovementsListedByKindMarkAndMode) {
         {{kTnaShovarPayment, '0'}, {false, false, false, false}, 100},
         // Each means as it reaches the business: a card slip, vouchers and a
         // note wait in the box for their deposit; a bank transfer, on any
-        // receipt, is in the bank already, unless it was marked as cash.
+        // receipt, is in the bank its row names already, unless it was marked
+        // as cash. One that names no bank (an earlier version's) waits in the
+        // box for its deposit voucher as a cheque does, and one the box
+        // marked deposited is a deposited amount.
         {{kTnaKabala, '0', 100, 0, kPaymentCreditCard, QStringLiteral("1")}, {true, true, true, false}, 100},
         {{kTnaKbz, '1', 100, 0, kPaymentPurchaseVouchers}, {false, false, false, true}, 100},
         {{kTnaHeshKabPayment, '0', 100, 0, kPaymentPromissoryNote}, {true, true, true, false}, 100},
-        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
-        {{kTnaKabala, '1', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
-        {{kTnaKbz, '0', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
-        {{kTnaHeshKabPayment, '0', 100, 0, kPaymentBankTransfer}, {false, false, false, false}, 100},
-        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer, QStringLiteral("*")}, {true, true, true, false}, 100},
+        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer, {}, 1, 12, {}, QStringLiteral("500"), 3},
+         {false, false, false, false}, 100},
+        {{kTnaKbz, '0', 100, 0, kPaymentBankTransfer, {}, 1, 12, {}, QStringLiteral("500"), 3},
+         {false, false, false, false}, 100},
+        {{kTnaHeshKabPayment, '0', 100, 0, kPaymentBankTransfer, {}, 1, 12, {}, QStringLiteral("500"), 3},
+         {false, false, false, false}, 100},
+        {{kTnaKabala, '1', 100, 0, kPaymentBankTransfer, {}, 1, 12, {}, QStringLiteral("500"), 3},
+         {false, false, false, true}, 100},
+        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer}, {true, true, true, false}, 100},
+        {{kTnaKabala, '1', 100, 0, kPaymentBankTransfer}, {false, false, false, true}, 100},
+        {{kTnaHeshKabPayment, '0', 100, 0, kPaymentBankTransfer}, {true, true, true, false}, 100},
+        {{kTnaKabala, '0', 100, 0, kPaymentBankTransfer, QStringLiteral("*"), 1, 12, {}, QStringLiteral("500"), 3},
+         {true, true, true, false}, 100},
     };
     int i = 0;
     for (const Case& k : cases) {

@@ -68,11 +68,11 @@ TEST(KupaTransfer, ABankTransferIsNeverListedDepositedOrCarriedAsCash) {
     for (int mode : {kKupaForVoucher, kKupaDetail, kKupaClose})
         EXPECT_EQ(Shown(ReadKupaRows(mode)), inTheBox) << "mode " << mode;
     OpenFileTna();
-    std::vector<std::int32_t> all;
-    for (std::int32_t n = 1; n <= gTnaFile.count(); ++n) all.push_back(n);
-    ASSERT_EQ(WriteKupaMarks(all, true), 3);
+    std::vector<std::int32_t> listed;
+    for (const KupaRow& r : ReadKupaRows(kKupaClose)) listed.push_back(r.record);
+    ASSERT_EQ(WriteKupaMarks(listed, true), 2);
     EXPECT_EQ(Shown(ReadKupaRows(kKupaReopen)), inTheBox);
-    ASSERT_EQ(WriteKupaMarks(all, false), 3);
+    ASSERT_EQ(WriteKupaMarks(listed, false), 2);
 
     // In the journal the box takes in what it holds; the transfer is
     // deposited into the bank as it comes in.

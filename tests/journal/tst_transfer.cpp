@@ -5,12 +5,14 @@
 
 #include "TransferFixture.h"
 #include "issuing/mdlMismachim.h"
+#include "issuing/mdlTnua.h"
 #include "issuing/records.h"
 #include "journal/Hakzaa.h"
 #include "journal/JournalChains.h"
 #include "journal/TnaTransfer.h"
 #include "platform/Interaction.h"
 #include "shared/chains.h"
+#include "shared/custbalance.h"
 #include "shared/optionflags.h"
 
 using namespace kem;
@@ -174,33 +176,56 @@ TEST(Transfer, AReceiptsChequeAndWithholding) {
 }
 
 // A payment received by bank transfer is in the bank: the box takes it in
-// and deposits it into the bank it was paid to in the same transfer, so the
-// box keeps nothing of it; with no bank named the deposit has no side.
-TEST(Transfer, ABankTransferReceivedIsDepositedAsItComesIn) {
+// and deposits it into the bank its row names in the same transfer, so the
+// box keeps nothing of it. Files of earlier versions keep their meaning: a
+// transfer that names no bank waits in the box for a deposit voucher, and
+// one the box marked deposited, its deposit voucher's movement into the bank
+// written, is not deposited a second time.
+TEST(Transfer, ABankTransferReceivedIsDepositedIntoItsBankOnce) {
     struct Case {
         int kind;
-        int bank;
-        int boxLine;  // the line that takes it into the box
+        int bank;         // the bank its row names
+        bool deposited;   // by an earlier version's deposit voucher into bank 4
+        int lines;        // the journal's lines, the voucher's included
+        double cash;      // the cash account, which is what the box holds
+        double onBank;    // bank 4's balance
     };
-    for (const Case c : {Case{kTnaKabala, 4, 1}, Case{kTnaKbz, 4, 2}, Case{kTnaHeshKabPayment, 4, 1},
-                         Case{kTnaKabala, 0, 1}}) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bank " << c.bank);
+    for (const Case c : {Case{kTnaKabala, 4, false, 2, 0, 4720}, Case{kTnaKbz, 4, false, 3, 0, 4720},
+                         Case{kTnaHeshKabPayment, 4, false, 2, 0, 4720}, Case{kTnaKabala, 0, false, 1, 4720, 0},
+                         Case{kTnaKabala, 0, true, 2, 0, 4720}, Case{kTnaKbz, 0, true, 3, 0, 4720},
+                         Case{kTnaHeshKabPayment, 0, true, 2, 0, 4720}, Case{kTnaKabala, 4, true, 2, 0, 4720}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bank " << c.bank << " deposited " << c.deposited);
         TransferFixture f;
         RecTna transfer = Tna(c.kind, 4720);
         transfer.PaymentType = kPaymentBankTransfer;
         transfer.BankAccount = std::int16_t(c.bank);
-        f.add({transfer});
+        std::vector<RecTna> movements{transfer};
+        if (c.deposited) {
+            movements[0].KupaClosed.set(QStringLiteral("1"));
+            RecTna voucher = Tna(kTnaHafkada, 4720, QStringLiteral("12032024"), 4);
+            voucher.PaymentType = kPaymentBankTransfer;
+            voucher.KupaClosed.set(QStringLiteral("1"));
+            voucher.DocNumber.set(QStringLiteral("50"));
+            movements.push_back(voucher);
+        }
+        f.add(movements);
         f.openMonth(4);
-        ASSERT_EQ(gKltCount, c.boxLine + 1);
-        double box = 0;
+        EXPECT_EQ(gKltCount, c.lines);
+        double cash = 0;
         for (std::int32_t n = 1; n <= gKltCount; ++n)
-            if (f.klt(n).misparindex == gSysAccKupa) box += f.klt(n).schoomkollelmam;
-        EXPECT_DOUBLE_EQ(box, 0);
-        const RecKlt d = f.klt(c.boxLine + 1);
+            if (f.klt(n).misparindex == gSysAccKupa) cash += f.klt(n).schoomkollelmam;
+        double box = 0;
+        for (std::int32_t n = 1; n <= gTnaFile.count(); ++n)
+            if (TnaOpenInKupa(f.tna(n))) box += f.tna(n).Amount;
+        EXPECT_DOUBLE_EQ(cash, c.cash);
+        EXPECT_DOUBLE_EQ(box, c.cash);
+        EXPECT_DOUBLE_EQ(CustomerBalance(4), c.onBank);
+        if (c.bank == 0 || c.deposited) continue;
+        const RecKlt d = f.klt(gKltCount);
         EXPECT_EQ(d.misparindex, gSysAccKupa);
         EXPECT_EQ(d.pratim.trimmed(), QStringLiteral("העברה בנקאית"));
-        EXPECT_EQ(d.misparlk, c.bank);
-        EXPECT_EQ(d.dbcr.str(), c.bank ? QStringLiteral("ח") : QStringLiteral(" "));
+        EXPECT_EQ(d.misparlk, 4);
+        EXPECT_EQ(d.dbcr.str(), QStringLiteral("ח"));
         EXPECT_EQ(d.schoomkollelmam, -4720);
         EXPECT_EQ(d.date.str(), QStringLiteral("15042024"));
         EXPECT_EQ(d.asmachta.trimmed(), QStringLiteral("1001"));
