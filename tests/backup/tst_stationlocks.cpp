@@ -449,7 +449,7 @@ TEST(StationLocksChild, RestoresUntilUnpacking) {
     frmGibKemwin_Zip w;
     QTimer kill;
     QObject::connect(&kill, &QTimer::timeout, [&] {
-        if (w.ItemList->path().contains(QStringLiteral("\\restore-"))) ::kill(::getpid(), SIGKILL);
+        if (w.ItemList->path().startsWith(QStringLiteral("0001\\"))) ::kill(::getpid(), SIGKILL);
     });
     kill.start(0);
     w.RunRestore(3);
