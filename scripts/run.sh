@@ -59,11 +59,13 @@ else
     owner="$(stat -c %U "$held")"
     [ "$owner" != UNKNOWN ] || owner="user $(stat -c %u "$held")"
     user="$(id -un 2>/dev/null)" || user="user $(id -u)"
+    rebuild="bash $here/scripts/build.sh --target Kem_Win"
+    [ -z "${KEM_BUILD_DIR:-}" ] || rebuild="KEM_BUILD_DIR=$build $rebuild"
     cat >&2 <<EOF
 run.sh: the program in $build is not built from the sources as they are now,
 and $user may not write in that folder (it belongs to $owner), so it is not
 started. Either
-  - $owner runs once:   bash $here/scripts/build.sh --target Kem_Win
+  - $owner runs once:   $rebuild
     and then $user starts it again with:   bash $here/scripts/run.sh
   - or $user builds a copy of their own (a folder of theirs) and starts it:
       KEM_BUILD_DIR=\$HOME/kem_win-build bash $here/scripts/run.sh
