@@ -13,7 +13,7 @@ PACKAGES=(
   libfribidi-dev
   libssl-dev
   culmus fonts-liberation fontconfig
-  xvfb xauth
+  xvfb xauth x11-utils
   poppler-utils imagemagick zip unzip
   python3-openpyxl
 )
@@ -30,7 +30,15 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  # Only root installs packages: a user without sudo is told what to ask for.
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: missing packages: ${missing[*]}" >&2
+    echo "install-deps: as root, run:  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq

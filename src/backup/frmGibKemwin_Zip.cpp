@@ -118,14 +118,15 @@ bool ConfirmRestore(const QString& tik, const QString& archive, const QStringLis
         else ++added;
     }
     const QDateTime made = QFileInfo(HostPath(archive)).lastModified();
-    QString text = QStringLiteral("האם לשחזר את תיק ") + tik + QStringLiteral(" מהגיבוי") + QStringLiteral("\n") +
-                   LeftToRightPath(archive) +
-                   // The date and hour read left to right, the question mark
-                   // closing the line at its left.
-                   (made.isValid() ? QStringLiteral("\n") + QStringLiteral("מתאריך ") +
-                                         LeftToRightRun(made.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-                                   : QString()) +
-                   QStringLiteral("?");
+    // The question mark closes a line of words, at its left where the
+    // question ends, never beside the path or the date, which read left to
+    // right.
+    QString text = QStringLiteral("האם לשחזר את תיק ") + tik + QStringLiteral(" מהגיבוי הבא?") + QStringLiteral("\n") +
+                   LeftToRightPath(archive);
+    if (made.isValid())
+        text += QStringLiteral("\n") + QStringLiteral("שנוצר בתאריך ") +
+                LeftToRightRun(made.toString(QStringLiteral("dd/MM/yyyy"))) + QStringLiteral(" בשעה ") +
+                LeftToRightRun(made.toString(QStringLiteral("HH:mm")));
     if (!replaced.isEmpty()) {
         text += QStringLiteral("\n") + QStringLiteral("קבצי התיק הבאים יוחלפו בקבצים מהגיבוי, וכל מה שנרשם בהם מאז "
                                                      "הגיבוי יימחק:");
@@ -690,7 +691,13 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         return;
     }
     QString error;
-    if (!UnzipArchive(unpacked.path(), HostPath(gDialogPath), [this](const QString& p) { progress(p); }, &error)) {
+    // The file at work is named as the archive names it: the folder it is
+    // unpacked into is the restore's own, nothing of the user's.
+    const auto atWork = [this, &unpacked](const QString& p) {
+        ItemList->setPath(QDir(unpacked.path()).relativeFilePath(p).replace(u'/', u'\\'));
+        QCoreApplication::processEvents();
+    };
+    if (!UnzipArchive(unpacked.path(), HostPath(gDialogPath), atWork, &error)) {
         fail(error);
         return;
     }

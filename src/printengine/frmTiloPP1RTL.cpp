@@ -416,7 +416,8 @@ void frmTiloPP1RTL::buildPrinterPanel() {
     chkNoncolor->setGeometry(Px(200), Px(3000), Px(3000), Px(300));
     Frame1 = new QGroupBox(fraPrinter);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(Px(3300), Px(2750), Px(3150), Px(650));
+    // Below the last list and its label, beside the black-and-white box.
+    Frame1->setGeometry(Px(3300), Px(2950), Px(3150), Px(650));
     static const char* kDuplex[3] = {"אופקי", "אנכי", "התעלם"};
     for (int i = 0; i < 3; ++i) {
         QRadioButton* r = new QRadioButton(QString::fromUtf8(kDuplex[i]), Frame1);

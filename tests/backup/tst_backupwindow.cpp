@@ -161,7 +161,8 @@ TEST_F(BackupWindow, AFolderNoDriveHoldsTakesTheArchiveUnderItsOwnPath) {
 }
 
 // While a backup packs and a restore unpacks, the window names each file as
-// the program names it (C:\kem_win\...), reading left to right in its
+// the program names it (C:\kem_win\... packed, 0001\... as the archive holds
+// it unpacked), reading left to right in its
 // right-to-left line; a long path is cut at its beginning and never widens
 // the window, and its tool tip holds it whole.
 TEST_F(BackupWindow, TheFileAtWorkIsNamedAsTheProgramNamesItWithoutWideningTheWindow) {
@@ -193,12 +194,14 @@ TEST_F(BackupWindow, TheFileAtWorkIsNamedAsTheProgramNamesItWithoutWideningTheWi
     EXPECT_FALSE(widened);
     const QString packed = QStringLiteral("C:\\kem_win\\0001\\") + QString::fromLatin1(longName).replace(u'/', u'\\');
     EXPECT_TRUE(paths.contains(packed)) << paths.join(u'|').toStdString();
+    // Packed, a file is named where it lies; unpacked, as the archive names
+    // it (the folder it is unpacked into is the restore's own).
     bool unpacked = false;
     for (const QString& p : paths) {
         EXPECT_FALSE(p.contains(u'/')) << p.toStdString();
-        EXPECT_TRUE(p.startsWith(QStringLiteral("C:\\kem_win\\"))) << p.toStdString();
-        unpacked |= p.startsWith(QStringLiteral("C:\\kem_win\\temp\\")) &&
-                    p.endsWith(QString::fromLatin1(longName).replace(u'/', u'\\'));
+        EXPECT_TRUE(p.startsWith(QStringLiteral("C:\\kem_win\\0001\\")) || p.startsWith(QStringLiteral("0001\\")))
+            << p.toStdString();
+        unpacked |= p == QStringLiteral("0001\\") + QString::fromLatin1(longName).replace(u'/', u'\\');
     }
     EXPECT_TRUE(unpacked) << paths.join(u'|').toStdString();
     for (const QString& t : shown) {

@@ -13,7 +13,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
@@ -43,6 +47,33 @@ using namespace kem;
 using namespace kem::test;
 
 namespace {
+
+bool IsHebrewLetter(QChar c) { return c >= QChar(0x05D0) && c <= QChar(0x05EA); }
+
+// The characters of `line` as a right-to-left line of the program's font
+// draws them, from its left (the marks of direction, which draw nothing,
+// left out).
+QString DrawnFromTheLeft(const QString& line) {
+    QTextLayout layout(line, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(100000);
+    layout.endLayout();
+    QList<std::pair<qreal, QChar>> drawn;
+    for (int i = 0; i < line.size(); ++i) {
+        if (line[i].category() == QChar::Other_Format) continue;
+        const QList<QGlyphRun> glyphs = row.glyphRuns(i, 1);
+        if (glyphs.isEmpty() || glyphs[0].positions().isEmpty()) continue;
+        drawn.append({glyphs[0].positions()[0].x(), line[i]});
+    }
+    std::stable_sort(drawn.begin(), drawn.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString text;
+    for (const auto& [x, c] : drawn) text += c;
+    return text;
+}
 
 class StationLocks : public ::testing::Test {
 protected:
@@ -309,18 +340,37 @@ TEST_F(StationLocks, ARestoreAsksBeforeItReplacesAndIsRefusedBeforeTheDialog) {
     ui.answering = nullptr;
     ui.shown.clear();
     dialogs.answerOpen(archive);
+    // What the window shows under the question.
+    QString underTheQuestion;
+    ui.whileShown = [&](const MsgBoxRequest&) {
+        for (const PathLabel* label : w.findChildren<PathLabel*>()) underTheQuestion += label->path() + u'\n';
+    };
     w.RunRestore(3);
+    ui.whileShown = nullptr;
     ASSERT_EQ(ui.shown.size(), 1);
     const MsgBoxRequest& asked = ui.shown[0];
     EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
     EXPECT_EQ(asked.defaultButton, 1);
     EXPECT_TRUE(asked.text.startsWith(QStringLiteral("האם לשחזר את תיק 0001 מהגיבוי"))) << asked.text.toStdString();
-    const QString made = QFileInfo(host(archive)).lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    // The date reads left to right, and the question closes its line.
-    for (const QString& named : {archive, QStringLiteral("מתאריך ") + LeftToRightRun(made) + QStringLiteral("?"),
+    const QDateTime made = QFileInfo(host(archive)).lastModified();
+    for (const QString& named : {archive, made.toString(QStringLiteral("dd/MM/yyyy")), made.toString(QStringLiteral("HH:mm")),
                                  QStringLiteral("C:\\kem_win\\0001\\000125.klt"),
                                  QStringLiteral("C:\\kem_win\\0001\\0001.hkm")})
         EXPECT_TRUE(asked.text.contains(named)) << named.toStdString() << " / " << asked.text.toStdString();
+    // Read from the right, the question mark ends the question: drawn at
+    // the left end of its line beside the question's last word, not beside
+    // a path or a date that reads left to right.
+    EXPECT_TRUE(asked.text.contains(u'?'));
+    for (const QString& line : asked.text.split(u'\n'))
+        if (line.contains(u'?')) {
+            const QString drawn = DrawnFromTheLeft(line);
+            EXPECT_TRUE(drawn.size() > 1 && drawn[0] == u'?' && IsHebrewLetter(drawn[1])) << drawn.toStdString();
+        }
+    // No path of the folder the restore unpacks into, in the question or
+    // in the window under it (which names the last file unpacked).
+    EXPECT_FALSE(underTheQuestion.trimmed().isEmpty());
+    for (const QString& shown : {asked.text, underTheQuestion})
+        EXPECT_FALSE(shown.contains(QStringLiteral("\\temp\\"), Qt::CaseInsensitive)) << shown.toStdString();
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt")), QByteArray("later work"));
 
     // Another station in the file: no dialog, and the box names it.
@@ -399,7 +449,7 @@ TEST(StationLocksChild, RestoresUntilUnpacking) {
     frmGibKemwin_Zip w;
     QTimer kill;
     QObject::connect(&kill, &QTimer::timeout, [&] {
-        if (w.ItemList->path().contains(QStringLiteral("\\restore-"))) ::kill(::getpid(), SIGKILL);
+        if (w.ItemList->path().startsWith(QStringLiteral("0001\\"))) ::kill(::getpid(), SIGKILL);
     });
     kill.start(0);
     w.RunRestore(3);

@@ -32,6 +32,7 @@
 #include "printengine/PrintText.h"
 #include "printengine/SpoolJob.h"
 #include "printengine/frmTiloPP1RTL.h"
+#include "support/WindowGeometry.h"
 #include "shared/globals.h"
 #include "shared/prevyear.h"
 
@@ -748,6 +749,21 @@ TEST_F(PreviewTest, TheDuplexOptionsStandInTheirFrame) {
         option->click();
         EXPECT_EQ(e->DuplexChoice, i);
     }
+}
+
+// The printer panel as the print button opens it: every caption whole, at
+// the program's fonts, and none drawn over another.
+TEST_F(PreviewTest, ThePrinterPanelShowsEveryCaptionWholeAndApart) {
+    TestPrinters printers;
+    SetPrinterProvider(&printers);
+    ProbeColourJet();
+    const auto restore = qScopeGuard([] { SetPrinterProvider(nullptr); });
+    w->resize(1200, 900);
+    job(2);
+    QTest::mouseClick(w->Cmd[1], Qt::LeftButton);
+    ASSERT_TRUE(w->fraPrinter->isVisible());
+    EXPECT_TRUE(test::LaidOutWhole(w->fraPrinter));
+    EXPECT_TRUE(test::CaptionsWhole(w->fraPrinter));
 }
 
 TEST_F(PreviewTest, PanelsHideThePageTextBehindThem) {

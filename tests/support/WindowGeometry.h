@@ -10,12 +10,16 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QStyleOptionButton>
 #include <QStringList>
 #include <QWidget>
@@ -98,6 +102,50 @@ inline void Walk(const QWidget* window, const QWidget* holder, QStringList& faul
     }
 }
 
+// A group box's title where the style draws it.
+inline QRect TitleRect(const QGroupBox* g) {
+    QStyleOptionGroupBox option;
+    option.initFrom(g);
+    option.text = g->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    option.textAlignment = g->alignment();
+    return g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+}
+
+inline void WalkCaptions(const QWidget* window, const QWidget* holder, QStringList& faults) {
+    QList<const QWidget*> shown;
+    for (const QObject* o : holder->children()) {
+        auto* w = qobject_cast<const QWidget*>(o);
+        if (w && !w->isWindow() && w->isVisibleTo(window)) shown << w;
+    }
+    if (auto* g = qobject_cast<const QGroupBox*>(holder); g && !g->title().isEmpty()) {
+        // The style lays the title out at the title's own size: a box
+        // narrower than its title cuts it at its edges.
+        const QRect title = TitleRect(g);
+        if (!g->rect().contains(title))
+            faults << Name(g) + QStringLiteral(" \"") + g->title() + QStringLiteral("\" ") + Rect(title) +
+                          QStringLiteral(" is cut by the frame's edge ") + Rect(g->rect());
+        for (const QWidget* w : shown)
+            if (title.intersects(w->geometry()))
+                faults << Name(g) + QStringLiteral(" draws its title \"") + g->title() + QStringLiteral("\" ") + Rect(title) +
+                              QStringLiteral(" over ") + Name(w) + QStringLiteral(" ") + Rect(w->geometry());
+    }
+    for (const QWidget* w : shown) {
+        // A one-line caption wants its size hint's width (text, indicator,
+        // margins) at the widget's font.
+        const auto* l = qobject_cast<const QLabel*>(w);
+        const bool oneLine = (l && !l->wordWrap() && l->pixmap().isNull() && !l->text().isEmpty() &&
+                              !l->text().contains(QChar('\n'))) ||
+                             ((qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) &&
+                              !qobject_cast<const QAbstractButton*>(w)->text().isEmpty());
+        if (oneLine && w->width() < w->sizeHint().width())
+            faults << Name(w) + QStringLiteral(" has %1 of %2 wide for its caption").arg(w->width()).arg(w->sizeHint().width());
+        if (!IsControl(w)) WalkCaptions(window, w, faults);
+    }
+}
+
 } // namespace geometry_detail
 
 // Every fault of the controls the window shows (nothing when it looks right).
@@ -110,6 +158,22 @@ inline QStringList LayoutFaults(const QWidget* window) {
 // For EXPECT_TRUE: the window's faults, one a line, when it has any.
 inline ::testing::AssertionResult LaidOutWhole(const QWidget* window) {
     const QStringList faults = LayoutFaults(window);
+    if (faults.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults.join(QChar('\n')).toStdString();
+}
+
+// Every caption of the window's labels, check boxes, options and frames that
+// does not show whole: narrower than its text at its font, or a frame's title
+// drawn over a control of the frame.
+inline QStringList CaptionFaults(const QWidget* window) {
+    QStringList faults;
+    geometry_detail::WalkCaptions(window, window, faults);
+    return faults;
+}
+
+// For EXPECT_TRUE: the window's cut captions, one a line, when it has any.
+inline ::testing::AssertionResult CaptionsWhole(const QWidget* window) {
+    const QStringList faults = CaptionFaults(window);
     if (faults.isEmpty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << faults.join(QChar('\n')).toStdString();
 }

@@ -1,0 +1,248 @@
+// scripts/run.sh as the second user of a computer whose first user built the
+// program: the build folder is the first user's, which the second may read
+// and not write. The build is a small one of the same kind as the program's
+// (CMake and Ninja, its sources found by a glob that the build checks each
+// time), whose Kem_Win starts the program; each user is a child process with
+// a user id of its own, so the test runs as root only. The program shows on
+// an X server of the test's.
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Users of no account of their own, each with a group of its own.
+constexpr uid_t kFirstUser = 61011;
+constexpr uid_t kSecondUser = 61012;
+
+// The first user's sources: Kem_Win is made from Kem_Win.in, and the build
+// lists the folder's *.in files as the program's build lists its sources.
+const char* const kProject = R"(cmake_minimum_required(VERSION 3.16)
+project(runscript NONE)
+file(GLOB inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*.in)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/src/app/Kem_Win
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/Kem_Win.in ${CMAKE_BINARY_DIR}/src/app/Kem_Win
+  DEPENDS ${inputs})
+add_custom_target(Kem_Win ALL DEPENDS ${CMAKE_BINARY_DIR}/src/app/Kem_Win)
+)";
+
+bool WriteFile(const QString& path, const QByteArray& text, uid_t owner, QFile::Permissions mode) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
+    f.close();
+    return f.setPermissions(mode) && ::chown(QFile::encodeName(path).constData(), owner, gid_t(owner)) == 0;
+}
+
+bool MakeFolder(const QString& path, uid_t owner, mode_t mode) {
+    return QDir().mkpath(path) && ::chown(QFile::encodeName(path).constData(), owner, gid_t(owner)) == 0 &&
+           ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// An X server of the test's, open to every user of the computer.
+class XServer {
+public:
+    XServer() {
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-ac"),
+                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                               QStringLiteral("-screen"), QStringLiteral("0"),
+                                               QStringLiteral("1280x1024x24")});
+        QByteArray said;
+        QElapsedTimer t;
+        t.start();
+        while (!said.contains('\n') && t.elapsed() < 20000 && server_.waitForReadyRead(1000))
+            said += server_.readAllStandardOutput();
+        if (said.contains('\n')) display_ = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
+    }
+    ~XServer() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+    QString display() const { return display_; }
+
+    // Whether a window of the program stands maximised on the screen, as
+    // the program shows its main window.
+    bool mainWindowShown() const {
+        const QString tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        static const QRegularExpression line(QStringLiteral(R"((0x[0-9a-f]+) .*\("Kem_Win" "Kem_Win"\))"));
+        for (auto m = line.globalMatch(tree); m.hasNext();) {
+            const QString id = m.next().captured(1);
+            if (run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("IsViewable")) &&
+                run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")})
+                    .contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ")))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QString run(const QString& tool, QStringList args) const {
+        QProcess p;
+        p.start(tool, QStringList{QStringLiteral("-display"), display_} + args);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    QProcess server_;
+    QString display_;
+};
+
+class RunScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
+        ASSERT_TRUE(top_.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(top_.path()).constData(), 0755), 0);
+        ASSERT_TRUE(MakeFolder(firstHome(), kFirstUser, 0755));
+        ASSERT_TRUE(MakeFolder(sources(), kFirstUser, 0755));
+        ASSERT_TRUE(MakeFolder(secondHome(), kSecondUser, 0700));
+        ASSERT_TRUE(WriteFile(sources() + QStringLiteral("/CMakeLists.txt"), kProject, kFirstUser,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        ASSERT_TRUE(WriteFile(sources() + QStringLiteral("/Kem_Win.in"),
+                              QByteArray("#!/bin/sh\nexec '") + KEM_WIN_PROGRAM + "' \"$@\"\n", kFirstUser,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        // The first user builds.
+        for (const QStringList& step : {QStringList{QStringLiteral("-S"), sources(), QStringLiteral("-B"), build(),
+                                                    QStringLiteral("-G"), QStringLiteral("Ninja")},
+                                        QStringList{QStringLiteral("--build"), build()}}) {
+            QProcess cmake;
+            start(cmake, kFirstUser, firstHome(), QStringLiteral("cmake"), step);
+            ASSERT_TRUE(cmake.waitForFinished(60000));
+            ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAll().toStdString();
+        }
+        ASSERT_TRUE(QFileInfo(build() + QStringLiteral("/src/app/Kem_Win")).isExecutable());
+        ASSERT_FALSE(x_.display().isEmpty()) << "Xvfb did not start";
+    }
+
+    QString firstHome() const { return top_.path() + QStringLiteral("/first"); }
+    QString sources() const { return firstHome() + QStringLiteral("/kem"); }
+    QString build() const { return firstHome() + QStringLiteral("/build"); }
+    QString secondHome() const { return top_.path() + QStringLiteral("/second"); }
+
+    // `program` as the user `uid` (its own group, umask 022) with a home of
+    // its own and the test's X server: what a user's desktop gives it.
+    void start(QProcess& p, uid_t uid, const QString& home, const QString& program, const QStringList& args) {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("DISPLAY"), x_.display());
+        env.insert(QStringLiteral("KEM_BUILD_DIR"), build());
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setChildProcessModifier([uid] {
+            const gid_t group = gid_t(uid);
+            if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            ::umask(022);
+        });
+        p.start(program, args);
+        p.waitForStarted();
+    }
+    void runScript(QProcess& p, uid_t uid) {
+        start(p, uid, uid == kFirstUser ? firstHome() : secondHome(), QStringLiteral("bash"),
+              {QStringLiteral(KEM_RUN_SCRIPT)});
+    }
+
+    // Whether the program's main window shows within a while, the script
+    // still running (it became the program); the program ends after.
+    ::testing::AssertionResult programStarts(QProcess& p) {
+        QElapsedTimer t;
+        t.start();
+        bool shown = false;
+        while (!shown && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+            p.waitForFinished(250);
+            shown = x_.mainWindowShown();
+        }
+        const bool running = p.state() == QProcess::Running;
+        p.kill();
+        p.waitForFinished(10000);
+        if (shown && running) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << (running ? "no main window shown" : "the script ended, exit code " + std::to_string(p.exitCode()))
+               << ":\n" << p.readAll().toStdString();
+    }
+
+    // Every file and folder of the build with its size and time.
+    QStringList buildListing() const {
+        QStringList listing;
+        QDirIterator it(build(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            listing << QStringLiteral("%1 %2 %3").arg(f.filePath()).arg(f.size()).arg(
+                           f.lastModified().toMSecsSinceEpoch());
+        }
+        listing.sort();
+        return listing;
+    }
+    // A file of the sources made newer than the build.
+    void touchSource(const QString& name) {
+        const QString path = sources() + u'/' + name;
+        if (!QFileInfo::exists(path))
+            ASSERT_TRUE(WriteFile(path, "", kFirstUser, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), nullptr), 0);
+    }
+
+    QTemporaryDir top_;
+    XServer x_;
+};
+
+TEST_F(RunScript, TheSecondUserStartsTheFirstUsersBuildWithoutWritingInIt) {
+    const QStringList before = buildListing();
+    QProcess script;
+    runScript(script, kSecondUser);
+    EXPECT_TRUE(programStarts(script));
+    EXPECT_EQ(buildListing(), before);
+}
+
+// A build behind its sources cannot be brought up to date by the second
+// user: the script says so and what to do, and starts nothing; the first
+// user's own start builds it again, after which the second user starts it.
+TEST_F(RunScript, ABuildBehindItsSourcesIsRefusedToTheSecondUserAndBuiltByTheFirst) {
+    const struct {
+        const char* change;
+        const char* file;
+    } changes[] = {
+        {"a source changed", "Kem_Win.in"},
+        {"a source added where the build lists its sources", "added.in"},
+        {"the build's own description changed", "CMakeLists.txt"},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        touchSource(QString::fromLatin1(c.file));
+        const QStringList before = buildListing();
+        QProcess refused;
+        runScript(refused, kSecondUser);
+        ASSERT_TRUE(refused.waitForFinished(60000));
+        const QString said = QString::fromUtf8(refused.readAll());
+        EXPECT_EQ(refused.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("is not built from the sources as they are now")) &&
+                    said.contains(QStringLiteral("scripts/build.sh --target Kem_Win")) &&
+                    said.contains(QStringLiteral("KEM_BUILD_DIR=")))
+            << said.toStdString();
+        EXPECT_EQ(buildListing(), before);
+
+        QProcess owner;
+        runScript(owner, kFirstUser);
+        EXPECT_TRUE(programStarts(owner));
+        QProcess again;
+        runScript(again, kSecondUser);
+        EXPECT_TRUE(programStarts(again));
+    }
+}
+
+} // namespace
