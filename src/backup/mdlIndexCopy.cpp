@@ -78,18 +78,27 @@ IndexCopy CopyIndexFrom(const QString& from) {
         };
     gIndFile.close();
     const FileCopy c = CopyRecordsOver(from, ThisYear("ind"), int(sizeof(RecInd)), rescale);
-    OpenFileInd();
     IndexCopy done{c.inPlace(), CopyTold(c, from, ThisYear("ind"))};
-    if (!c.inPlace() || f == 1.0) return done;
     // The rates are the year's now: the VAT check of the index leaves them.
+    // Marked before anything else may fail.
+    if (c.inPlace() && f != 1.0) {
+        try {
+            MarkIndexVatConverted();
+        } catch (const FileError& e) {
+            if (!IndexVatConverted())
+                done.told << QStringLiteral("אחוזי המע'מ באינדכס שהועתק הותאמו לשנת ") + gShnatMas +
+                                 QStringLiteral(", אך לא ניתן לרשום זאת בקובץ ") + VatMarkPath() +
+                                 QStringLiteral(": ") + FileErrorDescription(e.number())
+                          << QStringLiteral("אין לבצע את בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לשנה זו");
+        }
+    }
     try {
-        MarkIndexVatConverted();
+        OpenFileInd();
     } catch (const FileError& e) {
-        if (!IndexVatConverted())
-            done.told << QStringLiteral("אחוזי המע'מ באינדכס שהועתק הותאמו לשנת ") + gShnatMas +
-                             QStringLiteral(", אך לא ניתן לרשום זאת בקובץ ") + VatMarkPath() + QStringLiteral(": ") +
-                             FileErrorDescription(e.number())
-                      << QStringLiteral("אין לבצע את בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לשנה זו");
+        if (!c.inPlace()) throw;
+        // The copy stands; what could not be done with it is told with it.
+        done.told << QStringLiteral("האינדכס הועתק, אך לא ניתן לפתוח אותו: ") + e.path() + QStringLiteral(" - ") +
+                         FileErrorDescription(e.number());
     }
     return done;
 }
@@ -296,7 +305,6 @@ OpeningBalances AppendOpeningBalances() {
             }
         }
     }
-    OpenFileKlt();
     return done;
 }
 
@@ -343,19 +351,36 @@ bool CreateLkhFromPrevYear() {
                 told << CopyTold(lkh, LastYear("lkh"), ThisYear("lkh"));
                 copied = lkh.inPlace();
             }
+            // What cannot be opened after the copy is told with it.
+            const auto reopen = [&told](const std::function<void()>& open) {
+                try {
+                    open();
+                } catch (const FileError& e) {
+                    told << QStringLiteral("לא ניתן לפתוח את הקובץ ") + e.path() + QStringLiteral(": ") +
+                                FileErrorDescription(e.number());
+                }
+            };
             if (copied) {
-                OpenFileLkh();
+                reopen([] { OpenFileLkh(); });
                 if (balances) {
-                    const OpeningBalances b = AppendOpeningBalances();
-                    if (b.error != 0)
-                        told << QStringLiteral("יתרות הלקוחות משנה קודמת לא הועתקו: כתיבת הקובץ ") + ThisYear("klt") +
-                                    QStringLiteral(" נכשלה: ") + FileErrorDescription(b.error)
-                             << (b.cutBack ? QStringLiteral("היומן נשאר כפי שהיה")
-                                           : QStringLiteral("ייתכן שבסוף היומן נשארו חלק מתנועות הפתיחה: נא בדוק את סוף היומן"));
+                    const QString notCopied = QStringLiteral("יתרות הלקוחות משנה קודמת לא הועתקו: ");
+                    try {
+                        const OpeningBalances b = AppendOpeningBalances();
+                        if (b.error != 0)
+                            told << notCopied + QStringLiteral("כתיבת הקובץ ") + ThisYear("klt") +
+                                        QStringLiteral(" נכשלה: ") + FileErrorDescription(b.error)
+                                 << (b.cutBack ? QStringLiteral("היומן נשאר כפי שהיה")
+                                               : QStringLiteral("ייתכן שבסוף היומן נשארו חלק מתנועות הפתיחה: נא בדוק את סוף היומן"));
+                    } catch (const FileError& e) {
+                        // Before the journal was written: it is as it was.
+                        told << notCopied + QStringLiteral("בקובץ ") + e.path() + QStringLiteral(": ") +
+                                    FileErrorDescription(e.number())
+                             << QStringLiteral("היומן נשאר כפי שהיה");
+                    }
                 }
                 lists = RebuildCustomerPickLists();
                 gKltFile.close();
-                OpenFileKlt();
+                reopen(OpenFileKlt);
             }
         }
         if (taken && !copied) {

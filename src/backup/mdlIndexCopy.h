@@ -28,7 +28,8 @@ double IndexVatFactor(int taxYear);
 // Closing balances of last year's journal as this year's opening movements,
 // appended to the journal all of them or none: a write or flush that fails
 // is taken back (`error` says why; `cutBack` false when even that failed
-// and the journal may end with some of them).
+// and the journal may end with some of them). gKltCount is left as it was:
+// the caller opens the journal again.
 struct OpeningBalances {
     int written = 0;
     int error = 0;
