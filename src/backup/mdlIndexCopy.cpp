@@ -301,7 +301,13 @@ OpeningBalances AppendOpeningBalances() {
                 gKltFile.truncate(before);
                 gKltFile.sync();
             } catch (const FileError&) {
-                done.cutBack = gKltFile.count() == before;
+                // The cut back not known to be on the disk: the journal as
+                // the file now gives it.
+                try {
+                    done.cutBack = gKltFile.count() == before;
+                } catch (const FileError&) {
+                    done.cutBack = false;
+                }
             }
         }
     }
