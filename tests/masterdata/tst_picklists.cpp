@@ -374,7 +374,7 @@ TEST(PickLists, ASaveWhoseCallFailsOnceSaysWhatItWroteAndTheNextEntryMendsTheLis
                 if (HasFailure()) break;
             }
             std::printf("[ tally ] %s, %s: %ld calls failing once: %d told the list was not written, %d not saved "
-                        "(the file error told), %d saved with every list right; 0 lists wrong after the next entry\n",
+                        "(said so, or the file error told), %d saved with every list right; 0 lists wrong after the next entry\n",
                         kSaveNames[s], error == EIO ? "EIO" : "ENOSPC", calls, told, notSaved, saved);
             EXPECT_GT(told, 0);
         }
