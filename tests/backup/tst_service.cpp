@@ -472,6 +472,7 @@ TEST_F(Service, AnIndexCopyWhoseCallFailsOnceLeavesTheYearsFilesAsTheyWereOrTheW
     for (std::size_t i = 0; i < prevInd.size(); ++i) {
         prevInd[i].type.set(QStringLiteral("1"));
         prevInd[i].key.set(QStringLiteral("k%1").arg(i));
+        prevInd[i].reportGroup.set(QStringLiteral("1"));  // nothing for the index window to mend
         prevInd[i].vatRate = 17;
     }
     std::vector<RecLkh> prevLkh(30);
