@@ -9,9 +9,8 @@
 
 namespace kem {
 
-QString Lines(std::initializer_list<QString> lines) {
-    return QStringList(lines).join(QStringLiteral("\r\n"));
-}
+QString Lines(std::initializer_list<QString> lines) { return Lines(QStringList(lines)); }
+QString Lines(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
 
 void Tell(const QString& text, bool beep) {
     if (beep) Beep();

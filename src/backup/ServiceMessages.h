@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include <QString>
+#include <QStringList>
 
 namespace kem {
 
@@ -13,6 +14,7 @@ class TikReadLock;
 inline const QString kLtr = QString(QChar(0x200E));
 
 QString Lines(std::initializer_list<QString> lines);
+QString Lines(const QStringList& lines);
 // An OK box, after a beep when asked.
 void Tell(const QString& text, bool beep = false);
 // A Yes/No box with the default button given; true for Yes.

@@ -20,9 +20,9 @@ namespace kem {
 
 int gFixCount = 0;
 
-namespace {
-
 QString VatMarkPath() { return gIndPath + QStringLiteral("vatfix"); }
+
+namespace {
 
 struct VatRules {
     int year;

@@ -13,7 +13,9 @@ void CloseKbzMeupas();
 // The mark that the VAT rates of this year's index were converted to the
 // year's rates (by the check or by a copy of last year's index).
 bool IndexVatConverted();
+// Throws FileError.
 void MarkIndexVatConverted();
+QString VatMarkPath();
 
 // The journal amounts whose sign was corrected by the last BdikatPkHz.
 extern int gFixCount;

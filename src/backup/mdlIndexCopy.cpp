@@ -1,6 +1,8 @@
 #include "backup/mdlIndexCopy.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,31 +37,71 @@ namespace {
 QString ThisYear(const char* ext) { return gIndPath + QLatin1String(ext); }
 QString LastYear(const char* ext) { return gIndPathPrev + QLatin1String(ext); }
 
-void RescaleIndexVat() {
-    const double f = IndexVatFactor(gShnatMasNum);
-    if (f == 1.0) return;
-    for (std::int32_t n = 1; n <= gIndCount; ++n) {
-        RecInd r{};
-        gIndFile.read(n, r);
-        r.vatRate = float(double(r.vatRate) * f);
-        gIndFile.write(n, r);
-    }
-    // The rates are the year's now: the VAT check of the index leaves them.
-    MarkIndexVatConverted();
-}
-
-// Replaces this year's index by a copy of `from`, rescaling its VAT rates.
-// False when the copy could not be made: the index stays as it was, its
-// rates untouched.
-bool CopyIndexFrom(const QString& from) {
-    gIndFile.close();
-    const bool copied = CopyFileTo(from, ThisYear("ind"), true);
-    OpenFileInd();
-    if (copied) RescaleIndexVat();
-    return copied;
-}
-
 QString NotCopiedText(const QString& from) { return QStringLiteral("לא ניתן להעתיק את הקובץ ") + from; }
+
+// What the user is told of a copy of `from` over `to` that did not go as it
+// should: whether `to` is as it was or the whole copy (nothing when the copy
+// is in place and on the disk).
+QStringList CopyTold(const FileCopy& c, const QString& from, const QString& to) {
+    const QString why = FileErrorDescription(c.error);
+    switch (c.outcome) {
+    case FileCopy::Copied: return {};
+    case FileCopy::NotCopied:
+        return {NotCopiedText(from),
+                (c.sourceFailed ? QStringLiteral("קריאת הקובץ נכשלה: ")
+                                : QStringLiteral("כתיבת הקובץ ") + to + QStringLiteral(" נכשלה: ")) + why,
+                QStringLiteral("הקובץ ") + to + QStringLiteral(" נשאר כפי שהיה")};
+    case FileCopy::CopiedUnflushed:
+        return {QStringLiteral("הקובץ ") + from + QStringLiteral(" הועתק במלואו אל ") + to,
+                QStringLiteral("אך לא ניתן לוודא שההעתק נשמר בדיסק: ") + why, QStringLiteral("נא בדוק את הכונן")};
+    }
+    return {};
+}
+
+struct IndexCopy {
+    bool inPlace = false;  // the whole copy, its rates the year's, is this year's index
+    QStringList told;      // what did not go as it should
+};
+
+// Replaces this year's index by a copy of `from`, its VAT rates rescaled to
+// the year's on the way: this year's index is either as it was or the whole
+// rescaled copy.
+IndexCopy CopyIndexFrom(const QString& from) {
+    const double f = IndexVatFactor(gShnatMasNum);
+    std::function<void(char*)> rescale;
+    if (f != 1.0)
+        rescale = [f](char* record) {
+            RecInd r;
+            std::memcpy(&r, record, sizeof r);
+            r.vatRate = float(double(r.vatRate) * f);
+            std::memcpy(record, &r, sizeof r);
+        };
+    gIndFile.close();
+    const FileCopy c = CopyRecordsOver(from, ThisYear("ind"), int(sizeof(RecInd)), rescale);
+    IndexCopy done{c.inPlace(), CopyTold(c, from, ThisYear("ind"))};
+    // The rates are the year's now: the VAT check of the index leaves them.
+    // Marked before anything else may fail.
+    if (c.inPlace() && f != 1.0) {
+        try {
+            MarkIndexVatConverted();
+        } catch (const FileError& e) {
+            if (!IndexVatConverted())
+                done.told << QStringLiteral("אחוזי המע'מ באינדכס שהועתק הותאמו לשנת ") + gShnatMas +
+                                 QStringLiteral(", אך לא ניתן לרשום זאת בקובץ ") + VatMarkPath() +
+                                 QStringLiteral(": ") + FileErrorDescription(e.number())
+                          << QStringLiteral("אין לבצע את בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לשנה זו");
+        }
+    }
+    try {
+        OpenFileInd();
+    } catch (const FileError& e) {
+        if (!c.inPlace()) throw;
+        // The copy stands; what could not be done with it is told with it.
+        done.told << QStringLiteral("האינדכס הועתק, אך לא ניתן לפתוח אותו: ") + e.path() + QStringLiteral(" - ") +
+                         FileErrorDescription(e.number());
+    }
+    return done;
+}
 
 // An index of a business file's folder (this one's or another's) is read
 // under that file's shared lock: not while another station maintains the
@@ -79,6 +121,7 @@ QString ReadRefused(const QString& from, std::optional<TikReadLock>& reading) {
 // another station filled the index while the questions waited.
 void CopyIndexIfStillEmpty(const QString& from) {
     QString refused;
+    QStringList told;
     {
         std::optional<TikReadLock> reading;
         refused = ReadRefused(from, reading);
@@ -89,10 +132,15 @@ void CopyIndexIfStillEmpty(const QString& from) {
                 TellTikMaintenanceRefused(lock);
                 return;
             }
-            if (OpenFileInd() == 0 && !CopyIndexFrom(from)) refused = NotCopiedText(from);
+            if (OpenFileInd() == 0) {
+                IndexCopy copy = CopyIndexFrom(from);
+                told = copy.told;
+                if (!copy.inPlace) told << QStringLiteral("לא הועתק כל אינדכס");
+            }
         }
     }
-    if (!refused.isEmpty()) Tell(Lines({refused, QStringLiteral("לא הועתק כל אינדכס")}), true);
+    if (!refused.isEmpty()) told = QStringList{refused, QStringLiteral("לא הועתק כל אינדכס")};
+    if (!told.isEmpty()) Tell(Lines(told), true);
 }
 
 const QString kPickListsRebuilt = QStringLiteral("שיחזור טבלאות לקוחות,ספקים/קבלני משנה,בנקים בוצע בהצלחה");
@@ -165,12 +213,13 @@ double IndexVatFactor(int taxYear) {
     }
 }
 
-int AppendOpeningBalances() {
+OpeningBalances AppendOpeningBalances() {
+    OpeningBalances done;
     const std::int32_t customers = std::int32_t(FileSize(LastYear("lkh")) / qint64(sizeof(RecLkh)));
     const PrevAccounts acc = FindPrevAccounts();
     RecordFile prev;
     prev.open(LastYear("klt"), int(sizeof(RecKlt)), RecordFile::Access::Shared);
-    if (prev.count() == 0) return 0;
+    if (prev.count() == 0) return done;
     std::vector<double> balance(std::size_t(customers) + 1), kzmanit(balance), pikadon(balance), hotz(balance);
     double cash = 0;
     RecordScanner scan(prev, 1, prev.count());
@@ -205,7 +254,7 @@ int AppendOpeningBalances() {
         month = last.chodesh;
     }
     const QString yy = gShnatMas.right(2);
-    int written = 0;
+    std::vector<RecKlt> lines;
     auto put = [&](std::int32_t customer, std::int32_t account, const QString& details, const QString& mark,
                    double amount) {
         gLoop = customer;
@@ -216,8 +265,7 @@ int AppendOpeningBalances() {
         gRecKlt.dbcr.set(mark);
         gRecKlt.schoomkollelmam = amount;
         gRecKlt.misparindex = std::int16_t(account);
-        gKltFile.append(gRecKlt);
-        ++written;
+        lines.push_back(gRecKlt);
     };
     for (std::int32_t c = 1; c <= customers; ++c) {
         const std::size_t i = std::size_t(c);
@@ -238,13 +286,36 @@ int AppendOpeningBalances() {
     }
     // The cash line belongs to no customer.
     if (acc.kupa > 0 && cash > 0.99) put(0, gSysAccKupa, QStringLiteral("י.פ. קופה "), kMarkDebitText, cash);
-    OpenFileKlt();
-    return written;
+    if (!lines.empty()) {
+        // All the opening movements or none: a write or flush that fails
+        // takes back what it wrote.
+        RecordFileLock lock(gKltFile);
+        const std::int32_t before = gKltFile.count();
+        try {
+            gKltFile.writeRecords(before + 1, lines.data(), std::int32_t(lines.size()));
+            gKltFile.sync();
+            done.written = int(lines.size());
+        } catch (const FileError& e) {
+            done.error = e.number();
+            try {
+                gKltFile.truncate(before);
+                gKltFile.sync();
+            } catch (const FileError&) {
+                // The cut back not known to be on the disk: the journal as
+                // the file now gives it.
+                try {
+                    done.cutBack = gKltFile.count() == before;
+                } catch (const FileError&) {
+                    done.cutBack = false;
+                }
+            }
+        }
+    }
+    return done;
 }
 
 bool CreateLkhFromPrevYear() {
     bool copied = false;
-    QString notCopied;  // the file whose copy could not be made
     PickListWrite lists;
     OpenFileLkh();
     if (gLkhCount == 0 && FileHasData(LastYear("lkh")) &&
@@ -256,48 +327,76 @@ bool CreateLkhFromPrevYear() {
         const bool balances =
             Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם ברצונך להעתיק יתרות לקוחות,ספקים,בנקים משנה קודמת"),
                 true);
+        QStringList told;  // what did not go as it should
+        bool taken = false, indexCopied = false;
         {
             TikMaintenanceLock lock;
             if (!lock.held()) TellTikMaintenanceRefused(lock);
             // Another station may have filled the index while the questions waited.
-            const bool taken = lock.held() && OpenFileLkh() == 0;
+            taken = lock.held() && OpenFileLkh() == 0;
+            bool indexInPlace = true;
             if (taken) {
                 gLkhFile.close();
                 OpenFileInd();
-                if (gIndCount == 0 && !CopyIndexFrom(LastYear("ind")))
-                    notCopied = LastYear("ind");
-                else if (!CopyFileTo(LastYear("lkh"), ThisYear("lkh"), true))
-                    notCopied = LastYear("lkh");
+                if (gIndCount == 0) {
+                    IndexCopy index = CopyIndexFrom(LastYear("ind"));
+                    told << index.told;
+                    indexInPlace = indexCopied = index.inPlace;
+                }
             }
-            if (taken && notCopied.isEmpty()) {
-                OpenFileLkh();
-                // The copied accounts start the year without chains or balances.
-                std::vector<RecLkh> block;
-                RecordScanner scan(gLkhFile, 1, gLkhCount);
-                std::int32_t first = 1;
-                while (const RecLkh* r = scan.nextAs<RecLkh>()) {
-                    RecLkh c = *r;
+            if (taken && indexInPlace) {
+                // The copied accounts start the year without chains or
+                // balances: the copy is made so whole, and put in place once.
+                const FileCopy lkh = CopyRecordsOver(LastYear("lkh"), ThisYear("lkh"), int(sizeof(RecLkh)), [](char* record) {
+                    RecLkh c;
+                    std::memcpy(&c, record, sizeof c);
                     c.chainHead = c.chainTail = 0;
                     c.balance = c.depositBalance = c.clientExpenseBalance = 0;
-                    block.push_back(c);
-                    if (block.size() == 1024) {
-                        gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
-                        first += std::int32_t(block.size());
-                        block.clear();
+                    std::memcpy(record, &c, sizeof c);
+                });
+                told << CopyTold(lkh, LastYear("lkh"), ThisYear("lkh"));
+                copied = lkh.inPlace();
+            }
+            // What cannot be opened after the copy is told with it.
+            const auto reopen = [&told](const std::function<void()>& open) {
+                try {
+                    open();
+                } catch (const FileError& e) {
+                    told << QStringLiteral("לא ניתן לפתוח את הקובץ ") + e.path() + QStringLiteral(": ") +
+                                FileErrorDescription(e.number());
+                }
+            };
+            if (copied) {
+                reopen([] { OpenFileLkh(); });
+                if (balances) {
+                    const QString notCopied = QStringLiteral("יתרות הלקוחות משנה קודמת לא הועתקו: ");
+                    try {
+                        const OpeningBalances b = AppendOpeningBalances();
+                        if (b.error != 0)
+                            told << notCopied + QStringLiteral("כתיבת הקובץ ") + ThisYear("klt") +
+                                        QStringLiteral(" נכשלה: ") + FileErrorDescription(b.error)
+                                 << (b.cutBack ? QStringLiteral("היומן נשאר כפי שהיה")
+                                               : QStringLiteral("ייתכן שבסוף היומן נשארו חלק מתנועות הפתיחה: נא בדוק את סוף היומן"));
+                    } catch (const FileError& e) {
+                        // Before the journal was written: it is as it was.
+                        told << notCopied + QStringLiteral("בקובץ ") + e.path() + QStringLiteral(": ") +
+                                    FileErrorDescription(e.number())
+                             << QStringLiteral("היומן נשאר כפי שהיה");
                     }
                 }
-                if (!block.empty()) gLkhFile.writeRecords(first, block.data(), std::int32_t(block.size()));
-                if (balances) AppendOpeningBalances();
                 lists = RebuildCustomerPickLists();
                 gKltFile.close();
-                OpenFileKlt();
-                copied = true;
+                reopen(OpenFileKlt);
             }
         }
-        if (!notCopied.isEmpty())
-            Tell(Lines({NotCopiedText(notCopied), QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא הועתק")}), true);
+        if (taken && !copied) {
+            if (indexCopied) told << QStringLiteral("אינדכס הכנסות והוצאות הועתק משנה קודמת");
+            told << QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא הועתק");
+            Tell(Lines(told), true);
+        }
         if (copied) {
-            Tell(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"), true);
+            told.prepend(QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת"));
+            Tell(Lines(told), true);
             TellPickListsRebuilt(lists);
             BackToMenu();
         }

@@ -25,8 +25,16 @@ void ShihzurTavlatLekuot();
 // rates (the years whose VAT rate changed); 1 in other years.
 double IndexVatFactor(int taxYear);
 
-// Closing balances of last year's journal as this year's opening movements
-// (appended to the journal); the number of movements written.
-int AppendOpeningBalances();
+// Closing balances of last year's journal as this year's opening movements,
+// appended to the journal all of them or none: a write or flush that fails
+// is taken back (`error` says why; `cutBack` false when even that failed
+// and the journal may end with some of them). gKltCount is left as it was:
+// the caller opens the journal again.
+struct OpeningBalances {
+    int written = 0;
+    int error = 0;
+    bool cutBack = true;
+};
+OpeningBalances AppendOpeningBalances();
 
 } // namespace kem

@@ -368,7 +368,7 @@ bool frmIL::saveIfDirty() {
         focusRefused();
         return false;
     }
-    return true;
+    return r != LakoachSaveResult::Failed;
 }
 
 void frmIL::cmdIshurClick() {
@@ -505,6 +505,11 @@ void frmIL::closeEvent(QCloseEvent* e) {
             fromBoxes();
             if (r == LakoachSaveResult::Refused) {
                 focusRefused();
+                e->ignore();
+                return;
+            }
+            // The changes not saved stay on the card.
+            if (r == LakoachSaveResult::Failed) {
                 e->ignore();
                 return;
             }

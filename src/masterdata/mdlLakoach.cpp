@@ -394,36 +394,51 @@ LakoachSaveResult LakoachCard::save(bool closeAfterSave) {
     if (!check()) return LakoachSaveResult::Refused;
     offerPrivateStatus();
 
-    // A write of the record that fails leaves the card as it was: its
-    // changes are still to be saved.
+    // A write of the record, or its flush to the disk, that fails leaves
+    // the card with its changes still to be saved, and says so: a new
+    // account that reached the file is that record from then on, so that
+    // saving again writes it again instead of adding another.
     const bool isNewAccount = isNew_;
     OpenFileLkh();
     RecLkh rec;
     std::optional<RecLkh> before; // the account as stored, for an existing one
-    if (isNew_) {
-        // The number is the one the file gives at the moment of the append.
-        rec = NewLkhRecord();
-        applyBoxes(rec, nullptr);
-        RecordFileLock lock(gLkhFile); // the first card of the index carries the mark
-        const bool firstOfIndex = gLkhFile.count() == 0;
-        if (firstOfIndex) rec.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
-        const std::int32_t n = gLkhFile.append(rec);
-        if (firstOfIndex && n != 1) {
-            rec.oldZip.clear();
-            gLkhFile.write(n, rec);
+    bool written = false;         // the record is in the file (not yet known on the disk)
+    try {
+        if (isNew_) {
+            // The number is the one the file gives at the moment of the append.
+            rec = NewLkhRecord();
+            applyBoxes(rec, nullptr);
+            RecordFileLock lock(gLkhFile); // the first card of the index carries the mark
+            const bool firstOfIndex = gLkhFile.count() == 0;
+            if (firstOfIndex) rec.oldZip.set(QString::fromLatin1(kLkhZipMigratedMark));
+            const std::int32_t n = gLkhFile.append(rec);
+            gLkhRecNo = n;
+            gLkhCount = gLkhFile.count();
+            isNew_ = false;
+            written = true;
+            if (firstOfIndex && n != 1) {
+                rec.oldZip.clear();
+                gLkhFile.write(n, rec);
+            }
+        } else {
+            // The record is read again and written under the file's lock, with
+            // only the fields whose boxes the user changed: what the card does
+            // not show (chains, balances, last payment, marks) and what another
+            // station wrote since the account was shown keep what is stored.
+            written = UpdateRecord(gLkhFile, gLkhRecNo, rec, [this, &before](RecLkh& r) {
+                before = r;
+                applyBoxes(r, &shown_);
+            });
         }
-        gLkhRecNo = n;
-        gLkhCount = gLkhFile.count();
-        isNew_ = false;
-    } else {
-        // The record is read again and written under the file's lock, with
-        // only the fields whose boxes the user changed: what the card does
-        // not show (chains, balances, last payment, marks) and what another
-        // station wrote since the account was shown keep what is stored.
-        UpdateRecord(gLkhFile, gLkhRecNo, rec, [this, &before](RecLkh& r) {
-            before = r;
-            applyBoxes(r, &shown_);
-        });
+        gLkhFile.sync();
+    } catch (const FileError& e) {
+        // The lists show what the file holds.
+        if (written) KeepPickListsInStep(before ? &*before : nullptr, rec, gLkhRecNo);
+        const QString crlf = QStringLiteral("\r\n");
+        ShowCardMessage(QStringLiteral("ארעה שגיאה בשמירת הנתונים ולכן הנתונים לא נשמרו") + crlf +
+                        QStringLiteral("בקובץ ") + e.path() + crlf + QStringLiteral("שגיאה מספר ") +
+                        QString::number(e.number()) + crlf + QStringLiteral("נא בדוק את הכונן ונסה שוב"));
+        return LakoachSaveResult::Failed;
     }
     gDirty = false;
     newAccountSaved_ = isNewAccount;

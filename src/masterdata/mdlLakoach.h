@@ -79,6 +79,7 @@ enum class LakoachBox { None, Code, Name, Street, Number, Town, Kvuza, Osekmorsh
 enum class LakoachSaveResult {
     Nothing,   // a new card with neither code nor name: nothing written
     Refused,   // a check refused the account (message shown)
+    Failed,    // its write or flush failed (message shown): still to be saved
     Saved,
 };
 

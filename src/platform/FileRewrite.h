@@ -55,6 +55,9 @@ public:
     // has that name by then; false (the temporary removed) when one has.
     // Throws FileError (as commit() for the folder's flush).
     bool commitAsNew();
+    // Whether the new contents stand under the target's name: true after a
+    // commit that failed only at the folder's flush.
+    bool renamed() const { return committed_; }
     // Host path of the temporary file being written.
     const QString& tempPath() const { return temp_; }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,6 +45,38 @@ bool CreateFolder(const QString& path) {
     return !h.isEmpty() && MakeSharedFolders(h);
 }
 
+namespace {
+
+// Reads the open file `in` (host path `src`) to its end into `out`; each
+// whole record of `recordLength` bytes passes through `change` first.
+void CopyInto(int in, const QString& src, FileRewrite& out, int recordLength,
+              const std::function<void(char*)>& change) {
+    const qsizetype length = std::max(1, recordLength);
+    const qsizetype size = std::max<qsizetype>(length, qsizetype(kCopyBlockBytes) / length * length);
+    QByteArray block(size, Qt::Uninitialized);
+    qsizetype have = 0;
+    for (;;) {
+        const ssize_t got = ::read(in, block.data() + have, size_t(size - have));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw FileError(FileErrorFromErrno(errno), src);
+        have += got;
+        const qsizetype whole = got == 0 ? have : have / length * length;
+        if (change)
+            for (qsizetype at = 0; at + length <= whole; at += length) change(block.data() + at);
+        out.write(block.constData(), whole);
+        have -= whole;
+        if (have > 0) std::memmove(block.data(), block.data() + whole, size_t(have));
+        if (got == 0) break;
+    }
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+};
+
+} // namespace
+
 bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     const QString src = HostPath(from);
     const QString dst = HostPath(to);
@@ -51,21 +85,11 @@ bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     if (!overwrite && ::lstat(QFile::encodeName(dst).constData(), &st) == 0) return false;
     const int in = OpenRegularFile(src, O_RDONLY);
     if (in < 0) return false;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closeIn{in};
+    const FdCloser closeIn{in};
     bool copied = false;
     try {
         FileRewrite out(dst, QString());
-        QByteArray block(qsizetype(kCopyBlockBytes), Qt::Uninitialized);
-        for (;;) {
-            const ssize_t got = ::read(in, block.data(), size_t(block.size()));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw FileError(FileErrorFromErrno(errno), src);
-            if (got == 0) break;
-            out.write(block.constData(), got);
-        }
+        CopyInto(in, src, out, 1, {});
         if (!overwrite) {
             copied = out.commitAsNew();
         } else {
@@ -76,6 +100,37 @@ bool CopyFileTo(const QString& from, const QString& to, bool overwrite) {
         copied = false;
     }
     return copied;
+}
+
+FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLength,
+                         const std::function<void(char* record)>& change) {
+    FileCopy result;
+    const QString src = HostPath(from);
+    const QString dst = HostPath(to);
+    if (src.isEmpty() || dst.isEmpty()) {
+        result.error = kErrPathNotFound;
+        result.sourceFailed = src.isEmpty();
+        return result;
+    }
+    const int in = OpenRegularFile(src, O_RDONLY);
+    if (in < 0) {
+        result.error = FileErrorFromErrno(errno);
+        result.sourceFailed = true;
+        return result;
+    }
+    const FdCloser closeIn{in};
+    std::optional<FileRewrite> out;
+    try {
+        out.emplace(dst, QString());
+        CopyInto(in, src, *out, recordLength, change);
+        out->commit();
+        result.outcome = FileCopy::Copied;
+    } catch (const FileError& e) {
+        result.error = e.number();
+        result.sourceFailed = e.path() == src;
+        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
+    }
+    return result;
 }
 
 bool DeleteFile(const QString& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // The file-system object: files and folders by Windows-style path, through the
 // drive map.
+#include <functional>
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,27 @@ bool CreateFolder(const QString& path);
 bool CopyFileTo(const QString& from, const QString& to, bool overwrite = true);
 // The size of the blocks CopyFileTo reads and writes.
 inline constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
+
+// What became of a copy made whole (CopyRecordsOver).
+struct FileCopy {
+    enum Outcome {
+        NotCopied,       // the destination is as it was
+        Copied,          // the whole copy is in place and on the disk
+        CopiedUnflushed  // the whole copy is in place, but its folder's flush failed
+    };
+    Outcome outcome = NotCopied;
+    int error = 0;          // the file error (FileErrorNumber) when not Copied
+    bool sourceFailed = false;  // the error was the source's (its reading)
+    bool inPlace() const { return outcome != NotCopied; }
+};
+// Copies a regular file over the destination as CopyFileTo does, each whole
+// record of `recordLength` bytes passing through `change` on the way (bytes
+// past the last whole record are copied as they stand). The copy is made
+// whole in a temporary and renamed into place once: after any failure the
+// destination is either as it was or the whole changed copy, and the result
+// says which.
+FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLength,
+                         const std::function<void(char* record)>& change);
 bool DeleteFile(const QString& path);
 // Names of the files (not folders) in a folder matching a wildcard pattern.
 QStringList ListFiles(const QString& folder, const QString& pattern = QStringLiteral("*"));

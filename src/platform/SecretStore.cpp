@@ -11,6 +11,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/FileRewrite.h"
+
 namespace kem {
 namespace {
 
@@ -46,7 +48,9 @@ std::optional<QByteArray> Key(const QString& path, bool make) {
     ::close(fd);
     const bool linked = written && ::link(made.constData(), QFile::encodeName(path).constData()) == 0;
     ::unlink(made.constData());
-    if (linked) return k;
+    // A key whose name is not known to be on the disk encrypts nothing: what
+    // it encrypted would be lost with it.
+    if (linked) return FlushFolder(folder) ? std::optional<QByteArray>(k) : std::nullopt;
     return ReadKey(path);
 }
 

@@ -213,7 +213,12 @@ void frmHagdarotHatima::cmdShmor_Click() {
     mail.folder = txtMailFolder->text().trimmed();
     mail.program = txtMailProgram->text().trimmed();
     mail.arguments = mailArguments_;
-    WriteMailSettings(mail);
+    if (!WriteMailSettings(mail)) {
+        Refuse(QStringLiteral("לא ניתן לשמור את הגדרות העברת הדואר") + kCrLf +
+                   QStringLiteral("נא בדוק את ההרשאות של תיקיית הנתונים"),
+               txtMailFolder);
+        return;
+    }
     accept();
 }
 

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
 #include "platform/RegularFile.h"
 #include "platform/SecretStore.h"
@@ -20,14 +22,21 @@ const QString kPassword = QStringLiteral("CertificatePassword");
 
 QString SigningIni() { return HostPath(TikFolder() + QStringLiteral("signing.ini")); }
 
-// The settings write their file anew through a temporary of their own: the
-// file they wrote is given the business folder's sharing after them.
-void ShareWrittenSettings(QSettings& s) {
+// The settings write their file anew through a temporary of their own,
+// flushed before it takes the file's name; the file they wrote is given its
+// folder's sharing after them, and the folder is flushed so that the new
+// name stays. False when any of it failed: the settings are not saved. The
+// station's own settings (`share` false) keep the umask's permissions.
+bool SaveSettings(QSettings& s, bool share = true) {
     s.sync();
-    const int fd = OpenRegularFile(s.fileName(), O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return;
-    ShareCreatedFile(fd, s.fileName());
-    ::close(fd);
+    if (s.status() != QSettings::NoError) return false;
+    if (share) {
+        const int fd = OpenRegularFile(s.fileName(), O_RDONLY | O_NOFOLLOW);
+        if (fd < 0) return false;
+        ShareCreatedFile(fd, s.fileName());
+        ::close(fd);
+    }
+    return FlushFolder(QFileInfo(s.fileName()).path());
 }
 
 // The station's folder on the data root, where its general settings lie.
@@ -76,8 +85,10 @@ SigningSettings ReadSigningSettings() {
         r.password = stored;
         const QString encrypted = EncryptSecret(stored, SigningKeyFile());
         if (!encrypted.isEmpty()) {
+            // Kept in the clear until the encrypted one is saved: read again
+            // next time.
             s.setValue(kPassword, encrypted);
-            ShareWrittenSettings(s);
+            (void)SaveSettings(s);
         }
     }
     return r;
@@ -93,8 +104,7 @@ bool WriteSigningSettings(const SigningSettings& settings) {
     s.setValue(QStringLiteral("CertificateFile"), settings.certificateFile);
     s.setValue(QStringLiteral("StampPicture"), settings.stampPicture);
     s.setValue(kPassword, password);
-    ShareWrittenSettings(s);
-    return s.status() == QSettings::NoError;
+    return SaveSettings(s);
 }
 
 MailSettings ReadMailSettings() {
@@ -108,7 +118,7 @@ MailSettings ReadMailSettings() {
     return r;
 }
 
-void WriteMailSettings(const MailSettings& settings) {
+bool WriteMailSettings(const MailSettings& settings) {
     QSettings shared(HandOffIni(), QSettings::IniFormat);
     shared.setValue(QStringLiteral("Folder"), settings.folder);
     // A program named there by an older version is never started again.
@@ -118,6 +128,9 @@ void WriteMailSettings(const MailSettings& settings) {
     local.beginGroup(StationGroup());
     local.setValue(QStringLiteral("Program"), settings.program);
     local.setValue(QStringLiteral("Arguments"), settings.arguments);
+    local.endGroup();
+    const bool sharedSaved = SaveSettings(shared);
+    return SaveSettings(local, false) && sharedSaved;
 }
 
 } // namespace kem

@@ -25,7 +25,8 @@ struct SigningSettings {
 // A password typed into the file by hand is taken as it stands and stored
 // encrypted from then on.
 SigningSettings ReadSigningSettings();
-// False, with nothing written, when the password cannot be encrypted.
+// False when the password cannot be encrypted (nothing written), or when
+// the file could not be written or flushed to the disk (not saved).
 bool WriteSigningSettings(const SigningSettings& settings);
 
 // The key the password is encrypted with (a host path).
@@ -42,6 +43,7 @@ struct MailSettings {
     QStringList arguments;
 };
 MailSettings ReadMailSettings();
-void WriteMailSettings(const MailSettings& settings);
+// False when either file could not be written or flushed to the disk.
+bool WriteMailSettings(const MailSettings& settings);
 
 } // namespace kem

@@ -3,7 +3,11 @@
 // number twice.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <stdexcept>
 
 #include <QFile>
@@ -39,6 +43,7 @@
 #include "shared/sysaccounts.h"
 #include "shared/yearcheck.h"
 #include "support/BusinessFile.h"
+#include "support/CountedCalls.h"
 #include "support/TikLocks.h"
 #include "support/Payments.h"
 #include "support/TikTestSupport.h"
@@ -496,6 +501,113 @@ TEST_F(DamagedFiles, AMonthFileCutBelowHalfARecordIsNamedNotMadeAgain) {
     EXPECT_EQ(mam.left(300), left);
     EXPECT_EQ(mam.mid(300, 268), QByteArray(268, '\0'));
     EXPECT_EQ(mam.mid(568, 456), QByteArray(456, ' '));
+}
+
+namespace {
+
+// The flushes in the business file's folder (of its files, of the
+// temporaries of the files replaced whole, of the folders) are counted, and
+// the `failAt`-th of them fails once with `error`; 0: none fails.
+bool gFlushNow = false;  // the call being made is a flush
+long gFlushes = 0;
+void FlushesFail(long failAt, int error) {
+    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    CountedCalls().temporaries = true;
+    CountedCalls().seen = [](const char* call, const char*, const char*) {
+        gFlushNow = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
+        gFlushes += gFlushNow;
+    };
+    // Asked of the call just told (a flush), or of one that is told nothing.
+    CountedCalls().mayFail = [](const char*) { return std::exchange(gFlushNow, false); };
+    gFlushes = 0;
+    gFlushNow = false;
+    gFailErrno = error;
+    gFailAt = failAt;
+    gFailSteps = 0;
+    gFailed = false;
+}
+void FlushesSound(const CountedCallHooks& kept) {
+    CountedCalls() = kept;
+    gWatchedFolder.clear();
+    gFlushNow = false;
+    gFailAt = 0;
+    gFailErrno = EIO;
+}
+
+} // namespace
+
+// The repairs of the service entry with each of their flushes failing once,
+// EIO and ENOSPC (a month file cut inside a record, made whole by the year
+// check's repair; headers, lines and movements lost): a repair whose flush
+// failed is not told as done; the box names the file it could not repair.
+TEST_F(DamagedFiles, ARepairWhoseFlushFailsIsNotToldAsDone) {
+    const struct {
+        const char* name;
+        QString path;  // the file the repair writes
+        std::function<void()> damage;
+    } cases[] = {
+        {"a month file cut inside a record", gIndPath + QStringLiteral("mam"),
+         [this] { book.write(QStringLiteral("mam"), QByteArray(300, char(7))); }},
+        {"headers lost", gMismachPath + QStringLiteral("mr1"),
+         [this] {
+             issue(4010);
+             write("mr1", read("mr1").left(8 * 1024));
+         }},
+        {"lines lost", gMismachPath + QStringLiteral("mm1"),
+         [this] {
+             issue(4010);
+             write("mm1", read("mm1").left(17 * 1024));
+         }},
+        {"movements lost", gMismachPath + QStringLiteral("tna"),
+         [this] {
+             issue(4010);
+             write("tna", read("tna").left(17 * 512));
+         }},
+    };
+    const CountedCallHooks kept = CountedCalls();
+    const QString repaired = QStringLiteral("הקבצים תוקנו");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        long flushes = 0;
+        int trials = 0, toldDone = 0;
+        for (const int error : {EIO, ENOSPC}) {
+            for (long k = 0; k == 0 || k <= flushes; ++k) {
+                SCOPED_TRACE(std::string(error == EIO ? "EIO" : "ENOSPC") + ", flush " + std::to_string(k) + " failing");
+                c.damage();
+                ui.shown.clear();
+                ASSERT_FALSE(CheckYearFiles());
+                CloseSharedFiles();
+                CloseMismachFiles();
+                gTnaFile.close();
+                ui.shown.clear();
+                ui.answer(kMsgYes);
+                FlushesFail(k, error);
+                BdikatKvatzimPgumim();
+                const bool failed = gFailed;
+                const long counted = gFlushes;
+                FlushesSound(kept);
+                if (k == 0) {
+                    ASSERT_EQ(ui.lastText(), repaired);
+                    flushes = counted;
+                    ASSERT_GT(flushes, 0);
+                    continue;
+                }
+                ASSERT_TRUE(failed);
+                ++trials;
+                bool done = false, notRepaired = false;
+                for (const MsgBoxRequest& box : ui.shown) {
+                    done = done || box.text == repaired;
+                    notRepaired = notRepaired || (box.text.startsWith(QStringLiteral("לא ניתן היה לתקן את הקבצים:")) &&
+                                                  box.text.contains(c.path));
+                }
+                toldDone += done;
+                EXPECT_FALSE(done) << "told repaired over a flush that failed";
+                EXPECT_TRUE(notRepaired) << ui.lastText().toStdString();
+            }
+        }
+        std::printf("[ tally ] repair of %s: %ld flushes, %d trials failing one once (EIO, ENOSPC): %d told repaired\n",
+                    c.name, flushes, trials, toldDone);
+    }
 }
 
 TEST_F(DamagedFiles, FilesOfWholeLengthWithGarbledContentsAreNamed) {

@@ -1609,21 +1609,25 @@ TEST_F(RestoreKill, ARestoreWritesNothingThroughAFolderLinkBelowTheBusinessFile)
 // to write whatever the user's umask.
 TEST_F(RestoreKill, WhatARestorePutsInASharedBusinessFolderIsTheGroupsToWrite) {
     makeArchive();
-    setFolder(kLive);
-    for (const QString& folder : {TikHost(), TikHost() + QStringLiteral("/tz")})
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
-    const mode_t umaskBefore = ::umask(022);
-    ui.shown.clear();
-    RunTheRestore();
-    ::umask(umaskBefore);
-    ASSERT_EQ(snapshot(), restoredFiles()) << ui.lastText().toStdString();
     const auto mode = [](const QString& path) {
         struct stat st {};
         EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
         return unsigned(st.st_mode & 0777);
     };
-    for (auto it = kArchived.begin(); it != kArchived.end(); ++it)
-        EXPECT_EQ(mode(TikHost() + u'/' + it.key()), 0664u) << it.key().toStdString();
-    EXPECT_EQ(mode(TikHost() + QStringLiteral("/PDF")), 0775u);
-    EXPECT_EQ(mode(TikHost() + QStringLiteral("/PDF/2025makor")), 0775u);
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        SCOPED_TRACE(mask == 022 ? "umask 022" : "umask 077");
+        setFolder(kLive);
+        for (const QString& folder : {TikHost(), TikHost() + QStringLiteral("/tz")})
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+        const mode_t umaskBefore = ::umask(mask);
+        ui.shown.clear();
+        RunTheRestore();
+        ::umask(umaskBefore);
+        ASSERT_EQ(snapshot(), restoredFiles()) << ui.lastText().toStdString();
+        for (auto it = kArchived.begin(); it != kArchived.end(); ++it)
+            EXPECT_EQ(mode(TikHost() + u'/' + it.key()) & 0060u, 0060u) << it.key().toStdString();
+        // The folders it makes: the group reads, writes and searches them.
+        for (const char* folder : {"/PDF", "/PDF/2025makor"})
+            EXPECT_EQ(mode(TikHost() + QLatin1String(folder)), (0777u & ~unsigned(mask)) | 0070u) << folder;
+    }
 }

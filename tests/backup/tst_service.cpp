@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +42,7 @@
 #include "shared/sysaccounts.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
+#include "support/CountedCalls.h"
 #include "support/FullDisk.h"
 #include "support/OtherStation.h"
 #include "support/TikTestSupport.h"
@@ -392,6 +398,211 @@ TEST_F(Service, ACopyOfLastYearsIndexThatCannotBeWrittenChangesNothingAndSaysSo)
     EXPECT_EQ(book.read(QStringLiteral("lkh")), lkhBefore);
     ASSERT_FALSE(ui.shown.isEmpty());
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא ניתן להעתיק את הקובץ"))) << ui.lastText().toStdString();
+}
+
+namespace {
+
+// The business file's folder: its files by name, the temporaries of a
+// rewrite left out.
+using Files = QMap<QString, QByteArray>;
+QString TikFolderHost() { return QFileInfo(HostPath(gIndPath + QStringLiteral("ind"))).path(); }
+Files TikFiles() {
+    Files out;
+    QDirIterator it(TikFolderHost(), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral(".tmp.")) || path.endsWith(QStringLiteral(".lck"))) continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) out.insert(it.fileName(), f.readAll());
+    }
+    return out;
+}
+void SetTikFiles(const Files& files) {
+    CloseSharedFiles();
+    QDir folder(TikFolderHost());
+    for (const QString& name : folder.entryList(QDir::Files)) folder.remove(name);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(folder.filePath(it.key()));
+        f.open(QIODevice::WriteOnly);
+        f.write(it.value());
+    }
+}
+
+// Every call in the business file's folder (temporaries too) counted; the
+// `at`-th fails once with `error` (LONG_MAX: none, they are only counted).
+void FailCallOnce(long at, int error) {
+    gWatchedFolder = QFile::encodeName(TikFolderHost()) + '/';
+    CountedCalls().temporaries = true;
+    gFailErrno = error;
+    gFailAt = at;
+    gFailSteps = 0;
+    gFailed = false;
+}
+void SoundCalls() {
+    gWatchedFolder.clear();
+    CountedCalls().temporaries = false;
+    gFailAt = 0;
+    gFailErrno = EIO;
+}
+
+bool Told(const ScriptedInteraction& ui, const QString& what) {
+    for (const MsgBoxRequest& m : ui.shown)
+        if (m.text.contains(what)) return true;
+    return false;
+}
+
+// One of the year's files after a run: as it was, the whole copy, or
+// neither.
+enum class State { Before, Whole, Mixed };
+State StateOf(const Files& now, const Files& before, const Files& whole, const QString& name) {
+    if (now.value(name) == before.value(name)) return State::Before;
+    return now.value(name) == whole.value(name) ? State::Whole : State::Mixed;
+}
+
+} // namespace
+
+// The copies of last year's customer index (with its index and the
+// balances) and of last year's index with each of their calls failing once,
+// EIO and ENOSPC: this year's index, customer index and journal are each
+// either as they were or the whole copy (the rates of the year, no chains or
+// balances of last year, every opening movement), and the boxes say which:
+// a copy in place is never told "not copied", nor one not made "copied".
+TEST_F(Service, AnIndexCopyWhoseCallFailsOnceLeavesTheYearsFilesAsTheyWereOrTheWholeCopyAndSaysWhich) {
+    std::vector<RecInd> prevInd(40);
+    for (std::size_t i = 0; i < prevInd.size(); ++i) {
+        prevInd[i].type.set(QStringLiteral("1"));
+        prevInd[i].key.set(QStringLiteral("k%1").arg(i));
+        prevInd[i].reportGroup.set(QStringLiteral("1"));  // nothing for the index window to mend
+        prevInd[i].vatRate = 17;
+    }
+    std::vector<RecLkh> prevLkh(30);
+    for (RecLkh& r : prevLkh) {
+        r.name.set(QStringLiteral("לקוח"));
+        r.chainHead = 1;
+        r.chainTail = 2;
+        r.balance = 100;
+    }
+    std::vector<RecKlt> prevKlt;
+    for (int c = 1; c <= 30; ++c) prevKlt.push_back(Movement({c, u"ח", 10.0 * c, 1}, c));
+    files({}, 0, {}, 1);
+    write(gIndPathPrev + QStringLiteral("ind"), Bytes(prevInd));
+    write(gIndPathPrev + QStringLiteral("lkh"), Bytes(prevLkh));
+    write(gIndPathPrev + QStringLiteral("klt"), Bytes(prevKlt));
+    CloseSharedFiles();
+    const Files before = TikFiles();
+    const QString ind = QFileInfo(HostPath(gIndPath + QStringLiteral("ind"))).fileName();
+    const QString lkh = QFileInfo(HostPath(gIndPath + QStringLiteral("lkh"))).fileName();
+    const QString klt = QFileInfo(HostPath(gIndPath + QStringLiteral("klt"))).fileName();
+    const QString mark = QFileInfo(HostPath(gIndPath + QStringLiteral("vatfix"))).fileName();
+    const QString copiedText = QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת הועתק משנה קודמת");
+    std::vector<RecInd> converted = prevInd;
+    for (RecInd& r : converted) r.vatRate = float(17.0 * IndexVatFactor(gShnatMasNum));
+    const QByteArray copiedInd = Bytes(converted);
+
+    struct Run {
+        const char* name;
+        std::function<bool()> run;  // answers its questions; true when it says it copied the customer index
+    };
+    const Run runs[] = {
+        {"the customer index", [this] {
+             ui.answer(kMsgYes);  // the index
+             ui.answer(kMsgYes);  // and the balances
+             return CreateLkhFromPrevYear();
+         }},
+        {"the index", [this] {
+             ui.answer(kMsgYes);
+             CreateIndFromPrevYear();
+             return false;
+         }},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.name);
+        const bool customers = std::strcmp(r.name, "the customer index") == 0;
+        // The calls of a run on a sound disk, and what it makes.
+        SetTikFiles(before);
+        FailCallOnce(LONG_MAX, EIO);
+        ASSERT_EQ(r.run(), customers);
+        const long calls = gFailSteps;
+        SoundCalls();
+        const Files whole = TikFiles();
+        ASSERT_NE(whole.value(ind), before.value(ind));
+        if (customers) {
+            ASSERT_NE(whole.value(lkh), before.value(lkh));
+            ASSERT_NE(whole.value(klt), before.value(klt));
+        }
+        ASSERT_GT(calls, 10);
+        for (const int error : {EIO, ENOSPC}) {
+            int trials = 0, bad = 0, thrown = 0;
+            for (long k = 1; k <= calls; ++k) {
+                SCOPED_TRACE(std::string(error == EIO ? "EIO" : "ENOSPC") + " at call " + std::to_string(k) + " of " +
+                             std::to_string(calls));
+                SetTikFiles(before);
+                ui.shown.clear();
+                FailCallOnce(k, error);
+                bool said = false, threw = false;
+                try {
+                    said = r.run();
+                } catch (const FileError&) {
+                    threw = true;  // told by the window's handler of file errors
+                }
+                const bool failed = gFailed;
+                SoundCalls();
+                if (!failed) break;
+                ++trials;
+                const auto failures = [] {
+                    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+                };
+                const int failuresBefore = failures();
+                const Files now = TikFiles();
+                // The copy itself, or with some or all of the built-in
+                // accounts the run adds after it (made to any index that
+                // lacks them, the missing ones at the next look).
+                const QByteArray nowInd = now.value(ind);
+                const bool withBuiltIn = nowInd == copiedInd || (nowInd.startsWith(copiedInd) &&
+                                                                  whole.value(ind).startsWith(nowInd) &&
+                                                                  nowInd.size() % qsizetype(sizeof(RecInd)) == 0);
+                const State i = withBuiltIn ? State::Whole : StateOf(now, before, whole, ind);
+                EXPECT_NE(i, State::Mixed) << "the index neither as it was nor the whole copy";
+                if (i == State::Whole) {
+                    EXPECT_FALSE(Told(ui, QStringLiteral("לא הועתק כל אינדכס"))) << ui.lastText().toStdString();
+                    EXPECT_FALSE(Told(ui, QStringLiteral("הקובץ ") + gIndPath + QStringLiteral("ind נשאר כפי שהיה")));
+                    EXPECT_TRUE(now.contains(mark) || Told(ui, QStringLiteral("אין לבצע את בדיקת אחוזי המע'מ")))
+                        << "rates of the year, unmarked and untold";
+                }
+                if (customers) {
+                    const State l = StateOf(now, before, whole, lkh), j = StateOf(now, before, whole, klt);
+                    EXPECT_NE(l, State::Mixed) << "the customer index neither as it was nor the whole copy";
+                    EXPECT_NE(j, State::Mixed) << "the journal neither as it was nor with every opening movement";
+                    if (!threw) EXPECT_EQ(said, l == State::Whole);
+                    if (l == State::Whole) {
+                        EXPECT_TRUE(threw || Told(ui, copiedText)) << ui.lastText().toStdString();
+                        EXPECT_FALSE(Told(ui, QStringLiteral("אינדכס לקוחות,ספקים,בנקים של התיק במערכת לא הועתק")) ||
+                                     Told(ui, QStringLiteral("לא ניתן להעתיק את הקובץ ") + gIndPathPrev + QStringLiteral("lkh")))
+                            << ui.lastText().toStdString();
+                        if (j == State::Before)
+                            EXPECT_TRUE(threw || Told(ui, QStringLiteral("יתרות הלקוחות משנה קודמת לא הועתקו")))
+                                << ui.lastText().toStdString();
+                    } else {
+                        EXPECT_EQ(j, State::Before);
+                        EXPECT_FALSE(Told(ui, copiedText));
+                        EXPECT_TRUE(threw || ui.shown.size() > 2) << "nothing told";
+                        if (i == State::Whole && !threw)
+                            EXPECT_TRUE(Told(ui, QStringLiteral("אינדכס הכנסות והוצאות הועתק משנה קודמת")))
+                                << ui.lastText().toStdString();
+                    }
+                } else if (i == State::Before && !threw) {
+                    EXPECT_TRUE(Told(ui, QStringLiteral("לא הועתק כל אינדכס")) ||
+                                Told(ui, QStringLiteral("לא ניתן לבצע את הפעולה")))
+                        << ui.lastText().toStdString();
+                }
+                thrown += threw;
+                bad += failures() > failuresBefore;
+            }
+            std::printf("[ tally ] copy of %s, %s: %d trials (each call failing once), %d not as before or whole, or "
+                        "told untruly; %d told by the window's handler of file errors\n",
+                        r.name, error == EIO ? "EIO" : "ENOSPC", trials, bad, thrown);
+        }
+    }
 }
 
 TEST_F(Service, TheVatCheckOf2014ConvertsTheRatesOfLastYear) {

@@ -1,5 +1,6 @@
 // Two stations run by different users of the computer on one data folder
-// that they share through a group, with the usual umask 022: what the first
+// that they share through a group, with the usual umask 022 and with a
+// private one (077): what the first
 // user's station makes in a business folder (a folder, a record file, a
 // document's PDF and its signed copy, a folder a restore makes), the second user's station
 // writes, replaces and makes files in. Each station is a child process of
@@ -11,6 +12,8 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -51,13 +54,14 @@ const QString kSignedPdf = kSignedFolder + QStringLiteral("\\0001_4_1001.pdf");
 const QString kCertificate = QStringLiteral("C:\\certs\\tilo.p12");
 const QString kRestoredFile = QStringLiteral("C:\\kem_win\\0001\\2026makor\\0001_1_5.pdf");
 
-// The user's station: its own uid, its own group and the shared one.
-void BecomeUser(uid_t uid) {
+// The user's station: its own uid, its own group and the shared one, and
+// its umask.
+void BecomeUser(uid_t uid, mode_t mask) {
     const gid_t groups[] = {gid_t(uid), kSharedGroup};
     ASSERT_EQ(::setgroups(2, groups), 0);
     ASSERT_EQ(::setgid(gid_t(uid)), 0);
     ASSERT_EQ(::setuid(uid), 0);
-    ::umask(022);
+    ::umask(mask);
 }
 
 bool WriteEmptyPdf(const QString& winPath) {
@@ -143,9 +147,10 @@ std::string Listing(const QString& host) {
 TEST(TwoUsersChild, Works) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    // "A" or "B", then the umask in octal.
     const QString tag = StationTag();
-    const bool first = tag == QLatin1String("A");
-    BecomeUser(first ? kUserA : kUserB);
+    const bool first = tag.startsWith(u'A');
+    BecomeUser(first ? kUserA : kUserB, mode_t(tag.mid(1).toUInt(nullptr, 8)));
     if (::testing::Test::HasFatalFailure()) return;
     DriveMap::useRootForTests(root);
     SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
@@ -157,16 +162,19 @@ TEST(TwoUsersChild, Works) {
 
 TEST(TwoUsers, SecondUsersStationWritesWhatTheFirstMade) {
     if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
-    TempDrive drive;
-    // The data folder shared as the README sets it up: its group the
-    // stations' users share, group-writable and set-group-id.
-    for (const QString& folder : {drive.root(), drive.host(QStringLiteral("C:\\kem_win"))}) {
-        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kSharedGroup), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+    for (const char* mask : {"022", "077"}) {
+        SCOPED_TRACE(std::string("umask ") + mask);
+        TempDrive drive;
+        // The data folder shared as the README sets it up: its group the
+        // stations' users share, group-writable and set-group-id.
+        for (const QString& folder : {drive.root(), drive.host(QStringLiteral("C:\\kem_win"))}) {
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kSharedGroup), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
+        }
+        ASSERT_TRUE(MakeCertificate(QFileInfo(drive.host(kCertificate)).path()));
+        RunStation(drive.root(), QStringLiteral("A") + QLatin1String(mask), kUsersChildTest);
+        ASSERT_FALSE(HasFailure()) << Listing(drive.root());
+        RunStation(drive.root(), QStringLiteral("B") + QLatin1String(mask), kUsersChildTest);
+        EXPECT_FALSE(HasFailure()) << Listing(drive.root());
     }
-    ASSERT_TRUE(MakeCertificate(QFileInfo(drive.host(kCertificate)).path()));
-    RunStation(drive.root(), QStringLiteral("A"), kUsersChildTest);
-    ASSERT_FALSE(HasFailure()) << Listing(drive.root());
-    RunStation(drive.root(), QStringLiteral("B"), kUsersChildTest);
-    EXPECT_FALSE(HasFailure()) << Listing(drive.root());
 }

@@ -262,30 +262,34 @@ TEST(Zip, UnpackedFilesTakeTheSharingOfTheFolderTheyAreMadeIn) {
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("a.zip"));
     MakeRawZip(archive, {{"0001/bdk", "00"}, {"0001/2025/000125.klt", "K"}});
-    const mode_t umaskBefore = ::umask(022);
     const struct {
         const char* folder;
-        unsigned folderMode, fileMode;
-    } cases[] = {{"own", 0755, 0644}, {"group", 0775, 0664}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        const QString target = dir.filePath(QLatin1String(c.folder));
-        ASSERT_TRUE(QDir().mkpath(target));
-        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.folderMode), 0);
-        QString error;
-        ASSERT_TRUE(UnzipArchive(target, archive, {}, &error)) << error.toStdString();
-        const auto mode = [&](const char* name) {
-            struct stat st {};
-            EXPECT_EQ(::stat(QFile::encodeName(target + u'/' + QLatin1String(name)).constData(), &st), 0) << name;
-            return unsigned(st.st_mode & 0777);
-        };
-        EXPECT_EQ(mode("0001"), c.fileMode | 0111);
-        EXPECT_EQ(mode("0001/2025"), c.fileMode | 0111);
-        EXPECT_EQ(mode("0001/bdk"), c.fileMode);
-        EXPECT_EQ(mode("0001/2025/000125.klt"), c.fileMode);
-        EXPECT_EQ(Read(target + QStringLiteral("/0001/2025/000125.klt")), QByteArray("K"));
+        unsigned folderMode, fileBits, folderBits;
+    } cases[] = {{"own", 0755, 0, 0}, {"group", 0775, 0060, 0070}};
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        const mode_t umaskBefore = ::umask(mask);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.folder) + (mask == 022 ? ", umask 022" : ", umask 077"));
+            const unsigned fileMode = (0666u & ~unsigned(mask)) | c.fileBits;
+            const unsigned madeFolderMode = (0777u & ~unsigned(mask)) | c.folderBits;
+            const QString target = dir.filePath(QLatin1String(c.folder) + QString::number(mask, 8));
+            ASSERT_TRUE(QDir().mkpath(target));
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.folderMode), 0);
+            QString error;
+            ASSERT_TRUE(UnzipArchive(target, archive, {}, &error)) << error.toStdString();
+            const auto mode = [&](const char* name) {
+                struct stat st {};
+                EXPECT_EQ(::stat(QFile::encodeName(target + u'/' + QLatin1String(name)).constData(), &st), 0) << name;
+                return unsigned(st.st_mode & 0777);
+            };
+            EXPECT_EQ(mode("0001"), madeFolderMode);
+            EXPECT_EQ(mode("0001/2025"), madeFolderMode);
+            EXPECT_EQ(mode("0001/bdk"), fileMode);
+            EXPECT_EQ(mode("0001/2025/000125.klt"), fileMode);
+            EXPECT_EQ(Read(target + QStringLiteral("/0001/2025/000125.klt")), QByteArray("K"));
+        }
+        ::umask(umaskBefore);
     }
-    ::umask(umaskBefore);
 }
 
 TEST(Zip, HostileArchivesWriteNothingOutsideTheirFolder) {

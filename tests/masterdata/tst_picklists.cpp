@@ -52,6 +52,7 @@ constexpr const char* kSweepVar = "KEM_PICKLIST_SWEEP";
 bool FullSweep() { return qgetenv(kSweepVar) == "all"; }
 
 const QString kSaved = QStringLiteral("הנתונים נשמרו");
+const QString kNotSaved = QStringLiteral("ארעה שגיאה בשמירת הנתונים ולכן הנתונים לא נשמרו");
 
 QString TikHost() { return HostPath(QStringLiteral("C:\\kem_win\\0001")); }
 
@@ -303,8 +304,9 @@ TEST(PickLists, ASaveKilledAtAnyCallLeavesEveryListRightAfterTheNextEntry) {
 // Each call of each save failing once, with EIO and with ENOSPC: a save
 // that says "הנתונים נשמרו" left every list right; one whose list was not
 // written says so (the account saved, the list to be built again); one
-// whose record was not written throws the file error to the window, and
-// the lists stay right; after the next entry every list is right.
+// whose record was not written, or not flushed, says it was not saved (or
+// throws the file error to the window), and the lists show what the index
+// holds; after the next entry every list is right.
 TEST(PickLists, ASaveWhoseCallFailsOnceSaysWhatItWroteAndTheNextEntryMendsTheLists) {
     for (const int error : {EIO, ENOSPC}) {
         for (std::size_t s = 0; s < std::size(kSaves); ++s) {
@@ -342,8 +344,9 @@ TEST(PickLists, ASaveWhoseCallFailsOnceSaysWhatItWroteAndTheNextEntryMendsTheLis
                 gFailSteps = 0;
                 gFailed = false;
                 bool threw = false;
+                LakoachSaveResult result = LakoachSaveResult::Nothing;
                 try {
-                    card.save(false);
+                    result = card.save(false);
                 } catch (const FileError&) {
                     threw = true;  // told by the window's handler of file errors
                 }
@@ -352,9 +355,10 @@ TEST(PickLists, ASaveWhoseCallFailsOnceSaysWhatItWroteAndTheNextEntryMendsTheLis
                 gFailErrno = EIO;
                 EXPECT_TRUE(gFailed);
                 const QString said = f.ui.lastText();
-                if (threw) {
+                if (threw || result == LakoachSaveResult::Failed) {
                     ++notSaved;
-                    EXPECT_EQ(WrongLists(), "") << "the account was not saved";
+                    if (!threw) EXPECT_TRUE(said.startsWith(kNotSaved)) << said.toStdString();
+                    EXPECT_EQ(WrongLists(), "") << "the lists show what the index holds";
                 } else if (said == kSaved) {
                     ++saved;
                     EXPECT_EQ(WrongLists(), "") << "\"הנתונים נשמרו\" said while a list is wrong";
@@ -370,7 +374,7 @@ TEST(PickLists, ASaveWhoseCallFailsOnceSaysWhatItWroteAndTheNextEntryMendsTheLis
                 if (HasFailure()) break;
             }
             std::printf("[ tally ] %s, %s: %ld calls failing once: %d told the list was not written, %d not saved "
-                        "(the file error told), %d saved with every list right; 0 lists wrong after the next entry\n",
+                        "(said so, or the file error told), %d saved with every list right; 0 lists wrong after the next entry\n",
                         kSaveNames[s], error == EIO ? "EIO" : "ENOSPC", calls, told, notSaved, saved);
             EXPECT_GT(told, 0);
         }

@@ -1,4 +1,8 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@
 #include "shared/hkm.h"
 #include "shared/records.h"
 #include "shared/referencetables.h"
+#include "support/CountedCalls.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -336,6 +341,106 @@ TEST(CustomerCardWindow, GroupCheckAndNewAccountInItsList) {
     Child<QPushButton>(&card, QStringLiteral("cmdBitul"))->click();
     EXPECT_FALSE(card.isVisible());
     EXPECT_EQ(ListAccounts(kKindCustomers), (QList<std::int32_t>{1, 2}));
+}
+
+namespace {
+
+// The flushes in the business file's folder (of its files, the temporaries
+// of the files replaced whole, the folder itself) are counted, and the
+// `failAt`-th of them fails once with `error`; 0: none fails.
+bool gFlushNow = false;  // the call being made is a flush
+long gFlushes = 0;
+void FlushesFail(long failAt, int error) {
+    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    CountedCalls().temporaries = true;
+    CountedCalls().seen = [](const char* call, const char*, const char*) {
+        gFlushNow = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
+        gFlushes += gFlushNow;
+    };
+    // Asked of the call just told (a flush), or of one that is told nothing.
+    CountedCalls().mayFail = [](const char*) { return std::exchange(gFlushNow, false); };
+    gFlushes = 0;
+    gFlushNow = false;
+    gFailErrno = error;
+    gFailAt = failAt;
+    gFailSteps = 0;
+    gFailed = false;
+}
+
+} // namespace
+
+// A new account and a changed one confirmed in the card with each flush of
+// the save failing once, EIO and ENOSPC: the card never says "הנתונים נשמרו"
+// over a flush that failed; when the account's own flush failed it says the
+// data was not saved, keeps what was typed, and the next confirm writes the
+// account once (not a second new record).
+TEST(CustomerCardWindow, ASaveWhoseFlushFailsSaysItWasNotSavedAndTheNextSaveWritesItOnce) {
+    const QString notSaved = QStringLiteral("ארעה שגיאה בשמירת הנתונים ולכן הנתונים לא נשמרו");
+    const QString saved = QStringLiteral("הנתונים נשמרו");
+    const CountedCallHooks kept = CountedCalls();
+    int trials = 0, toldNotSaved = 0;
+    for (const bool newAccount : {true, false}) {
+        for (const int error : {EIO, ENOSPC}) {
+            long flushes = 0;
+            for (long k = 0; k == 0 || k <= flushes; ++k) {
+                SCOPED_TRACE(std::string(newAccount ? "a new account" : "a changed account") +
+                             (error == EIO ? ", EIO" : ", ENOSPC") + ", flush " + std::to_string(k) + " failing");
+                WindowFixture f;
+                f.add(Account(QStringLiteral("OLD"), QStringLiteral("ישן"), 10));
+                gLakoachKind = kKindWholeIndex;
+                BuildChooseGrids();
+                gLakoachKind = kKindCustomers;
+                gLkhRecNo = newAccount ? gLkhCount + 1 : 1;
+                frmIL card;
+                card.show();
+                const auto set = [&](const char* box, const QString& text) {
+                    Child<QLineEdit>(&card, QString::fromLatin1(box))->setText(text);
+                };
+                if (newAccount) set("txtKodLakoha", QStringLiteral("NEW"));
+                set("txtStreet", QStringLiteral("רחוב"));
+                set("txtNumber", QStringLiteral("2"));
+                set("txtTown", QStringLiteral("עיר"));
+                set("txtOsekmorshe", QStringLiteral("123456782"));
+                set("txtTz", QStringLiteral("000000000"));
+                set("txtShameLakoha", QStringLiteral("שם שנשמר"));
+                f.ui.shown.clear();
+                gLkhFile.close();  // opened again by the save, its calls watched
+                FlushesFail(k, error);
+                Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+                const bool failed = gFailed;
+                const long counted = gFlushes;
+                gFlushNow = false;
+                CountedCalls() = kept;
+                gWatchedFolder.clear();
+                gFailAt = 0;
+                gFailErrno = EIO;
+                if (k == 0) {
+                    EXPECT_EQ(f.ui.lastText(), saved);
+                    flushes = counted;
+                    ASSERT_GT(flushes, 0);
+                    continue;
+                }
+                ++trials;
+                ASSERT_TRUE(failed);
+                for (const MsgBoxRequest& box : f.ui.shown)
+                    EXPECT_NE(box.text, saved) << "told saved over a flush that failed";
+                if (!f.ui.lastText().startsWith(notSaved)) continue;  // a list's flush: told as the list's
+                ++toldNotSaved;
+                EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("000124.lkh"))) << f.ui.lastText().toStdString();
+                EXPECT_TRUE(card.isVisible());
+                EXPECT_EQ(Child<QLineEdit>(&card, QStringLiteral("txtShameLakoha"))->text(), QStringLiteral("שם שנשמר"));
+                // Confirmed again on a sound disk: saved, once.
+                Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+                EXPECT_EQ(f.ui.lastText(), saved);
+                EXPECT_EQ(gLkhFile.count(), newAccount ? 2 : 1);
+                EXPECT_EQ(f.record(newAccount ? 2 : 1).name.trimmed(), QStringLiteral("שם שנשמר"));
+                EXPECT_EQ(ListAccounts(kKindCustomers), newAccount ? (QList<std::int32_t>{1, 2}) : QList<std::int32_t>{1});
+            }
+        }
+    }
+    std::printf("[ tally ] card saves with a flush failing once: %d trials, %d told not saved, 0 told saved\n", trials,
+                toldNotSaved);
+    EXPECT_GT(toldNotSaved, 0);
 }
 
 TEST(CustomerCardWindow, ClosingAfterAChangeAsks) {

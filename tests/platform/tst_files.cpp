@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include <csignal>
+#include <cstring>
+#include <string>
 #include <functional>
 
 #include <fcntl.h>
@@ -1109,42 +1111,50 @@ TEST(DriveMap, SafeComponents) {
 // everyone when everyone may write in the folder; a folder of its own user
 // keeps the umask's. The same for a record file and for a file written whole.
 TEST(FolderSharing, FilesMadeInASharedFolderTakeItsSharingWhateverTheUmask) {
-    test::TempDrive drive;
-    const mode_t umaskBefore = ::umask(022);
+    // The bits beyond the umask's that a file and a folder made in the
+    // folder take.
     const struct {
         const char* folder;
         unsigned folderMode;
-        unsigned fileMode;
-    } cases[] = {{"own", 0755, 0644}, {"group", 0775, 0664}, {"everyone", 0777, 0666}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder);
-        const QString folder = QStringLiteral("C:\\kem_win\\") + QLatin1String(c.folder) + QStringLiteral("\\");
-        CreateFolder(folder);
-        const QByteArray folderHost = QFile::encodeName(drive.host(folder));
-        ASSERT_EQ(::chmod(folderHost.constData(), c.folderMode), 0);
-        // Root may give the folder a group of its own, which its files take.
-        const bool otherGroup = ::geteuid() == 0 && ::chown(folderHost.constData(), uid_t(-1), 4321) == 0;
-        drive.writeFile(folder + QStringLiteral("old"), QByteArray("made before, without the sharing"));
-        ASSERT_EQ(::chmod(QFile::encodeName(drive.host(folder + QStringLiteral("old"))).constData(), 0644), 0);
+        unsigned fileBits, folderBits;
+    } cases[] = {{"own", 0755, 0, 0}, {"group", 0775, 0060, 0070}, {"everyone", 0777, 0066, 0077}};
+    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+        test::TempDrive drive;
+        const mode_t umaskBefore = ::umask(mask);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.folder) + (mask == 022 ? ", umask 022" : ", umask 077"));
+            const unsigned fileMode = (0666u & ~unsigned(mask)) | c.fileBits;
+            const unsigned madeFolderMode = (0777u & ~unsigned(mask)) | c.folderBits;
+            const QString folder = QStringLiteral("C:\\kem_win\\") + QLatin1String(c.folder) + QStringLiteral("\\");
+            CreateFolder(folder);
+            const QByteArray folderHost = QFile::encodeName(drive.host(folder));
+            ASSERT_EQ(::chmod(folderHost.constData(), c.folderMode), 0);
+            // Root may give the folder a group of its own, which its files take.
+            const bool otherGroup = ::geteuid() == 0 && ::chown(folderHost.constData(), uid_t(-1), 4321) == 0;
+            drive.writeFile(folder + QStringLiteral("old"), QByteArray("made before, without the sharing"));
+            ASSERT_EQ(::chmod(QFile::encodeName(drive.host(folder + QStringLiteral("old"))).constData(), 0644), 0);
 
-        RecordFile record;
-        record.open(folder + QStringLiteral("rec"), 16, RecordFile::Access::Shared);
-        record.close();
-        WriteFileAtomically(folder + QStringLiteral("whole"), QByteArray("x"));
-        WriteFileAtomically(folder + QStringLiteral("old"), QByteArray("replaced"));
-        for (const char* name : {"rec", "whole", "old"}) {
-            const QString host = drive.host(folder + QLatin1String(name));
-            EXPECT_EQ(ModeOf(host), c.fileMode) << name;
-            struct stat st {};
-            ASSERT_EQ(::stat(QFile::encodeName(host).constData(), &st), 0);
-            if (otherGroup && c.fileMode & 0020) EXPECT_EQ(st.st_gid, gid_t(4321)) << name;
+            RecordFile record;
+            record.open(folder + QStringLiteral("rec"), 16, RecordFile::Access::Shared);
+            record.close();
+            WriteFileAtomically(folder + QStringLiteral("whole"), QByteArray("x"));
+            WriteFileAtomically(folder + QStringLiteral("old"), QByteArray("replaced"));
+            for (const char* name : {"rec", "whole", "old"}) {
+                const QString host = drive.host(folder + QLatin1String(name));
+                // A file replaced whole keeps its own permissions, and takes the sharing.
+                EXPECT_EQ(ModeOf(host), std::strcmp(name, "old") == 0 ? 0644u | c.fileBits : fileMode) << name;
+                struct stat st {};
+                ASSERT_EQ(::stat(QFile::encodeName(host).constData(), &st), 0);
+                if (otherGroup && c.fileBits & 0020) EXPECT_EQ(st.st_gid, gid_t(4321)) << name;
+            }
+            // Folders made in it share alike, searchable by those who share
+            // them, and so do their files.
+            ASSERT_TRUE(CreateFolder(folder + QStringLiteral("sub\\deeper\\")));
+            EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub"))), madeFolderMode);
+            EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub\\deeper"))), madeFolderMode);
+            WriteFileAtomically(folder + QStringLiteral("sub\\deeper\\file"), QByteArray("x"));
+            EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub\\deeper\\file"))), fileMode);
         }
-        // Folders made in it share alike, and so do their files.
-        ASSERT_TRUE(CreateFolder(folder + QStringLiteral("sub\\deeper\\")));
-        EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub"))), c.fileMode | 0111);
-        EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub\\deeper"))), c.fileMode | 0111);
-        WriteFileAtomically(folder + QStringLiteral("sub\\deeper\\file"), QByteArray("x"));
-        EXPECT_EQ(ModeOf(drive.host(folder + QStringLiteral("sub\\deeper\\file"))), c.fileMode);
+        ::umask(umaskBefore);
     }
-    ::umask(umaskBefore);
 }
