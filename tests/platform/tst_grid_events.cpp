@@ -283,23 +283,38 @@ TEST_F(GridFixture, ListMaskAndCheckCells) {
 
 // A cell that takes a date says so as the user types into it, as the other
 // cells tell their limits: digits of another kind (a card's) typed there went
-// into the date's places without a word.
+// into the date's places without a word. It says so at the first character
+// however the cell was opened: by that character, by F2, by a click on the
+// current cell, or by the program (a window's Enter opens the next cell).
 TEST_F(GridFixture, ADateCellSaysItTakesADateAtTheFirstCharacterTyped) {
-    g.setEditable(GridEditable::Keyboard);
+    g.setEditable(GridEditable::KeyboardMouse);
+    const char* const ways[] = {"typed", "F2", "click", "program"};
     const struct {
         const char* mask;
         bool date;
     } cases[] = {{"##/##/####", true}, {"##-##-##", true}, {"###", false}, {"", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mask);
-        g.setColEditMask(2, QString::fromLatin1(c.mask));
-        g.Select(1, 2);
-        if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
-        type(g, QStringLiteral("1"));
-        ASSERT_TRUE(g.IsEditing());
-        EXPECT_EQ(g.EditHint(), c.date ? QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה") : QString());
-        press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
-    }
+    for (const char* way : ways)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way) + " " + c.mask);
+            g.setColEditMask(2, QString::fromLatin1(c.mask));
+            g.Select(1, 2);
+            const QString how = QString::fromLatin1(way);
+            if (how == QLatin1String("F2")) press(g, Qt::Key_F2);
+            if (how == QLatin1String("click")) click(g, 1, 2);
+            if (how == QLatin1String("program")) g.EditCell();
+            ASSERT_EQ(g.IsEditing(), how != QLatin1String("typed"));
+            EXPECT_EQ(g.EditHint(), QString()) << "nothing typed yet";
+            if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+            type(g, QStringLiteral("1"));
+            ASSERT_TRUE(g.IsEditing());
+            EXPECT_EQ(g.EditHint(), c.date ? QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה") : QString());
+            if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+            type(g, QStringLiteral("2"));
+            EXPECT_EQ(g.EditHint(), QString()) << "told once an edit";
+            press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
+            // The next click is not a double-click of this one.
+            if (how == QLatin1String("click")) QThread::msleep(QApplication::doubleClickInterval() + 20);
+        }
 }
 
 // The arrow keys walk an open list and leave the choice to Enter or Tab: a
