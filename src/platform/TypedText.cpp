@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -148,62 +149,106 @@ QString DateNote(const QString& where) {
 
 namespace {
 
+// A box that says what it refuses: its own key rule (SetBoxKeyRule), or a
+// cell editor of a grid, which tells its cell's limits itself.
+const char* const kTellsItsKeys = "kemTellsItsKeys";
+
+// The keys and pastes of `box` under `rule` (none: every character is kept):
+// a key typed into a full box and a text pasted beyond the room are refused
+// with the note of the box's length; a character the rule refuses, typed or
+// pasted, with the rule's note. True when the event was taken here.
+bool BoxEvent(QLineEdit* box, QEvent* e, const BoxRule& rule) {
+    if (!box || box->isReadOnly()) return false;
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QString t = k->text();
+        if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t[0].unicode() >= 32 &&
+            t[0].unicode() != 127) {
+            int a = KeyAsciiOf(t[0]);
+            QString note;
+            if (BoxIsFull(box)) {
+                Beep();
+                ShowFieldNote(box, FullBoxNote(box->maxLength(), QStringLiteral("בשדה זה")));
+                return true;
+            }
+            if (!rule) return false;
+            rule(a, note);
+            if (a == 0) {
+                ShowFieldNote(box, note.isEmpty() ? QStringLiteral("התו \"") + t[0] + QStringLiteral("\" אינו מתקבל בשדה זה")
+                                                  : note);
+                return true;
+            }
+            if (CharOfKeyAscii(a) != t[0]) {
+                box->insert(QString(CharOfKeyAscii(a)));
+                return true;
+            }
+            return false;
+        }
+    }
+    return PasteEvent(box, e, [box, &rule](const QString& text, int at) {
+        QString note;
+        QChar refused;
+        const Typed typed = TypeText(box, text, at, [&](int& a) {
+            if (rule) rule(a, note);
+            return true;
+        }, &refused);
+        if (typed == Typed::All) emit box->textEdited(box->text());
+        if (typed == Typed::Refused) ShowFieldNote(box, note.isEmpty() ? PasteRefusedNote(refused, QStringLiteral("בשדה זה")) : note);
+        if (typed == Typed::TooLong) {
+            Beep();
+            ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
+        }
+    });
+}
+
 class BoxKeyFilter : public QObject {
 public:
     BoxKeyFilter(QLineEdit* box, BoxRule rule) : QObject(box), rule_(std::move(rule)) {}
 
-    bool eventFilter(QObject* o, QEvent* e) override {
-        auto* box = qobject_cast<QLineEdit*>(o);
-        if (!box || box->isReadOnly()) return false;
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            const QString t = k->text();
-            if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t[0].unicode() >= 32 &&
-                t[0].unicode() != 127) {
-                int a = KeyAsciiOf(t[0]);
-                QString note;
-                if (BoxIsFull(box)) {
-                    Beep();
-                    ShowFieldNote(box, FullBoxNote(box->maxLength(), QStringLiteral("בשדה זה")));
-                    return true;
-                }
-                rule_(a, note);
-                if (a == 0) {
-                    ShowFieldNote(box, note.isEmpty() ? QStringLiteral("התו \"") + t[0] + QStringLiteral("\" אינו מתקבל בשדה זה")
-                                                      : note);
-                    return true;
-                }
-                if (CharOfKeyAscii(a) != t[0]) {
-                    box->insert(QString(CharOfKeyAscii(a)));
-                    return true;
-                }
-                return false;
-            }
-        }
-        return PasteEvent(box, e, [this, box](const QString& text, int at) {
-            QString note;
-            QChar refused;
-            const Typed typed = TypeText(box, text, at, [&](int& a) {
-                rule_(a, note);
-                return true;
-            }, &refused);
-            if (typed == Typed::All) emit box->textEdited(box->text());
-            if (typed == Typed::Refused) ShowFieldNote(box, note.isEmpty() ? PasteRefusedNote(refused, QStringLiteral("בשדה זה")) : note);
-            if (typed == Typed::TooLong) {
-                Beep();
-                ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
-            }
-        });
-    }
+    bool eventFilter(QObject* o, QEvent* e) override { return BoxEvent(qobject_cast<QLineEdit*>(o), e, rule_); }
 
 private:
     BoxRule rule_;
 };
 
+// Every box of the program whose length is set and that has no rule of its
+// own keeps its length as a field box does: a key typed into it full and a
+// paste longer than its room are refused with the note of its length, so
+// that no paste is cut to the length without a word. A box with a mask has
+// its own places.
+class BoxLengthFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress: case QEvent::MouseButtonRelease: case QEvent::ContextMenu: case QEvent::Drop: break;
+        default: return false;
+        }
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box || box->maxLength() >= kNoLength || !box->inputMask().isEmpty() || box->property(kTellsItsKeys).toBool())
+            return false;
+        return BoxEvent(box, e, BoxRule());
+    }
+    static constexpr int kNoLength = 32767; // a line edit's length when none is set
+};
+
+void InstallBoxLengthFilter() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(new BoxLengthFilter(qApp));
+}
+
 } // namespace
 
+// Every program and test of the program gets the rule with its application.
+Q_COREAPP_STARTUP_FUNCTION(InstallBoxLengthFilter)
+
+void MarkBoxTellsItsKeys(QLineEdit* box) {
+    if (box) box->setProperty(kTellsItsKeys, true);
+}
+
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule) {
-    if (box) box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
+    if (!box) return;
+    MarkBoxTellsItsKeys(box);
+    box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
 }
 
 void SetFieldBox(QLineEdit* box, int bytes, bool digitsOnly) {

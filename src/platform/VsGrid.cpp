@@ -167,6 +167,7 @@ public:
         } else {
             auto* le = new QLineEdit(parent);
             le->setFrame(false);
+            MarkBoxTellsItsKeys(le); // the grid tells the cell's limits
             if (!ci.editMask.isEmpty())
                 le->setInputMask(qtInputMask(ci.editMask));
             else if (g_->editMaxLength_ > 0)
