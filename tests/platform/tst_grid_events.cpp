@@ -796,9 +796,10 @@ TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
 
 // A paste on a cell that is not being edited starts its edit as a typed key
 // does: the cell's text afresh, the pasted text typed in through the cell's
-// filter. A text refused whole, a refused edit, a grid that is not edited,
-// an empty clipboard or a window that takes the key leave the cell as it
-// was and no editor open.
+// filter, its first character through the window's KeyPress as a typed
+// first key. A text refused whole, a refused edit, a grid that is not
+// edited, an empty clipboard or a window that takes the key (or the first
+// character) leave the cell as it was and no editor open.
 TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
     g.setEditable(GridEditable::Keyboard);
     AmountFilter(g);
@@ -806,6 +807,16 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
     QObject::connect(&g, &VsGrid::BeforeEdit, [](int, int c, bool& cancel) { cancel = c == 3; });
     QObject::connect(&g, &VsGrid::KeyDown, [&](int& key, int) {
         if (keyTaken) key = 0;
+    });
+    // The window's own first keys, as a typed key meets them: "+" is taken
+    // for a command of the window, "," stands for a point.
+    QString commands;
+    QObject::connect(&g, &VsGrid::KeyPress, [&](int& key) {
+        if (key == '+') {
+            commands += QChar(key);
+            key = 0;
+        }
+        if (key == ',') key = '.';
     });
     const struct {
         const char* way;
@@ -823,6 +834,8 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
         {"Ctrl+V", "7", 2, false, false, "r1c2", ""},
         {"Ctrl+V", "", 2, true, false, "r1c2", ""},
         {"Ctrl+V", "7", 2, true, true, "r1c2", ""},
+        {"Ctrl+V", "+5", 2, true, false, "r1c2", ""},
+        {"Shift+Insert", ",25", 2, true, false, ".25", ""},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.way) + " of \"" + c.pasted + "\" in column " + std::to_string(c.col);
@@ -843,6 +856,7 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
         EXPECT_EQ(g.TextMatrix(1, c.col).toStdString(), std::string(c.after)) << what;
         EXPECT_FALSE(g.IsEditing()) << what;
     }
+    EXPECT_EQ(commands, QStringLiteral("+")) << "the window's first key is met by a paste as by typing";
 }
 
 // Esc ends an edit without storing it; outside the editor it is the
