@@ -142,6 +142,77 @@ TEST_F(Paste, AGridCellTakesAPasteAsTypedOpenOrNot) {
     }
 }
 
+// A paste on the current text cell of every editable grid of every window
+// is taken as the same text typed there: the same editor, holding the same
+// text, or nothing opened where typing opens nothing. Shift+Insert, since
+// the journal keeps Ctrl+V for its double entry.
+TEST_F(Paste, EveryEditableGridTakesAPasteAsTheSameTextTyped) {
+    struct State {
+        bool editing;
+        QString text, cell;
+        bool operator==(const State&) const = default;
+    };
+    QStringList faults;
+    int grids = 0;
+    const auto sweep = [&](QWidget* window) {
+        for (VsGrid* g : window->findChildren<VsGrid*>()) {
+            if (!g->isVisible() || !g->isEnabled() || g->Editable() == GridEditable::None) continue;
+            const int row = g->Row(), col = g->Col();
+            if (row < g->FixedRows() || row >= g->Rows() || col < 0 || col >= g->Cols()) continue;
+            // A list cell takes a pasted entry of its list whole, where typed
+            // letters search it.
+            if (!g->ColComboList(col).isEmpty()) continue;
+            ++grids;
+            const QString kept = g->TextMatrix(row, col);
+            const auto state = [&] {
+                State s{g->IsEditing(), g->EditText(), g->TextMatrix(row, col)};
+                if (g->IsEditing()) g->FinishEditing(true);
+                g->setTextMatrix(row, col, kept);
+                if (g->Row() != row || g->Col() != col) g->Select(row, col);
+                g->setFocus();
+                settle();
+                return s;
+            };
+            g->setFocus();
+            settle();
+            for (const char k : {'1', '2'}) key(Qt::Key(k));
+            const State typed = state();
+            QApplication::clipboard()->setText(QStringLiteral("12"));
+            QTest::keyClick(g, Qt::Key_Insert, Qt::ShiftModifier);
+            settle();
+            const State pasted = state();
+            if (!(typed == pasted))
+                faults << QStringLiteral("%1.%2 (%3,%4): typed %5 \"%6\" cell \"%7\", pasted %8 \"%9\" cell \"%10\"")
+                              .arg(window->objectName(), g->objectName())
+                              .arg(row)
+                              .arg(col)
+                              .arg(typed.editing ? QStringLiteral("open") : QStringLiteral("closed"), typed.text, typed.cell)
+                              .arg(pasted.editing ? QStringLiteral("open") : QStringLiteral("closed"), pasted.text,
+                                   pasted.cell);
+        }
+    };
+    auto windows = everyWindow();
+    windows.append({QStringLiteral("frmKlitaIndex"), [this] { main.kIndexTakTash_Click(); }});
+    for (const auto& [form, open] : windows) {
+        modalStep = [&](QDialog* d) { sweep(d); };
+        try {
+            open();
+        } catch (const std::exception&) {
+        }
+        settle();
+        modalStep = nullptr;
+        for (QWidget* w : windowsShown()) {
+            QApplication::setActiveWindow(w->window());
+            settle();
+            sweep(w);
+        }
+        closeEverything();
+    }
+    std::printf("%d editable grids\n", grids);
+    EXPECT_GT(grids, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QChar('\n')).toStdString();
+}
+
 // Every box of every window whose length is set refuses a paste longer than
 // its room and says so, as it says so for a key typed into it full, and
 // takes a paste that fits as it takes the same text typed: a box that cut the paste to its length kept
