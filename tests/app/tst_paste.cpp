@@ -21,25 +21,26 @@ namespace {
 
 class Paste : public WindowTour {
 protected:
-    // Opens a window as its menu does and hands it to `step`, modal or not.
-    void withWindow(const std::function<void()>& open, const std::function<void(QWidget*)>& step) {
-        bool done = false;
-        modalStep = [&](QDialog* d) {
-            if (done) return;
-            done = true;
-            step(d);
-        };
-        open();
-        settle();
-        modalStep = nullptr;
-        if (!done) {
-            const QList<QWidget*> shown = windowsShown();
-            ASSERT_FALSE(shown.isEmpty()) << "the window did not open";
-            QApplication::setActiveWindow(shown.first()->window());
+    // Each window opened as its menu opens it and handed to `sweep` with
+    // every window it shows, modal or not.
+    void sweepWindows(const QList<std::pair<QString, std::function<void()>>>& windows,
+                      const std::function<void(QWidget*)>& sweep) {
+        for (const auto& [form, open] : windows) {
+            modalStep = [&](QDialog* d) { sweep(d); };
+            try {
+                open();
+            } catch (const std::exception&) {
+                // a window that cannot open here has nothing to sweep
+            }
             settle();
-            step(shown.first());
+            modalStep = nullptr;
+            for (QWidget* w : windowsShown()) {
+                QApplication::setActiveWindow(w->window());
+                settle();
+                sweep(w);
+            }
+            closeEverything();
         }
-        closeEverything();
     }
 
     // A key as the keyboard gives it, to the widget with the focus.
@@ -94,7 +95,9 @@ TEST_F(Paste, AGridCellTakesAPasteAsTypedOpenOrNot) {
          -1, 30, false},
     };
     for (const Grid& grid : grids) {
-        withWindow(grid.open, [&](QWidget* w) {
+        int shown = 0;
+        sweepWindows({{QString::fromLatin1(grid.name), grid.open}}, [&](QWidget* w) {
+            ++shown;
             VsGrid* g = grid.ready(w);
             settle();
             ASSERT_NE(g, nullptr);
@@ -139,6 +142,7 @@ TEST_F(Paste, AGridCellTakesAPasteAsTypedOpenOrNot) {
                     }
                 }
         });
+        EXPECT_EQ(shown, 1) << grid.name;
     }
 }
 
@@ -193,21 +197,7 @@ TEST_F(Paste, EveryEditableGridTakesAPasteAsTheSameTextTyped) {
     };
     auto windows = everyWindow();
     windows.append({QStringLiteral("frmKlitaIndex"), [this] { main.kIndexTakTash_Click(); }});
-    for (const auto& [form, open] : windows) {
-        modalStep = [&](QDialog* d) { sweep(d); };
-        try {
-            open();
-        } catch (const std::exception&) {
-        }
-        settle();
-        modalStep = nullptr;
-        for (QWidget* w : windowsShown()) {
-            QApplication::setActiveWindow(w->window());
-            settle();
-            sweep(w);
-        }
-        closeEverything();
-    }
+    sweepWindows(windows, sweep);
     std::printf("%d editable grids\n", grids);
     EXPECT_GT(grids, 0);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QChar('\n')).toStdString();
@@ -261,21 +251,7 @@ TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
                 faults << name + QStringLiteral(": a paste of %1 that fits left \"%2\", typed \"%3\"").arg(n).arg(box->text(), typed);
         }
     };
-    for (const auto& [form, open] : everyWindow()) {
-        modalStep = [&](QDialog* d) { sweep(d); };
-        try {
-            open();
-        } catch (const std::exception&) {
-        }
-        settle();
-        modalStep = nullptr;
-        for (QWidget* w : windowsShown()) {
-            QApplication::setActiveWindow(w->window());
-            settle();
-            sweep(w);
-        }
-        closeEverything();
-    }
+    sweepWindows(everyWindow(), sweep);
     walked.removeDuplicates();
     std::printf("%lld windows walked, %d boxes with a length\n", static_cast<long long>(walked.size()), boxes);
     EXPECT_GT(boxes, 0);
