@@ -340,7 +340,11 @@ Typed VsGridDelegate::paste(const QString& text, int at) const {
         return self && le && g->editing_ && g->editor_ == le; // else the handler ended the edit
     }, &refused);
     if (!self) return Typed::Stopped;
-    if (typed == Typed::All) g->editorChanged();
+    if (typed == Typed::All && le) {
+        // A date cell says what it takes at a pasted text as at a typed key.
+        NoteDateCell(g, le, g->m_->col(c).editMask, text.isEmpty() ? QChar() : text[0], g->hintGiven_);
+        g->editorChanged();
+    }
     if (typed == Typed::Refused && !g->hintGiven_) g->ShowEditHint(PasteRefusedNote(refused, QStringLiteral("בתא זה")));
     if (typed == Typed::TooLong && le) {
         Beep();

@@ -284,11 +284,12 @@ TEST_F(GridFixture, ListMaskAndCheckCells) {
 // A cell that takes a date says so as the user types into it, as the other
 // cells tell their limits: digits of another kind (a card's) typed there went
 // into the date's places without a word. It says so at the first character
-// however the cell was opened: by that character, by F2, by a click on the
-// current cell, or by the program (a window's Enter opens the next cell).
+// however the cell was opened: by that character typed or pasted, by F2, by
+// a click on the current cell, or by the program (a window's Enter opens the
+// next cell).
 TEST_F(GridFixture, ADateCellSaysItTakesADateAtTheFirstCharacterTyped) {
     g.setEditable(GridEditable::KeyboardMouse);
-    const char* const ways[] = {"typed", "F2", "click", "program"};
+    const char* const ways[] = {"typed", "pasted", "F2", "click", "program"};
     const struct {
         const char* mask;
         bool date;
@@ -302,10 +303,16 @@ TEST_F(GridFixture, ADateCellSaysItTakesADateAtTheFirstCharacterTyped) {
             if (how == QLatin1String("F2")) press(g, Qt::Key_F2);
             if (how == QLatin1String("click")) click(g, 1, 2);
             if (how == QLatin1String("program")) g.EditCell();
-            ASSERT_EQ(g.IsEditing(), how != QLatin1String("typed"));
+            const bool opened = how != QLatin1String("typed") && how != QLatin1String("pasted");
+            ASSERT_EQ(g.IsEditing(), opened);
             EXPECT_EQ(g.EditHint(), QString()) << "nothing typed yet";
             if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
-            type(g, QStringLiteral("1"));
+            if (how == QLatin1String("pasted")) {
+                QApplication::clipboard()->setText(QStringLiteral("1"));
+                press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+            } else {
+                type(g, QStringLiteral("1"));
+            }
             ASSERT_TRUE(g.IsEditing());
             EXPECT_EQ(g.EditHint(), c.date ? QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה") : QString());
             if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
@@ -889,3 +896,4 @@ TEST(GridKeys, EscOutsideTheEditorIsTheWindows) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
+
