@@ -65,11 +65,12 @@ QString DateNote(const QString& where);
 // A character typed into a full box, and a pasted text longer than the room
 // left, are refused with their notes. Control keys are left to the box.
 //
-// Every other box whose length is set (setMaxLength) keeps it the same way,
-// with no rule of its characters: a key typed into it full and a paste
-// longer than its room are refused with the note of its length (one filter
-// of the application does it for every such box; a box with a mask keeps
-// its own places).
+// Every other box whose length is set (setMaxLength) keeps it the same way:
+// a key typed into it full and a paste longer than its room are refused
+// with the note of its length, where the box itself would cut the paste
+// without a word; what fits is left to the box and to the window's own
+// handling of its keys. One filter of the application does it for every
+// such box; a box with a mask keeps its own places.
 using BoxRule = std::function<void(int& keyAscii, QString& note)>;
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule);
 // The box says itself what it refuses (a grid's cell editor): the rule of

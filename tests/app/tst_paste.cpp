@@ -50,6 +50,12 @@ protected:
         QTest::keyClick(target, k, m);
         settle();
     }
+    // The whole text of the box with the focus selected by the keys that
+    // every box leaves to its text.
+    static void selectAll() {
+        key(Qt::Key_Home);
+        key(Qt::Key_End, Qt::ShiftModifier);
+    }
     static void paste(const QString& text, bool ctrlV) {
         QApplication::clipboard()->setText(text);
         if (ctrlV) key(Qt::Key_V, Qt::ControlModifier);
@@ -205,10 +211,11 @@ TEST_F(Paste, EveryEditableGridTakesAPasteAsTheSameTextTyped) {
 
 // Every box of every window whose length is set refuses a paste longer than
 // its room and says so, as it says so for a key typed into it full, and
-// takes a paste that fits as it takes the same text typed: a box that cut the paste to its length kept
+// takes a paste that fits as it takes the same text typed (the window's
+// own rule of its characters holds for a paste as for keys): a box that cut the paste to its length kept
 // the start of a name without a word. The boxes are met as the user meets
 // them, in every window and box the window shows; each is clicked, its text
-// selected (Ctrl+A) and the clipboard pasted over it.
+// selected (Home, Shift+End) and the clipboard pasted over it.
 TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
     QStringList faults, walked;
     int boxes = 0;
@@ -231,7 +238,7 @@ TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
                 faults << name + QStringLiteral(": a click does not reach it");
                 continue;
             }
-            key(Qt::Key_A, Qt::ControlModifier);
+            selectAll();
             const QString before = box->text();
             hideNotes(box);
             paste(QString(n + 1, QLatin1Char('1')), true);
@@ -239,16 +246,22 @@ TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
                 faults << name + QStringLiteral(": a paste of %1 left \"%2\"").arg(n + 1).arg(box->text());
             else if (FieldNote(box) != PasteTooLongNote(n, QStringLiteral("בשדה זה")))
                 faults << name + QStringLiteral(": a paste of %1 refused with the note \"%2\"").arg(n + 1).arg(FieldNote(box));
-            // A text that fits gives what typing it gives.
-            const QString fits(n, QLatin1Char('1'));
-            key(Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, fits);
-            settle();
-            const QString typed = box->text();
-            key(Qt::Key_A, Qt::ControlModifier);
-            paste(fits, true);
-            if (box->text() != typed)
-                faults << name + QStringLiteral(": a paste of %1 that fits left \"%2\", typed \"%3\"").arg(n).arg(box->text(), typed);
+            // A text that fits gives what typing it gives, letters and
+            // digits alike: the window's own rule of the box holds for it.
+            for (const QChar ch : {QChar(u'1'), QChar(0x05D0)}) {
+                const QString fits(n, ch);
+                selectAll();
+                for (const QChar c : fits)
+                    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : c.unicode()),
+                                        QString(c), Qt::NoModifier);
+                settle();
+                const QString typed = box->text();
+                selectAll();
+                paste(fits, true);
+                if (box->text() != typed)
+                    faults << name + QStringLiteral(": a paste of \"%1\" that fits left \"%2\", typed \"%3\"")
+                                         .arg(fits, box->text(), typed);
+            }
         }
     };
     sweepWindows(everyWindow(), sweep);

@@ -450,7 +450,6 @@ TEST(BoxLength, EveryBoxWithALengthTellsWhatDoesNotFit) {
         {Length, "abcdef", false, "abcde", "בשדה זה עד 5 תווים"},
         {Length, "abcdef", true, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
         {Length, "abcde\n", true, "abcde", ""},
-        {Length, "ab\tc", true, "", "ההדבקה לא נקלטה: הטקסט מכיל מעבר שורה או טאב"},
         {Digits, "123456", true, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
         {Digits, "12a", true, "", "בשדה זה רק ספרות"},
         {Digits, "12345", true, "12345", ""},
