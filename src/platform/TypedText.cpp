@@ -184,58 +184,53 @@ namespace {
 // cell editor of a grid, which tells its cell's limits itself.
 const char* const kTellsItsKeys = "kemTellsItsKeys";
 
-// The keys and pastes of `box` under `rule`: a key typed into a full box and
-// a text pasted beyond the room are refused with the note of the box's
-// length; a character the rule refuses, typed or pasted, with the rule's
-// note. True when the event was taken here.
-bool BoxEvent(QLineEdit* box, QEvent* e, const BoxRule& rule) {
-    if (!box || box->isReadOnly()) return false;
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QString t = k->text();
-        if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t[0].unicode() >= 32 &&
-            t[0].unicode() != 127) {
-            int a = KeyAsciiOf(t[0]);
-            QString note;
-            if (BoxIsFull(box)) {
-                Beep();
-                ShowFieldNote(box, FullBoxNote(box->maxLength(), QStringLiteral("בשדה זה")));
-                return true;
-            }
-            rule(a, note);
-            if (a == 0) {
-                ShowFieldNote(box, note.isEmpty() ? QStringLiteral("התו \"") + t[0] + QStringLiteral("\" אינו מתקבל בשדה זה")
-                                                  : note);
-                return true;
-            }
-            if (CharOfKeyAscii(a) != t[0]) {
-                box->insert(QString(CharOfKeyAscii(a)));
-                return true;
-            }
-            return false;
-        }
-    }
-    return PasteEvent(box, e, [box, &rule](const QString& text, int at) {
-        QString note;
-        QChar refused;
-        const Typed typed = TypeText(box, text, at, [&](int& a) {
-            rule(a, note);
-            return true;
-        }, &refused);
-        if (typed == Typed::All) emit box->textEdited(box->text());
-        if (typed == Typed::Refused) ShowFieldNote(box, note.isEmpty() ? PasteRefusedNote(refused, QStringLiteral("בשדה זה")) : note);
-        if (typed == Typed::TooLong) {
-            Beep();
-            ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
-        }
-    });
-}
-
 class BoxKeyFilter : public QObject {
 public:
     BoxKeyFilter(QLineEdit* box, BoxRule rule) : QObject(box), rule_(std::move(rule)) {}
 
-    bool eventFilter(QObject* o, QEvent* e) override { return BoxEvent(qobject_cast<QLineEdit*>(o), e, rule_); }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box || box->isReadOnly()) return false;
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const QString t = k->text();
+            if (!t.isEmpty() && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && t[0].unicode() >= 32 &&
+                t[0].unicode() != 127) {
+                int a = KeyAsciiOf(t[0]);
+                QString note;
+                if (BoxIsFull(box)) {
+                    Beep();
+                    ShowFieldNote(box, FullBoxNote(box->maxLength(), QStringLiteral("בשדה זה")));
+                    return true;
+                }
+                rule_(a, note);
+                if (a == 0) {
+                    ShowFieldNote(box, note.isEmpty() ? QStringLiteral("התו \"") + t[0] + QStringLiteral("\" אינו מתקבל בשדה זה")
+                                                      : note);
+                    return true;
+                }
+                if (CharOfKeyAscii(a) != t[0]) {
+                    box->insert(QString(CharOfKeyAscii(a)));
+                    return true;
+                }
+                return false;
+            }
+        }
+        return PasteEvent(box, e, [this, box](const QString& text, int at) {
+            QString note;
+            QChar refused;
+            const Typed typed = TypeText(box, text, at, [&](int& a) {
+                rule_(a, note);
+                return true;
+            }, &refused);
+            if (typed == Typed::All) emit box->textEdited(box->text());
+            if (typed == Typed::Refused) ShowFieldNote(box, note.isEmpty() ? PasteRefusedNote(refused, QStringLiteral("בשדה זה")) : note);
+            if (typed == Typed::TooLong) {
+                Beep();
+                ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
+            }
+        });
+    }
 
 private:
     BoxRule rule_;
