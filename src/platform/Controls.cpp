@@ -1,4 +1,6 @@
 #include "platform/Controls.h"
+
+#include "platform/TypedText.h"
 #include "platform/WindowLook.h"
 
 #include <QFileInfo>
@@ -293,9 +295,11 @@ void ShowAsReadOnlyBox(QLabel* box) {
 }
 
 void SetDigitsOnly(QLineEdit* box, int maxDigits) {
+    // What is typed or pasted is refused with the note why; the check of
+    // the text stays for what reaches the box another way.
+    SetFieldBox(box, maxDigits, true);
     const QRegularExpression digits(QStringLiteral("[0-9]{0,%1}").arg(std::max(maxDigits, 0)));
     box->setValidator(new QRegularExpressionValidator(digits, box));
-    box->setMaxLength(std::max(maxDigits, 1));
 }
 
 PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {

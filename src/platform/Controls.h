@@ -158,8 +158,8 @@ bool FocusNextField(QWidget* from);
 void ShowAsReadOnlyBox(QLabel* box);
 
 // The box takes ASCII digits only (identity, dealer and file numbers), at
-// most maxDigits of them; other characters, Hebrew letters among them, are
-// not typed or pasted.
+// most maxDigits of them; other characters, Hebrew letters among them, and
+// a paste beyond the room are refused, typed or pasted, with the note why.
 void SetDigitsOnly(QLineEdit* box, int maxDigits);
 
 } // namespace kem

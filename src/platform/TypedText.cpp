@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,10 +25,59 @@
 
 namespace kem {
 
+namespace {
+
+// A line end at the end of a pasted text is dropped (a copied cell ends with one).
+QString WithoutLastLineEnd(QString text) {
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    return text;
+}
+
+// `text` put into `box` at `at` (-1: at the caret, over its selection) holds
+// more characters than the box's most; a box with a mask has its own places.
+bool BeyondRoom(const QLineEdit* box, const QString& text, int at) {
+    const int selLength = int(box->selectedText().size());
+    return box->inputMask().isEmpty() &&
+           box->text().size() - (at >= 0 ? 0 : selLength) + WithoutLastLineEnd(text).size() > box->maxLength();
+}
+
+// The text an event puts into `box` at once and its place (-1: the caret):
+// the paste key, the middle button, a drop of text from elsewhere. False
+// for any other event (the box's menu among them: its Paste is chosen later).
+bool TextPutBy(QLineEdit* box, QEvent* e, QString& text, int& at) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) return false;
+        text = QApplication::clipboard()->text();
+        at = -1;
+        return true;
+    case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() != Qt::MiddleButton || !QApplication::clipboard()->supportsSelection() ||
+            !box->rect().contains(m->position().toPoint()))
+            return false;
+        text = QApplication::clipboard()->text(QClipboard::Selection);
+        at = box->cursorPositionAt(m->position().toPoint());
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* d = static_cast<QDropEvent*>(e);
+        // A move of the box's own text inside it adds no character.
+        if (d->source() == box || !d->mimeData()->hasText()) return false;
+        text = d->mimeData()->text();
+        at = box->cursorPositionAt(d->position().toPoint());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+} // namespace
+
 Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar* refused) {
     QPointer<QLineEdit> le(box);
     if (!le || le->isReadOnly()) return Typed::Stopped;
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
+    text = WithoutLastLineEnd(text);
     for (const QChar ch : text)
         if (ch.unicode() < 32 || ch.unicode() == 127) {
             if (refused) *refused = ch;
@@ -37,8 +87,7 @@ Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar*
     const QString before = le->text();
     const int caret = le->cursorPosition(), selStart = le->selectionStart();
     const int selLength = int(le->selectedText().size());
-    if (le->inputMask().isEmpty() && before.size() - (at >= 0 ? 0 : selLength) + text.size() > le->maxLength())
-        return Typed::TooLong;
+    if (BeyondRoom(le, text, at)) return Typed::TooLong;
     if (at >= 0) le->setCursorPosition(at);
     for (const QChar ch : text) {
         int a = KeyAsciiOf(ch);
@@ -63,20 +112,7 @@ Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar*
 
 bool PasteEvent(QLineEdit* box, QEvent* e, const std::function<void(const QString& text, int at)>& paste) {
     if (!box || box->isReadOnly()) return false;
-    switch (e->type()) {
-    case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) return false;
-        paste(QApplication::clipboard()->text(), -1);
-        return true;
-    case QEvent::MouseButtonRelease: {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (m->button() != Qt::MiddleButton || !QApplication::clipboard()->supportsSelection() ||
-            !box->rect().contains(m->position().toPoint()))
-            return false;
-        paste(QApplication::clipboard()->text(QClipboard::Selection), box->cursorPositionAt(m->position().toPoint()));
-        return true;
-    }
-    case QEvent::ContextMenu: {
+    if (e->type() == QEvent::ContextMenu) {
         // The box's own menu, its Paste the paste of the keyboard.
         std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
         for (QAction* a : menu->actions())
@@ -86,16 +122,12 @@ bool PasteEvent(QLineEdit* box, QEvent* e, const std::function<void(const QStrin
         menu->exec(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
     }
-    case QEvent::Drop: {
-        auto* d = static_cast<QDropEvent*>(e);
-        // A move of the box's own text inside it adds no character.
-        if (d->source() == box || !d->mimeData()->hasText()) return false;
-        paste(d->mimeData()->text(), box->cursorPositionAt(d->position().toPoint()));
-        d->acceptProposedAction();
-        return true;
-    }
-    default: return false;
-    }
+    QString text;
+    int at = -1;
+    if (!TextPutBy(box, e, text, at)) return false;
+    paste(text, at);
+    if (e->type() == QEvent::Drop) static_cast<QDropEvent*>(e)->acceptProposedAction();
+    return true;
 }
 
 QString PasteRefusedNote(QChar refused, const QString& where) {
@@ -147,6 +179,10 @@ QString DateNote(const QString& where) {
 }
 
 namespace {
+
+// A box that says what it refuses: its own key rule (SetBoxKeyRule), or a
+// cell editor of a grid, which tells its cell's limits itself.
+const char* const kTellsItsKeys = "kemTellsItsKeys";
 
 class BoxKeyFilter : public QObject {
 public:
@@ -200,10 +236,70 @@ private:
     BoxRule rule_;
 };
 
+// Every box of the program whose length is set and that has no rule of its
+// own keeps its length as a field box does: a key typed into it full and a
+// paste longer than its room are refused with the note of its length, so
+// that no paste is cut to the length without a word. What fits is left to
+// the box and to the window's own handling of its keys (the filter of the
+// application sees an event before them). A box with a mask has its own
+// places.
+class BoxLengthFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress: case QEvent::MouseButtonRelease: case QEvent::ContextMenu: case QEvent::Drop: break;
+        default: return false;
+        }
+        auto* box = qobject_cast<QLineEdit*>(o);
+        if (!box || box->isReadOnly() || box->maxLength() >= kNoLength || !box->inputMask().isEmpty() ||
+            box->property(kTellsItsKeys).toBool())
+            return false;
+        if (e->type() == QEvent::ContextMenu)
+            return PasteEvent(box, e, [box](const QString& text, int at) {
+                if (!refusedForLength(box, text, at)) box->paste();
+            });
+        QString text;
+        int at = -1;
+        if (TextPutBy(box, e, text, at)) return refusedForLength(box, text, at);
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QString t = k->text();
+        if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || t[0].unicode() < 32 ||
+            t[0].unicode() == 127 || !BoxIsFull(box))
+            return false;
+        Beep();
+        ShowFieldNote(box, FullBoxNote(box->maxLength(), QStringLiteral("בשדה זה")));
+        return true;
+    }
+
+private:
+    static constexpr int kNoLength = 32767; // a line edit's length when none is set
+    static bool refusedForLength(QLineEdit* box, const QString& text, int at) {
+        if (!BeyondRoom(box, text, at)) return false;
+        Beep();
+        ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
+        return true;
+    }
+};
+
+void InstallBoxLengthFilter() {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(new BoxLengthFilter(qApp));
+}
+
 } // namespace
 
+// Every program and test of the program gets the rule with its application.
+Q_COREAPP_STARTUP_FUNCTION(InstallBoxLengthFilter)
+
+void MarkBoxTellsItsKeys(QLineEdit* box) {
+    if (box) box->setProperty(kTellsItsKeys, true);
+}
+
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule) {
-    if (box) box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
+    if (!box) return;
+    MarkBoxTellsItsKeys(box);
+    box->installEventFilter(new BoxKeyFilter(box, std::move(rule)));
 }
 
 void SetFieldBox(QLineEdit* box, int bytes, bool digitsOnly) {

@@ -64,8 +64,18 @@ QString DateNote(const QString& where);
 // why); a refused one leaves the box as it was, with a note under the box.
 // A character typed into a full box, and a pasted text longer than the room
 // left, are refused with their notes. Control keys are left to the box.
+//
+// Every other box whose length is set (setMaxLength) keeps it the same way:
+// a key typed into it full and a paste longer than its room are refused
+// with the note of its length, where the box itself would cut the paste
+// without a word; what fits is left to the box and to the window's own
+// handling of its keys. One filter of the application does it for every
+// such box; a box with a mask keeps its own places.
 using BoxRule = std::function<void(int& keyAscii, QString& note)>;
 void SetBoxKeyRule(QLineEdit* box, BoxRule rule);
+// The box says itself what it refuses (a grid's cell editor): the rule of
+// the boxes' lengths leaves it alone.
+void MarkBoxTellsItsKeys(QLineEdit* box);
 
 // The box takes what a text field of `bytes` bytes of code page 1255 keeps:
 // at most that many characters (one byte each), each of them one the code

@@ -167,6 +167,7 @@ public:
         } else {
             auto* le = new QLineEdit(parent);
             le->setFrame(false);
+            MarkBoxTellsItsKeys(le); // the grid tells the cell's limits
             if (!ci.editMask.isEmpty())
                 le->setInputMask(qtInputMask(ci.editMask));
             else if (g_->editMaxLength_ > 0)
@@ -339,7 +340,11 @@ Typed VsGridDelegate::paste(const QString& text, int at) const {
         return self && le && g->editing_ && g->editor_ == le; // else the handler ended the edit
     }, &refused);
     if (!self) return Typed::Stopped;
-    if (typed == Typed::All) g->editorChanged();
+    if (typed == Typed::All && le) {
+        // A date cell says what it takes at a pasted text as at a typed key.
+        NoteDateCell(g, le, g->m_->col(c).editMask, text.isEmpty() ? QChar() : text[0], g->hintGiven_);
+        g->editorChanged();
+    }
     if (typed == Typed::Refused && !g->hintGiven_) g->ShowEditHint(PasteRefusedNote(refused, QStringLiteral("בתא זה")));
     if (typed == Typed::TooLong && le) {
         Beep();
@@ -1514,15 +1519,25 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
         moveTo(next.row(), next.column());
 }
 
-// The cell's text afresh with the clipboard's typed into it, as a typed key
-// starts the edit (BeforeEdit may refuse); a text refused whole leaves the
-// cell as it was, with the note why under it.
+// The cell's text afresh with the clipboard's typed into it, as typed keys
+// would give it: its first character meets the window's KeyPress as a first
+// typed key does (the window may take it, or give another) and starts the
+// edit (BeforeEdit may refuse), then the whole text goes through KeyPressEdit.
+// A text refused whole leaves the cell as it was, with the note why under it.
 void VsGrid::pasteIntoCell() {
     if (editable_ == GridEditable::None) return;
     QString text = QApplication::clipboard()->text();
     while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
     if (text.isEmpty()) return;
     QPointer<VsGrid> self(this);
+    if (text[0].unicode() >= 32 && text[0].unicode() != 127) {
+        int a = KeyAsciiOf(text[0]);
+        emit KeyPress(a);
+        if (!self || a == 0) return; // the window took the key
+        const QChar first = CharOfKeyAscii(a);
+        if (first.unicode() < 32 || first.unicode() == 127) return;
+        text[0] = first;
+    }
     if (!beginEdit(2) || !self || !editing_) return;
     const Typed typed = delegate_->paste(text);
     if ((typed != Typed::Refused && typed != Typed::TooLong) || !self || !editing_) return;

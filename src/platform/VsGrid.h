@@ -25,8 +25,11 @@
 // Keys: outside the editor KeyDown (key code, shift) comes first, then for a
 // character KeyPress (character code); a character that is left to the grid
 // starts editing with it (BeforeEdit may refuse) and then goes through
-// KeyPressEdit; the paste key starts editing as a character does, the text
-// pasted going through KeyPressEdit. Esc left to the grid outside the editor
+// KeyPressEdit; the paste key (Ctrl+V, Shift+Insert) is taken as the
+// pasted text typed: its first character goes through KeyPress and starts
+// editing as a typed one does, then the whole text goes through
+// KeyPressEdit, under the cell's limits (a text beyond them is refused whole,
+// with the note why). Esc left to the grid outside the editor
 // is the window's (a dialog closes on it). Inside the editor: KeyDownEdit,
 // KeyPressEdit; Enter (when left to the grid) ends the edit in place, Tab
 // ends it and moves on, Esc drops it. F2, a click on the current cell of a

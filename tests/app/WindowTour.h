@@ -7,6 +7,7 @@
 // closed after a while and named. Boxes get their default buttons, the common
 // dialogs are cancelled.
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -24,6 +26,15 @@
 #include "support/ScriptedDialogs.h"
 
 namespace kem::test {
+
+// Windows that open only on a year with accounts and movements, which the
+// tour's business file does not hold (their own folders' tests open them).
+inline const QSet<QString> kNeedAYearOfData = {
+    QStringLiteral("frmHdpRvH"),
+    QStringLiteral("frmKltMakor"),
+    QStringLiteral("frmMechiratNeches"),
+    QStringLiteral("frmShowKartis_RVEX"),
+};
 
 class WindowTour : public ShellTest {
 protected:
@@ -99,6 +110,18 @@ protected:
             if (outer != w || w->testAttribute(Qt::WA_DeleteOnClose)) outer->deleteLater();
         }
         settle();
+    }
+
+    // Every window of the registry that the tour's business file lets open,
+    // and the choice of a business file and its details, which the main
+    // window opens itself: the name and how its menu opens it.
+    QList<std::pair<QString, std::function<void()>>> everyWindow() {
+        QList<std::pair<QString, std::function<void()>>> windows;
+        for (const QString& form : RegisteredWindowNames())
+            if (!kNeedAYearOfData.contains(form)) windows.append({form, [form] { OpenRegisteredWindow(form); }});
+        windows.append({QStringLiteral("frmMavar"), [this] { main.mnuMavarOther_Click(); }});
+        windows.append({QStringLiteral("frmHKM"), [this] { main.mnuHKM_Click(); }});
+        return windows;
     }
 
     // While set, each modal window shown goes to it; it returns when it has

@@ -24,15 +24,6 @@ const QSet<QString> kEscCloses = {
     QStringLiteral("frmHKM"),
 };
 
-// Windows that open only on a year with accounts and movements, which this
-// tour's business file does not hold (their own folders' tests open them).
-const QSet<QString> kNeedAYearOfData = {
-    QStringLiteral("frmHdpRvH"),
-    QStringLiteral("frmKltMakor"),
-    QStringLiteral("frmMechiratNeches"),
-    QStringLiteral("frmShowKartis_RVEX"),
-};
-
 class CloseKeys : public WindowTour {
 protected:
     // The key as the keyboard sends it: to the widget with the focus, or to
@@ -111,13 +102,7 @@ protected:
 };
 
 TEST_F(CloseKeys, EveryWindowOfTheRegistryClosesOnF10AndOnEscWhereItGivesIt) {
-    QList<std::pair<QString, std::function<void()>>> windows;
-    for (const QString& form : RegisteredWindowNames())
-        if (!kNeedAYearOfData.contains(form)) windows.append({form, [form] { OpenRegisteredWindow(form); }});
-    // The choice of a business file and its details, which the main window
-    // opens itself.
-    windows.append({QStringLiteral("frmMavar"), [this] { main.mnuMavarOther_Click(); }});
-    windows.append({QStringLiteral("frmHKM"), [this] { main.mnuHKM_Click(); }});
+    const QList<std::pair<QString, std::function<void()>>> windows = everyWindow();
     QStringList faults, notWindows;
     for (const auto& [form, open] : windows) {
         for (Qt::Key key : {Qt::Key_F10, Qt::Key_Escape}) {

@@ -434,6 +434,55 @@ TEST(BoxKeyRule, AFullFieldBoxTakesAKeyTypedOverItsSelection) {
     }
 }
 
+// Every box whose length is set keeps it as a field box does, though the
+// window set nothing but the length: a key typed into it full and a paste
+// beyond its room are refused with the note of its length (Qt's box cut the
+// paste to its length without a word). A digits box tells a letter pasted
+// into it; a box of no length and a masked box are left as they were.
+TEST(BoxLength, EveryBoxWithALengthTellsWhatDoesNotFit) {
+    enum Kind { Length, Digits, NoLength, Masked };
+    const struct {
+        Kind kind;
+        const char* text;  // typed key by key, or pasted when `pasted`
+        bool pasted;
+        const char *after, *note;
+    } cases[] = {
+        {Length, "abcdef", false, "abcde", "בשדה זה עד 5 תווים"},
+        {Length, "abcdef", true, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
+        {Length, "abcde\n", true, "abcde", ""},
+        {Digits, "123456", true, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
+        {Digits, "12a", true, "", "בשדה זה רק ספרות"},
+        {Digits, "12345", true, "12345", ""},
+        {NoLength, "abcdefghij", true, "abcdefghij", ""},
+        {Masked, "1512", false, "15/12/____", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.pasted ? " pasted" : " typed"));
+        QWidget window;
+        window.resize(300, 120);
+        QLineEdit* box = c.kind == Masked ? new DateBox(&window) : new QLineEdit(&window);
+        box->setGeometry(10, 10, 200, 24);
+        if (c.kind == Length) box->setMaxLength(5);
+        if (c.kind == Digits) SetDigitsOnly(box, 5);
+        window.show();
+        box->setFocus();
+        QApplication::processEvents();
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            QApplication::sendEvent(box, &down);
+        } else {
+            for (const QChar ch : QString::fromUtf8(c.text)) {
+                QKeyEvent down(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : Qt::Key_A + (ch.unicode() - 'a'),
+                               Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(box, &down);
+            }
+        }
+        EXPECT_EQ(c.kind == Masked ? box->displayText() : box->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(FieldNote(box), QString::fromUtf8(c.note));
+    }
+}
+
 namespace {
 
 // A dialog as the program's windows are: a box and a grid, and its own

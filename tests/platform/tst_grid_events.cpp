@@ -283,23 +283,45 @@ TEST_F(GridFixture, ListMaskAndCheckCells) {
 
 // A cell that takes a date says so as the user types into it, as the other
 // cells tell their limits: digits of another kind (a card's) typed there went
-// into the date's places without a word.
+// into the date's places without a word. It says so at the first character
+// however the cell was opened: by that character typed or pasted, by F2, by
+// a click on the current cell, or by the program (a window's Enter opens the
+// next cell).
 TEST_F(GridFixture, ADateCellSaysItTakesADateAtTheFirstCharacterTyped) {
-    g.setEditable(GridEditable::Keyboard);
+    g.setEditable(GridEditable::KeyboardMouse);
+    const char* const ways[] = {"typed", "pasted", "F2", "click", "program"};
     const struct {
         const char* mask;
         bool date;
     } cases[] = {{"##/##/####", true}, {"##-##-##", true}, {"###", false}, {"", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mask);
-        g.setColEditMask(2, QString::fromLatin1(c.mask));
-        g.Select(1, 2);
-        if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
-        type(g, QStringLiteral("1"));
-        ASSERT_TRUE(g.IsEditing());
-        EXPECT_EQ(g.EditHint(), c.date ? QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה") : QString());
-        press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
-    }
+    for (const char* way : ways)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(way) + " " + c.mask);
+            g.setColEditMask(2, QString::fromLatin1(c.mask));
+            g.Select(1, 2);
+            const QString how = QString::fromLatin1(way);
+            if (how == QLatin1String("F2")) press(g, Qt::Key_F2);
+            if (how == QLatin1String("click")) click(g, 1, 2);
+            if (how == QLatin1String("program")) g.EditCell();
+            const bool opened = how != QLatin1String("typed") && how != QLatin1String("pasted");
+            ASSERT_EQ(g.IsEditing(), opened);
+            EXPECT_EQ(g.EditHint(), QString()) << "nothing typed yet";
+            if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+            if (how == QLatin1String("pasted")) {
+                QApplication::clipboard()->setText(QStringLiteral("1"));
+                press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+            } else {
+                type(g, QStringLiteral("1"));
+            }
+            ASSERT_TRUE(g.IsEditing());
+            EXPECT_EQ(g.EditHint(), c.date ? QStringLiteral("בתא זה רושמים תאריך: יום/חודש/שנה") : QString());
+            if (auto* n = g.findChild<QLabel*>(QStringLiteral("editHint"))) n->hide();
+            type(g, QStringLiteral("2"));
+            EXPECT_EQ(g.EditHint(), QString()) << "told once an edit";
+            press(g, Qt::Key_Escape, QStringLiteral("\x1b"));
+            // The next click is not a double-click of this one.
+            if (how == QLatin1String("click")) QThread::msleep(QApplication::doubleClickInterval() + 20);
+        }
 }
 
 // The arrow keys walk an open list and leave the choice to Enter or Tab: a
@@ -781,9 +803,10 @@ TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
 
 // A paste on a cell that is not being edited starts its edit as a typed key
 // does: the cell's text afresh, the pasted text typed in through the cell's
-// filter. A text refused whole, a refused edit, a grid that is not edited,
-// an empty clipboard or a window that takes the key leave the cell as it
-// was and no editor open.
+// filter, its first character through the window's KeyPress as a typed
+// first key. A text refused whole, a refused edit, a grid that is not
+// edited, an empty clipboard or a window that takes the key (or the first
+// character) leave the cell as it was and no editor open.
 TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
     g.setEditable(GridEditable::Keyboard);
     AmountFilter(g);
@@ -791,6 +814,16 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
     QObject::connect(&g, &VsGrid::BeforeEdit, [](int, int c, bool& cancel) { cancel = c == 3; });
     QObject::connect(&g, &VsGrid::KeyDown, [&](int& key, int) {
         if (keyTaken) key = 0;
+    });
+    // The window's own first keys, as a typed key meets them: "+" is taken
+    // for a command of the window, "," stands for a point.
+    QString commands;
+    QObject::connect(&g, &VsGrid::KeyPress, [&](int& key) {
+        if (key == '+') {
+            commands += QChar(key);
+            key = 0;
+        }
+        if (key == ',') key = '.';
     });
     const struct {
         const char* way;
@@ -808,6 +841,8 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
         {"Ctrl+V", "7", 2, false, false, "r1c2", ""},
         {"Ctrl+V", "", 2, true, false, "r1c2", ""},
         {"Ctrl+V", "7", 2, true, true, "r1c2", ""},
+        {"Ctrl+V", "+5", 2, true, false, "r1c2", ""},
+        {"Shift+Insert", ",25", 2, true, false, ".25", ""},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.way) + " of \"" + c.pasted + "\" in column " + std::to_string(c.col);
@@ -828,6 +863,7 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
         EXPECT_EQ(g.TextMatrix(1, c.col).toStdString(), std::string(c.after)) << what;
         EXPECT_FALSE(g.IsEditing()) << what;
     }
+    EXPECT_EQ(commands, QStringLiteral("+")) << "the window's first key is met by a paste as by typing";
 }
 
 // Esc ends an edit without storing it; outside the editor it is the
@@ -860,3 +896,4 @@ TEST(GridKeys, EscOutsideTheEditorIsTheWindows) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
 }
+
