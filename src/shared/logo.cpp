@@ -53,15 +53,14 @@ void ReadTextsAfterEntry(RecordFile& file, RecLgo& rec) {
     if (HasOfficeName(rec)) gPreparedBy = PreparedByText(rec);
 }
 
-// The business file's copy of the letterhead on gLogoFile, or the
-// installation's.
+// The business file's copy of the letterhead on gLogoFile, made empty when
+// it has none; the installation's while no business file is chosen, or when
+// the copy cannot be opened.
 void OpenLogoFileOfTik() {
     gLogoFile.close();
     const QString tik = gTikFolderNumber;
     gLogoPath = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\") + tik + QStringLiteral("\\lgokem_") +
                 tik + QStringLiteral(".lgo");
-    // Without the business file's folder (no file chosen yet) the
-    // installation letterhead stays in use.
     if (!IsTikNumber(tik) ||
         gLogoFile.tryOpen(gLogoPath, kLgoLength, RecordFile::Access::Shared) != 0) {
         gLogoPath = InstallationLogoPath();
@@ -71,24 +70,21 @@ void OpenLogoFileOfTik() {
 
 } // namespace
 
-TikEntry ReadLogoHeaders(RecordFile& file, RecLgo& rec) {
+void ReadLetterheadTexts(RecordFile& file, RecLgo& rec) {
     ReadTextsBeforeEntry(file, rec);
+    ReadTextsAfterEntry(file, rec);
+}
+
+TikEntry ReadLogoHeaders() {
+    ReadTextsBeforeEntry(gLogoCheckFile, gRecLgoCheck);
     const TikEntry entry = OpenTikFiles();
-    if (entry == TikEntry::Entered) ReadTextsAfterEntry(file, rec);
+    if (entry == TikEntry::Entered) ReadTextsAfterEntry(gLogoCheckFile, gRecLgoCheck);
     return entry;
 }
 
-TikEntry ReadLogoHeaders() { return ReadLogoHeaders(gLogoCheckFile, gRecLgoCheck); }
-
-TikEntry OpenFileLogoTik() {
+void OpenFileLogoTik() {
     OpenLogoFileOfTik();
-    return ReadLogoHeaders(gLogoFile, gRecLgo);
-}
-
-void OpenLetterheadOfTik() {
-    OpenLogoFileOfTik();
-    ReadTextsBeforeEntry(gLogoFile, gRecLgo);
-    ReadTextsAfterEntry(gLogoFile, gRecLgo);
+    ReadLetterheadTexts(gLogoFile, gRecLgo);
 }
 
 } // namespace kem
