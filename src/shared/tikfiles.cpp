@@ -387,6 +387,13 @@ void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
                QStringLiteral(" מתבצעת פעולת תחזוקה בתחנה אחרת:\n") + lock.maintainer + QStringLiteral("\n") +
                QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    } else if (lock.maintained) {
+        // A maintenance whose lock names no station (a station of an earlier
+        // version): the stations working in the file are not what is in the
+        // way.
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" מתבצעת פעולת תחזוקה בתחנה אחרת\n") +
+               QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
     } else if (!lock.working.isEmpty()) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
                QStringLiteral(" עובדים כעת בתחנות נוספות:\n") + lock.working.join(QStringLiteral("\n")) +

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -31,6 +32,7 @@
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/EntryQuestions.h"
+#include "support/TikLocks.h"
 #include "support/TikTestSupport.h"
 
 using namespace kem;
@@ -773,3 +775,53 @@ TEST(AccountField, AccountsThatDoNotFitAreRefused) {
 }
 
 } // namespace
+
+// A maintenance refused by another's lock of the whole lock file for
+// writing (a maintenance, of this version or an earlier one, which may not
+// name its station in it) is told as that maintenance, named when its lock
+// names the station, and never as stations working in the file, though one
+// works there.
+TEST_F(TikFiles, AMaintenanceRefusedByAnotherMaintenanceIsToldSo) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    ASSERT_EQ(OpenTikFiles(), TikEntry::Entered);
+    ReleaseTikWorkLock();
+    // Station tt03's program runs in the file.
+    file.drive().writeFile(QStringLiteral("C:\\kem_win\\tt03\\numfl"), QByteArray("000113").leftJustified(128, ' '));
+    const int running = ::open(QFile::encodeName(file.drive().host(QStringLiteral("C:\\kem_win\\tt03\\numfl"))).constData(),
+                               O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(running, LOCK_SH), 0);
+    const QString lck = file.drive().host(Tik(QStringLiteral("0001"), QStringLiteral("0001.lck")));
+    const QString refused = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק 0001 מתבצעת פעולת תחזוקה בתחנה אחרת");
+    const struct {
+        const char* what;
+        QByteArray named;
+        QString told;
+    } cases[] = {
+        {"its lock names the station", "C:\\kem_win\\tt03",
+         refused + QStringLiteral(":\nתחנה מספר 4 (C:\\kem_win\\tt03)\nניתן לנסות שוב בסיום הפעולה באותה תחנה")},
+        {"its lock names none", {}, refused + QStringLiteral("\nניתן לנסות שוב בסיום הפעולה באותה תחנה")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::open(QFile::encodeName(lck).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &whole), 0);
+        ASSERT_EQ(::pwrite(fd, c.named.constData(), std::size_t(c.named.size()), 0), c.named.size());
+        ASSERT_FALSE(test::OtherStationCouldEnter(lck));
+        ui.shown.clear();
+        {
+            TikMaintenanceLock alone(100);
+            ASSERT_FALSE(alone.held());
+            TellTikMaintenanceRefused(alone);
+        }
+        EXPECT_EQ(ui.lastText(), c.told);
+        (void)!::ftruncate(fd, 0);
+        ::close(fd);
+    }
+    ::close(running);
+}
