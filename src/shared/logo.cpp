@@ -1,8 +1,11 @@
 #include "shared/logo.h"
 
+#include <cstring>
+
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/tikfiles.h"
 
@@ -54,23 +57,41 @@ void ReadTextsAfterEntry(RecordFile& file, RecLgo& rec) {
 }
 
 // The business file's copy of the letterhead on gLogoFile, made empty when
-// it has none; the installation's while no business file is chosen, or when
-// the copy cannot be opened.
+// it has none; the installation's while no business file is chosen. The
+// program only reads a copy that is there (a folder this user may not write
+// in still gives it). A copy that cannot be opened leaves no letterhead
+// open, never the installation's in its place: the user is told.
 void OpenLogoFileOfTik() {
     gLogoFile.close();
     const QString tik = gTikFolderNumber;
-    gLogoPath = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\") + tik + QStringLiteral("\\lgokem_") +
-                tik + QStringLiteral(".lgo");
-    if (!IsTikNumber(tik) ||
-        gLogoFile.tryOpen(gLogoPath, kLgoLength, RecordFile::Access::Shared) != 0) {
+    if (!IsTikNumber(tik)) {
         gLogoPath = InstallationLogoPath();
         gLogoFile.open(gLogoPath, kLgoLength, RecordFile::Access::Shared);
+        return;
     }
+    gLogoPath = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\") + tik + QStringLiteral("\\lgokem_") +
+                tik + QStringLiteral(".lgo");
+    const RecordFile::Access access = FileExists(gLogoPath) ? RecordFile::Access::ReadOnly : RecordFile::Access::Shared;
+    const int err = gLogoFile.tryOpen(gLogoPath, kLgoLength, access);
+    if (err == 0) return;
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן לפתוח את קובץ ניר הפירמה של תיק ") + tik + QStringLiteral(":\n") + gLogoPath +
+             QStringLiteral("\n") + FileErrorDescription(err);
+    ShowMsgBox(r);
 }
 
 } // namespace
 
 void ReadLetterheadTexts(RecordFile& file, RecLgo& rec) {
+    if (!file.isOpen()) {
+        // No letterhead: the texts of an empty one.
+        std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+        gMesayeaName.clear();
+        gMesayeaMikzoa.clear();
+        gMesayeaOsekNo.clear();
+        return;
+    }
     ReadTextsBeforeEntry(file, rec);
     ReadTextsAfterEntry(file, rec);
 }

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 
 #include "issuing/mdlMismachim.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -32,6 +33,7 @@
 #include "shell/frmPicRashi.h"
 #include "shell/frmSisma.h"
 #include "shell/frmTahanot.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -647,6 +649,31 @@ TEST_F(Startup, EachEntryNamesAOneSidedLineOnceAndReadsTheFilesOwnLetterhead) {
     EXPECT_EQ(gLogoPath, QStringLiteral("C:\\kem_win\\0007\\lgokem_0007.lgo"));
     EXPECT_EQ(FileSize(gLogoPath), 0);
     EXPECT_TRUE(gRecLgo.headerLine[0].trimmed().isEmpty());
+}
+
+// A business file whose letterhead copy cannot be opened is told so and
+// prints with no letterhead open: never with the installation's.
+TEST_F(Startup, ALetterheadCopyThatCannotBeOpenedIsToldAndNotReplacedByTheInstallations) {
+    Install(QStringLiteral("000125"));
+    const QString copy = Tik(QStringLiteral("0001"), QStringLiteral("lgokem_0001.lgo"));
+    static QByteArray refused;
+    refused = QFile::encodeName(drive.host(copy));
+    gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    CountedCalls().refuseOpen = [](const char* path) { return refused == path ? EACCES : 0; };
+    const auto restore = qScopeGuard([] {
+        CountedCalls().refuseOpen = {};
+        gWatchedFolder.clear();
+    });
+
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("לא ניתן לפתוח את קובץ ניר הפירמה של תיק 0001:\n") + copy +
+                                      QStringLiteral("\n") + FileErrorDescription(kErrPermissionDenied)))
+        << shownTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(gLogoFile.isOpen());
+    EXPECT_TRUE(gRecLgo.officeName.trimmed().isEmpty());
+    EXPECT_EQ(gPreparedBy, QStringLiteral("בוצע ע\"י משרד לבדיקה"));
 }
 
 TEST_F(Startup, ATaxYearOtherThanTheComputersWarnsAndSkipsTheChecks) {
