@@ -169,8 +169,8 @@ void MDIRashi::MDIForm_Load() {
 
         // The one entry into the business file and year; the business
         // file's letterhead is read after it without entering again (an
-        // entry that has left the file for the chooser or the year-opening
-        // window has no business file, and keeps the installation's).
+        // entry that has left the file for the chooser has no business file
+        // and reads the installation's).
         const TikEntry entry = ReadLogoHeaders();
         if (entry == TikEntry::Ended) return;
         if (entry == TikEntry::Entered && IsTikNumber(gTikNumber) && FolderExists(TikFolder()) && !gHmsFile.isOpen())
