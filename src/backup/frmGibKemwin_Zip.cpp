@@ -797,8 +797,8 @@ void frmGibKemwin_Zip::closeEvent(QCloseEvent* e) {
     }
     QWidget::closeEvent(e);
     if (filesClosed_) {
-        // An entry that left the file is not made a second time.
-        if (OpenFileLogoTik() == TikEntry::Entered) OpenTikFiles();
+        OpenFileLogoTik();
+        OpenTikFiles();
     }
     ShellBackToMainMenu();
 }

@@ -316,11 +316,15 @@ bool LakoachCard::check() {
 
 void LakoachCard::offerPrivateStatus() {
     LakoachCardBoxes& b = boxes_;
-    if (kind_ != kKindCustomers || b.cboMaamad == kMaamadPrivate || NumberPresent(b.txtOsekmorshe.trimmed())) return;
-    // Asked when the card is new or its numbers or status were changed, not
-    // at every save of a card the user left so.
-    if (!isNew_ && shown_.cboMaamad == b.cboMaamad && shown_.txtOsekmorshe == b.txtOsekmorshe &&
-        shown_.txtTz == b.txtTz)
+    // A foreign resident has no Israeli dealer number and is no private
+    // customer: a sale to one is an export.
+    if (kind_ != kKindCustomers || b.cboToshav == kToshavForeign || b.cboMaamad == kMaamadPrivate ||
+        NumberPresent(b.txtOsekmorshe.trimmed()))
+        return;
+    // Asked when the card is new or its numbers, status or residence were
+    // changed, not at every save of a card the user left so.
+    if (!isNew_ && shown_.cboMaamad == b.cboMaamad && shown_.cboToshav == b.cboToshav &&
+        shown_.txtOsekmorshe == b.txtOsekmorshe && shown_.txtTz == b.txtTz)
         return;
     AskYesNo(PrivateStatusQuestion(), QString(), 0);
     if (gMsgAnswer == kMsgYes) b.cboMaamad = kMaamadPrivate;

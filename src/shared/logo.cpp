@@ -1,8 +1,11 @@
 #include "shared/logo.h"
 
+#include <cstring>
+
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/tikfiles.h"
 
@@ -53,42 +56,56 @@ void ReadTextsAfterEntry(RecordFile& file, RecLgo& rec) {
     if (HasOfficeName(rec)) gPreparedBy = PreparedByText(rec);
 }
 
-// The business file's copy of the letterhead on gLogoFile, or the
-// installation's.
+// The business file's copy of the letterhead on gLogoFile, made empty when
+// it has none; the installation's while no business file is chosen. The
+// program only reads a copy that is there (a folder this user may not write
+// in still gives it). A copy that cannot be opened leaves no letterhead
+// open, never the installation's in its place: the user is told.
 void OpenLogoFileOfTik() {
     gLogoFile.close();
     const QString tik = gTikFolderNumber;
-    gLogoPath = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\") + tik + QStringLiteral("\\lgokem_") +
-                tik + QStringLiteral(".lgo");
-    // Without the business file's folder (no file chosen yet) the
-    // installation letterhead stays in use.
-    if (!IsTikNumber(tik) ||
-        gLogoFile.tryOpen(gLogoPath, kLgoLength, RecordFile::Access::Shared) != 0) {
+    if (!IsTikNumber(tik)) {
         gLogoPath = InstallationLogoPath();
         gLogoFile.open(gLogoPath, kLgoLength, RecordFile::Access::Shared);
+        return;
     }
+    gLogoPath = QString(CurrentDrive()) + QStringLiteral(":\\kem_win\\") + tik + QStringLiteral("\\lgokem_") +
+                tik + QStringLiteral(".lgo");
+    const RecordFile::Access access = FileExists(gLogoPath) ? RecordFile::Access::ReadOnly : RecordFile::Access::Shared;
+    const int err = gLogoFile.tryOpen(gLogoPath, kLgoLength, access);
+    if (err == 0) return;
+    Beep();
+    MsgBoxRequest r;
+    r.text = QStringLiteral("לא ניתן לפתוח את קובץ ניר הפירמה של תיק ") + tik + QStringLiteral(":\n") + gLogoPath +
+             QStringLiteral("\n") + FileErrorDescription(err);
+    ShowMsgBox(r);
 }
 
 } // namespace
 
-TikEntry ReadLogoHeaders(RecordFile& file, RecLgo& rec) {
+void ReadLetterheadTexts(RecordFile& file, RecLgo& rec) {
+    if (!file.isOpen()) {
+        // No letterhead: the texts of an empty one.
+        std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+        gMesayeaName.clear();
+        gMesayeaMikzoa.clear();
+        gMesayeaOsekNo.clear();
+        return;
+    }
     ReadTextsBeforeEntry(file, rec);
+    ReadTextsAfterEntry(file, rec);
+}
+
+TikEntry ReadLogoHeaders() {
+    ReadTextsBeforeEntry(gLogoCheckFile, gRecLgoCheck);
     const TikEntry entry = OpenTikFiles();
-    if (entry == TikEntry::Entered) ReadTextsAfterEntry(file, rec);
+    if (entry == TikEntry::Entered) ReadTextsAfterEntry(gLogoCheckFile, gRecLgoCheck);
     return entry;
 }
 
-TikEntry ReadLogoHeaders() { return ReadLogoHeaders(gLogoCheckFile, gRecLgoCheck); }
-
-TikEntry OpenFileLogoTik() {
+void OpenFileLogoTik() {
     OpenLogoFileOfTik();
-    return ReadLogoHeaders(gLogoFile, gRecLgo);
-}
-
-void OpenLetterheadOfTik() {
-    OpenLogoFileOfTik();
-    ReadTextsBeforeEntry(gLogoFile, gRecLgo);
-    ReadTextsAfterEntry(gLogoFile, gRecLgo);
+    ReadLetterheadTexts(gLogoFile, gRecLgo);
 }
 
 } // namespace kem

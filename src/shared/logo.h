@@ -12,18 +12,18 @@ namespace kem {
 // (FileError 53) and gets none.
 void OpenFileLogo();
 // Derives gPreparedBy, gMesayeaName, gMesayeaMikzoa, gMesayeaOsekNo and
-// gShekelSign from the letterhead read through the file and buffer given,
-// opening the current business file and year (OpenTikFiles) on the way: how
-// that entry ended.
-TikEntry ReadLogoHeaders(RecordFile& file, RecLgo& rec);
-// The start-up form: the installation letterhead on gLogoCheckFile.
+// gShekelSign from the installation letterhead on gLogoCheckFile, opening the
+// current business file and year (OpenTikFiles) on the way: how that entry
+// ended. The start-up's one entry into the file.
 TikEntry ReadLogoHeaders();
-// Replaces the installation letterhead on gLogoFile by the business file's
-// copy (the installation's when it has none) and reads it with
-// ReadLogoHeaders.
-TikEntry OpenFileLogoTik();
-// The same letterhead and texts, without entering the file: for a station
-// whose entry has left the file.
-void OpenLetterheadOfTik();
+// The same texts from the letterhead read through the file and buffer given,
+// without entering the business file. A record never written (no office
+// name) leaves gPreparedBy as it was.
+void ReadLetterheadTexts(RecordFile& file, RecLgo& rec);
+// Replaces the letterhead on gLogoFile by the business file's own copy,
+// created empty when it has none (the installation's while no business file
+// is chosen), and reads its texts (ReadLetterheadTexts). The business file
+// is not entered again.
+void OpenFileLogoTik();
 
 } // namespace kem

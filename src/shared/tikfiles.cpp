@@ -82,12 +82,16 @@ bool AskToWaitForRecovery(const QString& tik) {
     return Ask(q);
 }
 
-bool AskToCompleteDamagedRestore(const QString& tik, const SwapRecovery& found) {
+// The user's choice for a damaged restore journal: 1 the restored files, 0
+// the originals; -1 with no window to ask, where nothing is chosen.
+int AskToCompleteDamagedRestore(const QString& tik, const SwapRecovery& found) {
+    TikEntryQuestions* questions = GetTikEntryQuestions();
+    if (!questions) return -1;
     TikEntryQuestion q;
     q.kind = TikEntryQuestion::Kind::DamagedRestore;
     q.tik = tik;
     q.found = found;
-    return Ask(q);
+    return questions->Ask(q) ? 1 : 0;
 }
 
 // The station enters business file `tik`: it takes the file's shared lock,
@@ -146,7 +150,10 @@ bool EnterTik(const QString& tik) {
         }
         ++pass;
         if (done.kind == SwapRecovery::Kind::Damaged && choice < 0) {
-            choice = AskToCompleteDamagedRestore(tik, done) ? 1 : 0;
+            // Unanswered, the swap stays as it was found for an entry that
+            // can ask.
+            choice = AskToCompleteDamagedRestore(tik, done);
+            if (choice < 0) return false;
             continue;
         }
         choice = -1;
@@ -380,17 +387,24 @@ void TellTikMaintenanceRefused(const TikMaintenanceLock& refused) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
                QStringLiteral(" מתבצעת פעולת תחזוקה בתחנה אחרת:\n") + lock.maintainer + QStringLiteral("\n") +
                QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
+    } else if (lock.maintained) {
+        // A maintenance whose lock names no station (a station of an earlier
+        // version): the stations working in the file are not what is in the
+        // way.
+        text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
+               QStringLiteral(" מתבצעת פעולת תחזוקה בתחנה אחרת\n") +
+               QStringLiteral("ניתן לנסות שוב בסיום הפעולה באותה תחנה");
     } else if (!lock.working.isEmpty()) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
                QStringLiteral(" עובדים כעת בתחנות נוספות:\n") + lock.working.join(QStringLiteral("\n")) +
-               (lock.earlierVersion ? QStringLiteral("\n") + QStringLiteral("אחת התחנות בתיק פועלת בגרסה קודמת של התוכנה")
+               (lock.earlierVersion ? QStringLiteral("\n") + QStringLiteral("אחת התחנות בתיק פועלת בגירסה קודמת של התוכנה")
                                    : QString()) +
                (lock.reading ? QStringLiteral("\n") + QStringLiteral("ובתחנה אחרת מתבצע גיבוי של כל התיקים, הקורא את התיק")
                              : QString()) +
                again;
     } else if (lock.earlierVersion) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק ") + gTikNumber +
-               QStringLiteral(" עובדת כעת תחנה של גרסה קודמת של התוכנה") + again;
+               QStringLiteral(" עובדת כעת תחנה של גירסה קודמת של התוכנה") + again;
     } else if (lock.reading) {
         text = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתחנה אחרת מתבצע גיבוי של כל התיקים, והוא קורא כעת את תיק ") +
                gTikNumber + QStringLiteral("\n") + QStringLiteral("ניתן לנסות שוב בסיום הגיבוי");

@@ -173,6 +173,7 @@ TikLockOutcome::Kind TakeLock(int fd, TikLockMode mode, int ms, TikLockOutcome& 
 // shared lock past the bytes this version locks is one of its.
 void NameWhoHolds(int fd, const QString& tik, bool maintenance, TikLockOutcome& out) {
     const bool exclusive = LockOfAnother(fd, kWorkByte).l_type == F_WRLCK;
+    out.maintained = exclusive;
     if (exclusive) {
         const QString folder = MaintainingStation(fd);
         if (!folder.isEmpty()) out.maintainer = StationHolderName(folder);

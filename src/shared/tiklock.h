@@ -44,6 +44,10 @@ struct TikLockOutcome {
     // business file) and whether a station of an earlier version of the
     // program works in it (that one locks the whole lock file).
     QString maintainer;
+    // Refused: a maintenance holds the file (its lock of the whole lock file
+    // for writing), whether or not it names its station; a station of an
+    // earlier version may not.
+    bool maintained = false;
     QStringList working;
     bool reading = false;
     bool earlierVersion = false;

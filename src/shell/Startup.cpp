@@ -167,20 +167,16 @@ void MDIRashi::MDIForm_Load() {
         // The passwords come before any file of the business file is opened.
         if (!startupPasswords()) return;
 
-        TikEntry entry = ReadLogoHeaders();
+        // The one entry into the business file and year; the business
+        // file's letterhead is read after it without entering again (an
+        // entry that has left the file for the chooser has no business file
+        // and reads the installation's).
+        const TikEntry entry = ReadLogoHeaders();
         if (entry == TikEntry::Ended) return;
-        if (entry == TikEntry::Entered) {
-            if (IsTikNumber(gTikNumber) && FolderExists(TikFolder()) && !gHmsFile.isOpen()) OpenFileHms();
-            entry = OpenFileLogoTik();
-            if (entry == TikEntry::Ended) return;
-        }
-        // An entry that has left the file (for the chooser or the year-opening
-        // window) reads nothing of it again: the letterhead is the one the
-        // station holds without the file.
-        if (entry == TikEntry::Entered)
-            SetMenusByModules();
-        else
-            OpenLetterheadOfTik();
+        if (entry == TikEntry::Entered && IsTikNumber(gTikNumber) && FolderExists(TikFolder()) && !gHmsFile.isOpen())
+            OpenFileHms();
+        OpenFileLogoTik();
+        if (entry == TikEntry::Entered) SetMenusByModules();
 
         gToday = ComputerDdmmyyyy();
         SetVatRate(gToday.mid(2, 2).toInt());

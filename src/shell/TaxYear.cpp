@@ -118,7 +118,7 @@ void SwitchTaxYear() {
         OpenFileHms();
         OpenFileKtl();
         OpenFileTna();
-        if (OpenFileLogoTik() != TikEntry::Entered) return;
+        OpenFileLogoTik();
     }
     gSysAccIska = gSysAccKzmanit = gSysAccHiuvHk = gSysAccMasMakor = gSysAccPikadon = 0;
     gSysAccHotzLakoach = gSysAccYpSchar = gSysAccKupa = gSysAccTashlumShek = gSysAccHiuvHd = 0;

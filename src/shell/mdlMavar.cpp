@@ -169,9 +169,9 @@ TikEntry CompleteTikEntry() {
         // A folder without details: the opening below reports it.
     }
     if (SaveNumfl() != 0) return TikEntry::Ended;
-    TikEntry entry = OpenTikFiles();
-    if (entry == TikEntry::Entered && gHafakaOn) entry = OpenFileLogoTik();
+    const TikEntry entry = OpenTikFiles();
     if (entry != TikEntry::Entered) return entry;
+    if (gHafakaOn) OpenFileLogoTik();
     SetMainCaption();
     PrepareYearSettingFiles();
     RunEntryChecks();

@@ -95,13 +95,16 @@ VatLine ClassifyVatLine(const RecKlt& rec, int accountType, LkhLookup& lkh) {
         }
         // A line's own letter is kept when it is a sale's (Pcn874Letters): a
         // sale marked with an input's letter is written as any other sale.
-        if (c.taxStatus == '4')
+        // A sale to a foreign resident is an export whatever the card's tax
+        // status: a private status makes only a resident's sale unidentified.
+        const bool foreign = c.residentStatus == '4';
+        if (c.taxStatus == '4' && !foreign)
             line.letter = QChar('L');
         else if (Pcn874LineMark(entry, Pcn874Side::Sale))
             line.letter = entry;
         else if (c.residentStatus == '2')
             line.letter = QChar('I');
-        else if (c.residentStatus == '4')
+        else if (foreign)
             line.letter = QChar('Y');
         else
             line.letter = QChar('S');

@@ -280,7 +280,7 @@ TEST_F(LockFaults, ARefusedMaintenanceSaysWhatIsInTheWay) {
     {
         const int earlier = wholeLock(F_RDLCK);
         told = refusal();
-        EXPECT_TRUE(told.contains(QStringLiteral("עובדת כעת תחנה של גרסה קודמת של התוכנה"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("עובדת כעת תחנה של גירסה קודמת של התוכנה"))) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("גיבוי"))) << told.toStdString();
         ::close(earlier);
     }

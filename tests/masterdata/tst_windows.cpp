@@ -26,6 +26,7 @@
 #include "masterdata/frmHKM.h"
 #include "masterdata/frmIL.h"
 #include "masterdata/mdlChooseGrids.h"
+#include "masterdata/mdlLakoach.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
 #include "platform/VsGridModel.h"
@@ -441,6 +442,37 @@ TEST(CustomerCardWindow, ASaveWhoseFlushFailsSaysItWasNotSavedAndTheNextSaveWrit
     std::printf("[ tally ] card saves with a flush failing once: %d trials, %d told not saved, 0 told saved\n", trials,
                 toldNotSaved);
     EXPECT_GT(toldNotSaved, 0);
+}
+
+// A foreign resident's card without a dealer number is saved without the
+// question of a private status; once its residence is changed to Israeli
+// it is asked, and Yes stores it private.
+TEST(CustomerCardWindow, AForeignResidentIsNotAskedWhetherItIsPrivateUntilItResidesHere) {
+    WindowFixture f;
+    gLakoachKind = kKindCustomers;
+    gLkhRecNo = gLkhCount + 1;
+    frmIL card;
+    card.show();
+    for (const auto& [box, text] : {std::pair{"txtKodLakoha", "F1"}, {"txtShameLakoha", "Foreign"}, {"txtStreet", "Main"},
+                                    {"txtNumber", "1"}, {"txtTown", "Paris"}, {"txtTz", "234567899"}})
+        Child<QLineEdit>(&card, QString::fromLatin1(box))->setText(QString::fromLatin1(text));
+    QComboBox* toshav = Child<QComboBox>(&card, QStringLiteral("cboToshav"));
+    toshav->setCurrentIndex(kToshavForeign);
+    Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+    ASSERT_EQ(f.ui.lastText(), QStringLiteral("הנתונים נשמרו"));
+    for (const MsgBoxRequest& r : f.ui.shown) EXPECT_NE(r.text, PrivateStatusQuestion());
+    EXPECT_EQ(f.record(1).residentStatus.str(), QStringLiteral("4"));
+    EXPECT_EQ(f.record(1).taxStatus.str(), QStringLiteral("1"));
+
+    f.ui.shown.clear();
+    toshav->setCurrentIndex(0);
+    f.ui.answer(kMsgYes);
+    Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
+    ASSERT_FALSE(f.ui.shown.isEmpty());
+    EXPECT_EQ(f.ui.shown.front().text, PrivateStatusQuestion());
+    EXPECT_EQ(f.record(1).residentStatus.str(), QStringLiteral("0"));
+    EXPECT_EQ(f.record(1).taxStatus.str(), QStringLiteral("4"));
+    gDirty = false;
 }
 
 TEST(CustomerCardWindow, ClosingAfterAChangeAsks) {

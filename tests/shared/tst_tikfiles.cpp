@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -22,11 +26,13 @@
 #include "shared/hkm.h"
 #include "shared/logo.h"
 #include "shared/records.h"
+#include "shared/restoreswap.h"
 #include "shared/tikfiles.h"
 #include "shared/tikhooks.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/EntryQuestions.h"
+#include "support/TikLocks.h"
 #include "support/TikTestSupport.h"
 
 using namespace kem;
@@ -330,6 +336,79 @@ TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
     // The maintenance over, its lock file names nobody.
     EXPECT_EQ(file.drive().readFile(Tik(QStringLiteral("0001"), QStringLiteral("0001.lck"))), QByteArray());
     SetTikMaintenanceWaitForTests(0);
+    CloseTikFiles();
+}
+
+// Every file of a folder (hidden ones too) with its contents, one line each.
+std::string FolderFiles(const QString& host) {
+    std::string files;
+    for (const QFileInfo& f : QDir(host).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        QFile in(f.filePath());
+        files += f.fileName().toStdString() + ": " +
+                 (in.open(QIODevice::ReadOnly) ? in.readAll().toHex().toStdString() : "unreadable") + "\n";
+    }
+    return files;
+}
+
+// A restore cut off in the middle of its replacements whose journal is
+// damaged: the journal, the first file's copy in place and its original
+// kept aside, the other two files' copies beside the originals, the mark
+// that every copy was made. What to do with it only the user can say: with
+// no window to ask, the entry leaves every file as it was, holds no lock of
+// the file and gives up; an entry that can ask does as it is answered.
+TEST_F(TikFiles, AnEntryWithNoWindowLeavesADamagedRestoreAsItWasAndGivesUp) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    const QString folder = file.drive().host(QStringLiteral("C:\\kem_win\\0001"));
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString id = QStringLiteral("Ab3dE6g8");
+    const QStringList names = {QStringLiteral("000113.klt"), QStringLiteral("000113.ind"), QStringLiteral("000113.mam")};
+    put(names[0], "restored klt");
+    put(QStringLiteral(".restore-") + id + QStringLiteral("-k-") + names[0], "original " + names[0].toLatin1());
+    for (const QString& n : names.mid(1)) {
+        put(n, "original " + n.toLatin1());
+        put(QStringLiteral(".restore-") + id + QStringLiteral("-c-") + n, "restored " + n.toLatin1());
+    }
+    put(QStringLiteral(".restore-") + id + QStringLiteral(".ready"), {});
+    put(QStringLiteral(".restore.journal"), "KEM-RESTORE-SWAP 2\nU\ncut off here");
+    put(QStringLiteral("0001.lck"), {});  // as every entry leaves it
+    const QString journal = RestoreJournalPath(QStringLiteral("0001"));
+    ASSERT_TRUE(SwapPending(journal));
+    const std::string before = FolderFiles(folder);
+
+    ASSERT_EQ(GetTikEntryQuestions(), nullptr);
+    EXPECT_EQ(OpenTikFiles(), TikEntry::Chooser);
+    EXPECT_EQ(FolderFiles(folder), before);
+    EXPECT_TRUE(SwapPending(journal));
+    EXPECT_FALSE(TikWorkLockHeld(QStringLiteral("0001")));
+    {
+        // Another station could hold the file alone.
+        const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/0001.lck")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(SetTikLock(fd, TikLockMode::Exclusive));
+        ::close(fd);
+    }
+    EXPECT_FALSE(gKltFile.isOpen());
+    EXPECT_FALSE(IsTikNumber(gTikNumber));
+    EXPECT_EQ(main.mavarShown, 1);
+
+    // Asked, and the originals chosen: they are back and the file is entered.
+    test::RecordedEntryQuestions questions;
+    questions.answers = {false};
+    gTikFolderNumber = QStringLiteral("0001");
+    gTikStem = QStringLiteral("000113");
+    ASSERT_EQ(SaveNumfl(), 0);
+    EXPECT_EQ(OpenTikFiles(), TikEntry::Entered);
+    ASSERT_EQ(questions.asked.size(), 1);
+    EXPECT_EQ(questions.asked[0].kind, TikEntryQuestion::Kind::DamagedRestore);
+    EXPECT_FALSE(SwapPending(journal));
+    for (const QString& n : names) EXPECT_EQ(file.drive().readFile(Tik(QStringLiteral("0001"), n)), "original " + n.toLatin1()) << n.toStdString();
+    EXPECT_TRUE(TikWorkLockHeld(QStringLiteral("0001")));
     CloseTikFiles();
 }
 
@@ -696,3 +775,53 @@ TEST(AccountField, AccountsThatDoNotFitAreRefused) {
 }
 
 } // namespace
+
+// A maintenance refused by another's lock of the whole lock file for
+// writing (a maintenance, of this version or an earlier one, which may not
+// name its station in it) is told as that maintenance, named when its lock
+// names the station, and never as stations working in the file, though one
+// works there.
+TEST_F(TikFiles, AMaintenanceRefusedByAnotherMaintenanceIsToldSo) {
+    PutNumfl("000113");
+    PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
+    PutYearSettings(QStringLiteral("0001"), QStringLiteral("13"));
+    ASSERT_EQ(OpenTikFiles(), TikEntry::Entered);
+    ReleaseTikWorkLock();
+    // Station tt03's program runs in the file.
+    file.drive().writeFile(QStringLiteral("C:\\kem_win\\tt03\\numfl"), QByteArray("000113").leftJustified(128, ' '));
+    const int running = ::open(QFile::encodeName(file.drive().host(QStringLiteral("C:\\kem_win\\tt03\\numfl"))).constData(),
+                               O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(running, LOCK_SH), 0);
+    const QString lck = file.drive().host(Tik(QStringLiteral("0001"), QStringLiteral("0001.lck")));
+    const QString refused = QStringLiteral("לא ניתן לבצע את הפעולה כעת כי בתיק 0001 מתבצעת פעולת תחזוקה בתחנה אחרת");
+    const struct {
+        const char* what;
+        QByteArray named;
+        QString told;
+    } cases[] = {
+        {"its lock names the station", "C:\\kem_win\\tt03",
+         refused + QStringLiteral(":\nתחנה מספר 4 (C:\\kem_win\\tt03)\nניתן לנסות שוב בסיום הפעולה באותה תחנה")},
+        {"its lock names none", {}, refused + QStringLiteral("\nניתן לנסות שוב בסיום הפעולה באותה תחנה")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::open(QFile::encodeName(lck).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &whole), 0);
+        ASSERT_EQ(::pwrite(fd, c.named.constData(), std::size_t(c.named.size()), 0), c.named.size());
+        ASSERT_FALSE(test::OtherStationCouldEnter(lck));
+        ui.shown.clear();
+        {
+            TikMaintenanceLock alone(100);
+            ASSERT_FALSE(alone.held());
+            TellTikMaintenanceRefused(alone);
+        }
+        EXPECT_EQ(ui.lastText(), c.told);
+        (void)!::ftruncate(fd, 0);
+        ::close(fd);
+    }
+    ::close(running);
+}

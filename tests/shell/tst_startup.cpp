@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 
 #include "issuing/mdlMismachim.h"
 #include "masterdata/mdlChooseGrids.h"
@@ -32,6 +33,7 @@
 #include "shell/frmPicRashi.h"
 #include "shell/frmSisma.h"
 #include "shell/frmTahanot.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
@@ -576,6 +578,102 @@ TEST_F(Startup, EntryStepsWithAFileOfTheComputersYear) {
     EXPECT_EQ(after.mailZip.str(), QStringLiteral("22222  "));
     // Issuing is open in the computer's year.
     EXPECT_TRUE(w.menuItem(QStringLiteral("Hafaka(0)"))->isEnabled());
+}
+
+// The year's index with an income account and a journal whose one line
+// credits its customer as it credits the income.
+void PutOneSidedLine(TempDrive& drive, const QString& tik, const QString& yy) {
+    RecInd income{};
+    std::memset(static_cast<void*>(&income), 0, sizeof income);
+    income.type.set(QStringLiteral("1"));
+    income.key.set(QStringLiteral("K1"));
+    income.name.set(QStringLiteral("הכנסות"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\") + tik + QStringLiteral("\\") + tik + yy + QStringLiteral(".ind"), Bytes(income));
+    RecKlt line{};
+    std::memset(static_cast<void*>(&line), ' ', sizeof line);
+    line.date.set(QStringLiteral("1004") + QStringLiteral("20") + yy);
+    line.misparlk = 1;
+    line.dbcr.set(QStringLiteral("ז"));
+    line.schoomkollelmam = 1170;
+    line.schoommam = 170;
+    line.chodesh = 4;
+    line.misparindex = 1;
+    line.soogmismach = 0;
+    line.nextInd = line.zero75 = line.nextLkh = 0;
+    line.chequeBank = line.chequeBranch = 0;
+    line.asmachta.set(QStringLiteral("501"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\") + tik + QStringLiteral("\\") + tik + yy + QStringLiteral(".klt"), Bytes(line));
+}
+
+// A journal line whose customer and income account stand on one side is
+// named once at the start and once at a choice of business file in the
+// chooser, however many times the letterhead is read. Each business file
+// reads its own letterhead copy, and one without a copy gets it, empty, in
+// place of the letterhead used before.
+TEST_F(Startup, EachEntryNamesAOneSidedLineOnceAndReadsTheFilesOwnLetterhead) {
+    Install(QStringLiteral("000125"));
+    PutOneSidedLine(drive, QStringLiteral("0001"), QStringLiteral("25"));
+    RecLgo own = Zeroed<RecLgo>();
+    own.officeName.set(QStringLiteral("משרד התיק"));
+    own.headerLine[0].set(QStringLiteral("כותרת התיק"));
+    drive.writeFile(Tik(QStringLiteral("0001"), QStringLiteral("lgokem_0001.lgo")), Bytes(own));
+    PutHkm(QStringLiteral("0007"), QStringLiteral("עסק שני"));
+    PutJournal(QStringLiteral("0007"), 2025, 1);
+    PutOneSidedLine(drive, QStringLiteral("0007"), QStringLiteral("25"));
+    const auto named = [&] {
+        int n = 0;
+        for (const QString& t : shownTexts()) n += t.contains(QStringLiteral("רשומים באותו צד"));
+        ui.shown.clear();
+        return n;
+    };
+
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_EQ(named(), 1);
+    EXPECT_EQ(gLogoPath, QStringLiteral("C:\\kem_win\\0001\\lgokem_0001.lgo"));
+    EXPECT_EQ(gRecLgo.headerLine[0].trimmed(), QStringLiteral("כותרת התיק"));
+    EXPECT_EQ(gPreparedBy, QStringLiteral("בוצע ע\"י משרד התיק"));
+
+    frmMavar chooser(&w);
+    const int row = [&] {
+        for (int r = 1; r < chooser.grid()->Rows(); ++r)
+            if (chooser.grid()->TextMatrix(r, 0).toInt() == 7) return r;
+        return -1;
+    }();
+    ASSERT_GT(row, 0);
+    chooser.clickRow(row);
+    chooser.lstTarichMazan_Click(0);
+    ASSERT_EQ(gTikNumber, QStringLiteral("0007"));
+    EXPECT_EQ(named(), 1);
+    EXPECT_EQ(gLogoPath, QStringLiteral("C:\\kem_win\\0007\\lgokem_0007.lgo"));
+    EXPECT_EQ(FileSize(gLogoPath), 0);
+    EXPECT_TRUE(gRecLgo.headerLine[0].trimmed().isEmpty());
+}
+
+// A business file whose letterhead copy cannot be opened is told so and
+// prints with no letterhead open: never with the installation's.
+TEST_F(Startup, ALetterheadCopyThatCannotBeOpenedIsToldAndNotReplacedByTheInstallations) {
+    Install(QStringLiteral("000125"));
+    const QString copy = Tik(QStringLiteral("0001"), QStringLiteral("lgokem_0001.lgo"));
+    static QByteArray refused;
+    refused = QFile::encodeName(drive.host(copy));
+    gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    CountedCalls().refuseOpen = [](const char* path) { return refused == path ? EACCES : 0; };
+    const auto restore = qScopeGuard([] {
+        CountedCalls().refuseOpen = {};
+        gWatchedFolder.clear();
+    });
+
+    MDIRashi w;
+    w.MDIForm_Load();
+    ASSERT_FALSE(w.ended());
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("לא ניתן לפתוח את קובץ ניר הפירמה של תיק 0001:\n") + copy +
+                                      QStringLiteral("\n") + FileErrorDescription(kErrPermissionDenied)))
+        << shownTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(gLogoFile.isOpen());
+    EXPECT_TRUE(gRecLgo.officeName.trimmed().isEmpty());
+    EXPECT_EQ(gPreparedBy, QStringLiteral("בוצע ע\"י משרד לבדיקה"));
 }
 
 TEST_F(Startup, ATaxYearOtherThanTheComputersWarnsAndSkipsTheChecks) {

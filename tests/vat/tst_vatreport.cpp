@@ -24,6 +24,8 @@
 #include "shared/runtime.h"
 #include "vat/LkhLookup.h"
 #include "journal/JournalLine.h"
+#include "masterdata/frmIL.h"
+#include "masterdata/mdlLakoach.h"
 #include "vat/Pcn874.h"
 #include "vat/Pcn874Letters.h"
 #include "vat/VatPeriod.h"
@@ -205,6 +207,77 @@ TEST_F(VatReportTest, OneRuleDecidesWhatEachLineIsForTheReportAndTheFile) {
     EXPECT_TRUE(Classify({1, 2, 117, 17, supplier, QStringLiteral("0")}, Expense, lkh).missingReference);
 }
 
+// A new customer typed in the customer card and saved, the question of a
+// private status answered as offered (its default, Yes), then a sale to it:
+// a resident without a dealer number is asked and sold to as an
+// unidentified customer, a foreign resident is never asked and every sale
+// to one is an export, whatever its status.
+TEST_F(VatReportTest, ACustomerCardTypedDecidesThePrivateQuestionAndTheLetterOfItsSales) {
+    enum Toshav { Resident = 0, Palestinian = 1, Foreign = 2 };
+    enum Maamad { SelfEmployed = 0, Company = 1, Dealer = 2, Private = 3 };
+    struct Case {
+        const char* what;
+        int toshav;
+        bool dealer;
+        int maamad;
+        bool asked;
+        char stored;   // the status stored
+        char letter;   // of the sale in the file
+    };
+    const Case cases[] = {
+        {"resident, no dealer number, self-employed", Resident, false, SelfEmployed, true, '4', 'L'},
+        {"resident, no dealer number, a company", Resident, false, Company, true, '4', 'L'},
+        {"resident, no dealer number, a dealer", Resident, false, Dealer, true, '4', 'L'},
+        {"resident, no dealer number, private", Resident, false, Private, false, '4', 'L'},
+        {"resident with a dealer number", Resident, true, Dealer, false, '3', 'S'},
+        {"resident with a dealer number, private", Resident, true, Private, false, '4', 'L'},
+        {"Palestinian Authority with a dealer number", Palestinian, true, Company, false, '2', 'I'},
+        {"Palestinian Authority, no dealer number", Palestinian, false, SelfEmployed, true, '4', 'L'},
+        {"foreign, no dealer number, self-employed", Foreign, false, SelfEmployed, false, '1', 'Y'},
+        {"foreign, no dealer number, a company", Foreign, false, Company, false, '2', 'Y'},
+        {"foreign, no dealer number, a dealer", Foreign, false, Dealer, false, '3', 'Y'},
+        {"foreign, no dealer number, private", Foreign, false, Private, false, '4', 'Y'},
+        {"foreign with a dealer number", Foreign, true, Company, false, '2', 'Y'},
+    };
+    const QString dealer = QStringLiteral("123456782"), identity = QStringLiteral("234567899");
+    std::vector<Line> sales;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLakoachKind = kKindCustomers;
+        gLkhRecNo = gLkhCount + 1;
+        Owned<frmIL> card(new frmIL);
+        card->show();
+        const auto type = [&](const char* box, const QString& text) { Child<QLineEdit>(card.w, box)->setText(text); };
+        type("txtKodLakoha", QStringLiteral("C%1").arg(gLkhCount + 1));
+        type("txtShameLakoha", QStringLiteral("לקוח"));
+        type("txtStreet", QStringLiteral("הרצל"));
+        type("txtNumber", QStringLiteral("5"));
+        type("txtTown", QStringLiteral("חיפה"));
+        type("txtOsekmorshe", c.dealer ? dealer : QString());
+        type("txtTz", identity);
+        Child<QComboBox>(card.w, "cboToshav")->setCurrentIndex(c.toshav);
+        Child<QComboBox>(card.w, "cboMaamad")->setCurrentIndex(c.maamad);
+        ui.shown.clear();
+        const int before = gLkhCount;
+        Child<QPushButton>(card.w, "cmdIshur")->click();
+        ASSERT_EQ(ui.lastText(), QStringLiteral("הנתונים נשמרו"));
+        ASSERT_EQ(gLkhCount, before + 1);
+        EXPECT_EQ(messages().contains(PrivateStatusQuestion()), c.asked);
+        const RecLkh stored = lkh(gLkhCount);
+        EXPECT_EQ(stored.taxStatus.str(), QString(QLatin1Char(c.stored)));
+        sales.push_back({4, Income, 1170, 170, gLkhCount, QString::number(600 + gLkhCount)});
+    }
+    journal(sales);
+    const Pcn874Read f = WholeFile(printApril());
+    ASSERT_EQ(f.records.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(f.records[i].type, QChar(QLatin1Char(c.letter))) << c.what;
+        const QString counterparty = c.letter == 'L' || !c.dealer ? QStringLiteral("000000000") : dealer;
+        EXPECT_EQ(f.records[i].counterparty, counterparty) << c.what;
+    }
+}
+
 // The record letters are the instructions' list, each a sale or an input,
 // and every line is written with a letter of its own side, whatever letter
 // the journal lets it carry.
@@ -290,7 +363,7 @@ TEST_F(VatReportTest, ASecondaryFileOfThisVersionJoinsWhateverItsLinesCarry) {
     gRecHkm.TikMishni.set(QStringLiteral("0002"));
     StoreVatFigures(4, VatFigures{});
     const Pcn874Read f = WholeFile(printApril());
-    EXPECT_FALSE(messages().last().contains(QStringLiteral("נכתב בגרסה קודמת של התוכנה"))) << messages().last().toStdString();
+    EXPECT_FALSE(messages().last().contains(QStringLiteral("נכתב בגירסה קודמת של התוכנה"))) << messages().last().toStdString();
     EXPECT_TRUE(IsVatPeriodLocked(mam(4)));
     ExpectTwice(f, own);
 }
