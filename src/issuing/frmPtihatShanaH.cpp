@@ -106,14 +106,7 @@ void frmPtihatShanaH::cmdIshoor_Click() {
     };
     // (A mark damaged or not read is named by the run.)
     const YearOpeningMark mark = ReadYearOpeningMark();
-    bool opened = false;
-    try {
-        opened = (mark.state == YearOpeningMark::State::None || mark.state == YearOpeningMark::State::Done) &&
-                 YearAlreadyOpened(mark);
-    } catch (const std::exception&) {
-        // Not known here: the run looks again, and says so when it cannot.
-    }
-    if (opened) {
+    if (mark.state == YearOpeningMark::State::Done && YearAlreadyOpened(mark)) {
         alreadyOpened();
         yearWhole_ = true;
         done_ = true;

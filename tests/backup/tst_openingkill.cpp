@@ -1404,45 +1404,62 @@ long CallsCounted(const QString& root) {
 } // namespace
 
 // The opening with each of its flushes failing once (a file it appended to,
-// one it replaced, its mark, the folder): the run names a step that failed
-// and the disk never holds its "done" mark, and the next entry, by a process
-// that knows nothing of this one, makes the year what one opening makes.
+// one it replaced, its mark, the folder), run anew and as the redo of one
+// cut off near its end (whose cut-back flushes too): the run names a step
+// that failed and the disk never holds its "done" mark, and the next entry,
+// by a process that knows nothing of this one, makes the year what one
+// opening makes.
 TEST_F(OpeningKill, AFlushThatFailsIsNeverDoneAndTheNextEntryRedoesIt) {
     const QString root = book.drive().root();
     ASSERT_FALSE(RunChild(root, 0));
-    CallsCounted(root);
+    const long calls = CallsCounted(root);
     const Files opened = Snapshot();
     const QString markName = QDir(TikHost()).relativeFilePath(HostPath(YearOpeningMarkPath()));
-    SetFolder(before);
-    UseNewYear(root);
-    FailAFlushOnce(LONG_MAX);
-    ASSERT_TRUE(RunYearOpening().yearWhole());
-    const long flushes = gFailSteps;
-    SoundDisk();
-    ASSERT_GT(flushes, 12) << "the six files appended to, the copies, the mark's writes";
-
-    int doneOverAFailure = 0, notRedoneWhole = 0;
-    for (long at = 1; at <= flushes; ++at) {
-        SCOPED_TRACE("flush " + std::to_string(at) + " of " + std::to_string(flushes) + " failing");
+    // Cut off after its last append, before its "done".
+    Files cutOff;
+    for (long k = calls; cutOff.isEmpty() && k > 0; --k) {
         SetFolder(before);
-        UseNewYear(root);
-        FailAFlushOnce(at);
-        const YearOpeningRun run = RunYearOpening();
-        const bool failed = gFailed;
-        SoundDisk();
-        EXPECT_TRUE(failed);
-        const bool done = run.yearWhole() || Snapshot().value(markName).contains("\nstate done\n");
-        doneOverAFailure += done;
-        EXPECT_FALSE(done) << "a flush that failed, the year marked opened";
-        EXPECT_FALSE(run.failed.isEmpty());
-        EXPECT_FALSE(RunChild(root, 0, true)) << "the next entry";
-        const bool whole = Snapshot() == opened;
-        notRedoneWhole += !whole;
-        EXPECT_TRUE(whole) << Differing(Snapshot(), opened);
-        if (HasFailure()) break;
+        ASSERT_TRUE(RunChild(root, k));
+        if (Snapshot().value(markName).contains("\nstate running\n") && Snapshot() != before) cutOff = Snapshot();
     }
-    std::printf("[ tally ] %ld flushes failing once: %d marked done over it, %d not redone whole by the next entry\n",
-                flushes, doneOverAFailure, notRedoneWhole);
+    ASSERT_FALSE(cutOff.isEmpty());
+    ASSERT_FALSE(cutOff.value(QStringLiteral("000125m.tna")).isEmpty()) << "the cash carried, to be cut back";
+
+    int trials = 0, doneOverAFailure = 0, notRedoneWhole = 0;
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "the redo of an opening cut off" : "a new opening");
+        const Files start = redo ? cutOff : before;
+        SetFolder(start);
+        UseNewYear(root);
+        FailAFlushOnce(LONG_MAX);
+        ASSERT_TRUE(RunYearOpening().yearWhole());
+        const long flushes = gFailSteps;
+        SoundDisk();
+        ASSERT_GT(flushes, 12) << "the six files appended to, the copies, the mark's writes";
+        for (long at = 1; at <= flushes; ++at) {
+            SCOPED_TRACE("flush " + std::to_string(at) + " of " + std::to_string(flushes) + " failing");
+            SetFolder(start);
+            UseNewYear(root);
+            FailAFlushOnce(at);
+            const YearOpeningRun run = RunYearOpening();
+            const bool failed = gFailed;
+            SoundDisk();
+            EXPECT_TRUE(failed);
+            ++trials;
+            const bool done = run.yearWhole() || Snapshot().value(markName).contains("\nstate done\n");
+            doneOverAFailure += done;
+            EXPECT_FALSE(done) << "a flush that failed, the year marked opened";
+            EXPECT_FALSE(run.failed.isEmpty());
+            EXPECT_FALSE(RunChild(root, 0, true)) << "the next entry";
+            const bool whole = Snapshot() == opened;
+            notRedoneWhole += !whole;
+            EXPECT_TRUE(whole) << Differing(Snapshot(), opened);
+            if (HasFailure()) break;
+        }
+        std::printf("[ tally ] %s: %ld flushes failing once\n", redo ? "redo" : "new opening", flushes);
+    }
+    std::printf("[ tally ] %d trials: %d marked done over a flush that failed, %d not redone whole by the next entry\n",
+                trials, doneOverAFailure, notRedoneWhole);
 }
 
 // Each file the opening appends to cut inside a record before it (a journal
@@ -1485,7 +1502,7 @@ TEST_F(OpeningKill, AFileCutInsideARecordWaitsForItsRepairAndIsThenOpenedWhole) 
         const YearOpeningRun run = RunYearOpening();
         EXPECT_EQ(run.outcome, YearOpeningRun::Outcome::FileCut) << int(run.outcome);
         EXPECT_TRUE(run.finding && run.finding->path == path);
-        EXPECT_EQ(Snapshot(), cut) << Differing(Snapshot(), cut);
+        EXPECT_TRUE(Snapshot() == cut) << Differing(Snapshot(), cut);
         UseNewYear(root);
         ui.shown.clear();
         EXPECT_TRUE(entersYear()) << "entered as it stands, for the repair";
@@ -1494,7 +1511,7 @@ TEST_F(OpeningKill, AFileCutInsideARecordWaitsForItsRepairAndIsThenOpenedWhole) 
         EXPECT_TRUE(Told(ui, QStringLiteral("התיקון: שרות - בדיקה ותיקון קבצים פגומים (")))
             << "named with the repair that mends it: " << ui.lastText().toStdString();
         EXPECT_FALSE(Told(ui, QStringLiteral("כבר נפתחה")));
-        EXPECT_EQ(WithoutEmpty(Snapshot()), WithoutEmpty(cut)) << Differing(Snapshot(), cut);
+        EXPECT_TRUE(WithoutEmpty(Snapshot()) == WithoutEmpty(cut)) << Differing(Snapshot(), cut);
         EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::None);
 
         ui.shown.clear();
@@ -1549,5 +1566,5 @@ TEST_F(OpeningKill, AnEntryThatSaysNothingWasWrittenTakesNothingAway) {
     SoundDisk();
     EXPECT_TRUE(failed);
     EXPECT_TRUE(Told(ui, QStringLiteral("לא נכתב דבר"))) << ui.lastText().toStdString();
-    EXPECT_EQ(Snapshot(), cut) << Differing(Snapshot(), cut);
+    EXPECT_TRUE(Snapshot() == cut) << Differing(Snapshot(), cut);
 }
