@@ -1122,8 +1122,7 @@ std::optional<OpeningFinding> NotWhatAnOpeningWrites() {
             if (std::optional<OpeningFinding> found = NotAsTheOpeningCopies(f)) return found;
             continue;
         }
-        if (!WholeRecords(f, LengthOfFile(OpeningPath(f))))
-            return OpeningFinding{OpeningFinding::Kind::Contents, OpeningPath(f), 0, 0};
+        if (!WholeRecords(f, LengthOfFile(OpeningPath(f)))) return OpeningFinding{OpeningFinding::Kind::Cut, OpeningPath(f), 0, 0};
         if (LengthOfFile(OpeningPath(f)) == 0) continue;
         const auto [first, count] = NotTheOpenings(f, 1);
         if (count > 0) return OpeningFinding{OpeningFinding::Kind::Records, OpeningPath(f), first, count};

@@ -82,10 +82,8 @@ QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark);
 struct OpeningFinding {
     enum class Kind {
         Records,   // records past or in place of what the opening wrote
-        Contents,  // a file it replaces, or one cut inside a record, holds
-                   // what it did not write
-        Cut,       // a file it appends to ends inside a record (before the
-                   // opening began): it is mended by the repair of damaged files
+        Contents,  // a file it replaces holds what it did not write
+        Cut,       // a file it appends to ends inside a record
     } kind = Kind::Records;
     QString path;            // the program's path of the file
     std::int32_t first = 0;  // Records: the first of them
