@@ -6,7 +6,9 @@
 // stop the run before it writes anything. A mark whose read fails once keeps
 // the user out of the year, a redo cuts back only what the opening wrote, a
 // damaged mark keeps the year from being worked in, and the window closed
-// with the year not opened keeps the station at the chooser.
+// with the year not opened keeps the station at the chooser. A flush that
+// fails is never taken as done, and a file the opening appends to that is cut
+// inside a record keeps it from beginning until the file is mended.
 #include <gtest/gtest.h>
 
 #include <climits>
