@@ -70,8 +70,35 @@ bool YearOpeningAvailable() {
     return false;
 }
 
+void OpenYearCodesAsTheyStand();
+TikEntry LeaveUnreadYear(const QString& text);
+
 TikEntry StartYearOpening() {
     if (!YearOpeningAvailable()) return TikEntry::Entered;
+    // A year whose opening is not begun yet, with a file it appends to cut
+    // inside a record: the opening waits for the repair of damaged files,
+    // and the year is entered as it stands for it (the check of the year's
+    // files names the file, and nothing is written into it until mended).
+    if (ReadYearOpeningMark().state == YearOpeningMark::State::None) {
+        std::optional<OpeningFinding> cut;
+        try {
+            cut = AppendedFileCutInsideARecord();
+        } catch (const FileError& e) {
+            return LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" - ") +
+                                   FileErrorDescription(e.number()) + QStringLiteral(",") + kCrLf +
+                                   QStringLiteral("ולכן לא ניתן להתחיל את פתיחת שנת ") + gShnatMas +
+                                   QStringLiteral(". לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
+                                   QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
+        }
+        if (cut) {
+            gNewTaxYear = false;
+            Beep();
+            ShowBox({YearOpeningFileCutText(*cut)}, MsgButtons::Ok);
+            OpenYearCodesAsTheyStand();
+            SetMenusByModules();
+            return TikEntry::Entered;
+        }
+    }
     CloseTikFilesKeepingLock();
     gShanaOpening = true;
     if (MainWindowLink* w = GetMainWindowLink()) w->HideMenusForForm();
@@ -116,7 +143,8 @@ TikEntry LeaveUnreadYear(const QString& text) {
     Beep();
     ShowBox({text}, MsgButtons::Ok);
     gCancelAction = true;
-    LeaveUnopenedYearForChooser();
+    // The box said that nothing was written: nothing is taken away either.
+    LeaveUnopenedYearForChooser(false);
     return TikEntry::Chooser;
 }
 

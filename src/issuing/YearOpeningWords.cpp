@@ -3,6 +3,8 @@
 namespace kem {
 
 QString OpeningFindingText(const OpeningFinding& found) {
+    if (found.kind == OpeningFinding::Kind::Cut)
+        return QStringLiteral("הקובץ ") + found.path + QStringLiteral(" נקטע באמצע רשומה");
     if (found.kind == OpeningFinding::Kind::Contents)
         return QStringLiteral("הקובץ ") + found.path + QStringLiteral(" מכיל תוכן שפתיחת השנה לא כתבה בו");
     return QStringLiteral("הקובץ ") + found.path + QStringLiteral(" מכיל ") + QString::number(found.count) +

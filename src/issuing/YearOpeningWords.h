@@ -8,7 +8,8 @@
 namespace kem {
 
 // "הקובץ … מכיל 3 רשומות (הראשונה: רשומה 12) מעבר למה שפתיחת השנה כתבה בו",
-// or, of a file's contents, "הקובץ … מכיל תוכן שפתיחת השנה לא כתבה בו".
+// or, of a file's contents, "הקובץ … מכיל תוכן שפתיחת השנה לא כתבה בו"; of a
+// file cut inside a record, "הקובץ … נקטע באמצע רשומה".
 QString OpeningFindingText(const OpeningFinding& found);
 // What a redo would take away with it: "רשומות אלה", or "את תוכנו".
 QString OpeningFindingObject(const OpeningFinding& found);

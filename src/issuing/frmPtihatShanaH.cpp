@@ -106,14 +106,7 @@ void frmPtihatShanaH::cmdIshoor_Click() {
     };
     // (A mark damaged or not read is named by the run.)
     const YearOpeningMark mark = ReadYearOpeningMark();
-    bool opened = false;
-    try {
-        opened = (mark.state == YearOpeningMark::State::None || mark.state == YearOpeningMark::State::Done) &&
-                 YearAlreadyOpened(mark);
-    } catch (const std::exception&) {
-        // Not known here: the run looks again, and says so when it cannot.
-    }
-    if (opened) {
+    if (mark.state == YearOpeningMark::State::Done && YearAlreadyOpened(mark)) {
         alreadyOpened();
         yearWhole_ = true;
         done_ = true;
@@ -142,6 +135,9 @@ void frmPtihatShanaH::cmdIshoor_Click() {
         HafakaMessage(YearOpeningMarkUnreadableText(unread));
         break;
     }
+    case YearOpeningRun::Outcome::FileCut:
+        HafakaMessage(run.finding ? YearOpeningFileCutText(*run.finding) : QString());
+        break;
     case YearOpeningRun::Outcome::NotRedone:
         HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" שנקטעה לא בוצעה מחדש:") + kCrLf +
                       (run.finding ? OpeningFindingText(*run.finding) : QString()) + QStringLiteral(".") + kCrLf +
@@ -156,6 +152,15 @@ void frmPtihatShanaH::cmdIshoor_Click() {
             done.text = QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בוצעה");
             done.title = ProgramTitle();
             ShowMsgBox(done);
+        } else if (run.doneNotKnownOnDisk) {
+            // Every step was written and flushed; only the mark of its end is
+            // in doubt, and either way the year ends whole.
+            HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas +
+                          QStringLiteral(": כל מה שפתיחת השנה כותבת נכתב ונשמר בדיסק, אך לא ניתן לוודא שסימן סיומה נשמר.") +
+                          kCrLf + QStringLiteral("השנה לא תיפתח כעת. בכניסה הבאה לשנה מתחנה זו פתיחת השנה תבוצע שוב") +
+                          QStringLiteral(" מנתוני שנה קודמת ותסומן כמושלמת;") + kCrLf +
+                          QStringLiteral("תחנה אחרת, או התוכנה לאחר שתופעל מחדש, תמצא את השנה פתוחה ושלמה") +
+                          QStringLiteral(" (או תבצע את פתיחתה שוב, אם סימן הסיום לא נשמר)."));
         } else {
             HafakaMessage(QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" לא הושלמה") + kCrLf +
                           QStringLiteral("השלבים הבאים נכשלו:") + kCrLf + run.failed.join(kCrLf) + kCrLf +
@@ -165,6 +170,10 @@ void frmPtihatShanaH::cmdIshoor_Click() {
         break;
     }
     yearWhole_ = run.yearWhole();
+    toldNothingWritten_ = run.outcome == YearOpeningRun::Outcome::MarkDamaged ||
+                          run.outcome == YearOpeningRun::Outcome::MarkUnreadable ||
+                          run.outcome == YearOpeningRun::Outcome::NotRedone ||
+                          run.outcome == YearOpeningRun::Outcome::FileCut;
     done_ = true;
     close();
 }
@@ -180,7 +189,7 @@ void frmPtihatShanaH::closeEvent(QCloseEvent* e) {
         // A run refused or failed leaves the year unentered: the chooser
         // takes over with the station kept, and choosing the year again
         // opens it again.
-        LeaveUnopenedYearForChooser();
+        LeaveUnopenedYearForChooser(!toldNothingWritten_);
     } else {
         CloseTikFilesKeepingLock();
         // The entry the opening took over goes on: the year's grid files.

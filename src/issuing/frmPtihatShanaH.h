@@ -34,6 +34,9 @@ private:
     BusyAnimation* Anm1;
     bool done_ = false;
     bool yearWhole_ = false;  // the run left the year whole: it is entered
+    // The box said that nothing was written: leaving the year takes nothing
+    // away either.
+    bool toldNothingWritten_ = false;
 };
 
 } // namespace kem

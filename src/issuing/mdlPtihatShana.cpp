@@ -97,6 +97,11 @@ QString OpeningPath(const OpeningFile& f) { return (f.document ? gMismachPath : 
 QString LastYearPath(const OpeningFile& f) {
     return (f.document ? gMismachPathPrev : gIndPathPrev) + QLatin1String(f.ext);
 }
+// A length in bytes of a file appended to (or of what was appended) that is
+// whole records of it: the one rule by which a length is read, in the mark,
+// in the files and in what a step appends.
+bool WholeRecords(const OpeningFile& f, std::int64_t bytes) { return bytes >= 0 && bytes % f.recordLength == 0; }
+
 const OpeningFile* OpeningFileNamed(const QString& ext) {
     for (const OpeningFile& f : kOpeningFiles)
         if (ext == QLatin1String(f.ext)) return &f;
@@ -195,7 +200,7 @@ void ApplyOpeningWrites(const OpeningWrites& writes) {
         file.open(OpeningPath(*f), f->recordLength, RecordFile::Access::Shared);
         RecordFileLock lock(file);
         // Appended where the plan found the file's end, in one write.
-        if (file.length() != w.at || w.at % f->recordLength != 0 || w.bytes.size() % f->recordLength != 0)
+        if (file.length() != w.at || !WholeRecords(*f, w.at) || !WholeRecords(*f, w.bytes.size()))
             throw FileError(kErrBadRecordLength, file.path());
         file.writeRecords(std::int32_t(w.at / f->recordLength) + 1, w.bytes.constData(),
                           std::int32_t(w.bytes.size() / f->recordLength));
@@ -769,8 +774,8 @@ bool ReadRecordOfWrites(const QList<QByteArray>& lines, YearOpeningMark& mark) {
         bool atOk = false, bytesOk = false;
         const qint64 at = f.size() == 5 ? f[2].toLongLong(&atOk) : -1;
         const qint64 bytes = f.size() == 5 ? f[3].toLongLong(&bytesOk) : -1;
-        if (f[0] != "a" || !file->appended || !atOk || !bytesOk || at < 0 || bytes <= 0 ||
-            at % file->recordLength != 0 || bytes % file->recordLength != 0 || f[4].size() != 64 || !hash(f[4]))
+        if (f[0] != "a" || !file->appended || !atOk || !bytesOk || bytes <= 0 || !WholeRecords(*file, at) ||
+            !WholeRecords(*file, bytes) || f[4].size() != 64 || !hash(f[4]))
             return false;
         mark.writes.append({ext, true, std::int64_t(at), std::int64_t(bytes), f[4]});
     }
@@ -962,7 +967,8 @@ void RemoveEmptyYearFiles() {
     for (const QString& path : empty) ::unlink(QFile::encodeName(path).constData());
 }
 
-// An opening cut off that is not done again: a file holds more than it wrote.
+// An opening cut off that is not done again: a file holds more than it wrote;
+// or one not begun: a file it appends to ends inside a record.
 struct OpeningNotRedone : std::runtime_error {
     explicit OpeningNotRedone(OpeningFinding what) : std::runtime_error("not redone"), finding(std::move(what)) {}
     OpeningFinding finding;
@@ -984,6 +990,9 @@ YearOpeningMark BeginYearOpening(const YearOpeningMark& mark) {
     run.state = YearOpeningMark::State::Running;
     run.recordsWrites = true;
     if (mark.state == YearOpeningMark::State::None) {
+        // Its appends would follow a record cut short, and the mark would
+        // keep a length that is not whole records: nothing is begun.
+        if (std::optional<OpeningFinding> cut = AppendedFileCutInsideARecord()) throw OpeningNotRedone(*cut);
         for (qsizetype i = 0; i < kAppendedFiles; ++i)
             run.lengths.append({QLatin1String(kOpeningFiles[i].ext), LengthOfFile(OpeningPath(kOpeningFiles[i]))});
         run.before = ReplacedContents();
@@ -994,9 +1003,7 @@ YearOpeningMark BeginYearOpening(const YearOpeningMark& mark) {
     // was cut since, and the run's records in it cannot be told.
     for (qsizetype i = 0; i < kAppendedFiles; ++i) {
         const OpeningFile& f = kOpeningFiles[i];
-        const std::int64_t was = mark.lengths.at(i).second;
-        if (LengthOfFile(OpeningPath(f)) < was || was % f.recordLength != 0)
-            throw FileError(kErrBadRecordLength, OpeningPath(f));
+        if (LengthOfFile(OpeningPath(f)) < mark.lengths.at(i).second) throw FileError(kErrBadRecordLength, OpeningPath(f));
     }
     // Only what the opening wrote is cut back.
     if (std::optional<OpeningFinding> beyond = BeyondTheOpening(mark)) throw OpeningNotRedone(*beyond);
@@ -1066,7 +1073,8 @@ YearOpeningMark ReadYearOpeningMark() {
         const QList<QByteArray> field = lines[3 + i].split(' ');
         bool ok = false;
         const qint64 length = field.size() == 2 ? field[1].toLongLong(&ok) : -1;
-        if (!ok || length < 0 || field[0] != kOpeningFiles[i].ext) return Damaged(QStringLiteral("נקטע או שונה"));
+        if (!ok || !WholeRecords(kOpeningFiles[i], length) || field[0] != kOpeningFiles[i].ext)
+            return Damaged(QStringLiteral("נקטע או שונה"));
         mark.lengths.append({QLatin1String(kOpeningFiles[i].ext), std::int64_t(length)});
     }
     mark.recordsWrites = !lengthsOnly;
@@ -1096,8 +1104,7 @@ std::optional<OpeningFinding> BeyondTheOpening(const YearOpeningMark& mark) {
             continue;
         }
         if (i >= mark.lengths.size()) continue;
-        const std::int64_t was = mark.lengths.at(i).second;
-        if (was % f.recordLength != 0) continue;
+        const std::int64_t was = mark.lengths.at(i).second;  // whole records, as the mark is read
         if (mark.recordsWrites) {
             if (std::optional<OpeningFinding> found = BeyondTheWrites(f, mark, was)) return found;
             continue;
@@ -1115,13 +1122,33 @@ std::optional<OpeningFinding> NotWhatAnOpeningWrites() {
             if (std::optional<OpeningFinding> found = NotAsTheOpeningCopies(f)) return found;
             continue;
         }
-        if (LengthOfFile(OpeningPath(f)) % f.recordLength != 0)
-            return OpeningFinding{OpeningFinding::Kind::Contents, OpeningPath(f), 0, 0};
+        if (!WholeRecords(f, LengthOfFile(OpeningPath(f)))) return OpeningFinding{OpeningFinding::Kind::Cut, OpeningPath(f), 0, 0};
         if (LengthOfFile(OpeningPath(f)) == 0) continue;
         const auto [first, count] = NotTheOpenings(f, 1);
         if (count > 0) return OpeningFinding{OpeningFinding::Kind::Records, OpeningPath(f), first, count};
     }
     return std::nullopt;
+}
+
+std::optional<OpeningFinding> AppendedFileCutInsideARecord() {
+    for (qsizetype i = 0; i < kAppendedFiles; ++i) {
+        const OpeningFile& f = kOpeningFiles[i];
+        if (!WholeRecords(f, LengthOfFile(OpeningPath(f)))) return OpeningFinding{OpeningFinding::Kind::Cut, OpeningPath(f), 0, 0};
+    }
+    return std::nullopt;
+}
+
+QString YearOpeningFileCutText(const OpeningFinding& cut) {
+    QString repair;
+    for (const YearFileDamage& d : FindYearFileDamage())
+        if (d.path == cut.path && d.fix) repair = d.repair;
+    QStringList lines{QStringLiteral("פתיחת שנת ") + gShnatMas + QStringLiteral(" בהפקת מסמכים לא החלה:"),
+                      OpeningFindingText(cut) + QStringLiteral(", ופתיחת השנה מוסיפה אליו."),
+                      QStringLiteral("לא ייכתב דבר בשנה משנה קודמת עד שהקובץ יתוקן.")};
+    lines << QStringLiteral("התיקון: שרות - בדיקה ותיקון קבצים פגומים") +
+                 (repair.isEmpty() ? QString() : QStringLiteral(" (") + repair + QStringLiteral(")"));
+    lines << QStringLiteral("לאחר התיקון פתיחת השנה תבוצע בכניסה הבאה לשנה.");
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 QStringList YearOpeningFilePaths() {
@@ -1136,7 +1163,7 @@ namespace {
 // them. Throws FileError.
 bool LastYearWhole() {
     for (const OpeningFile& f : kOpeningFiles)
-        if (f.recordLength > 0 && LengthOfFile(LastYearPath(f)) % f.recordLength != 0) return false;
+        if (f.recordLength > 0 && !WholeRecords(f, LengthOfFile(LastYearPath(f)))) return false;
     return HasData(gIndPathPrev + QStringLiteral("ind"));
 }
 
@@ -1228,9 +1255,9 @@ std::optional<YearFileDamage> YearOpeningMarkDamage() {
     return std::nullopt;
 }
 
-void LeaveUnopenedYearForChooser() {
+void LeaveUnopenedYearForChooser(bool removeEmptyFiles) {
     CloseTikFilesKeepingLock();
-    {
+    if (removeEmptyFiles) {
         // Only while no other station is in the business file: one may have
         // the year's empty files open.
         TikMaintenanceLock alone(1);
@@ -1246,27 +1273,13 @@ bool YearAlreadyOpened() { return YearAlreadyOpened(ReadYearOpeningMark()); }
 
 bool YearAlreadyOpened(const YearOpeningMark& mark) {
     switch (mark.state) {
-    case YearOpeningMark::State::Running: return false;  // to be done again
+    case YearOpeningMark::State::None:
+    case YearOpeningMark::State::Running: return false;  // to be done (again)
     case YearOpeningMark::State::Done:
     case YearOpeningMark::State::Damaged:
-    case YearOpeningMark::State::Unreadable: return true;  // nothing is carried a second time
-    case YearOpeningMark::State::None: break;
+    case YearOpeningMark::State::Unreadable: break;  // nothing is carried a second time
     }
-    // A year opened before the opening kept its mark, or one in which
-    // documents were issued without an opening.
-    for (const char* ext : {"hir", "kdr", "tna"})
-        if (HasData(gMismachPath + QLatin1String(ext))) return true;
-    const QString klt = gIndPath + QStringLiteral("klt");
-    if (!HasData(klt)) return false;
-    RecordFile journal;
-    journal.open(klt, int(sizeof(RecKlt)), RecordFile::Access::ReadOnly);
-    const QString date = QStringLiteral("0101") + gShnatMas;
-    RecordScanner scan(journal);
-    while (const RecKlt* k = scan.nextAs<RecKlt>())
-        if (k->chodesh == 1 && k->soogmam.str() == QLatin1String("1") && k->date.str() == date &&
-            k->pratim.str().startsWith(QStringLiteral("י.פ. ")))
-            return true;
-    return false;
+    return true;
 }
 
 QList<YearOpeningStep> YearOpeningSteps(const std::function<void(const QString&)>& showCaption) {
@@ -1331,14 +1344,8 @@ YearOpeningRun RunAlone(const std::function<void(const QString&)>& showCaption, 
         return run;
     }
     run.outcome = YearOpeningRun::Outcome::Ran;
-    try {
-        if (mark.state != YearOpeningMark::State::Running && YearAlreadyOpened(mark)) {
-            run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
-            return run;
-        }
-    } catch (const std::exception&) {
-        // Whether the year holds an opening is not known: nothing is written.
-        run.failed << QStringLiteral("רישום תחילת פתיחת השנה");
+    if (YearAlreadyOpened(mark)) {
+        run.outcome = YearOpeningRun::Outcome::AlreadyOpened;
         return run;
     }
     // What a check of the year marked is written anew from last year's
@@ -1348,7 +1355,8 @@ YearOpeningRun RunAlone(const std::function<void(const QString&)>& showCaption, 
     try {
         record = BeginYearOpening(mark);
     } catch (const OpeningNotRedone& e) {
-        run.outcome = YearOpeningRun::Outcome::NotRedone;
+        run.outcome = e.finding.kind == OpeningFinding::Kind::Cut ? YearOpeningRun::Outcome::FileCut
+                                                                  : YearOpeningRun::Outcome::NotRedone;
         run.finding = e.finding;
         return run;
     } catch (const std::exception&) {
@@ -1384,6 +1392,7 @@ YearOpeningRun RunAlone(const std::function<void(const QString&)>& showCaption, 
         WriteMark(kStateDone, record);
     } catch (const std::exception&) {
         run.failed << QStringLiteral("רישום סיום פתיחת השנה");
+        run.doneNotKnownOnDisk = DoneNotKnownOnDisk().contains(HostPath(YearOpeningMarkPath()));
     }
     return run;
 }

@@ -82,8 +82,8 @@ QString YearOpeningMarkUnreadableText(const YearOpeningMark& mark);
 struct OpeningFinding {
     enum class Kind {
         Records,   // records past or in place of what the opening wrote
-        Contents,  // a file it replaces, or one cut inside a record, holds
-                   // what it did not write
+        Contents,  // a file it replaces holds what it did not write
+        Cut,       // a file it appends to ends inside a record
     } kind = Kind::Records;
     QString path;            // the program's path of the file
     std::int32_t first = 0;  // Records: the first of them
@@ -103,6 +103,15 @@ std::optional<OpeningFinding> BeyondTheOpening(const YearOpeningMark& mark);
 // a file replaced not as a copy of last year's). Throws FileError.
 std::optional<OpeningFinding> NotWhatAnOpeningWrites();
 
+// The first file the opening appends to that ends inside a record (a write
+// into it cut off): the opening is not begun over it, nothing is written,
+// until the service menu's repair of damaged files has mended it. Throws
+// FileError when a file cannot be looked at.
+std::optional<OpeningFinding> AppendedFileCutInsideARecord();
+// The box of such a file: the opening not begun, the file named with the
+// repair the check of the year's files names for it, where it is found.
+QString YearOpeningFileCutText(const OpeningFinding& cut);
+
 // Every file the opening writes (appends to or replaces): nothing is written
 // into them while its mark is not whole or its opening cannot be done again.
 QStringList YearOpeningFilePaths();
@@ -119,13 +128,17 @@ std::optional<YearFileDamage> YearOpeningMarkDamage();
 // The year is left unopened for the file and year chooser: the station keeps
 // its place (numfl) and lets the business file go, and files of the year
 // that hold nothing (made by the entry into it) are removed when no other
-// station is in the business file.
-void LeaveUnopenedYearForChooser();
+// station is in the business file. Without `removeEmptyFiles` nothing is
+// taken away: the user was told that nothing was written (a mark or a file
+// that could not be read, an opening not done), and an empty file may be
+// what a damage left.
+void LeaveUnopenedYearForChooser(bool removeEmptyFiles = true);
 
-// This year holds its opening, or documents, movements or opening records
-// written before the opening kept its mark: opening it again would carry
-// everything a second time. A year whose opening was cut off is not opened.
-// Throws FileError when a file of the year cannot be looked at.
+// This year's opening is not to be run (again): its mark says it is done, or
+// the mark is damaged or cannot be read (nothing is carried a second time).
+// Told by the mark alone, never by what the year's files hold: a year whose
+// files were written into before its opening (lines typed, a write cut off)
+// is opened all the same, and one whose opening was cut off is opened again.
 bool YearAlreadyOpened();
 // The same, with the mark as it was read.
 bool YearAlreadyOpened(const YearOpeningMark& mark);
@@ -159,11 +172,18 @@ struct YearOpeningRun {
         MarkUnreadable, // the mark could not be read: nothing was done
         NotRedone,      // cut off, and a file holds more than the opening
                         // wrote: nothing was done (`finding` says what)
+        FileCut,        // a file it appends to ends inside a record: nothing
+                        // was begun (`finding` names it)
         Ran,
     } outcome = Outcome::NotAlone;
     QStringList failed;  // Ran: the captions of the steps that failed
     QString damage;      // MarkDamaged, MarkUnreadable: what is wrong with the mark
-    std::optional<OpeningFinding> finding;  // NotRedone
+    std::optional<OpeningFinding> finding;  // NotRedone, FileCut
+    // Ran, its last step failed: the "done" mark stands under its name but is
+    // not known to be on the disk, and the run's mark could not be written
+    // back over it. The year holds its whole opening; this process takes it
+    // as not done (its next entry does it again), another finds it done.
+    bool doneNotKnownOnDisk = false;
     // The year holds its whole opening: it may be entered.
     bool yearWhole() const { return outcome == Outcome::AlreadyOpened || (outcome == Outcome::Ran && failed.isEmpty()); }
 };

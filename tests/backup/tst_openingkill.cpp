@@ -6,7 +6,9 @@
 // stop the run before it writes anything. A mark whose read fails once keeps
 // the user out of the year, a redo cuts back only what the opening wrote, a
 // damaged mark keeps the year from being worked in, and the window closed
-// with the year not opened keeps the station at the chooser.
+// with the year not opened keeps the station at the chooser. A flush that
+// fails is never taken as done, and a file the opening appends to that is cut
+// inside a record keeps it from beginning until the file is mended.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -21,7 +23,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 
 #include "FolderFiles.h"
@@ -37,6 +41,7 @@
 #include "journal/IssuedDocuments.h"
 #include "platform/DriveMap.h"
 #include "settings/documentsettings.h"
+#include "settings/frmMisparRishon.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -127,7 +132,21 @@ std::int32_t Receive(int kind, std::int32_t customer, const PaymentRow& payment)
     return SaveReceiptDocument(r);
 }
 
-// Last year as the program's runs leave it: tax invoices of 1,000, 2,000
+// The document settings of a kind as the user types them in the first
+// number window (copies and remark lines left empty when not given).
+void TypeKindSettings(int kind, const QString& first, const QString& copies = {}, const QString& remark = {}) {
+    frmMisparRishon w;
+    w.findChild<QComboBox*>(QStringLiteral("cboChoose"))->setCurrentIndex(kind);
+    w.cboChooseClick();
+    w.findChild<QLineEdit*>(QStringLiteral("txtMisparRishon"))->setText(first);
+    w.findChild<QLineEdit*>(QStringLiteral("txtOtek"))->setText(copies);
+    w.findChild<QLineEdit*>(QStringLiteral("txtRemark(0)"))->setText(remark);
+    w.cmdShmorClick();
+}
+
+// Last year as the program's runs leave it: its document settings typed
+// (every first number, and the tax invoices' two copies and remark line),
+// tax invoices of 1,000, 2,000
 // and 3,000 to customers 1 to 3, a transaction account of 500 to customer 4
 // left open, a temporary receipt of 300 by cheque from customer 5 left
 // open, a receipt of 400 in cash from customer 1 never deposited; April
@@ -135,8 +154,9 @@ std::int32_t Receive(int kind, std::int32_t customer, const PaymentRow& payment)
 // files, made on a drive of their own.
 Files LastYear() {
     IssuingFixture f;
-    for (int kind : {kMismachIska, kMismachKbz, kMismachKabala}) f.firstNumber(kind, 1);
-    f.firstNumber(kMismachHesh, 1001);
+    for (int kind : {kMismachIska, kMismachKbz, kMismachKabala}) TypeKindSettings(kind, QStringLiteral("1"));
+    TypeKindSettings(kMismachHesh, QStringLiteral("1001"), QStringLiteral("2"), QStringLiteral("תודה על הקנייה"));
+    EXPECT_EQ(gFirstNumbers[std::size_t(kMismachHesh - 1)], 1001);
     for (std::int32_t c = 1; c <= 3; ++c) IssueDocument(kMismachHesh, c, 1000.0 * c / 1.17, 1000.0 * c);
     IssueDocument(kMismachIska, 4, 500 / 1.17, 500);
     Receive(kMismachKbz, 5, Payment("2-המחאה", 300, QStringLiteral("15/05/2024")));
@@ -155,15 +175,19 @@ Files LastYear() {
 
 // The opening run by a child of this program, on the drive `root`, killed
 // before its call `killAt` (0: not killed); false when it was not killed.
-// A child not killed writes how many calls it made into `root`/calls.
-bool RunChild(const QString& root, long killAt) {
+// A child not killed writes how many calls it made into `root`/calls. With
+// `entry`, the child enters the year as the program does (the window's run
+// following its showing), knowing nothing of this process.
+bool RunChild(const QString& root, long killAt, bool entry = false) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kRootVar, root);
     env.insert(kKillVar, QString::number(killAt));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OpeningKillChild.Opens")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {entry ? QStringLiteral("--gtest_filter=OpeningKillChild.EntersTheYear")
+                       : QStringLiteral("--gtest_filter=OpeningKillChild.Opens")});
     EXPECT_TRUE(child.waitForFinished(60000));
     if (child.exitStatus() == QProcess::CrashExit) return true;
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
@@ -322,6 +346,29 @@ TEST(OpeningKillChild, Opens) {
     QFile calls(root + QStringLiteral("/calls"));
     calls.open(QIODevice::WriteOnly);
     calls.write(QByteArray::number(qint64(gSteps)));
+}
+
+// A station that enters the year, as the program does after it was started
+// again: the year's opening window is run when shown (the new year's
+// question answered yes); the year must be entered, its opening whole.
+TEST(OpeningKillChild, EntersTheYear) {
+    const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    ScriptedInteraction ui;
+    ui.answering = [](const MsgBoxRequest& box) { return box.text.contains(QStringLiteral("הינך פותח שנה חדשה")) ? kMsgYes : -1; };
+    RecordingMainWindow main;
+    UseNewYear(root);
+    bool shown = false;
+    SetPtihatShanaHandler([&shown] { shown = true; });
+    OpenShanaMismachim();
+    SetPtihatShanaHandler({});
+    if (shown) {
+        auto* w = new frmPtihatShanaH;
+        w->cmdIshoor_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(gCancelAction) << ui.lastText().toStdString();
+    EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Done) << ui.lastText().toStdString();
 }
 
 // A station in the year-opening window, clicking at the parent's word: it
@@ -833,6 +880,7 @@ TEST_F(OpeningKill, ADoneMarkNotKnownToBeOnTheDiskIsDoneAgain) {
         SoundDisk();
         EXPECT_TRUE(failed);
         EXPECT_EQ(run.failed, QStringList{QStringLiteral("רישום סיום פתיחת השנה")}) << run.failed.join(u',').toStdString();
+        EXPECT_EQ(run.doneNotKnownOnDisk, andWriteBack);
     };
     {
         SCOPED_TRACE("the run's mark written back");
@@ -851,7 +899,28 @@ TEST_F(OpeningKill, ADoneMarkNotKnownToBeOnTheDiskIsDoneAgain) {
         EXPECT_FALSE(YearOpeningCutOff());
     }
     {
-        SCOPED_TRACE("the write back failing too");
+        SCOPED_TRACE("the write back failing too, in the window");
+        SetFolder(before);
+        UseNewYear(root);
+        flushFails(counted, true);
+        ui.shown.clear();
+        gShanaOpening = true;
+        auto* w = new frmPtihatShanaH;
+        w->cmdIshoor_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gShanaOpening = false;
+        const bool failed = gFailed;
+        SoundDisk();
+        EXPECT_TRUE(failed);
+        // The box tells what each entry will find: this station does the
+        // opening again, another finds the year opened whole.
+        EXPECT_TRUE(Told(ui, QStringLiteral("בכניסה הבאה לשנה מתחנה זו פתיחת השנה תבוצע שוב")))
+            << ui.lastText().toStdString();
+        EXPECT_TRUE(Told(ui, QStringLiteral("תחנה אחרת, או התוכנה לאחר שתופעל מחדש, תמצא את השנה פתוחה ושלמה")));
+        EXPECT_FALSE(Told(ui, QStringLiteral("לא הושלמה")));
+        EXPECT_EQ(Snapshot(), opened) << "the \"done\" stands under its name: " << Differing(Snapshot(), opened);
+        EXPECT_FALSE(RunChild(root, 0, true)) << "another station enters the year as it stands";
+        EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
         failLastFlush(true);
         EXPECT_EQ(Snapshot(), opened) << "the \"done\" stands under its name: " << Differing(Snapshot(), opened);
         EXPECT_TRUE(YearOpeningCutOff()) << "taken as not done";
@@ -1301,4 +1370,203 @@ TEST_F(OpeningKill, LeavingAnUnopenedYearKeepsAnEmptyMark) {
     LeaveUnopenedYearForChooser();
     EXPECT_FALSE(QFileInfo::exists(HostPath(made)));
     EXPECT_TRUE(QFileInfo::exists(HostPath(YearOpeningMarkPath())));
+}
+
+namespace {
+
+// Every flush in the business file's folder (of a file there, or of the
+// folder itself) counted; the `at`-th of them fails once (EIO); LONG_MAX:
+// none fails.
+void FailAFlushOnce(long at) {
+    OtherTestsHooks();
+    gLooksMayFail = false;
+    CountedCalls().seen = [](const char* call, const char*, const char*) { gLastCall = call; };
+    // (Taken once: the calls that are not told, a close after the flush,
+    // are not flushes.)
+    CountedCalls().mayFail = [](const char*) {
+        const bool flush = std::strcmp(gLastCall, "fsync") == 0 || std::strcmp(gLastCall, "fdatasync") == 0;
+        gLastCall = "";
+        return flush;
+    };
+    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    gFailAt = at;
+    gFailSteps = 0;
+    gFailed = false;
+}
+
+long CallsCounted(const QString& root) {
+    QFile counted(root + QStringLiteral("/calls"));
+    if (!counted.open(QIODevice::ReadOnly)) return 0;
+    const long calls = counted.readAll().toLong();
+    counted.close();
+    QFile::remove(root + QStringLiteral("/calls"));
+    return calls;
+}
+
+} // namespace
+
+// The opening with each of its flushes failing once (a file it appended to,
+// one it replaced, its mark, the folder), run anew and as the redo of one
+// cut off near its end (whose cut-back flushes too): the run names a step
+// that failed and the disk never holds its "done" mark, and the next entry,
+// by a process that knows nothing of this one, makes the year what one
+// opening makes.
+TEST_F(OpeningKill, AFlushThatFailsIsNeverDoneAndTheNextEntryRedoesIt) {
+    const QString root = book.drive().root();
+    ASSERT_FALSE(RunChild(root, 0));
+    const long calls = CallsCounted(root);
+    const Files opened = Snapshot();
+    const QString markName = QDir(TikHost()).relativeFilePath(HostPath(YearOpeningMarkPath()));
+    // Cut off after its last append, before its "done".
+    Files cutOff;
+    for (long k = calls; cutOff.isEmpty() && k > 0; --k) {
+        SetFolder(before);
+        ASSERT_TRUE(RunChild(root, k));
+        if (Snapshot().value(markName).contains("\nstate running\n") && Snapshot() != before) cutOff = Snapshot();
+    }
+    ASSERT_FALSE(cutOff.isEmpty());
+    ASSERT_FALSE(cutOff.value(QStringLiteral("000125m.tna")).isEmpty()) << "the cash carried, to be cut back";
+
+    int trials = 0, doneOverAFailure = 0, notRedoneWhole = 0;
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "the redo of an opening cut off" : "a new opening");
+        const Files start = redo ? cutOff : before;
+        SetFolder(start);
+        UseNewYear(root);
+        FailAFlushOnce(LONG_MAX);
+        ASSERT_TRUE(RunYearOpening().yearWhole());
+        const long flushes = gFailSteps;
+        SoundDisk();
+        ASSERT_GT(flushes, 12) << "the six files appended to, the copies, the mark's writes";
+        for (long at = 1; at <= flushes; ++at) {
+            SCOPED_TRACE("flush " + std::to_string(at) + " of " + std::to_string(flushes) + " failing");
+            SetFolder(start);
+            UseNewYear(root);
+            FailAFlushOnce(at);
+            const YearOpeningRun run = RunYearOpening();
+            const bool failed = gFailed;
+            SoundDisk();
+            EXPECT_TRUE(failed);
+            ++trials;
+            const bool done = run.yearWhole() || Snapshot().value(markName).contains("\nstate done\n");
+            doneOverAFailure += done;
+            EXPECT_FALSE(done) << "a flush that failed, the year marked opened";
+            EXPECT_FALSE(run.failed.isEmpty());
+            EXPECT_FALSE(RunChild(root, 0, true)) << "the next entry";
+            const bool whole = Snapshot() == opened;
+            notRedoneWhole += !whole;
+            EXPECT_TRUE(whole) << Differing(Snapshot(), opened);
+            if (HasFailure()) break;
+        }
+        std::printf("[ tally ] %s: %ld flushes failing once\n", redo ? "redo" : "new opening", flushes);
+    }
+    std::printf("[ tally ] %d trials: %d marked done over a flush that failed, %d not redone whole by the next entry\n",
+                trials, doneOverAFailure, notRedoneWhole);
+}
+
+// Each file the opening appends to cut inside a record before it (a journal
+// line typed in the year, then half of another; half a movement or
+// document): the run begins nothing and names it, the entry names it with
+// the repair of damaged files and writes nothing into the year, and "already
+// opened" is not told; after that repair the opening, whole or killed at each
+// of its calls and done again by the next entry, opens the year whole over
+// the mended file every time.
+TEST_F(OpeningKill, AFileCutInsideARecordWaitsForItsRepairAndIsThenOpenedWhole) {
+    const QString root = book.drive().root();
+    ui.answering = [](const MsgBoxRequest& box) {
+        const bool asks = box.text.contains(QStringLiteral("הינך פותח שנה חדשה")) ||
+                          box.text.contains(QStringLiteral("האם לתקן את הקבצים"));
+        return asks ? kMsgYes : -1;
+    };
+    const struct {
+        const char* ext;
+        bool document;
+        int length;
+    } files[] = {{"klt", false, int(sizeof(RecKlt))}, {"tna", true, 512},  {"hir", true, 1024},
+                 {"him", true, 1024},                 {"kdr", true, 1024}, {"kdm", true, 1024}};
+    int trials = 0, bad = 0, checkedWhole = 0;
+    for (const auto& c : files) {
+        SCOPED_TRACE(c.ext);
+        SetFolder(before);
+        UseNewYear(root);
+        const QString path = (c.document ? gMismachPath : gIndPath) + QLatin1String(c.ext);
+        const QString last = QFileInfo(HostPath((c.document ? gMismachPathPrev : gIndPathPrev) + QLatin1String(c.ext))).fileName();
+        if (!c.document) ASSERT_TRUE(typeLines({QStringLiteral("שורה לפני הפתיחה")}));
+        const QByteArray half = before.value(last).left(c.length / 2);
+        ASSERT_EQ(half.size(), c.length / 2);
+        {
+            QFile f(HostPath(path));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(half);
+        }
+        const Files cut = Snapshot();
+
+        const YearOpeningRun run = RunYearOpening();
+        EXPECT_EQ(run.outcome, YearOpeningRun::Outcome::FileCut) << int(run.outcome);
+        EXPECT_TRUE(run.finding && run.finding->path == path);
+        EXPECT_TRUE(Snapshot() == cut) << Differing(Snapshot(), cut);
+        UseNewYear(root);
+        ui.shown.clear();
+        EXPECT_TRUE(entersYear()) << "entered as it stands, for the repair";
+        EXPECT_TRUE(Told(ui, QStringLiteral("הקובץ ") + path + QStringLiteral(" נקטע באמצע רשומה")))
+            << ui.lastText().toStdString();
+        EXPECT_TRUE(Told(ui, QStringLiteral("התיקון: שרות - בדיקה ותיקון קבצים פגומים (")))
+            << "named with the repair that mends it: " << ui.lastText().toStdString();
+        EXPECT_FALSE(Told(ui, QStringLiteral("כבר נפתחה")));
+        EXPECT_TRUE(WithoutEmpty(Snapshot()) == WithoutEmpty(cut)) << Differing(Snapshot(), cut);
+        EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::None);
+
+        ui.shown.clear();
+        BdikatKvatzimPgumim();
+        EXPECT_TRUE(Told(ui, QStringLiteral("הקבצים תוקנו"))) << ui.lastText().toStdString();
+        EXPECT_EQ(QFileInfo(HostPath(path)).size() % c.length, 0) << "mended";
+        const Files mended = Snapshot();
+        ASSERT_FALSE(RunChild(root, 0));
+        const long calls = CallsCounted(root);
+        const Files opened = Snapshot();
+        UseNewYear(root);
+        EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Done);
+        EXPECT_EQ(opened.value(QStringLiteral("000125m.kdr")).size(), (c.ext == std::string("kdr") ? 2 : 1) * 1024)
+            << "the open temporary receipt carried";
+        ui.shown.clear();
+        const bool checked = CheckYearFiles();
+        checkedWhole += checked;
+        std::printf("[ tally ] %s cut and mended: %ld calls; the check of the opened year %s\n", c.ext, calls,
+                    checked ? "finds it whole" : ui.lastText().toStdString().c_str());
+        ASSERT_GT(calls, 20);
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE("killed before call " + std::to_string(k));
+            SetFolder(mended);
+            ASSERT_TRUE(RunChild(root, k));
+            ui.shown.clear();
+            enter();
+            ++trials;
+            const bool whole = Snapshot() == opened;
+            bad += !whole;
+            EXPECT_TRUE(whole) << Differing(Snapshot(), opened) << " " << ui.lastText().toStdString();
+            if (HasFailure()) break;
+        }
+        if (HasFailure()) break;
+    }
+    std::printf("[ tally ] files cut, mended, the opening killed at each call: %d trials, %d not whole; "
+                "%d of 6 opened years found whole by the check\n",
+                trials, bad, checkedWhole);
+}
+
+// An entry that tells the user nothing was written (the mark of an opening
+// cut off that cannot be read, once) takes nothing away as it leaves the
+// year: an emptied index stays as it was.
+TEST_F(OpeningKill, AnEntryThatSaysNothingWasWrittenTakesNothingAway) {
+    openedThenCutAt(40);
+    ASSERT_FALSE(HasFailure());
+    book.drive().writeFile(gIndPath + QStringLiteral("ind"), QByteArray());
+    const Files cut = Snapshot();
+    ui.shown.clear();
+    FailOnce(QFile::encodeName(HostPath(YearOpeningMarkPath())), 1);
+    EXPECT_FALSE(entersYear());
+    const bool failed = gFailed;
+    SoundDisk();
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(Told(ui, QStringLiteral("לא נכתב דבר"))) << ui.lastText().toStdString();
+    EXPECT_TRUE(Snapshot() == cut) << Differing(Snapshot(), cut);
 }
