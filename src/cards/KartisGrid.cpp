@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <unordered_map>
 
 #include <QColor>
 #include <QHash>
@@ -90,90 +89,6 @@ QList<SortKey> KartisSortKeys(int option) {
     case 7: return {{kKcDate, GridSort::GenericAscending}, {kKcMonthKey, GridSort::NumericAscending}};
     default: return {};
     }
-}
-
-// A cell of a sort key as the grid's sort reads and compares it
-// (VsGridModel::sortRows), so that rows put in order before they reach the
-// grid stand as its sort would leave them.
-struct SortCell {
-    quint8 kind = 0; // generic: 0 empty, 1 a number (a date in a date column), 2 other text;
-                     // date: 1 a date, 2 other text
-    double value = 0;
-    QString text;
-};
-
-enum class SortRule : quint8 { Numeric, Text, TextNoCase, Date, Generic };
-
-struct SortColumn {
-    int col = 0;
-    SortRule rule = SortRule::Generic;
-    bool descending = false;
-    bool dateCol = false;
-};
-
-// Column `col` sorted in `order` (not None).
-SortColumn SortColumnOf(int col, GridSort order, const VsGridModel& m) {
-    SortColumn s;
-    s.col = col;
-    switch (order) {
-    case GridSort::NumericAscending: case GridSort::NumericDescending: s.rule = SortRule::Numeric; break;
-    case GridSort::TextAscending: case GridSort::TextDescending: s.rule = SortRule::Text; break;
-    case GridSort::TextNoCaseAscending: case GridSort::TextNoCaseDescending: s.rule = SortRule::TextNoCase; break;
-    case GridSort::DateAscending: case GridSort::DateDescending: s.rule = SortRule::Date; break;
-    default: s.rule = SortRule::Generic; break;
-    }
-    s.descending = order == GridSort::GenericDescending || order == GridSort::NumericDescending ||
-                   order == GridSort::TextNoCaseDescending || order == GridSort::TextDescending ||
-                   order == GridSort::DateDescending;
-    s.dateCol = m.col(col).type == CellType::Date;
-    return s;
-}
-
-// The cell of a row's text in the column.
-SortCell ReadSortCell(const SortColumn& s, const QString& t) {
-    SortCell c;
-    double v = 0;
-    qint64 d = 0;
-    switch (s.rule) {
-    case SortRule::Numeric: c.value = VsGridModel::parseNumber(t, &v) ? v : 0.0; break;
-    case SortRule::Text:
-    case SortRule::TextNoCase: c.text = t; break;
-    case SortRule::Date:
-        c.kind = VsGridModel::parseDate(t, &d) ? 1 : 2;
-        c.value = double(d);
-        break;
-    case SortRule::Generic:
-        if (t.trimmed().isEmpty()) {
-            c.kind = 0;
-        } else if (s.dateCol && VsGridModel::parseDate(t, &d)) {
-            c.kind = 1, c.value = double(d);
-        } else if (!s.dateCol && VsGridModel::parseNumber(t, &v)) {
-            c.kind = 1, c.value = v;
-        } else {
-            c.kind = 2, c.text = t;
-        }
-        break;
-    }
-    return c;
-}
-
-int CompareValues(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-// Below 0 when a comes first in the column's ascending order, 0 when equal.
-int CompareSortCells(const SortColumn& s, const SortCell& a, const SortCell& b) {
-    switch (s.rule) {
-    case SortRule::Numeric: return CompareValues(a.value, b.value);
-    case SortRule::Text: return a.text.compare(b.text, Qt::CaseSensitive);
-    case SortRule::TextNoCase: return a.text.compare(b.text, Qt::CaseInsensitive);
-    case SortRule::Date:
-        return a.kind != b.kind ? (a.kind == 2 ? -1 : 1) : CompareValues(a.value, b.value);
-    case SortRule::Generic:
-        if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
-        if (a.kind == 1) return CompareValues(a.value, b.value);
-        if (a.kind == 2) return a.text.compare(b.text, Qt::CaseInsensitive);
-        return 0;
-    }
-    return 0;
 }
 
 } // namespace
@@ -411,49 +326,10 @@ public:
     }
     void setBalance(int item, double shown) { balance_[std::size_t(item)] = shown; }
     // The lines put in the order the grid's sort on `keys` gives their rows
-    // (the cells read as the grid reads them, from the texts and numbers
-    // this source gives), lines of equal keys kept in their order. A text
-    // many lines share is read once. Before the lines become rows.
+    // (lines of equal keys kept in their order). Before the lines become rows.
     void putInOrder(const QList<SortKey>& keys, const VsGridModel& m) {
         const int n = int(card_.size());
-        std::vector<SortColumn> columns;
-        std::vector<std::vector<SortCell>> cells;
-        for (const SortKey& k : keys) {
-            if (k.col < 0 || k.col >= m.cols()) continue;
-            const GridSort order = k.order == GridSort::None ? m.col(k.col).sort : k.order;
-            if (order == GridSort::None) continue;
-            const SortColumn s = SortColumnOf(k.col, order, m);
-            std::vector<SortCell> column(static_cast<std::size_t>(n));
-            std::unordered_map<int, SortCell> sharedCells;
-            for (int i = 0; i < n; ++i) {
-                double v = 0;
-                if (s.rule == SortRule::Numeric && number(i, s.col, v)) {
-                    column[std::size_t(i)].value = v;
-                    continue;
-                }
-                const int index = sharedIndex(i, s.col);
-                if (index < 0) {
-                    column[std::size_t(i)] = ReadSortCell(s, text(i, s.col));
-                    continue;
-                }
-                auto it = sharedCells.find(index);
-                if (it == sharedCells.end())
-                    it = sharedCells.emplace(index, ReadSortCell(s, shared(s.col, index))).first;
-                column[std::size_t(i)] = it->second;
-            }
-            columns.push_back(s);
-            cells.push_back(std::move(column));
-        }
-        if (columns.empty()) return;
-        std::vector<int> order(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) order[std::size_t(i)] = i;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            for (std::size_t k = 0; k < columns.size(); ++k) {
-                const int c = CompareSortCells(columns[k], cells[k][std::size_t(a)], cells[k][std::size_t(b)]);
-                if (c) return columns[k].descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        const std::vector<int> order = m.sourceSortOrder(*this, n, keys);
         std::vector<KartisCardLine*> lines(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) lines[std::size_t(i)] = card_.lines[std::size_t(order[std::size_t(i)])];
         card_.lines = std::move(lines);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <unordered_map>
 
 #include "platform/FontMap.h"
 #include "platform/TextAlign.h"
@@ -594,34 +595,29 @@ namespace {
 enum class KeyMode { Numeric, Text, TextNoCase, Date, Generic };
 
 struct KeyColumn {
-    KeyMode mode;
-    bool descending;
+    int col = 0;
+    KeyMode mode = KeyMode::Generic;
+    bool descending = false;
+    bool dateCol = false;
     std::vector<double> num;     // Numeric, Date, Generic
     std::vector<quint8> kind;    // Generic and Date: 0 empty, 1 number or date, 2 other text
     std::vector<const QString*> str;
-    std::vector<QString> held; // the texts of rows of the row source
+    std::vector<QString> held; // texts made for the sort (of a row source)
 };
 
 int cmp3(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-} // namespace
-
-void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
-    r1 = std::max(r1, 0);
-    r2 = std::min(r2, rows() - 1);
-    if (r2 <= r1 || keys.isEmpty()) return;
-    flushChanges();
-    const int n = r2 - r1 + 1;
-    bool anySourced = false;
-    for (int r = r1; r <= r2 && !anySourced; ++r) anySourced = sourced(r);
-    QString unused; // peek writes only the texts of rows of the source
-
+// The columns of `keys` that sort (a key of order None takes its column's),
+// for n rows, their cells not read yet.
+std::vector<KeyColumn> KeyColumnsOf(const QList<SortKey>& keys, int n, int cols, const std::vector<GridColInfo>& colInfo,
+                                    bool holdTexts) {
     std::vector<KeyColumn> kc;
     for (const SortKey& k : keys) {
-        if (k.col < 0 || k.col >= cols_) continue;
-        GridSort order = k.order == GridSort::None ? colInfo_[k.col].sort : k.order;
+        if (k.col < 0 || k.col >= cols) continue;
+        const GridSort order = k.order == GridSort::None ? colInfo[size_t(k.col)].sort : k.order;
         if (order == GridSort::None) continue;
         KeyColumn key;
+        key.col = k.col;
         switch (order) {
         case GridSort::NumericAscending: case GridSort::NumericDescending: key.mode = KeyMode::Numeric; break;
         case GridSort::TextAscending: case GridSort::TextDescending: key.mode = KeyMode::Text; break;
@@ -632,49 +628,57 @@ void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
         key.descending = order == GridSort::GenericDescending || order == GridSort::NumericDescending ||
                          order == GridSort::TextNoCaseDescending || order == GridSort::TextDescending ||
                          order == GridSort::DateDescending;
-        const bool dateCol = colInfo_[k.col].type == CellType::Date;
-        key.num.resize(n);
-        key.str.resize(n);
-        key.kind.resize(n);
-        if (anySourced) key.held.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const int r = r1 + i;
-            double v = 0;
-            qint64 d = 0;
-            if (key.mode == KeyMode::Numeric && sourced(r) && source_->number(rowInfo_[size_t(r)].item, k.col, v)) {
-                key.str[i] = &kEmpty;
-                key.num[i] = v;
-                continue;
-            }
-            const QString& t = peek(r, k.col, anySourced ? key.held[size_t(i)] : unused);
-            key.str[i] = &t;
-            switch (key.mode) {
-            case KeyMode::Numeric:
-                key.num[i] = parseNumber(t, &v) ? v : 0.0;
-                break;
-            case KeyMode::Date:
-                key.kind[i] = parseDate(t, &d) ? 1 : 2;
-                key.num[i] = double(d);
-                break;
-            case KeyMode::Generic:
-                if (t.trimmed().isEmpty()) {
-                    key.kind[i] = 0;
-                } else if (dateCol && parseDate(t, &d)) {
-                    key.kind[i] = 1, key.num[i] = double(d);
-                } else if (!dateCol && parseNumber(t, &v)) {
-                    key.kind[i] = 1, key.num[i] = v;
-                } else {
-                    key.kind[i] = 2;
-                }
-                break;
-            default: break;
-            }
-        }
+        key.dateCol = colInfo[size_t(k.col)].type == CellType::Date;
+        key.num.resize(size_t(n));
+        key.str.resize(size_t(n));
+        key.kind.resize(size_t(n));
+        if (holdTexts) key.held.resize(size_t(n));
         kc.push_back(std::move(key));
     }
-    if (kc.empty()) return;
+    return kc;
+}
 
-    std::vector<int> idx(n);
+const QString kNoText;
+
+// Row i's cell of a key column holds a number the row keeps as one.
+void SetKeyNumber(KeyColumn& key, int i, double v) {
+    key.str[size_t(i)] = &kNoText;
+    key.num[size_t(i)] = v;
+}
+
+// Row i's cell of a key column, read from its text as the sort reads it (the
+// text stays where it is for the sort).
+void SetKeyText(KeyColumn& key, int i, const QString& t) {
+    double v = 0;
+    qint64 d = 0;
+    key.str[size_t(i)] = &t;
+    switch (key.mode) {
+    case KeyMode::Numeric:
+        key.num[size_t(i)] = VsGridModel::parseNumber(t, &v) ? v : 0.0;
+        break;
+    case KeyMode::Date:
+        key.kind[size_t(i)] = VsGridModel::parseDate(t, &d) ? 1 : 2;
+        key.num[size_t(i)] = double(d);
+        break;
+    case KeyMode::Generic:
+        if (t.trimmed().isEmpty()) {
+            key.kind[size_t(i)] = 0;
+        } else if (key.dateCol && VsGridModel::parseDate(t, &d)) {
+            key.kind[size_t(i)] = 1, key.num[size_t(i)] = double(d);
+        } else if (!key.dateCol && VsGridModel::parseNumber(t, &v)) {
+            key.kind[size_t(i)] = 1, key.num[size_t(i)] = v;
+        } else {
+            key.kind[size_t(i)] = 2;
+        }
+        break;
+    default: break;
+    }
+}
+
+// The order of the rows 0..n-1 that the key columns give, rows of equal keys
+// in the order they stand.
+std::vector<int> StableKeyOrder(const std::vector<KeyColumn>& kc, int n) {
+    std::vector<int> idx(size_t(std::max(n, 0)));
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&kc](int a, int b) {
         for (const KeyColumn& k : kc) {
@@ -699,6 +703,67 @@ void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
         }
         return false;
     });
+    return idx;
+}
+
+} // namespace
+
+std::vector<int> VsGridModel::sourceSortOrder(const GridRowSource& source, int n, const QList<SortKey>& keys) const {
+    std::vector<KeyColumn> kc = KeyColumnsOf(keys, n, cols_, colInfo_, true);
+    for (KeyColumn& key : kc) {
+        // A text items share is read once, by the first item that has it;
+        // the others take what it read.
+        std::unordered_map<int, int> firstReader;
+        for (int i = 0; i < n; ++i) {
+            double v = 0;
+            if (key.mode == KeyMode::Numeric && source.number(i, key.col, v)) {
+                SetKeyNumber(key, i, v);
+                continue;
+            }
+            const int index = source.sharedIndex(i, key.col);
+            if (index >= 0) {
+                const auto [it, first] = firstReader.emplace(index, i);
+                if (!first) {
+                    const size_t from = size_t(it->second);
+                    key.str[size_t(i)] = key.str[from];
+                    key.num[size_t(i)] = key.num[from];
+                    key.kind[size_t(i)] = key.kind[from];
+                    continue;
+                }
+                key.held[size_t(i)] = source.shared(key.col, index);
+            } else {
+                source.textInto(i, key.col, key.held[size_t(i)]);
+            }
+            SetKeyText(key, i, key.held[size_t(i)]);
+        }
+    }
+    return StableKeyOrder(kc, n);
+}
+
+void VsGridModel::sortRows(int r1, int r2, const QList<SortKey>& keys) {
+    r1 = std::max(r1, 0);
+    r2 = std::min(r2, rows() - 1);
+    if (r2 <= r1 || keys.isEmpty()) return;
+    flushChanges();
+    const int n = r2 - r1 + 1;
+    bool anySourced = false;
+    for (int r = r1; r <= r2 && !anySourced; ++r) anySourced = sourced(r);
+    QString unused; // peek writes only the texts of rows of the source
+
+    std::vector<KeyColumn> kc = KeyColumnsOf(keys, n, cols_, colInfo_, anySourced);
+    for (KeyColumn& key : kc) {
+        for (int i = 0; i < n; ++i) {
+            const int r = r1 + i;
+            double v = 0;
+            if (key.mode == KeyMode::Numeric && sourced(r) && source_->number(rowInfo_[size_t(r)].item, key.col, v)) {
+                SetKeyNumber(key, i, v);
+                continue;
+            }
+            SetKeyText(key, i, peek(r, key.col, anySourced ? key.held[size_t(i)] : unused));
+        }
+    }
+    if (kc.empty()) return;
+    const std::vector<int> idx = StableKeyOrder(kc, n);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<RowTexts> block(static_cast<size_t>(n));

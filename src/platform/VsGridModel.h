@@ -261,6 +261,11 @@ public:
     // Operations.
     // Stable sort of rows r1..r2 by the keys in order.
     void sortRows(int r1, int r2, const QList<SortKey>& keys);
+    // The order in which sortRows would leave n rows holding the items
+    // 0..n-1 of a row source (in that order) in this grid's columns: the
+    // items as they are to be put in, so that rows built in order need no
+    // sort. A text items share is read once.
+    std::vector<int> sourceSortOrder(const GridRowSource& source, int n, const QList<SortKey>& keys) const;
     // Inserts (or, for a group column that has subtotal rows already, fills)
     // a subtotal row below each run of rows with the same text in groupOn.
     void subtotal(SubtotalFunc func, int groupOn, int totalOn, const QString& format, const QColor& back,
