@@ -90,6 +90,10 @@ protected:
         CloseTikFiles();
     }
     QString root() const { return drive.root(); }
+    // The hooks and faults of the calls counted as they were before the
+    // test, given back after its TearDown (the other tests of the program
+    // keep theirs).
+    KeptCountedCalls kept;
     // The lock calls and openings fail no more (the other hooks of the
     // binary's interposed calls stay).
     static void noFaults() {
@@ -335,7 +339,6 @@ TEST_F(LockFaults, AFolderThatCannotBeLookedAtIsALockThatCannotBeHad) {
     const TikLockOutcome out = HoldTikWorkLock(QStringLiteral("0001"));
     gLooksMayFail = false;
     gFailAt = 0;
-    CountedCalls().mayFail = nullptr;
     EXPECT_TRUE(gFailed) << "the folder was never looked at";
     EXPECT_EQ(out.kind, TikLockOutcome::Kind::Unavailable);
     EXPECT_EQ(out.error, EIO);

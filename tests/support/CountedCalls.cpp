@@ -28,6 +28,23 @@ CountedCallHooks& CountedCalls() {
     return hooks;
 }
 
+KeptCountedCalls::KeptCountedCalls()
+    : hooks_(CountedCalls()),
+      watchedFolder_(gWatchedFolder),
+      killAtStep_(gKillAtStep),
+      failAt_(gFailAt),
+      failErrno_(gFailErrno),
+      looksMayFail_(gLooksMayFail) {}
+
+KeptCountedCalls::~KeptCountedCalls() {
+    CountedCalls() = hooks_;
+    gWatchedFolder = watchedFolder_;
+    gKillAtStep = killAtStep_;
+    gFailAt = failAt_;
+    gFailErrno = failErrno_;
+    gLooksMayFail = looksMayFail_;
+}
+
 bool InWatchedFolder(const char* path) {
     if (!path || gWatchedFolder.isEmpty()) return false;
     const std::size_t n = std::size_t(gWatchedFolder.size()) - 1;  // without its closing "/"

@@ -57,6 +57,26 @@ struct CountedCallHooks {
 };
 CountedCallHooks& CountedCalls();
 
+// What a test sets of the calls counted (the hooks, the folder watched, the
+// call that kills or fails and its errno), given back as it was when it
+// goes out of scope: hooks another test of the program set once, for the
+// whole run, stay set for it.
+class KeptCountedCalls {
+public:
+    KeptCountedCalls();
+    ~KeptCountedCalls();
+    KeptCountedCalls(const KeptCountedCalls&) = delete;
+    KeptCountedCalls& operator=(const KeptCountedCalls&) = delete;
+
+private:
+    CountedCallHooks hooks_;
+    QByteArray watchedFolder_;
+    long killAtStep_;
+    long failAt_;
+    int failErrno_;
+    bool looksMayFail_;
+};
+
 // Whether a host path is the folder watched or lies below it.
 bool InWatchedFolder(const char* path);
 
