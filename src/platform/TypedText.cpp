@@ -25,12 +25,33 @@
 
 namespace kem {
 
+QString WithoutLastLineEnd(QString text) {
+    if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+bool IsPasteKey(const QKeyEvent* e) {
+    if (e->matches(QKeySequence::Paste)) return true;
+    // Where every layout of the keyboard is Hebrew, Ctrl with the key of V
+    // comes as Ctrl+ה, which is no paste to Qt.
+    return (e->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier)) == Qt::ControlModifier &&
+           e->key() != Qt::Key_V && VbKeyCode(e) == 'V';
+}
+
 namespace {
 
-// A line end at the end of a pasted text is dropped (a copied cell ends with one).
-QString WithoutLastLineEnd(QString text) {
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
-    return text;
+// The first control character of `text` (a line break or a tab inside it:
+// several lines or cells) in `which`.
+bool HoldsControl(const QString& text, QChar* which) {
+    for (const QChar ch : text)
+        if (ch.unicode() < 32 || ch.unicode() == 127) {
+            if (which) *which = ch;
+            return true;
+        }
+    return false;
 }
 
 // `text` put into `box` at `at` (-1: at the caret, over its selection) holds
@@ -47,7 +68,7 @@ bool BeyondRoom(const QLineEdit* box, const QString& text, int at) {
 bool TextPutBy(QLineEdit* box, QEvent* e, QString& text, int& at) {
     switch (e->type()) {
     case QEvent::KeyPress:
-        if (!static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste)) return false;
+        if (!IsPasteKey(static_cast<QKeyEvent*>(e))) return false;
         text = QApplication::clipboard()->text();
         at = -1;
         return true;
@@ -78,11 +99,7 @@ Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar*
     QPointer<QLineEdit> le(box);
     if (!le || le->isReadOnly()) return Typed::Stopped;
     text = WithoutLastLineEnd(text);
-    for (const QChar ch : text)
-        if (ch.unicode() < 32 || ch.unicode() == 127) {
-            if (refused) *refused = ch;
-            return Typed::Refused;
-        }
+    if (HoldsControl(text, refused)) return Typed::Refused;
     if (text.isEmpty()) return Typed::Stopped;
     const QString before = le->text();
     const int caret = le->cursorPosition(), selStart = le->selectionStart();
@@ -236,13 +253,16 @@ private:
     BoxRule rule_;
 };
 
-// Every box of the program whose length is set and that has no rule of its
-// own keeps its length as a field box does: a key typed into it full and a
-// paste longer than its room are refused with the note of its length, so
-// that no paste is cut to the length without a word. What fits is left to
-// the box and to the window's own handling of its keys (the filter of the
-// application sees an event before them). A box with a mask has its own
-// places.
+// Every box of the program that has no rule of its own takes a paste as a
+// field box does: a line copied without its line break at the end (Qt's box
+// would keep it, and the field with it), a text of several lines or cells
+// refused with the note why. A box whose length is set keeps it as well: a
+// key typed into it full and a paste longer than its room are refused with
+// the note of its length, so that no paste is cut to the length without a
+// word. What fits is left to the box and to the window's own handling of
+// its keys (the filter of the application sees an event before them), but
+// for a line break to drop or a paste key the box does not know. A box with
+// a mask has its own places.
 class BoxLengthFilter : public QObject {
 public:
     using QObject::QObject;
@@ -252,17 +272,23 @@ public:
         default: return false;
         }
         auto* box = qobject_cast<QLineEdit*>(o);
-        if (!box || box->isReadOnly() || box->maxLength() >= kNoLength || !box->inputMask().isEmpty() ||
-            box->property(kTellsItsKeys).toBool())
+        if (!box || box->isReadOnly() || !box->inputMask().isEmpty() || box->property(kTellsItsKeys).toBool())
             return false;
         if (e->type() == QEvent::ContextMenu)
             return PasteEvent(box, e, [box](const QString& text, int at) {
-                if (!refusedForLength(box, text, at)) box->paste();
+                if (!refused(box, text, at)) put(box, text, at);
             });
         QString text;
         int at = -1;
-        if (TextPutBy(box, e, text, at)) return refusedForLength(box, text, at);
-        if (e->type() != QEvent::KeyPress) return false;
+        if (TextPutBy(box, e, text, at)) {
+            if (refused(box, text, at)) return true;
+            if (e->type() == QEvent::KeyPress) return pasteKey(box, static_cast<QKeyEvent*>(e), text);
+            if (WithoutLastLineEnd(text) == text) return false;
+            put(box, text, at);
+            if (e->type() == QEvent::Drop) static_cast<QDropEvent*>(e)->acceptProposedAction();
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress || box->maxLength() >= kNoLength) return false;
         auto* k = static_cast<QKeyEvent*>(e);
         const QString t = k->text();
         if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || t[0].unicode() < 32 ||
@@ -275,11 +301,50 @@ public:
 
 private:
     static constexpr int kNoLength = 32767; // a line edit's length when none is set
-    static bool refusedForLength(QLineEdit* box, const QString& text, int at) {
-        if (!BeyondRoom(box, text, at)) return false;
+    static bool refused(QLineEdit* box, const QString& text, int at) {
+        QChar ch;
+        if (HoldsControl(WithoutLastLineEnd(text), &ch)) {
+            Beep();
+            ShowFieldNote(box, PasteRefusedNote(ch, QStringLiteral("בשדה זה")));
+            return true;
+        }
+        if (box->maxLength() >= kNoLength || !BeyondRoom(box, text, at)) return false;
         Beep();
         ShowFieldNote(box, PasteTooLongNote(box->maxLength(), QStringLiteral("בשדה זה")));
         return true;
+    }
+    // The paste key goes to the box and to the window's own handling of
+    // its keys, which may refuse it, as Ctrl+V: the Hebrew letter of the key
+    // of V is turned into it. A line break at the end of `text` that the box
+    // then took is taken out of it again.
+    bool pasteKey(QLineEdit* box, const QKeyEvent* k, const QString& text) {
+        if (delivering_) return false;
+        const qsizetype lineEnd = text.size() - WithoutLastLineEnd(text).size();
+        if (lineEnd == 0 && k->matches(QKeySequence::Paste)) return false;
+        QPointer<QLineEdit> le(box);
+        QKeyEvent v(QEvent::KeyPress, k->matches(QKeySequence::Paste) ? k->key() : int(Qt::Key_V), k->modifiers(),
+                    k->matches(QKeySequence::Paste) ? k->text() : QStringLiteral("\x16"));
+        delivering_ = true;
+        QCoreApplication::sendEvent(box, &v);
+        delivering_ = false;
+        if (!le || lineEnd == 0) return true;
+        int end = le->cursorPosition(), gone = 0;
+        while (gone < lineEnd && end > 0 && (le->text()[end - 1] == QLatin1Char('\n') || le->text()[end - 1] == QLatin1Char('\r')))
+            --end, ++gone;
+        if (gone > 0) {
+            le->setSelection(end, gone);
+            le->del();
+        }
+        return true;
+    }
+    bool delivering_ = false;
+    // The pasted line into the box at `at` (-1: at the caret, over its
+    // selection); a line break alone puts nothing.
+    static void put(QLineEdit* box, const QString& text, int at) {
+        const QString line = WithoutLastLineEnd(text);
+        if (line.isEmpty()) return;
+        if (at >= 0) box->setCursorPosition(at);
+        box->insert(line);
     }
 };
 

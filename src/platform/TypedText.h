@@ -8,6 +8,7 @@
 #include <QString>
 
 class QEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QRect;
@@ -23,13 +24,20 @@ using KeyRule = std::function<bool(int& keyAscii)>;
 enum class Typed { All, Refused, TooLong, Stopped };
 
 // `text` into `box` at position `at` (-1: at the caret, over its selection)
-// as if typed, each character in turn through `rule`. A line end at the end
-// is dropped (a copied cell ends with one). One character refused, or a
+// as if typed, each character in turn through `rule`. Its line break at the
+// end is dropped (WithoutLastLineEnd). One character refused, or a
 // control character inside (several cells or lines), and the box is left as
 // it was: Refused, with that character in `refused`. A text longer than the
 // box's room (its most characters, less what stays of its text) is not
 // typed at all: TooLong.
 Typed TypeText(QLineEdit* box, QString text, int at, const KeyRule& rule, QChar* refused);
+
+// `text` without its one line break at the end ("\n", "\r\n"): a line or a
+// cell copied ends with one, which is no part of it.
+QString WithoutLastLineEnd(QString text);
+// The key pastes: the paste keys of the platform (Ctrl+V, Shift+Insert),
+// and Ctrl with the key of V where the keyboard gives its Hebrew letter.
+bool IsPasteKey(const QKeyEvent* e);
 
 // An event that puts a text into `box` at once: the paste key (Ctrl+V,
 // Shift+Insert), the Paste of the box's menu, the middle button, a drop of

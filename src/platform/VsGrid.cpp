@@ -313,9 +313,7 @@ Typed VsGridDelegate::paste(const QString& text, int at) const {
     if (auto* cb = qobject_cast<QComboBox*>(g->editor_.data()); cb && g->editing_) {
         // A list cell takes a pasted entry of its list, as it takes a typed
         // letter that begins one.
-        QString entry = text;
-        while (entry.endsWith(QLatin1Char('\n')) || entry.endsWith(QLatin1Char('\r'))) entry.chop(1);
-        entry = entry.trimmed();
+        const QString entry = WithoutLastLineEnd(text).trimmed();
         const int i = entry.isEmpty() ? -1 : cb->findText(entry, Qt::MatchFixedString);
         if (i < 0) {
             g->ShowEditHint(QStringLiteral("ההדבקה לא נקלטה: \"") + entry + QStringLiteral("\" אינו ברשימה של תא זה"));
@@ -1310,7 +1308,7 @@ bool VsGrid::editorKey(QKeyEvent* e) {
             return true;
         }
     }
-    if (e->matches(QKeySequence::Paste)) {
+    if (IsPasteKey(e)) {
         delegate_->paste(QApplication::clipboard()->text());
         return true;
     }
@@ -1475,7 +1473,7 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
-    if (e->matches(QKeySequence::Paste)) {
+    if (IsPasteKey(e)) {
         pasteIntoCell();
         return;
     }
@@ -1527,8 +1525,7 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
 void VsGrid::pasteIntoCell() {
     if (editable_ == GridEditable::None) return;
     QString text = QApplication::clipboard()->text();
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) text.chop(1);
-    if (text.isEmpty()) return;
+    if (WithoutLastLineEnd(text).isEmpty()) return;
     QPointer<VsGrid> self(this);
     if (text[0].unicode() >= 32 && text[0].unicode() != 127) {
         int a = KeyAsciiOf(text[0]);

@@ -116,10 +116,12 @@ TEST_F(Paste, AGridCellTakesAPasteAsTypedOpenOrNot) {
                     if (!open && ctrlV && !grid.ctrlVOnClosedCell) continue;
                     // The room: the cell's limit, less the old text kept in an open cell.
                     const QString fits(grid.limit - (open ? 3 : 0), QChar(0x05D1));
-                    for (const QString& text : {fits + QStringLiteral("ת"), fits}) {
+                    // A line copied ends with a line break, which is no part of it.
+                    const QString tooLong = fits + QStringLiteral("ת");
+                    for (const QString& text : {tooLong, fits, fits + QStringLiteral("\n"), fits + QStringLiteral("\r\n")}) {
                         const std::string what = std::string(grid.name) + (open ? ", open" : ", not open") +
                                                  (ctrlV ? ", Ctrl+V" : ", Shift+Insert") +
-                                                 (text == fits ? ", fits" : ", too long");
+                                                 (text == tooLong ? ", too long" : text == fits ? ", fits" : ", fits with a line break");
                         SCOPED_TRACE(what);
                         if (g->IsEditing()) g->FinishEditing(true);
                         if (g->Row() != row || g->Col() != col) clickCell(g, row, col);
@@ -134,7 +136,7 @@ TEST_F(Paste, AGridCellTakesAPasteAsTypedOpenOrNot) {
                             key(Qt::Key_End);
                         }
                         paste(text, ctrlV);
-                        if (text == fits) {
+                        if (text != tooLong) {
                             ASSERT_TRUE(g->IsEditing());
                             EXPECT_EQ(g->EditText(), open ? QStringLiteral("ישן") + fits : fits);
                             EXPECT_EQ(g->EditHint(), QString());
@@ -212,13 +214,18 @@ TEST_F(Paste, EveryEditableGridTakesAPasteAsTheSameTextTyped) {
 // Every box of every window whose length is set refuses a paste longer than
 // its room and says so, as it says so for a key typed into it full, and
 // takes a paste that fits as it takes the same text typed (the window's
-// own rule of its characters holds for a paste as for keys): a box that cut the paste to its length kept
-// the start of a name without a word. The boxes are met as the user meets
+// own rule of its characters holds for a paste as for keys), a line copied
+// with its line break at the end as the line typed: a box that cut the paste
+// to its length kept the start of a name without a word, and one that kept
+// the line break wrote it into the business's name. The boxes are met as the user meets
 // them, in every window and box the window shows; each is clicked, its text
 // selected (Home, Shift+End) and the clipboard pasted over it.
 TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
     QStringList faults, walked;
     int boxes = 0;
+    const auto shown = [](QString t) {
+        return t.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    };
     const auto sweep = [&](QWidget* window) {
         walked << window->objectName();
         for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
@@ -248,8 +255,11 @@ TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
                 faults << name + QStringLiteral(": a paste of %1 refused with the note \"%2\"").arg(n + 1).arg(FieldNote(box));
             // A text that fits gives what typing it gives, letters and
             // digits alike: the window's own rule of the box holds for it.
-            for (const QChar ch : {QChar(u'1'), QChar(0x05D0)}) {
-                const QString fits(n, ch);
+            // A line copied ends with a line break, which is no part of it.
+            for (const auto& [ch, lineEnd] : {std::pair{QChar(u'1'), ""}, std::pair{QChar(0x05D0), ""},
+                                              std::pair{QChar(0x05D0), "\n"}, std::pair{QChar(u'1'), "\r\n"}}) {
+                if (*lineEnd && n < 2) continue;
+                const QString fits(*lineEnd ? n - 1 : n, ch);
                 selectAll();
                 for (const QChar c : fits)
                     QTest::sendKeyEvent(QTest::Click, box, Qt::Key(c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : c.unicode()),
@@ -257,10 +267,11 @@ TEST_F(Paste, EveryBoxWithALengthRefusesAPasteBeyondItAndSaysSo) {
                 settle();
                 const QString typed = box->text();
                 selectAll();
-                paste(fits, true);
+                const QString pasted = fits + QLatin1String(lineEnd);
+                paste(pasted, true);
                 if (box->text() != typed)
                     faults << name + QStringLiteral(": a paste of \"%1\" that fits left \"%2\", typed \"%3\"")
-                                         .arg(fits, box->text(), typed);
+                                         .arg(shown(pasted), shown(box->text()), typed);
             }
         }
     };

@@ -438,26 +438,42 @@ TEST(BoxKeyRule, AFullFieldBoxTakesAKeyTypedOverItsSelection) {
 // window set nothing but the length: a key typed into it full and a paste
 // beyond its room are refused with the note of its length (Qt's box cut the
 // paste to its length without a word). A digits box tells a letter pasted
-// into it; a box of no length and a masked box are left as they were.
+// into it; a masked box is left as it was. Every box, of a length or not,
+// takes a pasted line without its one line break at the end (Qt's box kept
+// it, and the field then held it), refuses one with a line break or a tab
+// inside, and takes Ctrl with the key of V of a Hebrew keyboard that has no
+// Latin layout for the paste it is.
 TEST(BoxLength, EveryBoxWithALengthTellsWhatDoesNotFit) {
     enum Kind { Length, Digits, NoLength, Masked };
+    enum Way { Typed, CtrlV, CtrlHe };
+    const QString lineNote = QStringLiteral("ההדבקה לא נקלטה: הטקסט מכיל מעבר שורה או טאב");
     const struct {
         Kind kind;
-        const char* text;  // typed key by key, or pasted when `pasted`
-        bool pasted;
+        const char* text;  // typed key by key, or pasted
+        Way way;
         const char *after, *note;
     } cases[] = {
-        {Length, "abcdef", false, "abcde", "בשדה זה עד 5 תווים"},
-        {Length, "abcdef", true, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
-        {Length, "abcde\n", true, "abcde", ""},
-        {Digits, "123456", true, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
-        {Digits, "12a", true, "", "בשדה זה רק ספרות"},
-        {Digits, "12345", true, "12345", ""},
-        {NoLength, "abcdefghij", true, "abcdefghij", ""},
-        {Masked, "1512", false, "15/12/____", ""},
+        {Length, "abcdef", Typed, "abcde", "בשדה זה עד 5 תווים"},
+        {Length, "abcdef", CtrlV, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
+        {Length, "abcde\n", CtrlV, "abcde", ""},
+        {Length, "abc\n", CtrlV, "abc", ""},
+        {Length, "abc\r\n", CtrlV, "abc", ""},
+        {NoLength, "abcdefghij\n", CtrlV, "abcdefghij", ""},
+        {Length, "ab\ncd", CtrlV, "", "line"},
+        {Length, "abc\n\n", CtrlV, "", "line"},
+        {NoLength, "ab\tcd", CtrlV, "", "line"},
+        {Length, "abc", CtrlHe, "abc", ""},
+        {NoLength, "abc\n", CtrlHe, "abc", ""},
+        {Length, "abcdef", CtrlHe, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
+        {Digits, "123456", CtrlV, "", "ההדבקה לא נקלטה: בשדה זה עד 5 תווים"},
+        {Digits, "12a", CtrlV, "", "בשדה זה רק ספרות"},
+        {Digits, "12345", CtrlV, "12345", ""},
+        {Digits, "123\n", CtrlHe, "123", ""},
+        {NoLength, "abcdefghij", CtrlV, "abcdefghij", ""},
+        {Masked, "1512", Typed, "15/12/____", ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + (c.pasted ? " pasted" : " typed"));
+        SCOPED_TRACE(QString::fromUtf8(c.text).toStdString() + (c.way == Typed ? " typed" : c.way == CtrlV ? " Ctrl+V" : " Ctrl+ה"));
         QWidget window;
         window.resize(300, 120);
         QLineEdit* box = c.kind == Masked ? new DateBox(&window) : new QLineEdit(&window);
@@ -467,19 +483,22 @@ TEST(BoxLength, EveryBoxWithALengthTellsWhatDoesNotFit) {
         window.show();
         box->setFocus();
         QApplication::processEvents();
-        if (c.pasted) {
-            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
-            QKeyEvent down(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-            QApplication::sendEvent(box, &down);
-        } else {
+        if (c.way == Typed) {
             for (const QChar ch : QString::fromUtf8(c.text)) {
                 QKeyEvent down(QEvent::KeyPress, ch.isDigit() ? Qt::Key_0 + (ch.unicode() - '0') : Qt::Key_A + (ch.unicode() - 'a'),
                                Qt::NoModifier, QString(ch));
                 QApplication::sendEvent(box, &down);
             }
+        } else {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+            // Ctrl with the key of V gives the letter ה where the keyboard
+            // has the Hebrew layout alone.
+            QKeyEvent down(QEvent::KeyPress, c.way == CtrlV ? int(Qt::Key_V) : 0x05D4, Qt::ControlModifier,
+                           c.way == CtrlV ? QStringLiteral("\x16") : QStringLiteral("ה"));
+            QApplication::sendEvent(box, &down);
         }
-        EXPECT_EQ(c.kind == Masked ? box->displayText() : box->text(), QString::fromUtf8(c.after));
-        EXPECT_EQ(FieldNote(box), QString::fromUtf8(c.note));
+        EXPECT_EQ((c.kind == Masked ? box->displayText() : box->text()).toStdString(), std::string(c.after));
+        EXPECT_EQ(FieldNote(box).toStdString(), QLatin1String(c.note) == QLatin1String("line") ? lineNote.toStdString() : std::string(c.note));
     }
 }
 

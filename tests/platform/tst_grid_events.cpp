@@ -735,18 +735,23 @@ TEST_F(GridFixture, APasteGoesThroughTheCellsKeyFilter) {
         {"", "1250.50\n", "1250.50", ""},
         {"7", "-3.25", "7-3.25", ""},
         {"", "12\t34", "", "מעבר שורה או טאב"},
+        {"", "5\r\n", "5", ""},
+        {"", "5\n\n", "", "מעבר שורה או טאב"},
     };
-    const char* ways[] = {"Ctrl+V", "Shift+Insert", "menu", "drop"};
+    // Ctrl+ה: Ctrl with the key of V where the keyboard has the Hebrew layout alone.
+    const char* ways[] = {"Ctrl+V", "Ctrl+ה", "Shift+Insert", "menu", "drop"};
     for (const char* way : ways) {
         for (const auto& c : cases) {
-            const QString what = QStringLiteral("%1 of \"%2\"").arg(QLatin1String(way), QString::fromUtf8(c.pasted));
+            const QString what = QStringLiteral("%1 of \"%2\"").arg(QString::fromUtf8(way), QString::fromUtf8(c.pasted));
             QLineEdit* le = OpenAmountEditor(g, QString::fromUtf8(c.cell));
             ASSERT_NE(le, nullptr) << what.toStdString();
             QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
             changes = 0;
-            const QString way_ = QLatin1String(way);
+            const QString way_ = QString::fromUtf8(way);
             if (way_ == QLatin1String("Ctrl+V")) {
                 press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+            } else if (way_ == QString::fromUtf8("Ctrl+ה")) {
+                press(g, 0x05D4, QStringLiteral("ה"), Qt::ControlModifier);
             } else if (way_ == QLatin1String("Shift+Insert")) {
                 press(g, Qt::Key_Insert, QString(), Qt::ShiftModifier);
             } else if (way_ == QLatin1String("menu")) {
@@ -837,6 +842,9 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
         {"Shift+Insert", "-3.25", 2, true, false, "-3.25", ""},
         {"Ctrl+V", "12abc", 2, true, false, "r1c2", "\"a\""},
         {"Ctrl+V", "12\t34", 2, true, false, "r1c2", "מעבר שורה או טאב"},
+        {"Ctrl+V", "12\n\n", 2, true, false, "r1c2", "מעבר שורה או טאב"},
+        {"Ctrl+V", "1250.50\r\n", 2, true, false, "1250.50", ""},
+        {"Ctrl+ה", "7\n", 2, true, false, "7", ""},
         {"Ctrl+V", "7", 3, true, false, "r1c3", ""},
         {"Ctrl+V", "7", 2, false, false, "r1c2", ""},
         {"Ctrl+V", "", 2, true, false, "r1c2", ""},
@@ -854,6 +862,8 @@ TEST_F(GridFixture, APasteOutsideTheEditorStartsTheEdit) {
         QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
         if (QLatin1String(c.way) == QLatin1String("Ctrl+V"))
             press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        else if (QString::fromUtf8(c.way) == QString::fromUtf8("Ctrl+ה"))
+            press(g, 0x05D4, QStringLiteral("ה"), Qt::ControlModifier);
         else
             press(g, Qt::Key_Insert, QString(), Qt::ShiftModifier);
         const bool taken = !QString::fromUtf8(c.after).startsWith(QLatin1String("r1c"));
