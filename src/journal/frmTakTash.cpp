@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "issuing/mdlMismachim.h"
 #include "journal/JournalChains.h"
@@ -273,15 +274,25 @@ void frmTakTash::build() {
 }
 
 void frmTakTash::placeControls() {
-    resize(TwipsToPixels(kFormWidth), TwipsToPixels(kFormHeight - 400));
-    const int inner = kFormWidth - 210;
+    // As wide as the grid's columns, so that every column and its title
+    // shows whole at the window's own size (each column is as wide as its
+    // title at this machine's fonts); what the window gains goes to the grid,
+    // and the month's totals keep to the right.
+    int columns = 0;
+    for (int c = 0; c < VsT->Cols(); ++c)
+        if (!VsT->ColHidden(c)) columns += VsT->ColWidth(c);
+    const int gridFrame = PxToTw(2 * VsT->frameWidth() + VsT->verticalScrollBar()->sizeHint().width()) + 30;
+    const int formWidth = std::max(kFormWidth, columns + gridFrame + 210);
+    const int dx = formWidth - kFormWidth;
+    resize(TwipsToPixels(formWidth), TwipsToPixels(kFormHeight - 400));
+    const int inner = formWidth - 210;
     VsT->setGeometry(Tw(60, 60, inner, 3900));
-    lstHodeshKlita->setGeometry(Tw((kFormWidth - 3600) / 2, 600, 3600, 2455));
+    lstHodeshKlita->setGeometry(Tw((formWidth - 3600) / 2, 600, 3600, 2455));
 
     // The month's totals, the captions on the right.
     const int top = 4080, line = 255;
-    const int capLeft = 8700, capWidth = inner + 60 - capLeft;
-    const int kollelLeft = 7400, mamLeft = 6090, amountWidth = 1290;
+    const int capLeft = 8700 + dx, capWidth = inner + 60 - capLeft;
+    const int kollelLeft = 7400 + dx, mamLeft = 6090 + dx, amountWidth = 1290;
     lblSachHodesh[0]->setGeometry(Tw(capLeft - 3000, top, capWidth + 3000, line));
     Label1->setGeometry(Tw(kollelLeft, top + line, amountWidth, line));
     Label2->setGeometry(Tw(mamLeft, top + line, amountWidth, line));

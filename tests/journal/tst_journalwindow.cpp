@@ -194,6 +194,13 @@ TEST(JournalGrid, EveryTitleIsWhole) {
         const int needed = QFontMetrics(g->gridModel()->cellFont(0, c)).horizontalAdvance(title);
         EXPECT_GE(TwipsToPixels(g->ColWidth(c)), needed + 4) << title.toStdString();
     }
+    // And each shows whole at the window's own size: no column lies past the
+    // grid's edge, to be scrolled to.
+    int columns = 0;
+    for (int c = 0; c < g->Cols(); ++c)
+        if (!g->ColHidden(c)) columns += g->columnWidth(c);
+    EXPECT_LE(columns, g->viewport()->width());
+    EXPECT_LE(g->geometry().right(), w.width());
 }
 
 TEST(JournalGrid, ALargeJournalShowsItsEntryMonthOnly) {
