@@ -99,19 +99,54 @@ private:
     QString display_;
 };
 
+// A copy of a file that every user may read (and run, as `from` may), or a
+// second name of it where the file system allows: the checkout may lie in
+// a folder of root's that no other user may enter.
+bool ShareWithEveryone(const QString& from, const QString& to) {
+    if (!QDir().mkpath(QFileInfo(to).path())) return false;
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    struct stat st {};
+    if (::stat(f.constData(), &st) != 0) return false;
+    if (::link(f.constData(), t.constData()) != 0 && !QFile::copy(from, to)) return false;
+    return ::chmod(t.constData(), (st.st_mode & 0111 ? 0755 : 0644)) == 0;
+}
+
+// The script, its helpers, the program and its shipped data, as a checkout
+// every user may read: the script runs from there, as from a checkout in
+// /opt that every user of the computer reads.
+bool MakeReadableCheckout(const QString& top) {
+    const QString scripts = QFileInfo(QStringLiteral(KEM_RUN_SCRIPT)).path();
+    for (const char* name : {"run.sh", "install-deps.sh", "build.sh"})
+        if (!ShareWithEveryone(scripts + u'/' + QLatin1String(name), top + QStringLiteral("/scripts/") + QLatin1String(name)))
+            return false;
+    if (!ShareWithEveryone(QStringLiteral(KEM_WIN_PROGRAM), top + QStringLiteral("/bin/Kem_Win"))) return false;
+    const QString data = QDir::cleanPath(scripts + QStringLiteral("/../data"));
+    QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!ShareWithEveryone(file, top + QStringLiteral("/share/kem_win/") + QDir(data).relativeFilePath(file)))
+            return false;
+    }
+    QDirIterator folders(top, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        if (::chmod(QFile::encodeName(folders.next()).constData(), 0755) != 0) return false;
+    return ::chmod(QFile::encodeName(top).constData(), 0755) == 0;
+}
+
 class RunScript : public ::testing::Test {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
         ASSERT_TRUE(top_.isValid());
         ASSERT_EQ(::chmod(QFile::encodeName(top_.path()).constData(), 0755), 0);
+        ASSERT_TRUE(MakeReadableCheckout(checkout()));
         ASSERT_TRUE(MakeFolder(firstHome(), kFirstUser, 0755));
         ASSERT_TRUE(MakeFolder(sources(), kFirstUser, 0755));
         ASSERT_TRUE(MakeFolder(secondHome(), kSecondUser, 0700));
         ASSERT_TRUE(WriteFile(sources() + QStringLiteral("/CMakeLists.txt"), kProject, kFirstUser,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         ASSERT_TRUE(WriteFile(sources() + QStringLiteral("/Kem_Win.in"),
-                              QByteArray("#!/bin/sh\nexec '") + KEM_WIN_PROGRAM + "' \"$@\"\n", kFirstUser,
+                              QByteArray("#!/bin/sh\nexec '") + QFile::encodeName(checkout()) + "/bin/Kem_Win' \"$@\"\n", kFirstUser,
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         // The first user builds.
@@ -127,6 +162,7 @@ protected:
         ASSERT_FALSE(x_.display().isEmpty()) << "Xvfb did not start";
     }
 
+    QString checkout() const { return top_.path() + QStringLiteral("/kem_win"); }
     QString firstHome() const { return top_.path() + QStringLiteral("/first"); }
     QString sources() const { return firstHome() + QStringLiteral("/kem"); }
     QString build() const { return firstHome() + QStringLiteral("/build"); }
@@ -154,7 +190,7 @@ protected:
     }
     void runScript(QProcess& p, uid_t uid) {
         start(p, uid, uid == kFirstUser ? firstHome() : secondHome(), QStringLiteral("bash"),
-              {QStringLiteral(KEM_RUN_SCRIPT)});
+              {checkout() + QStringLiteral("/scripts/run.sh")});
     }
 
     // Whether the program's main window shows within a while, the script
