@@ -171,6 +171,9 @@ void frmRishumHakzaa::txtMismachKeyPress(int& keyAscii) {
     if (keyAscii != kKeyReturn) return;
     keyAscii = 0;
     lookUp();
+    // On to the allocation number, what it shows chosen to be typed over.
+    txtMisparHakzaa->setFocus();
+    txtMisparHakzaa->selectAll();
 }
 
 void frmRishumHakzaa::cmdIshurClick() {

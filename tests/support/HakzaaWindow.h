@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <gtest/gtest.h>
+
 #include "journal/frmRishumHakzaa.h"
 
 namespace kem::test {
@@ -36,10 +38,17 @@ inline QString TypeHakzaa(const QString& kind, const QString& invoice, const QSt
     number->setFocus();
     HakzaaKeys(number, invoice);
     HakzaaKey(number, Qt::Key_Return, QStringLiteral("\r"));
-    auto* box = w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"));
-    const QString shown = box->text();
-    box->setFocus();
-    box->selectAll();
+    // Enter goes on to the allocation number, all of it chosen to be typed
+    // over.
+    QWidget* box = w.focusWidget();
+    auto* allocationBox = w.findChild<QLineEdit*>(QStringLiteral("txtMisparHakzaa"));
+    if (box != allocationBox) ADD_FAILURE() << "Enter on the invoice number does not go on to the allocation number";
+    box = allocationBox;
+    const QString shown = allocationBox->text();
+    if (!allocationBox->text().isEmpty() && allocationBox->selectedText() != allocationBox->text())
+        ADD_FAILURE() << "the allocation number shown is not chosen to be typed over";
+    allocationBox->setFocus();
+    allocationBox->selectAll();
     if (allocation.isEmpty())
         HakzaaKey(box, Qt::Key_Delete);
     else
