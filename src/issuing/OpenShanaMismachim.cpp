@@ -73,6 +73,15 @@ bool YearOpeningAvailable() {
 void OpenYearCodesAsTheyStand();
 TikEntry LeaveUnreadYear(const QString& text);
 
+// A file of the year that could not be read, so that `what` (the opening's
+// step, "להתחיל את פתיחת שנת …") could not be done: nothing was written.
+QString UnreadYearFileText(const FileError& e, const QString& what) {
+    return QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" - ") +
+           FileErrorDescription(e.number()) + QStringLiteral(",") + kCrLf + QStringLiteral("ולכן לא ניתן ") + what +
+           QStringLiteral(". לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
+           QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב.");
+}
+
 TikEntry StartYearOpening() {
     if (!YearOpeningAvailable()) return TikEntry::Entered;
     // A year whose opening is not begun yet, with a file it appends to cut
@@ -84,11 +93,7 @@ TikEntry StartYearOpening() {
         try {
             cut = AppendedFileCutInsideARecord();
         } catch (const FileError& e) {
-            return LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" - ") +
-                                   FileErrorDescription(e.number()) + QStringLiteral(",") + kCrLf +
-                                   QStringLiteral("ולכן לא ניתן להתחיל את פתיחת שנת ") + gShnatMas +
-                                   QStringLiteral(". לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
-                                   QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
+            return LeaveUnreadYear(UnreadYearFileText(e, QStringLiteral("להתחיל את פתיחת שנת ") + gShnatMas));
         }
         if (cut) {
             gNewTaxYear = false;
@@ -166,11 +171,8 @@ TikEntry EnterDocumentYear() {
         try {
             beyond = BeyondTheOpening(mark);
         } catch (const FileError& e) {
-            return LeaveUnreadYear(QStringLiteral("לא ניתן לקרוא את הקובץ ") + e.path() + QStringLiteral(" - ") +
-                            FileErrorDescription(e.number()) + QStringLiteral(",") + kCrLf +
-                            QStringLiteral("ולכן לא ניתן להשלים את פתיחת שנת ") + gShnatMas +
-                            QStringLiteral(" שנקטעה. לא נכתב דבר והשנה לא נפתחה.") + kCrLf +
-                            QStringLiteral("נא בדוק את הכונן; הכניסה לשנה תנוסה שוב כאשר תבחר בה שוב."));
+            return LeaveUnreadYear(
+                UnreadYearFileText(e, QStringLiteral("להשלים את פתיחת שנת ") + gShnatMas + QStringLiteral(" שנקטעה")));
         }
         if (beyond) {
             // The opening is not done again over what others wrote: the

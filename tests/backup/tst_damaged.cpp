@@ -505,34 +505,8 @@ TEST_F(DamagedFiles, AMonthFileCutBelowHalfARecordIsNamedNotMadeAgain) {
 
 namespace {
 
-// The flushes in the business file's folder (of its files, of the
-// temporaries of the files replaced whole, of the folders) are counted, and
-// the `failAt`-th of them fails once with `error`; 0: none fails.
-bool gFlushNow = false;  // the call being made is a flush
-long gFlushes = 0;
-void FlushesFail(long failAt, int error) {
-    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
-    CountedCalls().temporaries = true;
-    CountedCalls().seen = [](const char* call, const char*, const char*) {
-        gFlushNow = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
-        gFlushes += gFlushNow;
-    };
-    // Asked of the call just told (a flush), or of one that is told nothing.
-    CountedCalls().mayFail = [](const char*) { return std::exchange(gFlushNow, false); };
-    gFlushes = 0;
-    gFlushNow = false;
-    gFailErrno = error;
-    gFailAt = failAt;
-    gFailSteps = 0;
-    gFailed = false;
-}
-void FlushesSound(const CountedCallHooks& kept) {
-    CountedCalls() = kept;
-    gWatchedFolder.clear();
-    gFlushNow = false;
-    gFailAt = 0;
-    gFailErrno = EIO;
-}
+// The business file's folder, whose flushes are counted.
+QByteArray BusinessFolder() { return QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/'; }
 
 } // namespace
 
@@ -581,7 +555,7 @@ TEST_F(DamagedFiles, ARepairWhoseFlushFailsIsNotToldAsDone) {
                 gTnaFile.close();
                 ui.shown.clear();
                 ui.answer(kMsgYes);
-                FlushesFail(k, error);
+                FlushesFail(BusinessFolder(), k, error);
                 BdikatKvatzimPgumim();
                 const bool failed = gFailed;
                 const long counted = gFlushes;

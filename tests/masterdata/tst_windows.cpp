@@ -346,27 +346,8 @@ TEST(CustomerCardWindow, GroupCheckAndNewAccountInItsList) {
 
 namespace {
 
-// The flushes in the business file's folder (of its files, the temporaries
-// of the files replaced whole, the folder itself) are counted, and the
-// `failAt`-th of them fails once with `error`; 0: none fails.
-bool gFlushNow = false;  // the call being made is a flush
-long gFlushes = 0;
-void FlushesFail(long failAt, int error) {
-    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
-    CountedCalls().temporaries = true;
-    CountedCalls().seen = [](const char* call, const char*, const char*) {
-        gFlushNow = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
-        gFlushes += gFlushNow;
-    };
-    // Asked of the call just told (a flush), or of one that is told nothing.
-    CountedCalls().mayFail = [](const char*) { return std::exchange(gFlushNow, false); };
-    gFlushes = 0;
-    gFlushNow = false;
-    gFailErrno = error;
-    gFailAt = failAt;
-    gFailSteps = 0;
-    gFailed = false;
-}
+// The business file's folder, whose flushes are counted.
+QByteArray BusinessFolder() { return QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/'; }
 
 } // namespace
 
@@ -406,15 +387,11 @@ TEST(CustomerCardWindow, ASaveWhoseFlushFailsSaysItWasNotSavedAndTheNextSaveWrit
                 set("txtShameLakoha", QStringLiteral("שם שנשמר"));
                 f.ui.shown.clear();
                 gLkhFile.close();  // opened again by the save, its calls watched
-                FlushesFail(k, error);
+                FlushesFail(BusinessFolder(), k, error);
                 Child<QPushButton>(&card, QStringLiteral("cmdIshur"))->click();
                 const bool failed = gFailed;
                 const long counted = gFlushes;
-                gFlushNow = false;
-                CountedCalls() = kept;
-                gWatchedFolder.clear();
-                gFailAt = 0;
-                gFailErrno = EIO;
+                FlushesSound(kept);
                 if (k == 0) {
                     EXPECT_EQ(f.ui.lastText(), saved);
                     flushes = counted;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -43,6 +44,37 @@ KeptCountedCalls::~KeptCountedCalls() {
     gFailAt = failAt_;
     gFailErrno = failErrno_;
     gLooksMayFail = looksMayFail_;
+}
+
+namespace {
+bool gFlushNow = false; // the call being made is a flush
+} // namespace
+
+long gFlushes = 0;
+
+void FlushesFail(const QByteArray& folder, long failAt, int error) {
+    gWatchedFolder = folder;
+    CountedCalls().temporaries = true;
+    CountedCalls().seen = [](const char* call, const char*, const char*) {
+        gFlushNow = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
+        gFlushes += gFlushNow;
+    };
+    // Asked of the call just told (a flush), or of one that is told nothing.
+    CountedCalls().mayFail = [](const char*) { return std::exchange(gFlushNow, false); };
+    gFlushes = 0;
+    gFlushNow = false;
+    gFailErrno = error;
+    gFailAt = failAt;
+    gFailSteps = 0;
+    gFailed = false;
+}
+
+void FlushesSound(const CountedCallHooks& kept) {
+    CountedCalls() = kept;
+    gWatchedFolder.clear();
+    gFlushNow = false;
+    gFailAt = 0;
+    gFailErrno = EIO;
 }
 
 bool InWatchedFolder(const char* path) {

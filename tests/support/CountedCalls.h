@@ -77,6 +77,14 @@ private:
     bool looksMayFail_;
 };
 
+// The flushes (fsync, fdatasync) in `folder` (a host path with its closing
+// "/"; temporaries made there by mkostemp among them) counted in gFlushes,
+// and the `failAt`-th of them failing once with `error`; 0: none fails.
+// FlushesSound puts back the hooks kept before and watches nothing again.
+extern long gFlushes;
+void FlushesFail(const QByteArray& folder, long failAt, int error);
+void FlushesSound(const CountedCallHooks& kept);
+
 // Whether a host path is the folder watched or lies below it.
 bool InWatchedFolder(const char* path);
 
