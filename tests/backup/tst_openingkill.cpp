@@ -194,6 +194,21 @@ bool RunChild(const QString& root, long killAt, bool entry = false) {
     return false;
 }
 
+// The entry into the year, its opening window confirmed where it shows;
+// whether it showed.
+bool EnterConfirmingTheOpening() {
+    bool shown = false;
+    SetPtihatShanaHandler([&shown] { shown = true; });
+    OpenShanaMismachim();
+    SetPtihatShanaHandler({});
+    if (shown) {
+        auto* w = new frmPtihatShanaH;
+        w->cmdIshoor_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return shown;
+}
+
 class OpeningKill : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -241,16 +256,8 @@ protected:
         // of the window; the fixture's numfl names no business file, so the
         // files the window opens again when it closes are not opened).
         const int hidden = main.menusHidden;
-        bool shown = false;
-        SetPtihatShanaHandler([&shown] { shown = true; });
-        OpenShanaMismachim();
-        SetPtihatShanaHandler({});
-        if (shown) {
-            auto* w = new frmPtihatShanaH;
-            w->cmdIshoor_Click();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            gShanaOpening = false;
-        }
+        const bool shown = EnterConfirmingTheOpening();
+        if (shown) gShanaOpening = false;
         return !gCancelAction && main.menusHidden == hidden + (shown ? 1 : 0);
     }
 
@@ -358,15 +365,7 @@ TEST(OpeningKillChild, EntersTheYear) {
     ui.answering = [](const MsgBoxRequest& box) { return box.text.contains(QStringLiteral("הינך פותח שנה חדשה")) ? kMsgYes : -1; };
     RecordingMainWindow main;
     UseNewYear(root);
-    bool shown = false;
-    SetPtihatShanaHandler([&shown] { shown = true; });
-    OpenShanaMismachim();
-    SetPtihatShanaHandler({});
-    if (shown) {
-        auto* w = new frmPtihatShanaH;
-        w->cmdIshoor_Click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    EnterConfirmingTheOpening();
     EXPECT_FALSE(gCancelAction) << ui.lastText().toStdString();
     EXPECT_EQ(ReadYearOpeningMark().state, YearOpeningMark::State::Done) << ui.lastText().toStdString();
 }
