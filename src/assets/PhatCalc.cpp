@@ -1,5 +1,6 @@
 #include "assets/PhatCalc.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDate>
@@ -23,7 +24,17 @@ QDate ScreenDate(const QString& s) {
 
 double RoundAway(double v) { return std::round(v); }
 
+bool fromNewYear(const QString& start) { return start.left(5) == QLatin1String("01/01"); }
+
 } // namespace
+
+std::int64_t DaysServed(const QString& start, const QString& end, int taxYear) {
+    QDate s = ScreenDate(start), e = ScreenDate(end);
+    if (!s.isValid() || !e.isValid()) return 0;
+    s = std::max(s, QDate(taxYear, 1, 1));
+    e = std::min(e, QDate(taxYear, 12, 31));
+    return e < s ? 0 : s.daysTo(e) + 1;
+}
 
 PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
     PhatYear r;
@@ -61,16 +72,9 @@ PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
     const std::int32_t accum = pht.phatnizbarkodem;
     if (cost == accum) return r;
 
-    // A part year: the calendar days from the start to the end, the start
-    // day itself not counted (1 January to 31 December is 364), over a year
-    // of 365 days whatever the year.
-    const bool fromNewYear = start.left(5) == QLatin1String("01/01");
-    if (partial || (YearOfDate(start) == taxYear && !fromNewYear)) {
-        constexpr double kYearDays = 365;
-        const QDate s = ScreenDate(start), e = ScreenDate(r.endDate);
-        const qint64 days = s.isValid() && e.isValid() ? s.daysTo(e) : 0;
-        r.rate = float(double(pht.ahoozphat) * double(days) / kYearDays);
-    }
+    if (partial || (YearOfDate(start) == taxYear && !fromNewYear(start)))
+        r.rate = float(double(pht.ahoozphat) * double(DaysServed(start, r.endDate, taxYear)) /
+                       double(QDate(taxYear, 1, 1).daysInYear()));
 
     double amount = RoundHalfEven(double(r.rate) * double(cost) / 100.0);
     if (pht.iluzphat > 0 && double(pht.iluzphat) <= double(cost) + double(accum)) amount = pht.iluzphat;

@@ -27,15 +27,22 @@ struct PhatYear {
 // purchase date when there is none), moved to 1 January when earlier. A first
 // use after the tax year gives 0, and so does a cost equal to the
 // accumulated depreciation. A part year (a period ending before 31 December,
-// or starting after 1 January) takes the rate times the days of the period
-// over 365: the end date minus the start date in calendar days, the start
-// day itself not counted, in a leap year too (a purchase on 15 March gives
-// 291 days; an earlier asset sold on 31 December 364, on 1 January 0). The amount
+// or starting after 1 January) takes the rate times the days the asset
+// served (DaysServed) over the days of the tax year, so that a period from
+// 1 January to 31 December is the whole year however it came about (a
+// purchase on 01/03/2025 serves 306 days, a sale on 30/06/2025 181, a sale on
+// 31/12 365, a sale on 1 January 1). The amount
 // is rate x cost / 100, halves to even; a forced amount above 0 and not
 // above cost + accumulated replaces it; the amount is then cut so that the
 // accumulated depreciation does not pass the cost (for a negative cost, does
 // not fall below it).
 PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear);
+
+// The days an asset served in the tax year from `start` to `end` ("dd/mm/yyyy"),
+// both counted, within the year; 0 for a date that is no date or a period
+// that ends before it starts. Every part-year share of depreciation counts
+// its days here.
+std::int64_t DaysServed(const QString& start, const QString& end, int taxYear);
 
 // CalcPhat of gRecRnp and gRecPht for gShnatMasNum; the amount by
 // reference; sets gPhatRate, gPhatStartDate, gPhatEndDate, gPhatOrigStartDate.

@@ -77,6 +77,12 @@ QByteArray RegistrarNumber() {
 
 } // namespace
 
+bool UniformOwnLineAccount(int type, std::int32_t a) {
+    // The tax withheld is on the tax-withheld account as the money received
+    // is on the cash account, whatever document withheld it.
+    return (type >= 1 && type <= 5) || (a != 0 && (a == gSysAccKupa || a == gSysAccKzmanit || a == gSysAccMasMakor));
+}
+
 int UniformJournalLines(const ExportTotals& t, const RecKlt& m, UniformJournalLine (&lines)[3]) {
     const int a = m.misparindex;
     if (a < 1 || a >= int(t.indTypes.size())) return 0;
@@ -91,11 +97,7 @@ int UniformJournalLines(const ExportTotals& t, const RecKlt& m, UniformJournalLi
         if (!AmountReachesTolerance(v)) return;
         lines[n++] = {account, number, v >= 0 ? income : !income, std::fabs(v)};
     };
-    // The tax withheld is on the tax-withheld account as the money received
-    // is on the cash account, whatever document withheld it.
-    const bool carried = type == 1 || type == 2 || type == 3 || type == 5 || a == gSysAccKupa ||
-                         a == gSysAccKzmanit || (gSysAccMasMakor != 0 && a == gSysAccMasMakor);
-    if (carried) line(UniformJournalLine::Account::Index, a, amount - vat);
+    if (UniformOwnLineAccount(type, a)) line(UniformJournalLine::Account::Index, a, amount - vat);
     line(income ? UniformJournalLine::Account::SalesVat : UniformJournalLine::Account::InputVat, 0, vat);
     // The customer's line as its ledger card reads it, on every account: the
     // charge of a transaction account too, which a tax invoice/receipt
@@ -480,10 +482,7 @@ void WriteAccountSection(UniformRun& run, const ExportTotals& totals) {
             WriteB110(run, B110AccountForm::CashAccountForm, r, nullptr, n, totals.indDebit[k], totals.indCredit[k]);
             continue;
         }
-        const char t = r->type.bytes[0];
-        const bool kind = t == '1' || t == '2' || t == '3' || t == '5' || n == gSysAccKzmanit ||
-                          (gSysAccMasMakor != 0 && n == gSysAccMasMakor);
-        if (kind && (totals.indDebit[k] != 0 || totals.indCredit[k] != 0))
+        if (UniformOwnLineAccount(totals.indTypes[k], n) && (totals.indDebit[k] != 0 || totals.indCredit[k] != 0))
             WriteB110(run, B110AccountForm::IndexAccountForm, r, nullptr, n, totals.indDebit[k], totals.indCredit[k]);
     }
     WriteB110(run, B110AccountForm::SalesVatForm, nullptr, nullptr, 0, totals.salesVatDebit, totals.salesVatCredit);

@@ -48,11 +48,17 @@ struct UniformJournalLine {
     bool credit = false;
     double amount = 0;
 };
-// The lines of a movement in the full run, in their order: its income or
-// expense account without VAT (an account of type 1, 2, 3 or 5, the cash
-// account, the temporary-receipts account or the tax-withheld account), its VAT on the sales-VAT or
-// input-VAT account, and its customer, supplier or bank for the whole
-// amount on the side of its debit/credit mark, on any account, as the
+// The index accounts whose movements the full run writes on the account
+// itself: every kind of the books' income, expenses and assets (types 1 to 5:
+// income, expenses, fixed assets, sundry receipts, income outside VAT) and
+// the built-in cash, temporary-receipts and tax-withheld accounts. The
+// private and transfer accounts (types 6 and 7) stand on their customers'
+// accounts. Each account written so has its B110 record.
+bool UniformOwnLineAccount(int type, std::int32_t account);
+// The lines of a movement in the full run, in their order: its amount
+// without VAT on its own account (UniformOwnLineAccount), its VAT on the
+// sales-VAT or input-VAT account, and its customer, supplier or bank for the
+// whole amount on the side of its debit/credit mark, on any account, as the
 // ledger card takes it (CustomerSideAmount). Only amounts of an agora or
 // more make a line. Returns the number of lines (0 to 3).
 int UniformJournalLines(const ExportTotals& totals, const RecKlt& movement, UniformJournalLine (&lines)[3]);

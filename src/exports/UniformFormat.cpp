@@ -231,7 +231,7 @@ UniformIdentity ReadUniformIdentity() {
     id.softwareRegistrationNumber = PublisherSetting(QStringLiteral("SoftwareRegistrationNumber"));
     id.manufacturerVatNumber = PublisherSetting(QStringLiteral("ManufacturerVatNumber"));
     id.manufacturerName = PublisherSetting(QStringLiteral("ManufacturerName"));
-    id.registrationCertificateNumber = PublisherSetting(QStringLiteral("RegistrationCertificateNumber"));
+    id.registrationCertificateNumber = SoftwareRegistrationCertificate();
     return id;
 }
 

@@ -99,6 +99,7 @@ Form6111FileInput FileInput() {
     in.partnerCount = PartnersInForm6111();
     if (gChosenPartner >= 1 && gChosenPartner <= 10) in.partnerShare = gRecHgdrWin.partnerShare[gChosenPartner - 1].str();
     in.sums = &gKod6111Sum;
+    in.registrationCertificate = SoftwareRegistrationCertificate();
     return in;
 }
 
@@ -129,6 +130,18 @@ QByteArray BuildForm6111File(const Form6111FileInput& in, QString* error) {
                      QStringLiteral("הקובץ מקבל לכל היותר 150 קודים בקבוצה, ולכן הקובץ לא נוצר");
         return {};
     }
+    // The software's registration: a numeric field of 8 digits, zeros when
+    // the installation names no number (the layout's fill of a fixed record).
+    const QString rishum = in.registrationCertificate.trimmed();
+    const bool rishumDigits =
+        rishum.size() <= 8 && std::all_of(rishum.begin(), rishum.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (in.year >= 2010 && !rishumDigits) {
+        if (error)
+            *error = QStringLiteral("מספר תעודת הרישום של התוכנה (RegistrationCertificateNumber בקובץ publisher.ini) "
+                                    "אינו מספר של עד 8 ספרות: ") +
+                     rishum + kCrLf + QStringLiteral("ולכן הקובץ לא נוצר");
+        return {};
+    }
     QString h;
     h += Field(in.tikMas, 9);
     h += Field(QString::number(in.year), 4);
@@ -147,7 +160,7 @@ QByteArray BuildForm6111File(const Form6111FileInput& in, QString* error) {
     h += Digits(double(block1.size()), 3);
     h += Digits(double(block2.size()), 3);
     h += QStringLiteral("000");
-    if (in.year >= 2010) h += QStringLiteral("9999") + QStringLiteral("9") + QStringLiteral("00208637");
+    if (in.year >= 2010) h += QStringLiteral("9999") + QStringLiteral("9") + QString(rishum).rightJustified(8, u'0');
     if (in.year <= 2010) {
         h += QString(384, QChar(' '));
     } else {

@@ -26,6 +26,10 @@ struct Form6111FileInput {
     int partnerCount = 0;            // the number of partners
     QString partnerShare;            // the chosen partner's share as stored
     const std::vector<std::int32_t>* sums = nullptr;   // [code] whole shekels
+    // The number of the software's registration certificate, as the
+    // installation names it; empty when it names none (the field is then
+    // all zeros).
+    QString registrationCertificate;
 };
 
 inline constexpr int kForm6111PairsPerBlock = 150;
@@ -35,7 +39,8 @@ inline constexpr int kForm6111PairsPerBlock = 150;
 QByteArray Kod6111AmountField(int code, std::int32_t amount);
 
 // The whole file. Empty, with the message in `error`, when a block would
-// hold more than 150 codes with an amount.
+// hold more than 150 codes with an amount, or when the installation's
+// registration number is not a number of up to 8 digits.
 QByteArray BuildForm6111File(const Form6111FileInput& in, QString* error);
 
 // The file button's work after the coding window has closed: the form's

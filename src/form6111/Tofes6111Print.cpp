@@ -11,6 +11,7 @@
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/globals.h"
+#include "shared/publisher.h"
 #include "shared/runtime.h"
 #include "vat/globals.h"
 
@@ -255,7 +256,7 @@ void Tofes6111Printer::page1() {
         .text(0, QStringLiteral("חייב ברישום תוכנה:"), true)
         .square(200, false).text(250, QStringLiteral("לא"))
         .square(300, true).text(250, QStringLiteral("כן,"))
-        .text(300, QStringLiteral("מספר תעודת רישום 208637"));
+        .text(300, QStringLiteral("מספר תעודת רישום ") + SoftwareRegistrationCertificate());
     nextLine(100);
     Font(10, false);
     if (gShnatMasNum > 2010) {

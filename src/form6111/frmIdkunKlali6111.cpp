@@ -24,6 +24,7 @@
 #include "platform/cp1255.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/publisher.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 
@@ -96,6 +97,8 @@ void frmIdkunKlali6111::build() {
     txtMikzoaMesayea = Box(this, "txtMikzoaMesayea", 11);
     txtMisparOsekMesayea = Box(this, "txtMisparOsekMesayea", 10);
     txtMisparRishumTochna = Box(this, "txtMisparRishumTochna", 30);
+    // The installation's number: shown, never typed here.
+    txtMisparRishumTochna->setReadOnly(true);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("תיאור העיסוק המדווח"), txtTeurIsuk);
@@ -184,7 +187,7 @@ void frmIdkunKlali6111::load() {
     txtShamMesayea->setText(PreparerName6111());
     txtMikzoaMesayea->setText(PreparerProfession6111());
     txtMisparOsekMesayea->setText(PreparerDealer6111());
-    txtMisparRishumTochna->setText(QStringLiteral("208637"));
+    txtMisparRishumTochna->setText(SoftwareRegistrationCertificate());
 }
 
 void frmIdkunKlali6111::CheckAnaf() {

@@ -15,6 +15,8 @@ QString PublisherSettingOf(const QString& root, const QString& key) {
     return QSettings(host, QSettings::IniFormat).value(key).toString().trimmed();
 }
 
+QString SoftwareRegistrationCertificate() { return PublisherSetting(QStringLiteral("RegistrationCertificateNumber")); }
+
 QString MakerText(const QString& before, const QString& after) {
     const QString name = PublisherSetting(QStringLiteral("Name"));
     return name.isEmpty() ? QString() : before + name + after;

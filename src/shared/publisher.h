@@ -13,6 +13,12 @@ QString PublisherSetting(const QString& key);
 // The same, of the data root `root` ("C:\kem_win\"), before gRoot is set.
 QString PublisherSettingOf(const QString& root, const QString& key);
 
+// The number of the software's registration certificate with the income-tax
+// authority, as the installation names it (the key
+// RegistrationCertificateNumber); empty when it names none. Every form that
+// names the software's registration takes it from here.
+QString SoftwareRegistrationCertificate();
+
 // A text of the program that names its maker, as the installation names it
 // (the key Name): `before`, the name and `after` ("נא פנה לחברת " + name);
 // empty when the installation names no maker, so that the words that would

@@ -33,13 +33,13 @@ Asset A(std::int32_t cost, float rate, const char* bought, std::int32_t accum = 
 TEST(CalcPhat, YearOfDepreciation) {
     // Tax year 2021 (365 days).
     const CalcCase cases[] = {
-        {"bought in the year: 291 of 365 days", A(10000, 10, "15032021"), 797, "15/03/2021", "31/12/2021"},
+        {"bought in the year: 292 of 365 days", A(10000, 10, "15032021"), 800, "15/03/2021", "31/12/2021"},
         {"bought on 1 January: the whole year", A(10000, 10, "01012021"), 1000, "01/01/2021", "31/12/2021"},
-        {"earlier asset sold on 31 December: 364 days", A(10000, 10, "05052015", 0, 0, "31122021"), 997,
+        {"earlier asset sold on 31 December: the whole year", A(10000, 10, "05052015", 0, 0, "31122021"), 1000,
          "01/01/2021", "31/12/2021"},
-        {"earlier asset sold on 30 December: 363 days", A(10000, 10, "05052015", 0, 0, "30122021"), 995,
+        {"earlier asset sold on 30 December: 364 days", A(10000, 10, "05052015", 0, 0, "30122021"), 997,
          "01/01/2021", "30/12/2021"},
-        {"earlier asset sold on 1 January: no day", A(10000, 10, "05052015", 0, 0, "01012021"), 0,
+        {"earlier asset sold on 1 January: one day", A(10000, 10, "05052015", 0, 0, "01012021"), 3,
          "01/01/2021", "01/01/2021"},
         {"half to even, down", A(1005, 10, "01012010"), 100, "01/01/2021", "31/12/2021"},
         {"half to even, up", A(1015, 10, "01012010"), 102, "01/01/2021", "31/12/2021"},
@@ -53,7 +53,7 @@ TEST(CalcPhat, YearOfDepreciation) {
          "31/12/2021"},
         {"fully depreciated", A(1000, 10, "01012010", 1000), 0, "01/01/2021", "31/12/2021"},
         {"first use after the tax year", A(1000, 10, "01012021", 0, 0, "", "01022022"), 0, "", "31/12/2021"},
-        {"first use in the year counts from it", A(3650, 10, "01012019", 0, 0, "", "01072021"), 183, "01/07/2021",
+        {"first use in the year counts from it", A(3650, 10, "01012019", 0, 0, "", "01072021"), 184, "01/07/2021",
          "31/12/2021"},
     };
     for (const CalcCase& c : cases) {
@@ -67,11 +67,11 @@ TEST(CalcPhat, YearOfDepreciation) {
 TEST(CalcPhat, RateOfAPartYearAndTheDatesLeft) {
     Asset a = A(10000, 10, "15032021");
     PhatYear r = CalcPhat(ToRnp(a), ToPht(a), 2021);
-    EXPECT_FLOAT_EQ(r.rate, float(10.0 * 291 / 365));
+    EXPECT_FLOAT_EQ(r.rate, float(10.0 * 292 / 365));
     EXPECT_EQ(r.origStartDate, QStringLiteral("15/03/2021"));
 
-    // A leap year divides by 365 too: 1 January to 31 December 2024 is 365
-    // days, the whole rate; to 29 September 272 days.
+    // A leap year divides by its 366 days: 1 January to 31 December 2024 is
+    // the whole rate; to 29 September 273 days.
     a = A(10000, 10, "05052015", 0, 0, "31122024");
     r = CalcPhat(ToRnp(a), ToPht(a), 2024);
     EXPECT_FLOAT_EQ(r.rate, 10.0f);
@@ -79,8 +79,8 @@ TEST(CalcPhat, RateOfAPartYearAndTheDatesLeft) {
     EXPECT_EQ(r.origStartDate, QStringLiteral("05/05/2015"));
     a = A(10000, 10, "05052015", 0, 0, "29092024");
     r = CalcPhat(ToRnp(a), ToPht(a), 2024);
-    EXPECT_FLOAT_EQ(r.rate, float(10.0 * 272 / 365));
-    EXPECT_EQ(r.amount, 745);
+    EXPECT_FLOAT_EQ(r.rate, float(10.0 * 273 / 366));
+    EXPECT_EQ(r.amount, 746);
 
     // The end-of-use date ends the period when it falls in the year.
     a = A(3650, 10, "01012010");
@@ -88,7 +88,7 @@ TEST(CalcPhat, RateOfAPartYearAndTheDatesLeft) {
     rnp.datesiyum.set(QStringLiteral("30062021"));
     r = CalcPhat(rnp, ToPht(a), 2021);
     EXPECT_EQ(r.endDate, QStringLiteral("30/06/2021"));
-    EXPECT_EQ(r.amount, 180); // 180 days
+    EXPECT_EQ(r.amount, 181); // 181 days, both ends counted
 }
 
 class CalcGlobals : public AssetTest {};
@@ -99,11 +99,11 @@ TEST_F(CalcGlobals, CalcPhatShnatiWorksOnTheBuffers) {
     gRecPht = ToPht(a);
     std::int32_t amount = -1;
     CalcPhatShnati(amount);
-    EXPECT_EQ(amount, 797); // 291 days over 365 in a leap year too
+    EXPECT_EQ(amount, 798); // 292 days over the 366 of a leap year
     EXPECT_EQ(gPhatStartDate, QStringLiteral("15/03/2024"));
     EXPECT_EQ(gPhatEndDate, QStringLiteral("31/12/2024"));
     EXPECT_EQ(gPhatOrigStartDate, QStringLiteral("15/03/2024"));
-    EXPECT_FLOAT_EQ(gPhatRate, float(10.0 * 291 / 365));
+    EXPECT_FLOAT_EQ(gPhatRate, float(10.0 * 292 / 366));
 }
 
 class MadadLookups : public AssetTest {

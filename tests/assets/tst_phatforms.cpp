@@ -83,25 +83,25 @@ TEST_F(Forms, Form1342GroupsSalesAndTotalsAndNextYear) {
 
     PhatFormPages p(0);
     const auto X = [&p](int k) { return p.PhatColX[std::size_t(k)]; };
-    // The year's depreciation column: 3189 (291 days over 365), 100 (cut at the
-    // cost), 248 (sold: 181 days), 400 (forced).
+    // The year's depreciation column: 3191 (292 days over 366), 100 (cut at the
+    // cost), 249 (sold: 182 days), 400 (forced).
     const QStringList phat = at(X(9));
-    for (const char* v : {"3,189", "100", "248", "400", "348"})
+    for (const char* v : {"3,191", "100", "249", "400", "349"})
         EXPECT_TRUE(phat.contains(QString::fromLatin1(v))) << v;
     EXPECT_TRUE(at(X(8)).contains(QStringLiteral("מאולץ")));
     EXPECT_TRUE(at(X(9) - 100).contains(QStringLiteral("#")));
     // The sale row and the group total after sales.
     EXPECT_TRUE(all.contains(QStringLiteral("מכירת מדפסת בתאריך 30/06/2024")));
     EXPECT_TRUE(all.contains(QStringLiteral("סה\"כ ציוד משרדי לאחר ניכוי מכירות")));
-    for (const char* v : {"(2,000)", "(1,248)", "(752)"}) EXPECT_TRUE(all.contains(QString::fromLatin1(v))) << v;
+    for (const char* v : {"(2,000)", "(1,249)", "(751)"}) EXPECT_TRUE(all.contains(QString::fromLatin1(v))) << v;
     EXPECT_TRUE(all.contains(QStringLiteral("סה\"כ כללי לאחר מכירות נכסים")));
     EXPECT_TRUE(at(X(13)).contains(QStringLiteral("30/06/24")));
 
     // Next year's file: accumulated with this year's depreciation, and the rate.
     EXPECT_EQ(next(1).phatnizbarkodem, 10000);
     EXPECT_FLOAT_EQ(next(1).ahoozphat, 33);
-    EXPECT_EQ(next(2).phatnizbarkodem, 3189);
-    EXPECT_EQ(next(3).phatnizbarkodem, 1248);
+    EXPECT_EQ(next(2).phatnizbarkodem, 3191);
+    EXPECT_EQ(next(3).phatnizbarkodem, 1249);
     EXPECT_EQ(next(4).phatnizbarkodem, 1450);
     EXPECT_EQ(next(5).phatnizbarkodem, 0);
     EXPECT_TRUE(gPhatPreviewReturn);

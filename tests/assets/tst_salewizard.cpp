@@ -16,6 +16,8 @@
 #include "RegisterFixture.h"
 #include "assets/MadadTable.h"
 #include "assets/MechiraRecord.h"
+#include "assets/PhatFormPages.h"
+#include "assets/PhatForms.h"
 #include "assets/TaxYearSettings.h"
 #include "assets/frmMechiratNeches.h"
 #include "shell/MDIRashi.h"
@@ -224,7 +226,7 @@ TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
     openWizard(1);
     EXPECT_EQ(text("LBL_6"), QStringLiteral("-50000")); // no sale date yet: the whole year
     // The depreciation follows the sale date as it is typed, before the
-    // register has it: 1 January to 20 June 2024 is 171 days, over 365: 4,685.
+    // register has it: 1 January to 20 June 2024 is 172 days, over 366: 4,699.
     QLineEdit* date = edit("mskDate");
     date->setFocus();
     date->home(false);
@@ -234,13 +236,13 @@ TEST_F(Wizard, TheYearsDepreciationRunsToTheSaleDateInCalendarDays) {
         if (ch == QLatin1Char('2')) EXPECT_EQ(text("LBL_6"), QStringLiteral("-50000")) << "no whole date yet";
     }
     EXPECT_EQ(date->text(), QStringLiteral("20-06"));
-    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44699"));
     EXPECT_EQ(rnp(1).datemechira.str().trimmed(), QString());
     frame0();                                           // sold 20/06/2024
     wiz->cmdNext_Click();
     ASSERT_EQ(wiz->step(), 1);
-    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
-    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).phatNizbar, 44685);
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44699"));
+    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).phatNizbar, 44699);
 }
 
 TEST_F(Wizard, AStoredSaleShowsTheDepreciationToItsDate) {
@@ -257,7 +259,7 @@ TEST_F(Wizard, AStoredSaleShowsTheDepreciationToItsDate) {
     }
     openWizard(1); // the register holds no sale date
     EXPECT_EQ(text("mskDate"), QStringLiteral("20-06"));
-    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44685"));
+    EXPECT_EQ(text("LBL_6"), QStringLiteral("-44699"));
 }
 
 TEST_F(Wizard, InputsAreCheckedOnEveryNext) {
@@ -364,6 +366,83 @@ TEST_F(Wizard, CompanyGoesToTheThreeColumnFrame) {
     EXPECT_TRUE(wiz->control(QStringLiteral("TXTKizuz96_2"))->isHidden());
     wiz->cmdPrevious_Click();
     EXPECT_EQ(wiz->step(), 1);
+}
+
+class Wizard2025 : public Wizard {
+protected:
+    Wizard2025() : Wizard(2025) { month(2025, 11, 112); }
+    // The sale of an asset typed in the wizard and walked to its end.
+    void sell(int asset, const char* date, const char* depreciation) {
+        delete wiz;
+        openWizard(asset);
+        frame0();
+        edit("mskDate")->setText(QString::fromLatin1(date));
+        wiz->cmdNext_Click();
+        ASSERT_EQ(wiz->step(), 1) << ui.lastText().toStdString();
+        EXPECT_EQ(text("LBL_6"), QString::fromLatin1(depreciation)) << date;
+        wiz->cmdNext_Click();
+        wiz->cmdNext_Click();
+        ASSERT_EQ(wiz->step(), 3) << ui.lastText().toStdString();
+        ui.answer(kMsgYes);
+        wiz->cmdNext_Click();
+        EXPECT_FALSE(wiz->isVisible()) << date;
+    }
+};
+
+// An asset is depreciated for the days it served, the first and the last
+// both counted: a whole year whether it was kept or sold on 31 December.
+TEST_F(Wizard2025, EachAssetIsDepreciatedForTheDaysItServed) {
+    OpenFileRkp();
+    RecRkp group = NewRecRkp();
+    group.shamkvuza.set(QStringLiteral("ציוד"));
+    gRkpFile.write(1, group);
+    open();
+    const char* rows[][6] = {
+        {"1", "מחרטה", "10/03/2005", "36500", "10", "0"},        // kept all year
+        {"1", "מכונה", "10/03/2005", "100000", "10", "40000"},   // sold on 30/06/2025
+        {"1", "רכב", "01/03/2025", "36500", "15", "0"},          // bought on 01/03/2025
+        {"1", "מסור", "10/03/2005", "36500", "10", "0"},         // sold on 31/12/2025
+    };
+    const int cols[] = {kPcKvuza, kPcShem, kPcRechisha, kPcMehir, kPcAhooz, kPcNizbar};
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 6; ++c) RegisterTest::edit(rowOf(i + 1), cols[c], QString::fromUtf8(rows[i][c]));
+        g->Select(rowOf(i + 1), kPcIluz);
+        w->MoveToNextCell();   // Enter at the row's end: the next row
+    }
+    ASSERT_EQ(gRnpFile.count(), 4);
+    EXPECT_EQ(rnp(3).daterechisha.str(), QStringLiteral("01032025"));
+
+    // 181 days of 365 to 30 June: 4,959 (not 180 days, 4,932); to 31 December
+    // the whole year, 3,650 (not 364 days, 3,640).
+    sell(2, "30-06", "-44959");
+    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).phatNizbar, 44959);
+    sell(4, "31-12", "-3650");
+    EXPECT_EQ(rnp(2).datemechira.str(), QStringLiteral("30062025"));
+    EXPECT_EQ(rnp(4).datemechira.str(), QStringLiteral("31122025"));
+
+    // Form 1342: the year's depreciation and its rate on each asset's line;
+    // the car's 306 days, 01/03 to 31/12, give 4,590 (not 305 days, 4,575).
+    gPhatMode = 0;
+    ASSERT_EQ(RunPhatForms({}), PhatRunResult::Printed) << ui.lastText().toStdString();
+    PhatFormPages p(0);
+    QStringList phat, rate;
+    for (const RecPrintItem& it : spool()) {
+        if (!isText(it)) continue;
+        if (qAbs(it.X - p.PhatColX[9]) < 0.5f) phat << it.Text.trimmed();
+        if (qAbs(it.X - p.PhatColX[8]) < 0.5f) rate << it.Text.trimmed();
+    }
+    EXPECT_EQ(phat.count(QStringLiteral("3,650")), 2) << phat.join(u'|').toStdString();
+    EXPECT_TRUE(phat.contains(QStringLiteral("4,959"))) << phat.join(u'|').toStdString();
+    EXPECT_TRUE(phat.contains(QStringLiteral("4,590"))) << phat.join(u'|').toStdString();
+    EXPECT_TRUE(phat.contains(QStringLiteral("16,849"))) << "the group's total";
+    for (const char* v : {"10.00", "4.96", "12.58"})
+        EXPECT_TRUE(rate.contains(QString::fromLatin1(v))) << v << " " << rate.join(u'|').toStdString();
+    // The balances carried into 2026: accumulated and the year's.
+    const auto carried = [this](int n) { return readRecord<RecPht>(PhtPath(0, 2026), 512, n).phatnizbarkodem; };
+    EXPECT_EQ(carried(1), 3650);
+    EXPECT_EQ(carried(2), 44959);
+    EXPECT_EQ(carried(3), 4590);
+    EXPECT_EQ(carried(4), 3650);
 }
 
 class Settings : public AssetTest {

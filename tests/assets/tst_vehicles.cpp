@@ -130,6 +130,15 @@ TEST_F(Vehicles, WindowAndPrintoutUseTheShareOfTheKind) {
     EXPECT_TRUE(all.contains(QStringLiteral("סך הכל כלי רכב: 2")));
 }
 
+// The depreciation the adjustment counts is the year's, for the days the car
+// served: bought on 1 March 2024, 306 days of the 366, 12,541.
+TEST_F(Vehicles, ACarBoughtInTheYearCountsTheDaysItServed) {
+    writeRegister({car("1", "01032024")});
+    open();
+    choose(1);
+    EXPECT_EQ(w->value(11)->text(), QStringLiteral("12541"));
+}
+
 TEST_F(Vehicles, EntriesAreSavedInTheYearsSlotAndFoundAgain) {
     writeRegister({car("2", "15032023")});
     open();

@@ -144,9 +144,9 @@ TEST_F(Uniform, TotalsTakeTheSideFromTheSignOfTheAmount) {
     EXPECT_DOUBLE_EQ(t.indCredit[1], 1000);
     EXPECT_DOUBLE_EQ(t.indDebit[1], 200);
     EXPECT_DOUBLE_EQ(t.indCredit[2], 100);
-    // Sundry income has no account record and no journal lines of its own;
-    // its VAT is in the sales VAT.
-    EXPECT_DOUBLE_EQ(t.indCredit[3], 0);
+    // Sundry income has its own lines, its amount without VAT on its side and
+    // its VAT in the sales VAT, as every income account's.
+    EXPECT_DOUBLE_EQ(t.indCredit[3], 45);
     EXPECT_DOUBLE_EQ(t.salesVatSum, 141);
     // The VAT accounts' totals are their lines: each movement's VAT on its side.
     EXPECT_DOUBLE_EQ(t.salesVatCredit, 175);

@@ -131,7 +131,7 @@ TEST(Form6111File, From2010TheHeaderIs512AndTheFile8615Bytes) {
     EXPECT_EQ(Pos(f, 95, 103), "020101022");
     EXPECT_EQ(Pos(f, 104, 106), "112");
     EXPECT_EQ(Pos(f, 107, 115), "003002000");
-    EXPECT_EQ(Pos(f, 116, 128), "9999900208637");
+    EXPECT_EQ(Pos(f, 116, 128), "9999900000000") << "no registration number given";
     EXPECT_EQ(Pos(f, 129, 141), "9999999990101");
     EXPECT_EQ(Pos(f, 142, 512), QByteArray(371, '0'));
     // Block 1 from 1000 to 6666, block 2 from 100 to 699, then the empty pairs.
@@ -193,6 +193,46 @@ TEST_F(OutputTest, TheFileButtonWritesTheFileAndBothCopies) {
     EXPECT_EQ(book.drive().readFile(CurrentFolder() + QStringLiteral("DKASPI.DAT")), f);
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הופק קובץ בשם")));
     EXPECT_TRUE(ui.opened.isEmpty());
+}
+
+TEST_F(OutputTest, TheSoftwaresRegistrationIsTheInstallationsOrNone) {
+    struct Case {
+        const char* ini;        // publisher.ini's line, or none
+        const char* field;      // positions 116-128 of the file, or none made
+        const char* shown;      // the general details' box
+        const char* printed;    // the form's words
+    } cases[] = {
+        {"", "9999900000000", "", "מספר תעודת רישום"},
+        {"RegistrationCertificateNumber=2468\n", "9999900002468", "2468", "מספר תעודת רישום 2468"},
+        {"RegistrationCertificateNumber=24A8\n", nullptr, "24A8", "מספר תעודת רישום 24A8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        book.drive().writeFile(gRoot + QStringLiteral("publisher.ini"), QByteArray("[General]\n") + c.ini);
+        QFile::remove(book.drive().host(Form6111FilePath()));
+        {
+            frmIdkunKlali6111 details;
+            EXPECT_EQ(details.txtMisparRishumTochna->text(), QString::fromUtf8(c.shown));
+            EXPECT_TRUE(details.txtMisparRishumTochna->isReadOnly());
+        }
+        simpleYear();
+        Owned w(frmKodForTofes6111::Open());
+        ASSERT_TRUE(w.w);
+        ui.answer(kMsgNo);
+        w->cmdKovez6111_Click();
+        const QStringList items = printed();
+        EXPECT_EQ(items.filter(QStringLiteral("מספר תעודת רישום")), QStringList{QString::fromUtf8(c.printed)})
+            << items.filter(QStringLiteral("רישום")).join(u'|').toStdString();
+        EXPECT_TRUE(items.filter(QStringLiteral("208637")).isEmpty());
+        if (c.field) {
+            const QByteArray f = fileBytes();
+            ASSERT_EQ(f.size(), 8615);
+            EXPECT_EQ(Pos(f, 116, 128), c.field);
+        } else {
+            EXPECT_FALSE(QFile::exists(book.drive().host(Form6111FilePath())));
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("RegistrationCertificateNumber"))) << ui.lastText().toStdString();
+        }
+    }
 }
 
 TEST_F(OutputTest, NumbersNeverTypedInTheDetailsAreTheOnesItsWindowOffers) {
@@ -489,7 +529,7 @@ TEST_F(DetailsTest, TheWindowOpensWithTheDefaultsOfTheBusinessDetails) {
     EXPECT_EQ(w.cboShitatDivuha->currentText(), QStringLiteral("מצטבר")) << "a blank method";
     EXPECT_EQ(w.cboHanhalatHeshbonot->currentText(), QStringLiteral("מעורב"));
     EXPECT_EQ(w.cboSoogEsek->currentIndex(), 3) << "the business details' type";
-    EXPECT_EQ(w.txtMisparRishumTochna->text(), QStringLiteral("208637"));
+    EXPECT_TRUE(w.txtMisparRishumTochna->text().isEmpty()) << "the installation names no registration";
 }
 
 TEST_F(DetailsTest, ClosingChecksAndSavesWhatWasTyped) {
