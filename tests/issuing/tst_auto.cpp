@@ -639,6 +639,13 @@ void TypeInto(QLineEdit* field, const QString& text) {
     }
 }
 
+// The run's mark records the second document's number as item 1's place.
+bool SecondDocumentBegun() {
+    RunMark mark(IskaRunMarkPath());
+    const std::optional<RunState> s = mark.unfinished();
+    return s && s->segments.back().item == 1 && s->segments.back().place == 101;
+}
+
 // The window of run 1 typed by `typed` and clicked with one call on the
 // files its documents are written to (headers, lines, movements, the save
 // journal) failing once, as the first call at which the click stops with one
@@ -669,13 +676,9 @@ frmAutoMismach* StoppedAfterOneDocument(const std::function<frmAutoMismach*()>& 
         CountedCalls() = kept;
         gWatchedFolder.clear();
         OpenMismachIska();
-        bool begun = true;
-        if (secondBegun) {
-            RunMark mark(IskaRunMarkPath());
-            const std::optional<RunState> s = mark.unfinished();
-            begun = s && s->segments.back().item == 1 && s->segments.back().place == 101;
-        }
-        if (w->findChild<QPushButton*>("cmdIshoor")->isEnabled() && gMismachHeadFile.count() == 1 && begun) return w;
+        if (w->findChild<QPushButton*>("cmdIshoor")->isEnabled() && gMismachHeadFile.count() == 1 &&
+            (!secondBegun || SecondDocumentBegun()))
+            return w;
         w->close();
         delete w;
     }
@@ -743,45 +746,73 @@ TEST_F(Auto, AStoppedRunsDocumentIsMadeByItsNumberWhateverItsHeaderHolds) {
     }
 }
 
-// A run stopped before its second document was made, and a transaction
-// account typed in the issuing window in between, which takes the number
-// the run had taken for that document: the run's click still bills the
-// customer whose document was not made, and no other twice.
+// A run stopped before its second document was made (a call failing once in
+// its save, or its station killed there), and a transaction account typed in
+// the issuing window in between, which takes the number the run had taken
+// for that document: the run's click (in its window, or in the window
+// opened again) still bills the customer whose document was not made, and
+// no other twice.
 TEST_F(Auto, ANumberTheStoppedRunTookAndAnotherSaveTookAfterItIsNoDocumentOfTheRun) {
     gToday = QStringLiteral("15072024");
     const std::int32_t a = customer(117), b = customer(117), c = customer(117);
     RecLkh withNumber = record(a);
     withNumber.dealerNumber.set(WithCheckDigit(QStringLiteral("51234567")));
     gLkhFile.write(a, withNumber);
-    QPointer<frmAutoMismach> w = StoppedAfterOneDocument([] { return TypedRun(1); }, true);
-    ASSERT_NE(w, nullptr);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "its station killed" : "a call failing");
+        QPointer<frmAutoMismach> w;
+        if (!killed) {
+            w = StoppedAfterOneDocument([] { return TypedRun(1); }, true);
+            ASSERT_NE(w, nullptr);
+        } else {
+            long at = 1;
+            for (;; ++at) {
+                ASSERT_LT(at, 1000) << "no kill in the second document's save";
+                FreshIskaFiles();
+                ASSERT_TRUE(IskaRunKilledAt(at));
+                if (gMismachHeadFile.count() == 1 && SecondDocumentBegun()) break;
+            }
+        }
 
-    // Customer a, billed once more by hand for something else.
-    open(kMismachIska);
-    choose(a);
-    child<QLineEdit>("txtAvur1")->setText(QStringLiteral("תיקון"));
-    VsGrid* g = window->linesGrid();
-    const auto cell = [g](const char* key, const QString& text) {
-        g->setTextMatrix(2, g->ColIndex(QString::fromLatin1(key)), text);
-    };
-    cell("kodhachnasa", QStringLiteral("5"));
-    cell("kodpm", QStringLiteral("3"));
-    cell("koteretpm", QStringLiteral("דמי ניהול"));
-    cell("pratim", QStringLiteral("תיקון"));
-    cell("schoomlelomam", QStringLiteral("100"));
-    cell("schoomkollelmam", QStringLiteral("117"));
-    ui.answer(kMsgNo);  // no print
-    window->cmdShmor_Click();
-    ASSERT_EQ(window->savedNumber(), 101) << ui.lastText().toStdString();
-    window->close();
+        // Customer a, billed once more by hand for something else.
+        open(kMismachIska);
+        choose(a);
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("תיקון"));
+        VsGrid* g = window->linesGrid();
+        const auto cell = [g](const char* key, const QString& text) {
+            g->setTextMatrix(2, g->ColIndex(QString::fromLatin1(key)), text);
+        };
+        cell("kodhachnasa", QStringLiteral("5"));
+        cell("kodpm", QStringLiteral("3"));
+        cell("koteretpm", QStringLiteral("דמי ניהול"));
+        cell("pratim", QStringLiteral("תיקון"));
+        cell("schoomlelomam", QStringLiteral("100"));
+        cell("schoomkollelmam", QStringLiteral("117"));
+        ui.answer(kMsgNo);  // no print
+        window->cmdShmor_Click();
+        ASSERT_EQ(window->savedNumber(), 101) << ui.lastText().toStdString();
+        window->close();
 
-    ui.shown.clear();
-    w->findChild<QPushButton*>("cmdIshoor")->click();
-    EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled()) << ui.lastText().toStdString();
-    OpenMismachIska();
-    EXPECT_EQ(DocumentsByCustomer(), (std::map<int, int>{{a, 2}, {b, 1}, {c, 1}}));
-    EXPECT_EQ(gMismachHeadFile.count(), 4);
-    w->close();
+        ui.shown.clear();
+        if (killed) {
+            gAutoMismachMode = 1;
+            w = new frmAutoMismach;
+            w->show();
+            ASSERT_FALSE(ui.shown.isEmpty());
+            const QString told = ui.shown.front().text;
+            EXPECT_TRUE(told.contains(QStringLiteral("לא הופקו חשבונות עסקה ללקוחות:\r\nלקוח ") + QString::number(b)))
+                << told.toStdString();
+            ui.shown.clear();
+        }
+        w->findChild<QPushButton*>("cmdIshoor")->click();
+        EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled()) << ui.lastText().toStdString();
+        OpenMismachIska();
+        EXPECT_EQ(DocumentsByCustomer(), (std::map<int, int>{{a, 2}, {b, 1}, {c, 1}}));
+        EXPECT_EQ(gMismachHeadFile.count(), 4);
+        EXPECT_FALSE(RunMark::HasUnfinished(IskaRunMarkPath()));
+        w->close();
+        delete w.data();
+    }
 }
 
 // A run stopped on one day and finished by the window opened on a later day
