@@ -815,6 +815,39 @@ TEST_F(Auto, ANumberTheStoppedRunTookAndAnotherSaveTookAfterItIsNoDocumentOfTheR
     }
 }
 
+// Two windows told the same stopped run, the second's click finishing it:
+// the first's click makes no new run with the stopped run's choices, and
+// says that the run's documents were all made.
+TEST_F(Auto, AStoppedRunFinishedInAnotherWindowIsNotMadeAgain) {
+    gToday = QStringLiteral("15072024");
+    const std::map<int, int> once = {{customer(117), 1}, {customer(117), 1}, {customer(117), 1}};
+    QPointer<frmAutoMismach> stopped = StoppedAfterOneDocument([] { return TypedRun(1); });
+    ASSERT_NE(stopped, nullptr);
+    stopped->close();
+    delete stopped.data();
+    ui.shown.clear();
+    gAutoMismachMode = 1;
+    QPointer<frmAutoMismach> first = new frmAutoMismach;
+    first->show();
+    QPointer<frmAutoMismach> second = new frmAutoMismach;
+    second->show();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_TRUE(ui.shown.back().text.contains(QStringLiteral("נעצרה לפני שהושלמה")));
+    second->findChild<QPushButton*>("cmdIshoor")->click();
+    EXPECT_EQ(DocumentsByCustomer(), once);
+
+    ui.shown.clear();
+    first->findChild<QPushButton*>("cmdIshoor")->click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא נותרו חשבונות עסקה להפקה\r\nכל חשבונות העסקה של ההפקה הופקו"));
+    EXPECT_FALSE(first->findChild<QPushButton*>("cmdIshoor")->isEnabled());
+    OpenMismachIska();
+    EXPECT_EQ(DocumentsByCustomer(), once);
+    for (frmAutoMismach* w : {first.data(), second.data()}) {
+        w->close();
+        delete w;
+    }
+}
+
 // A run stopped on one day and finished by the window opened on a later day
 // (the next morning, and over the year's end into the next tax year's first
 // day while the file is still in the run's year): its documents and their
