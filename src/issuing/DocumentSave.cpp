@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <zlib.h>
@@ -14,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
+#include "shared/runmark.h"
 #include "platform/RecordUpdate.h"
 
 namespace kem {
@@ -283,6 +285,29 @@ private:
 
 // ---- The save -----------------------------------------------------------------------------
 
+namespace {
+
+// The kind's run of documents, stopped with `number` recorded as the number
+// of its last document begun and not made, is told that this save takes
+// that number (the kind's lock held). A mark not of the program's form is
+// left to the run, which names it with its repair before it makes anything.
+void KeepRunNumberItsOwn(const RecordFile& header, std::int32_t number) {
+    const QString path = DocumentRunMarkPath(header.path());
+    try {
+        if (!RunMark::HasUnfinished(path)) return;
+        RunMark mark(path);
+        const std::optional<RunState> s = mark.unfinished();
+        if (!s) return;
+        const RunSegment last = s->segments.back();
+        if (last.place == number) mark.step(last.item, 0);
+    } catch (const RunMarkDamaged&) {
+    }
+}
+
+} // namespace
+
+QString DocumentRunMarkPath(const QString& headerPath) { return headerPath + QStringLiteral(".run"); }
+
 void RecoverDocumentSave(RecordFile& header) {
     const QString path = JournalPath(header.path());
     // A journal whose name cannot be looked at is no save settled: the
@@ -313,19 +338,20 @@ void RecoverDocumentSave(const QString& headerPath) {
     SettleJournal(journal, header);
 }
 
-DocumentSave::DocumentSave(RecordFile& header, std::int32_t firstNumber) : header_(header) {
+DocumentSave::DocumentSave(RecordFile& header, std::int32_t firstNumber, Maker maker) : header_(header) {
     header_.lock();
     try {
         journal_ = std::make_unique<Journal>(header_);
         journal_->recover(header_);
         headerRecord_ = header_.count() + 1;
+        number_ = headerRecord_ - 1 + firstNumber;
+        if (maker == Maker::Window) KeepRunNumberItsOwn(header_, number_);
         journal_->begin(headerRecord_);
     } catch (...) {
         journal_.reset();
         header_.unlock();
         throw;
     }
-    number_ = headerRecord_ - 1 + firstNumber;
     outer_ = gActiveSave;
     gActiveSave = this;
 }

@@ -24,6 +24,15 @@
 // is settled by the next save of the kind and when the year is opened
 // (RecoverDocumentSaves), always under the kind's lock. The number of a
 // document that was taken back is given again, never to two documents.
+//
+// A run of documents of a kind (the automatic run of transaction accounts)
+// records in its mark beside the header file, "<header file>.run", the
+// number each of its documents is to take before that document's save: the
+// document was made once the header file holds that number. A save of
+// another maker that is to take the number the run recorded last, not
+// reached (that document's save was taken back), first records in the mark
+// that the run's document was not made, so that the number names one
+// document only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,12 +44,18 @@ namespace kem {
 class RecordFile;
 struct RecTna;
 
+// The mark of the kind's run of documents.
+QString DocumentRunMarkPath(const QString& headerPath);
+
 class DocumentSave {
 public:
+    // Who makes the save: a window, or the kind's run of documents, which
+    // records the number in its own mark before the save's first write.
+    enum class Maker { Window, KindRun };
     // Locks `header` (the kind's main header file, open), settles a save of
     // the kind left unfinished, and takes the document's number: the record
     // count plus `firstNumber`. Throws FileError.
-    DocumentSave(RecordFile& header, std::int32_t firstNumber);
+    DocumentSave(RecordFile& header, std::int32_t firstNumber, Maker maker = Maker::Window);
     // Takes back what was written unless the save was committed; unlocks.
     ~DocumentSave();
     DocumentSave(const DocumentSave&) = delete;

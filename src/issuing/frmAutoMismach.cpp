@@ -285,8 +285,10 @@ bool frmAutoMismach::readInput(AutoRunInput& in) {
 
 void frmAutoMismach::cmdIshoor_Click() {
     if (!openedHere()) return;
-    // Documents are issued only in the tax year of today's date.
-    const QString year = QString::number(ProgramToday().year());
+    // Documents are issued only in the tax year of their date: today's, or
+    // the day of the run this click finishes.
+    const QString year = mode_ == 1 && resuming_ && runDay_.size() == 8 ? runDay_.right(4)
+                                                                          : QString::number(ProgramToday().year());
     if (year != gShnatMas) {
         HafakaMessage(QString(QChar(kLrm)) + QStringLiteral("!") +
                       QStringList{QStringLiteral("לתשומת ליבך"), QStringLiteral("הינך נמצא בתיק בשנת מס ") + gShnatMas,
@@ -330,6 +332,7 @@ void frmAutoMismach::run(const AutoRunInput& in) {
         tellStopped(r);
         // The rest is made with the same choices (run 1: the run's mark
         // holds them, and what it made).
+        if (mode_ == 1 && !r.day.isEmpty()) runDay_ = r.day;
         if (r.made > 0 || r.marking || resuming_ || mode_ == 1) keepChoices(in);
         if (r.made > 0) print(r);
         return;
@@ -494,6 +497,8 @@ frmAutoMismach::Stopped frmAutoMismach::findStoppedRun(bool atOpening) {
     txtShoora->setText(s->input.details);
     txtFromHatach->setText(QString::number(s->input.fromCut));
     txtToHatach->setText(QString::number(s->input.toCut));
+    runDay_ = s->date;
+    progress_.finishing = true;
     keepChoices(s->input);
     return Stopped::Told;
 }

@@ -65,6 +65,8 @@ private:
     // goes on with the same choices and makes only the rest.
     AutoRunProgress progress_;
     AutoRunInput runInput_;
+    // Run 1: the day of the run the next click finishes, "ddmmyyyy".
+    QString runDay_;
     bool resuming_ = false;
     bool inLostFocus_ = false;
 };

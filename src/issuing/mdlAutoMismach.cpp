@@ -108,17 +108,23 @@ bool Done(const AutoRunProgress& p, std::int32_t record) {
     return std::find(p.done.begin(), p.done.end(), record) != p.done.end();
 }
 
-// Marks redeemed every temporary receipt whose lines are all redeemed.
-void MarkRedeemedKbz() {
+// Marks redeemed every temporary receipt whose lines are all redeemed, and
+// flushes the marks. `again` (a click after one whose marking stopped): the
+// payment lines redeemed by the run's earlier clicks, whose receipts'
+// marks are written and flushed again (a mark whose write or flush failed
+// is not on the disk, whatever the file shows now).
+void MarkRedeemedKbz(const std::vector<std::int32_t>* again = nullptr) {
     OpenFileKdr();
     OpenFileKdm();
     bool marked = false;
     for (std::int32_t h = 1; h <= gKdrCount; ++h) {
         RecKabalaHead head;
         gKdrFile.read(h, head);
-        if (head.Closed.str() == QLatin1String("1") || head.FirstLine <= 0) continue;
+        const bool closed = head.Closed.str() == QLatin1String("1");
+        if ((closed && !again) || head.FirstLine <= 0) continue;
         RecKabalaLine line;
         bool all = true;
+        bool ours = false;
         std::int32_t number = 0;
         for (std::int32_t m = head.FirstLine; m <= gKdmCount; ++m) {
             gKdmFile.read(m, line);
@@ -128,8 +134,9 @@ void MarkRedeemedKbz() {
                 all = false;
                 break;
             }
+            if (again && std::find(again->begin(), again->end(), m) != again->end()) ours = true;
         }
-        if (!all) continue;
+        if (!all || (closed && !ours)) continue;
         // Only the mark is written, over the header as it stands now.
         UpdateRecord(gKdrFile, h, head, [](RecKabalaHead& r) { r.Closed.set(QStringLiteral("1")); });
         marked = true;
@@ -213,29 +220,28 @@ IskaItem DecodeIskaItem(const QByteArray& b) {
     return it;
 }
 
-// The number item i took in its last start; 0 when it never began.
+// The number the run recorded for item i before its last save; 0 when it
+// never began, or when a save of another maker took that number after the
+// item's save was taken back.
 std::int32_t ItemNumber(const RunState& s, int i) {
     std::int32_t n = 0;
     for (const RunSegment& seg : s.segments)
-        if (seg.item == i && seg.place > 0) n = seg.place;
+        if (seg.item == i) n = seg.place;
     return n;
 }
 
-// Whether the kind's files hold the item's document as number n: its
-// header, for the customer, of the run's day and 'for' text, with its line
-// of the amount.
-bool HoldsIskaDocument(const IskaItem& it, std::int32_t n, std::int32_t first) {
-    const std::int32_t record = n - first + 1;
-    if (n <= 0 || record < 1 || record > gMismachHeadFile.count()) return false;
-    RecMismachHead h;
-    gMismachHeadFile.read(record, h);
-    if (h.Number != n || h.Customer != it.customer || h.Date.str() != it.date ||
-        h.ForText1.trimmed() != it.in.forText.trimmed())
-        return false;
-    if (h.FirstLine < 1 || h.FirstLine > gMismachLineFile.count()) return false;
-    RecMismachLine l;
-    gMismachLineFile.read(h.FirstLine, l);
-    return l.Number == n && l.Customer == it.customer && l.SumGross == it.amount;
+// Whether the document the run recorded as number n was made: the kind's
+// header file (its save left unfinished settled, under the kind's lock)
+// holds that number. Whatever is done to the document afterwards, it stays
+// made.
+bool IskaDocumentMade(std::int32_t n, std::int32_t first) {
+    return n > 0 && n >= first && n - first + 1 <= gMismachHeadFile.count();
+}
+
+bool AllMade(const RunState& s, std::int32_t first) {
+    for (std::size_t i = 0; i < s.plan.items.size(); ++i)
+        if (!IskaDocumentMade(ItemNumber(s, int(i)), first)) return false;
+    return true;
 }
 
 // The kind's first number as the year's document settings hold it.
@@ -261,7 +267,7 @@ private:
 
 } // namespace
 
-QString IskaRunMarkPath() { return gMismachPath + QStringLiteral("hir.run"); }
+QString IskaRunMarkPath() { return DocumentRunMarkPath(gMismachPath + QStringLiteral("hir")); }
 
 int StoppedIskaRun::made() const {
     return int(std::count_if(items.begin(), items.end(), [](const Item& i) { return i.number > 0; }));
@@ -276,6 +282,12 @@ std::optional<StoppedIskaRun> FindStoppedIskaRun() {
     RunMark mark(IskaRunMarkPath());
     const std::optional<RunState> s = mark.unfinished();
     if (!s) return std::nullopt;
+    // Only the settle of a run whose documents are all made failed: it is
+    // whole, and settled now.
+    if (AllMade(*s, first)) {
+        mark.settle(s->plan.run);
+        return std::nullopt;
+    }
     StoppedIskaRun stopped;
     for (std::size_t i = 0; i < s->plan.items.size(); ++i) {
         const IskaItem it = DecodeIskaItem(s->plan.items[i]);
@@ -284,7 +296,7 @@ std::optional<StoppedIskaRun> FindStoppedIskaRun() {
             stopped.date = it.date;
         }
         const std::int32_t n = ItemNumber(*s, int(i));
-        stopped.items.push_back({it.customer, n > 0 && HoldsIskaDocument(it, n, first) ? n : 0});
+        stopped.items.push_back({it.customer, IskaDocumentMade(n, first) ? n : 0});
     }
     return stopped;
 }
@@ -292,6 +304,9 @@ std::optional<StoppedIskaRun> FindStoppedIskaRun() {
 AutoRunResult RunIskaByTariff(const AutoRunInput& in, AutoRunProgress& progress) {
     AutoRunResult result;
     RunDay day;
+    // The run is in the mark (begun now, or found unfinished): the next
+    // click only finishes it.
+    bool begun = false;
     try {
         OpenMismachIska();
         gMismachKind = kMismachIska;
@@ -303,7 +318,19 @@ AutoRunResult RunIskaByTariff(const AutoRunInput& in, AutoRunProgress& progress)
         RecoverDocumentSave(gMismachHeadFile);
         RunMark mark(IskaRunMarkPath());
         std::optional<RunState> s = mark.unfinished();
+        if (s && AllMade(*s, first)) {
+            // A run whose settle alone failed is whole.
+            mark.settle(s->plan.run);
+            s.reset();
+        }
+        result.day = DdmmyyyyFromDate(ProgramToday());
         if (s) {
+            result.resumed = true;
+            begun = true;
+            if (!s->plan.items.empty()) result.day = DecodeIskaItem(s->plan.items.front()).date;
+        } else if (progress.finishing) {
+            // The run this click was to finish was finished meanwhile (by
+            // another station): no new run is made in its place.
             result.resumed = true;
         } else {
             RunPlan plan;
@@ -326,20 +353,20 @@ AutoRunResult RunIskaByTariff(const AutoRunInput& in, AutoRunProgress& progress)
             }
             if (!plan.items.empty()) {
                 mark.begin(plan, 0);
+                begun = true;
                 s = RunState{plan, {RunSegment{0, 0}}};
             }
         }
         if (s) {
             for (std::size_t i = 0; i < s->plan.items.size(); ++i) {
                 const IskaItem it = DecodeIskaItem(s->plan.items[i]);
-                const std::int32_t was = ItemNumber(*s, int(i));
-                if (was > 0 && HoldsIskaDocument(it, was, first)) {
+                if (IskaDocumentMade(ItemNumber(*s, int(i)), first)) {
                     ++result.madeBefore;
                     continue;
                 }
                 day.set(it.date);
                 gMismachKind = kMismachIska;
-                DocumentSave save(gMismachHeadFile, first);
+                DocumentSave save(gMismachHeadFile, first, DocumentSave::Maker::KindRun);
                 gNextMismachNumber = save.number();
                 // The number is recorded before the document's first write.
                 mark.step(int(i), save.number());
@@ -361,6 +388,7 @@ AutoRunResult RunIskaByTariff(const AutoRunInput& in, AutoRunProgress& progress)
         Stop(result, e);
     }
     progress.stopped = result.outcome == AutoRunResult::Stopped;
+    if (progress.stopped && begun) progress.finishing = true;
     gMismachKind = kMismachIska;
     RecountMismachFiles();
     return result;
@@ -406,7 +434,7 @@ void HeshKabRun(const AutoRunInput& in, const AutoRunProgress& progress, AutoRun
         // What a stopped click left unmarked is marked now.
         if (progress.stopped) {
             marking = true;
-            MarkRedeemedKbz();
+            MarkRedeemedKbz(&progress.done);
         }
         return;
     }
@@ -503,7 +531,7 @@ void HeshKabRun(const AutoRunInput& in, const AutoRunProgress& progress, AutoRun
         taken.push_back(p);
     }
     marking = true;
-    MarkRedeemedKbz();
+    MarkRedeemedKbz(progress.stopped ? &progress.done : nullptr);
 }
 
 } // namespace

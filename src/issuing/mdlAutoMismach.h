@@ -35,6 +35,10 @@ struct AutoRunProgress {
     // A click stopped part way; run 2 then marks the temporary receipts
     // redeemed even when no cheque is left to take.
     bool stopped = false;
+    // Run 1: the next click finishes the run left unfinished (begun by a
+    // click that stopped, or told when the window opened), and makes no new
+    // one when it is found finished.
+    bool finishing = false;
 };
 
 struct AutoRunResult {
@@ -55,6 +59,8 @@ struct AutoRunResult {
     // of its documents had been made before.
     bool resumed = false;
     int madeBefore = 0;
+    // Run 1: the run's day, "ddmmyyyy" (its documents and movements take it).
+    QString day;
     int count() const { return made > 0 ? last - first + 1 : 0; }
 };
 
@@ -62,8 +68,11 @@ struct AutoRunResult {
 // customers it bills with their amounts and the run's choices and day, in
 // the run mark beside the kind's header file, and before each document the
 // number it takes. A run left unfinished is finished by the next run of
-// the kind (on any station): the documents found made are not made again,
-// the rest are made with the run's own choices and day.
+// the kind (on any station): a document whose recorded number the kind's
+// header file holds is made, whatever was done to it since, and is not made
+// again; the rest are made with the run's own choices and day. A run whose
+// documents are all made (its settle alone failed) is whole, and is settled
+// when it is found.
 QString IskaRunMarkPath();
 struct StoppedIskaRun {
     AutoRunInput input;  // the choices the run was made with
@@ -75,8 +84,9 @@ struct StoppedIskaRun {
     std::vector<Item> items;
     int made() const;
 };
-// The run of transaction accounts left unfinished, nullopt when none; the
-// kind's save left unfinished is settled first. Reads the kind's first
+// The run of transaction accounts left unfinished, nullopt when none (a
+// run found with all its documents made is settled); the kind's save left
+// unfinished is settled first. Reads the kind's first
 // number from the year's document settings. Throws FileError,
 // RunMarkDamaged (a mark not of the program's form; RunMark::settle(0) is
 // its repair).
@@ -94,7 +104,8 @@ int AutoItemCode(const QString& item);
 double AutoLineVat(const RecLkh& customer, int incomeCode, double amount);
 
 // Run 1 over the customer index (gLkhFile open); kind 1 is selected. A run
-// left unfinished is finished in place of a new one (`in` then unused). A
+// left unfinished is finished in place of a new one (`in` then unused);
+// with progress.finishing no new run is made (NothingFound, resumed). A
 // file error stops the run (Stopped): each document is saved whole or not
 // at all, and the next run makes only the rest.
 AutoRunResult RunIskaByTariff(const AutoRunInput& in, AutoRunProgress& progress);

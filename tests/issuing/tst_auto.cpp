@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <utility>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,12 +16,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include "HafakaFixture.h"
 #include "issuing/frmAutoMismach.h"
+#include "issuing/frmHafaka.h"
+#include "platform/VsGrid.h"
 #include "issuing/frmPtihatShanaH.h"
 #include "issuing/mdlAutoMismach.h"
 #include "issuing/mdlMismachim.h"
@@ -621,6 +626,423 @@ TEST_F(Auto, AStoppedRunWhoseFinishIsKilledToIsFinishedOnceByTheNextClick) {
         if (HasFailure()) return;
     }
     EXPECT_GE(killed, 10);
+}
+
+// Types a text into a field key by key, as a user does: the field keeps
+// what its length lets in.
+void TypeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// The run's mark records the second document's number as item 1's place.
+bool SecondDocumentBegun() {
+    RunMark mark(IskaRunMarkPath());
+    const std::optional<RunState> s = mark.unfinished();
+    return s && s->segments.back().item == 1 && s->segments.back().place == 101;
+}
+
+// The window of run 1 typed by `typed` and clicked with one call on the
+// files its documents are written to (headers, lines, movements, the save
+// journal) failing once, as the first call at which the click stops with one
+// document made (with `secondBegun`, once the run recorded the second
+// document's number); nullptr when none does. The kind's files are fresh
+// before each click.
+frmAutoMismach* StoppedAfterOneDocument(const std::function<frmAutoMismach*()>& typed, bool secondBegun = false) {
+    const CountedCallHooks kept = CountedCalls();
+    KeptCountedCalls keep;
+    const QByteArray folder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    for (long k = 1; k < 500; ++k) {
+        FreshIskaFiles();
+        frmAutoMismach* w = typed();
+        gTnaFile.close();
+        gWatchedFolder = folder;
+        OpenFileTna();
+        CountedCalls().mayFail = [](const char* path) {
+            const QByteArray p(path);
+            return p.endsWith(".hir") || p.endsWith(".him") || p.endsWith(".tna") || p.endsWith(".sav");
+        };
+        gFailErrno = EIO;
+        gReadsMayFail = false;
+        gFailSteps = 0;
+        gFailed = false;
+        gFailAt = k;
+        w->findChild<QPushButton*>("cmdIshoor")->click();
+        gFailAt = 0;
+        CountedCalls() = kept;
+        gWatchedFolder.clear();
+        OpenMismachIska();
+        if (w->findChild<QPushButton*>("cmdIshoor")->isEnabled() && gMismachHeadFile.count() == 1 &&
+            (!secondBegun || SecondDocumentBegun()))
+            return w;
+        w->close();
+        delete w;
+    }
+    return nullptr;
+}
+
+// The movements of tna for each customer, and their dates.
+std::map<int, int> MovementsByCustomer(QStringList* dates = nullptr) {
+    std::map<int, int> by;
+    for (std::int32_t n = 1; n <= gTnaFile.count(); ++n) {
+        RecTna t;
+        gTnaFile.read(n, t);
+        if (IsEmptyMovement(t)) continue;
+        ++by[t.Customer];
+        if (dates) *dates << t.Date.str();
+    }
+    return by;
+}
+
+// A run stopped after its first document, whose 'for' text the header does
+// not hold as typed (40 of the 46 characters typed, one of them outside the
+// documents' code page): the document is made by the number the run took
+// for it, and the second click, or the window opened again, bills each
+// customer once.
+TEST_F(Auto, AStoppedRunsDocumentIsMadeByItsNumberWhateverItsHeaderHolds) {
+    gToday = QStringLiteral("15072024");
+    const std::map<int, int> once = {{customer(117), 1}, {customer(117), 1}, {customer(117), 1}};
+    const QString typedFor = QStringLiteral("דמי ניהול ★ לחודש יולי 2024 לפי התעריף המוסכם לכולם");
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "the window opened again" : "the same window");
+        QPointer<frmAutoMismach> w = StoppedAfterOneDocument([&typedFor] {
+            frmAutoMismach* t = TypedRun(1);
+            TypeInto(t->findChild<QLineEdit*>("txtAvur"), typedFor);
+            return t;
+        });
+        ASSERT_NE(w, nullptr);
+        const QString kept = w->findChild<QLineEdit*>("txtAvur")->text();
+        EXPECT_EQ(kept, typedFor.left(40));
+        RecMismachHead h;
+        gMismachHeadFile.read(1, h);
+        ASSERT_NE(h.ForText1.trimmed(), kept.trimmed()) << "the header holds the text in its code page";
+        if (reopened) {
+            w->close();
+            delete w.data();
+            ui.shown.clear();
+            gAutoMismachMode = 1;
+            w = new frmAutoMismach;
+            w->show();
+            ASSERT_FALSE(ui.shown.isEmpty());
+            const QString told = ui.shown.front().text;
+            EXPECT_TRUE(told.contains(QStringLiteral("הופקו 1 חשבונות עסקה:\r\nלקוח ") + QString::number(h.Customer) +
+                                      QStringLiteral(" לקוח - חשבון עסקה מספר 100")))
+                << told.toStdString();
+            EXPECT_EQ(w->findChild<QLineEdit*>("txtAvur")->text(), kept) << "the run's own choices";
+        }
+        ui.shown.clear();
+        w->findChild<QPushButton*>("cmdIshoor")->click();
+        EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled()) << ui.lastText().toStdString();
+        EXPECT_EQ(DocumentsByCustomer(), once);
+        EXPECT_EQ(gMismachLineFile.count(), 3);
+        EXPECT_EQ(MovementsByCustomer(), once);
+        EXPECT_FALSE(RunMark::HasUnfinished(IskaRunMarkPath()));
+        w->close();
+        delete w.data();
+    }
+}
+
+// A run stopped before its second document was made (a call failing once in
+// its save, or its station killed there), and a transaction account typed in
+// the issuing window in between, which takes the number the run had taken
+// for that document: the run's click (in its window, or in the window
+// opened again) still bills the customer whose document was not made, and
+// no other twice.
+TEST_F(Auto, ANumberTheStoppedRunTookAndAnotherSaveTookAfterItIsNoDocumentOfTheRun) {
+    gToday = QStringLiteral("15072024");
+    const std::int32_t a = customer(117), b = customer(117), c = customer(117);
+    RecLkh withNumber = record(a);
+    withNumber.dealerNumber.set(WithCheckDigit(QStringLiteral("51234567")));
+    gLkhFile.write(a, withNumber);
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "its station killed" : "a call failing");
+        QPointer<frmAutoMismach> w;
+        if (!killed) {
+            w = StoppedAfterOneDocument([] { return TypedRun(1); }, true);
+            ASSERT_NE(w, nullptr);
+        } else {
+            long at = 1;
+            for (;; ++at) {
+                ASSERT_LT(at, 1000) << "no kill in the second document's save";
+                FreshIskaFiles();
+                ASSERT_TRUE(IskaRunKilledAt(at));
+                if (gMismachHeadFile.count() == 1 && SecondDocumentBegun()) break;
+            }
+        }
+
+        // Customer a, billed once more by hand for something else.
+        open(kMismachIska);
+        choose(a);
+        child<QLineEdit>("txtAvur1")->setText(QStringLiteral("תיקון"));
+        VsGrid* g = window->linesGrid();
+        const auto cell = [g](const char* key, const QString& text) {
+            g->setTextMatrix(2, g->ColIndex(QString::fromLatin1(key)), text);
+        };
+        cell("kodhachnasa", QStringLiteral("5"));
+        cell("kodpm", QStringLiteral("3"));
+        cell("koteretpm", QStringLiteral("דמי ניהול"));
+        cell("pratim", QStringLiteral("תיקון"));
+        cell("schoomlelomam", QStringLiteral("100"));
+        cell("schoomkollelmam", QStringLiteral("117"));
+        ui.answer(kMsgNo);  // no print
+        window->cmdShmor_Click();
+        ASSERT_EQ(window->savedNumber(), 101) << ui.lastText().toStdString();
+        window->close();
+
+        ui.shown.clear();
+        if (killed) {
+            gAutoMismachMode = 1;
+            w = new frmAutoMismach;
+            w->show();
+            ASSERT_FALSE(ui.shown.isEmpty());
+            const QString told = ui.shown.front().text;
+            EXPECT_TRUE(told.contains(QStringLiteral("לא הופקו חשבונות עסקה ללקוחות:\r\nלקוח ") + QString::number(b)))
+                << told.toStdString();
+            ui.shown.clear();
+        }
+        w->findChild<QPushButton*>("cmdIshoor")->click();
+        EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled()) << ui.lastText().toStdString();
+        OpenMismachIska();
+        EXPECT_EQ(DocumentsByCustomer(), (std::map<int, int>{{a, 2}, {b, 1}, {c, 1}}));
+        EXPECT_EQ(gMismachHeadFile.count(), 4);
+        EXPECT_FALSE(RunMark::HasUnfinished(IskaRunMarkPath()));
+        w->close();
+        delete w.data();
+    }
+}
+
+// Two windows told the same stopped run, the second's click finishing it:
+// the first's click makes no new run with the stopped run's choices, and
+// says that the run's documents were all made.
+TEST_F(Auto, AStoppedRunFinishedInAnotherWindowIsNotMadeAgain) {
+    gToday = QStringLiteral("15072024");
+    const std::map<int, int> once = {{customer(117), 1}, {customer(117), 1}, {customer(117), 1}};
+    QPointer<frmAutoMismach> stopped = StoppedAfterOneDocument([] { return TypedRun(1); });
+    ASSERT_NE(stopped, nullptr);
+    stopped->close();
+    delete stopped.data();
+    ui.shown.clear();
+    gAutoMismachMode = 1;
+    QPointer<frmAutoMismach> first = new frmAutoMismach;
+    first->show();
+    QPointer<frmAutoMismach> second = new frmAutoMismach;
+    second->show();
+    ASSERT_EQ(ui.shown.size(), 2u);
+    EXPECT_TRUE(ui.shown.back().text.contains(QStringLiteral("נעצרה לפני שהושלמה")));
+    second->findChild<QPushButton*>("cmdIshoor")->click();
+    EXPECT_EQ(DocumentsByCustomer(), once);
+
+    ui.shown.clear();
+    first->findChild<QPushButton*>("cmdIshoor")->click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("לא נותרו חשבונות עסקה להפקה\r\nכל חשבונות העסקה של ההפקה הופקו"));
+    EXPECT_FALSE(first->findChild<QPushButton*>("cmdIshoor")->isEnabled());
+    OpenMismachIska();
+    EXPECT_EQ(DocumentsByCustomer(), once);
+    for (frmAutoMismach* w : {first.data(), second.data()}) {
+        w->close();
+        delete w;
+    }
+}
+
+// A run stopped on one day and finished by the window opened on a later day
+// (the next morning, and over the year's end into the next tax year's first
+// day while the file is still in the run's year): its documents and their
+// movements take the run's day, and each customer is billed once.
+TEST_F(Auto, AStoppedRunFinishedOnALaterDayTakesTheRunsDay) {
+    const struct {
+        const char* stopped;
+        const char* finished;
+        const char* year;
+    } days[] = {{"15072024", "16072024", "2024"}, {"31122024", "01012025", "2024"}};
+    const std::map<int, int> once = {{customer(117), 1}, {customer(117), 1}, {customer(117), 1}};
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.finished);
+        gToday = QString::fromLatin1(d.stopped);
+        gShnatMas = QString::fromLatin1(d.year);
+        QPointer<frmAutoMismach> w = StoppedAfterOneDocument([] { return TypedRun(1); });
+        ASSERT_NE(w, nullptr);
+        w->close();
+        delete w.data();
+
+        // The program started on the next day, the window opened as the user opens it.
+        gToday = QString::fromLatin1(d.finished);
+        ui.shown.clear();
+        gAutoMismachMode = 1;
+        w = new frmAutoMismach;
+        w->show();
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_TRUE(ui.shown.front().text.contains(QStringLiteral("נעצרה לפני שהושלמה")));
+        ui.shown.clear();
+        w->findChild<QPushButton*>("cmdIshoor")->click();
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הופקו 2 חשבונות עסקה"))) << ui.lastText().toStdString();
+        EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled());
+        OpenMismachIska();
+        EXPECT_EQ(DocumentsByCustomer(), once);
+        for (std::int32_t n = 1; n <= gMismachHeadFile.count(); ++n) {
+            RecMismachHead h;
+            gMismachHeadFile.read(n, h);
+            EXPECT_EQ(h.Date.str(), QString::fromLatin1(d.stopped)) << "document " << h.Number;
+        }
+        QStringList dates;
+        EXPECT_EQ(MovementsByCustomer(&dates), once);
+        EXPECT_EQ(dates, QStringList(3, QString::fromLatin1(d.stopped)));
+        w->close();
+        delete w.data();
+    }
+}
+
+// Only the last write of the run's mark failing, the one that closes it (its
+// record, or its flush): every document was made and the run is told so;
+// the window opened again is free, and its run of the next month is made.
+TEST_F(Auto, ARunWhoseMarkAloneWasNotClosedIsWhole) {
+    const std::map<int, int> once = {{customer(117), 1}, {customer(117), 1}, {customer(117), 1}};
+    const CountedCallHooks kept = CountedCalls();
+    KeptCountedCalls keep;
+    const QByteArray folder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "its flush" : "its record");
+        gToday = QStringLiteral("15072024");
+        // The writes (or flushes) of the mark in a whole run, counted; the last of them fails.
+        long calls = 0;
+        for (const long failAt : {0L, -1L}) {
+            FreshIskaFiles();
+            ui.shown.clear();
+            printed.clear();
+            frmAutoMismach* w = TypedRun(1);
+            gTnaFile.close();
+            gWatchedFolder = folder;
+            OpenFileTna();
+            static bool gMarkCall = false;
+            static long gMarkCalls = 0;
+            gMarkCalls = 0;
+            const long at = failAt == 0 ? 0 : calls;
+            CountedCalls().seen = [flush](const char* call, const char* path, const char*) {
+                const bool isFlush = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
+                gMarkCall = flush && isFlush && QByteArray(path).endsWith(".run");
+                gMarkCalls += gMarkCall;
+            };
+            CountedCalls().written = [flush](const char* path) {
+                gMarkCall = !flush && QByteArray(path).endsWith(".run");
+                gMarkCalls += gMarkCall;
+            };
+            CountedCalls().mayFail = [at](const char*) { return std::exchange(gMarkCall, false) && gMarkCalls == at; };
+            gFailErrno = EIO;
+            gReadsMayFail = false;
+            gFailSteps = 0;
+            gFailed = false;
+            gFailAt = at > 0 ? 1 : 0;
+            w->findChild<QPushButton*>("cmdIshoor")->click();
+            gFailAt = 0;
+            const bool failed = gFailed;
+            CountedCalls() = kept;
+            gWatchedFolder.clear();
+            if (failAt == 0) {
+                calls = gMarkCalls;
+                ASSERT_GT(calls, 3);
+                w->close();
+                delete w;
+                continue;
+            }
+            ASSERT_TRUE(failed);
+            EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הופקו 3 חשבונות עסקה"))) << ui.lastText().toStdString();
+            EXPECT_FALSE(w->findChild<QPushButton*>("cmdIshoor")->isEnabled());
+            OpenMismachIska();
+            EXPECT_EQ(DocumentsByCustomer(), once);
+            w->close();
+            delete w;
+        }
+
+        // The window opened again tells nothing and takes the next month's run.
+        ui.shown.clear();
+        gAutoMismachMode = 1;
+        QPointer<frmAutoMismach> w = new frmAutoMismach;
+        w->show();
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+        EXPECT_TRUE(w->findChild<QLineEdit*>("txtAvur")->isEnabled());
+        EXPECT_FALSE(RunMark::HasUnfinished(IskaRunMarkPath()));
+        w->close();
+        delete w.data();
+        gToday = QStringLiteral("15082024");
+        w = TypedRun(1);
+        w->findChild<QPushButton*>("cmdIshoor")->click();
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הופקו 3 חשבונות עסקה\r\nממספר 103 עד מספר 105")))
+            << ui.lastText().toStdString();
+        OpenMismachIska();
+        EXPECT_EQ(gMismachHeadFile.count(), 6);
+        w->close();
+        delete w.data();
+    }
+}
+
+// Run 2's marks on the temporary receipts whose cheques it redeemed are
+// flushed before the run is told done: their flush failing once is told as
+// the marking not finished, and the next click finishes it.
+TEST_F(Auto, TheTemporaryReceiptsClosedByRunTwoAreOnTheDiskBeforeItIsToldDone) {
+    gToday = QStringLiteral("15072024");
+    const std::int32_t c = customer(0);
+    Cheques::receipt(c, 70, {"10072024"});
+    Cheques::receipt(c, 71, {"12072024"});
+    frmAutoMismach* w = TypedRun(2);
+    auto* ishoor = w->findChild<QPushButton*>("cmdIshoor");
+    const CountedCallHooks kept = CountedCalls();
+    KeptCountedCalls keep;
+    gKdrFile.close();
+    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    static bool gKdrFlush = false;
+    CountedCalls().seen = [](const char* call, const char* path, const char*) {
+        gKdrFlush = (std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0) &&
+                    QByteArray(path).endsWith(".kdr");
+    };
+    CountedCalls().mayFail = [](const char*) { return std::exchange(gKdrFlush, false); };
+    gFailErrno = EIO;
+    gReadsMayFail = false;
+    gFailSteps = 0;
+    gFailed = false;
+    gFailAt = 1;
+    ui.shown.clear();
+    ishoor->click();
+    gFailAt = 0;
+    const bool failed = gFailed;
+    CountedCalls() = kept;
+    gWatchedFolder.clear();
+    ASSERT_TRUE(failed) << "the marks are flushed";
+    ASSERT_FALSE(ui.shown.isEmpty());
+    const QString told = ui.shown.front().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("ארעה שגיאה בסימון הקבלות הזמניות שנפרעו"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("הופקו 2 חשבוניות מס/קבלה"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("סימון הקבלות הזמניות שכל שיקיהן נפרעו לא הושלם")));
+    EXPECT_TRUE(ishoor->isEnabled());
+
+    // The next click writes the marks again and flushes them.
+    static int gKdrWrites = 0, gKdrFlushes = 0;
+    gKdrWrites = gKdrFlushes = 0;
+    gKdrFile.close();
+    gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    CountedCalls().written = [](const char* path) { gKdrWrites += QByteArray(path).endsWith(".kdr"); };
+    CountedCalls().seen = [](const char* call, const char* path, const char*) {
+        gKdrFlushes += (std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0) &&
+                       QByteArray(path).endsWith(".kdr");
+    };
+    ui.shown.clear();
+    ishoor->click();
+    CountedCalls() = kept;
+    gWatchedFolder.clear();
+    EXPECT_FALSE(ishoor->isEnabled()) << ui.lastText().toStdString();
+    EXPECT_GE(gKdrWrites, 2);
+    EXPECT_GE(gKdrFlushes, 1);
+    EXPECT_EQ(gMismachHeadFile.count(), 2) << "no cheque redeemed twice";
+    RecordFile kdr;
+    kdr.open(gMismachPath + "kdr", 1024);
+    for (std::int32_t n = 1; n <= kdr.count(); ++n) {
+        RecKabalaHead h;
+        kdr.read(n, h);
+        EXPECT_EQ(h.Closed.str(), "1") << "temporary receipt " << n;
+    }
+    w->close();
 }
 
 // A run mark that cannot be read is named with its repair at the click: No
