@@ -75,8 +75,29 @@ void At(float x, const QString& text, std::int32_t entr) {
     E().printText(text, entr);
 }
 
+// The space kept between a label's end and its amount.
+constexpr float kLabelGap = 150;
+
+// A label and its amount on one line. A label that would reach the amount
+// is broken between words: its first words on a line of their own, the rest
+// beside the amount.
 void Row(float labelX, const QString& label, float amountX, const QString& value) {
-    At(labelX, label, 1);
+    const float room = amountX - labelX - kLabelGap;
+    QString rest = label;
+    while (E().gTextWidth(rest) > room) {
+        QStringList words = rest.split(QChar(' '));
+        QString first;
+        int taken = 0;
+        for (; taken < words.size(); ++taken) {
+            const QString longer = first.isEmpty() ? words[taken] : first + QChar(' ') + words[taken];
+            if (!first.isEmpty() && E().gTextWidth(longer) > room) break;
+            first = longer;
+        }
+        if (taken >= words.size()) break; // one word longer than the room
+        At(labelX, first, 2);
+        rest = QStringList(words.mid(taken)).join(QChar(' '));
+    }
+    At(labelX, rest, 1);
     At(amountX, value, 2);
 }
 

@@ -30,6 +30,7 @@ void RegisterForm6111Windows() {
     RegisterWindow(QStringLiteral("frmKlitaMotam"), [] { frmKlitaMotam::Open(); });
     RegisterWindow(QStringLiteral("frmHagdarotShnatiMotam"), [] { frmHagdarotShnatiMotam::ShowModal(); });
     GetIndexWindowHooks().ShowTofes6111 = [] { frmShowTofes6111::ShowTofes6111(); };
+    GetIndexWindowHooks().Kod6111Refusal = [](int code) { return Kod6111VoidMessage(code); };
     // The general details, the branch chooser and the outputs of the coding window.
     RegisterWindow(QStringLiteral("frmIdkunKlali6111"), [] { frmIdkunKlali6111::ShowIdkunKlali6111(); });
     RegisterWindow(QStringLiteral("frmAnaf"), [] { frmAnaf::ShowAnaf(); });

@@ -287,14 +287,18 @@ void Tofes6111Printer::page1() {
         .square(600, true).text(250, QStringLiteral("דו'ח התאמה למס הכנסה"))
         .square(600, false).text(250, QStringLiteral("מאזן"));
     const float kept = f.x() + 250;
+    // The branch code stands after the longer of its label's two lines, so
+    // that neither runs into it.
+    const QString labelTop = QStringLiteral("מספר ענף כלכלי"), labelBottom = QStringLiteral("של העסק המדווח");
     e.sFontbold(true);
+    const float labelWidth = std::max(e.gTextWidth(labelTop), e.gTextWidth(labelBottom));
     SetY(f.top() + 100);
-    At(kept, QStringLiteral("של העסק המדווח"));
+    At(kept, labelBottom);
     e.sFontbold(false);
-    At(e.gCurrentX() + 120, d.Anaf.str());
+    At(kept + labelWidth + 120, d.Anaf.str());
     e.sFontbold(true);
     SetY(f.top() + 100 - 180);
-    At(kept, QStringLiteral("מספר ענף כלכלי"));
+    At(kept, labelTop);
     e.sFontbold(false);
     SetY(f.top());
     e.JumpToNextLine();

@@ -179,6 +179,14 @@ bool IsTofes6111Heading(std::int16_t kind) {
 bool IsKod6111Hidden(int code) { return RuleHolds(YearRule::Hidden, code) || IsKod6111Excluded(code); }
 bool IsKod6111Excluded(int code) { return RuleHolds(YearRule::Excluded, code); }
 bool IsKod6111Void(int code) { return RuleHolds(YearRule::Void, code); }
+QString Kod6111VoidMessage(int code) {
+    if (!IsKod6111Void(code)) return {};
+    return QStringLiteral("קוד ") + QString::number(code) + QStringLiteral(" בטופס 6111 אינו רלוונטי לשנת המס ") +
+           QString::number(gShnatMasNum) + QStringLiteral("\r\n") +
+           QStringLiteral("קובץ טופס 6111 לא ייווצר כל עוד חשבון מסווג בקוד זה") + QStringLiteral("\r\n") +
+           QStringLiteral("נא רשום את הקוד המתאים בשנה הנוכחית, או בחר אותו מהרשימה בלחיצה כפולה על התא");
+}
+
 void ReloadKod6111YearRules() { Rules().loaded = false; }
 
 std::vector<std::int16_t> BuildKod6111Record(const std::vector<Tofes6111Line>& lines) {

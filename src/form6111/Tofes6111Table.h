@@ -57,6 +57,9 @@ bool IsKod6111Excluded(int code);
 // The code is void in the tax year: the file for the tax authority is
 // refused while a coding row holds it.
 bool IsKod6111Void(int code);
+// What a user is told of a code void in the tax year where it is given to an
+// account; empty when the code is not void.
+QString Kod6111VoidMessage(int code);
 // Forgets the rules read, so that the next question reads them again.
 void ReloadKod6111YearRules();
 

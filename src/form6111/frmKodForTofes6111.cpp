@@ -312,7 +312,19 @@ void frmKodForTofes6111::writeCode(int row, int code) {
 void frmKodForTofes6111::afterEdit(int row, int col) {
     if (col != kKodColCode && col != kKodColTitle) return;
     const double v = Val(vsK->TextMatrix(row, kKodColCode));
-    if (row >= 1 && row <= int(gCodingData.rows.size())) {
+    const bool dataRow = row >= 1 && row <= int(gCodingData.rows.size());
+    if (v >= 1 && v <= 9999 && IsKod6111Void(int(v))) {
+        // Refused as the file would refuse it: the cell gets back its code.
+        Beep();
+        MsgBoxRequest m;
+        m.text = Kod6111VoidMessage(int(v));
+        m.title = ProgramTitle();
+        ShowMsgBox(m);
+        const int kept = dataRow ? gCodingData.rows[std::size_t(row - 1)].code : 0;
+        vsK->setTextMatrix(row, kKodColCode, kept >= 1 && kept <= 9999 ? QString::number(kept) : QString());
+        return;
+    }
+    if (dataRow) {
         CodingRow& data = gCodingData.rows[std::size_t(row - 1)];
         data.code = v >= -32768 && v <= 32767 ? int(v) : 99999;
     }

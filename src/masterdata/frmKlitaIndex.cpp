@@ -115,6 +115,13 @@ QString DuplicateCodeMessage(const QString& rowNumber, const QString& otherNumbe
            QStringLiteral("נא רשום קוד אחר");
 }
 
+QString RowWithoutCodeQuestion(const QString& rowNumber) {
+    return QStringLiteral("בשורה ") + rowNumber.trimmed() + QStringLiteral(" נרשמו פרטים ללא קוד להכנסה/הוצאה") +
+           QStringLiteral("\n") + QStringLiteral("שורה ללא קוד אינה נשמרת באינדכס, ובסגירת החלון מה שנרשם בה יאבד") +
+           QStringLiteral("\n") + QString(kMarkLtr) + QStringLiteral("?") +
+           QStringLiteral("האם לסגור את החלון בלי לשמור את השורה");
+}
+
 QString AdvancesOnlyMessage() {
     return QStringLiteral("סימון אם ההכנסה חייבת במקדמות\nתקף רק לסוג פעולה 1 או 5 של הכנסות");
 }
@@ -285,7 +292,10 @@ void frmKlitaIndex::onBeforeEdit(int row, int col, bool& cancel) {
     case kIndColName: VsI->setEditMaxLength(30); break;
     case kIndColVat: VsI->setEditMaxLength(5); break;
     case kIndColCoefficient: VsI->setEditMaxLength(4); break;
-    case kIndColKod6111: VsI->setEditMaxLength(4); break;
+    case kIndColKod6111:
+        kod6111BeforeEdit_ = VsI->TextMatrix(row, col);
+        VsI->setEditMaxLength(4);
+        break;
     case kIndColType:
         typeBeforeEdit_ = VsI->TextMatrix(row, col);
         VsI->setEditMaxLength(0);
@@ -317,6 +327,10 @@ void frmKlitaIndex::onAfterEdit(int row, int col) {
                                                       VsI->TextMatrix(row, kIndColGroup)));
         return;
     }
+    if (col == kIndColKod6111) {
+        checkTypedKod6111(row, col);
+        return;
+    }
     if (col != kIndColVat) return;
     // The rate as the column shows every rate, whatever was typed.
     const double rate = Val(VsI->TextMatrix(row, col));
@@ -332,6 +346,43 @@ void frmKlitaIndex::onAfterEdit(int row, int col) {
         QTimer::singleShot(0, this, [this, row, col] {
             if (row < VsI->Rows()) VsI->Select(row, col);
         });
+}
+
+void frmKlitaIndex::checkTypedKod6111(int row, int col) {
+    const auto& refusal = GetIndexWindowHooks().Kod6111Refusal;
+    const double v = Val(VsI->TextMatrix(row, col));
+    if (!refusal || v < 1 || v > 9999) return;
+    const QString message = refusal(int(v));
+    if (message.isEmpty()) return;
+    Beep();
+    ShowRightAligned(message, ProgramTitle());
+    VsI->setTextMatrix(row, col, kod6111BeforeEdit_);
+    vatCorrected_ = true; // Enter stays in the cell, as after a corrected rate
+    if (VsI->Row() != row || VsI->Col() != col)
+        QTimer::singleShot(0, this, [this, row, col] {
+            if (row < VsI->Rows()) VsI->Select(row, col);
+        });
+}
+
+int frmKlitaIndex::rowWithoutCode() const {
+    for (int r = kIndFixedRows; r < VsI->Rows(); ++r) {
+        if (!VsI->TextMatrix(r, kIndColCode).trimmed().isEmpty()) continue;
+        const QString name = VsI->TextMatrix(r, kIndColName).trimmed();
+        if (newRows_.contains(r)) {
+            if (!name.isEmpty() || !VsI->TextMatrix(r, kIndColCoefficient).trimmed().isEmpty() ||
+                Val(VsI->TextMatrix(r, kIndColKod6111)) != 0)
+                return r;
+            continue;
+        }
+        // An account of the file whose code was cleared, or typed over
+        // without one.
+        const std::int32_t n = std::int32_t(Val(VsI->TextMatrix(r, kIndColRecord)));
+        if (n < 1 || n > gIndFile.count()) continue;
+        RecInd stored;
+        gIndFile.read(n, stored);
+        if (!stored.key.trimmed().isEmpty() || stored.name.trimmed() != name) return r;
+    }
+    return -1;
 }
 
 void frmKlitaIndex::onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel) {
@@ -436,6 +487,21 @@ void frmKlitaIndex::closeEvent(QCloseEvent* e) {
                 e->ignore();
                 return;
             }
+        }
+    }
+    if (const int r = rowWithoutCode(); r >= 0) {
+        Beep();
+        MsgBoxRequest q;
+        q.text = RowWithoutCodeQuestion(VsI->TextMatrix(r, kIndColRecord));
+        q.title = ProgramTitle();
+        q.buttons = MsgButtons::YesNo;
+        q.defaultButton = 1;
+        gMsgAnswer = ShowMsgBox(q);
+        if (gMsgAnswer != kMsgYes) {
+            VsI->Select(r, kIndColCode);
+            VsI->setFocus();
+            e->ignore();
+            return;
         }
     }
     closed_ = true;

@@ -43,6 +43,9 @@ bool Kod6111FitsType(int type, int code);
 QString Kod6111MismatchMessage(int type);
 
 QString DuplicateCodeMessage(const QString& rowNumber, const QString& otherNumber);
+// The question at the close of a window whose row holds what was typed
+// without its code (such a row is never written).
+QString RowWithoutCodeQuestion(const QString& rowNumber);
 QString AdvancesOnlyMessage();
 
 // The cells of one grid row.
@@ -105,6 +108,12 @@ private:
     bool saveRowOrTell(int row, bool closing = false);
     void onBeforeEdit(int row, int col, bool& cancel);
     void onAfterEdit(int row, int col);
+    // A typed form-6111 code that does not serve the tax year is refused:
+    // the cell gets back what it held and stays the current one.
+    void checkTypedKod6111(int row, int col);
+    // The first row holding what was typed without its code, which no save
+    // writes; -1 when there is none.
+    int rowWithoutCode() const;
     void onBeforeRowColChange(int oldRow, int oldCol, int newRow, int newCol, bool& cancel);
     void onAfterRowColChange(int oldRow, int oldCol, int newRow, int newCol);
 
@@ -117,6 +126,7 @@ private:
     bool rowCheck_ = false;
     bool vatCorrected_ = false;
     QString typeBeforeEdit_; // the row's type when its type cell was opened
+    QString kod6111BeforeEdit_; // the form-6111 cell when it was opened
     bool closed_ = false;
 };
 

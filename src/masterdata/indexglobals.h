@@ -27,6 +27,9 @@ struct IndexWindowHooks {
     // Shows frmShowTofes6111 modally; it sets gChosenKod6111 and
     // gChosenKod6111Text (the caller clears both first).
     std::function<void()> ShowTofes6111;
+    // Why the form-6111 code does not serve the tax year gShnatMasNum (the
+    // rule the form-6111 file refuses it by); empty when it does.
+    std::function<QString(int code)> Kod6111Refusal;
 };
 IndexWindowHooks& GetIndexWindowHooks();
 

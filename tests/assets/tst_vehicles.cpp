@@ -1,12 +1,16 @@
 // The vehicle-expense adjustment: the computation, the window's entries in
 // the vehicle file and the printout.
+#include <algorithm>
+
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "AssetFixture.h"
 #include "assets/VehicleAdjustment.h"
 #include "assets/frmHatamatRechev.h"
+#include "support/PageTexts.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -207,6 +211,41 @@ TEST_F(Vehicles, ThreeVehiclesPrintTwoAPageAndTheSummary) {
     EXPECT_TRUE(spoolTexts(2).contains(header));
     EXPECT_TRUE(spoolTexts(2).contains(QStringLiteral("סך הכל כלי רכב: 3")));
     EXPECT_TRUE(spoolTexts().contains(QStringLiteral("אופנוע שסיווגו L3")));
+}
+
+// Every amount of the printout stands clear of its label, the long labels
+// of the left half included, on the page as the preview draws it.
+TEST_F(Vehicles, NoAmountRunsIntoItsLabel) {
+    Asset one = car("1");
+    one.cost = 0;
+    writeRegister({one});
+    open();
+    choose(1);
+    enter(16041, 4000, 0, 10000);
+    w->cmdHadpasa_Click();
+    QImage page;
+    const std::vector<DrawOp> texts = DrawnTexts(1, &page);
+    if (!qEnvironmentVariableIsEmpty("KEM_PAGE_PICTURES")) page.save(qEnvironmentVariable("KEM_PAGE_PICTURES") + "/vehicle.png");
+    const DrawOp* excess = DrawnText(texts, QStringLiteral("10,041"));
+    ASSERT_TRUE(excess) << "the excess over the usage value";
+    int amounts = 0;
+    for (const DrawOp& a : texts) {
+        if (!a.text.contains(QRegularExpression(QStringLiteral("^[0-9,]+$")))) continue;
+        ++amounts;
+        for (const DrawOp& b : texts)
+            if (&a != &b) EXPECT_FALSE(RunInto(a, b)) << a.text.toStdString() << " runs into " << b.text.toStdString();
+    }
+    EXPECT_GE(amounts, 8);
+    // The long label is printed whole, over two lines.
+    std::vector<const DrawOp*> lines; // the left half's labels beside the amount and above it
+    for (const DrawOp& t : texts)
+        if (t.rect.top() < excess->rect.bottom() - 60 && t.rect.top() > excess->rect.top() - 400 &&
+            t.rect.left() > excess->rect.right() && t.rect.right() < 5669.75)
+            lines.push_back(&t);
+    std::sort(lines.begin(), lines.end(), [](const DrawOp* a, const DrawOp* b) { return a->rect.top() < b->rect.top(); });
+    QStringList words;
+    for (const DrawOp* t : lines) words << t->text.trimmed();
+    EXPECT_EQ(words.join(QChar(' ')), QStringLiteral("עודף הוצאות רכב מעל שווי השימוש לעיל:"));
 }
 
 TEST_F(Vehicles, EmptyVehicleFilePrintsNothing) {

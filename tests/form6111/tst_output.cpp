@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTextStream>
 
 #include "form6111/AnafTable.h"
@@ -23,11 +25,14 @@
 #include "form6111/frmAnaf.h"
 #include "form6111/frmIdkunKlali6111.h"
 #include "form6111/frmKodForTofes6111.h"
+#include "masterdata/frmKlitaIndex.h"
 #include "platform/DriveMap.h"
+#include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
 #include "shared/runtime.h"
 #include "vat/frmShootafim.h"
 #include "form6111/Form6111Fixture.h"
+#include "support/PageTexts.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -583,4 +588,112 @@ TEST_F(DetailsTest, TheBranchChooserPicksAndSearchesTheSubBranchColumn) {
     EXPECT_EQ(w.txtAnaf->text(), QStringLiteral("0123"));
     EXPECT_EQ(w.lblShamAnaf->text(), QStringLiteral("ענף שני לבדיקה"));
     EXPECT_TRUE(messages().contains(QStringLiteral("לא נמצא יותר הטקסט שביקשת")));
+}
+
+// A code the form-6111 file refuses in the tax year is refused where it is
+// typed in the index, by the same rule; the codes that replace it are taken.
+class IndexCodeTest : public OutputTest {
+protected:
+    IndexCodeTest() : OutputTest(2025) {}
+    // Types the code into the account's form-6111 cell, key by key, and Enter.
+    void typeCode(frmKlitaIndex* w, int account, const QString& code) {
+        VsGrid& g = *w->grid();
+        const int r = kIndFixedRows + account - 1;
+        g.Select(r, kIndColKod6111);
+        for (QChar ch : code) press(g, Qt::Key_0 + (ch.unicode() - '0'), QString(ch));
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+    }
+};
+
+TEST_F(IndexCodeTest, AVoidCodeIsRefusedInTheIndexCellForTheYearsItDoesNotServe) {
+    setCode(2, 3511);
+    const int account = 2;
+    const int r = kIndFixedRows + account - 1;
+    struct Case {
+        int year;
+        const char* typed;
+        bool refused;
+    } cases[] = {{2025, "3565", true}, {2013, "3510", true}, {2025, "3566", false}, {2012, "3565", false}};
+    for (const Case& c : cases) {
+        gShnatMasNum = c.year;
+        ReloadKod6111YearRules();
+        OpenFileInd();
+        QPointer<frmKlitaIndex> w = frmKlitaIndex::Open();
+        ASSERT_TRUE(w);
+        const QString before = w->grid()->TextMatrix(r, kIndColKod6111);
+        const int shown = int(ui.shown.size());
+        typeCode(w, account, QString::fromLatin1(c.typed));
+        QApplication::processEvents();
+        if (c.refused) {
+            ASSERT_EQ(int(ui.shown.size()), shown + 1) << c.year << " " << c.typed;
+            EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("קוד %1 בטופס 6111 אינו רלוונטי לשנת המס %2")
+                                                     .arg(QString::fromLatin1(c.typed))
+                                                     .arg(c.year)))
+                << ui.lastText().toStdString();
+            EXPECT_EQ(IsKod6111Void(QString::fromLatin1(c.typed).toInt()), true) << "the file's rule";
+            EXPECT_EQ(w->grid()->TextMatrix(r, kIndColKod6111), before);
+            EXPECT_EQ(w->grid()->Row(), r);
+            EXPECT_EQ(w->grid()->Col(), kIndColKod6111) << "the cell stays the current one";
+        } else {
+            EXPECT_EQ(int(ui.shown.size()), shown) << c.year << " " << c.typed;
+            EXPECT_EQ(w->grid()->TextMatrix(r, kIndColKod6111), QString::fromLatin1(c.typed));
+        }
+        w->close(); // the row is written as it stands
+        QApplication::processEvents();
+        EXPECT_FALSE(w);
+        EXPECT_EQ(code(account), c.refused ? before.toInt() : QString::fromLatin1(c.typed).toInt());
+        setCode(account, 3511);
+    }
+}
+
+// The branch code of page 1 stands after its two-line label, clear of both
+// lines whichever is the longer, on the page as the preview draws it at its
+// zooms and as the printer gets it.
+TEST_F(IndexCodeTest, TheBranchCodeStandsClearOfItsLabel) {
+    Details6111().Anaf.set(QStringLiteral("2511"));
+    journal({{1, 1, 1000, 0}, {2, 2, 400, 0}});
+    setCode(1, 1010);
+    setCode(2, 3020);
+    LoadCodingData();
+    PrintTofes6111Form();
+    ASSERT_TRUE(gTofes6111Run.Shown) << ui.lastText().toStdString();
+    for (const bool printer : {false, true}) {
+        for (const double zoom : {0.5, 1.0, 2.0}) {
+            SCOPED_TRACE(std::string(printer ? "printer" : "preview") + " at zoom " + std::to_string(zoom));
+            QImage page;
+            const std::vector<DrawOp> texts = DrawnTexts(1, &page, printer, zoom);
+            if (!qEnvironmentVariableIsEmpty("KEM_PAGE_PICTURES"))
+                page.save(qEnvironmentVariable("KEM_PAGE_PICTURES") + (printer ? "/form6111p.png" : "/form6111.png"));
+            const DrawOp* code = DrawnText(texts, QStringLiteral("2511"));
+            const DrawOp* top = DrawnText(texts, QStringLiteral("מספר ענף כלכלי"));
+            const DrawOp* bottom = DrawnText(texts, QStringLiteral("של העסק המדווח"));
+            ASSERT_TRUE(code && top && bottom);
+            EXPECT_FALSE(RunInto(*code, *top));
+            EXPECT_FALSE(RunInto(*code, *bottom));
+            EXPECT_LT(code->rect.right(), std::min(top->rect.left(), bottom->rect.left())) << "after the label";
+            EXPECT_NEAR(code->rect.top(), bottom->rect.top(), 1) << "on the label's second line";
+        }
+    }
+}
+
+TEST_F(IndexCodeTest, AVoidCodeTypedInTheCodingWindowIsRefusedAndNotWritten) {
+    journal({{1, 2, 800, 0}, {1, 1, 100, 0}});
+    setCode(2, 3566);
+    Owned w(frmKodForTofes6111::Open());
+    ASSERT_TRUE(w.w);
+    VsGrid& g = *w->grid();
+    int r = -1;
+    for (int i = 1; i < g.Rows(); ++i)
+        if (int(Val(g.TextMatrix(i, kKodColAccount))) == 2) r = i;
+    ASSERT_GT(r, 0);
+    g.Select(r, kKodColCode);
+    for (QChar ch : QStringLiteral("3565")) press(g, Qt::Key_0 + (ch.unicode() - '0'), QString(ch));
+    press(g, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("קוד 3565 בטופס 6111 אינו רלוונטי לשנת המס 2025")))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(g.TextMatrix(r, kKodColCode), QStringLiteral("3566"));
+    EXPECT_EQ(code(2), 3566);
+    w.w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(code(2), 3566) << "the close writes the code the row holds";
 }

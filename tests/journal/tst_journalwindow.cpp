@@ -170,6 +170,36 @@ TEST(JournalMonths, TheLastMonthContinuesOnYesAndDecemberWithoutAQuestion) {
     }
 }
 
+// A month is known by its lines: December opened and left empty is not the
+// last month, so the next entry asks about November again and offers December.
+TEST(JournalMonths, AnEmptyDecemberIsNotTheLastMonth) {
+    JournalFixture f;
+    std::vector<RecKlt> recs;
+    for (int m = 1; m <= 11; ++m)
+        recs.push_back(Klt(QStringLiteral("10%1%2").arg(m, 2, 10, QChar('0')).arg(gShnatMas), m, 1, 100 + m, 0));
+    f.addMovements(recs);
+    for (int m = 1; m <= 11; ++m) f.setMonthFirst(m, m);
+    f.setFirstDraft(11);
+    const QString november = MonthName(11);
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry == 0 ? "December opened" : "December opened again, still empty");
+        f.ui.shown.clear();
+        f.ui.answer(kMsgNo);  // not November again
+        f.ui.answer(kMsgYes); // November is locked
+        frmTakTash w;
+        w.Load();
+        ASSERT_EQ(f.ui.shown.size(), 2);
+        EXPECT_TRUE(f.ui.shown[0].text.startsWith(QStringLiteral("קליטה אחרונה בוצעה בחודש ") + november));
+        EXPECT_TRUE(f.ui.shown[1].text.contains(QStringLiteral("חודש ") + november + QStringLiteral(" יינעל")));
+        ASSERT_EQ(w.monthList()->count(), 1);
+        EXPECT_EQ(w.monthList()->item(0)->text(), QStringLiteral("קליטת נתונים לחודש 12"));
+        w.lstHodeshKlitaClick(0);
+        EXPECT_EQ(gKlitaMonth, 12);
+        w.close(); // nothing typed
+    }
+    EXPECT_EQ(gKltFile.count(), 11);
+}
+
 TEST(JournalMonths, RemindersOfTheChosenMonthAreAnnounced) {
     JournalFixture f;
     gTizkorotMonths[3] = true;

@@ -631,3 +631,64 @@ TEST_F(IndexEditor, ClosingOverARowThatCannotBeWrittenAsks) {
         EXPECT_EQ(account(2).name.trimmed(), QStringLiteral("שם חדש"));
     }
 }
+
+// A row is written only with its code: a row typed without one (its code's
+// paste refused, the rest typed) is told at the close and stays until the
+// user gives its code or lets it go.
+TEST_F(IndexEditor, ARowTypedWithoutItsCodeIsToldAtTheCloseAndKeptUntilItsCodeIsGiven) {
+    writeIndex({IndAccount("1", "א")});
+    for (const int answer : {kMsgYes, kMsgNo}) { // let go first: it writes nothing
+        SCOPED_TRACE(answer == kMsgYes ? "let go" : "kept");
+        open();
+        VsGrid& g = *grid();
+        const int r = kIndFixedRows + 1;
+        g.Select(kIndFixedRows, kIndColGroup);
+        press(g, Qt::Key_Return, QStringLiteral("\r")); // a new row, at its type
+        ASSERT_EQ(g.Row(), r);
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_EQ(g.Col(), kIndColCode);
+        QApplication::clipboard()->setText(QStringLiteral("חומרי גלם"));
+        press(g, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+        EXPECT_EQ(g.EditHint(), QStringLiteral("ההדבקה לא נקלטה: בתא זה עד 8 תווים"));
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_EQ(g.Col(), kIndColName);
+        type(g, QStringLiteral("קניות"));
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+        type(g, QStringLiteral("17"));
+        for (int c = kIndColVat; c < kIndColKod6111; ++c) press(g, Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_EQ(g.Col(), kIndColKod6111);
+        type(g, QStringLiteral("3190"));
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+        EXPECT_EQ(g.TextMatrix(r, kIndColName), QStringLiteral("קניות"));
+
+        ui.shown.clear();
+        ui.answer(answer);
+        QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+        QApplication::sendEvent(&g, &f10);
+        QApplication::processEvents();
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("בשורה 2 נרשמו פרטים ללא קוד להכנסה/הוצאה")))
+            << ui.lastText().toStdString();
+        EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+        EXPECT_EQ(ui.shown.back().defaultButton, 1) << "the default keeps the row";
+        EXPECT_EQ(gIndCount, 1);
+        if (answer == kMsgYes) {
+            EXPECT_FALSE(w);
+            continue;
+        }
+        ASSERT_TRUE(w && w->isVisible());
+        EXPECT_EQ(g.Row(), r);
+        EXPECT_EQ(g.Col(), kIndColCode);
+        type(g, QStringLiteral("חומרים"));
+        press(g, Qt::Key_Return, QStringLiteral("\r"));
+        QApplication::sendEvent(&g, &f10);
+        QApplication::processEvents();
+        EXPECT_FALSE(w);
+        EXPECT_EQ(ui.shown.size(), 1) << "nothing more to tell";
+        ASSERT_EQ(gIndCount, 2);
+        EXPECT_EQ(account(2).key.trimmed(), QStringLiteral("חומרים"));
+        EXPECT_EQ(account(2).name.trimmed(), QStringLiteral("קניות"));
+        EXPECT_EQ(account(2).code6111, 3190);
+        EXPECT_EQ(account(2).vatRate, 17.0f);
+    }
+}
