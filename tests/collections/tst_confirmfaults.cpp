@@ -28,6 +28,7 @@
 #include "collections/kupa.h"
 #include "collections/markrun.h"
 #include "issuing/mdlMismachim.h"
+#include "shared/runmark.h"
 #include "support/CountedCalls.h"
 
 using namespace kem;
@@ -687,6 +688,40 @@ TEST_F(ConfirmFaults, AStoppedTakeBackIsNotCarriedOnOverAnotherStationsChange) {
     EXPECT_EQ(him(lb).PaidSoFar, 0);
     EXPECT_EQ(hir(a).Closed.str(), "0");
     EXPECT_EQ(hir(b).Closed.str(), "0");
+}
+
+// A list's mark that cannot be read: the list's opening and its confirm
+// name it with its repair; No writes nothing, Yes gives the mark up and reads
+// the list again, and the next confirm writes the marks once.
+TEST_F(ConfirmFaults, AMarkThatCannotBeReadIsNamedWithItsRepair) {
+    const std::int32_t n = movement(Movement{});
+    const QString path = KupaListMarks().path;
+    {
+        QFile raw(HostPath(path));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(QByteArray(3000, 'x'));
+    }
+    const QString question = QStringLiteral("קובץ הסימונים של הרשימה ") + path + QStringLiteral(" אינו קריא");
+    ui.shown.clear();
+    ui.answer(kMsgNo);
+    gKupaMode = kKupaClose;
+    list_ = new frmPeraonKupa;
+    list_->show();
+    EXPECT_TRUE(ui.lastText().startsWith(question)) << ui.lastText().toStdString();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    ui.answer(kMsgNo);
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    EXPECT_TRUE(ui.lastText().startsWith(question)) << ui.lastText().toStdString();
+    EXPECT_EQ(mark(n), '0');
+    ui.answer(kMsgYes);
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    EXPECT_EQ(mark(n), '0') << "the list is read again before a mark is written";
+    ASSERT_FALSE(list_.isNull());
+    Child<QPushButton>(list_, "cmdAll")->click();
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הסימונים בוצעו"));
+    EXPECT_EQ(mark(n), '1');
+    EXPECT_FALSE(RunMark::HasUnfinished(path));
 }
 
 } // namespace
