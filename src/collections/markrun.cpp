@@ -304,7 +304,11 @@ void MarkRun::commit() {
         unflushed.clear();
         mark_->step(int(i), c.n);
         begun_ = int(i);
-        Apply(*marks_.files[std::size_t(c.file)], c, true);
+        RecordFile& file = *marks_.files[std::size_t(c.file)];
+        // Held under the run's lock since it was read: changed only by a
+        // writer that takes no lock, and then not written over.
+        if (Apply(file, c, true) == Put::Changed)
+            throw FileError(kErrPermissionDenied, file.path());
         Note(unflushed, c.file);
     }
     std::vector<int> written;
