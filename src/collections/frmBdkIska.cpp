@@ -97,6 +97,7 @@ frmBdkIska::frmBdkIska(QWidget* parent) : CollectionListWindow("frmBdkIska", QSt
     mskToDate->setText(TodayOnScreen());
     setUpForMode();
     vsI->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
+    (void)ListMarksSettled(IskaListMarks());
     fill();
     RecalcIskaPaidTotals();
     sumOpen(false);
@@ -485,8 +486,15 @@ void frmBdkIska::cmdIshoorClick() {
     }
     if (!StillInTikOf(filledIn_)) return;
     vsI->FinishEditing();
+    if (!ListMarksSettled(IskaListMarks())) {
+        // A confirm stopped before: what it wrote is in the files now.
+        fill();
+        RecalcIskaPaidTotals();
+        sumOpen(false);
+        return;
+    }
     const int rows = vsI->Rows();
-    MarkRun run;
+    MarkRun run(IskaListMarks());
     QString done;
     try {
         if (mode_ == kFollowSettle) {
@@ -508,7 +516,9 @@ void frmBdkIska::cmdIshoorClick() {
                     SetIskaClosed(std::int32_t(vsI->ValueMatrix(r, cRashi)), true, &run);
             done = QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה");
         } else {
+            // The questions first: nothing is held while the user reads one.
             IskaRedeemers redeemers;
+            std::vector<std::int32_t> reopened;
             for (int r = kFirstRow; r < rows; ++r) {
                 if (!isHeaderRow(r) || vsI->RowHidden(r) || ticked(r)) continue;
                 const std::int32_t head = std::int32_t(vsI->ValueMatrix(r, cRashi));
@@ -521,6 +531,9 @@ void frmBdkIska::cmdIshoorClick() {
                                       QStringLiteral("?") + QStringLiteral("האם לפתוח אותו בכל זאת");
                     if (!AskUser(q)) continue;
                 }
+                reopened.push_back(head);
+            }
+            for (const std::int32_t head : reopened) {
                 SetIskaClosed(head, false, &run);
                 for (int l : rowsOf(head))
                     if (!isHeaderRow(l)) ReopenIskaLine(std::int32_t(vsI->ValueMatrix(l, cMishni)), &run);

@@ -1,5 +1,6 @@
 #include "collections/frmBdkKBZ.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QButtonGroup>
@@ -122,6 +123,7 @@ frmBdkKBZ::frmBdkKBZ(QWidget* parent)
         break;
     default: break;
     }
+    (void)ListMarksSettled(KbzListMarks());
     FillKbzGrid();
     vsKZ->setCell(CellProp::BackColor, 0, cSimun, 2, cSimun, QColor(192, 255, 192));
     if (vsKZ->Rows() > kFirstRow) vsKZ->Select(kFirstRow, cSimun);
@@ -353,11 +355,38 @@ void frmBdkKBZ::cmdIshoorClick() {
     }
     if (!StillInTikOf(filledIn_)) return;
     vsKZ->FinishEditing();
+    if (!ListMarksSettled(KbzListMarks())) {
+        // A confirm stopped before: what it wrote is in the files now.
+        FillKbzGrid();
+        return;
+    }
     const int rows = vsKZ->Rows();
     bool handled = false;
     std::unique_ptr<KbzRedeemers> redeemers;
-    MarkRun run;
+    MarkRun run(KbzListMarks());
     try {
+        // The questions first: nothing is held while the user reads one.
+        std::vector<int> reopened;
+        for (int r = kFirstRow; r < rows && mode_ != kFollowSettle; ++r) {
+            if (!isLineRow(r) || vsKZ->RowHidden(r) || ticked(r)) continue;
+            const std::int32_t line = std::int32_t(vsKZ->ValueMatrix(r, cMishni));
+            if (line <= 0) continue;
+            // A line that a tax invoice/receipt redeemed would be collected twice.
+            if (!redeemers) redeemers = std::make_unique<KbzRedeemers>();
+            if (const std::int32_t doc = redeemers->of(line); doc != 0) {
+                const QString cheque = vsKZ->TextMatrix(r, cCheck);
+                const QString q = QStringLiteral("הסכום ") + vsKZ->TextMatrix(r, cSchoom) +
+                                  (cheque.isEmpty() ? QString() : QStringLiteral(" (המחאה ") + cheque + QStringLiteral(")")) +
+                                  QStringLiteral(" בקבלה זמנית מספר ") + vsKZ->TextMatrix(r, cNum) + QStringLiteral("\r\n") +
+                                  QStringLiteral("נפרע בחשבונית מס/קבלה") +
+                                  (doc > 0 ? QStringLiteral(" מספר ") + QString::number(doc) : QString()) +
+                                  QStringLiteral("\r\n") + QStringLiteral("פתיחתו תאפשר לגבות אותו פעם נוספת") +
+                                  QStringLiteral("\r\n") + QString(QChar(0x200E)) + QStringLiteral("?") +
+                                  QStringLiteral("האם לפתוח אותו בכל זאת");
+                if (!AskUser(q)) continue;
+            }
+            reopened.push_back(r);
+        }
         for (int r = kFirstRow; r < rows; ++r) {
             if (!isLineRow(r) || vsKZ->RowHidden(r)) continue;
             const std::int32_t line = std::int32_t(vsKZ->ValueMatrix(r, cMishni));
@@ -368,21 +397,7 @@ void frmBdkKBZ::cmdIshoorClick() {
                 SettleKbzLine(line, head, std::int32_t(vsKZ->ValueMatrix(r, cNum)), &run);
                 handled = true;
             } else {
-                if (ticked(r)) continue;
-                // A line that a tax invoice/receipt redeemed would be collected twice.
-                if (!redeemers) redeemers = std::make_unique<KbzRedeemers>();
-                if (const std::int32_t doc = redeemers->of(line); doc != 0) {
-                    const QString cheque = vsKZ->TextMatrix(r, cCheck);
-                    const QString q = QStringLiteral("הסכום ") + vsKZ->TextMatrix(r, cSchoom) +
-                                      (cheque.isEmpty() ? QString() : QStringLiteral(" (המחאה ") + cheque + QStringLiteral(")")) +
-                                      QStringLiteral(" בקבלה זמנית מספר ") + vsKZ->TextMatrix(r, cNum) + QStringLiteral("\r\n") +
-                                      QStringLiteral("נפרע בחשבונית מס/קבלה") +
-                                      (doc > 0 ? QStringLiteral(" מספר ") + QString::number(doc) : QString()) +
-                                      QStringLiteral("\r\n") + QStringLiteral("פתיחתו תאפשר לגבות אותו פעם נוספת") +
-                                      QStringLiteral("\r\n") + QString(QChar(0x200E)) + QStringLiteral("?") +
-                                      QStringLiteral("האם לפתוח אותו בכל זאת");
-                    if (!AskUser(q)) continue;
-                }
+                if (std::find(reopened.begin(), reopened.end(), r) == reopened.end()) continue;
                 ReopenKbzLine(line, head, &run);
                 handled = true;
             }

@@ -94,6 +94,7 @@ frmPeraonKupa::frmPeraonKupa(QWidget* parent)
     build();
     DisableMainMenus();
     setUpForMode();
+    (void)ListMarksSettled(KupaListMarks());
     FillKupaGrid();
     if (mode_ == kKupaForVoucher) mRunningTotal = 0;
     showTotal();
@@ -421,8 +422,14 @@ void frmPeraonKupa::cmdIshoorClick() {
         break;
     case kKupaClose:
     case kKupaReopen:
+        if (!ListMarksSettled(KupaListMarks())) {
+            // A confirm stopped before: what it wrote is in the files now.
+            FillKupaGrid();
+            showTotal();
+            return;
+        }
         {
-            MarkRun run;
+            MarkRun run(KupaListMarks());
             try {
                 WriteKupaMarks(records, mode_ == kKupaClose, &run);
                 run.commit();

@@ -135,12 +135,20 @@ void SettleKbzLine(std::int32_t line, std::int32_t head, std::int32_t number, Ma
     if (run) run->unit();
     RecKabalaLine l{};
     MarkRecord(run, gKdmFile, line, l, [](RecKabalaLine& r) { r.Redeemed.set(QStringLiteral("1")); });
+    // Read as the run leaves them: the marks of earlier rows of the same
+    // press count.
+    const auto read = [run](RecordFile& file, std::int32_t n, auto& rec) {
+        if (run)
+            run->read(file, n, rec);
+        else
+            file.read(n, rec);
+    };
     RecKabalaHead h{};
-    gKdrFile.read(head, h);
+    read(gKdrFile, head, h);
     bool open = false;
     const std::int32_t count = gKdmFile.count();
     for (std::int32_t n = h.FirstLine; h.FirstLine >= 1 && n <= count; ++n) {
-        gKdmFile.read(n, l);
+        read(gKdmFile, n, l);
         if (l.Number != number) break;
         if (!Settled(l)) {
             open = true;

@@ -1,15 +1,33 @@
 #pragma once
 // The marks one confirm of a follow-up list writes (lines paid, accounts
 // closed, cheques settled or opened again, cash-box amounts deposited) are
-// written as one: each record's contents before the change are kept, the
-// files written are flushed at the end, and a write or flush that fails puts
-// back every record changed, so that a confirm is made whole or not at all
-// and the next confirm makes it once. Where a record cannot be put back (its
-// read, write or flush failing, or another station having changed it since)
-// it and those written before it keep their marks and are told to the
-// caller.
+// written as one run. The confirm first works out every write from the
+// records as they are, holding the locks of the files it writes until it
+// ends, so that no other writer comes between; then, before its first write,
+// it records them all in the list's mark (a RunMark beside those files: each
+// record by its number, the fields it sets with what they held and what they
+// get, the station and the tax year), flushed. Each write is announced in the
+// mark (its item begun) before it is made; at the end the files are flushed
+// and the mark settled. A write or flush that fails puts back, unit by unit
+// from the last, what was written, the take-back recorded in the mark first;
+// where a record cannot be put back (its read, write or flush failing) it and
+// those written before it keep their marks and are told to the caller.
+//
+// A confirm a station left in the middle (the station ended) is settled by
+// the next opening of the list and before the next confirm
+// (SettleStoppedMarks), by what its mark says it reached: the items before
+// the last one begun were written and are not looked at again; from the last
+// one begun on, an item is written where its fields still hold what the
+// confirm found; at one whose fields another station changed since, the run
+// ends there (that record named, it and the rest not written). A take-back the mark
+// says was under way is carried on the same way: a record is put back only
+// where its fields still hold what the confirm wrote.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -19,15 +37,35 @@
 
 namespace kem {
 
+class RunMark;
+
+// The mark of a follow-up list and the files it speaks for (open), in the
+// order their locks are taken.
+struct ListMarks {
+    QString path;
+    QString kind;
+    std::vector<RecordFile*> files;
+};
+// The transaction accounts' list: "<year's documents>hir.sim", for hir and him.
+ListMarks IskaListMarks();
+// The temporary receipts' list: "<year's documents>kdr.sim", for kdr and kdm.
+ListMarks KbzListMarks();
+// The cash box's list: "<year's documents>tna.sim", for tna.
+ListMarks KupaListMarks();
+
 class MarkRun {
 public:
-    MarkRun() = default;
-    // Puts back what was written unless the run was committed.
+    explicit MarkRun(ListMarks marks);
+    // Puts back what was written unless the run was committed; lets the
+    // files' locks go.
     ~MarkRun();
     MarkRun(const MarkRun&) = delete;
     MarkRun& operator=(const MarkRun&) = delete;
 
-    // UpdateRecord, the record's contents before the change kept.
+    // Works out a write: record n as the run leaves it (as read, under the
+    // file's lock, which the run holds from now on) is read into rec and
+    // changed by `change`; nothing is written before commit(). Throws
+    // FileError.
     bool update(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change);
     template <class R, class Change> bool update(RecordFile& file, std::int32_t n, R& rec, Change&& change) {
         if (int(sizeof(R)) != file.recordLength())
@@ -37,13 +75,17 @@ public:
             return true;
         });
     }
+    // Record n as the run will leave it. Throws FileError.
+    void read(RecordFile& file, std::int32_t n, void* rec);
+    template <class R> void read(RecordFile& file, std::int32_t n, R& rec) { read(file, n, static_cast<void*>(&rec)); }
     // The changes from here on, to the next unit(), belong together (a
     // payment line and its receipt's mark): a take-back puts all of them
     // back or leaves all of them as the click made them. While no unit is
     // begun each change is one by itself.
     void unit();
-    // Flushes every file written: the marks are on the disk. A flush that
-    // fails throws FileError and the marks are put back.
+    // Records the run in the mark, writes it and flushes every file written:
+    // the marks are on the disk. Throws FileError; what was written is then
+    // put back by takeBack().
     void commit();
     // A record whose mark could not be put back.
     struct Left {
@@ -52,27 +94,67 @@ public:
     };
     // Puts back what was written, unit by unit from the last; the files
     // flushed. Never throws. A unit one of whose records cannot be put back
-    // (its read or write failing, or another station having changed it
-    // since) is made again as the click made it, and it and the units
-    // before it keep their marks. Gives the records that keep their marks,
-    // or may (a record of such a unit that could not be made again, one
-    // whose flush failed; those of an earlier take-back, as after a commit
-    // that failed, among them); empty: nothing of the run is left.
+    // (its read or write failing) is made again as the click made it, and
+    // it and the units before it keep their marks. Gives the records that
+    // keep their marks, or may (a record of such a unit that could not be
+    // made again, one whose flush failed; all that were written when the
+    // mark cannot record the take-back: its redo then finishes the run);
+    // empty: nothing of the run is left.
     std::vector<Left> takeBack() noexcept;
 
-private:
-    struct Change {
-        RecordFile* file;
-        std::int32_t n;
+    // One write of a run: the fields of record n of the mark's file `file`
+    // that it sets, each with what it held and what it gets.
+    struct Field {
+        int offset;
         QByteArray before, after;
-        int unit = 0;
     };
+    struct Change {
+        int file;
+        std::int32_t n;
+        int unit;
+        std::vector<Field> fields;
+    };
+
+private:
+    int fileIndex(const RecordFile& file) const;
+    void lockAll();
+
+    ListMarks marks_;
+    bool locked_ = false;
     std::vector<Change> changes_;
+    std::map<std::pair<int, std::int32_t>, QByteArray> planned_; // records as the run leaves them
     int unit_ = 0;
     bool grouped_ = false;
+    std::unique_ptr<RunMark> mark_;
+    std::uint64_t run_ = 0;
+    int begun_ = -1; // the last item whose write was begun
     std::vector<Left> left_;
     bool done_ = false;
 };
+
+// What settling a stopped confirm did.
+struct StoppedMarks {
+    bool takenBack = false;   // it was being taken back, and that was carried on
+    QString station;          // the station that began it
+    int written = 0;          // records written or put back now
+    // Records another station changed since, left as they are; of a run
+    // finished, the one at which it ended, and the marks from it on not written.
+    std::vector<MarkRun::Left> left;
+    int notWritten = 0;
+};
+// Settles the confirm that the list's mark holds unfinished (see above),
+// under the files' locks; nullopt when none. Throws FileError,
+// RunMarkDamaged (the mark cannot be read), RunMarkNotHere (of another kind
+// or tax year; of a station still at work in the business file).
+std::optional<StoppedMarks> SettleStoppedMarks(const ListMarks& marks);
+
+// Before a list is read or its confirm writes: a confirm left unfinished is
+// settled and told (with what another station changed since), a mark that
+// cannot be read is named with its repair (Yes gives it up, the files kept
+// as they are), one that is not to be settled here now is told. True when
+// nothing was found: the list as read may be written; otherwise the list is
+// to be read again, and nothing is to be written now.
+bool ListMarksSettled(const ListMarks& marks);
 
 // The words of a confirm whose marks were not written: none of them is.
 QString MarksNotWrittenText(const FileError& e);

@@ -12,8 +12,13 @@
 #include <cstring>
 #include <functional>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QPushButton>
+#include <QThread>
 
 #include "CollectionsFixture.h"
 #include "collections/frmBdkIska.h"
@@ -21,7 +26,9 @@
 #include "collections/frmPeraonKupa.h"
 #include "collections/kbz.h"
 #include "collections/kupa.h"
+#include "collections/markrun.h"
 #include "issuing/mdlMismachim.h"
+#include "shared/runmark.h"
 #include "support/CountedCalls.h"
 
 using namespace kem;
@@ -38,11 +45,14 @@ protected:
     }
     ~ConfirmFaults() override { delete list_.data(); }
 
+public:
     // Ticks the grid's tick cell of every amount row, as the user's clicks do.
     static void tickAll(VsGrid* g, int col, const std::function<bool(int)>& amountRow) {
         for (int r = 3; r < g->Rows(); ++r)
             if (amountRow(r)) g->setCell(CellProp::Checked, r, col, int(CellCheck::Checked));
     }
+
+protected:
 
     QPointer<QWidget> list_;
 };
@@ -61,9 +71,11 @@ struct Confirm {
     const char* told;  // the window's words when done
 };
 
-TEST_F(ConfirmFaults, AFailedCallWritesNoMarkAndTheSecondClickWritesEachOnce) {
-    std::int32_t number = 30;
-    const Confirm confirms[] = {
+// The three confirms, each on three open items of its own (numbered from
+// `number` on, which they move on).
+std::vector<Confirm> Confirms(std::int32_t& number) {
+
+    return {
         {"transaction accounts", {".hir", ".him"},
          [&number](ConfirmFaults& f) {
              std::vector<std::int32_t> heads;
@@ -102,12 +114,12 @@ TEST_F(ConfirmFaults, AFailedCallWritesNoMarkAndTheSecondClickWritesEachOnce) {
              gKbzMode = kFollowSettle;
              auto* w = new frmBdkKBZ;
              w->show();
-             tickAll(w->grid(), w->col("SimunKbz"), [w](int r) { return w->isLineRow(r); });
+             ConfirmFaults::tickAll(w->grid(), w->col("SimunKbz"), [w](int r) { return w->isLineRow(r); });
              return w;
          },
          [](QWidget* l) {
              auto* w = static_cast<frmBdkKBZ*>(l);
-             tickAll(w->grid(), w->col("SimunKbz"), [w](int r) { return w->isLineRow(r); });
+             ConfirmFaults::tickAll(w->grid(), w->col("SimunKbz"), [w](int r) { return w->isLineRow(r); });
          },
          [](ConfirmFaults& f, std::int32_t head) {
              return f.kdm(f.kdr(head).FirstLine).Redeemed.str() == "1" && f.kdr(head).Closed.str() == "1";
@@ -140,6 +152,11 @@ TEST_F(ConfirmFaults, AFailedCallWritesNoMarkAndTheSecondClickWritesEachOnce) {
          [](ConfirmFaults& f, std::int32_t n) { return f.mark(n) == '1'; },
          "הסימונים בוצעו"},
     };
+}
+
+TEST_F(ConfirmFaults, AFailedCallWritesNoMarkAndTheSecondClickWritesEachOnce) {
+    std::int32_t number = 30;
+    const std::vector<Confirm> confirms = Confirms(number);
     KeptCountedCalls keep;
     const CountedCallHooks kept = CountedCalls();
     const QByteArray folder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
@@ -179,8 +196,12 @@ TEST_F(ConfirmFaults, AFailedCallWritesNoMarkAndTheSecondClickWritesEachOnce) {
                 gFailAt = k;
                 bool rearmed = false;
                 if (backFails)
-                    CountedCalls().written = [&rearmed](const char*) {
-                        if (!gFailed || rearmed) return;
+                    CountedCalls().written = [&rearmed, files](const char* path) {
+                        // A write putting a mark back: one of the confirm's files.
+                        const QByteArray p(path);
+                        if (!gFailed || rearmed ||
+                            std::none_of(files.begin(), files.end(), [&p](const QByteArray& f) { return p.endsWith(f); }))
+                            return;
                         rearmed = true;
                         gFailed = false;
                         gFailSteps = 0;
@@ -304,8 +325,12 @@ TEST_F(ConfirmFaults, ATakeBackThatFailsKeepsEachReceiptWithItsLinesAndTheListFi
             CountedCalls().seen = [&failing, &rearmed](const char* call, const char*, const char*) {
                 if (!gFailed && !rearmed) failing = call;
             };
-            CountedCalls().written = [&rearmed, &failing, backWrite = c.backWrite](const char*) {
+            int marksWritten = 0;  // the confirm's writes into kdr and kdm before its failure
+            CountedCalls().written = [&rearmed, &failing, &marksWritten, backWrite = c.backWrite](const char* path) {
                 if (!gFailed && !rearmed) failing = "write";
+                const QByteArray p(path);
+                if (!p.endsWith(".kdr") && !p.endsWith(".kdm")) return;
+                if (!gFailed && !rearmed) ++marksWritten;
                 if (!gFailed || rearmed) return;
                 rearmed = true;
                 gFailed = false;
@@ -315,9 +340,11 @@ TEST_F(ConfirmFaults, ATakeBackThatFailsKeepsEachReceiptWithItsLinesAndTheListFi
             Child<QPushButton>(w, "cmdIshoor")->click();
             gFailAt = 0;
             const bool failed = gFailed || rearmed;
-            // A flush that failed came after every mark was written: each
+            // A flush that failed after every mark was written (4 lines and 2
+            // receipts settled; 2 receipts and a line of each reopened): each
             // line with its receipt is put back or left as the click made it.
-            const bool allWritten = failing == "fsync" || failing == "fdatasync";
+            const bool allWritten = (failing == "fsync" || failing == "fdatasync") &&
+                                    marksWritten == (c.mode == kFollowSettle ? 6 : 4);
             CountedCalls() = kept;
             gWatchedFolder.clear();
             if (!failed) {
@@ -381,34 +408,320 @@ namespace {
 
 // A list read in one business file and year writes its record numbers only
 // there: entered into another, the confirm is refused with nothing written;
-// back in its own, the same click writes the marks.
+// back in its own, the same click writes the marks. So for each of the three
+// lists.
 TEST_F(ConfirmFaults, AListWritesOnlyIntoTheFileAndYearItWasReadFrom) {
-    const std::int32_t head = account(40, {{100}}, '0', 1);
-    gIskaMode = kFollowSettle;
-    auto* w = new frmBdkIska;
-    list_ = w;
-    w->show();
-    Child<QPushButton>(w, "cmdAll")->click();
-    const QString tik = gTikNumber;
-    const QString year = gShnatMas;
-    for (const auto& [otherTik, otherYear] : {std::pair{QStringLiteral("0002"), year}, std::pair{tik, QStringLiteral("2019")}}) {
-        gTikNumber = otherTik;
-        gShnatMas = otherYear;
-        ui.shown.clear();
-        Child<QPushButton>(w, "cmdIshoor")->click();
-        gTikNumber = tik;
-        gShnatMas = year;
-        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חלון זה נפתח בתיק ") + tik + QStringLiteral(" בשנת מס ") + year))
-            << ui.lastText().toStdString();
-        EXPECT_EQ(him(hir(head).FirstLine).PaidSoFar, 0) << otherTik.toStdString() << " " << otherYear.toStdString();
-        EXPECT_EQ(hir(head).Closed.str(), "0");
-        ASSERT_FALSE(list_.isNull());
-        EXPECT_TRUE(w->isVisible());
+    std::int32_t number = 40;
+    for (const Confirm& confirm : Confirms(number)) {
+        SCOPED_TRACE(confirm.name);
+        const std::vector<std::int32_t> items = confirm.make(*this);
+        list_ = confirm.open(*this);
+        const QString tik = gTikNumber;
+        const QString year = gShnatMas;
+        for (const auto& [otherTik, otherYear] :
+             {std::pair{QStringLiteral("0002"), year}, std::pair{tik, QStringLiteral("2019")}}) {
+            gTikNumber = otherTik;
+            gShnatMas = otherYear;
+            ui.shown.clear();
+            Child<QPushButton>(list_, "cmdIshoor")->click();
+            gTikNumber = tik;
+            gShnatMas = year;
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חלון זה נפתח בתיק ") + tik + QStringLiteral(" בשנת מס ") + year))
+                << ui.lastText().toStdString();
+            for (std::int32_t n : items)
+                EXPECT_TRUE(confirm.untouched(*this, n)) << otherTik.toStdString() << " " << otherYear.toStdString();
+            ASSERT_FALSE(list_.isNull());
+            EXPECT_TRUE(list_->isVisible());
+        }
+        Child<QPushButton>(list_, "cmdIshoor")->click();
+        EXPECT_EQ(ui.lastText(), QString::fromUtf8(confirm.told));
+        for (std::int32_t n : items) EXPECT_TRUE(confirm.settled(*this, n)) << "item " << n;
+        delete list_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    Child<QPushButton>(w, "cmdIshoor")->click();
-    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
-    EXPECT_EQ(him(hir(head).FirstLine).PaidSoFar, 100);
-    EXPECT_EQ(hir(head).Closed.str(), "1");
+}
+
+// The files the confirms write, opened again so that their calls are counted
+// in the watched folder.
+void OpenListFilesAgain() {
+    for (RecordFile* f : {&gHirFile, &gHimFile, &gKdrFile, &gKdmFile, &gTnaFile}) f->close();
+    OpenFileHir();
+    OpenFileHim();
+    OpenFileKdr();
+    OpenFileKdm();
+    OpenFileTna();
+}
+
+QByteArray TikFolderHost() { return QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/'; }
+
+// A station killed at each call of a confirm: the list opened again finds
+// every mark of the confirm written once, or none of them (the confirm had
+// not yet recorded what it would write), and the user's next confirm writes
+// those once.
+TEST_F(ConfirmFaults, AStationKilledInTheConfirmLeavesEveryMarkOnceWhenTheListIsOpenedAgain) {
+    std::int32_t number = 60;
+    for (const Confirm& confirm : Confirms(number)) {
+        int finished = 0;
+        long at = 1;
+        for (;; ++at) {
+            ASSERT_LT(at, 200) << confirm.name;
+            SCOPED_TRACE(std::string(confirm.name) + ", killed at call " + std::to_string(at));
+            const std::vector<std::int32_t> items = confirm.make(*this);
+            list_ = confirm.open(*this);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                gWatchedFolder = TikFolderHost();
+                gSteps = 0;
+                OpenListFilesAgain();
+                gKillAtStep = gSteps + at;
+                Child<QPushButton>(list_, "cmdIshoor")->click();
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            delete list_.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ui.shown.clear();
+            // The user opens the list again.
+            list_ = confirm.open(*this);
+            const bool whole = std::all_of(items.begin(), items.end(), [&](std::int32_t n) { return confirm.settled(*this, n); });
+            const bool none = std::all_of(items.begin(), items.end(), [&](std::int32_t n) { return confirm.untouched(*this, n); });
+            EXPECT_TRUE(whole || none) << "part of the confirm's marks";
+            if (WIFEXITED(status)) {
+                EXPECT_TRUE(whole);
+                break;
+            }
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            if (whole && !ui.shown.isEmpty()) {
+                ++finished;
+                EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אישור סימונים קודם ברשימה זו נעצר לפני שהושלם, והוא הושלם כעת")))
+                    << ui.lastText().toStdString();
+            }
+            // The user goes on: the list as opened, ticked, confirmed.
+            Child<QPushButton>(list_, "cmdIshoor")->click();
+            EXPECT_FALSE(ui.lastText().startsWith(QStringLiteral("ארעה שגיאה"))) << ui.lastText().toStdString();
+            for (std::int32_t n : items) EXPECT_TRUE(confirm.settled(*this, n) && confirm.once(*this, n)) << "item " << n;
+            delete list_.data();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (HasFailure()) return;
+        }
+        delete list_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_GE(finished, 3) << confirm.name;
+        EXPECT_GE(at, 12) << confirm.name;
+    }
+}
+
+// Paying `amount` more on line n of him, as another station's document
+// does, in a process of its own (the file opened afresh, under its lock).
+pid_t OtherStationPays(std::int32_t n, double amount) {
+    const QString path = gHimFile.path();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        gWatchedFolder.clear();
+        RecordFile him;
+        him.open(path, int(sizeof(RecMismachLine)));
+        RecMismachLine l{};
+        UpdateRecord(him, n, l, [amount](RecMismachLine& r) { r.PaidSoFar += amount; });
+        him.sync();
+        _exit(0);
+    }
+    return pid;
+}
+
+bool Ended(pid_t pid, int waitMs) {
+    for (int t = 0; t < waitMs; t += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+// A station killed in a confirm just before writing a line of an account,
+// and another station paying on that line before the list is opened again:
+// the confirm is finished up to that line and no further, the other
+// station's payment stays as it made it, and the line is named.
+TEST_F(ConfirmFaults, AStoppedConfirmIsNotFinishedOverWhatAnotherStationChangedSince) {
+    const std::int32_t a = account(70, {{100}}, '0', 1), b = account(71, {{100}}, '0', 2);
+    const std::int32_t la = hir(a).FirstLine, lb = hir(b).FirstLine;
+    gIskaMode = kFollowSettle;
+    list_ = new frmBdkIska;
+    list_->show();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        gWatchedFolder = TikFolderHost();
+        OpenListFilesAgain();
+        int lines = 0;
+        CountedCalls().written = [&lines](const char* path) {
+            if (QByteArray(path).endsWith(".him") && ++lines == 2) ::kill(::getpid(), SIGKILL);
+        };
+        Child<QPushButton>(list_, "cmdIshoor")->click();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(him(la).PaidSoFar, 100);
+    ASSERT_EQ(him(lb).PaidSoFar, 0);
+    ASSERT_TRUE(Ended(OtherStationPays(lb, 30), 30000));
+    delete list_.data();
+    ui.shown.clear();
+    list_ = new frmBdkIska;
+    list_->show();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("תחנה אחרת שינתה מאז את ") + QStringLiteral("רשומה ") +
+                                       QString::number(lb)))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(him(la).PaidSoFar, 100);
+    EXPECT_EQ(him(lb).PaidSoFar, 30);
+    EXPECT_EQ(him(lb).Paid.str(), "0");
+    EXPECT_EQ(hir(a).Closed.str(), "0");
+    EXPECT_EQ(hir(b).Closed.str(), "0");
+    // Opened again, nothing more is written.
+    delete list_.data();
+    ui.shown.clear();
+    list_ = new frmBdkIska;
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(him(lb).PaidSoFar, 30);
+}
+
+// A confirm whose last write fails while another station pays on one of its
+// lines: the take-back puts back the confirm's own marks and never writes
+// over the other station's payment.
+TEST_F(ConfirmFaults, ATakeBackNeverWritesOverAnotherStationsChange) {
+    const std::int32_t a = account(80, {{100}}, '0', 1), b = account(81, {{100}}, '0', 2);
+    const std::int32_t la = hir(a).FirstLine, lb = hir(b).FirstLine;
+    gIskaMode = kFollowSettle;
+    list_ = new frmBdkIska;
+    list_->show();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    ui.shown.clear();
+    KeptCountedCalls keep;
+    gWatchedFolder = TikFolderHost();
+    OpenListFilesAgain();
+    CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith(".hir"); };
+    gReadsMayFail = false;
+    pid_t other = 0;
+    int heads = 0;
+    CountedCalls().written = [&](const char* path) {
+        if (!QByteArray(path).endsWith(".hir") || ++heads != 2) return;
+        // The second account's mark fails; meanwhile the other station pays
+        // 30 on the first line.
+        gFailErrno = EIO;
+        gFailSteps = 0;
+        gFailed = false;
+        gFailAt = 1;
+        other = OtherStationPays(la, 30);
+        (void)Ended(other, 500);
+    };
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    gFailAt = 0;
+    gWatchedFolder.clear();
+    ASSERT_NE(other, 0);
+    ASSERT_TRUE(gFailed);
+    int status = 0;
+    waitpid(other, &status, 0);
+    const QString told = ui.lastText();
+    if (told.startsWith(QStringLiteral("ארעה שגיאה ברישום הסימונים ולא ניתן היה לבטל"))) {
+        // The other station came first: the confirm's line keeps its mark with the payment.
+        EXPECT_EQ(him(la).PaidSoFar, 130);
+        EXPECT_TRUE(told.contains(QStringLiteral("חשבון עסקה מספר 80"))) << told.toStdString();
+    } else {
+        EXPECT_TRUE(told.startsWith(QStringLiteral("ארעה שגיאה ברישום הסימונים ולכן אף סימון לא בוצע"))) << told.toStdString();
+        EXPECT_EQ(him(la).PaidSoFar, 30);
+        EXPECT_EQ(him(la).Paid.str(), "0");
+    }
+    EXPECT_EQ(him(lb).PaidSoFar, 0);
+    EXPECT_EQ(hir(a).Closed.str(), "0");
+    EXPECT_EQ(hir(b).Closed.str(), "0");
+}
+
+// A confirm whose last write fails and whose station is killed while it
+// takes the marks back, and another station paying on a line the take-back
+// has not reached: the list opened again carries the take-back on, and the
+// line keeps the confirm's mark with the other station's payment, named.
+TEST_F(ConfirmFaults, AStoppedTakeBackIsNotCarriedOnOverAnotherStationsChange) {
+    const std::int32_t a = account(90, {{100}}, '0', 1), b = account(91, {{100}}, '0', 2);
+    const std::int32_t la = hir(a).FirstLine, lb = hir(b).FirstLine;
+    gIskaMode = kFollowSettle;
+    list_ = new frmBdkIska;
+    list_->show();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        gWatchedFolder = TikFolderHost();
+        OpenListFilesAgain();
+        CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith(".hir"); };
+        gReadsMayFail = false;
+        gFailed = false;
+        gFailAt = 0;
+        int heads = 0, linesBack = 0;
+        CountedCalls().written = [&](const char* path) {
+            const QByteArray p(path);
+            if (p.endsWith(".hir") && ++heads == 2) {
+                gFailErrno = EIO;
+                gFailSteps = 0;
+                gFailed = false;
+                gFailAt = 1;
+            }
+            // The take-back has put back the second line, not yet the first.
+            if (gFailed && p.endsWith(".him") && ++linesBack == 2) ::kill(::getpid(), SIGKILL);
+        };
+        Child<QPushButton>(list_, "cmdIshoor")->click();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(him(la).PaidSoFar, 100);
+    ASSERT_EQ(him(lb).PaidSoFar, 0);
+    ASSERT_TRUE(Ended(OtherStationPays(la, 30), 30000));
+    delete list_.data();
+    ui.shown.clear();
+    list_ = new frmBdkIska;
+    list_->show();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אישור סימונים קודם ברשימה זו נעצר בזמן שבוטל")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("רשומה ") + QString::number(la))) << ui.lastText().toStdString();
+    EXPECT_EQ(him(la).PaidSoFar, 130);
+    EXPECT_EQ(him(lb).PaidSoFar, 0);
+    EXPECT_EQ(hir(a).Closed.str(), "0");
+    EXPECT_EQ(hir(b).Closed.str(), "0");
+}
+
+// A list's mark that cannot be read: the list's opening and its confirm
+// name it with its repair; No writes nothing, Yes gives the mark up and reads
+// the list again, and the next confirm writes the marks once.
+TEST_F(ConfirmFaults, AMarkThatCannotBeReadIsNamedWithItsRepair) {
+    const std::int32_t n = movement(Movement{});
+    const QString path = KupaListMarks().path;
+    {
+        QFile raw(HostPath(path));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(QByteArray(3000, 'x'));
+    }
+    const QString question = QStringLiteral("קובץ הסימונים של הרשימה ") + path + QStringLiteral(" אינו קריא");
+    ui.shown.clear();
+    ui.answer(kMsgNo);
+    gKupaMode = kKupaClose;
+    list_ = new frmPeraonKupa;
+    list_->show();
+    EXPECT_TRUE(ui.lastText().startsWith(question)) << ui.lastText().toStdString();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    ui.answer(kMsgNo);
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    EXPECT_TRUE(ui.lastText().startsWith(question)) << ui.lastText().toStdString();
+    EXPECT_EQ(mark(n), '0');
+    ui.answer(kMsgYes);
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    EXPECT_EQ(mark(n), '0') << "the list is read again before a mark is written";
+    ASSERT_FALSE(list_.isNull());
+    Child<QPushButton>(list_, "cmdAll")->click();
+    Child<QPushButton>(list_, "cmdIshoor")->click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הסימונים בוצעו"));
+    EXPECT_EQ(mark(n), '1');
+    EXPECT_FALSE(RunMark::HasUnfinished(path));
 }
 
 } // namespace
