@@ -25,6 +25,7 @@
 #include "shared/journalrun.h"
 #include "shared/markfiles.h"
 #include "shared/runmark.h"
+#include "shared/yearcheck.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedModals.h"
@@ -381,4 +382,35 @@ TEST(RunMarks, AnIndexRestoredFromBeforeTheVatCheckIsCheckedAgain) {
     BdikatAhooziMam();
     EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("לכן לא תבוצע הבדיקה שוב")));
     EXPECT_EQ(Rates(), (std::vector<float>{18, 12, 4.5f}));
+}
+
+// A mark of the list that cannot be read is named by the damaged-files
+// check: the run it speaks for cannot tell what it wrote.
+TEST(RunMarks, AMarkThatCannotBeReadIsNamedByTheDamagedFilesCheck) {
+    JournalFixture f;
+    f.book.drive().writeFile(JournalRunMarkPath(), QByteArray(100, 'r'));
+    std::vector<YearFileDamage> found;
+    {
+        // Its reading fails (EIO).
+        KeptCountedCalls kept;
+        gWatchedFolder = BusinessFolder();
+        CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith(".klt.run"); };
+        gFailErrno = EIO;
+        gFailSteps = 0;
+        gFailed = false;
+        gFailAt = 1;
+        found = FindYearFileDamage();
+        gFailAt = 0;
+        EXPECT_TRUE(gFailed);
+    }
+    bool named = false;
+    for (const YearFileDamage& d : found)
+        if (d.path == JournalRunMarkPath()) {
+            named = true;
+            EXPECT_TRUE(d.reason.startsWith(QStringLiteral("לא ניתן לקרוא את הסימון"))) << d.reason.toStdString();
+            EXPECT_FALSE(d.fix);
+        }
+    EXPECT_TRUE(named);
+    // Read, it is no damage of the year's files.
+    for (const YearFileDamage& d : FindYearFileDamage()) EXPECT_NE(d.path, JournalRunMarkPath());
 }
