@@ -431,10 +431,12 @@ std::int32_t frmTakTash::writeRow(int row, const QString* allocation) {
         if (allocation) gRecKlt.misparHakzaa.set(*allocation);
         if (fresh) {
             // A run of several lines left unfinished is finished before the
-            // line, its lines shown as those of other stations are; one that
+            // line, its lines shown as those of other stations are (not
+            // inside a transfer, which counts the lines it meets); one that
             // is not to be finished here reached the journal's count now:
             // this line is not one of its own.
-            if (const std::optional<RunProgress> p = FinishOrNoteJournalRun(); p && p->run == stoppedRun_)
+            if (TransferRunning) NoteJournalRunReached();
+            else if (const std::optional<RunProgress> p = FinishOrNoteJournalRun(); p && p->run == stoppedRun_)
                 clearStoppedRun();
             n = gKltFile.append(gRecKlt);
             // The row is that record from now on: a step after the append
