@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/FileRewrite.h"
+#include "shared/markfiles.h"
 #include "shared/mdlFunctions.h"
 
 namespace kem {
@@ -129,6 +132,30 @@ QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int
         out << rel;
     }
     return out;
+}
+
+QStringList RemoveMarksNotRestored(const QString& liveHost, const QString& stationHost, const QString& tik, int year,
+                                   bool multiYear, const QStringList& restored) {
+    QStringList held;
+    for (const QString& rel : restored) held << rel.toLower();
+    QStringList left;
+    const auto removeFrom = [&](const QString& folder, MarkPlace place, bool archived) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+        const QStringList marks = MarksIn(folder, tik, place, year, multiYear || year == 0);
+        QStringList removed;
+        for (const QString& name : marks) {
+            if (archived && held.contains(name.toLower())) continue;
+            const QString host = folder + u'/' + name;
+            if (QFile::remove(host)) removed << host;
+            else left << host;
+        }
+        if (!removed.isEmpty() && !FlushFolder(folder)) left << removed;
+    };
+    removeFrom(liveHost, MarkPlace::Year, true);
+    // The station's marks are in no archive but when the station's folder is
+    // the business file's: each speaks for files the restore replaced.
+    removeFrom(stationHost, MarkPlace::Station, QDir(stationHost).canonicalPath() == QDir(liveHost).canonicalPath());
+    return left;
 }
 
 } // namespace kem

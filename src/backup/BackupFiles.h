@@ -39,4 +39,15 @@ QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& 
 QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int year, bool wholeFolder,
                          bool multiYear);
 
+// After a restore of business file tik brought back `restored` (as
+// RestoreFiles gives them) for `year` (0: the whole folder) and, with
+// `multiYear`, its multi-year files: every mark of the list (markfiles.h)
+// that goes with them and that the archive did not hold is removed, in the
+// business file's folder (`liveHost`) and in the station's (`stationHost`),
+// and both folders are flushed. The caller holds the business file alone.
+// Returns the marks (host paths) that could not be removed or whose removal
+// is not known to be on the disk.
+QStringList RemoveMarksNotRestored(const QString& liveHost, const QString& stationHost, const QString& tik, int year,
+                                   bool multiYear, const QStringList& restored);
+
 } // namespace kem

@@ -822,6 +822,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     // replaced (the lock names those that do); the lock is let go before
     // anything waits for the user.
     SwapResult swap;
+    QStringList marksLeft;
     {
         TikMaintenanceLock alone(tik);
         if (!alone.held()) {
@@ -831,6 +832,11 @@ void frmGibKemwin_Zip::RunRestore(int row) {
             return;
         }
         swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik));
+        // No mark is left to speak for a file it never saw: those the archive
+        // did not hold go before any station enters the file again.
+        if (swap.replaced)
+            marksLeft = RemoveMarksNotRestored(liveHost, CurrentFolder().isEmpty() ? liveHost : HostPath(CurrentFolder()),
+                                               tik, whole ? 0 : TaxYear(), whole || chkRavshnati->isChecked(), files);
     }
     const QString earlier = InterruptedRestoreText(tik, swap.earlier);
     if (!swap.replaced) {
@@ -852,6 +858,13 @@ void frmGibKemwin_Zip::RunRestore(int row) {
                     true);
             return;
         }
+    }
+    if (!marksLeft.isEmpty()) {
+        Message(QStringLiteral("הקבצים שוחזרו, אולם לא ניתן היה למחוק את הסימונים שלא היו בגיבוי:\n") +
+                    marksLeft.join(u'\n') +
+                    QStringLiteral("\nנא מחק אותם לפני הכניסה לתיק, אחרת הם יחולו על הקבצים ששוחזרו"),
+                true);
+        return;
     }
     Message(QStringLiteral("הקבצים שוחזרו בהצלחה"));
 }

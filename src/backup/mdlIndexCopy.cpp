@@ -22,6 +22,7 @@
 #include "platform/RecordFile.h"
 #include "platform/RegularFile.h"
 #include "shared/globals.h"
+#include "shared/journalrun.h"
 #include "shared/indexvat.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -380,6 +381,7 @@ OpeningBalances AppendOpeningBalances() {
         RecordFileLock lock(gKltFile);
         const std::int32_t before = gKltFile.count();
         try {
+            NoteJournalRunReached();
             gKltFile.writeRecords(before + 1, lines.data(), std::int32_t(lines.size()));
             gKltFile.sync();
             done.written = int(lines.size());

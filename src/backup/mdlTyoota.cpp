@@ -12,6 +12,7 @@
 #include "platform/RecordFile.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
+#include "shared/journalrun.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/sysaccounts.h"
@@ -30,9 +31,20 @@ bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>
     }
     OpenFileKlt();
     OpenFileMam();
+    // An entry of several lines left unfinished is finished before its
+    // lines move; one that is not to be finished now goes with them.
+    const std::optional<RunProgress> run = SettleJournalRunForRewrite();
+    gKltCount = gKltFile.count();
     UpdateFirstDraftRecord();
     const std::int32_t first = gFirstDraftRecord;
     std::optional<FileReplacedUnflushed> unflushed;
+    std::vector<std::int32_t> runPlaces;
+    if (run) runPlaces = run->places;
+    // The place of each of the run's lines after the rewrite.
+    const auto carryPlaces = [&](std::int32_t old, std::int32_t now) {
+        for (std::size_t i = 0; run && i < run->places.size(); ++i)
+            if (run->places[i] == old) runPlaces[i] = now;
+    };
     {
         FileRewrite out(gIndPath + QStringLiteral("klt"), CurrentFolder() + QStringLiteral("tmp.klt"));
         std::vector<RecKlt> block;
@@ -43,8 +55,15 @@ bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>
             block.clear();
         };
         RecordScanner scan(gKltFile, 1, gKltCount);
+        std::int32_t kept = 0;
         while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
-            if (scan.number() < first || keep(scan.number(), *rec)) block.push_back(*rec);
+            // A line of the run left out is still written: it stands at the
+            // place of the line after it.
+            carryPlaces(scan.number(), kept + 1);
+            if (scan.number() < first || keep(scan.number(), *rec)) {
+                block.push_back(*rec);
+                ++kept;
+            }
             if (block.size() == 4096) flush();
         }
         flush();
@@ -67,6 +86,13 @@ bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>
             // The journal as it was: its months need nothing.
             DeleteFile(MonthsToRebuildMarkPath());
             throw;
+        }
+        // The run's mark follows the journal in place, before anything
+        // opens it.
+        try {
+            if (run) CarryJournalRun(run->run, runPlaces);
+        } catch (const FileError& e) {
+            throw DraftsDeletedThenFailed(e, DraftsDeletedThenFailed::Reopening, unflushed ? unflushed->number() : 0);
         }
     }
     // From here on the drafts are deleted: what fails is told as coming

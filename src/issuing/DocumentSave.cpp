@@ -59,7 +59,7 @@ std::uint32_t CrcOf(const SaveStep& s) {
 
 bool Valid(const SaveStep& s) { return std::memcmp(s.mark, kMark, 4) == 0 && s.crc == CrcOf(s); }
 
-QString JournalPath(const QString& headerPath) { return headerPath + QStringLiteral(".sav"); }
+QString SaveMarkPath(const QString& headerPath) { return headerPath + QStringLiteral(".sav"); }
 
 // The folder of a program path, with its backslash.
 QString FolderOf(const QString& path) { return path.left(path.lastIndexOf(QChar('\\')) + 1); }
@@ -192,7 +192,7 @@ void SettleJournal(RecordFile& journal, const RecordFile& header) {
 class DocumentSave::Journal {
 public:
     explicit Journal(const RecordFile& header) : folder_(FolderOf(header.path())) {
-        file_.open(JournalPath(header.path()), int(sizeof(SaveStep)), RecordFile::Access::Shared);
+        file_.open(SaveMarkPath(header.path()), int(sizeof(SaveStep)), RecordFile::Access::Shared);
     }
 
     // What an earlier save of the kind left unsettled (the kind's lock held).
@@ -309,7 +309,7 @@ void KeepRunNumberItsOwn(const RecordFile& header, std::int32_t number) {
 QString DocumentRunMarkPath(const QString& headerPath) { return headerPath + QStringLiteral(".run"); }
 
 void RecoverDocumentSave(RecordFile& header) {
-    const QString path = JournalPath(header.path());
+    const QString path = SaveMarkPath(header.path());
     // A journal whose name cannot be looked at is no save settled: the
     // FileError names it.
     if (!FileIsThere(path)) return;
@@ -319,7 +319,7 @@ void RecoverDocumentSave(RecordFile& header) {
 }
 
 bool HasUnsettledSave(const QString& headerPath) {
-    const QString path = JournalPath(headerPath);
+    const QString path = SaveMarkPath(headerPath);
     if (!FileIsThere(path)) return false;
     RecordFile journal;
     journal.open(path, int(sizeof(SaveStep)), RecordFile::Access::Shared);
@@ -329,7 +329,7 @@ bool HasUnsettledSave(const QString& headerPath) {
 void RecoverDocumentSave(const QString& headerPath) {
     // A settled journal is read without the kind's lock.
     if (!HasUnsettledSave(headerPath)) return;
-    const QString path = JournalPath(headerPath);
+    const QString path = SaveMarkPath(headerPath);
     RecordFile journal;
     journal.open(path, int(sizeof(SaveStep)), RecordFile::Access::Shared);
     RecordFile header;

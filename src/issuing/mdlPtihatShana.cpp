@@ -1163,7 +1163,7 @@ namespace {
 // file held before it, their hash, and the hash of the whole record its
 // repair writes in place of the one cut. A file cut again after its repair
 // has a line of each cut.
-QString CutNotePath() { return gMismachPath + QStringLiteral("ptc"); }
+QString CutNoteMarkPath() { return gMismachPath + QStringLiteral("ptc"); }
 constexpr qint64 kCutNoteMax = 16384;
 
 struct CutNote {
@@ -1180,7 +1180,7 @@ struct CutNote {
 // records the repairs completed are then taken as work). A line not of the
 // note's form tells nothing.
 QList<CutNote> NotedCuts() {
-    QFile f(HostPath(CutNotePath()));
+    QFile f(HostPath(CutNoteMarkPath()));
     if (!f.open(QIODevice::ReadOnly) || f.size() > kCutNoteMax) return {};
     const auto hash = [](const QByteArray& h) { return h.size() == 64 && QByteArray::fromHex(h).toHex() == h; };
     QList<CutNote> notes;
@@ -1246,7 +1246,7 @@ void NoteCutBeforeTheOpening() {
         }
         QByteArray text;
         for (const CutNote& note : notes) text += note.line();
-        if (!text.isEmpty()) WriteFileAtomically(CutNotePath(), text);
+        if (!text.isEmpty()) WriteFileAtomically(CutNoteMarkPath(), text);
     } catch (const FileError&) {
         // Not noted: the completed record is taken as the year's.
     }

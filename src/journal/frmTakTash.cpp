@@ -456,6 +456,14 @@ void frmTakTash::Load() {
         FindSystemIndexAccounts();
     }
 
+    // An entry of several lines this station left unfinished (or one of a
+    // station gone) is finished as the window opens, before its lines are
+    // shown; one that is not to be finished here now is told by the month
+    // choice and the entries.
+    if (gKltFile.isOpen()) {
+        finishJournalRunOfNewMonth();
+        gKltCount = gKltFile.count();
+    }
     if (gKltCount < 1) {
         gMonthFirstRecord = 1;
         gToMonth = 0;

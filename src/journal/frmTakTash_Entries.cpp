@@ -322,12 +322,18 @@ QString NotHereReason(const RunMarkNotHere& n) {
 
 // A run of another station that still works in the business file: it is
 // that station's to finish, and nothing of several lines is written until
-// it does (or leaves the business file).
+// it does (or leaves the business file). The station is named as its mark
+// names it: the computer and the program's process there.
 QString RunOfStationAtWorkText(const RunMarkNotHere& n) {
+    const qsizetype colon = n.station.lastIndexOf(QLatin1Char(':'));
+    const QString computer = colon > 0 ? n.station.left(colon) : n.station;
+    const QString process = colon > 0 ? n.station.mid(colon + 1) : QString();
     return QStringLiteral("רישום של כמה שורות ביומן לחודש ") + MonthName(n.month) +
-           QStringLiteral(" שהחל בתחנה אחרת לא הושלם, והתחנה ההיא עדיין עובדת בתיק.") + kCrLf +
-           QStringLiteral("הרישום יושלם בתחנה ההיא, או כאן לאחר שתצא מהתיק; עד אז לא יירשם ביומן רישום נוסף של כמה "
-                          "שורות.");
+           QStringLiteral(" שהחל בתחנה אחרת, במחשב ") + computer +
+           (process.isEmpty() ? QString() : QStringLiteral(" (תהליך ") + process + QStringLiteral(")")) +
+           QStringLiteral(", לא הושלם, והתחנה ההיא עדיין עובדת בתיק.") + kCrLf +
+           QStringLiteral("הרישום יושלם בתחנה ההיא בלחיצה על אישור ברישום שנעצר או בפתיחה הבאה של היומן שם, או כאן "
+                          "לאחר שהתחנה ההיא תצא מהתיק; עד אז לא יירשם ביומן רישום נוסף של כמה שורות.");
 }
 
 QString NotHereRunMarkQuestion(const RunMarkNotHere& n, const QString& what) {

@@ -29,6 +29,7 @@
 #include "platform/VsGrid.h"
 #include "shared/apperrors.h"
 #include "shared/globals.h"
+#include "shared/journalrun.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
@@ -429,6 +430,14 @@ std::int32_t frmTakTash::writeRow(int row, const QString* allocation) {
         PutLineIntoRecord(line, !fresh && n < gFirstDraftRecord, gToMonth, gRecKlt);
         if (allocation) gRecKlt.misparHakzaa.set(*allocation);
         if (fresh) {
+            // A run of several lines left unfinished is finished before the
+            // line, its lines shown as those of other stations are (not
+            // inside a transfer, which counts the lines it meets); one that
+            // is not to be finished here reached the journal's count now:
+            // this line is not one of its own.
+            if (TransferRunning) NoteJournalRunReached();
+            else if (const std::optional<RunProgress> p = FinishOrNoteJournalRun(); p && p->run == stoppedRun_)
+                clearStoppedRun();
             n = gKltFile.append(gRecKlt);
             // The row is that record from now on: a step after the append
             // that fails leaves it to be written again there, never appended

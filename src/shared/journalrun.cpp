@@ -120,6 +120,61 @@ bool JournalHoldsAnyOf(const std::vector<QByteArray>& items, std::int32_t from) 
     return RecordsHoldAny(gKltFile, Chains(), from, items);
 }
 
+void NoteJournalRunReached() {
+    if (!Exists(JournalRunMarkPath())) return;
+    try {
+        RunMark mark(JournalRunMarkPath());
+        NoteRunReached(gKltFile, mark);
+    } catch (const RunMarkDamaged&) {
+    }
+}
+
+std::optional<RunProgress> FinishOrNoteJournalRun() {
+    if (!Exists(JournalRunMarkPath())) return std::nullopt;
+    try {
+        std::optional<RunProgress> p = FinishJournalRun();
+        if (p) return p;
+    } catch (const FileError&) {
+        // Not to be finished here now, or its finish failed (its mark then
+        // records how far that came): told by the window's entries.
+    }
+    NoteJournalRunReached();
+    return std::nullopt;
+}
+
+std::optional<RunProgress> SettleJournalRunForRewrite() {
+    RecordFileLock lock(gKltFile);
+    try {
+        FinishJournalRun();
+        return std::nullopt;
+    } catch (const RunMarkDamaged&) {
+        return std::nullopt;
+    } catch (const RunMarkNotHere& n) {
+        // Of another kind or tax year: not this journal's, its places name
+        // nothing here.
+        if (n.why == RunMarkNotHere::Why::Kind || n.why == RunMarkNotHere::Why::Year) return std::nullopt;
+    }
+    return JournalRunProgress();
+}
+
+void CarryJournalRun(std::uint64_t run, const std::vector<std::int32_t>& now) {
+    RunMark mark(JournalRunMarkPath());
+    const std::optional<RunState> s = mark.unfinished();
+    if (!s || s->plan.run != run || now.size() != s->plan.items.size()) return;
+    const int items = int(now.size());
+    // Each group of lines written at consecutive places is a segment; the
+    // lines not written follow as a segment not written.
+    int i = 0;
+    while (i < items && now[std::size_t(i)] > 0) {
+        int j = i;
+        while (j + 1 < items && now[std::size_t(j) + 1] == now[std::size_t(j)] + 1) ++j;
+        mark.step(i, now[std::size_t(i)]);
+        i = j + 1;
+    }
+    if (i < items) mark.step(i, 0);
+    else if (items > 0) mark.reach(now[std::size_t(items) - 1]);
+}
+
 std::optional<RunProgress> JournalRunProgress() {
     if (!RunMark::HasUnfinished(JournalRunMarkPath())) return std::nullopt;
     RunMark mark(JournalRunMarkPath());

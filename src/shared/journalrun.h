@@ -46,4 +46,30 @@ int JournalEndMonth();
 // How far it came, writing nothing; nullopt when none.
 std::optional<RunProgress> JournalRunProgress();
 
+// Called under the journal's lock by every writer that appends a line to
+// it outside a run (a row of the grid), before it appends: see
+// NoteRunReached. A mark that cannot be read is left to its repair, which
+// counts nothing. Throws FileError.
+void NoteJournalRunReached();
+// The same, for a writer of the journal window's rows: a run that may be
+// finished here now (this station's, or one of a station gone) is finished
+// first, its lines before the line appended; one that may not, or whose
+// finish fails, has its count reached noted. The run finished is returned
+// (nullopt: none). Throws FileError when the count cannot be noted.
+std::optional<RunProgress> FinishOrNoteJournalRun();
+
+// A rewrite of the journal that keeps some of its records in their order
+// and leaves out others (the draft deletion), the business file held alone:
+// before it, the run left unfinished is finished when it may be
+// (FinishJournalRun); one that is not to be finished here now is returned,
+// with the places of its lines written, to be carried (nullopt: nothing to
+// carry). A mark that cannot be read is left to its repair. Throws
+// FileError (the journal is then not to be rewritten).
+std::optional<RunProgress> SettleJournalRunForRewrite();
+// After the rewrite is in place, the journal not yet opened again (the
+// business file still held alone): the run's lines written are at `now`
+// (each item's new record number, 0 for those not written), and the mark
+// says so. Throws FileError.
+void CarryJournalRun(std::uint64_t run, const std::vector<std::int32_t>& now);
+
 } // namespace kem

@@ -37,22 +37,24 @@ void OpenFileKlt() {
     if (!gKltFile.isOpen()) {
         gWorkPath = gIndPath + QStringLiteral("klt");
         gKltFile.open(gWorkPath, kKltRecordLength, RecordFile::Access::Shared);
-        // An entry of several lines that a station left part way is
-        // finished before anything reads the journal. A run mark that cannot
-        // be read is named, with its repair, by the journal's next entry of
-        // several lines; a finish that fails is done again by the journal's
-        // next run or month chosen. A run that is not to be finished here
-        // now (another station's still at work, one of another tax year,
-        // kind or entry month) is left as it is, and told by the journal
-        // window's entries and month choice. The journal is read as it is.
-        try {
-            FinishJournalRun();
-        } catch (const FileError&) {
-        }
         // A journal replaced whose months were not built again after it: they
-        // are now (a failure leaves the mark for the next opening).
+        // are now (a failure leaves the mark for the next opening), before
+        // the run below reads them for the month the journal's end is in.
         try {
             if (FileIsThere(MonthsToRebuildMarkPath())) RecomputeMonthFirstRecords();
+        } catch (const FileError&) {
+        }
+        // An entry of several lines that a station left part way is
+        // finished before anything else reads the journal. A run mark that
+        // cannot be read is named, with its repair, by the journal's next
+        // entry of several lines; a finish that fails is done again by the
+        // journal's next run or month chosen. A run that is not to be
+        // finished here now (another station's still at work, one of another
+        // tax year, kind or entry month) is left as it is, and told by the
+        // journal window's entries and month choice. The journal is read as
+        // it is. While the months are still to be built, the run waits.
+        try {
+            if (!FileIsThere(MonthsToRebuildMarkPath())) FinishJournalRun();
         } catch (const FileError&) {
         }
     }

@@ -27,7 +27,7 @@ const QByteArray kMagic("KEM-6111-REKEY 2\n");
 const QByteArray kOldMagic("KEM-6111-REKEY\n");
 constexpr qint64 kMaxMapBytes = 64LL << 20;
 
-QString PendingPath() { return Tik6111MapPath() + QStringLiteral(".new"); }
+QString PendingMapMarkPath() { return Tik6111MapPath() + QStringLiteral(".new"); }
 
 struct Pending {
     QString index;
@@ -40,7 +40,7 @@ struct Pending {
 // the file is there and could not be read.
 enum class PendingRead { Whole, NotWhole, Unread };
 PendingRead ReadPending(Pending& p) {
-    QFile f(HostPath(PendingPath()));
+    QFile f(HostPath(PendingMapMarkPath()));
     if (!f.exists() || f.size() > kMaxMapBytes) return PendingRead::NotWhole;
     if (!f.open(QIODevice::ReadOnly)) return PendingRead::Unread;
     const QByteArray all = f.readAll();
@@ -123,11 +123,11 @@ void PrepareTik6111Rekey(const std::vector<bool>& marks, const QString& indexPat
         throw FileError(FileErrorFromErrno(errno), indexPath);
     const QByteArray numbers = QByteArray::number(newIndex.written()) + ' ' + QByteArray::number(newFile) + ' ' +
                                QByteArray::number(oldLength) + ' ' + QByteArray::number(oldFile);
-    WriteFileAtomically(PendingPath(), kMagic + indexPath.toUtf8() + '\n' + numbers + '\n' + map);
+    WriteFileAtomically(PendingMapMarkPath(), kMagic + indexPath.toUtf8() + '\n' + numbers + '\n' + map);
 }
 
 void FinishTik6111Rekey() {
-    const QString pending = PendingPath();
+    const QString pending = PendingMapMarkPath();
     // A prepared map that cannot be looked at or read is not taken as none:
     // it stays, and the FileError names it.
     const FileLook there = LookAtFile(pending);

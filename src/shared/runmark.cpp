@@ -27,6 +27,7 @@ enum RecordKind : std::int32_t {
     kSettled = 2, // record 1 once the run is whole (or given up)
     kItem = 3,    // records 2 .. items + 1
     kStep = 4,    // records from items + 2 on: the segments of a redo
+    kReach = 5,   // among them: the count of records the last segment reached
 };
 
 #pragma pack(push, 1)
@@ -167,14 +168,20 @@ std::optional<RunState> RunMark::unfinished() {
             return std::nullopt;
         s.plan.items.emplace_back(r->data, r->length);
     }
-    for (std::int32_t n = items + 2; n <= count; ++n) {
+    std::int32_t n = items + 2;
+    for (; n <= count; ++n) {
         file_.read(n, static_cast<void*>(r.get()));
-        if (!Valid(*r) || r->what != kStep || r->run != s.plan.run) break;
-        s.segments.push_back({r->item, r->place});
+        if (!Valid(*r) || (r->what != kStep && r->what != kReach) || r->run != s.plan.run) break;
+        if (r->what == kStep) {
+            s.segments.push_back({r->item, r->place});
+            s.reached = 0;
+        } else {
+            s.reached = r->place;
+        }
     }
     run_ = s.plan.run;
     plan_ = s.plan;
-    nextStep_ = items + 2 + std::int32_t(s.segments.size()) - 1;
+    nextStep_ = n;
     return s;
 }
 
@@ -207,6 +214,15 @@ void RunMark::step(int item, std::int32_t place) {
     auto r = NewRecord(kStep, run_, plan_);
     r->item = item;
     r->place = place;
+    Seal(*r);
+    file_.write(nextStep_, static_cast<const void*>(r.get()));
+    ++nextStep_;
+    file_.sync();
+}
+
+void RunMark::reach(std::int32_t count) {
+    auto r = NewRecord(kReach, run_, plan_);
+    r->place = count;
     Seal(*r);
     file_.write(nextStep_, static_cast<const void*>(r.get()));
     ++nextStep_;
@@ -256,13 +272,18 @@ void CheckLengths(const RecordFile& file, const RunPlan& plan) {
 
 // Which items of an unfinished run are in the file: those of an earlier
 // segment all (each was found before the next segment began), those of the
-// last segment as far as they were written in order.
-RunProgress Found(const RecordFile& file, const RunMark::Fields& changing, const RunState& s) {
+// last segment as far as it came: up to the count it recorded reaching, or,
+// when it recorded none (its station ended), the file's count as the next
+// holder of the file's lock finds it (every writer that appends notes that
+// count first, NoteRunReached). What the records hold now does not matter:
+// a line written and corrected since stays written.
+RunProgress Found(const RecordFile& file, const RunState& s) {
     RunProgress p;
     p.run = s.plan.run;
     p.items = int(s.plan.items.size());
     p.places.assign(std::size_t(p.items), 0);
-    bool inOrder = true;
+    const std::int32_t count = file.count();
+    const std::int32_t reached = s.reached > 0 ? std::min(s.reached, count) : count;
     for (int i = 0; i < p.items; ++i) {
         const std::int32_t place = s.placeOf(i);
         if (!s.inLastSegment(i)) {
@@ -270,10 +291,8 @@ RunProgress Found(const RecordFile& file, const RunMark::Fields& changing, const
             continue;
         }
         // A segment at place 0: its items were not written (the run stopped
-        // before them); a record alike at the place they would have had is
-        // another's.
-        inOrder = inOrder && s.segments.back().place > 0 && Holds(file, changing, place, s.plan.items[std::size_t(i)]);
-        if (inOrder) p.places[std::size_t(i)] = place;
+        // before them).
+        if (s.segments.back().place > 0 && place >= 1 && place <= reached) p.places[std::size_t(i)] = place;
     }
     p.written = int(std::count_if(p.places.begin(), p.places.end(), [](std::int32_t n) { return n > 0; }));
     return p;
@@ -293,17 +312,13 @@ void WriteLast(RecordFile& file, std::int32_t n, const QByteArray& item) {
     }
 }
 
-// A run that stops part way (a write that failed), its records from `item`
-// on not in the file, which ends before `place`: the mark says so, so that a
-// record another station appends there afterwards, alike to one of these,
-// is not taken for the run's. Only when the file shows that nothing of
-// that record remains; when it cannot be said, the redo tells by the
-// records as before.
-void NoteStopped(RecordFile& file, RunMark& mark, int item, int items, std::int32_t place) {
-    if (item >= items) return;
+// A run that stops part way (a write or the flush that failed): the mark
+// records the count of records it reached, so that what another writer
+// appends afterwards is never taken for the run's. When that cannot be
+// recorded, the next writer that takes the file's lock notes it.
+void NoteStopped(RecordFile& file, RunMark& mark) {
     try {
-        if (file.length() != std::int64_t(place - 1) * file.recordLength()) return;
-        mark.step(item, 0);
+        mark.reach(file.count());
     } catch (const FileError&) {
     }
 }
@@ -333,37 +348,36 @@ std::optional<RunProgress> FinishRecordsRun(RecordFile& file, RunMark& mark, Run
     const std::optional<RunState> s = mark.unfinished();
     if (!s) return std::nullopt;
     if (state) *state = s->plan;
-    RunProgress p = Found(file, mark.changingFields(), *s);
+    RunProgress p = Found(file, *s);
     if (check) check(*s, p);
     CheckLengths(file, s->plan);
-    // What was written is written again, as it is now (its chains kept), so
-    // that the flush below takes it whatever became of an earlier flush that
-    // failed; a record changed since (a line edited by its user) keeps that
-    // change.
-    for (int i = 0; i < p.items; ++i) {
-        const std::int32_t n = p.places[std::size_t(i)];
-        const QByteArray& item = s->plan.items[std::size_t(i)];
-        QByteArray now;
-        if (n > 0 && Holds(file, mark.changingFields(), n, item, &now))
+    try {
+        // What was written is written again, as it is now (a line edited by
+        // its user keeps that change), so that the flush below takes it
+        // whatever became of an earlier flush that failed.
+        QByteArray now(file.recordLength(), '\0');
+        for (int i = 0; i < p.items; ++i) {
+            const std::int32_t n = p.places[std::size_t(i)];
+            if (n < 1 || n > file.count()) continue;
+            file.read(n, now.data());
             file.write(n, static_cast<const void*>(now.constData()));
-    }
-    const auto first = std::find(p.places.begin(), p.places.end(), 0);
-    if (first != p.places.end()) {
-        const int from = int(first - p.places.begin());
-        std::int32_t n = file.count() + 1;
-        mark.step(from, n);
-        for (int i = from; i < p.items; ++i, ++n) {
-            try {
-                WriteLast(file, n, s->plan.items[std::size_t(i)]);
-            } catch (const FileError&) {
-                NoteStopped(file, mark, i, p.items, n);
-                throw;
-            }
-            p.places[std::size_t(i)] = n;
-            ++p.written;
         }
+        const auto first = std::find(p.places.begin(), p.places.end(), 0);
+        if (first != p.places.end()) {
+            const int from = int(first - p.places.begin());
+            std::int32_t n = file.count() + 1;
+            mark.step(from, n);
+            for (int i = from; i < p.items; ++i, ++n) {
+                WriteLast(file, n, s->plan.items[std::size_t(i)]);
+                p.places[std::size_t(i)] = n;
+                ++p.written;
+            }
+        }
+        file.sync();
+    } catch (const FileError&) {
+        NoteStopped(file, mark);
+        throw;
     }
-    file.sync();
     SettleWritten(mark, s->plan.run);
     p.whole = true;
     return p;
@@ -373,7 +387,14 @@ std::optional<RunProgress> RecordsRunProgress(RecordFile& file, RunMark& mark) {
     RecordFileLock lock(file);
     const std::optional<RunState> s = mark.unfinished();
     if (!s) return std::nullopt;
-    return Found(file, mark.changingFields(), *s);
+    return Found(file, *s);
+}
+
+void NoteRunReached(RecordFile& file, RunMark& mark) {
+    RecordFileLock lock(file);
+    const std::optional<RunState> s = mark.unfinished();
+    if (!s || s->reached > 0) return;
+    mark.reach(file.count());
 }
 
 void AppendRecordsAsRun(RecordFile& file, RunMark& mark, RunPlan plan, RunProgress& progress,
@@ -400,17 +421,17 @@ void AppendRecordsAsRun(RecordFile& file, RunMark& mark, RunPlan plan, RunProgre
         throw;
     }
     progress.run = plan.run;
-    for (std::size_t i = 0; i < plan.items.size(); ++i) {
-        try {
+    try {
+        for (std::size_t i = 0; i < plan.items.size(); ++i) {
             WriteLast(file, first + std::int32_t(i), plan.items[i]);
-        } catch (const FileError&) {
-            NoteStopped(file, mark, int(i), progress.items, first + std::int32_t(i));
-            throw;
+            progress.places[i] = first + std::int32_t(i);
+            ++progress.written;
         }
-        progress.places[i] = first + std::int32_t(i);
-        ++progress.written;
+        file.sync();
+    } catch (const FileError&) {
+        NoteStopped(file, mark);
+        throw;
     }
-    file.sync();
     SettleWritten(mark, plan.run);
     progress.whole = true;
 }

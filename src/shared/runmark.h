@@ -23,10 +23,15 @@
 //   std::optional<RunState> s = mark.unfinished();   // what a run left
 //
 // A "place" is what the caller numbers its writes by: a record number of
-// the file appended to, a document number. The mark tells how far the run
-// came only together with the files it writes (an item at its place that
-// holds what the item says was written); AppendRecordsAsRun below does that
-// for records appended to one record file. A run whose items are not
+// the file appended to, a document number. For records appended to one
+// record file (AppendRecordsAsRun below) the mark alone tells how far the
+// run came: the count the file had when it began and the count it reached
+// (recorded when it stops; when its station ended before recording it, the
+// file's count as the next writer to take the file's lock finds it, since
+// every writer that appends to the file notes it first, NoteRunReached). A
+// record the run wrote stays written whatever is done to it afterwards (a
+// line corrected by its user); a rewrite of the file that moves records
+// finishes the run first, or carries its places with it. A run whose items are not
 // consecutive records (the documents of an automatic run, each saved whole
 // by its own DocumentSave) records step(i, number) before item i: an item
 // was begun when a segment begins at it (segments[k].item == i), and was
@@ -72,6 +77,9 @@ struct RunSegment {
 struct RunState {
     RunPlan plan;
     std::vector<RunSegment> segments; // the first is begin()'s; never empty
+    // The file's count that the last segment reached, as recorded; 0 when
+    // none was (the station ended during it).
+    std::int32_t reached = 0;
     // The place of item i: in the last segment that begins at or before it.
     std::int32_t placeOf(int item) const;
     // The segment of item i is the last one.
@@ -93,9 +101,11 @@ public:
     enum class Why { Kind, Year, Month, StationAtWork };
     RunMarkNotHere(const QString& path, Why why, const RunPlan& plan, int hereMonth)
         : FileError(why == Why::StationAtWork ? kErrPermissionDenied : kErrBadRecordNumber, path), why(why),
-          kind(plan.kind), year(plan.year), month(plan.month), hereMonth(hereMonth), run(plan.run) {}
+          kind(plan.kind), year(plan.year), station(plan.station), month(plan.month), hereMonth(hereMonth),
+          run(plan.run) {}
     Why why;
     QString kind, year;
+    QString station; // the station that began the run (RunStationName())
     int month = 0;     // the run's entry month
     int hereMonth = 0; // the month the file's end is in now
     std::uint64_t run = 0;
@@ -144,6 +154,10 @@ public:
     bool reachedFirstRecord() const { return reachedFirst_; }
     // A further segment of the unfinished run, flushed before its writes.
     void step(int item, std::int32_t place);
+    // The last segment reached `count` records of the file it appends to
+    // (a run that stopped, or the next writer after a station that ended):
+    // flushed.
+    void reach(std::int32_t count);
     // The run is whole (or, run 0, whatever the mark held is given up):
     // flushed. Throws FileError.
     void settle(std::uint64_t run);
@@ -201,5 +215,10 @@ std::optional<RunProgress> FinishRecordsRun(RecordFile& file, RunMark& mark, Run
 // How far the unfinished run of appended records came, writing nothing;
 // nullopt when none. Throws FileError.
 std::optional<RunProgress> RecordsRunProgress(RecordFile& file, RunMark& mark);
+// Called, under `file`'s lock, by every writer that appends to `file`
+// outside a run, before it appends: an unfinished run that recorded no
+// count reached (its station ended) reached the file's count now, and the
+// mark records it. Throws FileError (nothing is to be appended then).
+void NoteRunReached(RecordFile& file, RunMark& mark);
 
 } // namespace kem

@@ -1,6 +1,7 @@
 #include "shared/yearcheck.h"
 #include "shared/transfermark.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -13,13 +14,16 @@
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
+#include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 #include "shared/chains.h"
 #include "shared/globals.h"
 #include "shared/linesides.h"
+#include "shared/markfiles.h"
 #include "shared/reclkh.h"
 #include "shared/records.h"
 #include "shared/sidemark.h"
+#include "shared/tikfiles.h"
 
 namespace kem {
 namespace {
@@ -288,6 +292,9 @@ std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int rec
 
 void SetYearFileDamageSource(std::function<std::vector<YearFileDamage>()> source) { Source() = std::move(source); }
 
+// The most of a mark that its readers take in.
+constexpr qint64 kMarkReadLimit = qint64(64) << 20;
+
 std::vector<YearFileDamage> FindYearFileDamage() {
     std::vector<YearFileDamage> found;
     if (gIndPath.isEmpty()) return found;
@@ -314,6 +321,19 @@ std::vector<YearFileDamage> FindYearFileDamage() {
     check(CheckRecords(gIndPath + QStringLiteral("mam"), int(sizeof(RecMam)), kMamRecords, MonthFault));
     // The mark of the journal's transfer of the year, in the station's folder.
     if (std::optional<YearFileDamage> d = TransferMarkDamage()) found.push_back(std::move(*d));
+    // Every mark of the year and of the business file that cannot be read:
+    // the run it speaks for cannot tell what it wrote.
+    const QString folder = gIndPath.left(gIndPath.lastIndexOf(QLatin1Char('\\')) + 1);
+    for (const QString& name : MarksIn(HostPath(folder), gTikNumber, MarkPlace::Year, gShnatMasNum, true)) {
+        QByteArray bytes;
+        if (ReadRegularFile(HostPath(folder + name), kMarkReadLimit, bytes) || errno == ENOENT) continue;
+        YearFileDamage d;
+        d.path = folder + name;
+        d.reason = QStringLiteral("לא ניתן לקרוא את הסימון (") + FileErrorDescription(FileErrorFromErrno(errno)) +
+                   QStringLiteral(")");
+        d.repair = QStringLiteral("שחזור התיק מגיבוי");
+        found.push_back(std::move(d));
+    }
     if (Source())
         for (YearFileDamage& d : Source()()) found.push_back(std::move(d));
     return found;

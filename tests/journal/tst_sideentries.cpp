@@ -758,9 +758,15 @@ TEST(RunNotHere, AnotherStationsRunWaitsWhileItWorksAndIsFinishedOnceItIsGone) {
         TypeDoubleEntry(f);
         f.w->cmdIshoorClick();
         EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("רישום של כמה שורות ביומן לחודש ") + MonthName(3) +
-                                               QStringLiteral(" שהחל בתחנה אחרת לא הושלם")))
+                                               QStringLiteral(" שהחל בתחנה אחרת, במחשב ")))
             << f.ui.lastText().toStdString();
         EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("הפקודה לא נרשמה ביומן: אף שורה לא נכתבה")));
+        // The station that holds it is named, and how it is ended there.
+        EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral(" (תהליך ") + QString::number(station.pid) +
+                                             QStringLiteral(")")))
+            << f.ui.lastText().toStdString();
+        EXPECT_TRUE(f.ui.lastText().contains(
+            QStringLiteral("הרישום יושלם בתחנה ההיא בלחיצה על אישור ברישום שנעצר או בפתיחה הבאה של היומן שם")));
         EXPECT_EQ(gKltFile.count(), written);
         EXPECT_FALSE(f.w->doubleEntryFrame()->isHidden());
         f.w->cmdBitulClick();
@@ -778,7 +784,7 @@ TEST(RunNotHere, AnotherStationsRunWaitsWhileItWorksAndIsFinishedOnceItIsGone) {
         EXPECT_NE(gToMonth, 4) << "the month waits for the run of March";
         EXPECT_EQ(gKlitaMonth, 0);
         EXPECT_TRUE(f.ui.lastText().startsWith(QStringLiteral("רישום של כמה שורות ביומן לחודש ") + MonthName(3) +
-                                               QStringLiteral(" שהחל בתחנה אחרת לא הושלם")))
+                                               QStringLiteral(" שהחל בתחנה אחרת, במחשב ")))
             << f.ui.lastText().toStdString();
         EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("חודש הקליטה לא הוחלף")));
         EXPECT_EQ(gKltFile.count(), written);
@@ -792,9 +798,12 @@ TEST(RunNotHere, AnotherStationsRunWaitsWhileItWorksAndIsFinishedOnceItIsGone) {
             EXPECT_TRUE(f.ui.lastText().contains(QStringLiteral("חודש הקליטה לא הוחלף")));
             EXPECT_EQ(gKltFile.count(), written);
         }
-        // Gone, and the file held alone: its run is finished in March,
-        // before April's first record.
-        chooseApril();
+        // Gone, and the file held alone: the window's opening finishes its
+        // run in March; April is then chosen as a new month, its first
+        // record after the run's lines.
+        Reopen(f, {kMsgNo, kMsgYes});
+        EXPECT_EQ(PostedLines(f), other);
+        f.w->lstHodeshKlitaClick(0);
         ASSERT_EQ(gToMonth, 4);
         EXPECT_EQ(PostedLines(f), other);
         EXPECT_EQ(f.mam(4).monthFirstRecord(), 3);

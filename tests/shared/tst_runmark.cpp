@@ -60,7 +60,10 @@ TEST(RunMark, ACutRunIsFinishedAfterWhatOthersAppendedAndNothingTwice) {
     f.file.append(static_cast<const void*>(Rec('x').constData()));
     RunMark mark(QStringLiteral("C:\\kem_win\\lines.run"));
     f.cut(mark, "abcd", 2);
-    f.file.append(static_cast<const void*>(Rec('y').constData())); // another station's record after the cut
+    // Another station's record after the cut: as every writer that appends,
+    // it notes first how far the cut run came.
+    NoteRunReached(f.file, mark);
+    f.file.append(static_cast<const void*>(Rec('y').constData()));
 
     const std::optional<RunState> s = mark.unfinished();
     ASSERT_TRUE(s);
@@ -77,6 +80,7 @@ TEST(RunMark, ACutRunIsFinishedAfterWhatOthersAppendedAndNothingTwice) {
     ASSERT_TRUE(again.unfinished());
     again.step(2, f.file.count() + 1);
     f.file.write(f.file.count() + 1, static_cast<const void*>(Rec('c').constData()));
+    NoteRunReached(f.file, again);
     f.file.append(static_cast<const void*>(Rec('z').constData()));
 
     const std::optional<RunProgress> done = FinishRecordsRun(f.file, again);
@@ -87,6 +91,34 @@ TEST(RunMark, ACutRunIsFinishedAfterWhatOthersAppendedAndNothingTwice) {
     EXPECT_EQ(Contents(f.file), QByteArray("xabyczd"));
     EXPECT_FALSE(RunMark::HasUnfinished(QStringLiteral("C:\\kem_win\\lines.run")));
     EXPECT_FALSE(FinishRecordsRun(f.file, again)) << "a settled run is not finished again";
+}
+
+// What a run wrote is known by the counts it recorded, not by what its
+// records hold now: a record changed after it was written (a line
+// corrected, a field another pass writes) stays written, and a record
+// alike to one of its own that another writer appends after it is not its.
+TEST(RunMark, ARecordTheRunWroteStaysWrittenWhateverIsDoneToIt) {
+    Fixture f;
+    RunMark mark(QStringLiteral("C:\\kem_win\\lines.run"));
+    f.cut(mark, "abc", 2);
+    f.file.write(1, static_cast<const void*>(Rec('X').constData())); // its first line corrected
+    NoteRunReached(f.file, mark);
+    f.file.append(static_cast<const void*>(Rec('c').constData())); // another's line, alike to its third
+    const std::optional<RunProgress> done = FinishRecordsRun(f.file, mark);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->places, (std::vector<std::int32_t>{1, 2, 4}));
+    EXPECT_EQ(Contents(f.file), QByteArray("Xbcc"));
+    // The same with the count reached recorded by the run as it stopped.
+    f.file.truncate(0);
+    mark.settle(0);
+    f.cut(mark, "ab", 2);
+    mark.reach(2);
+    f.file.write(2, static_cast<const void*>(Rec('Y').constData()));
+    f.file.append(static_cast<const void*>(Rec('z').constData()));
+    const std::optional<RunProgress> whole = FinishRecordsRun(f.file, mark);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->written, 2);
+    EXPECT_EQ(Contents(f.file), QByteArray("aYz"));
 }
 
 TEST(RunMark, ANewRunFinishesTheCutOneFirstThenWritesItselfWhole) {
