@@ -12,21 +12,25 @@
 
 namespace kem {
 
+QString IskaListMarkPath() { return gMismachPath + QStringLiteral("hir.sim"); }
+QString KbzListMarkPath() { return gMismachPath + QStringLiteral("kdr.sim"); }
+QString KupaListMarkPath() { return gMismachPath + QStringLiteral("tna.sim"); }
+
 ListMarks IskaListMarks() {
     OpenFileHir();
     OpenFileHim();
-    return {gMismachPath + QStringLiteral("hir.sim"), QStringLiteral("list-marks-iska"), {&gHirFile, &gHimFile}};
+    return {IskaListMarkPath(), QStringLiteral("list-marks-iska"), {&gHirFile, &gHimFile}};
 }
 
 ListMarks KbzListMarks() {
     OpenFileKdr();
     OpenFileKdm();
-    return {gMismachPath + QStringLiteral("kdr.sim"), QStringLiteral("list-marks-kbz"), {&gKdrFile, &gKdmFile}};
+    return {KbzListMarkPath(), QStringLiteral("list-marks-kbz"), {&gKdrFile, &gKdmFile}};
 }
 
 ListMarks KupaListMarks() {
     OpenFileTna();
-    return {gMismachPath + QStringLiteral("tna.sim"), QStringLiteral("list-marks-kupa"), {&gTnaFile}};
+    return {KupaListMarkPath(), QStringLiteral("list-marks-kupa"), {&gTnaFile}};
 }
 
 namespace {

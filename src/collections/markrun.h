@@ -46,6 +46,10 @@ struct ListMarks {
     QString kind;
     std::vector<RecordFile*> files;
 };
+// The marks' paths of the three lists.
+QString IskaListMarkPath();
+QString KbzListMarkPath();
+QString KupaListMarkPath();
 // The transaction accounts' list: "<year's documents>hir.sim", for hir and him.
 ListMarks IskaListMarks();
 // The temporary receipts' list: "<year's documents>kdr.sim", for kdr and kdm.

@@ -27,6 +27,10 @@ namespace {
     X("{stem}m.ptc", Year, YearOpening, "CutNoteMarkPath")                                                 \
     /* the 6111 map prepared with the index it rekeys */                                                  \
     X("{tik}.6111.new", BusinessFile, Form6111Map, "PendingMapMarkPath")                                   \
+    /* the follow-up lists' confirms: transaction accounts, temporary receipts, the cash box */           \
+    X("{stem}m.hir.sim", Year, FollowUpLists, "IskaListMarkPath")                                          \
+    X("{stem}m.kdr.sim", Year, FollowUpLists, "KbzListMarkPath")                                           \
+    X("{stem}m.tna.sim", Year, FollowUpLists, "KupaListMarkPath")                                          \
     /* the transfer of the documents' movements into the journal */                                       \
     X("{stem}.tnt", Station, Transfer, "TransferMarkPath")
 
