@@ -36,14 +36,10 @@ QString FilePath(const QString& path) {
     return path.startsWith(QChar('/')) ? path : HostPath(path);
 }
 
-std::optional<QByteArray> ReadAll(const QString& path) {
-    QFile f(FilePath(path));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
-
-// The document to sign, read under its own name: a link lying there in the
-// shared folder is never followed to another user's file.
+// The document to sign, and a certificate or picture named by a program
+// path (on a drive of the data), read under its own name: a link lying there
+// in a shared folder, or put on the way, is never followed to another
+// user's file.
 std::optional<QByteArray> ReadUnderItsName(const QString& path) {
     if (!path.startsWith(QChar('/')) && PathGoesThroughFolderLink(path)) return std::nullopt;
     const int fd = OpenRegularFile(FilePath(path), O_RDONLY | O_NOFOLLOW);
@@ -56,6 +52,15 @@ std::optional<QByteArray> ReadUnderItsName(const QString& path) {
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) return std::nullopt;
     return data;
+}
+
+// A file the settings name: one on a drive of the data under its own name;
+// a host path (the station's own choice) as the computer finds it.
+std::optional<QByteArray> ReadAll(const QString& path) {
+    if (!path.startsWith(QChar('/'))) return ReadUnderItsName(path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll();
 }
 
 // The parts of the file the update needs: where each object lies, the
@@ -263,7 +268,8 @@ int SignPdf(const PdfSignRequest& r) {
 
     QByteArray content = "q\n";
     QImage stamp;
-    if (!r.stampPicture.isEmpty()) stamp = QImage(FilePath(r.stampPicture));
+    if (!r.stampPicture.isEmpty())
+        if (const auto bytes = ReadAll(r.stampPicture)) stamp = QImage::fromData(*bytes);
     if (!stamp.isNull()) {
         // At 150 pixels to the inch, kept in proportion and centred in the box.
         QImage fit = stamp.scaled(QSize(int(w / 72 * 150), int(h / 72 * 150)), Qt::KeepAspectRatio, Qt::SmoothTransformation)

@@ -72,12 +72,17 @@ QString TextOf(const QVariant& value) {
     return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QChar(',')) : value.toString();
 }
 
+// What a shared file may name: a program path (drive letter) that lies in
+// the data. The readers take such a path under its own name, no link on the
+// way followed; a host path is the station's own choice.
+bool SharedPath(const QString& path) { return !path.startsWith(QChar('/')) && InDataDrive(path); }
+
 // A path setting of a shared file, taken only when it lies in the data;
 // otherwise the station's own one. A shared one not taken is given in
 // `refused`.
 QString PathSetting(const QString& shared, const QString& local, QString& refused) {
     if (!local.isEmpty()) return local;
-    if (shared.isEmpty() || InDataDrive(shared)) return shared;
+    if (shared.isEmpty() || SharedPath(shared)) return shared;
     refused = shared;
     return QString();
 }
@@ -132,7 +137,7 @@ bool WriteSigningSettings(const SigningSettings& settings) {
     // A file in the data is every station's; one elsewhere this station's.
     for (const auto& [key, value] : {std::pair{kCertificateFile, settings.certificateFile},
                                      std::pair{kStampPicture, settings.stampPicture}}) {
-        const bool shared = value.isEmpty() || InDataDrive(value);
+        const bool shared = value.isEmpty() || SharedPath(value);
         s.setValue(key, shared ? value : QString());
         if (shared)
             local.remove(key);
@@ -169,7 +174,7 @@ bool WriteMailSettings(const MailSettings& settings) {
     QSettings local(LocalHandOffIni(), QSettings::IniFormat);
     local.beginGroup(GroupOf(StationFolder()));
     // A folder outside the data is this station's own.
-    const bool inData = settings.folder.isEmpty() || InDataDrive(settings.folder);
+    const bool inData = settings.folder.isEmpty() || SharedPath(settings.folder);
     if (inData) {
         shared.settings().setValue(kFolder, settings.folder);
         local.remove(kFolder);

@@ -27,8 +27,9 @@ struct SigningSettings {
     QStringList refused;
 };
 // The certificate and the picture are kept in signing.ini when they lie in
-// the data (on the drive of the data root, see InDataDrive), for every
-// station; a file elsewhere on the computer is this station's own choice,
+// the data (a path with the drive letter of the data root, see InDataDrive),
+// for every station; a file elsewhere on the computer (or named by a host
+// path) is this station's own choice,
 // kept in its own settings on its computer (DriveMap::localSettingsFolder),
 // which come first. A path in signing.ini that leads out of the data is
 // never taken: another user of the computer could otherwise make this
