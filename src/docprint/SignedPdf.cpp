@@ -46,9 +46,9 @@ bool WriteCommandFile(const QString& path, const QString& line) {
 
 // What the settings name outside the data is never used: told with the
 // path, and where it is set again.
-void TellRefused(const QString& what, const QString& path) {
-    ShowMessage(what + kCrLf + QChar(kLrm) + path + kCrLf +
-                    QStringLiteral("נא רשום אותו שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
+void TellRefused(const QString& what, const QString& path, const QString& again) {
+    ShowMessage(what + kCrLf + QChar(kLrm) + path + kCrLf + again +
+                    QStringLiteral(" שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
                 QString(), true);
 }
 
@@ -112,7 +112,7 @@ void SignPdfDocument() {
         gSignError = true;
     } else if (!settings.refused.isEmpty()) {
         TellRefused(QStringLiteral("הגדרות החתימה הדיגיטלית מפנות לקובץ שאינו בתיקיית הנתונים, ולכן לא נעשה בו שימוש"),
-                    settings.refused.join(kCrLf));
+                    settings.refused.join(kCrLf), QStringLiteral("נא בחר את הקובץ"));
         gSignError = true;
     } else {
         PdfSignRequest r;
@@ -143,7 +143,7 @@ void HandOffToMail(int customer, int kind, std::int32_t number) {
     const MailSettings settings = ReadMailSettings();
     if (!settings.refused.isEmpty()) {
         TellRefused(QStringLiteral("תיקיית קבצי הבקשה של תוכנת הדואר אינה בתיקיית הנתונים, ולכן לא נעשה בה שימוש"),
-                    settings.refused);
+                    settings.refused, QStringLiteral("נא רשום את התיקייה"));
         return;
     }
     QString folder = settings.folder;
