@@ -1,17 +1,12 @@
 #include "assets/AssetSettings.h"
 
-#include <QSettings>
-
-#include "platform/DriveMap.h"
+#include "platform/SharedSettings.h"
 #include "shared/globals.h"
 
 namespace kem {
 
 QString AssetSetting(const QString& key, const QString& defaultValue) {
-    const QString host = HostPath(gRoot + QStringLiteral("assets.ini"));
-    if (host.isEmpty()) return defaultValue;
-    QSettings s(host, QSettings::IniFormat);
-    const QString v = s.value(key).toString().trimmed();
+    const QString v = SharedSetting(gRoot + QStringLiteral("assets.ini"), key).toString().trimmed();
     return v.isEmpty() ? defaultValue : v;
 }
 

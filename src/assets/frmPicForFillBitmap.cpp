@@ -10,6 +10,7 @@
 #include <QTextOption>
 
 #include "platform/DriveMap.h"
+#include "platform/Pictures.h"
 #include "platform/FontMap.h"
 #include "platform/TextAlign.h"
 
@@ -92,9 +93,8 @@ void PictureCanvas::printText(const QString& text) {
 }
 
 bool PictureCanvas::save(const QString& path) const {
-    const QString host = HostPath(path);
-    if (host.isEmpty()) return false;
-    return image_.save(host, nullptr, 90);
+    if (HostPath(path).isEmpty()) return false;
+    return SavePictureFile(image_, path, nullptr, 90);
 }
 
 frmPicForFillBitmap::frmPicForFillBitmap() = default;

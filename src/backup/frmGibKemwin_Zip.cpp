@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderSharing.h"
 #include "platform/Interaction.h"
@@ -625,16 +626,20 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     // The archive is kept where it was built until its copy is in place:
     // also when the program ends in the middle of the copy.
     const QString mark = CurPath(archive + kNotCopied);
-    {
-        QFile marked(HostPath(mark));
-        if (marked.open(QIODevice::WriteOnly)) marked.write(target.toUtf8());
+    // Written in place of whatever lies under its name in the shared temp
+    // folder, never through a link there. A mark that cannot be written
+    // keeps nothing from the copy, as before: only a run that ends in the
+    // middle of it loses the built archive (the business file is whole).
+    try {
+        WriteFileAtomically(mark, target.toUtf8());
+    } catch (const FileError&) {
     }
     const bool replacing = QFileInfo(HostPath(target)).isFile();
     FileCopy copy;
     if (folder.isEmpty())
         copy.error = kErrPathNotFound;
     else
-        copy = CopyFileTo(CurPath(archive), target, true);
+        copy = CopyOwnFileTo(CurPath(archive), target, true);  // the archive this run built, not one put in its place
     QCoreApplication::processEvents();
     StopCopyAnimation();
     if (copy.outcome == FileCopy::CopiedUnflushed) {

@@ -6,6 +6,8 @@
 #include "docprint/globals.h"
 #include "masterdata/globals.h"
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/HandOff.h"
 #include "platform/Interaction.h"
@@ -31,12 +33,23 @@ QString MailFolder() {
     return folder;
 }
 
-// Replaces the whole file with one line ended by CR LF.
+// Replaces the whole file with one line ended by CR LF, in place of
+// whatever lies under its name (a link there is never written through).
 bool WriteCommandFile(const QString& path, const QString& line) {
-    QFile f(HostPath(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray bytes = line.toLatin1() + "\r\n";
-    return f.write(bytes) == bytes.size();
+    try {
+        WriteFileAtomically(path, line.toLatin1() + "\r\n");
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+// What the settings name outside the data is never used: told with the
+// path, and where it is set again.
+void TellRefused(const QString& what, const QString& path, const QString& again) {
+    ShowMessage(what + kCrLf + QChar(kLrm) + path + kCrLf + again +
+                    QStringLiteral(" שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
+                QString(), true);
 }
 
 QString PdfPath() { return gPdfFolder + QChar('\\') + gPdfName; }
@@ -97,6 +110,10 @@ void SignPdfDocument() {
                         QStringLiteral("נא רשום אותה שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
                     QString(), true);
         gSignError = true;
+    } else if (!settings.refused.isEmpty()) {
+        TellRefused(QStringLiteral("הגדרות החתימה הדיגיטלית מפנות לקובץ שאינו בתיקיית הנתונים, ולכן לא נעשה בו שימוש"),
+                    settings.refused.join(kCrLf), QStringLiteral("נא בחר את הקובץ"));
+        gSignError = true;
     } else {
         PdfSignRequest r;
         r.input = PdfPath();
@@ -117,12 +134,18 @@ void SignPdfDocument() {
         }
     }
     // A stale request never survives a signing, failed or not.
-    const QString stale = MailFolder() + QStringLiteral("\\sendm.txt");
-    if (FileExists(stale)) DeleteFile(stale);
+    const QString folder = MailFolder();
+    const QString stale = folder + QStringLiteral("\\sendm.txt");
+    if (!folder.isEmpty() && FileExists(stale)) DeleteFile(stale);
 }
 
 void HandOffToMail(int customer, int kind, std::int32_t number) {
     const MailSettings settings = ReadMailSettings();
+    if (!settings.refused.isEmpty()) {
+        TellRefused(QStringLiteral("תיקיית קבצי הבקשה של תוכנת הדואר אינה בתיקיית הנתונים, ולכן לא נעשה בה שימוש"),
+                    settings.refused, QStringLiteral("נא רשום את התיקייה"));
+        return;
+    }
     QString folder = settings.folder;
     while (folder.endsWith(QChar('\\'))) folder.chop(1);
     if (!FolderExists(folder)) CreateFolder(folder);

@@ -147,7 +147,9 @@ QString AbsoluteWinPath(const QString& path) {
 }
 
 QString HostPath(const QString& path) {
-    if (path.startsWith('/')) return path;
+    // A host path joined to a program's name with "\" (a folder of the
+    // user's settings and a file in it) names that file, as on a drive.
+    if (path.startsWith('/')) return QString(path).replace(u'\\', u'/');
     const QString win = AbsoluteWinPath(path);
     QString host = DriveMap::hostFolder(win[0]);
     if (host.isEmpty()) return QString();

@@ -54,7 +54,8 @@ QString AbsoluteWinPath(const QString& path);
 
 // Host path of a Windows-style path, resolved component by component
 // (case-insensitive). Empty when the drive is not mapped. A path that
-// already is a host path (starts with '/') is returned as it is.
+// already is a host path (starts with '/') is returned with its backslashes
+// as slashes: the program joins names to a folder with "\".
 QString HostPath(const QString& path);
 
 // True when a folder between a drive's folder and the file a program path

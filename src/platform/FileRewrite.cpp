@@ -143,7 +143,8 @@ FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, i
     mode_t m = 0;
     struct stat st {};
     if (mode != kKeepMode) m = mode_t(mode) & 07777;
-    else if (::stat(QFile::encodeName(target_).constData(), &st) == 0) m = st.st_mode & 07777;
+    // The mode of the file under the name, never of what a link there leads to.
+    else if (::lstat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode)) m = st.st_mode & 07777;
     else m = 0666 & ~CurrentUmask();
     // A group that cannot be given gets nothing of the file.
     if (group != kKeepGroup && ::fchown(fd_, uid_t(-1), gid_t(group)) != 0) m &= ~mode_t(0070);

@@ -99,7 +99,7 @@ namespace {
 
 FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int recordLength,
                   const std::function<void(char* record)>& change,
-                  const std::function<void(const QString&)>& beforeInPlace = {}) {
+                  const std::function<void(const QString&)>& beforeInPlace = {}, bool ownSource = false) {
     FileCopy result;
     const QString src = HostPath(from);
     const QString dst = HostPath(to);
@@ -113,13 +113,19 @@ FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int re
         result.error = kErrFileExists;
         return result;
     }
-    const int in = OpenRegularFile(src, O_RDONLY);
+    const int in = OpenRegularFile(src, ownSource ? O_RDONLY | O_NOFOLLOW : O_RDONLY);
     if (in < 0) {
-        result.error = FileErrorFromErrno(errno);
+        result.error = ownSource && errno == ELOOP ? kErrPermissionDenied : FileErrorFromErrno(errno);
         result.sourceFailed = true;
         return result;
     }
     const FdCloser closeIn{in};
+    if (ownSource && (::fstat(in, &st) != 0 || st.st_uid != ::geteuid() ||
+                      (!from.startsWith(u'/') && PathGoesThroughFolderLink(from)))) {
+        result.error = kErrPermissionDenied;
+        result.sourceFailed = true;
+        return result;
+    }
     std::optional<FileRewrite> out;
     try {
         out.emplace(dst, QString());
@@ -144,6 +150,10 @@ FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int re
 
 FileCopy CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     return CopyOver(from, to, overwrite, 1, {});
+}
+
+FileCopy CopyOwnFileTo(const QString& from, const QString& to, bool overwrite) {
+    return CopyOver(from, to, overwrite, 1, {}, {}, true);
 }
 
 FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLength,

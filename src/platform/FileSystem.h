@@ -54,6 +54,11 @@ struct FileCopy {
 // it was, or the whole copy in its place when only the folder's flush after
 // the rename failed (CopiedUnflushed).
 FileCopy CopyFileTo(const QString& from, const QString& to, bool overwrite = true);
+// CopyFileTo of a file this user made in a folder others write in: the
+// source is copied only when it is this user's regular file under its own
+// name (no link followed); another's, or a link, is refused as a source
+// not read (kErrPermissionDenied).
+FileCopy CopyOwnFileTo(const QString& from, const QString& to, bool overwrite = true);
 // The size of the blocks CopyFileTo reads and writes.
 inline constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
 

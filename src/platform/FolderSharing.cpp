@@ -15,6 +15,18 @@ bool StatOf(const QString& hostPath, struct stat& st) {
     return !hostPath.isEmpty() && ::stat(QFile::encodeName(hostPath).constData(), &st) == 0;
 }
 
+// A folder shared with its group that keeps the others out gives them
+// nothing of what is made in it either, whatever the user's umask: the
+// others' bits the folder itself does not give (none for a folder o-rwx).
+mode_t HiddenFromOthers(mode_t folderMode, mode_t sharing) {
+    if (!(sharing & S_IWGRP) || (sharing & S_IWOTH)) return 0;
+    mode_t hidden = 0;
+    if (!(folderMode & S_IROTH)) hidden |= S_IROTH;
+    if (!(folderMode & S_IWOTH)) hidden |= S_IWOTH;
+    if (!(folderMode & S_IXOTH)) hidden |= S_IXOTH;
+    return hidden;
+}
+
 } // namespace
 
 mode_t FolderSharingBits(const QString& hostFolder) {
@@ -38,7 +50,8 @@ void ShareCreatedFile(int fd, const QString& hostPath) {
     if ((bits & S_IWGRP) && st.st_gid != dir.st_gid && ::fchown(fd, uid_t(-1), dir.st_gid) != 0)
         bits &= ~mode_t(S_IRGRP | S_IWGRP);
     const mode_t mode = st.st_mode & 07777;
-    if ((mode | bits) != mode) (void)::fchmod(fd, mode | bits);
+    const mode_t shared = (mode | bits) & ~HiddenFromOthers(dir.st_mode, bits);
+    if (shared != mode) (void)::fchmod(fd, shared);
 }
 
 bool MakeSharedFolders(const QString& hostFolder) {
@@ -64,7 +77,8 @@ bool MakeSharedFolders(const QString& hostFolder) {
             bits &= ~mode_t(S_IRWXG);
         if (up.st_mode & S_ISGID) bits |= S_ISGID;
         const mode_t mode = st.st_mode & 07777;
-        if ((mode | bits) != mode) (void)::chmod(name.constData(), mode | bits);
+        const mode_t shared = (mode | bits) & ~HiddenFromOthers(up.st_mode, bits);
+        if (shared != mode) (void)::chmod(name.constData(), shared);
     }
     return true;
 }

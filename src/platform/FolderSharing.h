@@ -2,7 +2,9 @@
 // Files that several users' stations share. A file the program makes in a
 // folder takes the folder's sharing, whatever the user's umask: read and
 // write for the folder's group (the file given that group) when the folder
-// is group-writable, for everyone when the folder lets everyone write.
+// is group-writable, for everyone when the folder lets everyone write. A
+// group-writable folder that keeps the others out (o-rwx) gives them
+// nothing of the files and folders made in it, whatever the umask.
 #include <sys/types.h>
 
 #include <QString>

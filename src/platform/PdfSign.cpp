@@ -1,5 +1,8 @@
 #include "platform/PdfSign.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <optional>
 
@@ -9,7 +12,6 @@
 #include <QImage>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -20,7 +22,9 @@
 #include <zlib.h>
 
 #include "platform/DriveMap.h"
-#include "platform/FolderSharing.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
+#include "platform/RegularFile.h"
 
 namespace kem {
 namespace {
@@ -32,8 +36,29 @@ QString FilePath(const QString& path) {
     return path.startsWith(QChar('/')) ? path : HostPath(path);
 }
 
+// The document to sign, and a certificate or picture named by a program
+// path (on a drive of the data), read under its own name: a link lying there
+// in a shared folder, or put on the way, is never followed to another
+// user's file.
+std::optional<QByteArray> ReadUnderItsName(const QString& path) {
+    if (!path.startsWith(QChar('/')) && PathGoesThroughFolderLink(path)) return std::nullopt;
+    const int fd = OpenRegularFile(FilePath(path), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    return data;
+}
+
+// A file the settings name: one on a drive of the data under its own name;
+// a host path (the station's own choice) as the computer finds it.
 std::optional<QByteArray> ReadAll(const QString& path) {
-    QFile f(FilePath(path));
+    if (!path.startsWith(QChar('/'))) return ReadUnderItsName(path);
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     return f.readAll();
 }
@@ -201,7 +226,7 @@ int SignPdf(const PdfSignRequest& r) {
     const Owned<X509>& cert = signer.cert;
     const Owned<STACK_OF(X509)>& ca = signer.ca;
 
-    const auto input = ReadAll(r.input);
+    const auto input = ReadUnderItsName(r.input);
     if (!input) return kPdfSignBadInput;
     auto parsedPdf = Parse(*input);
     if (!parsedPdf) return kPdfSignBadInput;
@@ -243,7 +268,8 @@ int SignPdf(const PdfSignRequest& r) {
 
     QByteArray content = "q\n";
     QImage stamp;
-    if (!r.stampPicture.isEmpty()) stamp = QImage(FilePath(r.stampPicture));
+    if (!r.stampPicture.isEmpty())
+        if (const auto bytes = ReadAll(r.stampPicture)) stamp = QImage::fromData(*bytes);
     if (!stamp.isNull()) {
         // At 150 pixels to the inch, kept in proportion and centred in the box.
         QImage fit = stamp.scaled(QSize(int(w / 72 * 150), int(h / 72 * 150)), Qt::KeepAspectRatio, Qt::SmoothTransformation)
@@ -352,11 +378,14 @@ int SignPdf(const PdfSignRequest& r) {
     if (hex.size() > kContentsHex) return kPdfSignFailed;
     out.replace(contentsStart + 1, hex.size(), hex);
 
-    const QString output = FilePath(r.output);
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) return kPdfSignWriteFailed;
-    ShareCreatedFile(file.handle(), output);  // the business folder's PDFs are every station's
-    if (file.write(out) != out.size() || !file.commit()) return kPdfSignWriteFailed;
+    // Put in place of whatever lies under the name (a link there is never
+    // written through), with the folder's sharing: the business folder's
+    // PDFs are every station's.
+    try {
+        WriteFileAtomically(r.output, out);
+    } catch (const FileError&) {
+        return kPdfSignWriteFailed;
+    }
     return kPdfSignOk;
 }
 

@@ -5,6 +5,8 @@
 #include <QImageReader>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/RegularFile.h"
 
 namespace kem {
@@ -24,6 +26,20 @@ QImage ReadPictureFile(const QString& path) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     return reader.read();
+}
+
+bool SavePictureFile(const QImage& picture, const QString& path, const char* format, int quality) {
+    QByteArray kind = format ? QByteArray(format) : PathFileName(path).section(u'.', -1).toLower().toLatin1();
+    if (kind == "jpeg") kind = "jpg";
+    QBuffer buffer;
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, kind.constData(), quality))
+        return false;
+    try {
+        WriteFileAtomically(path, buffer.data());
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace kem

@@ -20,4 +20,10 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes);
 // file, too large or not a picture.
 QImage ReadPictureFile(const QString& path);
 
+// Writes a picture file (Windows-style or host path) in the format given, or
+// the one its name ends with, put whole in place of what lies under the
+// name: a link there is replaced, never written through. False when it
+// could not be encoded or written.
+bool SavePictureFile(const QImage& picture, const QString& path, const char* format = nullptr, int quality = -1);
+
 } // namespace kem

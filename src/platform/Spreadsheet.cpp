@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 
@@ -142,9 +146,18 @@ int SpreadsheetBook::columnCount() const {
     return n;
 }
 
-bool SpreadsheetBook::save(const QString& hostPath, QString* error) const {
-    const QByteArray path = hostPath.toUtf8();
-    lxw_workbook* wb = workbook_new(path.constData());
+bool SpreadsheetBook::save(const QString& path, QString* error) const {
+    // The workbook is made in a private folder of this user's and then put
+    // whole in place of whatever lies under its name: a link another user
+    // put there is replaced, never written through.
+    QTemporaryDir privateFolder;
+    if (!privateFolder.isValid()) {
+        if (error) *error = QStringLiteral("cannot create the workbook");
+        return false;
+    }
+    const QString made = privateFolder.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray madePath = QFile::encodeName(made);
+    lxw_workbook* wb = workbook_new(madePath.constData());
     if (!wb) {
         if (error) *error = QStringLiteral("cannot create the workbook");
         return false;
@@ -216,6 +229,22 @@ bool SpreadsheetBook::save(const QString& hostPath, QString* error) const {
         if (error) *error = QString::fromUtf8(lxw_strerror(err));
         return false;
     }
+    QFile book(made);
+    if (!book.open(QIODevice::ReadOnly)) {
+        if (error) *error = book.errorString();
+        return false;
+    }
+    const QByteArray bytes = book.readAll();
+    if (book.error() != QFileDevice::NoError) {
+        if (error) *error = book.errorString();
+        return false;
+    }
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const FileError& e) {
+        if (error) *error = QStringLiteral("cannot write the workbook (error %1)").arg(e.number());
+        return false;
+    }
     return true;
 }
 
@@ -228,7 +257,7 @@ QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFo
         const QString win = folder + name + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".xlsx");
         const QString host = HostPath(win);
         if (host.isEmpty()) return QString();
-        if (!book.save(host)) continue;
+        if (!book.save(win)) continue;
         if (opened) *opened = ShellOpen(win);
         return win;
     }

@@ -48,8 +48,10 @@ public:
     int rowCount() const;
     int columnCount() const;
 
-    // Writes the workbook; false with the library's reason in `error`.
-    bool save(const QString& hostPath, QString* error = nullptr) const;
+    // Writes the workbook (a program or host path), put whole in place of
+    // what lies under the name (a link there is replaced, never written
+    // through); false with the reason in `error`.
+    bool save(const QString& path, QString* error = nullptr) const;
 
 private:
     struct Cell {

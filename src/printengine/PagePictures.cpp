@@ -81,7 +81,7 @@ QImage PagePicture(const PageRenderer& renderer, const TiloPrintEngine& e, int k
 
 // Saves a page picture as a bitmap; a file that cannot be written is told.
 void SaveBitmap(const QImage& picture, const QString& path) {
-    if (!picture.save(HostPath(path), "BMP")) ErrorBox(QStringLiteral("Cannot save file") + kCrLf + path);
+    if (!SavePictureFile(picture, path, "BMP")) ErrorBox(QStringLiteral("Cannot save file") + kCrLf + path);
 }
 
 void ShowFirstPageAgain(TiloPrintEngine& e) {

@@ -1,6 +1,9 @@
 // The print command file: a job kept as lines of two-character codes in
 // code page 1255 (CR LF after each line), written when the preview window
 // unloads and replayed into a later job by ReadPrint.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include <QFile>
@@ -12,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RecordFile.h"
+#include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 #include "printengine/PreviewCommands.h"
 #include "printengine/PrintText.h"
@@ -98,9 +102,14 @@ void TiloPrintEngine::SavePrint(const QString& FileName, bool& Cancel) {
                              (ReplayFile && SameHostFile(host, ReplayFile->fileName()));
     // The file exists from here on (empty when new); what it held stays
     // whole until the job's commands replace it.
-    QFile probe(host);
-    if (!alreadyOpen && !host.isEmpty() && !QFileInfo(host).isDir() && probe.open(QIODevice::Append)) {
-        probe.close();
+    // A link under the name is not followed (the rewrite replaces it).
+    bool writable = false;
+    if (!alreadyOpen && !host.isEmpty() && !QFileInfo(host).isDir()) {
+        const int probe = OpenRegularFile(host, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
+        writable = probe >= 0 || errno == ELOOP;
+        if (probe >= 0) ::close(probe);
+    }
+    if (writable) {
         try {
             CommandFile = std::make_shared<FileRewrite>(host, QString());
             CommandFileOn = true;

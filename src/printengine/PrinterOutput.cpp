@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,10 +12,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrintSurface.h"
@@ -236,12 +238,11 @@ bool DrawPagesOnDevice(QPagedPaintDevice& device, const PageRenderer& renderer, 
     return painter.end();
 }
 
-bool WritePdfFile(const QString& hostPath, const PageRenderer& renderer, const std::vector<int>& sequence,
+bool WritePdfFile(const QString& path, const PageRenderer& renderer, const std::vector<int>& sequence,
                   const PrintPassOptions& options, const QString& title) {
-    if (hostPath.isEmpty()) return false;
-    QSaveFile file(hostPath);
+    if (path.isEmpty() || HostPath(path).isEmpty()) return false;
+    QBuffer file;
     if (!file.open(QIODevice::WriteOnly)) return false;
-    ShareCreatedFile(file.handle(), hostPath);  // a business folder's PDF is every station's
     bool ok;
     {
         QPdfWriter writer(&file);
@@ -257,11 +258,16 @@ bool WritePdfFile(const QString& hostPath, const PageRenderer& renderer, const s
             ok = DrawPagesOnDevice(writer, renderer, sequence, options);
         }
     }
-    if (!ok || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
+    if (!ok) return false;
+    // Put in place of whatever lies under the name (a link there is never
+    // written through), with the folder's sharing: a business folder's PDF
+    // is every station's.
+    try {
+        WriteFileAtomically(path, file.data());
+    } catch (const FileError&) {
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 } // namespace kem

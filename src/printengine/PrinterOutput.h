@@ -110,10 +110,11 @@ struct PrintPassOptions {
 bool DrawPagesOnDevice(QPagedPaintDevice& device, const PageRenderer& renderer, const std::vector<int>& sequence,
                        const PrintPassOptions& options);
 
-// Writes the page sequence to a PDF file through QPdfWriter, first into a
-// temporary file beside it that then replaces the file; the file is complete
-// when the call returns. False (and the old file untouched) on failure.
-bool WritePdfFile(const QString& hostPath, const PageRenderer& renderer, const std::vector<int>& sequence,
+// Writes the page sequence to a PDF file (a program or host path) through
+// QPdfWriter, put whole in place of what lies under the name (a link there
+// is replaced, never written through); the file is complete when the call
+// returns. False (and the old file untouched) on failure.
+bool WritePdfFile(const QString& path, const PageRenderer& renderer, const std::vector<int>& sequence,
                   const PrintPassOptions& options, const QString& title);
 
 } // namespace kem

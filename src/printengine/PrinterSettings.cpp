@@ -387,8 +387,7 @@ bool PrinterPanel::lblOK_Click() {
     if (!LinkedFiles.isEmpty()) opt.linkedFiles = ListLinkedFiles();
     bool ok;
     if (boundPdf_) {
-        const QString host = HostPath(PdfOutputFile);
-        ok = WritePdfFile(host, renderer, sequence, opt, gPdfName.isEmpty() ? PathFileName(PdfOutputFile) : gPdfName);
+        ok = WritePdfFile(PdfOutputFile, renderer, sequence, opt, gPdfName.isEmpty() ? PathFileName(PdfOutputFile) : gPdfName);
         if (!ok) {
             Beep();
             Box(PdfNotWrittenText(PdfOutputFile));

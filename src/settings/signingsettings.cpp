@@ -1,16 +1,13 @@
 #include "settings/signingsettings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFileInfo>
 #include <QSettings>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileRewrite.h"
-#include "platform/FolderSharing.h"
-#include "platform/RegularFile.h"
 #include "platform/SecretStore.h"
+#include "platform/SharedSettings.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/settingsfiles.h"
@@ -19,23 +16,29 @@ namespace kem {
 namespace {
 
 const QString kPassword = QStringLiteral("CertificatePassword");
+const QString kCertificateFile = QStringLiteral("CertificateFile");
+const QString kStampPicture = QStringLiteral("StampPicture");
+const QString kFolder = QStringLiteral("Folder");
 
-QString SigningIni() { return HostPath(TikFolder() + QStringLiteral("signing.ini")); }
+QString SigningIni() { return TikFolder() + QStringLiteral("signing.ini"); }
 
-// The settings write their file anew through a temporary of their own,
-// flushed before it takes the file's name; the file they wrote is given its
-// folder's sharing after them, and the folder is flushed so that the new
-// name stays. False when any of it failed: the settings are not saved. The
-// station's own settings (`share` false) keep the umask's permissions.
-bool SaveSettings(QSettings& s, bool share = true) {
+// The shared settings files are written whole in place of what lies under
+// their name (a link there is replaced, never written through), taking the
+// folder's sharing as a new file does. False when it failed: not saved.
+bool SaveShared(SharedSettingsFile& f) {
+    try {
+        f.save();
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
+// The station's own settings (`~/.config/kem_win/`) keep the umask's
+// permissions; the folder is flushed so that the new name stays.
+bool SaveLocal(QSettings& s) {
     s.sync();
     if (s.status() != QSettings::NoError) return false;
-    if (share) {
-        const int fd = OpenRegularFile(s.fileName(), O_RDONLY | O_NOFOLLOW);
-        if (fd < 0) return false;
-        ShareCreatedFile(fd, s.fileName());
-        ::close(fd);
-    }
     return FlushFolder(QFileInfo(s.fileName()).path());
 }
 
@@ -48,15 +51,17 @@ QString StationFolder() {
 
 // What the station's folder keeps of the hand-off: the folder of the mail
 // program's command files.
-QString HandOffIni() { return HostPath(StationFolder() + QStringLiteral("handoff.ini")); }
+QString HandOffIni() { return StationFolder() + QStringLiteral("handoff.ini"); }
 
-// The program the station starts is kept on its own computer: anyone who
-// can write the shared data folder could otherwise choose what every
-// station runs. One group per station folder.
+// What names a place outside the data is kept on the station's own
+// computer: anyone who can write the shared data folder could otherwise
+// choose what every station runs, or which of its user's files it reads or
+// writes. One group per station folder, and one per business file.
 QString LocalHandOffIni() { return DriveMap::localSettingsFolder() + QStringLiteral("/handoff.ini"); }
+QString LocalSigningIni() { return DriveMap::localSettingsFolder() + QStringLiteral("/signing.ini"); }
 
-QString StationGroup() {
-    QString group = AbsoluteWinPath(StationFolder()).toLower();
+QString GroupOf(const QString& folder) {
+    QString group = AbsoluteWinPath(folder).toLower();
     for (QChar& c : group)
         if (!c.isLetterOrNumber()) c = u'_';
     return group;
@@ -67,15 +72,40 @@ QString TextOf(const QVariant& value) {
     return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QChar(',')) : value.toString();
 }
 
+// What a shared file may name: a program path (drive letter) that lies in
+// the data. The readers take such a path under its own name, no link on the
+// way followed; a host path is the station's own choice.
+bool SharedPath(const QString& path) { return !path.startsWith(QChar('/')) && InDataDrive(path); }
+
+// A path setting of a shared file, taken only when it lies in the data;
+// otherwise the station's own one. A shared one not taken is given in
+// `refused`.
+QString PathSetting(const QString& shared, const QString& local, QString& refused) {
+    if (!local.isEmpty()) return local;
+    if (shared.isEmpty() || SharedPath(shared)) return shared;
+    refused = shared;
+    return QString();
+}
+
 } // namespace
+
+bool InDataDrive(const QString& path) { return PathLiesInside(path, HostPath(gRoot.left(3))); }
 
 QString SigningKeyFile() { return HostPath(gRoot + QStringLiteral("signing.key")); }
 
 SigningSettings ReadSigningSettings() {
-    QSettings s(SigningIni(), QSettings::IniFormat);
+    SharedSettingsFile file(SigningIni());
+    QSettings& s = file.settings();
+    QSettings local(LocalSigningIni(), QSettings::IniFormat);
+    local.beginGroup(GroupOf(TikFolder()));
     SigningSettings r;
-    r.certificateFile = s.value(QStringLiteral("CertificateFile")).toString();
-    r.stampPicture = s.value(QStringLiteral("StampPicture")).toString();
+    if (!file.read()) r.refused.append(SigningIni());
+    QString refused;
+    r.certificateFile = PathSetting(s.value(kCertificateFile).toString(), local.value(kCertificateFile).toString(), refused);
+    if (!refused.isEmpty()) r.refused.append(refused);
+    refused.clear();
+    r.stampPicture = PathSetting(s.value(kStampPicture).toString(), local.value(kStampPicture).toString(), refused);
+    if (!refused.isEmpty()) r.refused.append(refused);
     const QString stored = TextOf(s.value(kPassword));
     if (IsStoredSecret(stored)) {
         const auto password = DecryptSecret(stored, SigningKeyFile());
@@ -88,7 +118,7 @@ SigningSettings ReadSigningSettings() {
             // Kept in the clear until the encrypted one is saved: read again
             // next time.
             s.setValue(kPassword, encrypted);
-            (void)SaveSettings(s);
+            (void)SaveShared(file);
         }
     }
     return r;
@@ -100,37 +130,66 @@ bool WriteSigningSettings(const SigningSettings& settings) {
         password = EncryptSecret(settings.password, SigningKeyFile());
         if (password.isEmpty()) return false;
     }
-    QSettings s(SigningIni(), QSettings::IniFormat);
-    s.setValue(QStringLiteral("CertificateFile"), settings.certificateFile);
-    s.setValue(QStringLiteral("StampPicture"), settings.stampPicture);
+    SharedSettingsFile file(SigningIni());
+    QSettings& s = file.settings();
+    QSettings local(LocalSigningIni(), QSettings::IniFormat);
+    local.beginGroup(GroupOf(TikFolder()));
+    // A file in the data is every station's; one elsewhere this station's.
+    for (const auto& [key, value] : {std::pair{kCertificateFile, settings.certificateFile},
+                                     std::pair{kStampPicture, settings.stampPicture}}) {
+        const bool shared = value.isEmpty() || SharedPath(value);
+        s.setValue(key, shared ? value : QString());
+        if (shared)
+            local.remove(key);
+        else
+            local.setValue(key, value);
+    }
+    local.endGroup();
     s.setValue(kPassword, password);
-    return SaveSettings(s);
+    const bool sharedSaved = SaveShared(file);
+    return SaveLocal(local) && sharedSaved;
 }
 
 MailSettings ReadMailSettings() {
-    QSettings shared(HandOffIni(), QSettings::IniFormat);
-    MailSettings r;
-    r.folder = shared.value(QStringLiteral("Folder"), gDrive + QStringLiteral(":\\HATKANOT\\Send_Mail_Tilo")).toString();
+    SharedSettingsFile shared(HandOffIni());
     QSettings local(LocalHandOffIni(), QSettings::IniFormat);
-    local.beginGroup(StationGroup());
+    local.beginGroup(GroupOf(StationFolder()));
+    MailSettings r;
+    const QString fallback = gDrive + QStringLiteral(":\\HATKANOT\\Send_Mail_Tilo");
+    if (!shared.read() && local.value(kFolder).toString().isEmpty()) {
+        r.refused = HandOffIni();
+    } else {
+        // A folder left empty is the usual one.
+        QString folder = shared.settings().value(kFolder).toString().trimmed();
+        if (folder.isEmpty()) folder = fallback;
+        r.folder = PathSetting(folder, local.value(kFolder).toString(), r.refused);
+    }
     r.program = local.value(QStringLiteral("Program")).toString();
     r.arguments = local.value(QStringLiteral("Arguments")).toStringList();
     return r;
 }
 
 bool WriteMailSettings(const MailSettings& settings) {
-    QSettings shared(HandOffIni(), QSettings::IniFormat);
-    shared.setValue(QStringLiteral("Folder"), settings.folder);
-    // A program named there by an older version is never started again.
-    shared.remove(QStringLiteral("Program"));
-    shared.remove(QStringLiteral("Arguments"));
+    SharedSettingsFile shared(HandOffIni());
     QSettings local(LocalHandOffIni(), QSettings::IniFormat);
-    local.beginGroup(StationGroup());
+    local.beginGroup(GroupOf(StationFolder()));
+    // A folder outside the data is this station's own.
+    const bool inData = settings.folder.isEmpty() || SharedPath(settings.folder);
+    if (inData) {
+        shared.settings().setValue(kFolder, settings.folder);
+        local.remove(kFolder);
+    } else {
+        shared.settings().remove(kFolder);
+        local.setValue(kFolder, settings.folder);
+    }
+    // A program named there by an older version is never started again.
+    shared.settings().remove(QStringLiteral("Program"));
+    shared.settings().remove(QStringLiteral("Arguments"));
     local.setValue(QStringLiteral("Program"), settings.program);
     local.setValue(QStringLiteral("Arguments"), settings.arguments);
     local.endGroup();
-    const bool sharedSaved = SaveSettings(shared);
-    return SaveSettings(local, false) && sharedSaved;
+    const bool sharedSaved = SaveShared(shared);
+    return SaveLocal(local) && sharedSaved;
 }
 
 } // namespace kem

@@ -21,13 +21,30 @@ struct SigningSettings {
     // False when a password is stored that this station cannot read (the
     // key is not there, or not the one it was stored with).
     bool passwordReadable = true;
+    // What the shared file named and was not taken: the file itself when a
+    // link or other than a file lay under its name, a path that leads out
+    // of the data.
+    QStringList refused;
 };
+// The certificate and the picture are kept in signing.ini when they lie in
+// the data (a path with the drive letter of the data root, see InDataDrive),
+// for every station; a file elsewhere on the computer (or named by a host
+// path) is this station's own choice,
+// kept in its own settings on its computer (DriveMap::localSettingsFolder),
+// which come first. A path in signing.ini that leads out of the data is
+// never taken: another user of the computer could otherwise make this
+// station read its user's files into the shared folder.
 // A password typed into the file by hand is taken as it stands and stored
 // encrypted from then on.
 SigningSettings ReadSigningSettings();
 // False when the password cannot be encrypted (nothing written), or when
 // the file could not be written or flushed to the disk (not saved).
 bool WriteSigningSettings(const SigningSettings& settings);
+
+// Whether a path (program or host form) lies on the drive of the data root
+// (the folder drive C maps to, holding C:\kem_win and the mail folder),
+// links followed: what a shared settings file may name.
+bool InDataDrive(const QString& path);
 
 // The key the password is encrypted with (a host path).
 QString SigningKeyFile();
@@ -37,8 +54,13 @@ QString SigningKeyFile();
 // drive), kept in the station's folder of the data root, and the program
 // started with its arguments, kept in the station's own settings on its
 // computer (DriveMap::localSettingsFolder), never on the shared data root.
+// The folder is kept there when it lies in the data; a folder elsewhere in
+// the station's own settings, which come first. A folder in the shared file
+// that leads out of the data is not taken: `folder` is then empty and
+// `refused` names it (or handoff.ini itself, when it could not be read).
 struct MailSettings {
     QString folder;
+    QString refused;
     QString program;
     QStringList arguments;
 };

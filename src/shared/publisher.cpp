@@ -1,8 +1,6 @@
 #include "shared/publisher.h"
 
-#include <QSettings>
-
-#include "platform/DriveMap.h"
+#include "platform/SharedSettings.h"
 #include "shared/globals.h"
 
 namespace kem {
@@ -10,9 +8,8 @@ namespace kem {
 QString PublisherSetting(const QString& key) { return PublisherSettingOf(gRoot, key); }
 
 QString PublisherSettingOf(const QString& root, const QString& key) {
-    const QString host = HostPath(root + QStringLiteral("publisher.ini"));
-    if (host.isEmpty()) return {};
-    return QSettings(host, QSettings::IniFormat).value(key).toString().trimmed();
+    // Read under its own name: a link lying there is not followed.
+    return SharedSetting(root + QStringLiteral("publisher.ini"), key).toString().trimmed();
 }
 
 QString SoftwareRegistrationCertificate() { return PublisherSetting(QStringLiteral("RegistrationCertificateNumber")); }

@@ -1,19 +1,19 @@
 #include "shell/PublisherSettings.h"
 
-#include <QSettings>
+#include <QRegularExpression>
 #include <QUrl>
 
-#include "platform/DriveMap.h"
 #include "platform/Interaction.h"
+#include "platform/SharedSettings.h"
 #include "shared/globals.h"
 
 namespace kem {
 
 PublisherSettings ReadPublisherSettings() {
     PublisherSettings p;
-    const QString host = HostPath(gRoot + QStringLiteral("publisher.ini"));
-    if (host.isEmpty()) return p;
-    QSettings s(host, QSettings::IniFormat);
+    // Read under its own name: a link lying there is not followed.
+    SharedSettingsFile file(gRoot + QStringLiteral("publisher.ini"));
+    QSettings& s = file.settings();
     p.name = s.value(QStringLiteral("Name")).toString();
     p.street = s.value(QStringLiteral("Street")).toString();
     p.postalAddress = s.value(QStringLiteral("PostalAddress")).toString();
@@ -35,9 +35,18 @@ void OpenWebPage(const QString& address) {
         ShellOpen(url.toString());
 }
 
+bool IsBareMailAddress(const QString& address) {
+    // One address, nothing after it: no headers ("?attach=", "&body=") and
+    // no second address reach the mail program from the shared file.
+    static const QRegularExpression kAddress(
+        QStringLiteral("^[A-Za-z0-9.!#$%'*+/=^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    return kAddress.match(address).hasMatch();
+}
+
 void OpenPublisherMail() {
     const QString mail = ReadPublisherSettings().mail.trimmed();
-    if (!mail.isEmpty()) ShellOpen(QStringLiteral("mailto:") + mail);
+    if (IsBareMailAddress(mail)) ShellOpen(QStringLiteral("mailto:") + mail);
 }
 
 } // namespace kem

@@ -33,7 +33,11 @@ PublisherSettings ReadPublisherSettings();
 // address of a web page goes to the shell, never a program or a file named
 // in the settings; an empty or other address does nothing.
 void OpenWebPage(const QString& address);
-// Opens a new mail message to the publisher's address, when there is one.
+// Whether a text is one bare mail address (name@domain), nothing more.
+bool IsBareMailAddress(const QString& address);
+// Opens a new mail message to the publisher's address, when there is one
+// and it is a bare address: nothing else of the shared file goes to the
+// desktop's mail program.
 void OpenPublisherMail();
 
 } // namespace kem

@@ -88,6 +88,26 @@ QString HelpFolderFile(const QString& target) {
     return folder + parts.join(QChar('\\'));
 }
 
+// The kinds of document a help book links to: the desktop opens them with
+// a reader or viewer. A program, a script or a desktop entry lying in the
+// help folder (which the stations' users may write) is never started, and
+// a file reached through a link out of the help folder is never opened.
+bool IsHelpDocument(const QString& file) {
+    static const QStringList kTypes = {
+        QStringLiteral("pdf"), QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("txt"),
+        QStringLiteral("rtf"), QStringLiteral("doc"), QStringLiteral("docx"), QStringLiteral("odt"),
+        QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("ods"), QStringLiteral("png"),
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("bmp"),
+        QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("wmv")};
+    const QString name = PathFileName(file);
+    const qsizetype dot = name.lastIndexOf(QChar('.'));
+    if (dot < 0 || !kTypes.contains(name.mid(dot + 1).toLower())) return false;
+    const QString host = HostPath(file);
+    const QString folder = QFileInfo(HostPath(HelpFolder())).canonicalFilePath();
+    const QString real = QFileInfo(host).canonicalFilePath();
+    return !folder.isEmpty() && real.startsWith(folder + QChar('/')) && QFileInfo(real).isFile();
+}
+
 } // namespace
 
 frmHelp::frmHelp(QWidget* parent) : QWidget(parent) {
@@ -329,14 +349,15 @@ void frmHelp::FollowDocumentLink(const QString& target) {
         return;
     }
     const QString file = HelpFolderFile(target);
-    if (!file.isEmpty() && FileExists(file)) {
+    const bool helpDocument = !file.isEmpty() && IsHelpDocument(file);
+    if (helpDocument && FileExists(file)) {
         ShellOpen(file);
         return;
     }
     Beep();
-    if (file.isEmpty())
+    if (file.isEmpty() || !helpDocument)
         Tell(QStringLiteral("לא ניתן לפתוח את הקישור") + QStringLiteral("\r\n") +
-             QStringLiteral("ניתן לפתוח רק כתובת אינטרנט או קובץ שבתיקיית ספר ההדרכה"));
+             QStringLiteral("ניתן לפתוח רק כתובת אינטרנט או מסמך שבתיקיית ספר ההדרכה"));
     else
         Tell(QStringLiteral("הקובץ ") + PathFileName(file) + QStringLiteral(" אינו קיים בתיקיית ספר ההדרכה"));
 }

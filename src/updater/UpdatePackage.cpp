@@ -1,13 +1,17 @@
 #include "updater/UpdatePackage.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -103,26 +107,32 @@ const char* CommandFileOf(const UpdateKindInfo& kind) {
     }
 }
 
-std::optional<UpdateError> CopyReplacing(const QString& fromHost, const QString& toHost) {
+std::optional<UpdateError> CopyReplacing(const QString& fromHost, const QString& to) {
     const QString name = QFileInfo(fromHost).fileName();
+    const QString toHost = HostPath(to);
+    const QString toName = QFileInfo(toHost).fileName();
     QFile in(fromHost);
     if (!QFileInfo(fromHost).isFile()) return UpdateError{53, QStringLiteral("הקובץ לא נמצא: ") + name};
-    if (!QFileInfo(QFileInfo(toHost).path()).isDir())
+    if (toHost.isEmpty() || !QFileInfo(QFileInfo(toHost).path()).isDir())
         return UpdateError{76, QStringLiteral("התיקיה לא נמצאה: ") + QFileInfo(toHost).path()};
     if (!in.open(QIODevice::ReadOnly)) return ErrorOf(in, name);
-    const bool existed = QFileInfo::exists(toHost);
-    QSaveFile out(toHost);
-    if (!out.open(QIODevice::WriteOnly)) return ErrorOf(out, QFileInfo(toHost).fileName());
-    QByteArray block;
-    while (!(block = in.read(1 << 20)).isEmpty()) {
-        if (out.write(block) != block.size()) {
-            out.cancelWriting();
-            return ErrorOf(out, QFileInfo(toHost).fileName());
-        }
+    // A new file takes the source's permissions; one there keeps its own.
+    // Whatever lies under the name is replaced, never written through: a
+    // link there is not followed.
+    struct stat st {};
+    const bool existed = ::lstat(QFile::encodeName(toHost).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    struct stat from {};
+    const int mode = !existed && ::fstat(in.handle(), &from) == 0 ? int(from.st_mode & 07777) : FileRewrite::kKeepMode;
+    try {
+        FileRewrite out(to, QString(), mode);
+        QByteArray block;
+        while (!(block = in.read(1 << 20)).isEmpty()) out.write(block);
+        if (in.error() != QFileDevice::NoError) return ErrorOf(in, name);
+        out.commit();
+    } catch (const FileError& e) {
+        if (e.number() == kErrPermissionDenied) return UpdateError{70, QStringLiteral("הגישה לקובץ נדחתה: ") + toName};
+        return UpdateError{75, QStringLiteral("שגיאה בגישה לקובץ: ") + toName};
     }
-    if (in.error() != QFileDevice::NoError) return ErrorOf(in, name);
-    if (!out.commit()) return ErrorOf(out, QFileInfo(toHost).fileName());
-    if (!existed) QFile::setPermissions(toHost, in.permissions());
     return std::nullopt;
 }
 

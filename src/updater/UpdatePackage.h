@@ -62,10 +62,13 @@ struct UpdateError {
     QString description;
 };
 
-// Copies a file (host paths) over a file of that name, through a temporary
-// file beside it and a rename, so that the target is either the old file or
-// the whole new one; a new file takes the source's permissions.
-std::optional<UpdateError> CopyReplacing(const QString& fromHost, const QString& toHost);
+// Copies a file (a host path) over a file of that name (a program or host
+// path), through a temporary file beside it and a rename, so that the target
+// is either the old file or the whole new one; a new file takes the
+// source's permissions. Whatever lies under the name is replaced: a link
+// there is never written through (nor a folder link on the way of a program
+// path, which is refused).
+std::optional<UpdateError> CopyReplacing(const QString& fromHost, const QString& to);
 
 // Starts a command file of the package: /bin/sh <file> <argument>, in the
 // package folder, without a window. With wait the call returns when the

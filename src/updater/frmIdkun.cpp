@@ -262,12 +262,12 @@ std::optional<UpdateError> frmIdkun::updateDrive(QChar letter) {
     if (UpdateKind == QLatin1String("logokemwin_tik")) {
         if (!FolderExists(programFolder)) return std::nullopt;
         const QString name = QStringLiteral("lgokem_") + LogoTik + QStringLiteral(".lgo");
-        return CopyReplacing(packageFile(name), HostPath(programFolder + QStringLiteral("\\") + LogoTik +
-                                                         QStringLiteral("\\") + name));
+        return CopyReplacing(packageFile(name),
+                             programFolder + QStringLiteral("\\") + LogoTik + QStringLiteral("\\") + name);
     }
     if (UpdateKind == QLatin1String("iheshkab")) {
         if (auto error = CopyReplacing(packageFile(QLatin1String(kProgramFile)),
-                                       HostPath(programFolder + QStringLiteral("\\") + QLatin1String(kProgramFile))))
+                                       programFolder + QStringLiteral("\\") + QLatin1String(kProgramFile)))
             return error;
         auto error = StartCommandFile(package_, QLatin1String(kChosenDriveCommand), QString(letter), false);
         QCoreApplication::processEvents();
@@ -304,9 +304,9 @@ std::optional<UpdateError> frmIdkun::openYear(QChar letter) {
         const QString folder = programFolder + QStringLiteral("\\tt") + QStringLiteral("%1").arg(w, 2, 10, QChar(u'0'));
         if (!FolderExists(folder)) {
             if (!CreateFolder(folder)) return UpdateError{75, QStringLiteral("לא ניתן ליצור את התיקיה ") + folder};
-            if (auto error = CopyReplacing(numfl, HostPath(folder + QStringLiteral("\\numfl")))) return error;
+            if (auto error = CopyReplacing(numfl, folder + QStringLiteral("\\numfl"))) return error;
         }
-        if (auto error = CopyReplacing(settings, HostPath(folder + QStringLiteral("\\hagdarot.kll")))) return error;
+        if (auto error = CopyReplacing(settings, folder + QStringLiteral("\\hagdarot.kll"))) return error;
     }
     return std::nullopt;
 }

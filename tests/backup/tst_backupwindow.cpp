@@ -1,6 +1,8 @@
 // The backup and restore window over a business file on a temporary drive.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -234,6 +236,84 @@ TEST_F(BackupWindow, AFolderTheArchiveCannotGoIntoIsRefusedInTheDialog) {
         refused |= r.text.startsWith(QStringLiteral("לא ניתן לכתוב בתיקיה ") + LeftToRightPath(QStringLiteral("C:\\nowhere\\")));
     EXPECT_TRUE(refused);
     EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
+}
+
+// The save dialog, with something another user of the computer does in the
+// shared temp folder while it waits.
+class DialogsWhileWaiting : public ScriptedDialogs {
+public:
+    std::function<void()> whileOpen;
+    bool saveFile(const FileDialogRequest& request, QString& path) override {
+        if (whileOpen) whileOpen();
+        return ScriptedDialogs::saveFile(request, path);
+    }
+};
+
+// While the "where to copy" dialog waits, another user of the computer puts
+// a link at the name of the "not copied" mark, or another archive (one of
+// his, or a link to a file of this user) in place of the one built: the
+// mark is put in place of the link, and only the archive this run built is
+// copied.
+TEST_F(BackupWindow, WhatAnotherUserPutsInTheSharedTempWhileTheDialogWaitsIsNeverFollowedOrCopied) {
+    QTemporaryDir home;  // this user's own files
+    const QString own = home.filePath(QStringLiteral("own"));
+    const QString built = host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    const QString mark = built + QStringLiteral(".notcopied");
+    const QByteArray ownText("the user's own file");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool copied;  // the backup is copied all the same
+    } cases[] = {
+        {"a link at the mark", [&] { ASSERT_TRUE(QFile::link(own, mark)); }, true},
+        {"a link in the archive's place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(built));
+             ASSERT_TRUE(QFile::link(own, built));
+         },
+         false},
+        {"another user's archive in its place",
+         [&] {
+             ASSERT_TRUE(QFile::remove(built));
+             QFile other(built);
+             ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+             other.write("PK another user's archive");
+             other.close();
+             if (::geteuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(built).constData(), 61002, 61002), 0);
+             } else {
+                 GTEST_SKIP() << "gives a file to another user: runs as root only";
+             }
+         },
+         false},
+    };
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ownText);
+        f.close();
+        QFile::remove(host(QStringLiteral("C:\\save\\0001_KEM.zip")));
+        DialogsWhileWaiting waiting;
+        waiting.whileOpen = c.plant;
+        waiting.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        ui.shown.clear();
+        w->RunBackup(1);
+        if (HasFatalFailure() || IsSkipped()) return;
+        QFile after(own);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), ownText) << "written through the link";
+        const QByteArray copy = file.drive().readFile(QStringLiteral("C:\\save\\0001_KEM.zip"));
+        EXPECT_NE(copy, ownText);
+        EXPECT_FALSE(copy.contains("another user's archive"));
+        EXPECT_EQ(!copy.isEmpty(), c.copied) << ui.lastText().toStdString();
+        if (!c.copied)
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ניתן להעתיק את הקובץ אל C:\\save\\0001_KEM.zip")))
+                << ui.lastText().toStdString();
+        QFile::remove(built);
+        QFile::remove(mark);
+    }
 }
 
 // A backup copied over an earlier one of the same name, each flush of the

@@ -16,9 +16,11 @@
 #include <string>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -67,7 +69,7 @@ void BecomeUser(uid_t uid, mode_t mask) {
 bool WriteEmptyPdf(const QString& winPath) {
     SpoolJob job;
     PageRenderer renderer(job);
-    return WritePdfFile(HostPath(winPath), renderer, {}, PrintPassOptions{}, QStringLiteral("0001"));
+    return WritePdfFile(winPath, renderer, {}, PrintPassOptions{}, QStringLiteral("0001"));
 }
 
 int SignThePdf() {
@@ -144,17 +146,57 @@ std::string Listing(const QString& host) {
 
 } // namespace
 
+// What the first user's station writes when it issues a document.
+void IssueAsFirstUser() {
+    ASSERT_TRUE(CreateFolder(kFolder));
+    ASSERT_NO_THROW(WriteRecord(kRecords, 'a'));
+    ASSERT_TRUE(CreateFolder(kPdfFolder));
+    ASSERT_TRUE(WriteEmptyPdf(kPdf));
+    ASSERT_TRUE(CreateFolder(kSignedFolder));
+    ASSERT_EQ(SignThePdf(), kPdfSignOk);
+}
+
+// The second user puts a link at the names of the document's PDF and its
+// signed copy, each to a private file of the first user (beside the data).
+void PlantLinksAsSecondUser(const QString& privateFile) {
+    for (const QString& name : {kPdf, kSignedPdf}) {
+        const QString at = HostPath(name);
+        ASSERT_TRUE(QFile::remove(at)) << at.toStdString();  // the folder is the group's to write
+        ASSERT_TRUE(QFile::link(privateFile, at)) << at.toStdString();
+    }
+}
+
+// The first user's station issues the document again: its PDF and the
+// signed copy stand under their names, and the private file is as it was.
+void SignAgainAsFirstUser(const QString& privateFile) {
+    EXPECT_TRUE(WriteEmptyPdf(kPdf));
+    EXPECT_EQ(SignThePdf(), kPdfSignOk);
+    QFile own(privateFile);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("the first user's own file")) << "written through a link";
+    for (const QString& name : {kPdf, kSignedPdf}) EXPECT_FALSE(QFileInfo(HostPath(name)).isSymLink()) << name.toStdString();
+}
+
 TEST(TwoUsersChild, Works) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
-    // "A" or "B", then the umask in octal.
+    // "A" or "B", then the umask in octal; "P" (the first user issues a
+    // document, umask 022); "L" (the second user plants links) or "S" (the
+    // first signs again), then the private file.
     const QString tag = StationTag();
-    const bool first = tag.startsWith(u'A');
-    BecomeUser(first ? kUserA : kUserB, mode_t(tag.mid(1).toUInt(nullptr, 8)));
+    const bool first = tag.startsWith(u'A') || tag.startsWith(u'S') || tag.startsWith(u'P');
+    const bool links = tag.startsWith(u'L') || tag.startsWith(u'S') || tag.startsWith(u'P');
+    BecomeUser(first ? kUserA : kUserB, links ? mode_t(022) : mode_t(tag.mid(1).toUInt(nullptr, 8)));
     if (::testing::Test::HasFatalFailure()) return;
     DriveMap::useRootForTests(root);
     SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
-    if (first)
+    if (tag.startsWith(u'P'))
+        IssueAsFirstUser();
+    else if (tag.startsWith(u'L'))
+        PlantLinksAsSecondUser(tag.mid(1));
+    else if (tag.startsWith(u'S'))
+        SignAgainAsFirstUser(tag.mid(1));
+    else if (first)
         MakeAsFirstUser();
     else
         UseAsSecondUser();
@@ -176,5 +218,47 @@ TEST(TwoUsers, SecondUsersStationWritesWhatTheFirstMade) {
         ASSERT_FALSE(HasFailure()) << Listing(drive.root());
         RunStation(drive.root(), QStringLiteral("B") + QLatin1String(mask), kUsersChildTest);
         EXPECT_FALSE(HasFailure()) << Listing(drive.root());
+    }
+}
+
+// The data folder kept from the others (o-rwx, as the README sets it up):
+// what the first user's station makes there gives them nothing, whatever
+// the umask; and a link the second user puts at a name the first user's
+// station writes leads nowhere: the station puts its file in place of the
+// link, and the first user's private file is as it was.
+TEST(TwoUsers, NothingIsWrittenThroughALinkAnotherUserPutsThereNorReadableByTheOthers) {
+    if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
+    TempDrive drive;
+    for (const QString& folder : {drive.root(), drive.host(QStringLiteral("C:\\kem_win"))}) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kSharedGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    }
+    ASSERT_TRUE(MakeCertificate(QFileInfo(drive.host(kCertificate)).path()));
+    // The first user's own folder beside the data, the others kept out.
+    QTemporaryDir home;
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), kUserA, kUserA), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0711), 0);
+    const QString privateFile = home.filePath(QStringLiteral(".bashrc"));
+    {
+        QFile f(privateFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the first user's own file");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(privateFile).constData(), kUserA, kUserA), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(privateFile).constData(), 0600), 0);
+
+    RunStation(drive.root(), QStringLiteral("P"), kUsersChildTest);
+    ASSERT_FALSE(HasFailure()) << Listing(drive.root());
+    RunStation(drive.root(), QStringLiteral("L") + privateFile, kUsersChildTest);
+    ASSERT_FALSE(HasFailure()) << Listing(drive.root());
+    RunStation(drive.root(), QStringLiteral("S") + privateFile, kUsersChildTest);
+    EXPECT_FALSE(HasFailure()) << Listing(drive.root());
+    QDirIterator it(drive.host(QStringLiteral("C:\\kem_win")), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0007, 0u) << path.toStdString() << " is the others' to read";
     }
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -144,27 +145,34 @@ TEST_F(SignedPdfTest, JustIssuedDocumentIsSignedAndHandedToTheMail) {
 // In a business folder that several users share, the signing settings, the
 // document's PDF and its signed copy are the folder group's to write whatever
 // the user's umask, as the folders made for them.
+// A folder that keeps the others out (o-rwx) gives them nothing of them.
 TEST_F(SignedPdfTest, ThePdfsOfASharedBusinessFolderAreTheGroupsToWrite) {
     const QString business = host(QStringLiteral("C:\\kem_win\\0001"));
     const QString ini = business + QStringLiteral("/signing.ini");
-    QDir(business + QStringLiteral("/PDF")).removeRecursively();
-    ASSERT_TRUE(QFile::remove(ini));
-    ASSERT_EQ(::chmod(QFile::encodeName(business).constData(), 0775), 0);
-    const mode_t umaskBefore = ::umask(022);
-    settings(QStringLiteral("secret"));
-    printJustIssued(1005);
-    ::umask(umaskBefore);
-    const auto mode = [](const QString& path) {
-        struct stat st {};
-        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-        return unsigned(st.st_mode & 0777);
-    };
-    EXPECT_EQ(mode(ini), 0664u);
-    EXPECT_EQ(mode(QFileInfo(host(makor)).path()), 0775u);
-    EXPECT_EQ(mode(QFileInfo(host(yaad)).path()), 0775u);
-    EXPECT_EQ(mode(host(makor)), 0664u);
-    EXPECT_EQ(mode(host(yaad)), 0664u);
-    EXPECT_TRUE(signedValid());
+    const struct {
+        unsigned folder, file, made;
+    } cases[] = {{0775, 0664, 0775}, {0770, 0660, 0770}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder));
+        QDir(business + QStringLiteral("/PDF")).removeRecursively();
+        ASSERT_TRUE(QFile::remove(ini));
+        ASSERT_EQ(::chmod(QFile::encodeName(business).constData(), c.folder), 0);
+        const mode_t umaskBefore = ::umask(022);
+        settings(QStringLiteral("secret"));
+        printJustIssued(1005);
+        ::umask(umaskBefore);
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+            return unsigned(st.st_mode & 0777);
+        };
+        EXPECT_EQ(mode(ini), c.file);
+        EXPECT_EQ(mode(QFileInfo(host(makor)).path()), c.made);
+        EXPECT_EQ(mode(QFileInfo(host(yaad)).path()), c.made);
+        EXPECT_EQ(mode(host(makor)), c.file);
+        EXPECT_EQ(mode(host(yaad)), c.file);
+        EXPECT_TRUE(signedValid());
+    }
 }
 
 TEST_F(SignedPdfTest, TheSignedFileIsTheOriginalWithAllItsPagesAndNoCopy) {
@@ -406,6 +414,173 @@ TEST_F(SignedPdfTest, SignerRefusesWhatItCannotSign) {
     r.certificateFile = QStringLiteral("C:\\certs\\none.p12");
     EXPECT_EQ(SignPdf(r), kPdfSignNoCertificate);
     EXPECT_FALSE(QFile::exists(host(QStringLiteral("C:\\out.pdf"))));
+}
+
+// The shared folders as another user of the computer leaves them: a link at
+// every name the signing and the hand-off write, each to a file of this
+// station's user outside the data. The settings window's save and the next
+// signed document put their files in place of the links, and nothing
+// outside the data changes.
+TEST_F(SignedPdfTest, LinksPlantedAtTheNamesItWritesAreReplacedNeverWrittenThrough) {
+    QTemporaryDir home;  // this user's own files
+    QMap<QString, QString> planted;  // the name in the data -> the file it led to
+    const QStringList names = {QStringLiteral("C:\\kem_win\\0001\\signing.ini"), QStringLiteral("C:\\kem_win\\handoff.ini"),
+                               makor, yaad, mail + QStringLiteral("fromheshkab.txt"), mail + QStringLiteral("sendm.txt")};
+    for (int i = 0; i < names.size(); ++i) {
+        const QString own = home.filePath(QStringLiteral("own%1").arg(i));
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nthe user's own file\n");
+        f.close();
+        const QString at = host(names[i]);
+        QDir().mkpath(QFileInfo(at).path());
+        QFile::remove(at);
+        ASSERT_TRUE(QFile::link(own, at)) << at.toStdString();
+        planted.insert(names[i], own);
+    }
+
+    frmHagdarotHatima window;
+    auto box = [&window](const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    box("txtCertificateFile")->setText(QStringLiteral("C:\\certs\\tilo.p12"));
+    box("txtPassword")->setText(QStringLiteral("secret"));
+    box("txtStampPicture")->setText(QStringLiteral("C:\\certs\\stamp.png"));
+    box("txtMailFolder")->setText(QStringLiteral("C:\\HATKANOT\\Send_Mail_Tilo"));
+    box("txtMailProgram")->setText(QStringLiteral("/usr/local/bin/sendmail-tilo"));
+    window.cmdShmor_Click();
+    EXPECT_EQ(window.result(), QDialog::Accepted) << ui.lastText().toStdString();
+    printJustIssued(1005);
+
+    for (auto it = planted.cbegin(); it != planted.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        QFile own(it.value());
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+        EXPECT_EQ(own.readAll(), QByteArray("[General]\nthe user's own file\n")) << "written through the link";
+        const QFileInfo at(host(it.key()));
+        EXPECT_FALSE(at.isSymLink());
+        EXPECT_TRUE(at.isFile());
+    }
+    EXPECT_TRUE(signedValid());
+    EXPECT_EQ(file2013.drive().readFile(mail + QStringLiteral("sendm.txt")), QByteArray("0012_2_1005\r\n"));
+    EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("secret"));
+    ASSERT_EQ(started.size(), 1);
+}
+
+// What a shared settings file names outside the data (a folder or a file of
+// this station's user, reached by a path or through a link) is never used:
+// the station says so and writes, reads and starts nothing there.
+TEST_F(SignedPdfTest, ASharedSettingLeadingOutOfTheDataIsNotTaken) {
+    QTemporaryDir home;  // this user's own files
+    QImage secret(40, 40, QImage::Format_RGB32);
+    secret.fill(Qt::green);
+    ASSERT_TRUE(secret.save(home.filePath(QStringLiteral("secret.png"))));
+    QFile own(home.filePath(QStringLiteral("own.p12")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(TestP12());
+    own.close();
+    const QString ownIni = home.filePath(QStringLiteral("settings.ini"));
+    QFile ownSettings(ownIni);
+    ASSERT_TRUE(ownSettings.open(QIODevice::WriteOnly));
+    ownSettings.write("[General]\nCertificateFile=C:\\\\certs\\\\tilo.p12\nCertificatePassword=secret\n");
+    ownSettings.close();
+    const QString signingIni = host(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
+    const QString handOffIni = host(QStringLiteral("C:\\kem_win\\handoff.ini"));
+    const QByteArray signing = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
+    const QByteArray handOff = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\handoff.ini"));
+    const QString hatkanot = host(QStringLiteral("C:\\HATKANOT"));
+    const QString signingRefused = QStringLiteral("הגדרות החתימה הדיגיטלית מפנות לקובץ שאינו בתיקיית הנתונים");
+    const QString folderRefused = QStringLiteral("תיקיית קבצי הבקשה של תוכנת הדואר אינה בתיקיית הנתונים");
+    const struct Case {
+        const char* what;
+        QString file;      // the shared file edited
+        QByteArray key;    // its line, or empty: the file made a link to ownIni
+        QString shown;     // the message, which names the path
+        bool signs;        // the document is still signed (the hand-off alone refused)
+    } cases[] = {
+        {"stamp picture", signingIni, "StampPicture=" + QFile::encodeName(home.filePath(QStringLiteral("secret.png"))),
+         signingRefused, false},
+        {"certificate", signingIni, "CertificateFile=" + QFile::encodeName(home.filePath(QStringLiteral("own.p12"))),
+         signingRefused, false},
+        {"signing.ini a link", signingIni, QByteArray(), signingRefused, false},
+        {"mail folder", handOffIni, "Folder=" + QFile::encodeName(home.filePath(QStringLiteral("mail"))), folderRefused,
+         true},
+        {"mail folder through a link", handOffIni, "Folder=C:\\\\HATKANOT\\\\Send_Mail_Tilo", folderRefused, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(c.file);
+        if (c.key.isEmpty()) {
+            ASSERT_TRUE(QFile::link(ownIni, c.file));
+        } else {
+            // The key's line in place of the one the file has.
+            QByteArray text;
+            const QByteArray key = c.key.left(c.key.indexOf('=') + 1);
+            for (const QByteArray& line : (c.file == signingIni ? signing : handOff).split('\n'))
+                if (!line.isEmpty() && !line.startsWith(key)) text += line + '\n';
+            QFile f(c.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text + c.key + "\n");
+        }
+        if (QByteArray(c.what) == "mail folder through a link") {
+            QDir(hatkanot).removeRecursively();
+            ASSERT_TRUE(QFile::link(home.path(), hatkanot));
+        }
+        ui.shown.clear();
+        started.clear();
+        printJustIssued(1005);
+        bool told = false;
+        for (const MsgBoxRequest& box : ui.shown) told = told || box.text.startsWith(c.shown);
+        EXPECT_TRUE(told) << ui.lastText().toStdString();
+        EXPECT_EQ(QFile::exists(host(yaad)), c.signs);
+        EXPECT_TRUE(started.isEmpty()) << "no mail program started";
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("own.p12"), QStringLiteral("secret.png"), QStringLiteral("settings.ini")}))
+            << "nothing made in the user's folder";
+        QFile kept(ownIni);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll().contains("CertificatePassword=secret")) << "the user's file is not written";
+        // Back as it was.
+        QFile::remove(c.file);
+        file2013.drive().writeFile(c.file == signingIni ? QStringLiteral("C:\\kem_win\\0001\\signing.ini")
+                                                        : QStringLiteral("C:\\kem_win\\handoff.ini"),
+                                   c.file == signingIni ? signing : handOff);
+        QFile::remove(hatkanot);
+        QFile::remove(host(yaad));
+    }
+}
+
+// A certificate, a picture and a mail folder outside the data are this
+// station's own choice: kept in its own settings, never in the shared files,
+// and used here.
+TEST_F(SignedPdfTest, FilesOutsideTheDataChosenAtThisStationAreItsOwn) {
+    QTemporaryDir home;
+    QFile own(home.filePath(QStringLiteral("own.p12")));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write(MakeP12("own secret"));
+    own.close();
+    const QString certificate = home.filePath(QStringLiteral("own.p12"));
+    const QString folder = home.filePath(QStringLiteral("mail"));
+    frmHagdarotHatima window;
+    auto box = [&window](const char* name) { return window.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    box("txtCertificateFile")->setText(certificate);
+    box("txtPassword")->setText(QStringLiteral("own secret"));
+    box("txtMailFolder")->setText(folder);
+    window.cmdShmor_Click();
+    ASSERT_EQ(window.result(), QDialog::Accepted) << ui.lastText().toStdString();
+    for (const char* shared : {"C:\\kem_win\\0001\\signing.ini", "C:\\kem_win\\handoff.ini"}) {
+        const QByteArray text = file2013.drive().readFile(QString::fromLatin1(shared));
+        EXPECT_FALSE(text.contains(QFile::encodeName(home.path()))) << shared << ": " << text.toStdString();
+    }
+    EXPECT_EQ(ReadSigningSettings().certificateFile, certificate);
+    EXPECT_EQ(ReadMailSettings().folder, folder);
+
+    printJustIssued(1005);
+    EXPECT_TRUE(signedValid());
+    // The request files lie in the folder, under their own names.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{QStringLiteral("fromheshkab.txt"), QStringLiteral("sendm.txt")}));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("mail"), QStringLiteral("own.p12")}));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].endsWith(QChar('|') + folder)) << started[0].toStdString();
 }
 
 TEST(SecretStore, RoundTripAndTamper) {

@@ -152,6 +152,34 @@ TEST_F(AboutWindow, LinksOpenThePublisherPageAndANewMail) {
     }
 }
 
+TEST_F(AboutWindow, TheMailLinkTakesOnlyABareAddress) {
+    // The shared publisher.ini names the address: headers or a second
+    // address after it would reach the mail program with a file to attach.
+    const struct {
+        QByteArray mail;
+        bool opens;
+    } cases[] = {
+        {"office@publisher.example", true},
+        {"first.last+office@mail.publisher-example.co.il", true},
+        {"\"support@example.org?attach=/home/victim/.ssh/id_rsa\"", false},
+        {"\"support@example.org?body=x&attach=~/.bashrc\"", false},
+        {"\"support@example.org,other@example.org\"", false},
+        {"\"support@example.org other@example.org\"", false},
+        {"/home/victim/.ssh/id_rsa", false},
+        {"support", false},
+    };
+    for (const auto& c : cases) {
+        ui.opened.clear();
+        drive.writeFile(QStringLiteral("C:\\kem_win\\publisher.ini"), "[General]\nMail=" + c.mail + "\n");
+        frmAbout_Kem_WIN about(nullptr);
+        about.Label9_Click();
+        if (c.opens)
+            EXPECT_EQ(ui.opened, QStringList{QStringLiteral("mailto:") + QString::fromLatin1(c.mail)}) << c.mail.toStdString();
+        else
+            EXPECT_TRUE(ui.opened.isEmpty()) << c.mail.toStdString() << " " << ui.opened.join(' ').toStdString();
+    }
+}
+
 TEST_F(AboutWindow, LinksOpenNothingWithoutAnAddressOrForAFile) {
     // A web address that names a program or a file is not handed to the shell.
     for (const QByteArray& ini : {QByteArray("[General]\n"), QByteArray("[General]\nWebSite=/bin/sh\n"),

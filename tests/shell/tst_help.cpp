@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QPushButton>
 
@@ -297,6 +298,15 @@ TEST_F(HelpTest, IndexViewAndBackToTheBook) {
 TEST_F(HelpTest, DocumentLinksOpenOnlyWebAddressesAndFilesOfTheHelpFolder) {
     drive.writeFile(QStringLiteral("C:\\kem_win\\help\\guide.pdf"), QByteArray("%PDF"));
     drive.writeFile(QStringLiteral("C:\\kem_win\\secret.txt"), QByteArray("x"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\help\\setup.sh"), QByteArray("#!/bin/sh\n"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\help\\tool.desktop"), QByteArray("[Desktop Entry]\n"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\help\\run"), QByteArray("#!/bin/sh\n"));
+    QTemporaryDir home;
+    QFile away(home.filePath(QStringLiteral("away.pdf")));
+    ASSERT_TRUE(away.open(QIODevice::WriteOnly));
+    away.write("%PDF");
+    away.close();
+    ASSERT_TRUE(QFile::link(away.fileName(), drive.host(QStringLiteral("C:\\kem_win\\help\\away.pdf"))));
     const struct {
         QString target;
         QString opened; // empty: refused with a message
@@ -308,6 +318,12 @@ TEST_F(HelpTest, DocumentLinksOpenOnlyWebAddressesAndFilesOfTheHelpFolder) {
         {QStringLiteral("..\\secret.txt"), QString()},
         {QStringLiteral("C:\\kem_win\\secret.txt"), QString()},
         {QStringLiteral("calc.exe"), QString()}, // not in the help folder
+        // A program, a script or a desktop entry put in the shared help
+        // folder, and a document reached through a link out of it.
+        {QStringLiteral("setup.sh"), QString()},
+        {QStringLiteral("tool.desktop"), QString()},
+        {QStringLiteral("run"), QString()},
+        {QStringLiteral("away.pdf"), QString()},
         {QStringLiteral("file:///etc/passwd"), QString()},
         {QStringLiteral("javascript:alert(1)"), QString()},
         {QStringLiteral("cmd /c del *.*"), QString()},

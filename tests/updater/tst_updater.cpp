@@ -296,6 +296,30 @@ TEST_F(Updater, YearOpeningPreparesTheWorkstationFolders) {
     EXPECT_EQ(ui.lastText(), QStringLiteral("העדכון הסתיים\nעבודה נעימה"));
 }
 
+// Links another user of the computer put in the shared data folder, at a
+// station's settings and in place of a station's folder, each to a file of
+// this user: the update replaces the one and writes nothing through either.
+TEST_F(Updater, YearOpeningWritesNothingThroughALinkInTheDataFolder) {
+    kind("openshana_heshkab");
+    QTemporaryDir home;
+    const QString own = home.filePath(QStringLiteral("own.kll"));
+    WriteHost(own, "the user's own file");
+    WriteHost(home.filePath(QStringLiteral("hagdarot.kll")), "the user's own file");
+    makeFolder('D', QStringLiteral("kem_win/tt01"));
+    WriteHost(drive('D', QStringLiteral("kem_win/lgokem.lgo")), Letterhead(QStringLiteral("משרד"), 2));
+    WriteHost(drive('D', QStringLiteral("kem_win/numfl")), "main numfl");
+    WriteHost(drive('D', QStringLiteral("kem_win/hagdarot.kll")), "new settings");
+    ASSERT_TRUE(QFile::link(own, drive('D', QStringLiteral("kem_win/tt01/hagdarot.kll"))));
+    ASSERT_TRUE(QFile::link(home.path(), drive('D', QStringLiteral("kem_win/tt02"))));
+    auto w = load();
+    w->cmdKonan_Click(button('D'));
+    EXPECT_EQ(ReadHost(own), QByteArray("the user's own file"));
+    EXPECT_EQ(ReadHost(home.filePath(QStringLiteral("hagdarot.kll"))), QByteArray("the user's own file"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), (QStringList{"hagdarot.kll", "own.kll"}));
+    EXPECT_FALSE(QFileInfo(drive('D', QStringLiteral("kem_win/tt01/hagdarot.kll"))).isSymLink());
+    EXPECT_EQ(ReadHost(drive('D', QStringLiteral("kem_win/tt01/hagdarot.kll"))), "new settings");
+}
+
 TEST_F(Updater, YearOpeningWorkstationCounts) {
     const struct {
         std::int16_t n;

@@ -1,0 +1,100 @@
+#include "platform/SharedSettings.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/DriveMap.h"
+#include "platform/FileError.h"
+#include "platform/RegularFile.h"
+
+namespace kem {
+namespace {
+
+// Settings files are small: anything larger is not one.
+constexpr qint64 kMaxSettingsBytes = 1 << 20;
+
+// Reads the host file under its own name; false when something lies there
+// that is not read (see read()), true with nothing for a missing file.
+bool ReadUnlinked(const QString& path, QByteArray& out) {
+    out.clear();
+    const QString host = HostPath(path);
+    if (host.isEmpty()) return true;
+    if (PathGoesThroughFolderLink(path)) return false;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(host).constData(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) return false;
+    const int fd = OpenRegularFile(host, O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    out = f.read(kMaxSettingsBytes + 1);
+    return f.error() == QFileDevice::NoError && out.size() <= kMaxSettingsBytes;
+}
+
+} // namespace
+
+SharedSettingsFile::SharedSettingsFile(const QString& path) : path_(path) {
+    QByteArray text;
+    read_ = ReadUnlinked(path, text);
+    if (!read_) text.clear();
+    const QString copy = dir_.isValid() ? dir_.filePath(QStringLiteral("settings.ini")) : QString();
+    if (!copy.isEmpty()) {
+        QFile f(copy);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) read_ = false;
+    }
+    settings_ = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+}
+
+SharedSettingsFile::~SharedSettingsFile() = default;
+
+void SharedSettingsFile::save(int mode) {
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError || !dir_.isValid()) throw FileError(kErrDeviceIo, path_);
+    QFile f(settings_->fileName());
+    QByteArray text;
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly)) throw FileError(kErrDeviceIo, path_);
+        text = f.readAll();
+        if (f.error() != QFileDevice::NoError) throw FileError(kErrDeviceIo, path_);
+    }
+    WriteFileAtomically(path_, text, mode);
+}
+
+QVariant SharedSetting(const QString& path, const QString& key, const QVariant& defaultValue) {
+    SharedSettingsFile f(path);
+    return f.settings().value(key, defaultValue);
+}
+
+bool PathLiesInside(const QString& path, const QString& hostFolder) {
+    const QString root = QFileInfo(hostFolder).canonicalFilePath();
+    if (root.isEmpty() || path.trimmed().isEmpty()) return false;
+    const QString host = HostPath(path);
+    if (host.isEmpty() || !host.startsWith(u'/')) return false;
+    QStringList rest;
+    QString at = QDir::cleanPath(host);
+    for (const QString& part : host.split(u'/', Qt::SkipEmptyParts))
+        if (part == QLatin1String("..")) return false;
+    while (!QFileInfo::exists(at)) {
+        const QFileInfo info(at);
+        if (info.isSymLink()) return false; // a link to nowhere: where it leads is not known
+
+        if (info.path() == at) return false;
+        rest.prepend(info.fileName());
+        at = info.path();
+    }
+    QString real = QFileInfo(at).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    for (const QString& part : rest) real += u'/' + part;
+    return real == root || real.startsWith(root == QLatin1String("/") ? root : root + u'/');
+}
+
+} // namespace kem

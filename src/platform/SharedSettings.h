@@ -1,0 +1,53 @@
+#pragma once
+// A settings file (INI, in QSettings' format) of a folder that other users
+// of the computer may write in. QSettings itself reads what a link lying
+// under the file's name leads to and writes through it; here it works on a
+// private copy instead: the file is read only when it is a regular file
+// under its own name (a link there, or a folder link on the way, is never
+// followed), and saved whole by WriteFileAtomically, which puts the new file
+// in place of whatever lies under the name.
+#include <memory>
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/FileRewrite.h"
+
+namespace kem {
+
+class SharedSettingsFile {
+public:
+    // path: a program path or a host path. A missing file reads as empty.
+    explicit SharedSettingsFile(const QString& path);
+    ~SharedSettingsFile();
+    SharedSettingsFile(const SharedSettingsFile&) = delete;
+    SharedSettingsFile& operator=(const SharedSettingsFile&) = delete;
+
+    QSettings& settings() { return *settings_; }
+    // False when a file lies under the name that was not read: a link, a
+    // folder link on the way, something other than a regular file, or a
+    // read that failed. Its settings then read as empty.
+    bool read() const { return read_; }
+    // Writes the settings as they now stand in place of the file. Throws
+    // FileError (FileReplacedUnflushed as WriteFileAtomically), naming the
+    // path as given.
+    void save(int mode = FileRewrite::kKeepMode);
+
+private:
+    QString path_;
+    QTemporaryDir dir_;
+    std::unique_ptr<QSettings> settings_;
+    bool read_ = true;
+};
+
+// The value of one key of such a file, read as SharedSettingsFile reads it.
+QVariant SharedSetting(const QString& path, const QString& key, const QVariant& defaultValue = QVariant());
+
+// Whether a path (program or host form) names a place inside a folder (a
+// host path), as the file system resolves both: their real paths, links
+// followed. A path that does not exist yet is resolved from its nearest
+// folder that does; ".." is never taken.
+bool PathLiesInside(const QString& path, const QString& hostFolder);
+
+} // namespace kem

@@ -1,0 +1,150 @@
+// Files of a folder that other users of the computer write in: every writer
+// puts its file in place of a link lying under the name (never through it),
+// shared settings are read under their own name, and a path is told inside
+// a folder by where it really leads.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/Pictures.h"
+#include "platform/SharedSettings.h"
+#include "platform/Spreadsheet.h"
+#include "support/TempDrive.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+const QByteArray kOwn("the user's own file");
+
+QByteArray Read(const QString& host) {
+    QFile f(host);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& host, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(host).path());
+    QFile f(host);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(SharedFiles, EveryWriterReplacesALinkAtItsNameAndWritesNothingThroughIt) {
+    TempDrive drive;
+    QTemporaryDir home;  // this user's own files, outside the data
+    const QString own = home.filePath(QStringLiteral("own"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const struct {
+        const char* name;
+        std::function<bool(const QString& win)> write;
+    } writers[] = {
+        {"C:\\kem_win\\0001\\a.txt",
+         [](const QString& win) {
+             WriteFileAtomically(win, "new");
+             return true;
+         }},
+        {"C:\\kem_win\\tt01\\page.bmp", [&](const QString& win) { return SavePictureFile(picture, win, "BMP"); }},
+        {"C:\\kem_win\\temp\\pic_Page1.jpg", [&](const QString& win) { return SavePictureFile(picture, win, nullptr, 90); }},
+        {"C:\\kem_win\\tt01\\kartiset.xlsx",
+         [](const QString& win) {
+             SpreadsheetBook book;
+             book.setValue(1, 1, QStringLiteral("x"));
+             return book.save(win);
+         }},
+        {"C:\\kem_win\\0001\\assets.ini",
+         [](const QString& win) {
+             SharedSettingsFile f(win);
+             f.settings().setValue(QStringLiteral("Key"), QStringLiteral("value"));
+             f.save();
+             return true;
+         }},
+        {"C:\\kem_win\\save\\copy.zip",
+         [&](const QString& win) { return CopyFileTo(QStringLiteral("C:\\kem_win\\0001\\source"), win).copied(); }},
+    };
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\source"), "source");
+    for (const auto& w : writers) {
+        const QString win = QString::fromLatin1(w.name);
+        SCOPED_TRACE(w.name);
+        Write(own, kOwn);
+        const QString at = drive.host(win);
+        QDir().mkpath(QFileInfo(at).path());
+        ASSERT_TRUE(QFile::link(own, at));
+        EXPECT_TRUE(w.write(win));
+        EXPECT_EQ(Read(own), kOwn) << "written through the link";
+        EXPECT_FALSE(QFileInfo(at).isSymLink());
+        EXPECT_TRUE(QFileInfo(at).isFile());
+        EXPECT_GT(QFileInfo(at).size(), 0);
+    }
+    // A folder link on the way is refused, and nothing is made where it leads.
+    ASSERT_TRUE(QFile::link(home.path(), drive.host(QStringLiteral("C:\\kem_win\\0002"))));
+    EXPECT_THROW(WriteFileAtomically(QStringLiteral("C:\\kem_win\\0002\\a.txt"), "new"), FileError);
+    EXPECT_FALSE(SavePictureFile(picture, QStringLiteral("C:\\kem_win\\0002\\page.bmp"), "BMP"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files), QStringList{QStringLiteral("own")});
+}
+
+TEST(SharedFiles, SharedSettingsAreReadUnderTheirOwnNameOnly) {
+    TempDrive drive;
+    QTemporaryDir home;
+    const QString own = home.filePath(QStringLiteral("own.ini"));
+    Write(own, "[General]\nKey=the user's own value\n");
+    const QString win = QStringLiteral("C:\\kem_win\\publisher.ini");
+    drive.writeFile(win, "[General]\nKey=shared value\n");
+    {
+        SharedSettingsFile f(win);
+        EXPECT_TRUE(f.read());
+        EXPECT_EQ(f.settings().value(QStringLiteral("Key")).toString(), QStringLiteral("shared value"));
+    }
+    ASSERT_TRUE(QFile::remove(drive.host(win)));
+    {
+        SharedSettingsFile f(win);
+        EXPECT_TRUE(f.read()) << "a missing file reads as empty";
+        EXPECT_FALSE(f.settings().contains(QStringLiteral("Key")));
+    }
+    ASSERT_TRUE(QFile::link(own, drive.host(win)));
+    SharedSettingsFile f(win);
+    EXPECT_FALSE(f.read());
+    EXPECT_FALSE(f.settings().contains(QStringLiteral("Key"))) << "read through the link";
+    EXPECT_TRUE(SharedSetting(win, QStringLiteral("Key")).isNull());
+}
+
+TEST(SharedFiles, APathLiesInsideAFolderByWhereItReallyLeads) {
+    TempDrive drive;
+    QTemporaryDir home;
+    const QString root = drive.root();
+    QDir().mkpath(drive.host(QStringLiteral("C:\\kem_win\\0001")));
+    ASSERT_TRUE(QFile::link(home.path(), drive.host(QStringLiteral("C:\\away"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("none")), drive.host(QStringLiteral("C:\\nowhere"))));
+    const struct {
+        QString path;
+        bool inside;
+    } cases[] = {
+        {QStringLiteral("C:\\kem_win\\0001\\signing.ini"), true},
+        {QStringLiteral("C:\\HATKANOT\\Send_Mail_Tilo"), true},  // not made yet
+        {root + QStringLiteral("/kem_win/0001"), true},
+        {QStringLiteral("C:\\away\\stamp.png"), false},          // through a link out
+        {QStringLiteral("C:\\nowhere\\new"), false},             // a link to nowhere
+        {home.filePath(QStringLiteral("stamp.png")), false},
+        {QStringLiteral("/etc/passwd"), false},
+        {QStringLiteral("C:\\..\\..\\etc\\passwd"), true},       // ".." stops at the drive
+        {QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PathLiesInside(c.path, root), c.inside) << c.path.toStdString();
+}
+
+TEST(SharedFiles, AHostFolderJoinedWithABackslashNamesTheFileInIt) {
+    EXPECT_EQ(HostPath(QStringLiteral("/home/user/mail\\fromheshkab.txt")), QStringLiteral("/home/user/mail/fromheshkab.txt"));
+    EXPECT_EQ(HostPath(QStringLiteral("/home/user/mail")), QStringLiteral("/home/user/mail"));
+}
