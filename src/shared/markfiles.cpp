@@ -21,6 +21,8 @@ namespace {
     X("{stem}.vatfix", Year, Index, "VatMarkPath")                                                         \
     /* the automatic run of transaction accounts; each document kind's save */                            \
     X("{stem}m.hir.run", Year, Documents, "IskaRunMarkPath")                                               \
+    /* a kind's run of documents, which a window's save taking its number tells */                        \
+    X("{stem}m.*.run", Year, Documents, "DocumentRunMarkPath")                                             \
     X("{stem}m.*.sav", Year, Documents, "SaveMarkPath")                                                    \
     /* the year's opening and the note of what it cut */                                                  \
     X("{stem}m.pts", Year, YearOpening, "YearOpeningMarkPath")                                             \
