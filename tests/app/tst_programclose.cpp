@@ -4,6 +4,8 @@
 // told, and the program stays while the user keeps the window for it.
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QtTest/QTest>
 
 #include "WindowTour.h"
 #include "journal/JournalFixture.h"
@@ -134,6 +136,63 @@ TEST_F(ProgramClose, ALineWhoseSaveFailsOnTheWayOutIsToldAndKeepsTheProgram) {
     EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
     ASSERT_EQ(records(), 2);
     EXPECT_EQ(details(2), QStringLiteral("שנייה"));
+}
+
+// A settings window whose typed value its own close refuses is refused as
+// well at the program's close, with the window's words: the program stays,
+// the window and the value as typed; corrected, the window stores it.
+TEST_F(ProgramClose, ASettingsWindowRefusingWhatIsTypedKeepsTheProgram) {
+    struct Case {
+        const char* form;
+        const char* box;
+        const char* refused;  // typed, then refused
+        const char* sound;    // typed after it
+        QString told;
+        std::function<bool()> stored;  // the sound value is in the settings
+        const char* otherBox = nullptr;  // a box the sound value needs as well
+        const char* other = nullptr;
+    };
+    const Case cases[] = {
+        {"frmHagdarotShnatiRV", "mskDateSiumRV", "3102", "3006",
+         QStringLiteral("תאריך סיום דוח רווח והפסד אינו תאריך חוקי"),
+         [] { return gRecHgdrWin.fiscalYearEnd.str() == QStringLiteral("3006"); }},
+        {"frmHagdaratMadbekot", "txtMisparMadbekotPerPage", "0", "3",
+         QStringLiteral("מספר המדבקות בדף ומספר המדבקות בשורה"), [] { return gRecKll.labelsPerPage == 3; },
+         "txtMisparMadbekotPerShoora", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        OpenRegisteredWindow(QString::fromLatin1(c.form));
+        settle();
+        auto* box = main.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        const auto typeIn = [&](QLineEdit* into, const char* text) {
+            into->setFocus();
+            into->selectAll();
+            QTest::keyClick(into, Qt::Key_Backspace);
+            into->setCursorPosition(0);
+            QTest::keyClicks(into, QString::fromLatin1(text));
+            settle();
+        };
+        typeIn(box, c.refused);
+        ui.shown.clear();
+        EXPECT_FALSE(main.close());
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_TRUE(ui.shown.front().text.startsWith(c.told)) << ui.shown.front().text.toStdString();
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(gClosing);
+
+        typeIn(box, c.sound);
+        if (c.otherBox) typeIn(main.findChild<QLineEdit*>(QString::fromLatin1(c.otherBox)), c.other);
+        ui.shown.clear();
+        QWidget* window = box->window() == &main ? box->parentWidget() : box->window();
+        while (window && window->objectName() != QString::fromLatin1(c.form)) window = window->parentWidget();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->close()) << ui.lastText().toStdString();
+        EXPECT_TRUE(c.stored()) << box->text().toStdString();
+        settle();
+    }
 }
 
 } // namespace
