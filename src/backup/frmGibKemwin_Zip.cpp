@@ -910,12 +910,12 @@ void frmGibKemwin_Zip::keyPressEvent(QKeyEvent* e) {
 void frmGibKemwin_Zip::closeEvent(QCloseEvent* e) {
     // A run goes on to its end: the window that closed under it would open
     // the year's files again in the middle of the packing or the unpacking
-    // and leave the run working in a window that is gone. At the end of the
-    // program (which is never held back) the run ends whole, and nothing
-    // waits for the user any more.
+    // and leave the run working in a window that is gone. The program's close
+    // is held back by it as the window's own close is; at an end at once
+    // (EndProgram) the run ends whole, and nothing waits for the user any more.
     if (running_ != Run::None) {
         e->ignore();
-        if (!gClosing)
+        if (!gEnding)
             Message(running_ == Run::Backup
                         ? QStringLiteral("הגיבוי עדיין מתבצע\nניתן לסגור את החלון בסיום הגיבוי")
                         : QStringLiteral("השיחזור עדיין מתבצע\nניתן לסגור את החלון בסיום השיחזור"),

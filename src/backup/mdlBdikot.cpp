@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "backup/ServiceMessages.h"
@@ -21,17 +22,44 @@
 #include "shared/referencetables.h"
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
 #include "shell/MDIRashi.h"
 
 namespace kem {
 
 int gFixCount = 0;
 
+namespace {
+
+// What the year's VAT check tells of a file error: `what` (what failed and
+// what became of the index), the file and the error.
+void TellVatCheck(const QStringList& what, const FileError& e) {
+    QStringList lines = what;
+    lines.insert(1, QStringLiteral("בקובץ ") + e.path() + QStringLiteral(" - ") + FileErrorDescription(e.number()));
+    lines << QStringLiteral("נא בדוק את הכונן");
+    Tell(Lines(lines), true);
+}
+
+QString NotCheckedLine() {
+    return QStringLiteral("אחוזי המע'מ באינדכס לא שונו, והבדיקה לא בוצעה; ניתן לבצע אותה שוב");
+}
+
+} // namespace
+
 void BdikatAhooziMam() {
     // Last year's index made this year's: only in a year whose rate is not last year's.
     if (!IndexVatRateChanged(gShnatMasNum)) return;
     const double from = IndexVatRateOfYear(gShnatMasNum - 1), to = IndexVatRateOfYear(gShnatMasNum);
-    if (IndexVatConverted()) {
+    bool converted = false;
+    try {
+        converted = IndexVatConverted();
+    } catch (const FileError& e) {
+        TellVatCheck({QStringLiteral("לא ידוע אם אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
+                      NotCheckedLine()},
+                     e);
+        return;
+    }
+    if (converted) {
         // Converting twice would take rates that already are the year's past them.
         Tell(Lines({QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
                     QStringLiteral("לכן לא תבוצע הבדיקה שוב")}),
@@ -42,7 +70,12 @@ void BdikatAhooziMam() {
                     IndexVatChangeLine(from * 2 / 3, to * 2 / 3), QStringLiteral("האם לאשר את ביצוע הפעולה?")}),
              true, true))
         return;
-    OpenFileInd();
+    try {
+        OpenFileInd();
+    } catch (const FileError& e) {
+        TellVatCheck({QStringLiteral("לא ניתן לפתוח את אינדכס הכנסות והוצאות"), NotCheckedLine()}, e);
+        return;
+    }
     // The index converted is written whole beside the one in place, marked
     // converted by its fingerprint and only then renamed into place; the mark
     // then becomes the year's. Failed or killed at any point, the index in
@@ -74,8 +107,30 @@ void BdikatAhooziMam() {
     gIndFile.close();
     const FileCopy c = CopyRecordsOver(index, index, int(sizeof(RecInd)), convert, markFirst);
     if (c.inPlace()) SettleIndexVatMark();
-    OpenFileInd();
-    if (!c.copied()) throw FileError(c.error, failedPath.isEmpty() ? index : failedPath);
+    const QString convertedLine = QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות הותאמו לשנת ") + gShnatMas;
+    QStringList told;
+    std::optional<FileError> error;
+    if (!c.inPlace()) {
+        told = {QStringLiteral("בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לא הושלמה"), NotCheckedLine()};
+        error.emplace(c.error, failedPath.isEmpty() ? index : failedPath);
+    } else if (!c.copied()) {
+        told = {convertedLine + QStringLiteral(", אך לא ניתן לוודא שהאינדכס נשמר בדיסק"),
+                QStringLiteral("בדיקה נוספת לא תתאים אותם פעם שנייה")};
+        error.emplace(c.error, index);
+    }
+    try {
+        OpenFileInd();
+    } catch (const FileError& e) {
+        if (!error) {
+            told = {convertedLine + QStringLiteral(", אך לא ניתן לפתוח את האינדכס"),
+                    QStringLiteral("בדיקה נוספת לא תתאים אותם פעם שנייה")};
+            error.emplace(e);
+        }
+    }
+    if (error) {
+        TellVatCheck(told, *error);
+        return;
+    }
     Tell(changed ? QStringLiteral("בוצע") : QStringLiteral("לא היה צורך בביצוע שינוי כלשהוא"), true);
 }
 

@@ -5,10 +5,13 @@
 #include <QFile>
 
 #include "backup/ServiceMessages.h"
+#include "form6111/globals.h"
 #include "masterdata/mdlLakoachDelete.h"
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFile.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
@@ -25,6 +28,12 @@ const QString kRefusal = QStringLiteral("כי קיימות שורות קליטה
 // A box with Yes and No whose answer only closes it.
 void Done(const QString& text) {
     Ask(text, true);
+}
+
+// The removal of `path` refused (error `error`): `failed` says what was not
+// deleted; the file is on the disk as it was.
+void TellNotRemoved(const QString& failed, const QString& path, int error) {
+    Tell(SaveFailedMessage(failed, FileError(error, path), QStringLiteral("הקובץ נשאר בדיסק כפי שהיה")), true);
 }
 
 // Why the income/expense index cannot be deleted now; empty when it can.
@@ -54,8 +63,10 @@ QString LkhRefusal() {
 // station may have worked in the file while the question waited). The
 // message comes after the lock is let go.
 void DeleteYearIndex(const char* ext, RecordFile& file, std::int32_t& count, QString (*refusal)(),
-                     const QString& done) {
+                     const QString& done, const QString& notDone) {
+    const QString path = gIndPath + QLatin1String(ext);
     QString refused;
+    int error = kErrNone;
     {
         TikMaintenanceLock lock;
         if (!lock.held()) {
@@ -66,11 +77,13 @@ void DeleteYearIndex(const char* ext, RecordFile& file, std::int32_t& count, QSt
         if (refused.isEmpty()) {
             file.close();
             count = 0;
-            DeleteFile(gIndPath + QLatin1String(ext));
+            error = RemoveFile(path);
         }
     }
     if (!refused.isEmpty())
         Tell(refused, true);
+    else if (error != kErrNone)
+        TellNotRemoved(notDone, path, error);
     else
         Done(done);
 }
@@ -83,7 +96,8 @@ void MehikatInd() {
         return;
     }
     if (!Ask(QStringLiteral("האם למחוק את כל האינדכס של הכנסות והוצאות?"), true)) return;
-    DeleteYearIndex("ind", gIndFile, gIndCount, IndRefusal, QStringLiteral("אינדכס הכנסות והוצאות נמחק"));
+    DeleteYearIndex("ind", gIndFile, gIndCount, IndRefusal, QStringLiteral("אינדכס הכנסות והוצאות נמחק"),
+                    QStringLiteral("אינדכס הכנסות והוצאות לא נמחק"));
 }
 
 void MehikatLkh() {
@@ -96,7 +110,8 @@ void MehikatLkh() {
         return;
     }
     if (!Ask(QStringLiteral("האם למחוק את כל האינדכס של לקוחות,ספקים,בנקים?"), false)) return;
-    DeleteYearIndex("lkh", gLkhFile, gLkhCount, LkhRefusal, QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"));
+    DeleteYearIndex("lkh", gLkhFile, gLkhCount, LkhRefusal, QStringLiteral("אינדכס לקוחות,ספקים,בנקים נמחק"),
+                    QStringLiteral("אינדכס לקוחות,ספקים,בנקים לא נמחק"));
 }
 
 void IpusTaarifLakoha() {
@@ -115,6 +130,9 @@ void IpusTaarifLakoha() {
 }
 
 void Mehikat_Motam() {
+    // The year's reconciliation file, open in its window's handle, is let go
+    // first.
+    gMtnFile.close();
     const QString path = gRoot + gTikNumber + QStringLiteral("\\") + gTikNumber + gShnatMas.right(2) +
                          QStringLiteral(".mtn");
     gLongEnoughPath = path;
@@ -127,10 +145,12 @@ void Mehikat_Motam() {
     if (!Ask(Lines({QStringLiteral("האם הינך מעונין למחוק את"), QStringLiteral("?") + kLtr + gShnatMas + QStringLiteral(" ") + text}),
              true))
         return;
-    const QString host = HostPath(path);
-    QFile::setPermissions(host, QFile::permissions(host) | QFile::WriteOwner);
-    QFile::remove(host);
-    Tell(QStringLiteral("נמחקו") + QStringLiteral(" ") + kLtr + gShnatMas + QStringLiteral(" ") + text);
+    const QString what = kLtr + gShnatMas + QStringLiteral(" ") + text;
+    if (const int error = RemoveFile(path); error != kErrNone) {
+        TellNotRemoved(QStringLiteral("לא נמחקו") + QStringLiteral(" ") + what, path, error);
+        return;
+    }
+    Tell(QStringLiteral("נמחקו") + QStringLiteral(" ") + what);
 }
 
 } // namespace kem

@@ -13,7 +13,9 @@
 #include "issuing/records.h"
 #include "platform/Controls.h"
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
@@ -80,10 +82,12 @@ void ShihzoorTfasim() {
              true, true))
         return;
     if (auto& end = GetShellHandlers().EndFormResize) end();
-    const QString host = HostPath(CurrentFolder() + kResizeFileName);
-    if (QFile::exists(host)) {
-        QFile::setPermissions(host, QFile::permissions(host) | QFile::WriteOwner);
-        QFile::remove(host);
+    const QString path = CurrentFolder() + kResizeFileName;
+    if (const int error = RemoveFile(path); error != kErrNone) {
+        Tell(SaveFailedMessage(QStringLiteral("מידות הטפסים לא שונו לפי ברירת המחדל"), FileError(error, path),
+                               QStringLiteral("הקובץ נשאר בדיסק כפי שהיה")),
+             true);
+        return;
     }
     Tell(Lines({QStringLiteral("!") + kLtr + QStringLiteral("בוצע"), QStringLiteral("כל הטפסים בתוכנה שונו בהתאם"),
                 QStringLiteral("למידותיהם לפי ברירת המחדל")}));

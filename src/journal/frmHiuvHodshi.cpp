@@ -1,5 +1,7 @@
 #include "journal/frmHiuvHodshi.h"
 
+#include <functional>
+
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -11,17 +13,61 @@
 #include "journal/globals.h"
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/FileError.h"
 #include "platform/Interaction.h"
+#include "platform/RecordFile.h"
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/WindowLook.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
+#include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
 
 namespace kem {
 namespace {
+
+// The account the charges are written against, made in the index once.
+void MakeChargesAccount() {
+    if (gSysAccHiuvHd != 0) return;
+    gIndFile.read(gIndFile.count() + 1, gRecInd);
+    gRecInd.type.set(QStringLiteral("6"));
+    gRecInd.key.set(QStringLiteral("חיובחד"));
+    gRecInd.name.set(PadRight(QStringLiteral("חיובים חודשיים"), 30));
+    gRecInd.vatRate = 0;
+    gRecInd.percent.clear();
+    gRecInd.advancesFlag.set(QStringLiteral("0"));
+    gRecInd.code6111 = 0;
+    InitIndexRecord();
+    gSysAccHiuvHd = gIndFile.append(gRecInd);
+    gIndCount = gIndFile.count();
+}
+
+// Runs a step that writes the run's accounts into the index; a file error
+// is told in the charges' words, with what the index holds after it: false
+// then, and nothing is charged.
+bool AccountsWritten(const std::function<void()>& step) {
+    std::int32_t before = -1;
+    try {
+        OpenFileInd();
+        before = gIndFile.count();
+        step();
+        return true;
+    } catch (const FileError& e) {
+        const std::int32_t after = gIndFile.isOpen() ? gIndFile.count() : -1;
+        const QString onDisk = before < 0 || after == before
+                                   ? QStringLiteral("לא נוסף חשבון לאינדכס, והחיובים החודשיים לא נרשמו ביומן")
+                                   : QStringLiteral("ייתכן שחלק מהחשבונות נוספו לאינדכס; החיובים החודשיים לא "
+                                                    "נרשמו ביומן");
+        Beep();
+        JournalTell(SaveFailedMessage(QStringLiteral("ארעה שגיאה ברישום החשבונות הקבועים של החיובים החודשיים "
+                                                     "באינדכס הכנסות והוצאות"),
+                                      e, onDisk + kCrLf + QStringLiteral("לחיצה נוספת על הכפתור ח תרשום אותם")));
+        return false;
+    }
+}
 
 QLabel* Caption(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -87,15 +133,17 @@ frmHiuvHodshi::frmHiuvHodshi(QWidget* parent) : QDialog(parent) {
     connect(cmdIshoor, &QPushButton::clicked, this, [this] { cmdIshoorClick(); });
     connect(cmdBitul, &QPushButton::clicked, this, [this] { cmdBitulClick(); });
 
-    FindSystemIndexAccounts();
     gHiuvHodshiOk = false;
     SetKeyboardHebrew();
 }
 
 void frmHiuvHodshi::ShowHiuvHodshi(QWidget* parent) {
+    gHiuvHodshiOk = false;
+    if (!AccountsWritten([] { FindSystemIndexAccounts(); })) return;
     frmHiuvHodshi d(parent);
     PlaceFormCentred(&d);
     RunModal(&d);
+    if (gHiuvHodshiOk && !AccountsWritten(MakeChargesAccount)) gHiuvHodshiOk = false;
 }
 
 void frmHiuvHodshi::cmdIshoorClick() {

@@ -16,7 +16,9 @@ class frmHiuvHodshi : public QDialog {
 public:
     explicit frmHiuvHodshi(QWidget* parent = nullptr);
 
-    // Shows the dialog modally; gHiuvHodshiOk says whether it was confirmed.
+    // Shows the dialog modally, the run's accounts made in the index before it
+    // and after its confirmation; gHiuvHodshiOk says whether it was confirmed
+    // and the accounts are there (a file error is told, and nothing charged).
     static void ShowHiuvHodshi(QWidget* parent = nullptr);
 
     void cmdIshoorClick();

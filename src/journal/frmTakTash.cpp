@@ -856,7 +856,9 @@ void frmTakTash::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (!gClosing) {
+    // The program's close saves what is typed as the window's own close
+    // does; only an end at once (EndProgram) leaves it.
+    if (!gEnding) {
         // A pending allocation number is written with what the save prepared.
         if (Fra4->isVisible() && !finishHakzaa(false, true)) {
             e->ignore();

@@ -849,20 +849,8 @@ void frmTakTash::cmdHiuvHodshiClick() {
     const StoppedRun stopped = finishStoppedEntry(SideEntry::Charges);
     if (stopped == StoppedRun::Done) JournalTell(QStringLiteral("החיובים החודשיים הושלמו ביומן"));
     if (stopped == StoppedRun::None) frmHiuvHodshi::ShowHiuvHodshi(this);
+    // Confirmed, the dialog has made the accounts of the run in the index.
     if (stopped == StoppedRun::None && gHiuvHodshiOk) {
-        if (gSysAccHiuvHd == 0) {
-            gIndFile.read(gIndFile.count() + 1, gRecInd);
-            gRecInd.type.set(QStringLiteral("6"));
-            gRecInd.key.set(QStringLiteral("חיובחד"));
-            gRecInd.name.set(PadRight(QStringLiteral("חיובים חודשיים"), 30));
-            gRecInd.vatRate = 0;
-            gRecInd.percent.clear();
-            gRecInd.advancesFlag.set(QStringLiteral("0"));
-            gRecInd.code6111 = 0;
-            InitIndexRecord();
-            gSysAccHiuvHd = gIndFile.append(gRecInd);
-            gIndCount = gIndFile.count();
-        }
         Prg1->setMin(0);
         Prg1->setMax(gLkhCount);
         Prg1->show();

@@ -1,5 +1,7 @@
 #include "masterdata/frmKlitaIndex.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -224,11 +226,39 @@ void frmKlitaIndex::load() {
     if (gIndCount < 1) {
         addNewRow();
     } else {
+        // A report group repaired is written as the row is shown; after a
+        // write that failed the rows show what the index holds, and the
+        // next opening repairs them.
+        std::optional<FileError> failed;
+        std::int32_t notRepaired = 0;
         RecordScanner scan(gIndFile, 1, gIndCount);
         while (const RecInd* stored = scan.nextAs<RecInd>()) {
             RecInd rec = *stored;
-            if (RepairReportGroup(rec)) gIndFile.write(scan.number(), rec);
+            if (RepairReportGroup(rec)) {
+                if (failed) {
+                    rec = *stored;
+                    ++notRepaired;
+                } else {
+                    try {
+                        gIndFile.write(scan.number(), rec);
+                    } catch (const FileError& e) {
+                        failed = e;
+                        rec = *stored;
+                        ++notRepaired;
+                    }
+                }
+            }
             AddIndexRow(VsI, rec, scan.number());
+        }
+        if (failed) {
+            Beep();
+            ShowRightAligned(SaveFailedMessage(QStringLiteral("ארעה שגיאה ברישום קבוצות הדוח של החשבונות באינדכס"),
+                                               *failed,
+                                               QString::number(notRepaired) +
+                                                   QStringLiteral(" חשבונות מוצגים כפי שהם רשומים באינדכס, ללא "
+                                                                  "קבוצת דוח; הקבוצות יירשמו בפתיחה הבאה של "
+                                                                  "החלון")),
+                             ProgramTitle());
         }
     }
     VsI->setRedraw(true);

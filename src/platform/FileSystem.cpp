@@ -167,6 +167,13 @@ bool DeleteFile(const QString& path) {
     return !h.isEmpty() && QFile::remove(h);
 }
 
+int RemoveFile(const QString& path) {
+    const QString h = HostPath(path);
+    if (h.isEmpty()) return kErrNone;
+    if (::unlink(QFile::encodeName(h).constData()) == 0 || errno == ENOENT) return kErrNone;
+    return FileErrorFromErrno(errno);
+}
+
 QStringList ListFiles(const QString& folder, const QString& pattern) {
     const QString h = HostPath(folder);
     if (h.isEmpty()) return {};

@@ -116,8 +116,8 @@ bool frmHagdarotShnatiRV::store() {
     b.chkHdpRemark = chkHdpRemark->isChecked();
     b.mskDateSiumRV = mskDateSiumRV->Text();
     if (!RvYearEndValid(b.mskDateSiumRV, gShnatMasNum)) {
-        // The program is ending: the rest is kept, the year end stays as stored.
-        if (!gClosing) {
+        // The program ends at once: the rest is kept, the year end stays as stored.
+        if (!gEnding) {
             ShowMessage(QStringLiteral("תאריך סיום דוח רווח והפסד אינו תאריך חוקי") + QStringLiteral("\r\n") +
                             QStringLiteral("נא רשום יום וחודש קיימים"),
                         ProgramTitle(), true);

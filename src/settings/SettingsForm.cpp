@@ -34,7 +34,7 @@ SettingsChildWindow::SettingsChildWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void SettingsChildWindow::closeEvent(QCloseEvent* e) {
-    if (!unloaded_ && !gClosing && !canClose()) {
+    if (!unloaded_ && !gEnding && !canClose()) {
         e->ignore();
         return;
     }

@@ -107,6 +107,7 @@ void BuildPathPrefixes() {
 QString gCaptionFolder;
 QString gMainCaption;
 bool gClosing = false;
+bool gEnding = false;
 bool gCancelAction = false;
 bool gNewTaxYear = false;
 QString gGridFileCust;

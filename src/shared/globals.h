@@ -138,6 +138,7 @@ QString TikFolder();
 extern QString gCaptionFolder;    // working folder shown in the caption
 extern QString gMainCaption;      // main window caption as last set
 extern bool gClosing;             // the program is ending
+extern bool gEnding;              // the program ends at once: windows unload without their close work
 extern bool gCancelAction;        // a guard refused the pending action
 extern bool gNewTaxYear;          // the year being entered has no data yet
 extern RecordFile gHevrotFile;    // hevrot.hvr, the chooser's list of files

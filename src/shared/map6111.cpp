@@ -96,6 +96,17 @@ IndexNow WhichIndex(const Pending& p, quint64 number, qint64 size) {
 
 } // namespace
 
+namespace {
+
+// The prepared map removed; one that stays is named with the removal's error.
+void removePending(const QString& pending, bool mapInPlace) {
+    const int error = RemoveFile(pending);
+    if (error == kErrNone) return;
+    throw Tik6111PendingNotRemoved(error, pending, mapInPlace);
+}
+
+} // namespace
+
 QString Tik6111MapPath() { return TikFolder() + gTikNumber + QStringLiteral(".6111"); }
 
 void PrepareTik6111Rekey(const std::vector<bool>& marks, const QString& indexPath, const FileRewrite& newIndex) {
@@ -161,19 +172,19 @@ void FinishTik6111Rekey() {
                     // told all the same (a flush that failed once is not
                     // taken as mended by another); the folder is flushed
                     // again for the removal.
-                    if (!DeleteFile(pending) && LookAtFile(pending).state != FileLook::Absent)
-                        throw FileError(kErrPathFileAccess, pending);
+                    removePending(pending, true);
                     FlushFolder(HostPath(TikFolder()));
                     throw;
                 }
+                removePending(pending, true);
+                return;
             }
             other = now == IndexNow::Other;
         }
     }
     // A prepared map left in place would be put in place again at every
     // entry, over the codes typed since.
-    if (!DeleteFile(pending) && LookAtFile(pending).state != FileLook::Absent)
-        throw FileError(kErrPathFileAccess, pending);
+    removePending(pending, false);
     if (other) throw Tik6111RekeyNotApplied(kErrPathFileAccess, index);
 }
 
@@ -190,6 +201,20 @@ void TellTik6111RekeyUnfinished(const FileError& e, const QString& more) {
         return;
     }
     const QString why = QStringLiteral(" - ") + FileErrorDescription(e.number());
+    if (const auto* stays = dynamic_cast<const Tik6111PendingNotRemoved*>(&e)) {
+        r.text = (stays->mapInPlace()
+                      ? QStringLiteral("מפת טופס 6111 הועברה למספרי האינדכס החדשים, אולם לא ניתן למחוק את הקובץ ")
+                      : QStringLiteral("לא ניתן למחוק את הקובץ ")) +
+                 e.path() + why + QStringLiteral("\r\n") +
+                 (stays->mapInPlace()
+                      ? QStringLiteral("שבו הוכנה המפה. עד שיימחק, כל כניסה לתיק תעביר את המפה שוב, על פני "
+                                       "קודים שנקבעו מאז.\r\n")
+                      : QStringLiteral("שבו הוכנה מפה שאינה בתוקף; מפת טופס 6111 שבדיסק לא שונתה.\r\n")) +
+                 QStringLiteral("נא בדוק את הכונן");
+        r.text += more;
+        ShowMsgBox(r);
+        return;
+    }
     if (dynamic_cast<const FileReplacedUnflushed*>(&e)) {
         r.text = QStringLiteral("מפת טופס 6111 הועברה למספרי האינדכס החדשים, אולם שמירת התיקיה בדיסק נכשלה") + why +
                  QStringLiteral(",\r\nולכן לאחר הפסקת חשמל ייתכן שתחזור המפה הקודמת.\r\nנא בדוק את הכונן\r\n") + e.path();

@@ -58,6 +58,17 @@ class Tik6111RekeyUnread : public FileError {
 public:
     using FileError::FileError;
 };
+// A prepared map that could not be removed (its path, the removal's error):
+// `mapInPlace` says whether the new map stands under the map's name.
+class Tik6111PendingNotRemoved : public FileError {
+public:
+    Tik6111PendingNotRemoved(int number, const QString& path, bool mapInPlace)
+        : FileError(number, path), mapInPlace_(mapInPlace) {}
+    bool mapInPlace() const { return mapInPlace_; }
+
+private:
+    bool mapInPlace_;
+};
 // What the entry into a business file tells of such a map: what failed, in
 // the error's words; `more` is added to the text (what the caller did not do).
 void TellTik6111RekeyUnfinished(const FileError& e, const QString& more = QString());

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include <QHash>
 
+#include "platform/FileError.h"
 #include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -131,13 +133,29 @@ std::int32_t FindSystemIndexAccounts() {
     // account once.
     RecordFileLock lock(gIndFile);
     look(gIndCount + 1, gIndFile.count(), true);
-    for (const SysAccount& s : kSysAccounts) {
-        if (!toMake(s)) continue;
-        StartNewAccount(QChar(s.type), Text(s.key), Text(s.name));
-        gRecInd.vatRate = 0;
-        gRecInd.advancesFlag.set(QStringLiteral("0"));
-        gRecInd.code6111 = 0;
-        *s.global = AppendIndexAccount();
+    // The accounts are made together or not at all: a write that fails takes
+    // back those made before it.
+    const std::int32_t before = gIndFile.count();
+    std::vector<std::int32_t*> made;
+    try {
+        for (const SysAccount& s : kSysAccounts) {
+            if (!toMake(s)) continue;
+            StartNewAccount(QChar(s.type), Text(s.key), Text(s.name));
+            gRecInd.vatRate = 0;
+            gRecInd.advancesFlag.set(QStringLiteral("0"));
+            gRecInd.code6111 = 0;
+            made.push_back(s.global);
+            *s.global = AppendIndexAccount();
+        }
+    } catch (const FileError&) {
+        for (std::int32_t* global : made) *global = 0;
+        try {
+            gIndFile.truncate(before);
+        } catch (const FileError&) {
+            // What stays is found by its key at the next look.
+        }
+        gIndCount = gIndFile.count();
+        throw;
     }
     gIndCount = gIndFile.count();
     return gIndCount;

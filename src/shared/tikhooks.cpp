@@ -30,6 +30,7 @@ MainWindowLink* GetMainWindowLink() { return gMainWindowLink; }
 
 void EndProgram() {
     gClosing = true;
+    gEnding = true;
     CloseTikFiles();
     gLogoFile.close();
     gLogoCheckFile.close();

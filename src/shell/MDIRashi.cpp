@@ -557,6 +557,7 @@ void MDIRashi::ShowMavar() {
 
 void MDIRashi::EndProgram() {
     ended_ = true;
+    gEnding = true;
     unloadAll();
 }
 
@@ -646,6 +647,9 @@ void MDIRashi::unloadAll() {
     if (unloading_) return;
     unloading_ = true;
     gClosing = true;
+    // What is left unloads without asking: the program's close has closed
+    // its windows with their own close work already.
+    gEnding = true;
     // Every loaded window unloads in turn; their handlers store nothing now.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible()) w->close();
@@ -674,8 +678,22 @@ void MDIRashi::closeEvent(QCloseEvent* e) {
         }
     }
     gClosing = true;
+    // Each window closes as its own close closes it, saving what is typed
+    // or telling why it cannot: a window kept open holds the program too.
+    if (!unloading_ && !closeWindowsForEnd()) {
+        gClosing = false;
+        e->ignore();
+        return;
+    }
     unloadAll();
     e->accept();
+}
+
+bool MDIRashi::closeWindowsForEnd() {
+    bool kept = false;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub != picSub_ && sub->widget() && !sub->close()) kept = true;
+    return !kept;
 }
 
 void MDIRashi::changeEvent(QEvent* e) {

@@ -223,6 +223,9 @@ private:
 
     void showPicRashiWindow();
     void unloadAll();
+    // The program's close: every child window closes as its own close does.
+    // False when one of them stays open (it told why), the program staying.
+    bool closeWindowsForEnd();
     // The start-up from the password checks on, and its end.
     bool startupPasswords();
     void startupAfterFile();

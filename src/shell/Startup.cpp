@@ -69,6 +69,7 @@ void MDIRashi::MDIForm_Load() {
         gProductVariant = 2;
         gProductFolder = QStringLiteral("kem_win");
         gClosing = false;
+        gEnding = false;
 
         // Lines of the drive map that were refused are told first.
         for (const QString& refused : DriveMap::loadErrors()) {

@@ -30,6 +30,7 @@
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/cp1255.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -397,13 +398,19 @@ void frmTizkorot::cboTizkorot1Click(int index) {
     Beep();
     MsgBoxRequest ask = RightToLeftQuestion(QStringLiteral("האם למחוק תזכורות של שנת מס ") + year + QStringLiteral("?"));
     if (ShowMsgBox(ask) != kMsgYes) return;
+    const QString path = TizkorotTextPath(year);
+    if (const int error = RemoveFile(path); error != kErrNone) {
+        Beep();
+        Tell(SaveFailedMessage(QStringLiteral("תזכורות שנת מס ") + year + QStringLiteral(" לא נמחקו"),
+                               FileError(error, path), QStringLiteral("הקובץ נשאר בדיסק כפי שהיה")));
+        return;
+    }
     if (year == year_) {
         loadingText_ = true;
         txtTizkorot->clear();
         loadingText_ = false;
         Label1->clear();
     }
-    DeleteFile(TizkorotTextPath(year));
     FillYearLists();
     for (QCheckBox* c : chkHodesh) c->setChecked(false);
     Tell(QString(QChar(kLrm)) + QStringLiteral("!") + QStringLiteral("בוצע"));

@@ -756,8 +756,8 @@ TEST_F(BackupWindow, ClosingTheWindowWhileARunWorksIsRefusedAndTheRunEndsWhole) 
     const auto before = snapshot();
     w->show();
     // While the journal is packed or unpacked, F10; at the next file the
-    // window's close as its frame asks for it, or, in the restore, the end of
-    // the program (which closes every window and is never held back).
+    // window's close as its frame asks for it, or, in the restore, an end of
+    // the program at once (which closes every window and is never held back).
     bool programEnds = false;
     int presses = 0;
     QTimer press;
@@ -771,7 +771,7 @@ TEST_F(BackupWindow, ClosingTheWindowWhileARunWorksIsRefusedAndTheRunEndsWhole) 
             QApplication::sendEvent(w, &f10);
         } else if (presses == 1 && at.endsWith(QStringLiteral("\\000125m.hms"))) {
             ++presses;
-            gClosing = programEnds;
+            gEnding = programEnds;
             w->close();
         }
     });
@@ -794,7 +794,7 @@ TEST_F(BackupWindow, ClosingTheWindowWhileARunWorksIsRefusedAndTheRunEndsWhole) 
     programEnds = true;
     dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
     w->RunRestore(3);
-    gClosing = false;
+    gEnding = false;
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(refusals(QStringLiteral("השיחזור עדיין מתבצע\nניתן לסגור את החלון בסיום השיחזור")), 1);
     ASSERT_TRUE(w);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <climits>
 #include <cstdio>
@@ -33,9 +34,13 @@
 #include "backup/mdlMehikot.h"
 #include "backup/mdlShihzurim.h"
 #include "backup/mdlTyoota.h"
+#include "form6111/globals.h"
+#include "form6111/records.h"
+#include "shell/mdlResize.h"
 #include "issuing/globals.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "issuing/records.h"
+#include "platform/FileSystem.h"
 #include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -540,9 +545,13 @@ TEST_F(Service, AVatCheckThatFailsPartWayChangesNoRateAndTheNextOneConvertsEachO
             gFailSteps = 0;
             gFailed = false;
             ui.answer(kMsgYes);
-            EXPECT_THROW(BdikatAhooziMam(), FileError);
+            ui.shown.clear();
+            EXPECT_NO_THROW(BdikatAhooziMam());
             EXPECT_TRUE(gFailed);
         }
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לא הושלמה")))
+            << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אחוזי המע'מ באינדכס לא שונו")));
         RecInd r{};
         for (int n = 1; n <= 3; ++n) {
             gIndFile.read(n, r);
@@ -1222,6 +1231,97 @@ TEST_F(Service, AVatCheckKilledAtAnyCallConvertsEachRateOnce) {
     EXPECT_GT(convertedBeforeTheKill, 0) << "killed with the converted index in place";
 }
 
+// The year's VAT check with each of its calls failing once (EIO, a full
+// disk): never told as done nor through the program's general error, but in
+// the check's words with the file; the index is as the message says (as it
+// was, or converted whole), and the check given again leaves each rate
+// converted once.
+TEST_F(Service, AVatCheckWithACallFailingOnceTellsWhatTheIndexHolds) {
+    const float lastYears[] = {17, 11.333333f, 4.25f}, years[] = {18, 12, 4.5f};
+    std::vector<RecInd> own(3);
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        own[i].type.set(QStringLiteral("1"));
+        own[i].key.set(QStringLiteral("k") + QString::number(i));
+        own[i].vatRate = lastYears[i];
+    }
+    const auto rates = [] {
+        std::vector<float> v;
+        for (std::int32_t n = 1; n <= 3; ++n) {
+            RecInd r{};
+            gIndFile.read(n, r);
+            v.push_back(r.vatRate);
+        }
+        return v;
+    };
+    const auto near = [](const std::vector<float>& v, const float (&want)[3]) {
+        for (std::size_t i = 0; i < 3; ++i)
+            if (std::abs(v[i] - want[i]) > 1e-4) return false;
+        return true;
+    };
+    ui.answering = [](const MsgBoxRequest& box) { return box.buttons == MsgButtons::Ok ? -1 : kMsgYes; };
+    for (const int error : {EIO, ENOSPC}) {
+        int told = 0;
+        for (long at = 1;; ++at) {
+            SCOPED_TRACE(testing::Message() << (error == EIO ? "EIO" : "ENOSPC") << ", call " << at);
+            ASSERT_LT(at, 300);
+            files({}, 0, {}, 1);
+            gShnatMasNum = 2025;
+            write(gIndPath + QStringLiteral("ind"), Bytes(own));
+            QFile::remove(HostPath(VatMarkPath()));
+            for (const QString& t : QDir(TikFolderHost()).entryList({QStringLiteral("*.tmp.*")}, QDir::Files))
+                QFile::remove(TikFolderHost() + u'/' + t);
+            CloseSharedFiles();
+            ui.shown.clear();
+            bool failed = false;
+            {
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(TikFolderHost()) + '/';
+                CountedCalls().temporaries = true;
+                CountedCalls().mayFail = {};
+                gLooksMayFail = true;
+                gFailErrno = error;
+                gFailSteps = 0;
+                gFailed = false;
+                gFailAt = at;
+                EXPECT_NO_THROW(BdikatAhooziMam());
+                gFailAt = 0;
+                failed = gFailed;
+            }
+            const QString said = ui.lastText();
+            CloseSharedFiles();
+            OpenFileInd();
+            if (!failed) {
+                EXPECT_EQ(said, QStringLiteral("בוצע"));
+                EXPECT_TRUE(near(rates(), years));
+                break;
+            }
+            EXPECT_FALSE(said.startsWith(QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע"))) << said.toStdString();
+            if (said != QStringLiteral("בוצע")) {
+                ++told;
+                EXPECT_TRUE(said.contains(QStringLiteral("בקובץ ") + gIndPath)) << said.toStdString();
+                if (said.contains(QStringLiteral("אחוזי המע'מ באינדכס לא שונו")))
+                    EXPECT_TRUE(near(rates(), lastYears)) << said.toStdString();
+                else if (said.startsWith(QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות הותאמו")))
+                    EXPECT_TRUE(near(rates(), years)) << said.toStdString();
+                else
+                    ADD_FAILURE() << "what the index holds is not said: " << said.toStdString();
+            } else {
+                EXPECT_TRUE(near(rates(), years));  // a call that loses nothing
+            }
+            // The check given again.
+            CloseSharedFiles();
+            ResetTikState();
+            gShnatMasNum = 2025;
+            BdikatAhooziMam();
+            OpenFileInd();
+            EXPECT_TRUE(near(rates(), years)) << ui.lastText().toStdString();
+            EXPECT_TRUE(IndexVatConverted());
+        }
+        EXPECT_GT(told, 0);
+    }
+    ui.answering = {};
+}
+
 // Last year's index copied whole while the program's table of form-6111
 // codes cannot be opened: told in the copy's words, with the table's path,
 // the index copied and the index window not opened.
@@ -1461,6 +1561,92 @@ TEST_F(Service, AnIndexDeletionLetsTheFileGoWhileItAsksAndTells) {
         EXPECT_FALSE(QFileInfo::exists(file)) << c.ext;
     }
     ui.whileShown = {};
+}
+
+// A deletion of the service menu whose removal fails (the disk's error, once)
+// says so with the file, and the file is on the disk byte for byte; the
+// reconciliation file open in its window is let go first.
+TEST_F(Service, ADeletionWhoseRemovalFailsSaysSoWithTheFileAndKeepsIt) {
+    struct Case {
+        void (*run)();
+        QString file;
+        QString told;
+    };
+    const QString mtn = QStringLiteral("C:\\kem_win\\0001\\000125.mtn");
+    const Case cases[] = {
+        {Mehikat_Motam, mtn, QStringLiteral("לא נמחקו ") + QChar(0x200E) +
+                                 QStringLiteral("2025 התנועות לדוח התאמה של התיק הנוכחי לשנת")},
+        {MehikatInd, gIndPath + QStringLiteral("ind"), QStringLiteral("אינדכס הכנסות והוצאות לא נמחק")},
+        {MehikatLkh, gIndPath + QStringLiteral("lkh"), QStringLiteral("אינדכס לקוחות,ספקים,בנקים לא נמחק")},
+        {ShihzoorTfasim, CurrentFolder() + kResizeFileName, QStringLiteral("מידות הטפסים לא שונו לפי ברירת המחדל")},
+    };
+    const KeptCountedCalls kept;
+    for (const Case& c : cases)
+        for (const int error : {EIO, EACCES}) {
+            SCOPED_TRACE(c.file.toStdString() + (error == EIO ? ", EIO" : ", EACCES"));
+            files({}, 2, {QStringLiteral("a")}, 1);
+            write(mtn, QByteArray(3 * int(sizeof(RecMtn)), 'm'));
+            write(CurrentFolder() + kResizeFileName, QByteArray(4 * 1024, 'r'));
+            gMtnPath = mtn;
+            gMtnFile.open(mtn, int(sizeof(RecMtn)));
+            const QByteArray before = book.drive().readFile(c.file);
+            const QByteArray host = QFile::encodeName(book.drive().host(c.file));
+            CountedCalls().refuseUnlink = [&](const char* p) { return p && host == p ? error : 0; };
+            ui.shown.clear();
+            ui.answer(kMsgYes);
+            c.run();
+            CountedCalls().refuseUnlink = {};
+            if (c.file == mtn) EXPECT_FALSE(gMtnFile.isOpen()) << "the reconciliation file is let go first";
+            gMtnFile.close();
+            const QString told = ui.lastText();
+            EXPECT_TRUE(told.startsWith(c.told)) << told.toStdString();
+            EXPECT_TRUE(told.contains(c.file)) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("הקובץ נשאר בדיסק כפי שהיה"))) << told.toStdString();
+            EXPECT_EQ(book.drive().readFile(c.file), before);
+        }
+    gMtnFile.close();
+}
+
+// The reconciliation entries' deletion run by a user the business folder
+// gives no right to remove a file in (a process of the test become another
+// user): refused and told so, the file on the disk byte for byte.
+TEST_F(Service, TheReconciliationEntriesOfAFolderTheUserCannotChangeAreToldNotDeleted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a process of another user needs the rights to become one";
+    files({}, 2, {QStringLiteral("a")}, 1);
+    const QString mtn = QStringLiteral("C:\\kem_win\\0001\\000125.mtn");
+    write(mtn, QByteArray(3 * int(sizeof(RecMtn)), 'm'));
+    const QByteArray before = book.drive().readFile(mtn);
+    // The folders readable to every user, writable to their owner only.
+    for (QDirIterator it(book.drive().root(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();)
+        ::chmod(QFile::encodeName(it.next()).constData(), 0755);
+    ::chmod(QFile::encodeName(book.drive().root()).constData(), 0755);
+    int told[2];
+    ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
+    ui.answer(kMsgYes);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(told[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        Mehikat_Motam();
+        const QByteArray text = ui.lastText().toUtf8();
+        const bool sent = ::write(told[1], text.constData(), size_t(text.size())) == text.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(told[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    ::close(told[0]);
+    int status = -1;
+    ::waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QString message = QString::fromUtf8(text);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("לא נמחקו"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(mtn)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("שגיאה מספר 70"))) << message.toStdString();
+    EXPECT_EQ(book.drive().readFile(mtn), before);
 }
 
 // Last year's customer index is copied with both questions asked before the

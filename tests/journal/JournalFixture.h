@@ -86,6 +86,7 @@ inline void SetUpJournalGlobals(MasterDataLink* link) {
     gHafakaOn = true;
     gDirty = false;
     gClosing = false;
+    gEnding = false;
     gVatRate[0] = gVatRate[1] = 17;
     gTizkorotMonths.fill(false);
     gRecHgdrWin = RecHgdrWin{};

@@ -1109,6 +1109,86 @@ TEST(MonthlyCharges, StoppedChargesAreToldAndTheSecondClickChargesEachCustomerOn
     }
 }
 
+// The first click over an index without the built-in accounts makes them,
+// with each call failing once (EIO, a full disk): a failure is told in the
+// charges' words with the index's path, the index and the journal as they
+// were; the next click makes the accounts and charges each customer once.
+TEST(MonthlyCharges, BuiltInAccountsThatCannotBeWrittenAreToldAndTheNextClickCharges) {
+    const std::vector<Posted> once = {{2, QStringLiteral("ח"), 200}, {5, QStringLiteral("ח"), 500}};
+    // The dialog, when the click comes to it, confirmed with the details.
+    const auto answerDialog = [] {
+        SetModalRunner([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), QStringLiteral("frmHiuvHodshi"));
+            d->findChild<QLineEdit*>(QStringLiteral("txtPratim"))->setText(QStringLiteral("דמי ניהול"));
+            static_cast<frmHiuvHodshi*>(d)->cmdIshoorClick();
+            return d->result();
+        });
+    };
+    for (const int error : {EIO, ENOSPC}) {
+        int accountsTold = 0;
+        for (long at = 1;; ++at) {
+            SCOPED_TRACE(testing::Message() << (error == EIO ? "EIO" : "ENOSPC") << ", call " << at);
+            ASSERT_LT(at, 60);
+            EntryFixture f;
+            // The index as the user made it, none of the built-in accounts in it.
+            {
+                RecordFileLock lock(gIndFile);
+                gIndFile.truncate(10);
+            }
+            OpenFileInd();
+            ClearSystemIndexAccounts();
+            answerDialog();
+            for (int n : {2, 5}) {
+                RecLkh c;
+                gLkhFile.read(n, c);
+                c.tariff = 100 * n;
+                gLkhFile.write(n, c);
+            }
+            bool failed = false;
+            {
+                failed = FailingOnce(at, error, [&] {
+                    // Only what changes the index fails; it is opened again,
+                    // its calls watched.
+                    const QByteArray index = QFile::encodeName(HostPath(gIndPath + QStringLiteral("ind")));
+                    CountedCalls().mayFail = [index](const char* p) { return p && index == p; };
+                    gReadsMayFail = false;
+                    try {
+                        gIndFile.close();
+                        OpenFileInd();
+                    } catch (const FileError&) {
+                        OpenFileInd();
+                        return;
+                    }
+                    f.w->cmdHiuvHodshiClick();
+                });
+                gReadsMayFail = true;
+            }
+            if (!failed) {
+                EXPECT_EQ(PostedLines(f), once);
+                break;
+            }
+            const QString told = f.ui.lastText();
+            EXPECT_FALSE(told.startsWith(QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע"))) << told.toStdString();
+            if (!told.startsWith(QStringLiteral("ארעה שגיאה ברישום החשבונות הקבועים"))) continue;
+            ++accountsTold;
+            EXPECT_TRUE(told.contains(gIndPath + QStringLiteral("ind"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("לא נוסף חשבון לאינדכס"))) << told.toStdString();
+            EXPECT_EQ(gKltFile.count(), 0);
+            f.w->cmdHiuvHodshiClick();
+            EXPECT_EQ(PostedLines(f), once);
+            // Each account of the index once.
+            QStringList keys;
+            for (std::int32_t n = 1; n <= gIndFile.count(); ++n) {
+                RecInd r;
+                gIndFile.read(n, r);
+                EXPECT_FALSE(keys.contains(r.key.trimmed())) << r.key.trimmed().toStdString();
+                keys << r.key.trimmed();
+            }
+        }
+        EXPECT_GT(accountsTold, 0);
+    }
+}
+
 // Charges whose lines are written but whose flush failed; another
 // station's line of the next month makes them permanent and a card then
 // chains them, before the second click: they are found in place, not

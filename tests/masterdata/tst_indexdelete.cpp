@@ -253,6 +253,14 @@ TEST_F(IndexDelete, APreparedMapThatCannotBeReadStaysForTheNextEntry) {
             ADD_FAILURE() << "the prepared map left in place untold";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), pending);
+            // Told as a removal refused, with what the disk holds.
+            ui.shown.clear();
+            TellTik6111RekeyUnfinished(e);
+            const QString told = ui.lastText();
+            EXPECT_TRUE(told.startsWith(
+                QStringLiteral("מפת טופס 6111 הועברה למספרי האינדכס החדשים, אולם לא ניתן למחוק את הקובץ ") + pending))
+                << told.toStdString();
+            EXPECT_FALSE(told.contains(QStringLiteral("לשמור"))) << told.toStdString();
         }
     }
     EXPECT_EQ(book.drive().readFile(Tik6111MapPath()), Map6111({1010, 5110, 5120}));

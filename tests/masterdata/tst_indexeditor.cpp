@@ -260,6 +260,55 @@ TEST_F(IndexEditor, BlankReportGroupsAreRepairedWhenTheWindowLoads) {
     EXPECT_EQ(grid()->TextMatrix(kIndFixedRows + 1, kIndColGroup), QStringLiteral("9"));
 }
 
+// An index copied whole from an earlier year, its report groups blank: the
+// window's repair of the first of them failing (EIO, a full disk) is told
+// in the window's words with the index's path; the rows show what the index
+// holds, nothing of it written, and the next opening repairs them.
+TEST_F(IndexEditor, ARepairOfReportGroupsThatCannotBeWrittenIsToldAndTheNextOpeningMakesIt) {
+    const KeptCountedCalls kept;
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE(error == EIO ? "EIO" : "ENOSPC");
+        writeIndex({IndAccount("2", "א", " "), IndAccount("1", "ב", "9"), IndAccount("6", "ג", "7")});
+        const QByteArray before = indexBytes();
+        gIndFile.close();
+        gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+        OpenFileInd();  // its calls watched
+        const QByteArray index = QFile::encodeName(HostPath(gIndPath + QStringLiteral("ind")));
+        CountedCalls().mayFail = [index](const char* path) { return path && index == path; };
+        gReadsMayFail = false;
+        gFailErrno = error;
+        gFailSteps = 0;
+        gFailed = false;
+        gFailAt = 1;
+        ui.shown.clear();
+        open();
+        gFailAt = 0;
+        gWatchedFolder.clear();
+        CountedCalls().mayFail = {};
+        gReadsMayFail = true;
+        ASSERT_TRUE(gFailed);
+        ASSERT_EQ(ui.shown.size(), 1);
+        const QString told = ui.lastText();
+        EXPECT_TRUE(told.startsWith(QStringLiteral("ארעה שגיאה ברישום קבוצות הדוח של החשבונות באינדכס")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(gIndPath + QStringLiteral("ind"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("2 חשבונות מוצגים כפי שהם רשומים באינדכס"))) << told.toStdString();
+        EXPECT_EQ(indexBytes(), before);
+        EXPECT_EQ(grid()->TextMatrix(kIndFixedRows, kIndColGroup).trimmed(), QString());
+        w->close();
+        QApplication::processEvents();
+
+        ui.shown.clear();
+        open();
+        EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+        EXPECT_EQ(account(1).reportGroup.str(), QStringLiteral("3"));
+        EXPECT_EQ(account(3).reportGroup.str(), QStringLiteral("9"));
+        EXPECT_EQ(grid()->TextMatrix(kIndFixedRows, kIndColGroup), QStringLiteral("3"));
+        w->close();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(IndexEditor, ADuplicateCodeNamesBothRowsAndKeepsTheUserInTheCodeCell) {
     writeIndex({IndAccount("1", "א"), IndAccount("1", "ב")});
     open();

@@ -63,6 +63,7 @@ protected:
         GetMenuServices() = MenuServices{};
         RegisterEntryQuestions();
         gClosing = false;
+        gEnding = false;
         gMustChooseTik = false;
         gTikPasswordFailed = false;
         gResultOk = false;
@@ -100,6 +101,7 @@ protected:
         ClearWindowRegistry();
         GetMenuServices() = MenuServices{};
         gClosing = false;
+        gEnding = false;
         gTikPasswordFailed = false;
     }
 

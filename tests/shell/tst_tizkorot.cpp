@@ -273,4 +273,33 @@ TEST_F(TizkorotTest, DeletingAYearKeepsItsFlagsFileAndClearsTheTicks) {
     EXPECT_EQ(del->count(), 1);
 }
 
+// A year's reminders whose file cannot be removed (the disk's error) are told
+// not deleted with the file's path; the file, the shown text and the year
+// in the lists stay.
+TEST_F(TizkorotTest, AYearWhoseFileCannotBeRemovedIsToldNotDeleted) {
+    drive.writeFile(text("2024"), QByteArray("a\r\n"));
+    drive.writeFile(text("2026"), QByteArray("b\r\n"));
+    auto w = open();
+    auto* field = child<QPlainTextEdit>(w.get(), QStringLiteral("txtTizkorot"));
+    auto* del = child<QComboBox>(w.get(), QStringLiteral("cboTizkorot1"));
+    child<QRadioButton>(w.get(), QStringLiteral("optTizkorot(2)"))->click();
+    const int years = del->count();
+    const test::KeptCountedCalls kept;
+    for (const char* year : {"2026", "2024"}) {
+        SCOPED_TRACE(year);
+        const QByteArray host = QFile::encodeName(drive.host(text(year)));
+        test::CountedCalls().refuseUnlink = [host](const char* p) { return p && host == p ? EIO : 0; };
+        ui.answer(kMsgYes);
+        emit del->activated(QString::fromLatin1(year) == QStringLiteral("2026") ? 2 : 1);
+        test::CountedCalls().refuseUnlink = {};
+        EXPECT_TRUE(FileExists(text(year)));
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("תזכורות שנת מס ") + QString::fromLatin1(year) +
+                                             QStringLiteral(" לא נמחקו")))
+            << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(text(year))) << ui.lastText().toStdString();
+        EXPECT_EQ(field->toPlainText(), QStringLiteral("a"));
+        EXPECT_EQ(del->count(), years);
+    }
+}
+
 } // namespace

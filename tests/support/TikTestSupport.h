@@ -30,6 +30,7 @@ public:
 // later folder registered.
 inline void ResetTikState() {
     gClosing = false;
+    gEnding = false;
     gShanaOpening = false;
     gNewTaxYear = false;
     gCancelAction = false;
