@@ -50,9 +50,14 @@ void OpenFileKlt() {
         } catch (const FileError&) {
         }
         // A journal replaced whose months were not built again after it: they
-        // are now (a failure leaves the mark for the next opening).
+        // are now, under the journal's lock, so that no station appends to it
+        // while they are read (a failure leaves the mark for the next
+        // opening; a station that built them meanwhile removed it).
         try {
-            if (FileIsThere(MonthsToRebuildMarkPath())) RecomputeMonthFirstRecords();
+            if (FileIsThere(MonthsToRebuildMarkPath())) {
+                RecordFileLock lock(gKltFile);
+                if (FileIsThere(MonthsToRebuildMarkPath())) RecomputeMonthFirstRecords();
+            }
         } catch (const FileError&) {
         }
     }
