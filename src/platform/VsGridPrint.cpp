@@ -96,7 +96,7 @@ int VsGrid::renderPages(PageTarget& t, int marginLR, int marginTB) {
             }
             inner = rtl ? inner.adjusted(0, 0, -box - pad, 0) : inner.adjusted(box + pad, 0, 0, 0);
         }
-        const QString text = m_->displayText(r, c);
+        const QString text = DrawnCellText(m_->displayText(r, c));
         if (text.isEmpty()) return;
         QFont f = m_->cellFont(r, c);
         f.setPointSizeF(f.pointSizeF() * scale);
