@@ -319,7 +319,8 @@ public:
     // The printer dialog's PDF printer writes the file the program proposes
     // for the report (SetGridPrintFileProposal), named by docName, or, when
     // docName is empty, by the title of the nearest window holding the grid
-    // (a child window's own, not the main window's around it).
+    // (a child window's own, not the main window's around it), a printing
+    // window's leading "הדפסת" left out.
     bool PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB);
     // Onto a paged device (printer or PDF writer already set up); the pages
     // printed, -1 when the device refused them (a file that cannot be
