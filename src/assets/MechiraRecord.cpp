@@ -33,6 +33,27 @@ RecGra BlankRecGra() {
 
 void ResetMechiraRecord() { gRecGra = BlankRecGra(); }
 
+void ClearSaleFigures(RecGra& r) {
+    const RecGra blank = BlankRecGra();
+    r.madadRechisha = blank.madadRechisha;
+    r.madadMechira = blank.madadMechira;
+    r.line12 = blank.line12;
+    r.line12Recorded = blank.line12Recorded;
+    r.line16 = blank.line16;
+    r.line21 = blank.line21;
+    r.line22 = blank.line22;
+    r.line22Text = blank.line22Text;
+    r.line23Text = blank.line23Text;
+    r.inflationTaxable = blank.inflationTaxable;
+    r.inflationExempt = blank.inflationExempt;
+}
+
+bool SameSaleEntries(const RecGra& a, const RecGra& b) {
+    return a.schoomMechira == b.schoomMechira && a.dateMechira.str() == b.dateMechira.str() &&
+           a.holdingExpenses == b.holdingExpenses && a.saleExpenses == b.saleExpenses && a.phatNizbar == b.phatNizbar &&
+           a.values695[1] == b.values695[1];
+}
+
 std::int32_t FindSaleRecord(const RecordFile& file, std::int32_t asset) {
     if (!file.isOpen() || asset < 1) return 0;
     RecordScanner scan(file);

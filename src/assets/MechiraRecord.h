@@ -16,6 +16,13 @@ class RecordFile;
 RecGra BlankRecGra();
 // gRecGra becomes the blank record (nothing is written).
 void ResetMechiraRecord();
+// The figures the wizard computes from the entries (the two indexes, line 12,
+// line 16 and its components) go back to those of the blank record: the form
+// is not printed from them until the wizard has computed them again.
+void ClearSaleFigures(RecGra& r);
+// Whether the two records hold the same entries of the sale that its figures
+// are computed from (the amounts, the date, the depreciation, line 17).
+bool SameSaleEntries(const RecGra& a, const RecGra& b);
 
 // The first record of an open sale file that belongs to the asset; 0 when
 // none does.

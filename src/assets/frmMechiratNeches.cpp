@@ -634,6 +634,7 @@ bool frmMechiratNeches::leaveFrame0() {
     if (graRecNo_ == 0) graRecNo_ = AllocateSale(asset_);
     gGraRecNo = graRecNo_;
     gGraFile.read(graRecNo_, gRecGra);
+    const RecGra before = gRecGra;
     RecGra& r = gRecGra;
     r.schoomMechira = Whole(value(QStringLiteral("TXT_0")));
     r.dateMechira.set(sale);
@@ -657,8 +658,16 @@ bool frmMechiratNeches::leaveFrame0() {
         Fra1_5->show();
         storeResidentFlags();
     }
+    // The figures of an earlier walk belong to its entries: new entries take
+    // them away, and each step writes its own again as it passes.
+    if (!SameSaleEntries(before, r)) ClearSaleFigures(r);
     writeRecord();
-    return computeLines();
+    if (computeLines()) return true;
+    // A calculation that stops leaves no figure beside the entries: the form
+    // is refused until the sale is walked through again.
+    ClearSaleFigures(gRecGra);
+    writeRecord();
+    return false;
 }
 
 bool frmMechiratNeches::computeLines() {

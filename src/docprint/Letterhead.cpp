@@ -103,14 +103,22 @@ void SetMadeLine(RecLgo& lgo, int i, const QString& text, float size, bool bold)
 // A letterhead with no line of its own gets the issuer from the business
 // details: the name, the dealer number (or the identity number), the
 // address and the telephone, centred, with no rule, spacing or bottom block,
-// so that no document prints without them.
-RecLgo LetterheadOfBusiness(const RecHkm& hkm) {
+// so that no document prints without them. Nine zeros or nines are no
+// number: such a business is no licensed dealer and is not called one. The
+// year's own wording of the dealer line, printed under the letterhead,
+// takes the place of the number line.
+RecLgo LetterheadOfBusiness(const RecHkm& hkm, const QString& dealerWording) {
     RecLgo lgo = EmptyLetterhead();
 
-    const QString dealer = hkm.OsekMorshe.trimmed(), id = hkm.TeudatZehoot.trimmed();
-    const QString number = !dealer.isEmpty() ? QStringLiteral("עוסק מורשה ") + dealer
-                           : !id.isEmpty()   ? QStringLiteral("ת.ז. ") + id
-                                             : QString();
+    const auto numberOf = [](const auto& f) {
+        const QString t = f.trimmed();
+        return StandsForNoNumber(t) ? QString() : t;
+    };
+    const QString dealer = numberOf(hkm.OsekMorshe), id = numberOf(hkm.TeudatZehoot);
+    const QString number = !dealerWording.isEmpty() ? QString()
+                           : !dealer.isEmpty()      ? QStringLiteral("עוסק מורשה ") + dealer
+                           : !id.isEmpty()          ? QStringLiteral("ת.ז. ") + id
+                                                    : QString();
     const QString zip = hkm.Mikood.trimmed().isEmpty() ? hkm.Mikood5.trimmed() : hkm.Mikood.trimmed();
     const QString address = Joined({Joined({hkm.Street.trimmed(), hkm.MisparBait.trimmed()}, QStringLiteral(" ")),
                                     Joined({hkm.Town.trimmed(), zip}, QStringLiteral(" "))},
@@ -292,7 +300,7 @@ void PrintLetterheadText(bool printSemel, const QString& folder) {
         }
     } own;
     if (!HasLine(own.saved)) {
-        gRecLgo = LetterheadOfBusiness(gRecHkm);
+        gRecLgo = LetterheadOfBusiness(gRecHkm, gRecHgdrWin.osekCaption[0].trimmed());
         own.madeHere = true;
     }
     TiloPrintEngine& e = E();

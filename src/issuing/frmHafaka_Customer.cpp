@@ -32,7 +32,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool IsNoNumber(const QString& n) { return n == QLatin1String("999999999") || n == QLatin1String("000000000"); }
+bool IsNoNumber(const QString& n) { return StandsForNoNumber(n); }
 
 } // namespace
 

@@ -291,7 +291,7 @@ void SetFirstOpenIska(RecordFile& lkh, std::int32_t lakoach, std::int32_t iska, 
 }
 
 bool IdNumberCounts(const QString& trimmed) {
-    return trimmed.size() == 9 && trimmed != QLatin1String("999999999") && trimmed != QLatin1String("000000000");
+    return trimmed.size() == 9 && !StandsForNoNumber(trimmed);
 }
 
 bool IdCheckDue(int kind) {

@@ -136,7 +136,7 @@ void AddNewIndexRow(VsGrid* grid, std::int32_t n) {
     if (grid->Cols() > kIndColGroup) grid->setTextMatrix(r, kIndColGroup, ReportGroupOfType(QStringLiteral("1")));
 }
 
-QString IndVatText(double rate) { return Format(rate, QStringLiteral("#0.00")); }
+QString IndVatText(double rate) { return Format(rate, QStringLiteral("##.00")); }
 
 bool IndexAdvances(const VsGrid* grid, int row) {
     return grid->Cell(CellProp::Checked, row, kIndColAdvances).toInt() == int(CellCheck::Checked);

@@ -51,6 +51,32 @@ QString UserNameOf(uint uid) {
     return QString::fromLocal8Bit(found->pw_name);
 }
 
+// What tells one login of the computer from another: the kernel's login
+// session of the process (unset in a process started outside any login),
+// the desktop session of its login and the display its windows go to.
+struct Login {
+    QByteArray session, desktopSession, display, wayland;
+};
+
+Login LoginOf(const QByteArray& pid) {
+    Login l;
+    const QByteArray session = ReadProcFile("/proc/" + pid + "/sessionid").trimmed();
+    if (session != "4294967295") l.session = session;
+    for (const QByteArray& var : ReadProcFile("/proc/" + pid + "/environ").split('\0')) {
+        if (var.startsWith("XDG_SESSION_ID=")) l.desktopSession = var.mid(15);
+        else if (var.startsWith("DISPLAY=")) l.display = var.mid(8);
+        else if (var.startsWith("WAYLAND_DISPLAY=")) l.wayland = var.mid(16);
+    }
+    return l;
+}
+
+bool Differ(const QByteArray& a, const QByteArray& b) { return !a.isEmpty() && !b.isEmpty() && a != b; }
+
+bool OtherLogin(const Login& a, const Login& b) {
+    return Differ(a.session, b.session) || Differ(a.desktopSession, b.desktopSession) || Differ(a.display, b.display) ||
+           Differ(a.wayland, b.wayland);
+}
+
 } // namespace
 
 bool LocalLockHolder::sameUser() const { return uid == uint(::getuid()); }
@@ -84,6 +110,7 @@ std::optional<LocalLockHolder> FindLocalLockHolder(const QString& hostPath) {
             const std::optional<uint> uid = RealUidOf(pid);
             if (!uid) continue;
             holder = LocalLockHolder{number, *uid, UserNameOf(*uid)};
+            if (holder->sameUser()) holder->otherLogin = OtherLogin(LoginOf(pid), LoginOf("self"));
             break;
         }
         ::closedir(fds);

@@ -12,6 +12,10 @@ struct LocalLockHolder {
     uint uid = 0;         // the user the holder runs as
     QString userName;     // that user's login name; empty when it has none
     bool sameUser() const;  // the user this program runs as
+    // The holder runs in another login of the computer than this program
+    // (another login session, or another desktop whose windows this one
+    // does not show); false where the two cannot be told apart.
+    bool otherLogin = false;
 };
 
 // The process of this computer that holds the exclusive lock of the file at

@@ -237,6 +237,7 @@ public:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = g_->m_->drawAlignment(index.row(), index.column(), g_->isRightToLeft());
+        option->text = DrawnCellText(option->text);
         if (!g_->highlight_) option->state &= ~QStyle::State_Selected;
         if (index.row() < g_->m_->fixedRows()) fitCaption(option);
         else fitText(option);

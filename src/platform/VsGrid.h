@@ -317,8 +317,10 @@ public:
     // was cancelled or nothing printed. A print that writes nothing tells
     // the user why; one written to a PDF file shows the file.
     // The printer dialog's PDF printer writes the file the program proposes
-    // for the report (SetGridPrintFileProposal), named by docName, or by the
-    // grid's window's title when docName is empty.
+    // for the report (SetGridPrintFileProposal), named by docName, or, when
+    // docName is empty, by the title of the nearest window holding the grid
+    // (a child window's own, not the main window's around it), a printing
+    // window's leading "הדפסת" left out.
     bool PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB);
     // Onto a paged device (printer or PDF writer already set up); the pages
     // printed, -1 when the device refused them (a file that cannot be

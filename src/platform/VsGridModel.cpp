@@ -1215,4 +1215,12 @@ QString VsGridModel::formatNumber(double value, const QString& maskIn) {
     return out;
 }
 
+QString DrawnCellText(const QString& display) {
+    if (display.size() < 2 || display.front() != QLatin1Char('.')) return display;
+    for (QChar c : display)
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',')) return display;
+    // Left-to-right embedding around it: the point keeps its place before the digits.
+    return QChar(0x202A) + display + QChar(0x202C);
+}
+
 } // namespace kem

@@ -353,4 +353,10 @@ private:
     mutable std::vector<CellRange> merges_;
 };
 
+// A cell's text as it is drawn: a number that begins with its decimal point
+// (".00", as the formats with "#" before the point show 0) is drawn left to
+// right as written, not with its point carried to its right end by a
+// right-to-left cell.
+QString DrawnCellText(const QString& display);
+
 } // namespace kem

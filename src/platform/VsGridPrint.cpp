@@ -96,7 +96,7 @@ int VsGrid::renderPages(PageTarget& t, int marginLR, int marginTB) {
             }
             inner = rtl ? inner.adjusted(0, 0, -box - pad, 0) : inner.adjusted(box + pad, 0, 0, 0);
         }
-        const QString text = m_->displayText(r, c);
+        const QString text = DrawnCellText(m_->displayText(r, c));
         if (text.isEmpty()) return;
         QFont f = m_->cellFont(r, c);
         f.setPointSizeF(f.pointSizeF() * scale);
@@ -214,10 +214,26 @@ GridPrintFileProposal gPrintFileProposal = nullptr;
 
 void SetGridPrintFileProposal(GridPrintFileProposal proposal) { gPrintFileProposal = proposal; }
 
+// The report a grid prints is the window that holds it: the nearest one up
+// its parents with a title (a child window of the main window has its own),
+// never the main window around it while a nearer one has a title. A window
+// that prints a report is titled "הדפסת" and the report: the file takes the
+// report's name.
+static QString ReportNameOfGrid(const QWidget* grid) {
+    static const QString printing = QStringLiteral("הדפסת ");
+    for (const QWidget* w = grid; w; w = w->parentWidget()) {
+        const QString title = w->windowTitle().trimmed();
+        if (title.isEmpty()) continue;
+        return title.startsWith(printing) && title.size() > printing.size() ? title.mid(printing.size()).trimmed()
+                                                                              : title;
+    }
+    return QString();
+}
+
 bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    const QString name = docName.isEmpty() && window() ? window()->windowTitle() : docName;
+    const QString name = docName.isEmpty() ? ReportNameOfGrid(this) : docName;
     printer.setDocName(name);
     // The dialog's PDF printer proposes the program's file for the report,
     // not one in the user's home folder; the printer it offers first stays

@@ -423,7 +423,7 @@ void frmHdpMB::cmdPrint_Click() {
         headerRow = -1;
     });
     const auto c2 = connect(VsMb, &VsGrid::BeforePageBreak, this, [](int, bool& ok) { ok = true; });
-    VsMb->PrintGrid(QString(), true, kPrintPortrait, 300, 300);
+    VsMb->PrintGrid(QStringLiteral("מאזן בוחן"), true, kPrintPortrait, 300, 300);
     disconnect(c1);
     disconnect(c2);
     VsMb->setBackColor(kGridBack);

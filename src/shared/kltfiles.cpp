@@ -38,10 +38,15 @@ void OpenFileKlt() {
         gWorkPath = gIndPath + QStringLiteral("klt");
         gKltFile.open(gWorkPath, kKltRecordLength, RecordFile::Access::Shared);
         // A journal replaced whose months were not built again after it: they
-        // are now (a failure leaves the mark for the next opening), before
+        // are now, under the journal's lock, so that no station appends to it
+        // while they are read (a failure leaves the mark for the next
+        // opening; a station that built them meanwhile removed it), before
         // the run below reads them for the month the journal's end is in.
         try {
-            if (FileIsThere(MonthsToRebuildMarkPath())) RecomputeMonthFirstRecords();
+            if (FileIsThere(MonthsToRebuildMarkPath())) {
+                RecordFileLock lock(gKltFile);
+                if (FileIsThere(MonthsToRebuildMarkPath())) RecomputeMonthFirstRecords();
+            }
         } catch (const FileError&) {
         }
         // An entry of several lines that a station left part way is

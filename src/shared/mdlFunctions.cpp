@@ -182,6 +182,10 @@ bool IdCheckDigitValid(const QString& nineDigits) {
     return nineDigits[8] == QChar(u'0' + (10 - sum % 10) % 10);
 }
 
+bool StandsForNoNumber(const QString& trimmed) {
+    return trimmed == QLatin1String("000000000") || trimmed == QLatin1String("999999999");
+}
+
 bool FileHasData(const QString& path) { return FileExists(path) && FileSize(path) > 0; }
 
 void AskYesNo(const QString& prompt, const QString& title, int defaultCode) {

@@ -40,6 +40,8 @@ int CheckIdNumber(QString& number, const QString& fieldName, int mode);
 // The check digit of a nine-digit identity, dealer or file number (its last)
 // is the one its first eight give; false for anything but nine digits.
 bool IdCheckDigitValid(const QString& nineDigits);
+// Nine zeros and nine nines stand in a number's field for no number at all.
+bool StandsForNoNumber(const QString& trimmed);
 bool FileHasData(const QString& path);
 // Yes/No question; the answer goes to gMsgAnswer. Code 99: No is the default.
 void AskYesNo(const QString& prompt, const QString& title, int defaultCode);

@@ -321,13 +321,22 @@ void ShowRightAligned(const QString& text) {
 
 // Why the working folder's lock cannot be had. A program of this same user
 // on this computer that holds it is this station's own program running
-// already (its window may wait for an answer), and is named so; any other
+// already (its window may wait for an answer), and is named so; in another
+// login of the user its window is not seen here, and that is said; any other
 // holder is another user's, or a station of another computer.
 QString InUseMessage() {
     const QString station = StationHolderName(CurrentFolderShown());
     const std::optional<LocalLockHolder> holder = FindLocalLockHolder(HostPath(NumflPath()));
     if (holder && holder->sameUser()) {
         const QString who = holder->userName.isEmpty() ? QString() : QStringLiteral(" ") + holder->userName;
+        if (holder->otherLogin)
+            return QStringLiteral("אינך רשאי להפעיל את התוכנה כעת") + kCrLf +
+                   QStringLiteral("כי התוכנה כבר פועלת בתחנה זו במחשב זה, אצל אותו משתמש") + who +
+                   QStringLiteral(" בכניסה אחרת למחשב (תהליך מספר ") + QString::number(holder->pid) +
+                   QStringLiteral("),") + kCrLf + QStringLiteral("ואין להפעיל אותה פעם נוספת באותה תחנה.") + kCrLf +
+                   QStringLiteral("חלון התוכנה שפועלת אינו נראה בכניסה זו: נא עבור לכניסה האחרת וסיים בה את "
+                                  "העבודה בתוכנה:") +
+                   kCrLf + station;
         return QStringLiteral("אינך רשאי להפעיל את התוכנה כעת") + kCrLf +
                QStringLiteral("כי התוכנה כבר פועלת בתחנה זו במחשב זה, אצל אותו משתמש") + who +
                QStringLiteral(" (תהליך מספר ") + QString::number(holder->pid) + QStringLiteral("),") + kCrLf +

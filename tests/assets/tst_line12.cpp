@@ -298,3 +298,58 @@ TEST_F(Line12, PageOnePrintsLine12AsTheWizardRecordedIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The sale corrected on a second walk whose calculation stops on a missing
+// purchase index: the price and date typed stand in the record, and the form
+// prints none of the first walk's figures beside them; it is refused, naming
+// the purchase index.
+TEST_F(Line12, ACorrectionThatStopsLeavesNoFigureOfTheFirstWalk) {
+    registerWith({});
+    sell();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(record.line16, 300000);
+    ASSERT_EQ(record.line12, 200000);
+    const auto reopen = [this] {
+        delete wiz;
+        gMisparNeches = 1;
+        gNechesGridRow = rowOf(1);
+        wiz = new frmMechiratNeches;
+        wiz->setAttribute(Qt::WA_DeleteOnClose, false);
+        wiz->show();
+    };
+    // Walked again only to look, its entries as they were: its figures stay.
+    reopen();
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 1) << ui.lastText().toStdString();
+    wiz->close();
+    EXPECT_EQ(readRecord<RecGra>(GraPath(0), 4096, 1).line16, 300000);
+
+    month(1989, 11, 0);   // the purchase month's index gone from the table
+    reopen();
+    ASSERT_EQ(edit("TXT_0")->text(), QStringLiteral("400000"));
+    edit("TXT_0")->setText(QStringLiteral("600000"));
+    wiz->cmdNext_Click();
+    EXPECT_EQ(wiz->step(), 0);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("טבלת המדדים לא מעודכנת"))) << ui.lastText().toStdString();
+    wiz->close();
+
+    const RecGra r = readRecord<RecGra>(GraPath(0), 4096, 1);
+    EXPECT_EQ(r.schoomMechira, 600000);
+    EXPECT_EQ(r.line16, 0);
+    EXPECT_EQ(r.line12, 0);
+    EXPECT_EQ(r.inflationTaxable, 0);
+    EXPECT_EQ(r.line21, 0);
+    EXPECT_DOUBLE_EQ(r.madadRechisha, 0);
+
+    print();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("מדד רכישה של נכס מספר 1 שנמכר הינו אפס")))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(placed(14, 2, 14, 1), QStringLiteral("none")) << "page 1, line 16";
+    EXPECT_EQ(placed(5, 5, 11, 1), QStringLiteral("none")) << "page 1, line 12";
+    PrintEngine().Unload();
+    gPrintForm = nullptr;
+}
+
+} // namespace

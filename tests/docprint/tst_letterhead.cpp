@@ -18,6 +18,7 @@ protected:
     LetterheadTest() {
         gRecLgo = EmptyLetterhead();
         gRecHkm = Zeroed<RecHkm>();
+        gRecHgdrWin.osekCaption[0].clear();
         gDrive = QStringLiteral("C");
         gProgramFolder = QStringLiteral("kem_win");
         gPrintBlackWhite = false;
@@ -26,6 +27,7 @@ protected:
         e->sDontPrintNumberPage(true);
     }
     ~LetterheadTest() override {
+        gRecHgdrWin.osekCaption[0].clear();
         gLogoFile.close();
         gProgramFolder = QStringLiteral("kem_win");
     }
@@ -81,6 +83,39 @@ TEST_F(LetterheadTest, ALetterheadWithoutLinesPrintsTheIssuerFromTheBusinessDeta
     PrintLetterheadText(true, QStringLiteral("\\kem_win\\0001\\"));
     e->printLastPage();
     EXPECT_EQ(texts(), QStringList{QStringLiteral("רחוב הנביאים 5")});
+}
+
+// Nine zeros or nines in the business details are no number: a business
+// without a dealer number is not called a licensed dealer, and the year's
+// own wording of the dealer line, printed under the letterhead, stands alone.
+TEST_F(LetterheadTest, TheIssuersNumberLineNeverCallsAnExemptDealerALicensedOne) {
+    const struct {
+        const char *dealer, *id, *wording;
+        QStringList printed;
+    } cases[] = {
+        {"000000000", "058123456", "", {QStringLiteral("המספרה של דנה"), QStringLiteral("ת.ז. 058123456")}},
+        {"999999999", "058123456", "", {QStringLiteral("המספרה של דנה"), QStringLiteral("ת.ז. 058123456")}},
+        {"000000000", "000000000", "", {QStringLiteral("המספרה של דנה")}},
+        {"058123456", "058123456", "עוסק פטור 058123456", {QStringLiteral("המספרה של דנה")}},
+        {"000000000", "058123456", "עוסק פטור 058123456", {QStringLiteral("המספרה של דנה")}},
+        {"512345678", "", "", {QStringLiteral("המספרה של דנה"), QStringLiteral("עוסק מורשה 512345678")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dealer) + " / " + c.id + " / " + QString::fromUtf8(c.wording).toStdString());
+        OpenPlainPrintPreview();
+        e = &ReportEngine();
+        e->sDontPrintNumberPage(true);
+        gRecHkm = Zeroed<RecHkm>();
+        gRecHkm.ShamHevra.set(QStringLiteral("המספרה של דנה"));
+        gRecHkm.OsekMorshe.set(QString::fromLatin1(c.dealer));
+        gRecHkm.TeudatZehoot.set(QString::fromLatin1(c.id));
+        gRecHgdrWin.osekCaption[0].set(QString::fromUtf8(c.wording));
+        PrintLetterheadText(true, QStringLiteral("\\kem_win\\0001\\"));
+        e->printLastPage();
+        QStringList printed = texts();
+        for (QString& t : printed) t.remove(QChar(kLrm));
+        EXPECT_EQ(printed, c.printed);
+    }
 }
 
 TEST_F(LetterheadTest, PictureLetterheadWithBothPictures) {

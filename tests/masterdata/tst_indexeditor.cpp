@@ -61,7 +61,7 @@ TEST(IndexRules, TypedVatRateOfSeventeenIsCorrectedInTwoYears) {
             EXPECT_TRUE(v.message.contains(QString::fromLatin1(c.text).left(2)));
         }
     }
-    EXPECT_EQ(IndVatText(0), QStringLiteral("0.00"));
+    EXPECT_EQ(IndVatText(0), QStringLiteral(".00"));
     EXPECT_EQ(IndVatText(17), QStringLiteral("17.00"));
     EXPECT_EQ(IndVatText(17.5), QStringLiteral("17.50"));
 }
@@ -239,7 +239,7 @@ TEST_F(IndexEditor, TheVatColumnShowsEveryRateWithTwoDecimals) {
     writeIndex({IndAccount("1", "א")});
     open();
     const int r = kIndFixedRows;
-    for (const auto& [typed, shown] : {std::pair{"18", "18.00"}, {"0", "0.00"}, {"17.5", "17.50"}, {"", "0.00"}}) {
+    for (const auto& [typed, shown] : {std::pair{"18", "18.00"}, {"0", ".00"}, {"17.5", "17.50"}, {"", ".00"}}) {
         TypeInto(grid(), r, kIndColVat, QString::fromLatin1(typed));
         EXPECT_EQ(grid()->TextMatrix(r, kIndColVat), QString::fromLatin1(shown)) << typed;
     }

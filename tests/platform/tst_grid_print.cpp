@@ -2,7 +2,11 @@
 // rows on every page, the page-start and page-break events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+
+#include <algorithm>
+#include <climits>
 #include <QProcess>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -191,4 +195,45 @@ TEST(GridPrint, PicturesShowWhatTheGridShows) {
     const int margin = 500 * 72 / 1440;
     for (int y = 0; y < margin - 1; ++y)
         for (int x = 0; x < page.width(); ++x) ASSERT_EQ(page.pixel(x, y), qRgb(255, 255, 255));
+}
+
+// A number that begins with its point (".00", a rate of 0 in "##.00") reads
+// as written in a right-to-left grid, on the screen and on paper: the point
+// stands before the digits, not carried to their right end. The rightmost
+// ink of the right-aligned cell is a digit's, as tall as the digits.
+TEST(GridPrint, ANumberBeginningWithItsPointReadsAsWritten) {
+    const auto rightmostInkIsTall = [](const QImage& img) {
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 110) box |= QRect(x, y, 1, 1);
+        if (box.isEmpty()) return false;
+        int top = INT_MAX, bottom = -1;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.right() - 1; x <= box.right(); ++x)
+                if (qGray(img.pixel(x, y)) < 110) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom >= 0 && bottom - top + 1 > box.height() / 2;
+    };
+    VsGrid g;
+    g.setLayoutDirection(Qt::RightToLeft);
+    g.setCols(1);
+    g.setRows(1);
+    g.setFixedRows(0);
+    g.setColWidth(0, 1500);
+    g.setColAlignment(0, CellAlign::RightCenter);
+    g.setTextMatrix(0, 0, QStringLiteral(".00"));
+    g.setHighLight(false);
+    g.setShowGrid(false);
+    g.resize(200, 60);
+    g.show();
+    QApplication::processEvents();
+    EXPECT_EQ(g.TextMatrix(0, 0), QStringLiteral(".00"));
+    QImage screen = g.grab().toImage();
+    EXPECT_TRUE(rightmostInkIsTall(screen.copy(4, 4, screen.width() - 8, screen.height() - 8))) << "on the screen";
+    const QList<QImage> pages = g.PrintToImages(kPrintPortrait, 500, 500, 150);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(rightmostInkIsTall(pages[0])) << "on paper";
 }

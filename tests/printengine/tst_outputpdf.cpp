@@ -1,5 +1,8 @@
 // Printing a job to a PDF file: the proposed folders and names, the file
 // written, and replacing a file of the same name.
+#include <QMainWindow>
+#include <QMdiArea>
+
 #include "OutputFixture.h"
 #include "platform/FileSystem.h"
 #include "platform/VsGrid.h"
@@ -321,4 +324,37 @@ TEST_F(OutputTest, AGridPrintedThroughTheDialogGoesToThePdfFolderByTheReportsNam
     ASSERT_TRUE(QFile::link(loop, loop));
     EXPECT_EQ(ProposeReportPdfFile(QStringLiteral("ספר הכנסות")), QString());
     SetGridPrintFileProposal(nullptr);
+}
+
+// A grid of a child window inside the main window is printed under the
+// child window's title (a printing window's "הדפסת" left out), whatever the
+// main window's title says.
+TEST_F(OutputTest, AGridOfAChildWindowIsNamedByItsWindowNotByTheMainWindow) {
+    const struct {
+        const char *title, *name;
+    } cases[] = {
+        {"פרוט יתרות לקוחות", "פרוט יתרות לקוחות"},
+        {"הדפסת דו\"ח השואתי חודשי הכנסות לפי לקוחות", "דו\"ח השואתי חודשי הכנסות לפי לקוחות"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedDialogs dialogs;
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("מס' תיק במערכת 0001, שנת מס 2026"));
+        auto* area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        auto* child = new QWidget;
+        child->setWindowTitle(QString::fromUtf8(c.title));
+        auto* frame = new QWidget(child);
+        auto* g = new VsGrid(frame);
+        g->setCols(1);
+        g->setRows(2);
+        g->setFixedRows(1);
+        g->setTextMatrix(1, 0, QStringLiteral("קופה"));
+        area->addSubWindow(child);
+        main.show();
+        dialogs.answerPrinter(drive.host(QStringLiteral("C:\\kem_win\\x.pdf")));
+        ASSERT_TRUE(g->PrintGrid(QString(), true, kPrintPortrait, 300, 300));
+        EXPECT_EQ(dialogs.printerDocNames.value(0), QString::fromUtf8(c.name));
+    }
 }

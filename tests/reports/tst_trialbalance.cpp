@@ -21,6 +21,9 @@
 #include "reports/frmHdpMB.h"
 #include "shared/ComputerDate.h"
 #include "support/ScriptedDialogs.h"
+#include "masterdata/MasterDataLink.h"
+#include "shell/MDIRashi.h"
+#include <QMdiSubWindow>
 
 using namespace kem;
 using namespace kem::test;
@@ -509,6 +512,27 @@ TEST_F(TrialBalanceTest, TheWindowComputesPrintsReturnsAndDrillsDown) {
     EXPECT_FALSE(g->isVisibleTo(w));
     EXPECT_TRUE(w->cmdToVqrvk->isVisibleTo(w));
     delete w;
+}
+
+// Printed through the printer dialog from the window inside the main
+// window, as the program holds it, the trial balance is named by the
+// report, not by the main window's title around it.
+TEST_F(TrialBalanceTest, PrintedThroughTheDialogTheFileIsNamedByTheReport) {
+    balancedYear();
+    MDIRashi main;
+    main.setWindowTitle(QStringLiteral("מס' תיק במערכת 0001, שנת מס 2024"));
+    main.show();
+    QPointer<frmHdpMB> w = new frmHdpMB;
+    ShellShowChildWindow(w);
+    ASSERT_TRUE(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    w->Form_Activate();
+    w->cmdIshur_Click();
+    ScriptedDialogs dialogs;
+    dialogs.answerPrinter(book.drive().host(QStringLiteral("C:\\kem_win\\mb.pdf")));
+    w->cmdPrint_Click();
+    ASSERT_EQ(dialogs.printerDocNames.size(), 1);
+    EXPECT_EQ(dialogs.printerDocNames.last(), QStringLiteral("מאזן בוחן"));
+    delete w.data();
 }
 
 TEST_F(TrialBalanceTest, TheExportFileIsWrittenAndCopiedButNeverOntoItself) {

@@ -5,9 +5,16 @@
 #include <cstring>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
 #include "platform/cp1255.h"
 #include "shared/ComputerDate.h"
 #include "shared/globals.h"
@@ -289,6 +296,60 @@ TEST_F(KltFiles, FillTakesEveryMonthsFirstRecordRebuildOnlyRisingMonths) {
     EXPECT_EQ(mamRecord(2).monthFirstRecord(), 77);
     EXPECT_EQ(mamRecord(3).monthFirstRecord(), 3);
     EXPECT_EQ(mamRecord(5).monthFirstRecord(), 55);
+}
+
+constexpr const char* kHolderRootVar = "KEM_KLT_HOLDER_ROOT";
+constexpr const char* kHolderJournalVar = "KEM_KLT_HOLDER_JOURNAL";
+
+// Run only as the child of TheMonthsRebuiltAtTheOpeningWaitForAStationAppending:
+// another station that holds the journal's lock while it appends a line of
+// month 2, slowly.
+TEST(KltFilesStationChild, AppendsUnderTheJournalsLock) {
+    const QByteArray root = qgetenv(kHolderRootVar);
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(QString::fromLocal8Bit(root));
+    RecordFile klt;
+    klt.open(QString::fromUtf8(qgetenv(kHolderJournalVar)), 256, RecordFile::Access::Shared);
+    {
+        RecordFileLock lock(klt);
+        QFile(QString::fromLocal8Bit(root) + QStringLiteral("/held")).open(QIODevice::WriteOnly);
+        QThread::msleep(400);
+        klt.write(klt.count() + 1, Movement(2));
+        klt.sync();
+    }
+    klt.close();
+}
+
+// The months that a replaced journal left to be built again are built at
+// the journal's opening under the journal's lock: a station appending to
+// the journal meanwhile is waited for, and its line has its month.
+TEST_F(KltFiles, TheMonthsRebuiltAtTheOpeningWaitForAStationAppending) {
+    writeJournal(JournalOfMonths({1, 1}));
+    writeMam(EmptyMam());
+    MarkMonthsToRebuild();
+    const QString root = book.drive().root();
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kHolderRootVar), root);
+    env.insert(QString::fromLatin1(kHolderJournalVar), book.path(QStringLiteral("klt")));
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=KltFilesStationChild.AppendsUnderTheJournalsLock")});
+    ASSERT_TRUE(other.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(root + QStringLiteral("/held")) && waited.elapsed() < 30000 &&
+           other.state() != QProcess::NotRunning)
+        QThread::msleep(2);
+    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << other.readAll().toStdString();
+
+    OpenFileKlt();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
+    EXPECT_EQ(gKltCount, 3);
+    EXPECT_EQ(mamRecord(1).monthFirstRecord(), 1);
+    EXPECT_EQ(mamRecord(2).monthFirstRecord(), 3) << "the line the other station appended";
+    EXPECT_FALSE(QFile::exists(HostPath(MonthsToRebuildMarkPath())));
 }
 
 TEST_F(KltFiles, NewMamFileGetsMonthPointersUnlessAYearOpeningRuns) {

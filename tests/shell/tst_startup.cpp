@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QEventLoop>
@@ -236,11 +238,12 @@ TEST(StartupChild, StartsInTheLockedFolder) {
 
 // Another program started in the same folder now: whether it ended, and the
 // last message it showed.
-QStringList EnterFromAnotherProcess(const QString& root) {
+QStringList EnterFromAnotherProcess(const QString& root, const QStringList& extraEnv = {}) {
     const QString out = root + QStringLiteral("/child.txt");
     QFile::remove(out);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& var : extraEnv) env.insert(var.section(QChar('='), 0, 0), var.section(QChar('='), 1));
     env.insert(QString::fromLatin1(kChildRootVar), root);
     env.insert(QString::fromLatin1(kChildOutVar), out);
     child.setProcessEnvironment(env);
@@ -316,6 +319,63 @@ TEST_F(Startup, AFolderHeldByAnotherUsersProgramIsNamedAnotherUsers) {
     EXPECT_EQ(child.value(0), QStringLiteral("ended"));
     EXPECT_EQ(child.value(1), QStringLiteral("אינך רשאי להפעיל את התוכנה כעת\r\nכי משתמש אחר עובד כעת בתיקיה "
                                              "הנוכחית\r\nתחנה מספר 1 (C:\\kem_win)"));
+}
+
+// The folder held by this user's program in another login of the computer
+// (a process of the test that holds the lock and runs on another desktop
+// session and display): its window is not seen from here, and the refusal
+// says where the program runs instead of sending the user back to it.
+TEST_F(Startup, AProgramOfThisUserInAnotherLoginIsNamedSo) {
+    Install(QStringLiteral("000126"));
+    const QByteArray numfl = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\numfl")));
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = ::open(numfl.constData(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::dup2(done[0], 0) != 0) ::_exit(1);
+        char* const argv[] = {const_cast<char*>("cat"), nullptr};
+        char* const envp[] = {const_cast<char*>("XDG_SESSION_ID=kem-login-a"), const_cast<char*>("DISPLAY=:71"),
+                              nullptr};
+        ::execve("/bin/cat", argv, envp);
+        ::_exit(1);
+    }
+    ::close(done[0]);
+    const auto end = qScopeGuard([&] {
+        ::close(done[1]);
+        ::waitpid(other, nullptr, 0);
+    });
+    // Holding, once it runs with the login it was given.
+    QElapsedTimer waited;
+    waited.start();
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(other));
+    bool running = false;
+    while (!running && waited.elapsed() < 10000) {
+        if (environ.open(QIODevice::ReadOnly)) {
+            running = environ.readAll().contains("XDG_SESSION_ID=kem-login-a");
+            environ.close();
+        }
+        if (!running) QThread::msleep(5);
+    }
+    ASSERT_TRUE(running);
+
+    const QStringList child = EnterFromAnotherProcess(
+        drive.root(), {QStringLiteral("XDG_SESSION_ID=kem-login-b"), QStringLiteral("DISPLAY=:72")});
+    EXPECT_EQ(child.value(0), QStringLiteral("ended"));
+    const QString text = child.value(1);
+    const std::string shown = text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("בכניסה אחרת למחשב (תהליך מספר ") + QString::number(other) +
+                              QStringLiteral(")")))
+        << shown;
+    EXPECT_TRUE(text.contains(QStringLiteral("חלון התוכנה שפועלת אינו נראה בכניסה זו"))) << shown;
+    EXPECT_FALSE(text.contains(QStringLiteral("נא חזור לחלון התוכנה שכבר פועלת"))) << shown;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("תחנה מספר 1 (C:\\kem_win)"))) << shown;
+
+    // The same login is sent back to its window, as before.
+    const QStringList same = EnterFromAnotherProcess(
+        drive.root(), {QStringLiteral("XDG_SESSION_ID=kem-login-a"), QStringLiteral("DISPLAY=:71")});
+    EXPECT_TRUE(same.value(1).contains(QStringLiteral("נא חזור לחלון התוכנה שכבר פועלת"))) << same.value(1).toStdString();
 }
 
 // Counts the times numfl is closed by anyone while it lives.
