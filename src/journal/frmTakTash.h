@@ -179,6 +179,16 @@ private:
     // `finishing`: the line of a mark left by a transfer cut off that this
     // run finishes.
     void transferRun(const TransferRun& run, TransferTally& tally, const TransferMarkLine* finishing = nullptr);
+    // Under the transfer's locks: the lines of movement `movement` written
+    // as one recorded run (TransferLinesMarkPath), each through the row
+    // save, the movement then marked transferred and the run settled.
+    void writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
+                            TransferTally& tally, int* lineRow);
+    // Under the transfer's locks: a movement's run of lines left unfinished
+    // (a transfer cut off, of any station) is finished from what it
+    // recorded; one of an entry month after `entryMonth` is left as it is
+    // (RunMarkNotHere).
+    void finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow);
     void build();
     void setUpGrid();
     void placeControls();
