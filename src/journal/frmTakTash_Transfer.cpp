@@ -352,8 +352,9 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         ++tally.transferred;
     }
     locks.release();
-    // On the disk before the run's mark goes: what it wrote, once.
-    if (writes || wasCut) {
+    // On the disk before the run's mark goes: what it wrote, once (also the
+    // lines it finished for a transfer cut off whose mark is gone).
+    if (writes || wasCut || tally.lines > 0) {
         tally.flushing = true;
         gKltFile.sync();
         gTnaFile.sync();

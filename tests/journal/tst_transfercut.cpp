@@ -86,6 +86,19 @@ void EnterMarch(ScriptedInteraction& ui) {
     w.Load();
 }
 
+// The next entry month instead: not March, a new month, the first the list
+// offers (April); its transfer takes in March's.
+void EnterApril(ScriptedInteraction& ui) {
+    OpenTransferFiles();
+    ui.answer(kMsgNo);  // not March
+    ui.answer(kMsgYes); // a new month
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(0);
+    EXPECT_EQ(gKlitaMonth, 4);
+}
+
 QString Told(const ScriptedInteraction& ui, const QString& what) {
     for (const MsgBoxRequest& box : ui.shown)
         if (box.text.contains(what)) return box.text;
@@ -176,9 +189,9 @@ TEST(TransferCut, ACallFailingOnceIsToldAsFarAsItCameAndTheNextEntryFinishesIt) 
 // The transfer of March cut by a call of the journal (a write, a flush)
 // failing once, the window left open as the user has it after the message:
 // the user corrects the details of the last line the transfer wrote, in its
-// cell, and moves to the next row; the next entry finishes the transfer.
-// The corrected line is still its document's: each document's lines once,
-// the correction kept.
+// cell, and moves to the next row; the next entry finishes the transfer, on
+// March again or on the next entry month. The corrected line is still its
+// document's: each document's lines once, the correction kept.
 TEST(TransferCut, ALineCorrectedInTheGridAfterTheCutIsNotWrittenAgain) {
     const QString corrected = QStringLiteral("הפקדה לבנק לאומי");
     int corrections = 0;
@@ -231,7 +244,8 @@ TEST(TransferCut, ALineCorrectedInTheGridAfterTheCutIsNotWrittenAgain) {
             w->close();
             w.reset();
             f.ui.shown.clear();
-            EnterMarch(f.ui);
+            if (k % 2) EnterMarch(f.ui);
+            else EnterApril(f.ui);
             EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
             ExpectWhole();
             if (correcting) {
