@@ -33,6 +33,7 @@ class RunMarkNotHere;
 struct TransferRun;
 struct TransferMarkLine;
 struct TransferTally;
+class RunMark;
 
 class FileError;
 class ProgressBar;
@@ -189,6 +190,10 @@ private:
     // recorded; one of an entry month after `entryMonth` is left as it is
     // (RunMarkNotHere).
     void finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow);
+    // The recorded lines from `from` on, appended through the row save as
+    // run `run` of `mark`; a failure records the count reached.
+    void appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines, int from,
+                             TransferTally& tally, int* lineRow);
     void build();
     void setUpGrid();
     void placeControls();

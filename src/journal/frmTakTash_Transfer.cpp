@@ -383,6 +383,32 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     Prg1->hide();
 }
 
+void frmTakTash::appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines,
+                                    int from, TransferTally& tally, int* lineRow) {
+    WritingTransferLines writing(run);
+    try {
+        for (std::size_t i = std::size_t(from); i < lines.size(); ++i) {
+            const std::int32_t before = gKltFile.count();
+            *lineRow = lastRow();
+            appendSavedLine(lines[i]);
+            *lineRow = -1;
+            FillingGrid = true;
+            ++tally.lines;
+            // Each line one record after the one before it, as recorded.
+            if (gKltFile.count() != before + 1) throw FileError(kErrBadRecordNumber, gKltFile.path());
+        }
+    } catch (const FileError&) {
+        // How far it came, so that what another writer appends later is
+        // never taken for its own; when that cannot be recorded, the next
+        // writer of the journal notes it.
+        try {
+            mark.reach(gKltFile.count());
+        } catch (const FileError&) {
+        }
+        throw;
+    }
+}
+
 void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
                                    TransferTally& tally, int* lineRow) {
     RunMark mark(TransferLinesMarkPath());
@@ -405,29 +431,7 @@ void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<Jou
         }
         throw;
     }
-    {
-        WritingTransferLines writing(plan.run);
-        try {
-            for (const JournalLine& line : lines) {
-                const std::int32_t before = gKltFile.count();
-                *lineRow = lastRow();
-                appendSavedLine(line);
-                *lineRow = -1;
-                FillingGrid = true;
-                ++tally.lines;
-                if (gKltFile.count() != before + 1) throw FileError(kErrBadRecordNumber, gKltFile.path());
-            }
-        } catch (const FileError&) {
-            // How far it came, so that what another writer appends later is
-            // never taken for its own; when that cannot be recorded, the
-            // next writer of the journal notes it.
-            try {
-                mark.reach(gKltFile.count());
-            } catch (const FileError&) {
-            }
-            throw;
-        }
-    }
+    appendRecordedLines(mark, plan.run, lines, 0, tally, lineRow);
     MarkTransferred(movement);
     // A settle that fails leaves a run whose movement is marked: its redo
     // finds every line written and only settles it.
@@ -463,24 +467,7 @@ void frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* 
             throw RunMarkNotHere(path, RunMarkNotHere::Why::Month, s->plan, entryMonth);
         const int from = int(unwritten - p->places.begin());
         mark.step(from, gKltFile.count() + 1);
-        WritingTransferLines writing(s->plan.run);
-        try {
-            for (std::size_t i = std::size_t(from); i < lines.size(); ++i) {
-                const std::int32_t before = gKltFile.count();
-                *lineRow = lastRow();
-                appendSavedLine(lines[i]);
-                *lineRow = -1;
-                FillingGrid = true;
-                ++tally.lines;
-                if (gKltFile.count() != before + 1) throw FileError(kErrBadRecordNumber, gKltFile.path());
-            }
-        } catch (const FileError&) {
-            try {
-                mark.reach(gKltFile.count());
-            } catch (const FileError&) {
-            }
-            throw;
-        }
+        appendRecordedLines(mark, s->plan.run, lines, from, tally, lineRow);
     }
     RecTna m;
     gTnaFile.read(movement, m);
