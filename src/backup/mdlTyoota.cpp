@@ -34,16 +34,22 @@ bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>
     // An entry of several lines left unfinished is finished before its
     // lines move; one that is not to be finished now goes with them.
     const std::optional<RunProgress> run = SettleJournalRunForRewrite();
+    // So do the lines of a movement whose transfer was cut off.
+    const std::optional<RunProgress> transfer = TransferLinesForRewrite();
     gKltCount = gKltFile.count();
     UpdateFirstDraftRecord();
     const std::int32_t first = gFirstDraftRecord;
     std::optional<FileReplacedUnflushed> unflushed;
     std::vector<std::int32_t> runPlaces;
+    std::vector<std::int32_t> transferPlaces;
     if (run) runPlaces = run->places;
-    // The place of each of the run's lines after the rewrite.
+    if (transfer) transferPlaces = transfer->places;
+    // The place of each of the runs' lines after the rewrite.
     const auto carryPlaces = [&](std::int32_t old, std::int32_t now) {
         for (std::size_t i = 0; run && i < run->places.size(); ++i)
             if (run->places[i] == old) runPlaces[i] = now;
+        for (std::size_t i = 0; transfer && i < transfer->places.size(); ++i)
+            if (transfer->places[i] == old) transferPlaces[i] = now;
     };
     {
         FileRewrite out(gIndPath + QStringLiteral("klt"), CurrentFolder() + QStringLiteral("tmp.klt"));
@@ -91,6 +97,7 @@ bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>
         // opens it.
         try {
             if (run) CarryJournalRun(run->run, runPlaces);
+            if (transfer) CarryTransferLines(transfer->run, transferPlaces);
         } catch (const FileError& e) {
             throw DraftsDeletedThenFailed(e, DraftsDeletedThenFailed::Reopening, unflushed ? unflushed->number() : 0);
         }

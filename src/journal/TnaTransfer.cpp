@@ -434,4 +434,32 @@ void TransferredLines::written(const std::string& key, std::int32_t record) {
     journalRead_ = record;
 }
 
+// A line of a movement as the mark of transfer lines records it: the
+// movement, the line's index and its cells, whole.
+namespace {
+constexpr char kCellSeparator = '\x1f';
+
+} // namespace
+
+QByteArray TransferLineItem(std::int32_t movement, int index, const JournalLine& line) {
+    QByteArray item = "tna " + QByteArray::number(movement) + ' ' + QByteArray::number(index);
+    for (const QString& cell : line.cell) {
+        item += kCellSeparator;
+        item += cell.toUtf8();
+    }
+    return item;
+}
+
+bool ReadTransferLineItem(const QByteArray& item, std::int32_t& movement, JournalLine& line) {
+    const QList<QByteArray> f = item.split(kCellSeparator);
+    if (f.size() != kJournalCols + 1) return false;
+    const QList<QByteArray> head = f[0].split(' ');
+    if (head.size() != 3 || head[0] != "tna") return false;
+    bool ok = false;
+    movement = head[1].toInt(&ok);
+    if (!ok || movement < 1) return false;
+    for (int c = 0; c < kJournalCols; ++c) line[c] = QString::fromUtf8(f[c + 1]);
+    return true;
+}
+
 } // namespace kem

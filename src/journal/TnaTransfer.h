@@ -97,10 +97,13 @@ std::string TransferLineKey(const RecKlt& rec);
 std::string TransferLineKey(const JournalLine& line);
 
 // The lines of the movements a transfer takes that the journal holds
-// already. A movement's lines are written and then its mark, under the locks
-// of the movements file and the journal; a transfer cut off in between (the
-// program killed, the machine down) leaves lines of a movement that is not
-// marked, and the journal's own records are the only word on them. A line
+// already, told by their contents. A movement's lines are recorded first
+// (TransferLinesMarkPath), then written, then the movement is marked, under
+// the locks of the movements file and the journal, so a transfer's redo knows
+// what it wrote from that record alone; the contents decide only where
+// nothing was recorded: a transfer of an earlier version cut off between a
+// movement's lines and its mark, and a month transferred again, which writes
+// the lines of its movements that the journal lacks. A line
 // is told by what it holds of its movement (TransferLineKey); equal lines
 // are counted, so that two equal lines of one document stay two: a line
 // in the journal belongs to a movement only when the movements already
@@ -141,6 +144,13 @@ private:
     std::vector<std::pair<std::int32_t, std::string>> marked_;
     std::int32_t journalRead_ = 0;
 };
+
+// A line of movement `movement` (its index `index` among the movement's
+// lines) as the journal's mark of transfer lines records it before it is
+// written (TransferLinesMarkPath): the movement, the index and the line's
+// cells, whole; and read back (false: not of that form).
+QByteArray TransferLineItem(std::int32_t movement, int index, const JournalLine& line);
+bool ReadTransferLineItem(const QByteArray& item, std::int32_t& movement, JournalLine& line);
 
 // What a transfer did before it stopped: the movements it took, those of
 // them now transferred (their lines in the journal), the lines it wrote,

@@ -33,6 +33,7 @@ class RunMarkNotHere;
 struct TransferRun;
 struct TransferMarkLine;
 struct TransferTally;
+class RunMark;
 
 class FileError;
 class ProgressBar;
@@ -179,6 +180,20 @@ private:
     // `finishing`: the line of a mark left by a transfer cut off that this
     // run finishes.
     void transferRun(const TransferRun& run, TransferTally& tally, const TransferMarkLine* finishing = nullptr);
+    // Under the transfer's locks: the lines of movement `movement` written
+    // as one recorded run (TransferLinesMarkPath), each through the row
+    // save, the movement then marked transferred and the run settled.
+    void writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
+                            TransferTally& tally, int* lineRow);
+    // Under the transfer's locks: a movement's run of lines left unfinished
+    // (a transfer cut off, of any station) is finished from what it
+    // recorded; one of an entry month after `entryMonth` is left as it is
+    // (RunMarkNotHere).
+    void finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow);
+    // The recorded lines from `from` on, appended through the row save as
+    // run `run` of `mark`; a failure records the count reached.
+    void appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines, int from,
+                             TransferTally& tally, int* lineRow);
     void build();
     void setUpGrid();
     void placeControls();

@@ -25,6 +25,7 @@
 #include "platform/RecordFileDamage.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
+#include "shared/journalrun.h"
 #include "shared/runtime.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runmark.h"
@@ -78,6 +79,16 @@ void MarkTransferred(std::int32_t r) {
     m.Transferred.set(QStringLiteral("1"));
     gTnaFile.write(r, m);
 }
+
+// The run of transfer lines this station is writing, for as long as it
+// writes it.
+class WritingTransferLines {
+public:
+    explicit WritingTransferLines(std::uint64_t run) { SetTransferLinesWriting(run); }
+    ~WritingTransferLines() { SetTransferLinesWriting(0); }
+    WritingTransferLines(const WritingTransferLines&) = delete;
+    WritingTransferLines& operator=(const WritingTransferLines&) = delete;
+};
 
 } // namespace
 
@@ -171,6 +182,9 @@ void frmTakTash::TransferTnaToJournal() {
         tally.month = entryMonth;
         tally.again = RetransferMonth;
         transferRun(asked, tally);
+    } catch (const RunMarkNotHere& n) {
+        // A movement's lines recorded for a later month: they wait for it.
+        if (std::find(waiting.begin(), waiting.end(), n.month) == waiting.end()) waiting.push_back(n.month);
     } catch (const FileError& e) {
         failed = true;
         failure = e.number();
@@ -252,12 +266,21 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         return (finishing && l == *finishing) || (IsOwnTransferLine(l) && run.covers(l.run));
     };
     bool wasCut = false;
+    // What the journal already holds of a movement is known by the record
+    // of its lines (TransferLinesMarkPath), whatever became of them since;
+    // by their contents only for a transfer of an earlier version cut off,
+    // which recorded nothing, and for a month transferred again, which
+    // writes the lines of its movements that the journal lacks.
+    bool byContents = again;
     {
         RecordFileLock lock(gTnaFile);
         TransferMark mark = ReadTransferMark();
         if (!mark.damage.isEmpty()) throw FileError(kErrBadRecordLength, TransferMarkPath());
         wasCut = std::any_of(mark.lines.begin(), mark.lines.end(), finishes);
-        const TransferMarkLine own{run, n, RunStationName()};
+        if (std::any_of(mark.lines.begin(), mark.lines.end(),
+                        [&](const TransferMarkLine& l) { return finishes(l) && !l.counted; }))
+            byContents = true;
+        const TransferMarkLine own{run, n, RunStationName(), true};
         if (writes && !finishing &&
             std::find(mark.lines.begin(), mark.lines.end(), own) == mark.lines.end()) {
             mark.lines.push_back(own);
@@ -271,7 +294,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         gTnaFile.read(r, m);
         if (TnaOnlyMarked(m) && m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(r);
     }
-    if (!journal.empty()) {
+    if (byContents && !journal.empty()) {
         journal.claimNoted(gTnaFile, accounts);
         journal.readJournal(gKltFile);
     }
@@ -281,14 +304,20 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     // taken needs reading.
     TransferLocks locks;
     QElapsedTimer held;
+    // A movement's lines left unfinished by a transfer cut off (of any
+    // station: under the locks nobody else is writing them) are finished
+    // first, from what their record says.
+    const auto takeLocks = [&] {
+        locks.take();
+        held.start();
+        finishTransferLines(entryMonth, tally, &restore.lineRow);
+        if (byContents) journal.readJournal(gKltFile);
+    };
+    takeLocks();
     for (const std::int32_t r : taken) {
         if ((r & 0xff) == 0) Prg1->setValue(r);
         if (locks.held() && held.elapsed() >= kTransferLockMs) locks.release();
-        if (!locks.held()) {
-            locks.take();
-            held.start();
-            journal.readJournal(gKltFile);
-        }
+        if (!locks.held()) takeLocks();
         RecTna m;
         gTnaFile.read(r, m);
         const bool marked = m.Transferred.at(0) == QLatin1Char('1');
@@ -299,33 +328,33 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         }
         if (!TnaSelected(m, gShnatMas, entryMonth, again)) {
             // Another station took it: its lines are in the journal.
-            if (marked) journal.claimAll(m, accounts);
+            if (marked && byContents) journal.claimAll(m, accounts);
             ++tally.transferred;
             continue;
         }
         const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
         if (lines.empty()) continue;
-        // Each saved as leaving its row would save it, unless the journal
-        // holds it already; the cursor goes to the new row once, at the end.
-        for (const JournalLine& line : lines) {
-            if (journal.claimLine(m, line)) continue;
-            const std::string key = TransferLineKey(line);
-            restore.lineRow = lastRow();
-            appendSavedLine(line);
-            restore.lineRow = -1;
-            FillingGrid = true;
-            ++tally.lines;
-            const int saved = lastRow() - 1;
-            if (!isUnsavedRow(saved)) journal.written(key, std::int32_t(Val(VsT->TextMatrix(saved, 0))));
+        // Each saved as leaving its row would save it (unless the journal
+        // holds it already, when told by its contents); the cursor goes to
+        // the new row once, at the end.
+        std::vector<JournalLine> toWrite;
+        for (const JournalLine& line : lines)
+            if (!byContents || !journal.claimLine(m, line)) toWrite.push_back(line);
+        if (!toWrite.empty()) {
+            const std::int32_t first = gKltFile.count() + 1;
+            writeTransferLines(r, toWrite, entryMonth, tally, &restore.lineRow);
+            if (byContents)
+                for (std::size_t i = 0; i < toWrite.size(); ++i)
+                    journal.written(TransferLineKey(toWrite[i]), first + std::int32_t(i));
+        } else if (!marked) {
+            MarkTransferred(r);
         }
-        // Marked once its lines are in the journal, so that a failure on
-        // the way never loses a line.
-        if (!marked) MarkTransferred(r);
         ++tally.transferred;
     }
     locks.release();
-    // On the disk before the run's mark goes: what it wrote, once.
-    if (writes || wasCut) {
+    // On the disk before the run's mark goes: what it wrote, once (also the
+    // lines it finished for a transfer cut off whose mark is gone).
+    if (writes || wasCut || tally.lines > 0) {
         tally.flushing = true;
         gKltFile.sync();
         gTnaFile.sync();
@@ -352,6 +381,101 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     FillingGrid = false;
     TransferRunning = false;
     Prg1->hide();
+}
+
+void frmTakTash::appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines,
+                                    int from, TransferTally& tally, int* lineRow) {
+    WritingTransferLines writing(run);
+    try {
+        for (std::size_t i = std::size_t(from); i < lines.size(); ++i) {
+            const std::int32_t before = gKltFile.count();
+            *lineRow = lastRow();
+            appendSavedLine(lines[i]);
+            *lineRow = -1;
+            FillingGrid = true;
+            ++tally.lines;
+            // Each line one record after the one before it, as recorded.
+            if (gKltFile.count() != before + 1) throw FileError(kErrBadRecordNumber, gKltFile.path());
+        }
+    } catch (const FileError&) {
+        // How far it came, so that what another writer appends later is
+        // never taken for its own; when that cannot be recorded, the next
+        // writer of the journal notes it.
+        try {
+            mark.reach(gKltFile.count());
+        } catch (const FileError&) {
+        }
+        throw;
+    }
+}
+
+void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
+                                   TransferTally& tally, int* lineRow) {
+    RunMark mark(TransferLinesMarkPath());
+    RunPlan plan;
+    plan.kind = TransferLinesKind();
+    plan.station = RunStationName();
+    plan.year = gShnatMas;
+    plan.month = entryMonth;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        plan.items.push_back(TransferLineItem(movement, int(i), lines[i]));
+    try {
+        mark.begin(plan, gKltFile.count() + 1);
+    } catch (const FileError&) {
+        // Nothing of it is written: given up, unless the mark cannot say
+        // so (then the next writer of the journal notes that it reached
+        // nothing).
+        try {
+            mark.settle(plan.run);
+        } catch (const FileError&) {
+        }
+        throw;
+    }
+    appendRecordedLines(mark, plan.run, lines, 0, tally, lineRow);
+    MarkTransferred(movement);
+    // A settle that fails leaves a run whose movement is marked: its redo
+    // finds every line written and only settles it.
+    try {
+        mark.settle(plan.run);
+    } catch (const FileError&) {
+    }
+}
+
+void frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow) {
+    const QString path = TransferLinesMarkPath();
+    if (!RunMark::HasUnfinished(path)) return;
+    RunMark mark(path);
+    const std::optional<RunState> s = mark.unfinished();
+    if (!s) return;
+    const std::optional<RunProgress> p = RecordsRunProgress(gKltFile, mark);
+    if (!p) return;
+    if (s->plan.kind != TransferLinesKind()) throw RunMarkDamaged(path);
+    if (s->plan.year != gShnatMas) throw RunMarkNotHere(path, RunMarkNotHere::Why::Year, s->plan, entryMonth);
+    std::int32_t movement = 0;
+    std::vector<JournalLine> lines(s->plan.items.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::int32_t of = 0;
+        if (!ReadTransferLineItem(s->plan.items[i], of, lines[i]) || (movement != 0 && of != movement))
+            throw RunMarkDamaged(path);
+        movement = of;
+    }
+    if (movement < 1 || movement > gTnaFile.count()) throw RunMarkDamaged(path);
+    const auto unwritten = std::find(p->places.begin(), p->places.end(), 0);
+    if (unwritten != p->places.end()) {
+        // Never into an entry month before the one it was recorded for.
+        if (s->plan.month > entryMonth)
+            throw RunMarkNotHere(path, RunMarkNotHere::Why::Month, s->plan, entryMonth);
+        const int from = int(unwritten - p->places.begin());
+        mark.step(from, gKltFile.count() + 1);
+        appendRecordedLines(mark, s->plan.run, lines, from, tally, lineRow);
+    }
+    RecTna m;
+    gTnaFile.read(movement, m);
+    if (m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(movement);
+    try {
+        mark.settle(s->plan.run);
+    } catch (const FileError&) {
+    }
 }
 
 } // namespace kem

@@ -54,7 +54,51 @@ void CheckJournalRun(const RunState& s, const RunProgress& found) {
     if (s.plan.month != here) throw RunMarkNotHere(path, Why::Month, s.plan, here);
 }
 
+std::uint64_t gTransferLinesWriting = 0;
+
+// The transfer's run of lines, left unfinished, reached the journal's count
+// now (the caller holds the journal's lock and is about to append); the run
+// this station is writing now goes on.
+void NoteTransferLinesReached() {
+    if (!Exists(TransferLinesMarkPath())) return;
+    try {
+        RunMark mark(TransferLinesMarkPath());
+        const std::optional<RunState> s = mark.unfinished();
+        if (!s || s->reached > 0 || s->plan.run == gTransferLinesWriting) return;
+        mark.reach(gKltFile.count());
+    } catch (const RunMarkDamaged&) {
+    }
+}
+
+// Carries a run's places after a rewrite of the journal (see CarryJournalRun).
+void CarryRun(const QString& path, std::uint64_t run, const std::vector<std::int32_t>& now) {
+    RunMark mark(path);
+    const std::optional<RunState> s = mark.unfinished();
+    if (!s || s->plan.run != run || now.size() != s->plan.items.size()) return;
+    const int items = int(now.size());
+    // Each group of lines written at consecutive places is a segment; the
+    // lines not written follow as a segment not written.
+    int i = 0;
+    while (i < items && now[std::size_t(i)] > 0) {
+        int j = i;
+        while (j + 1 < items && now[std::size_t(j) + 1] == now[std::size_t(j)] + 1) ++j;
+        mark.step(i, now[std::size_t(i)]);
+        i = j + 1;
+    }
+    if (i < items) mark.step(i, 0);
+    else if (items > 0) mark.reach(now[std::size_t(items) - 1]);
+}
+
 } // namespace
+
+QString TransferLinesMarkPath() { return gIndPath + QStringLiteral("klt.tnr"); }
+
+const QString& TransferLinesKind() {
+    static const QString kind = QStringLiteral("transfer-lines");
+    return kind;
+}
+
+void SetTransferLinesWriting(std::uint64_t run) { gTransferLinesWriting = run; }
 
 int JournalEndMonth() {
     const std::int32_t count = gKltFile.count();
@@ -95,6 +139,8 @@ void PostJournalRun(const std::vector<RecKlt>& lines, int month, RunProgress& pr
         plan.items.emplace_back(reinterpret_cast<const char*>(&l), qsizetype(sizeof(RecKlt)));
     RunMark mark(JournalRunMarkPath());
     ChainsChange(mark);
+    RecordFileLock lock(gKltFile);
+    NoteTransferLinesReached();
     AppendRecordsAsRun(gKltFile, mark, std::move(plan), progress, before, CheckJournalRun);
     gKltCount = gKltFile.count();
 }
@@ -103,6 +149,8 @@ std::optional<RunProgress> FinishJournalRun() {
     if (!RunMark::HasUnfinished(JournalRunMarkPath())) return std::nullopt;
     RunMark mark(JournalRunMarkPath());
     ChainsChange(mark);
+    RecordFileLock lock(gKltFile);
+    NoteTransferLinesReached();
     std::optional<RunProgress> p = FinishRecordsRun(gKltFile, mark, nullptr, CheckJournalRun);
     gKltCount = gKltFile.count();
     return p;
@@ -121,6 +169,7 @@ bool JournalHoldsAnyOf(const std::vector<QByteArray>& items, std::int32_t from) 
 }
 
 void NoteJournalRunReached() {
+    NoteTransferLinesReached();
     if (!Exists(JournalRunMarkPath())) return;
     try {
         RunMark mark(JournalRunMarkPath());
@@ -130,7 +179,10 @@ void NoteJournalRunReached() {
 }
 
 std::optional<RunProgress> FinishOrNoteJournalRun() {
-    if (!Exists(JournalRunMarkPath())) return std::nullopt;
+    if (!Exists(JournalRunMarkPath())) {
+        NoteTransferLinesReached();
+        return std::nullopt;
+    }
     try {
         std::optional<RunProgress> p = FinishJournalRun();
         if (p) return p;
@@ -158,21 +210,22 @@ std::optional<RunProgress> SettleJournalRunForRewrite() {
 }
 
 void CarryJournalRun(std::uint64_t run, const std::vector<std::int32_t>& now) {
-    RunMark mark(JournalRunMarkPath());
-    const std::optional<RunState> s = mark.unfinished();
-    if (!s || s->plan.run != run || now.size() != s->plan.items.size()) return;
-    const int items = int(now.size());
-    // Each group of lines written at consecutive places is a segment; the
-    // lines not written follow as a segment not written.
-    int i = 0;
-    while (i < items && now[std::size_t(i)] > 0) {
-        int j = i;
-        while (j + 1 < items && now[std::size_t(j) + 1] == now[std::size_t(j)] + 1) ++j;
-        mark.step(i, now[std::size_t(i)]);
-        i = j + 1;
+    CarryRun(JournalRunMarkPath(), run, now);
+}
+
+std::optional<RunProgress> TransferLinesForRewrite() {
+    RecordFileLock lock(gKltFile);
+    try {
+        if (!RunMark::HasUnfinished(TransferLinesMarkPath())) return std::nullopt;
+        RunMark mark(TransferLinesMarkPath());
+        return RecordsRunProgress(gKltFile, mark);
+    } catch (const RunMarkDamaged&) {
+        return std::nullopt;
     }
-    if (i < items) mark.step(i, 0);
-    else if (items > 0) mark.reach(now[std::size_t(items) - 1]);
+}
+
+void CarryTransferLines(std::uint64_t run, const std::vector<std::int32_t>& now) {
+    CarryRun(TransferLinesMarkPath(), run, now);
 }
 
 std::optional<RunProgress> JournalRunProgress() {

@@ -19,6 +19,20 @@ struct RecKlt;
 // The journal's run mark, beside the journal of gIndPath.
 QString JournalRunMarkPath();
 
+// The mark of the lines of one movement that the transfer of the documents'
+// movements writes into the journal, beside the journal (its kind
+// TransferLinesKind()). The transfer records the movement's lines in it
+// before it writes them, under the locks of the movements file and the
+// journal, and settles it once the movement is marked transferred: a run
+// found unfinished under those locks was cut off, whichever station began
+// it, and its lines are counted as the journal's other runs are (the count
+// it began from and the count it reached).
+QString TransferLinesMarkPath();
+const QString& TransferLinesKind();
+// The run of transfer lines this station is writing now (0: none): its own
+// row saves do not take it for one that stopped.
+void SetTransferLinesWriting(std::uint64_t run);
+
 // Appends `lines` to the open journal (gKltFile) as one run, entry month
 // `month` of the tax year; see AppendRecordsAsRun. Throws FileError.
 void PostJournalRun(const std::vector<RecKlt>& lines, int month, RunProgress& progress,
@@ -48,7 +62,8 @@ std::optional<RunProgress> JournalRunProgress();
 
 // Called under the journal's lock by every writer that appends a line to
 // it outside a run (a row of the grid), before it appends: see
-// NoteRunReached. A mark that cannot be read is left to its repair, which
+// NoteRunReached; so is the transfer's run of lines (the one this station
+// is writing now aside). A mark that cannot be read is left to its repair, which
 // counts nothing. Throws FileError.
 void NoteJournalRunReached();
 // The same, for a writer of the journal window's rows: a run that may be
@@ -71,5 +86,10 @@ std::optional<RunProgress> SettleJournalRunForRewrite();
 // (each item's new record number, 0 for those not written), and the mark
 // says so. Throws FileError.
 void CarryJournalRun(std::uint64_t run, const std::vector<std::int32_t>& now);
+// The same for the transfer's lines: how far the run of a movement's lines
+// left unfinished came (nullopt: none, or a mark that cannot be read, left
+// to its repair), and its places carried after the rewrite. Throw FileError.
+std::optional<RunProgress> TransferLinesForRewrite();
+void CarryTransferLines(std::uint64_t run, const std::vector<std::int32_t>& now);
 
 } // namespace kem

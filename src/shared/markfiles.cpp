@@ -34,7 +34,8 @@ namespace {
     X("{stem}m.kdr.sim", Year, FollowUpLists, "KbzListMarkPath")                                           \
     X("{stem}m.tna.sim", Year, FollowUpLists, "KupaListMarkPath")                                          \
     /* the transfer of the documents' movements into the journal */                                       \
-    X("{stem}.tnt", Station, Transfer, "TransferMarkPath")
+    X("{stem}.tnt", Station, Transfer, "TransferMarkPath")                                                 \
+    X("{stem}.klt.tnr", Year, Transfer, "TransferLinesMarkPath")
 
 #define KEM_LIST_MARK(name, place, of, by) {name, MarkPlace::place, MarkOf::of, by},
 const MarkFile kMarks[] = {KEM_MARK_FILES(KEM_LIST_MARK)};

@@ -8,8 +8,12 @@
 // year (C:\kem_win\000124.tnt). It holds a line per transfer under way:
 // "transfer <entry month> <again> <movements> <station>", the movements file's
 // count of records the transfer walks, and the station that runs it
-// (RunStationName(): its computer and process). A mark of an earlier version holds one line of the
-// first three fields only.
+// (RunStationName(): its computer and process), then "counted": the lines of
+// each movement it writes are recorded first in the journal's mark of
+// transfer lines (TransferLinesMarkPath()), so that its redo knows what it
+// wrote from that record alone. A mark of an earlier version holds the first
+// three fields only, or the first five: its redo knows a movement's lines
+// in the journal by what they hold.
 //
 // Where the stations share one folder (the data root with its file "nors"),
 // a line is this station's only when it names this program; a line of
@@ -42,6 +46,7 @@ struct TransferMarkLine {
     TransferRun run;
     std::int32_t movements = 0; // the movements' count it walks; 0: not told (an earlier version)
     QString station;            // empty: not told (an earlier version)
+    bool counted = false;       // its lines were recorded before they were written (see above)
     bool operator==(const TransferMarkLine&) const = default;
 };
 

@@ -17,6 +17,7 @@
 #include "shared/chains.h"
 #include "shared/custbalance.h"
 #include "shared/optionflags.h"
+#include "shared/runmark.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -458,33 +459,42 @@ void TransferMonthAgain(frmTakTash& w, ScriptedInteraction& ui) {
 
 } // namespace
 
-TEST(TransferOnce, LinesWrittenBeforeTheMarkAreNotWrittenAgain) {
-    // The program stopped after writing lines and before marking their
-    // movements: a whole movement, and the first line of a movement of two.
-    TransferFixture f;
-    f.add({Document(kTnaHesh, 117, "3001"), Document(kTnaHesh, 117, "3001"), Document(kTnaKbz, 500, "3002"),
-           Document(kTnaHeshKab, 1170, "3003")});
-    f.openMonth(3);
-    ASSERT_EQ(gKltFile.count(), 6);
-    f.w.reset();
-    for (int r : {2, 3, 4}) {
-        RecTna m = f.tna(r);
-        m.Transferred.set(QStringLiteral("0"));
-        gTnaFile.write(r, m);
-    }
-    gKltFile.truncate(5); // the income line of 3003 was not written
-    gKltCount = gKltFile.count();
+TEST(TransferOnce, LinesAnEarlierVersionWroteBeforeTheMarkAreNotWrittenAgain) {
+    // An earlier version stopped after writing lines and before marking
+    // their movements, its mark of an earlier form (three fields, or five
+    // with the station: it recorded no lines): a whole movement, and the
+    // first line of a movement of two. Its lines are known by their contents.
+    for (const bool withStation : {false, true}) {
+        SCOPED_TRACE(withStation ? "a mark with its station" : "a mark of three fields");
+        TransferFixture f;
+        f.add({Document(kTnaHesh, 117, "3001"), Document(kTnaHesh, 117, "3001"), Document(kTnaKbz, 500, "3002"),
+               Document(kTnaHeshKab, 1170, "3003")});
+        f.openMonth(3);
+        ASSERT_EQ(gKltFile.count(), 6);
+        f.w.reset();
+        for (int r : {2, 3, 4}) {
+            RecTna m = f.tna(r);
+            m.Transferred.set(QStringLiteral("0"));
+            gTnaFile.write(r, m);
+        }
+        gKltFile.truncate(5); // the income line of 3003 was not written
+        gKltCount = gKltFile.count();
+        WriteTransferMark({withStation ? TransferMarkLine{TransferRun{3, false}, 4, RunStationName()}
+                                       : TransferMarkLine{TransferRun{3, false}, 0, QString()}});
+        ASSERT_FALSE(ReadTransferMark().lines.at(0).counted);
 
-    f.ui.answer(kMsgYes); // continue March
-    frmTakTash w;
-    w.Load();
-    const QHash<QString, int> lines = JournalLinesByReference();
-    EXPECT_EQ(lines.value("3001"), 2);
-    EXPECT_EQ(lines.value("3002"), 2);
-    EXPECT_EQ(lines.value("3003"), 2);
-    EXPECT_EQ(gKltFile.count(), 6);
-    EXPECT_EQ(f.klt(6).soogmismach, kTnaHeshKab); // the missing one, not the charge again
-    for (int r = 1; r <= 4; ++r) EXPECT_EQ(f.tna(r).Transferred.str(), QStringLiteral("1")) << r;
+        f.ui.answer(kMsgYes); // continue March
+        frmTakTash w;
+        w.Load();
+        const QHash<QString, int> lines = JournalLinesByReference();
+        EXPECT_EQ(lines.value("3001"), 2);
+        EXPECT_EQ(lines.value("3002"), 2);
+        EXPECT_EQ(lines.value("3003"), 2);
+        EXPECT_EQ(gKltFile.count(), 6);
+        EXPECT_EQ(f.klt(6).soogmismach, kTnaHeshKab); // the missing one, not the charge again
+        for (int r = 1; r <= 4; ++r) EXPECT_EQ(f.tna(r).Transferred.str(), QStringLiteral("1")) << r;
+        EXPECT_TRUE(ReadTransferMark().empty());
+    }
 }
 
 TEST(TransferOnce, TheMonthAgainWritesOnlyTheLinesTheJournalLacks) {

@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include "TransferFixture.h"
+#include "backup/mdlTyoota.h"
 #include "journal/TnaTransfer.h"
 #include "shared/journalrun.h"
 #include "shared/records.h"
@@ -83,6 +84,19 @@ void EnterMarch(ScriptedInteraction& ui) {
     frmTakTash w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.Load();
+}
+
+// The next entry month instead: not March, a new month, the first the list
+// offers (April); its transfer takes in March's.
+void EnterApril(ScriptedInteraction& ui) {
+    OpenTransferFiles();
+    ui.answer(kMsgNo);  // not March
+    ui.answer(kMsgYes); // a new month
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(0);
+    EXPECT_EQ(gKlitaMonth, 4);
 }
 
 QString Told(const ScriptedInteraction& ui, const QString& what) {
@@ -170,6 +184,78 @@ TEST(TransferCut, ACallFailingOnceIsToldAsFarAsItCameAndTheNextEntryFinishesIt) 
     std::printf("[ tally ] transfers with a call failing once: %d trials; told: %d not begun, %d begun with nothing "
                 "in, %d partly in, %d all in but not flushed; %d of a call that loses nothing (all in, told nothing)\n",
                 trials, notBegun, noneIn, partly, unflushed, untold);
+}
+
+// The transfer of March cut by a call of the journal (a write, a flush)
+// failing once, the window left open as the user has it after the message:
+// the user corrects the details of the last line the transfer wrote, in its
+// cell, and moves to the next row; the next entry finishes the transfer, on
+// March again or on the next entry month. The corrected line is still its
+// document's: each document's lines once, the correction kept.
+TEST(TransferCut, ALineCorrectedInTheGridAfterTheCutIsNotWrittenAgain) {
+    const QString corrected = QStringLiteral("הפקדה לבנק לאומי");
+    int corrections = 0;
+    for (const int error : {EIO, ENOSPC}) {
+        for (long k = 1;; ++k) {
+            SCOPED_TRACE("error " + std::to_string(error) + ", call " + std::to_string(k));
+            TransferFixture f;
+            PrepareMarch(f);
+            const QByteArray mark = MarkHost();
+            CloseSharedFiles();
+            auto w = std::make_unique<frmTakTash>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            bool failed = false;
+            {
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+                // The journal's calls while the transfer's mark is there.
+                CountedCalls().mayFail = [mark](const char* p) {
+                    return p && std::strstr(p, "000124.klt") && !std::strstr(p, ".tnr") &&
+                           ::access(mark.constData(), F_OK) == 0;
+                };
+                gFailErrno = error;
+                gFailAt = k;
+                gFailSteps = 0;
+                gFailed = false;
+                OpenTransferFiles();
+                f.ui.answer(kMsgYes); // go on with March
+                w->Load();
+                failed = gFailed;
+                gFailAt = 0;
+            }
+            if (!failed) {
+                ASSERT_GT(k, 4) << "the transfer made too few calls of the journal";
+                break;
+            }
+            w->show();
+            const std::int32_t last = gKltFile.count();
+            int row = -1;
+            for (int r = 1; r < w->grid()->Rows(); ++r)
+                if (w->grid()->TextMatrix(r, 0) == QString::number(last)) row = r;
+            const bool correcting = row > 0 && last >= 2 && !Told(f.ui, kCut).isEmpty();
+            if (correcting) {
+                TypeInto(w->grid(), row, w->col(kJcPratim), corrected);
+                w->grid()->Select(row + 1, w->col(kJcYom));
+                RecKlt line;
+                gKltFile.read(last, line);
+                ASSERT_EQ(line.pratim.trimmed(), corrected) << "the row was not saved";
+                ++corrections;
+            }
+            w->close();
+            w.reset();
+            f.ui.shown.clear();
+            if (k % 2) EnterMarch(f.ui);
+            else EnterApril(f.ui);
+            EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+            ExpectWhole();
+            if (correcting) {
+                RecKlt line;
+                gKltFile.read(last, line);
+                EXPECT_EQ(line.pratim.trimmed(), corrected);
+            }
+        }
+    }
+    EXPECT_GT(corrections, 0);
 }
 
 // The month's movements transferred again (the day cell's special entry),
@@ -289,6 +375,52 @@ TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinish
                 cut);
 }
 
+// A station killed before each call of its entry into March, then the
+// service menu's deletion of the zero drafts (one earlier in the month),
+// which rewrites the journal and moves the lines the transfer wrote: the
+// next entry finishes the transfer, each document's lines once.
+TEST(TransferCut, TheDraftDeletionBetweenAKilledTransferAndItsRedoMovesNothingTwice) {
+    const auto run = [](const QString& root, long killAt) {
+        QProcess child;
+        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return child.exitStatus() == QProcess::CrashExit;
+    };
+    const auto prepare = [](TransferFixture& f) {
+        PrepareMarch(f);
+        f.addMovements({Klt(QStringLiteral("04032024"), 3, 1, 0)}); // a zero draft
+        CloseSharedFiles();
+    };
+    long calls = 0;
+    {
+        TransferFixture f;
+        prepare(f);
+        ASSERT_FALSE(run(f.book.drive().root(), 0));
+        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
+        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
+        calls = counted.readAll().toLong();
+    }
+    ASSERT_GT(calls, 20);
+    int moved = 0;
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(calls));
+        TransferFixture f;
+        prepare(f);
+        ASSERT_TRUE(run(f.book.drive().root(), k));
+        OpenTransferFiles();
+        moved += gKltFile.count() > 2 && RunMark::HasUnfinished(TransferLinesMarkPath());
+        f.ui.answer(kMsgYes);
+        MehikatTyootaEfes();
+        EXPECT_EQ(f.ui.lastText(), QStringLiteral("פעולת מחיקת שורות טיוטה עם סכום אפס בוצעה"));
+        f.ui.shown.clear();
+        EnterMarch(f.ui);
+        EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+        ExpectWhole();
+        EXPECT_FALSE(RunMark::HasUnfinished(TransferLinesMarkPath()));
+    }
+    EXPECT_GT(moved, 0);
+}
+
 // A station killed inside its transfer, with part of March's lines in the
 // journal: the next entry into the business file names the cut transfer and
 // the month whose reports lack lines, before anything reads them; the
@@ -365,4 +497,11 @@ TEST(TransferCut, AMarkNamesItsStationAsTheJournalsRunsDo) {
     const TransferMark old = ReadTransferMark();
     ASSERT_EQ(old.lines.size(), 1u) << old.damage.toStdString();
     EXPECT_EQ(old.lines[0], (TransferMarkLine{TransferRun{3, false}, 0, QString()}));
+
+    // A line of this version says that it records its lines first; one
+    // with another last word is not of the form.
+    WriteTransferMark({TransferMarkLine{TransferRun{3, false}, 7, station, true}});
+    EXPECT_EQ(ReadTransferMark().lines, (std::vector<TransferMarkLine>{{TransferRun{3, false}, 7, station, true}}));
+    f.book.drive().writeFile(TransferMarkPath(), "transfer 3 0 7 " + station.toUtf8() + " counted2\n");
+    EXPECT_FALSE(ReadTransferMark().damage.isEmpty());
 }

@@ -20,6 +20,8 @@
 #include "TransferFixture.h"
 #include "journal/TnaTransfer.h"
 #include "platform/Controls.h"
+#include "shared/journalrun.h"
+#include "shared/runmark.h"
 #include "platform/Interaction.h"
 #include "shared/sysaccounts.h"
 #include "shared/tiklock.h"
@@ -239,15 +241,15 @@ TEST(TransferStations, AStationKilledInTheMiddleOfATransferLosesAndDoublesNothin
     EXPECT_GE(cutShort, kCutsWanted) << "the transfers were not cut short in " << trial << " trials";
 }
 
-// Another station that writes the lines of two documents (the words of
-// KEM_TRANSFER_CHILD_TAG) and is stopped each time before it marks their
-// movements: the first under the locks of the movements file and the
-// journal, which it took before the window's transfer began, while the
-// transfer waits for them; the second under the journal's lock, at the
-// moment the transfer lets it go on its way (the parent says when, in the
-// file "turn"). Says in the file "between" whether the second came before
-// the transfer had reached that document; the parent waits for that file
-// before the transfer goes on.
+// Another station that writes the lines of a document (the first of the
+// words of KEM_TRANSFER_CHILD_TAG) as a transfer does, recorded first in the
+// journal's mark of transfer lines, and is stopped before it marks the
+// movement: under the locks of the movements file and the journal, which it
+// took before the window's transfer began, while the transfer waits for
+// them. Then, under the journal's lock, at the moment the transfer lets it
+// go on its way (the parent says when, in the file "turn"), it saves a row of
+// its own as the journal window does (reference 9999), and says so in the
+// file "between"; the parent waits for that file before the transfer goes on.
 TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -261,22 +263,28 @@ TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
     const EagerRecordLock movements(gTnaFile, O_RDWR);
     const EagerRecordLock journal(gKltFile, O_WRONLY | O_APPEND);
     ASSERT_TRUE(movements.found() && journal.found());
-    auto marked = [](const QString& document) {
-        RecordScanner scan(gTnaFile, 1, gTnaFile.count());
-        while (const RecTna* m = scan.nextAs<RecTna>())
-            if (m->DocNumber.trimmed() == document && m->Transferred.at(0) == QLatin1Char('1')) return true;
-        return false;
+    auto put = [&](const JournalLine& line) {
+        RecKlt rec{};
+        PutLineIntoRecord(line, false, 3, rec);
+        rec.misparHakzaa.fill('0');
+        ASSERT_EQ(::write(journal.fd(), &rec, sizeof rec), ssize_t(sizeof rec));
     };
     auto writeLines = [&](const QString& document) {
         RecordScanner scan(gTnaFile, 1, gTnaFile.count());
         while (const RecTna* m = scan.nextAs<RecTna>()) {
             if (m->DocNumber.trimmed() != document) continue;
-            for (const JournalLine& line : TnaJournalLines(*m, accounts)) {
-                RecKlt rec{};
-                PutLineIntoRecord(line, false, 3, rec);
-                rec.misparHakzaa.fill('0');
-                ASSERT_EQ(::write(journal.fd(), &rec, sizeof rec), ssize_t(sizeof rec));
-            }
+            const std::vector<JournalLine> lines = TnaJournalLines(*m, accounts);
+            RunPlan plan;
+            plan.kind = TransferLinesKind();
+            plan.station = RunStationName();
+            plan.year = gShnatMas;
+            plan.month = 3;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                plan.items.push_back(TransferLineItem(scan.number(), int(i), lines[i]));
+            RunMark mark(TransferLinesMarkPath());
+            mark.begin(plan, gKltFile.count() + 1);
+            for (const JournalLine& line : lines) put(line);
+            return;
         }
     };
 
@@ -295,14 +303,29 @@ TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
     t.restart();
     while (!QFile::exists(root + "/turn") && t.elapsed() < 30000) QThread::msleep(1);
     journal.take();
-    const bool before = !marked(documents[1]);
-    if (before) writeLines(documents[1]);
+    NoteJournalRunReached();
+    JournalLine row = BlankJournalLine();
+    row[kJcYom] = QStringLiteral("20");
+    row[kJcHodesh] = QStringLiteral("3");
+    row[kJcShana] = QStringLiteral("2024");
+    row[kJcKod] = QStringLiteral("100");
+    row[kJcMisparIndex] = QStringLiteral("1");
+    row[kJcPratim] = QStringLiteral("שורה של עמדה אחרת");
+    row[kJcAsmachta] = QStringLiteral("9999");
+    row[kJcMisparlk] = QStringLiteral("1");
+    row[kJcDbcr] = QStringLiteral("1");
+    row[kJcSchoomKollelMam] = QStringLiteral("10");
+    put(row);
     journal.release();
     QFile out(root + "/between");
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(before ? "1" : "0");
+    out.write("1");
 }
 
+// The other station stopped in the middle of its transfer's lines while the
+// window's transfer waited for the locks: its lines are counted from what
+// it recorded, and the row it saves while the transfer lets the journal go is
+// neither taken for a line of the transfer nor written again.
 TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWrittenAgain) {
     TransferFixture f;
     const Batch batch = MarchMovements(5001, 3000);
@@ -364,7 +387,8 @@ TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWritten
 
     OpenTransferFiles();
     const QHash<QString, int> lines = JournalLinesByReference();
-    int expected = 1;
+    EXPECT_EQ(lines.value(QStringLiteral("9999")), 1);
+    int expected = 2;
     for (auto it = batch.lines.begin(); it != batch.lines.end(); ++it) {
         EXPECT_EQ(lines.value(it.key()), it.value()) << "document " << it.key().toStdString();
         expected += it.value();
