@@ -134,27 +134,39 @@ QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int
     return out;
 }
 
-QStringList RemoveMarksNotRestored(const QString& liveHost, const QString& stationHost, const QString& tik, int year,
-                                   bool multiYear, const QStringList& restored) {
+QStringList MarksNotRestored(const QString& liveHost, const QString& stationHost, const QString& tik, int year,
+                             bool multiYear, const QStringList& restored) {
     QStringList held;
     for (const QString& rel : restored) held << rel.toLower();
-    QStringList left;
-    const auto removeFrom = [&](const QString& folder, MarkPlace place, bool archived) {
+    QStringList out;
+    const auto marksOf = [&](const QString& folder, MarkPlace place, bool archived) {
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
-        const QStringList marks = MarksIn(folder, tik, place, year, multiYear || year == 0);
-        QStringList removed;
-        for (const QString& name : marks) {
-            if (archived && held.contains(name.toLower())) continue;
-            const QString host = folder + u'/' + name;
-            if (QFile::remove(host)) removed << host;
-            else left << host;
-        }
-        if (!removed.isEmpty() && !FlushFolder(folder)) left << removed;
+        for (const QString& name : MarksIn(folder, tik, place, year, multiYear || year == 0))
+            if (!archived || !held.contains(name.toLower())) out << folder + u'/' + name;
     };
-    removeFrom(liveHost, MarkPlace::Year, true);
+    marksOf(liveHost, MarkPlace::Year, true);
     // The station's marks are in no archive but when the station's folder is
-    // the business file's: each speaks for files the restore replaced.
-    removeFrom(stationHost, MarkPlace::Station, QDir(stationHost).canonicalPath() == QDir(liveHost).canonicalPath());
+    // the business file's: each speaks for files the restore replaces.
+    const bool stationIsLive = QDir(stationHost).canonicalPath() == QDir(liveHost).canonicalPath();
+    marksOf(stationIsLive ? liveHost : stationHost, MarkPlace::Station, stationIsLive);
+    return out;
+}
+
+QStringList RemoveFilesFlushed(const QStringList& files) {
+    QStringList left, removed;
+    for (const QString& host : files) {
+        if (QFile::remove(host) || !QFileInfo::exists(host)) removed << host;
+        else left << host;
+    }
+    QStringList folders;
+    for (const QString& host : removed) {
+        const QString folder = QFileInfo(host).path();
+        if (folders.contains(folder)) continue;
+        folders << folder;
+        if (!FlushFolder(folder))
+            for (const QString& r : removed)
+                if (QFileInfo(r).path() == folder) left << r;
+    }
     return left;
 }
 

@@ -39,15 +39,17 @@ QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& 
 QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int year, bool wholeFolder,
                          bool multiYear);
 
-// After a restore of business file tik brought back `restored` (as
-// RestoreFiles gives them) for `year` (0: the whole folder) and, with
-// `multiYear`, its multi-year files: every mark of the list (markfiles.h)
-// that goes with them and that the archive did not hold is removed, in the
-// business file's folder (`liveHost`) and in the station's (`stationHost`),
-// and both folders are flushed. The caller holds the business file alone.
-// Returns the marks (host paths) that could not be removed or whose removal
-// is not known to be on the disk.
-QStringList RemoveMarksNotRestored(const QString& liveHost, const QString& stationHost, const QString& tik, int year,
-                                   bool multiYear, const QStringList& restored);
+// The marks of the list (markfiles.h) that a restore of business file tik
+// bringing back `restored` (as RestoreFiles gives them) for `year` (0: the
+// whole folder) and, with `multiYear`, its multi-year files must remove,
+// as host paths: those of the business file's folder (`liveHost`) that the
+// archive does not hold, and the station's (`stationHost`), which no archive
+// holds but when the station's folder is the business file's.
+QStringList MarksNotRestored(const QString& liveHost, const QString& stationHost, const QString& tik, int year,
+                             bool multiYear, const QStringList& restored);
+
+// Removes the files (host paths) and flushes their folders: those that
+// could not be removed or whose removal is not known to be on the disk.
+QStringList RemoveFilesFlushed(const QStringList& files);
 
 } // namespace kem

@@ -116,6 +116,9 @@ QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
     case Step::Flush:
         text = QStringLiteral("לא ניתן לכתוב לדיסק את התיקיה ") + failedAt;
         break;
+    case Step::Remove:
+        text = QStringLiteral("לא ניתן למחוק את הסימון ") + failedAt;
+        break;
     case Step::Copy:
         text = QStringLiteral("לא ניתן להעתיק את הקובץ ") + failedAt;
         break;
@@ -836,12 +839,24 @@ void frmGibKemwin_Zip::RunRestore(int row) {
             TellTikMaintenanceRefused(alone);
             return;
         }
-        swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik));
-        // No mark is left to speak for a file it never saw: those the archive
-        // did not hold go before any station enters the file again.
-        if (swap.replaced)
-            marksLeft = RemoveMarksNotRestored(liveHost, CurrentFolder().isEmpty() ? liveHost : HostPath(CurrentFolder()),
-                                               tik, whole ? 0 : TaxYear(), whole || chkRavshnati->isChecked(), files);
+        // No mark is left to speak for a file it never saw: those of the
+        // business file's folder that the archive did not hold go with the
+        // swap, in its one journal, so that a restore cut off keeps them with
+        // the old files or removes them with the restored ones. The station's
+        // own, when its folder is another, go once the files are in place.
+        const QString stationHost = CurrentFolder().isEmpty() ? liveHost : HostPath(CurrentFolder());
+        const int restoredYear = whole ? 0 : TaxYear();
+        const bool multiYear = whole || chkRavshnati->isChecked();
+        QStringList stationMarks;
+        const auto marks = [&]() {
+            QStringList inFolder;
+            stationMarks.clear();
+            for (const QString& m : MarksNotRestored(liveHost, stationHost, tik, restoredYear, multiYear, files))
+                (m.startsWith(liveHost + u'/') ? inFolder : stationMarks) << m;
+            return inFolder;
+        };
+        swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), marks);
+        if (swap.replaced) marksLeft = RemoveFilesFlushed(stationMarks);
     }
     const QString earlier = InterruptedRestoreText(tik, swap.earlier);
     if (!swap.replaced) {

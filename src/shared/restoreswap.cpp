@@ -1,6 +1,7 @@
 #include "shared/restoreswap.h"
 
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -29,8 +30,9 @@ namespace {
 // The journal: the first line, the state on the second, the swap's id, then
 // one line per folder made ("F <folder>") and per file ("R <target>\t<original>
 // \t<copy>" when an original stands there, "N <target>\t-\t<copy>" when the
-// file is new; each identity "<size> <sha-256>", "-" while not known), paths
-// relative to the journal's folder, and "E <sha-256 of all before it>".
+// file is new, "X <target>\t<original>\t-" when the file goes with the swap;
+// each identity "<size> <sha-256>", "-" while not known), paths relative to
+// the journal's folder, and "E <sha-256 of all before it>".
 const QByteArray kMagic = QByteArrayLiteral("KEM-RESTORE-SWAP 2\n");
 constexpr char kStateStaging = 'S';  // copies being made: no file replaced yet
 constexpr char kStateUndo = 'U';     // replacing: undone when cut off
@@ -155,6 +157,13 @@ bool ReadIdentity(const QString& host, Identity& id) {
     return true;
 }
 
+// Whether two names hold one file, or files of the same contents.
+bool SameContent(const QString& a, const QString& b) {
+    if (SameFile(a, b)) return true;
+    Identity ia, ib;
+    return ReadIdentity(a, ia) && ReadIdentity(b, ib) && ia.is(ib);
+}
+
 QByteArray IdentityText(const Identity& id) {
     return id.known() ? QByteArray::number(id.size) + ' ' + id.hash : QByteArray("-");
 }
@@ -170,7 +179,7 @@ bool ParseIdentity(const QByteArray& text, Identity& id) {
 }
 
 // The names a swap gives the files beside a target.
-enum class Beside : char { Copy = 'c', Kept = 'k', NewLink = 'n', Left = 'o' };
+enum class Beside : char { Copy = 'c', Kept = 'k', NewLink = 'n', Left = 'o', Removed = 'x' };
 
 QString BesideName(const QString& target, const QString& id, Beside kind) {
     return ParentOf(target) + u'/' + kFilePrefix + id + u'-' + QLatin1Char(char(kind)) + u'-' + NameOf(target);
@@ -186,6 +195,9 @@ constexpr const char kToldMark[] = "told";
 struct SwapItem {
     QString to;  // the target
     bool replaces = false;
+    // The file goes with the swap: a second name of it (`keptPath`) is made
+    // with the copies, and the target removed with the replacements.
+    bool removes = false;
     Identity original, copy;
     QString copyPath, keptPath, newLink;
 };
@@ -200,7 +212,7 @@ struct SwapJournal {
 
     void name(SwapItem& i) const {
         i.copyPath = BesideName(i.to, id, Beside::Copy);
-        i.keptPath = BesideName(i.to, id, Beside::Kept);
+        i.keptPath = BesideName(i.to, id, i.removes ? Beside::Removed : Beside::Kept);
         i.newLink = BesideName(i.to, id, Beside::NewLink);
     }
     QString mark(const char* m) const { return MarkPath(base, id, m); }
@@ -210,7 +222,7 @@ QByteArray JournalText(const SwapJournal& j) {
     QByteArray text = kMagic + j.state + '\n' + "I " + j.id.toLatin1() + '\n';
     for (const QString& f : j.madeFolders) text += "F " + Native(RelativeInside(j.base, f)) + '\n';
     for (const SwapItem& i : j.items)
-        text += QByteArray(i.replaces ? "R " : "N ") + Native(RelativeInside(j.base, i.to)) + '\t' +
+        text += QByteArray(i.removes ? "X " : i.replaces ? "R " : "N ") + Native(RelativeInside(j.base, i.to)) + '\t' +
                 (i.replaces ? IdentityText(i.original) : QByteArray("-")) + '\t' + IdentityText(i.copy) + '\n';
     return text + "E " + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex() + '\n';
 }
@@ -249,12 +261,14 @@ bool ParseJournal(const QByteArray& bytes, SwapJournal& j) {
             continue;
         }
         const QList<QByteArray> fields = rest.split('\t');
-        if ((line[0] != 'R' && line[0] != 'N') || fields.size() != 3) return false;
+        if ((line[0] != 'R' && line[0] != 'N' && line[0] != 'X') || fields.size() != 3) return false;
         SwapItem item;
         item.to = JoinInside(j.base, fields[0]);
-        item.replaces = line[0] == 'R';
+        item.removes = line[0] == 'X';
+        item.replaces = line[0] != 'N';
         if (item.to.isEmpty() || !ParseIdentity(fields[1], item.original) || !ParseIdentity(fields[2], item.copy) ||
-            item.replaces != item.original.known() || (j.state != kStateStaging && !item.copy.known()))
+            item.replaces != item.original.known() || (item.removes && item.copy.known()) ||
+            (j.state != kStateStaging && !item.removes && !item.copy.known()))
             return false;
         j.name(item);
         j.items.push_back(item);
@@ -415,7 +429,7 @@ void SurveyPlaced(const SwapJournal& j, std::vector<ItemSeen>& seen) {
     for (std::size_t n = 0; n < j.items.size(); ++n) {
         const SwapItem& i = j.items[n];
         ItemSeen& s = seen[n];
-        s.to.there = s.to.copy = true;
+        s.to.there = s.to.copy = !i.removes;
         s.kept.there = s.kept.original = i.replaces && Presence(i.keptPath) != 0;
         s.link.there = s.link.copy = !i.replaces && Presence(i.newLink) != 0;
     }
@@ -430,7 +444,7 @@ bool OriginalLost(const SwapItem& i, const ItemSeen& s) {
 // Whether the copy of a file is found nowhere while its original, or
 // nothing, stands in its place: it cannot be restored.
 bool CopyLost(const SwapItem& i, const ItemSeen& s) {
-    if (s.to.copy || s.copy.copy) return false;
+    if (i.removes || s.to.copy || s.copy.copy) return false;
     return i.replaces ? s.to.original || !s.to.there : !s.to.there;
 }
 
@@ -471,6 +485,17 @@ void UndoItem(const SwapItem& i, const ItemSeen& s, Replay& r) {
 // not the swap's own is left and named. Where the copy is found nowhere and
 // the place is empty, the kept original goes back.
 void FinishItem(const SwapItem& i, const ItemSeen& s, Replay& r) {
+    if (i.removes) {
+        // The file gone from its place, then its second name.
+        if (s.to.original) {
+            if (!r.step(Unlink(i.to), i.to)) return;
+        } else if (s.to.there) {
+            r.keep(i.to);  // not the file the swap was to remove
+        }
+        if (s.kept.original) r.step(Unlink(i.keptPath), i.keptPath);
+        else if (s.kept.there) r.keep(i.keptPath);
+        return;
+    }
     bool placed = s.to.copy;
     if (s.copy.copy) {
         if (s.to.copy) {
@@ -536,6 +561,13 @@ SwapRecovery DropSwap(const SwapJournal& j) {
         const int copy = Presence(i.copyPath);
         if (copy < 0) r.step(false, i.copyPath, SwapRecovery::Cause::Read);
         if (copy > 0) r.step(Unlink(i.copyPath), i.copyPath);
+        if (i.removes) {
+            // Its second name made with the copies goes; the file stays.
+            const int second = Presence(i.keptPath), to = Presence(i.to);
+            if (second < 0 || to < 0) r.step(false, second < 0 ? i.keptPath : i.to, SwapRecovery::Cause::Read);
+            else if (second > 0) r.step(to > 0 ? Unlink(i.keptPath) : Rename(i.keptPath, i.to), i.keptPath);
+            continue;
+        }
         // Not the swap's: it kept nothing yet.
         if (Presence(i.keptPath) != 0) r.keep(i.keptPath);
         if (Presence(i.newLink) != 0) r.keep(i.newLink);
@@ -638,10 +670,12 @@ enum class SwapFilesAre {
 
 SwapFilesAre Classify(const SwapFiles& s) {
     if (!s.told.isEmpty()) return SwapFilesAre::Told;
-    const bool copies = s.has(Beside::Copy), aside = s.has(Beside::Kept) || s.has(Beside::NewLink);
-    if (s.ready || s.done || s.undo) return copies || aside ? SwapFilesAre::Middle : SwapFilesAre::MarksOnly;
+    const bool copies = s.has(Beside::Copy), aside = s.has(Beside::Kept) || s.has(Beside::NewLink),
+               removed = s.has(Beside::Removed);
+    if (s.ready || s.done || s.undo) return copies || aside || removed ? SwapFilesAre::Middle : SwapFilesAre::MarksOnly;
     if (aside) return copies ? SwapFilesAre::Middle : SwapFilesAre::Orphans;
-    return copies ? SwapFilesAre::Staging : SwapFilesAre::MarksOnly;
+    // The second names of the files that go are made with the copies.
+    return copies || removed ? SwapFilesAre::Staging : SwapFilesAre::MarksOnly;
 }
 
 // The files of every swap below a folder, by swap id, and those of the
@@ -678,7 +712,7 @@ void AddSwapFile(const QString& path, const QString& name, bool inBase, FolderSc
     }
     if (rest.size() < 4 || rest[0] != u'-' || rest[2] != u'-') return;
     const char kind = rest[1].toLatin1();
-    if (kind != 'c' && kind != 'k' && kind != 'n') return;
+    if (kind != 'c' && kind != 'k' && kind != 'n' && kind != 'x') return;
     scan.swaps[id].files.push_back({Beside(kind), path, ParentOf(path) + u'/' + rest.mid(3)});
 }
 
@@ -736,6 +770,12 @@ void RemoveDamagedJournal(const QString& journal, SwapRecovery& out) {
 // its own.
 void LeaveOrphans(const QString& id, const SwapFiles& s, Replay& r) {
     for (const BesideFile& f : s.files) {
+        if (f.kind == Beside::Removed) {
+            // Every copy in place: the file that goes with the swap goes.
+            if (Exists(f.target) && SameContent(f.path, f.target) && !r.step(Unlink(f.target), f.target)) continue;
+            r.step(Unlink(f.path), f.path);
+            continue;
+        }
         if (SameFile(f.path, f.target)) {
             r.step(Unlink(f.path), f.path);
             continue;
@@ -771,8 +811,10 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
             RemoveMarks(base, id);
             break;
         case SwapFilesAre::Staging:
-            // Its copies were never all made: it replaced nothing.
-            for (const BesideFile& f : s.files) r.step(Unlink(f.path), f.path);
+            // Its copies were never all made: it replaced nothing, and removed
+            // nothing (a file whose place is empty goes back all the same).
+            for (const BesideFile& f : s.files)
+                r.step(f.kind == Beside::Removed && !Exists(f.target) ? Rename(f.path, f.target) : Unlink(f.path), f.path);
             dropped = true;
             break;
         case SwapFilesAre::Orphans:
@@ -824,7 +866,9 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
         if (!folders.contains(ParentOf(f.path))) folders << ParentOf(f.path);
         if (forward) {
             if (f.kind == Beside::Copy) r.step(Rename(f.path, f.target), f.target);
-        } else if (f.kind == Beside::Kept) {
+            if (f.kind == Beside::Removed && Exists(f.target) && SameContent(f.path, f.target))
+                r.step(Unlink(f.target), f.target);
+        } else if (f.kind == Beside::Kept || f.kind == Beside::Removed) {
             if (SameFile(f.path, f.target)) r.step(Unlink(f.path), f.path);
             else r.step(Rename(f.path, f.target), f.target);
         } else if (f.kind == Beside::NewLink && SameFile(f.path, f.target)) {
@@ -1223,7 +1267,8 @@ SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored) {
     return out;
 }
 
-SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost) {
+SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacements, const QString& journalHost,
+                                 const std::function<QStringList()>& removals) {
     SwapResult res;
     auto failed = [&res](SwapResult::Step step, const QString& at) {
         res.failed = step;
@@ -1246,11 +1291,16 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
     } else {
         RemoveToldLeftovers(ScanSwapFiles(j.base), j.base);
     }
+    // What goes with the swap, as the folder stands now.
+    std::vector<FileReplacement> files = replacements;
+    if (removals)
+        for (const QString& r : removals()) files.push_back({QString(), r});
 
     // The targets, each a file of its own or none yet, below the journal
     // and below no link.
     j.id = NewSwapId();
     QStringList folders;
+    std::vector<QString> sources;  // of each item's copy; empty for a file that goes
     for (const FileReplacement& f : files) {
         const QString rel = RelativeInside(j.base, f.to);
         struct stat st {};
@@ -1258,9 +1308,13 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
         if (rel.isEmpty() || rel.contains(u'\n') || rel.contains(u'\t') || (there && !S_ISREG(st.st_mode)) ||
             (!there && errno != ENOENT && errno != ENOTDIR) || Native(NameOf(f.to)).size() > kMaxTargetName)
             return failed(SwapResult::Step::Target, f.to);
+        if (f.from.isEmpty() && !there) continue;  // nothing to remove
         SwapItem item;
         item.to = QDir::cleanPath(f.to);
         item.replaces = there;
+        item.removes = f.from.isEmpty();
+        if (item.removes) sources.push_back(QString());
+        else sources.push_back(f.from);
         const QString folder = ParentOf(item.to);
         if (!folders.contains(folder)) {
             QString at;
@@ -1299,9 +1353,19 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
         if (!MakeSharedFolders(m)) return fail(SwapResult::Step::Folder, m);
         if (!SyncFolder(ParentOf(m))) return fail(SwapResult::Step::Flush, ParentOf(m));
     }
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!StageCopy(files[i].from, j.items[i].copyPath, j.items[i].to, j.items[i].copy))
-            return fail(SwapResult::Step::Copy, files[i].to);
+    for (std::size_t i = 0; i < j.items.size(); ++i) {
+        SwapItem& item = j.items[i];
+        if (!item.removes) {
+            if (!StageCopy(sources[i], item.copyPath, item.to, item.copy)) return fail(SwapResult::Step::Copy, item.to);
+            continue;
+        }
+        // A file that goes keeps a second name until the swap ends (a copy
+        // of it where the file system has no such links).
+        Identity second;
+        if (!Link(item.to, item.keptPath) &&
+            !(StageCopy(item.to, item.keptPath, item.to, second) && second.is(item.original)))
+            return fail(SwapResult::Step::Remove, item.to);
+    }
     if (const QString unflushed = SyncFoldersOf(j); !unflushed.isEmpty()) return fail(SwapResult::Step::Flush, unflushed);
     // Every copy made: from here on the swap is undone when cut off.
     if (!MakeMark(j.mark("ready"))) return fail(SwapResult::Step::Journal, j.mark("ready"));
@@ -1316,6 +1380,10 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
     // file system has no such links it is moved aside first. A new file
     // gets a second link first, by which it is told from one made later.
     for (const SwapItem& item : j.items) {
+        if (item.removes) {
+            if (!Unlink(item.to)) return fail(SwapResult::Step::Remove, item.to);
+            continue;
+        }
         bool ok = true;
         if (item.replaces) ok = Link(item.to, item.keptPath) || Rename(item.to, item.keptPath);
         else Link(item.copyPath, item.newLink);

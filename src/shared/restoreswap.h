@@ -9,14 +9,18 @@
 // or none: "S" lists the targets, the identity (size and content hash) of
 // each original and the folders to make, before the first copy is made;
 // "U", written once every copy is made and flushed, adds the copies'
-// identities, before the first file is replaced; "D" says every file is in
+// identities, before the first file is replaced; the files that go with the
+// swap (marks of runs that the restored files never saw) are listed with
+// their identities from "S" on, and are removed with the replacements, or
+// kept when the swap is undone; "D" says every file is in
 // place; "T" says the restore ended and told the user so.
 //
 // The files of a swap carry its id in their names, beside their targets:
 // ".restore-<id>-c-<name>" the copy until it is renamed into place,
 // ".restore-<id>-k-<name>" the original kept aside (a second link) while
 // its copy replaces it, ".restore-<id>-n-<name>" a second link of a file
-// that was new. In the journal's folder ".restore-<id>.ready" marks that
+// that was new, ".restore-<id>-x-<name>" a second name of a file that goes,
+// made with the copies. In the journal's folder ".restore-<id>.ready" marks that
 // every copy is made, ".restore-<id>.done" that the swap goes forward to its
 // end and ".restore-<id>.undo" that it is undone. So what a swap reached can
 // also be told from its files when its journal is damaged or gone.
@@ -45,6 +49,7 @@
 // A restore unpacks its archive into a folder of its own in the station's
 // "temp" (temp\restore-XXXXXX), locked while the restore runs; one whose
 // lock is free is what a restore that was cut off left, and is removed.
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -53,7 +58,8 @@
 namespace kem {
 
 // One file to bring into place: the copy at `from` replaces (or becomes)
-// the file at `to` (host paths).
+// the file at `to` (host paths). With `from` empty the file at `to` goes
+// with the swap instead (as ReplaceFilesAllOrNone's `removals` name them).
 struct FileReplacement {
     QString from;
     QString to;
@@ -106,6 +112,7 @@ struct SwapResult {
         Folder,   // a folder could not be made
         Copy,     // a copy could not be made beside its target
         Replace,  // a file could not be replaced
+        Remove,   // a file that goes with the swap could not be set aside or removed
     };
     bool replaced = false;      // every file is in place
     Step failed = Step::None;   // when not: the step that failed, at `failedAt`
@@ -122,8 +129,13 @@ struct SwapResult {
 // that fails or needs the user's choice). When a step fails, what was
 // replaced is put back and the files that were new are removed; originals
 // that could not be put back stay beside their places, and the journal
-// stays for the next entry to put them back.
-SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost);
+// stays for the next entry to put them back. `removals`, when given, is
+// called once a swap found cut off is finished or undone and names the
+// files (host paths below the journal's folder) that go with this swap:
+// they are removed with the replacements, as one unit (a swap undone keeps
+// them, one finished removes them); one not there is nothing to remove.
+SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost,
+                                 const std::function<QStringList()>& removals = {});
 
 // Whether a swap into the folder of the journal at `journalHost` was cut
 // off: its journal, or any file of it, is there. What a restore that ended

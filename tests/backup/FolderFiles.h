@@ -2,8 +2,11 @@
 // The files of a business file's folder with their contents, for the tests
 // that kill a run in it and compare what it left.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include "backup/BackupFiles.h"
@@ -23,6 +26,26 @@ inline Files FolderFiles(const QString& hostFolder, const QString& alsoLeftOut =
         out.insert(rel, f.readAll());
     }
     return out;
+}
+
+// A child of this test program that runs a restore (the restore-kill
+// tests' children) is told the drive's root and the call before which it is
+// killed by these.
+inline constexpr char kRestoreKillRootVar[] = "KEM_RESTOREKILL_ROOT";
+inline constexpr char kRestoreKillAtVar[] = "KEM_RESTOREKILL_AT";
+
+// Runs the child test `childTest` on the drive at `root`, killed before its
+// k-th counted call; false when it ended without being killed.
+inline bool ChildKilledAt(const QString& root, long k, const char* childTest) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kRestoreKillRootVar), root);
+    env.insert(QLatin1String(kRestoreKillAtVar), QString::number(k));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
+    if (!child.waitForFinished(60000)) return false;
+    return child.exitStatus() == QProcess::CrashExit;
 }
 
 } // namespace kem::test

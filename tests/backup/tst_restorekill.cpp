@@ -86,9 +86,11 @@ const bool kRestoreCallHooks = [] {
             if (gTracing) gTrace.push_back({step, 'r', to});
         } else if (std::strcmp(call, "link") == 0) {
             // A second name given to a file of the folder itself (not to one
-            // of the restore's own hidden files) keeps an original aside.
+            // of the restore's own hidden files) keeps an original aside;
+            // that of a file which goes with the restore does not.
             const char* name = kem::test::InWatchedFolder(path) ? std::strrchr(path, '/') : nullptr;
-            if (name && name[1] != '.' && kem::test::InWatchedFolder(to)) gKeptLinks.push_back(step);
+            if (name && name[1] != '.' && kem::test::InWatchedFolder(to) && !std::strstr(to, "-x-"))
+                gKeptLinks.push_back(step);
         }
     };
     kem::test::CountedCalls().refuseUnlink = [](const char* path) {
@@ -120,14 +122,17 @@ using namespace kem::test;
 
 namespace {
 
-constexpr const char* kRootVar = "KEM_RESTOREKILL_ROOT";
-constexpr const char* kKillVar = "KEM_RESTOREKILL_AT";
+constexpr const char* kRootVar = kRestoreKillRootVar;
+constexpr const char* kKillVar = kRestoreKillAtVar;
 
 const QString kArchive = QStringLiteral("C:\\save\\0001_KEM.zip");
 
 // The business file before the restore: a file the archive does not hold
-// stays; one file of the archive is new to the folder, one of its folders too.
+// stays, but a run's mark, which goes with the restore; one file of the
+// archive is new to the folder, one of its folders too.
+const QString kMarkNotArchived = QStringLiteral("000125.klt.run");
 const Files kLive = {
+    {kMarkNotArchived, "the mark of a run stopped after the backup"},
     {"0001.hkm", QByteArray(8192, 'h')},  // a whole business-details record
     {"000125.klt", QByteArray(5000, 'k')},
     {"000125m.hms", "settings, changed"},
@@ -327,6 +332,7 @@ protected:
     }
     static Files restoredFiles() {
         Files restored = kLive;
+        restored.remove(kMarkNotArchived);
         for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
         return restored;
     }
@@ -339,17 +345,7 @@ protected:
     }
     // Runs a child that is killed before the k-th counted call of `childTest`;
     // false when it ended without being killed.
-    bool killChildAt(long k, const char* childTest) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kRootVar, drive.root());
-        env.insert(kKillVar, QString::number(k));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + childTest});
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
-    }
+    bool killChildAt(long k, const char* childTest) { return ChildKilledAt(drive.root(), k, childTest); }
     // The calls of the restore run once in this process, counted.
     long countRestoreSteps() {
         gWatchedFolder = QFile::encodeName(TikHost()) + '/';
@@ -809,14 +805,32 @@ TEST(RestoreKillStation, EntersAndSaves) {
     CloseTikFiles();
 }
 
+// A mark the archive did not hold that cannot be removed: the restore is
+// refused and names it, and the folder stays as it was, the mark with it.
+TEST_F(RestoreKill, AMarkThatCannotBeRemovedRefusesTheRestoreAndKeepsTheFolder) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    gFailUnlinkOf = ".klt.run";
+    RunTheRestore();
+    gWatchedFolder.clear();
+    EXPECT_EQ(gFailUnlinkOf, nullptr) << "the mark's removal was not tried";
+    gFailUnlinkOf = nullptr;
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ניתן למחוק את הסימון C:\\kem_win\\0001\\000125.klt.run")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לכן לא יבוצע שיחזור"))) << ui.lastText().toStdString();
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
 // A restore whose last clean-up fails (a kept original cannot be removed)
 // said it restored the files: the next entry removes what was left and says
 // nothing more.
 TEST_F(RestoreKill, ARestoreWhoseCleanUpFailedIsFinishedQuietlyAtTheNextEntry) {
     makeArchive();
     setFolder(kLive);
-    Files restored = kLive;
-    for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
+    const Files restored = restoredFiles();
     gKeptOriginalsStay = true;
     RunTheRestore();
     gKeptOriginalsStay = false;
@@ -1496,7 +1510,10 @@ std::vector<std::function<void()>> PreviousVersionSwap(const QString& tik, std::
 // file beside it, and is named.
 TEST_F(RestoreKill, ARestoreCutOffByThePreviousVersionIsRecoveredByItsJournal) {
     const Files before = kLive;
-    const Files restored = restoredFiles();
+    // That version's swap carried no removal of the marks the archive did
+    // not hold.
+    Files restored = restoredFiles();
+    restored.insert(kMarkNotArchived, kLive[kMarkNotArchived]);
     const QString tik = TikHost();
     std::size_t done = 0;
     const auto calls = PreviousVersionSwap(tik, done);

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 
+#include "FolderFiles.h"
 #include "backup/frmGibKemwin_Zip.h"
 #include "backup/mdlBdikot.h"
 #include "backup/mdlTyoota.h"
@@ -25,6 +27,7 @@
 #include "shared/journalrun.h"
 #include "shared/markfiles.h"
 #include "shared/runmark.h"
+#include "shared/tikfiles.h"
 #include "shared/yearcheck.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
@@ -315,6 +318,69 @@ TEST(RunMarks, ARestoreLeavesNoRunMarkTheBackupDidNotHold) {
     EXPECT_FALSE(FileIsThere(JournalRunMarkPath()));
     f.open();
     EXPECT_EQ(gKltFile.count(), 1);
+}
+
+// The restore killed before each of its calls, a stopped double entry's
+// mark present: after the next start and the next entry into the business
+// file the journal is the one the entry was typed into, the entry in it
+// once, or the backup's with no mark; never the backup's with the mark.
+TEST(RunMarks, ARestoreKilledAtEveryCallLeavesTheStoppedEntryWithItsOwnJournal) {
+    Journal f({Klt(QStringLiteral("01032024"), 3, 1, 50, 0, 1, QStringLiteral("ח"))});
+    f.close();
+    Backup b(f);
+    b.backUp();
+    f.addMovements({Klt(QStringLiteral("02032024"), 3, 1, 70, 0, 1, QStringLiteral("ח"))}); // after the backup
+    f.open();
+    StoppedDoubleEntry(f);
+    const QString mark = JournalRunMarkPath();
+    CloseTikFiles();
+    ASSERT_TRUE(RunMark::HasUnfinished(mark));
+    const std::vector<Line> typedInto = {Line{1, QStringLiteral("ח"), 50}, Line{1, QStringLiteral("ח"), 70}, kDebit,
+                                         kCredit};
+    const std::vector<Line> backedUp = {Line{1, QStringLiteral("ח"), 50}};
+    TempDrive& drive = f.book.drive();
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001"));
+    const QString saved = drive.root() + QStringLiteral("/stopped");
+    const auto copyFolder = [](const QString& from, const QString& to) {
+        QDir(to).removeRecursively();
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+        return cp.waitForFinished(20000) && cp.exitCode() == 0;
+    };
+    ASSERT_TRUE(copyFolder(folder, saved));
+    // The restore's calls, counted once here.
+    long steps = 0;
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = BusinessFolder();
+        gSteps = 0;
+        b.restore();
+        steps = gSteps;
+    }
+    ASSERT_GT(steps, 10);
+    int old = 0, restored = 0;
+    for (long k = 1; k <= steps; ++k) {
+        const std::string at = "killed before call " + std::to_string(k) + " of " + std::to_string(steps);
+        CloseTikFiles();
+        ASSERT_TRUE(copyFolder(saved, folder));
+        ASSERT_TRUE(ChildKilledAt(drive.root(), k, "RestoreKillChild.RestoresUntilKilled")) << at;
+        // The next start at this station, then the next entry into the file.
+        drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000124").leftJustified(128, ' '));
+        f.ui.answer(kMsgYes); // a damaged journal's question, when asked
+        ASSERT_NE(OpenCurrentTik(), TikEntry::Ended) << at;
+        EnterAgain();
+        const std::vector<Line> lines = Lines(f);
+        if (lines == typedInto) {
+            ++old;
+            EXPECT_FALSE(RunMark::HasUnfinished(mark)) << at;
+        } else {
+            ++restored;
+            EXPECT_EQ(lines, backedUp) << at;
+            EXPECT_FALSE(FileIsThere(mark)) << at << ": the backup's journal with the mark of the entry typed after it";
+        }
+    }
+    EXPECT_GT(old, 0);
+    EXPECT_GT(restored, 0);
 }
 
 // Every mark of the list: backed up and restored with the business file
