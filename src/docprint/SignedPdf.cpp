@@ -1,5 +1,7 @@
 #include "docprint/SignedPdf.h"
 
+#include <optional>
+
 #include <QFile>
 
 #include "docprint/HadpasaText.h"
@@ -55,22 +57,40 @@ void TellRefused(const QString& what, const QString& path, const QString& again)
 QString PdfPath() { return gPdfFolder + QChar('\\') + gPdfName; }
 
 // The job written to the PDF the engine names, through the preview's PDF
-// command; the file is complete when the command returns.
+// command; the file is complete when the command returns. A file of the
+// name left from an earlier print is removed first, so that the file there
+// afterwards is this job's: one that cannot be removed is never taken for
+// it, and nothing is written (false, the file named).
 bool WriteJobPdf() {
     TiloPrintEngine& e = ReportEngine();
     frmTiloPP1RTL* preview = PrintPreviewWindow();
-    if (preview && &preview->engine() == &e) {
+    const bool inPreview = preview && &preview->engine() == &e;
+    std::optional<PrinterPanel> printer;
+    std::optional<PdfPanel> pdf;
+    if (inPreview) {
         preview->cmd_Click(8);
-        if (FileExists(PdfPath())) DeleteFile(PdfPath());
-        preview->cmdOK1->click();
     } else {
-        PrinterPanel printer(e);
-        PdfPanel pdf(printer);
-        pdf.cmdPdf_Click();
-        if (FileExists(PdfPath())) DeleteFile(PdfPath());
-        pdf.cmdOK1_Click();
+        printer.emplace(e);
+        pdf.emplace(*printer);
+        pdf->cmdPdf_Click();
     }
-    return FileHasData(PdfPath());
+    const QString path = PdfPath();
+    if (RemoveFile(path) != kErrNone) {
+        if (inPreview)
+            preview->cmdCancel1->click();
+        else
+            pdf->cmdCancel1_Click();
+        ShowMessage(PdfNotWrittenText(path), QString(), true);
+        return false;
+    }
+    bool written;
+    if (inPreview) {
+        preview->cmdOK1->click();
+        written = true;  // told by the file alone, which was not there before
+    } else {
+        written = pdf->cmdOK1_Click();
+    }
+    return written && FileHasData(path);
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // are drawn by the page renderer, as the preview shows them.
 #include "printengine/PagePictures.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -79,9 +82,12 @@ QImage PagePicture(const PageRenderer& renderer, const TiloPrintEngine& e, int k
     return renderer.renderImage(k, opt);
 }
 
-// Saves a page picture as a bitmap; a file that cannot be written is told.
-void SaveBitmap(const QImage& picture, const QString& path) {
-    if (!SavePictureFile(picture, path, "BMP")) ErrorBox(QStringLiteral("Cannot save file") + kCrLf + path);
+// Saves a page picture as a bitmap; a file that cannot be written is told
+// (false).
+bool SaveBitmap(const QImage& picture, const QString& path) {
+    if (SavePictureFile(picture, path, "BMP")) return true;
+    ErrorBox(QStringLiteral("Cannot save file") + kCrLf + path);
+    return false;
 }
 
 void ShowFirstPageAgain(TiloPrintEngine& e) {
@@ -163,6 +169,7 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
     const QString here = CurrentFolder();
 
     if (bitmaps) {
+        bool saved = true;
         DeleteMatching(here, e.BitmapFileName.left(6) + QStringLiteral("*.bmp"));
         ShowIndicator(e,
                       e.HebrewMode ? QStringLiteral("נא המתן לשמירת דפי ההדפסה כקבצי תמונה")
@@ -173,10 +180,11 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
             e.ShownPage = std::int32_t(e.FirstPageNumber + k - 1);
             const QString path = e.BitmapFolder + e.BitmapFileName + QStringLiteral("_Page") +
                                  QString::number(e.ShownPage) + QStringLiteral(".bmp");
-            SaveBitmap(PagePicture(renderer, e, k), path);
+            saved = SaveBitmap(PagePicture(renderer, e, k), path) && saved;
         }
         ShowFirstPageAgain(e);
-        if (e.HebrewMode) {
+        // The files are told made only when every one of them was.
+        if (e.HebrewMode && saved) {
             NoticeBox(lrm + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + lrm + here +
                       QStringLiteral(" בספריה") + kCrLf + lrm + e.BitmapFolder + e.BitmapFileName +
                       QStringLiteral(" המתחילים בשם ") + QStringLiteral("BMP") + QStringLiteral(" נוצרו קבצי תמונה") +
@@ -189,21 +197,31 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
         DeleteMatching(temp, QStringLiteral("*.bmp"));
         CreateFolder(temp);
         ShowIndicator(e, QStringLiteral("נא המתן לשמירת דפי ההדפסה כקבצי Jpg"), true);
+        // A page's bitmap is converted only when this job saved it: one
+        // that was not may lie there from an earlier job (its removal
+        // above may have failed as well).
+        std::vector<bool> saved(std::size_t(std::max(pages, 0)) + 1, false);
+        bool all = true;
         for (int k = 1; k <= pages; ++k) {
             e.ShownPage = std::int32_t(e.FirstPageNumber + k - 1);
-            SaveBitmap(PagePicture(renderer, e, k),
-                       temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"));
+            saved[std::size_t(k)] =
+                SaveBitmap(PagePicture(renderer, e, k),
+                           temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"));
+            all = all && saved[std::size_t(k)];
         }
         for (int k = 1; k <= pages; ++k) {
-            ConvertBmpToJpg(temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"),
-                            e.JpegFolder + e.JpegName + QStringLiteral("_p") + QString::number(k) +
-                                QStringLiteral(".jpg"));
+            if (!saved[std::size_t(k)]) continue;
+            if (!ConvertBmpToJpg(temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"),
+                                 e.JpegFolder + e.JpegName + QStringLiteral("_p") + QString::number(k) +
+                                     QStringLiteral(".jpg")))
+                all = false;
         }
         ShowFirstPageAgain(e);
-        NoticeBox(lrm + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + lrm + e.JpegFolder +
-                  QStringLiteral(" בספרית החברה") + kCrLf + lrm + e.JpegName + QStringLiteral(" המתחילים בשם ") +
-                  QStringLiteral("Jpg") + QStringLiteral(" נוצרו קבצי תמונה מסוג") + kCrLf +
-                  QStringLiteral("ובצרוף מספר דף") + kCrLf);
+        if (all)
+            NoticeBox(lrm + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + lrm + e.JpegFolder +
+                      QStringLiteral(" בספרית החברה") + kCrLf + lrm + e.JpegName + QStringLiteral(" המתחילים בשם ") +
+                      QStringLiteral("Jpg") + QStringLiteral(" נוצרו קבצי תמונה מסוג") + kCrLf +
+                      QStringLiteral("ובצרוף מספר דף") + kCrLf);
     }
 }
 

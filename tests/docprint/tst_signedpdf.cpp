@@ -1,5 +1,8 @@
 // Computerised documents: the PDF of the document just issued, its
 // signature, and the hand-off to the mail program.
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -8,6 +11,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -19,8 +23,11 @@
 #include "platform/HandOff.h"
 #include "platform/PdfSign.h"
 #include "platform/SecretStore.h"
+#include "printengine/PdfOutput.h"
+#include "printengine/frmTiloPP1RTL.h"
 #include "shared/optionflags.h"
 #include "shared/tikhooks.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestCertificate.h"
 
@@ -222,6 +229,53 @@ TEST_F(SignedPdfTest, WrongPasswordKeepsTheUnsignedPdfAndWritesNoRequest) {
     EXPECT_EQ(w.unloaded, 1);
     EXPECT_EQ(gSignedPdfMode, 0);
     EXPECT_EQ(gMismachMemuhshav, 0);
+}
+
+// A PDF of the document left from an earlier print, in a folder that now
+// refuses both its removal and the new file (another user's, read-only): the
+// earlier print is never signed nor handed to the mail as this one.
+TEST_F(SignedPdfTest, AnEarlierPdfThatCannotBeReplacedIsNeverSignedAsThisOne) {
+    for (const bool inPreview : {false, true}) {
+        SCOPED_TRACE(inPreview ? "through the preview" : "without a preview");
+        frmTiloPP1RTL* preview = inPreview ? &InstallPrintPreview() : nullptr;
+        const auto closePreview = qScopeGuard([preview] { delete preview; });
+        printJustIssued(1005);
+        ASSERT_TRUE(signedValid());
+        const QByteArray earlier = file2013.drive().readFile(makor);
+        ASSERT_FALSE(earlier.isEmpty());
+        ASSERT_TRUE(QFile::remove(host(yaad)));
+        ASSERT_TRUE(QFile::remove(host(mail + QStringLiteral("sendm.txt"))));
+        ASSERT_TRUE(QFile::remove(host(mail + QStringLiteral("fromheshkab.txt"))));
+        started.clear();
+        ui.shown.clear();
+        w.unloaded = 0;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(QFileInfo(host(makor)).path()) + '/';
+            CountedCalls().refuseUnlink = [](const char* path) { return InWatchedFolder(path) ? EACCES : 0; };
+            CountedCalls().temporaries = true;
+            CountedCalls().mayFail = [](const char* path) { return std::strstr(path, ".tmp.") != nullptr; };
+            gFailErrno = EACCES;
+            gFailAt = 1;
+            gFailSteps = 0;
+            gFailed = false;
+            printJustIssued(1005);
+        }
+        EXPECT_EQ(file2013.drive().readFile(makor), earlier) << "the earlier print stays as it was";
+        EXPECT_FALSE(QFile::exists(host(yaad))) << "nothing signed";
+        EXPECT_FALSE(QFile::exists(host(mail + QStringLiteral("sendm.txt"))));
+        EXPECT_FALSE(QFile::exists(host(mail + QStringLiteral("fromheshkab.txt"))));
+        EXPECT_TRUE(started.isEmpty());
+        bool named = false;
+        for (const MsgBoxRequest& box : ui.shown)
+            named = named || (box.text.startsWith(QStringLiteral("לא ניתן ליצור את קובץ ה PDF")) && box.text.endsWith(makor));
+        EXPECT_TRUE(named) << "the file not written is named";
+        EXPECT_EQ(ui.lastText(), QStringLiteral("קיימת שגיאה בניסיון לחתימה דיגיטלית\r\nולכן אין אפשרות לשלוח ללקוח קובץ חתום"));
+        EXPECT_EQ(w.unloaded, 1);
+        EXPECT_EQ(gSignedPdfMode, 0);
+        EXPECT_EQ(gMismachMemuhshav, 0);
+        if (preview) EXPECT_FALSE(preview->pdfPanel().FraPdfVisible) << "the preview's PDF frame is closed";
+    }
 }
 
 TEST_F(SignedPdfTest, AnotherStationSignsWithThePasswordStoredHere) {

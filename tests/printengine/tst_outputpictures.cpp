@@ -1,5 +1,8 @@
 // Pictures of the pages of a job: bitmaps of the requested pages, JPEG
 // files of every page, and the conversion of a bitmap to JPEG.
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QImage>
 
@@ -7,10 +10,12 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "printengine/PagePictures.h"
+#include "support/CountedCalls.h"
 
 using namespace kem;
 using kem::test::OutputTest;
 using kem::test::RunTool;
+using namespace kem::test;
 
 namespace {
 
@@ -91,6 +96,66 @@ TEST_F(OutputTest, JpegPicturesOfEveryPageAtQuality75) {
     EXPECT_EQ(ui.lastText(), QString(QChar(0x200E)) + QStringLiteral("!נא שים לב\r\n") + QChar(0x200E) +
                                  QStringLiteral("C:\\kem_win\\0001\\jpg\\ בספרית החברה\r\n") + QChar(0x200E) +
                                  QStringLiteral("rep המתחילים בשם Jpg נוצרו קבצי תמונה מסוג\r\nובצרוף מספר דף\r\n"));
+}
+
+// The pictures are made through bitmaps of the pages in the temp folder,
+// where an earlier job's bitmaps may lie: one this job could neither remove
+// nor write over is never made this job's picture, and the pictures are not
+// told made.
+TEST_F(OutputTest, AnEarlierBitmapLeftInTheTempFolderIsNeverMadeThisJobsPicture) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    CreateFolder(QStringLiteral("C:\\kem_win\\temp"));
+    QImage earlier(40, 30, QImage::Format_RGB32);
+    earlier.fill(Qt::red);
+    ASSERT_TRUE(earlier.save(drive.host(QStringLiteral("C:\\kem_win\\temp\\rep_1.bmp")), "BMP"));
+    recordJob(3);
+    e->SavePagesAsJpg(QStringLiteral("C:\\kem_win\\0001\\jpg\\"), QStringLiteral("rep"));
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\temp"))) + '/';
+        CountedCalls().refuseUnlink = [](const char* path) { return InWatchedFolder(path) ? EACCES : 0; };
+        CountedCalls().temporaries = true;
+        CountedCalls().mayFail = [](const char* path) { return std::strstr(path, "rep_1.bmp.tmp.") != nullptr; };
+        gFailErrno = EACCES;
+        gFailAt = 1;
+        gFailSteps = 0;
+        gFailed = false;
+        SaveJobPagePictures(*e);
+        EXPECT_TRUE(gFailed) << "the first page's bitmap was refused";
+    }
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    EXPECT_EQ(Files(folder, QStringLiteral("*")), (QStringList{"rep_p2.jpg", "rep_p3.jpg"}))
+        << "no picture made of the earlier bitmap";
+    bool told = false;
+    for (const MsgBoxRequest& box : ui.shown) {
+        told = told || box.text.startsWith(QStringLiteral("Cannot save file"));
+        EXPECT_FALSE(box.text.contains(QStringLiteral("נוצרו קבצי תמונה"))) << "told made";
+    }
+    EXPECT_TRUE(told);
+}
+
+// A page's bitmap that cannot be written is told, and the bitmaps are not
+// told made.
+TEST_F(OutputTest, BitmapsAreToldMadeOnlyWhenEveryOneWas) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\pics"));
+    recordJob(3);
+    e->SavePagesAsBitmaps(QStringLiteral("report_1"), true, 0, 0, QStringLiteral("C:\\kem_win\\pics\\"), false);
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\pics"))) + '/';
+        CountedCalls().temporaries = true;
+        CountedCalls().mayFail = [](const char* path) { return std::strstr(path, "report_1_Page2.bmp.tmp.") != nullptr; };
+        gFailErrno = ENOSPC;
+        gFailAt = 1;
+        gFailSteps = 0;
+        gFailed = false;
+        SaveJobPagePictures(*e);
+        EXPECT_TRUE(gFailed);
+    }
+    EXPECT_EQ(Files(drive.host(QStringLiteral("C:\\kem_win\\pics")), QStringLiteral("*")),
+              (QStringList{"report_1_Page1.bmp", "report_1_Page3.bmp"}));
+    ASSERT_FALSE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("Cannot save file\r\nC:\\kem_win\\pics\\report_1_Page2.bmp"));
 }
 
 TEST_F(OutputTest, JpegRequestNeedsFolderAndName) {
