@@ -405,6 +405,111 @@ TEST(TransferCut, ALineCorrectedAfterTheMonthAgainWasCutIsNotWrittenAgain) {
     EXPECT_GT(corrections, 0);
 }
 
+// The month again cut inside the tax invoice/receipt's two lines, and its
+// redo cut in turn after it finished them from their record: the user
+// corrects the line the redo wrote, in its cell, and moves to the next
+// row; the next entry finishes the run, each document's lines once, the
+// correction kept.
+TEST(TransferCut, TheLinesARedoOfTheMonthAgainFinishedStayFinishedWhenItIsCutInTurn) {
+    const QString corrected = QStringLiteral("הפקדה לבנק לאומי");
+    const auto watched = [](const QByteArray& mark) {
+        return [mark](const char* p) {
+            return p && ::access(mark.constData(), F_OK) == 0 &&
+                   ((std::strstr(p, "000124.klt") && !std::strstr(p, ".tnr")) || std::strstr(p, "tnt"));
+        };
+    };
+    int corrections = 0;
+    for (long k = 1; k < 40; ++k) {
+        for (long j = 1;; ++j) {
+            SCOPED_TRACE("the month again cut at call " + std::to_string(k) + ", its redo at call " +
+                         std::to_string(j));
+            TransferFixture f;
+            PrepareMarch(f, true);
+            CloseSharedFiles();
+            OpenTransferFiles();
+            f.ui.answer(kMsgYes);
+            {
+                frmTakTash w;
+                w.setAttribute(Qt::WA_DeleteOnClose, false);
+                w.Load();
+                w.show();
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+                CountedCalls().temporaries = true;
+                CountedCalls().mayFail = watched(MarkHost());
+                CloseSharedFiles();
+                OpenTransferFiles();
+                gFailErrno = EIO;
+                gFailAt = k;
+                gFailSteps = 0;
+                gFailed = false;
+                const int last = w.lastRow();
+                w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+                w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+                f.ui.answer(kMsgYes);  // every movement of the month again
+                TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+                gFailAt = 0;
+                w.close();
+            }
+            // Only a cut between the tax invoice/receipt's lines.
+            OpenTransferFiles();
+            if (gKltFile.count() != 3 || Told(f.ui, kCut).isEmpty()) break;
+            f.ui.shown.clear();
+            auto w = std::make_unique<frmTakTash>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            bool failed = false;
+            {
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+                CountedCalls().temporaries = true;
+                CountedCalls().mayFail = watched(MarkHost());
+                CloseSharedFiles();
+                OpenTransferFiles();
+                gFailErrno = EIO;
+                gFailAt = j;
+                gFailSteps = 0;
+                gFailed = false;
+                f.ui.answer(kMsgYes);  // go on with March
+                bool loaded = true;
+                try {
+                    w->Load();
+                } catch (const FileError&) {
+                    loaded = false;  // the window's own reading of the journal, not the transfer
+                }
+                failed = gFailed;
+                gFailAt = 0;
+                if (!loaded) continue;
+            }
+            if (!failed) break;
+            w->show();
+            int row = -1;
+            for (int r = 1; r < w->grid()->Rows(); ++r)
+                if (w->grid()->TextMatrix(r, 0) == QStringLiteral("4")) row = r;
+            const bool correcting = row > 0 && gKltFile.count() >= 4 && !Told(f.ui, kCut).isEmpty();
+            if (correcting) {
+                TypeInto(w->grid(), row, w->col(kJcPratim), corrected);
+                w->grid()->Select(row + 1, w->col(kJcYom));
+                RecKlt line;
+                gKltFile.read(4, line);
+                ASSERT_EQ(line.pratim.trimmed(), corrected) << "the row was not saved";
+                ++corrections;
+            }
+            w->close();
+            w.reset();
+            f.ui.shown.clear();
+            EnterMarch(f.ui);
+            EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+            ExpectWhole();
+            if (correcting) {
+                RecKlt line;
+                gKltFile.read(4, line);
+                EXPECT_EQ(line.pratim.trimmed(), corrected);
+            }
+        }
+    }
+    EXPECT_GT(corrections, 0);
+}
+
 // The station entering March, killed before the call the parent says.
 TEST(TransferCutChild, EntersMarch) {
     const QString root = StationRoot();
