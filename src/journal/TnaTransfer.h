@@ -103,7 +103,8 @@ std::string TransferLineKey(const JournalLine& line);
 // what it wrote from that record alone; the contents decide only where
 // nothing was recorded: a transfer of an earlier version cut off between a
 // movement's lines and its mark, and a month transferred again, which writes
-// the lines of its movements that the journal lacks. A line
+// the lines of its movements that the journal lacks (of the movements it
+// has not finished yet, as its line of the transfer's mark says). A line
 // is told by what it holds of its movement (TransferLineKey); equal lines
 // are counted, so that two equal lines of one document stay two: a line
 // in the journal belongs to a movement only when the movements already

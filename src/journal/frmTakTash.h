@@ -10,6 +10,7 @@
 // JournalLineCheck.h, Hakzaa.h); the window reads the grid into lines and
 // back, moves the cursor and shows the frames.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -32,6 +33,7 @@ namespace kem {
 class RunMarkNotHere;
 struct TransferRun;
 struct TransferMarkLine;
+struct RunPlan;
 struct TransferTally;
 class RunMark;
 
@@ -182,14 +184,18 @@ private:
     void transferRun(const TransferRun& run, TransferTally& tally, const TransferMarkLine* finishing = nullptr);
     // Under the transfer's locks: the lines of movement `movement` written
     // as one recorded run (TransferLinesMarkPath), each through the row
-    // save, the movement then marked transferred and the run settled.
+    // save, the movement then marked transferred, `finished` called and the
+    // run settled.
     void writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
-                            TransferTally& tally, int* lineRow);
+                            TransferTally& tally, int* lineRow, const std::function<void()>& finished = {});
     // Under the transfer's locks: a movement's run of lines left unfinished
     // (a transfer cut off, of any station) is finished from what it
     // recorded; one of an entry month after `entryMonth` is left as it is
-    // (RunMarkNotHere).
-    void finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow);
+    // (RunMarkNotHere). `finished` is called with the movement and the
+    // record's plan before the record is let go; returns the movement
+    // finished (0: none was left).
+    std::int32_t finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow,
+                                     const std::function<void(std::int32_t, const RunPlan&)>& finished = {});
     // The recorded lines from `from` on, appended through the row save as
     // run `run` of `mark`; a failure records the count reached.
     void appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines, int from,

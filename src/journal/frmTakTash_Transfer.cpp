@@ -263,8 +263,17 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     // The lines of the mark this run finishes: its own, this station's that
     // it takes in whole, and the one it was asked to finish.
     const auto finishes = [&](const TransferMarkLine& l) {
-        return (finishing && l == *finishing) || (IsOwnTransferLine(l) && run.covers(l.run));
+        return (finishing && l.sameRun(*finishing)) || (IsOwnTransferLine(l) && run.covers(l.run));
     };
+    // A month again records in its line of the mark the last movement it
+    // has finished, before it lets go of the record of that movement's lines
+    // (TransferLinesMarkPath): its redo takes the movements up to it as
+    // done, and finishes the one in progress from the record of its lines.
+    // Only the movements after it are looked for in the journal by their
+    // contents, which is what the month again is for.
+    std::int32_t done = 0;
+    std::vector<QString> runStations; // the stations of the lines it finishes
+    std::vector<std::int32_t> finishedNow; // movements whose recorded lines were finished here
     bool wasCut = false;
     // What the journal already holds of a movement is known by the record
     // of its lines (TransferLinesMarkPath), whatever became of them since;
@@ -277,12 +286,18 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         TransferMark mark = ReadTransferMark();
         if (!mark.damage.isEmpty()) throw FileError(kErrBadRecordLength, TransferMarkPath());
         wasCut = std::any_of(mark.lines.begin(), mark.lines.end(), finishes);
+        for (const TransferMarkLine& l : mark.lines)
+            if (finishes(l) && again && l.counted) {
+                done = std::max(done, l.done);
+                runStations.push_back(l.station);
+            }
         if (std::any_of(mark.lines.begin(), mark.lines.end(),
                         [&](const TransferMarkLine& l) { return finishes(l) && !l.counted; }))
             byContents = true;
         const TransferMarkLine own{run, n, RunStationName(), true};
+        runStations.push_back(own.station);
         if (writes && !finishing &&
-            std::find(mark.lines.begin(), mark.lines.end(), own) == mark.lines.end()) {
+            std::none_of(mark.lines.begin(), mark.lines.end(), [&](const TransferMarkLine& l) { return l.sameRun(own); })) {
             mark.lines.push_back(own);
             WriteTransferMark(mark.lines);
         }
@@ -298,6 +313,30 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         journal.claimNoted(gTnaFile, accounts);
         journal.readJournal(gKltFile);
     }
+    // Under the transfer's locks (the movements file's guards the mark).
+    const auto recordDone = [&](std::int32_t movement) {
+        if (!again || movement <= done) return;
+        TransferMark mark = ReadTransferMark();
+        if (!mark.damage.isEmpty()) throw FileError(kErrBadRecordLength, TransferMarkPath());
+        bool changed = false;
+        for (TransferMarkLine& l : mark.lines)
+            if (finishes(l) && l.run.again && l.counted && l.done != movement) {
+                l.done = movement;
+                changed = true;
+            }
+        if (changed) WriteTransferMark(mark.lines);
+        done = movement;
+    };
+    const auto isTaken = [&](std::int32_t movement) {
+        return std::binary_search(taken.begin(), taken.end(), movement);
+    };
+    // The movement in progress of this run (recorded by one of its
+    // stations for its month) is done once its lines are finished.
+    const auto finishedRecorded = [&](std::int32_t movement, const RunPlan& plan) {
+        if (again && plan.month == entryMonth && isTaken(movement) &&
+            std::find(runStations.begin(), runStations.end(), plan.station) != runStations.end())
+            recordDone(movement);
+    };
     // The locks are held over a run of movements, at most a moment long,
     // then let go for the other stations; while they are held nobody else
     // writes into the journal, so only what is written after they were
@@ -310,7 +349,8 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     const auto takeLocks = [&] {
         locks.take();
         held.start();
-        finishTransferLines(entryMonth, tally, &restore.lineRow);
+        const std::int32_t finished = finishTransferLines(entryMonth, tally, &restore.lineRow, finishedRecorded);
+        if (finished > 0 && isTaken(finished)) finishedNow.push_back(finished);
         if (byContents) journal.readJournal(gKltFile);
     };
     takeLocks();
@@ -333,6 +373,15 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
             continue;
         }
         const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
+        if (r <= done || std::find(finishedNow.begin(), finishedNow.end(), r) != finishedNow.end()) {
+            // Finished before (by this run cut off, or from the record of
+            // its lines just now): its lines, as far as the journal still
+            // holds them as written, are its own.
+            if (byContents)
+                for (const JournalLine& line : lines) journal.claimLine(m, line);
+            ++tally.transferred;
+            continue;
+        }
         if (lines.empty()) continue;
         // Each saved as leaving its row would save it (unless the journal
         // holds it already, when told by its contents); the cursor goes to
@@ -342,7 +391,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
             if (!byContents || !journal.claimLine(m, line)) toWrite.push_back(line);
         if (!toWrite.empty()) {
             const std::int32_t first = gKltFile.count() + 1;
-            writeTransferLines(r, toWrite, entryMonth, tally, &restore.lineRow);
+            writeTransferLines(r, toWrite, entryMonth, tally, &restore.lineRow, [&] { recordDone(r); });
             if (byContents)
                 for (std::size_t i = 0; i < toWrite.size(); ++i)
                     journal.written(TransferLineKey(toWrite[i]), first + std::int32_t(i));
@@ -410,7 +459,7 @@ void frmTakTash::appendRecordedLines(RunMark& mark, std::uint64_t run, const std
 }
 
 void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
-                                   TransferTally& tally, int* lineRow) {
+                                   TransferTally& tally, int* lineRow, const std::function<void()>& finished) {
     RunMark mark(TransferLinesMarkPath());
     RunPlan plan;
     plan.kind = TransferLinesKind();
@@ -433,6 +482,9 @@ void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<Jou
     }
     appendRecordedLines(mark, plan.run, lines, 0, tally, lineRow);
     MarkTransferred(movement);
+    // Told before the record goes: a failure leaves it, every line written,
+    // for the redo to finish.
+    if (finished) finished();
     // A settle that fails leaves a run whose movement is marked: its redo
     // finds every line written and only settles it.
     try {
@@ -441,14 +493,15 @@ void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<Jou
     }
 }
 
-void frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow) {
+std::int32_t frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow,
+                                             const std::function<void(std::int32_t, const RunPlan&)>& finished) {
     const QString path = TransferLinesMarkPath();
-    if (!RunMark::HasUnfinished(path)) return;
+    if (!RunMark::HasUnfinished(path)) return 0;
     RunMark mark(path);
     const std::optional<RunState> s = mark.unfinished();
-    if (!s) return;
+    if (!s) return 0;
     const std::optional<RunProgress> p = RecordsRunProgress(gKltFile, mark);
-    if (!p) return;
+    if (!p) return 0;
     if (s->plan.kind != TransferLinesKind()) throw RunMarkDamaged(path);
     if (s->plan.year != gShnatMas) throw RunMarkNotHere(path, RunMarkNotHere::Why::Year, s->plan, entryMonth);
     std::int32_t movement = 0;
@@ -472,10 +525,12 @@ void frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* 
     RecTna m;
     gTnaFile.read(movement, m);
     if (m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(movement);
+    if (finished) finished(movement, s->plan);
     try {
         mark.settle(s->plan.run);
     } catch (const FileError&) {
     }
+    return movement;
 }
 
 } // namespace kem

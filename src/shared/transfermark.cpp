@@ -55,14 +55,20 @@ bool FolderShared() {
 // A line of the mark; nothing when it is not of the form.
 std::optional<TransferMarkLine> ParseLine(const QByteArray& text) {
     const QList<QByteArray> f = text.split(' ');
-    if ((f.size() != 3 && f.size() != 5 && f.size() != 6) || f[0] != "transfer") return std::nullopt;
-    if (f.size() == 6 && f[5] != "counted") return std::nullopt;
+    if ((f.size() != 3 && f.size() != 5 && f.size() != 6 && f.size() != 7) || f[0] != "transfer")
+        return std::nullopt;
+    if (f.size() >= 6 && f[5] != "counted") return std::nullopt;
     bool ok = false;
     const int month = f[1].toInt(&ok);
     if (!ok || month < 1 || month > 12 || (f[2] != "0" && f[2] != "1")) return std::nullopt;
     TransferMarkLine line;
     line.run = TransferRun{month, f[2] == "1"};
-    line.counted = f.size() == 6;
+    line.counted = f.size() >= 6;
+    if (f.size() == 7) {
+        const qlonglong done = f[6].toLongLong(&ok);
+        if (!ok || done < 1 || done > INT32_MAX || !line.run.again) return std::nullopt;
+        line.done = std::int32_t(done);
+    }
     if (f.size() >= 5) {
         const qlonglong n = f[3].toLongLong(&ok);
         if (!ok || n < 0 || n > INT32_MAX || f[4].isEmpty()) return std::nullopt;
@@ -127,6 +133,7 @@ void WriteTransferMark(const std::vector<TransferMarkLine>& lines) {
         text += "transfer " + QByteArray::number(l.run.month) + ' ' + (l.run.again ? "1" : "0");
         if (!l.station.isEmpty()) text += ' ' + QByteArray::number(l.movements) + ' ' + l.station.toUtf8();
         if (!l.station.isEmpty() && l.counted) text += " counted";
+        if (!l.station.isEmpty() && l.counted && l.run.again && l.done > 0) text += ' ' + QByteArray::number(l.done);
         text += '\n';
     }
     WriteFileAtomically(path, text);

@@ -11,9 +11,13 @@
 // (RunStationName(): its computer and process), then "counted": the lines of
 // each movement it writes are recorded first in the journal's mark of
 // transfer lines (TransferLinesMarkPath()), so that its redo knows what it
-// wrote from that record alone. A mark of an earlier version holds the first
-// three fields only, or the first five: its redo knows a movement's lines
-// in the journal by what they hold.
+// wrote from that record alone. A month transferred again adds the last
+// movement it has finished, "transfer <month> 1 <movements> <station> counted
+// <movement>", written before the record of that movement's lines is let
+// go: its redo takes the movements up to it as done, whatever became of
+// their lines since. A mark of an earlier version holds the first three
+// fields only, or the first five: its redo knows a movement's lines in the
+// journal by what they hold.
 //
 // Where the stations share one folder (the data root with its file "nors"),
 // a line is this station's only when it names this program; a line of
@@ -47,6 +51,11 @@ struct TransferMarkLine {
     std::int32_t movements = 0; // the movements' count it walks; 0: not told (an earlier version)
     QString station;            // empty: not told (an earlier version)
     bool counted = false;       // its lines were recorded before they were written (see above)
+    std::int32_t done = 0;      // a month again: the movements up to this one are finished (see above)
+    // The same transfer, however far it has come.
+    bool sameRun(const TransferMarkLine& o) const {
+        return run == o.run && movements == o.movements && station == o.station && counted == o.counted;
+    }
     bool operator==(const TransferMarkLine&) const = default;
 };
 

@@ -324,6 +324,192 @@ TEST(TransferCut, AMonthTransferredAgainAndCutIsFinishedByTheNextEntry) {
     EXPECT_GT(cut, 0);
 }
 
+// The month transferred again, cut by a call of the journal (a write, a
+// flush) failing once after it wrote a movement's lines, the window left
+// open: the user corrects the details of the first line it wrote, in its
+// cell, and moves to the next row; the next entry finishes the run. The
+// corrected line is still its movement's: each document's lines once, the
+// correction kept.
+TEST(TransferCut, ALineCorrectedAfterTheMonthAgainWasCutIsNotWrittenAgain) {
+    const QString corrected = QStringLiteral("הפקדה לבנק לאומי");
+    int corrections = 0;
+    for (const int error : {EIO, ENOSPC}) {
+        for (long k = 1;; ++k) {
+            SCOPED_TRACE("error " + std::to_string(error) + ", call " + std::to_string(k));
+            TransferFixture f;
+            PrepareMarch(f, true);
+            CloseSharedFiles();
+            OpenTransferFiles();
+            f.ui.answer(kMsgYes);
+            auto w = std::make_unique<frmTakTash>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->Load();
+            ASSERT_EQ(DocumentLines(), 0);
+            w->show();
+            const QByteArray mark = MarkHost();
+            bool failed = false;
+            {
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+                // The journal's calls and the mark's own record of how far
+                // it came, once the mark is there.
+                CountedCalls().temporaries = true;
+                CountedCalls().mayFail = [mark](const char* p) {
+                    return p && ::access(mark.constData(), F_OK) == 0 &&
+                           ((std::strstr(p, "000124.klt") && !std::strstr(p, ".tnr")) || std::strstr(p, "tnt"));
+                };
+                CloseSharedFiles();  // opened again, their calls watched
+                OpenTransferFiles();
+                gFailErrno = error;
+                gFailAt = k;
+                gFailSteps = 0;
+                gFailed = false;
+                const int last = w->lastRow();
+                w->grid()->setTextMatrix(last, w->col(kJcShana), QStringLiteral("9999"));
+                w->grid()->setTextMatrix(last, w->col(kJcHodesh), QStringLiteral("99"));
+                f.ui.answer(kMsgYes);  // every movement of the month again
+                TypeInto(w->grid(), last, w->col(kJcYom), QStringLiteral("99"));
+                failed = gFailed;
+                gFailAt = 0;
+            }
+            if (!failed) {
+                ASSERT_GT(k, 4) << "the transfer made too few calls of the journal";
+                break;
+            }
+            // The first line the run wrote (the invoice's), corrected.
+            int row = -1;
+            for (int r = 1; r < w->grid()->Rows(); ++r)
+                if (w->grid()->TextMatrix(r, 0) == QStringLiteral("2")) row = r;
+            const bool correcting = row > 0 && gKltFile.count() >= 2 && !Told(f.ui, kCut).isEmpty();
+            if (correcting) {
+                TypeInto(w->grid(), row, w->col(kJcPratim), corrected);
+                w->grid()->Select(row + 1, w->col(kJcYom));
+                RecKlt line;
+                gKltFile.read(2, line);
+                ASSERT_EQ(line.pratim.trimmed(), corrected) << "the row was not saved";
+                ++corrections;
+            }
+            w->close();
+            w.reset();
+            f.ui.shown.clear();
+            EnterMarch(f.ui);
+            EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+            ExpectWhole();
+            if (correcting) {
+                RecKlt line;
+                gKltFile.read(2, line);
+                EXPECT_EQ(line.pratim.trimmed(), corrected);
+            }
+        }
+    }
+    EXPECT_GT(corrections, 0);
+}
+
+// The month again cut inside the tax invoice/receipt's two lines, and its
+// redo cut in turn after it finished them from their record: the user
+// corrects the line the redo wrote, in its cell, and moves to the next
+// row; the next entry finishes the run, each document's lines once, the
+// correction kept.
+TEST(TransferCut, TheLinesARedoOfTheMonthAgainFinishedStayFinishedWhenItIsCutInTurn) {
+    const QString corrected = QStringLiteral("הפקדה לבנק לאומי");
+    const auto watched = [](const QByteArray& mark) {
+        return [mark](const char* p) {
+            return p && ::access(mark.constData(), F_OK) == 0 &&
+                   ((std::strstr(p, "000124.klt") && !std::strstr(p, ".tnr")) || std::strstr(p, "tnt"));
+        };
+    };
+    int corrections = 0;
+    for (long k = 1; k < 40; ++k) {
+        for (long j = 1;; ++j) {
+            SCOPED_TRACE("the month again cut at call " + std::to_string(k) + ", its redo at call " +
+                         std::to_string(j));
+            TransferFixture f;
+            PrepareMarch(f, true);
+            CloseSharedFiles();
+            OpenTransferFiles();
+            f.ui.answer(kMsgYes);
+            {
+                frmTakTash w;
+                w.setAttribute(Qt::WA_DeleteOnClose, false);
+                w.Load();
+                w.show();
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+                CountedCalls().temporaries = true;
+                CountedCalls().mayFail = watched(MarkHost());
+                CloseSharedFiles();
+                OpenTransferFiles();
+                gFailErrno = EIO;
+                gFailAt = k;
+                gFailSteps = 0;
+                gFailed = false;
+                const int last = w.lastRow();
+                w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+                w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+                f.ui.answer(kMsgYes);  // every movement of the month again
+                TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+                gFailAt = 0;
+                w.close();
+            }
+            // Only a cut between the tax invoice/receipt's lines.
+            OpenTransferFiles();
+            if (gKltFile.count() != 3 || Told(f.ui, kCut).isEmpty()) break;
+            f.ui.shown.clear();
+            auto w = std::make_unique<frmTakTash>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            bool failed = false;
+            {
+                KeptCountedCalls kept;
+                gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+                CountedCalls().temporaries = true;
+                CountedCalls().mayFail = watched(MarkHost());
+                CloseSharedFiles();
+                OpenTransferFiles();
+                gFailErrno = EIO;
+                gFailAt = j;
+                gFailSteps = 0;
+                gFailed = false;
+                f.ui.answer(kMsgYes);  // go on with March
+                bool loaded = true;
+                try {
+                    w->Load();
+                } catch (const FileError&) {
+                    loaded = false;  // the window's own reading of the journal, not the transfer
+                }
+                failed = gFailed;
+                gFailAt = 0;
+                if (!loaded) continue;
+            }
+            if (!failed) break;
+            w->show();
+            int row = -1;
+            for (int r = 1; r < w->grid()->Rows(); ++r)
+                if (w->grid()->TextMatrix(r, 0) == QStringLiteral("4")) row = r;
+            const bool correcting = row > 0 && gKltFile.count() >= 4 && !Told(f.ui, kCut).isEmpty();
+            if (correcting) {
+                TypeInto(w->grid(), row, w->col(kJcPratim), corrected);
+                w->grid()->Select(row + 1, w->col(kJcYom));
+                RecKlt line;
+                gKltFile.read(4, line);
+                ASSERT_EQ(line.pratim.trimmed(), corrected) << "the row was not saved";
+                ++corrections;
+            }
+            w->close();
+            w.reset();
+            f.ui.shown.clear();
+            EnterMarch(f.ui);
+            EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+            ExpectWhole();
+            if (correcting) {
+                RecKlt line;
+                gKltFile.read(4, line);
+                EXPECT_EQ(line.pratim.trimmed(), corrected);
+            }
+        }
+    }
+    EXPECT_GT(corrections, 0);
+}
+
 // The station entering March, killed before the call the parent says.
 TEST(TransferCutChild, EntersMarch) {
     const QString root = StationRoot();
@@ -504,4 +690,15 @@ TEST(TransferCut, AMarkNamesItsStationAsTheJournalsRunsDo) {
     EXPECT_EQ(ReadTransferMark().lines, (std::vector<TransferMarkLine>{{TransferRun{3, false}, 7, station, true}}));
     f.book.drive().writeFile(TransferMarkPath(), "transfer 3 0 7 " + station.toUtf8() + " counted2\n");
     EXPECT_FALSE(ReadTransferMark().damage.isEmpty());
+
+    // A month again names the last movement it finished; an ordinary
+    // transfer names none, and no movement is not one.
+    const TransferMarkLine again{TransferRun{3, true}, 7, station, true, 5};
+    WriteTransferMark({again});
+    EXPECT_EQ(ReadTransferMark().lines, std::vector<TransferMarkLine>{again});
+    for (const QByteArray& bad : {QByteArray("transfer 3 0 7 S counted 5\n"), QByteArray("transfer 3 1 7 S counted 0\n"),
+                                  QByteArray("transfer 3 1 7 S counted x\n")}) {
+        f.book.drive().writeFile(TransferMarkPath(), bad);
+        EXPECT_FALSE(ReadTransferMark().damage.isEmpty()) << bad.toStdString();
+    }
 }
