@@ -64,8 +64,9 @@ bool RewriteJournalDrafts(const std::function<bool(std::int32_t, const RecKlt&)>
         std::int32_t kept = 0;
         while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
             // A line of the run left out is still written: it stands at the
-            // place of the line after it.
-            carryPlaces(scan.number(), kept + 1);
+            // place of the kept line before it (the first place when none is),
+            // never past the journal's end.
+            carryPlaces(scan.number(), std::max<std::int32_t>(kept, 1));
             if (scan.number() < first || keep(scan.number(), *rec)) {
                 block.push_back(*rec);
                 ++kept;

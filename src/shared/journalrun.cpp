@@ -64,7 +64,7 @@ void NoteTransferLinesReached() {
     try {
         RunMark mark(TransferLinesMarkPath());
         const std::optional<RunState> s = mark.unfinished();
-        if (!s || s->reached > 0 || s->plan.run == gTransferLinesWriting) return;
+        if (!s || s->reached >= 0 || s->plan.run == gTransferLinesWriting) return;
         mark.reach(gKltFile.count());
     } catch (const RunMarkDamaged&) {
     }

@@ -174,7 +174,7 @@ std::optional<RunState> RunMark::unfinished() {
         if (!Valid(*r) || (r->what != kStep && r->what != kReach) || r->run != s.plan.run) break;
         if (r->what == kStep) {
             s.segments.push_back({r->item, r->place});
-            s.reached = 0;
+            s.reached = -1;
         } else {
             s.reached = r->place;
         }
@@ -283,7 +283,7 @@ RunProgress Found(const RecordFile& file, const RunState& s) {
     p.items = int(s.plan.items.size());
     p.places.assign(std::size_t(p.items), 0);
     const std::int32_t count = file.count();
-    const std::int32_t reached = s.reached > 0 ? std::min(s.reached, count) : count;
+    const std::int32_t reached = s.reached >= 0 ? std::min(s.reached, count) : count;
     for (int i = 0; i < p.items; ++i) {
         const std::int32_t place = s.placeOf(i);
         if (!s.inLastSegment(i)) {
@@ -393,7 +393,7 @@ std::optional<RunProgress> RecordsRunProgress(RecordFile& file, RunMark& mark) {
 void NoteRunReached(RecordFile& file, RunMark& mark) {
     RecordFileLock lock(file);
     const std::optional<RunState> s = mark.unfinished();
-    if (!s || s->reached > 0) return;
+    if (!s || s->reached >= 0) return;
     mark.reach(file.count());
 }
 

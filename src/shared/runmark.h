@@ -77,9 +77,9 @@ struct RunSegment {
 struct RunState {
     RunPlan plan;
     std::vector<RunSegment> segments; // the first is begin()'s; never empty
-    // The file's count that the last segment reached, as recorded; 0 when
-    // none was (the station ended during it).
-    std::int32_t reached = 0;
+    // The file's count that the last segment reached, as recorded (0: the
+    // file was empty); -1 when none was (the station ended during it).
+    std::int32_t reached = -1;
     // The place of item i: in the last segment that begins at or before it.
     std::int32_t placeOf(int item) const;
     // The segment of item i is the last one.

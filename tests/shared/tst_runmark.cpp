@@ -121,6 +121,22 @@ TEST(RunMark, ARecordTheRunWroteStaysWrittenWhateverIsDoneToIt) {
     EXPECT_EQ(Contents(f.file), QByteArray("aYz"));
 }
 
+// A run cut before its first write into an empty file recorded that it
+// reached 0 records: a line another station appends after it is never
+// taken for the run's own.
+TEST(RunMark, AnEmptyFileReachedIsACountRecorded) {
+    Fixture f;
+    RunMark mark(QStringLiteral("C:\\kem_win\\lines.run"));
+    f.cut(mark, "ab", 0);
+    mark.reach(0);
+    NoteRunReached(f.file, mark);
+    f.file.append(static_cast<const void*>(Rec('z').constData()));
+    const std::optional<RunProgress> done = FinishRecordsRun(f.file, mark);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->places, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(Contents(f.file), QByteArray("zab"));
+}
+
 TEST(RunMark, ANewRunFinishesTheCutOneFirstThenWritesItselfWhole) {
     Fixture f;
     RunMark mark(QStringLiteral("C:\\kem_win\\lines.run"));
