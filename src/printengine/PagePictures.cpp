@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -149,9 +148,8 @@ bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath) {
             return false;
         }
     }
-    QImageWriter writer(HostPath(jpegPath), "jpeg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
+    // Put in place beside its name, never written through a link there.
+    if (!SavePictureFile(image, jpegPath, "jpeg", kJpegQuality)) {
         ErrorBox(QStringLiteral("Cannot save file"));
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include "OutputFixture.h"
@@ -96,6 +97,29 @@ TEST_F(OutputTest, JpegPicturesOfEveryPageAtQuality75) {
     EXPECT_EQ(ui.lastText(), QString(QChar(0x200E)) + QStringLiteral("!נא שים לב\r\n") + QChar(0x200E) +
                                  QStringLiteral("C:\\kem_win\\0001\\jpg\\ בספרית החברה\r\n") + QChar(0x200E) +
                                  QStringLiteral("rep המתחילים בשם Jpg נוצרו קבצי תמונה מסוג\r\nובצרוף מספר דף\r\n"));
+}
+
+// A link planted at a picture's name in the company's folder is replaced by
+// the picture, never written through.
+TEST_F(OutputTest, ALinkAtAPicturesNameIsReplacedNeverWrittenThrough) {
+    CreateFolder(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    const QString victim = drive.host(QStringLiteral("C:\\kem_win")) + QStringLiteral("/victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    ASSERT_TRUE(QFile::link(victim, folder + QStringLiteral("/rep_p2.jpg")));
+    recordJob(3);
+    e->SavePagesAsJpg(QStringLiteral("C:\\kem_win\\0001\\jpg\\"), QStringLiteral("rep"));
+    SaveJobPagePictures(*e);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("mine"));
+    const QFileInfo picture(folder + QStringLiteral("/rep_p2.jpg"));
+    EXPECT_FALSE(picture.isSymLink());
+    EXPECT_GT(picture.size(), 0);
 }
 
 // The pictures are made through bitmaps of the pages in the temp folder,
