@@ -230,8 +230,13 @@ MarkRun::MarkRun(ListMarks marks) : marks_(std::move(marks)) {}
 
 MarkRun::~MarkRun() {
     if (!done_) (void)takeBack();
-    if (locked_)
-        for (auto f = marks_.files.rbegin(); f != marks_.files.rend(); ++f) (*f)->unlock();
+    unlockAll();
+}
+
+void MarkRun::unlockAll() noexcept {
+    if (!locked_) return;
+    for (auto f = marks_.files.rbegin(); f != marks_.files.rend(); ++f) (*f)->unlock();
+    locked_ = false;
 }
 
 int MarkRun::fileIndex(const RecordFile& file) const {
@@ -324,9 +329,18 @@ void MarkRun::commit() {
         // The marks are on the disk; a redo finds every one written.
     }
     done_ = true;
+    // Nothing is held while the window tells the user what was done.
+    unlockAll();
 }
 
 std::vector<MarkRun::Left> MarkRun::takeBack() noexcept {
+    std::vector<Left> left = takeBackHeld();
+    // Nothing is held while the window tells the user what was left.
+    unlockAll();
+    return left;
+}
+
+std::vector<MarkRun::Left> MarkRun::takeBackHeld() noexcept {
     if (done_) return left_;
     done_ = true;
     if (begun_ < 0) {

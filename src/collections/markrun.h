@@ -122,6 +122,8 @@ public:
 private:
     int fileIndex(const RecordFile& file) const;
     void lockAll();
+    void unlockAll() noexcept;
+    std::vector<Left> takeBackHeld() noexcept;
 
     ListMarks marks_;
     bool locked_ = false;

@@ -99,6 +99,22 @@ TEST_F(Iska, APaidLineClosesItsAccountAndAPartPaymentLeavesTheRestOpen) {
     EXPECT_EQ(g()->ValueMatrix(lineRow(2), c("schoomleperaon")), 60);
 }
 
+// While the confirm's message is up nothing of the list's files is held:
+// another station's save of a document never waits on a box left open.
+TEST_F(Iska, NoFileIsHeldWhileTheConfirmIsTold) {
+    account(20, {{100}});
+    openList(kFollowSettle);
+    mark(lineRow(1), true);
+    QStringList heldAt;
+    ui.whileShown = [&](const MsgBoxRequest& box) {
+        if (gHirFile.isLocked() || gHimFile.isLocked()) heldAt << box.text;
+    };
+    list_->cmdIshoorClick();
+    ui.whileShown = {};
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
+    EXPECT_TRUE(heldAt.isEmpty()) << heldAt.join(u'|').toStdString();
+}
+
 TEST_F(Iska, ARefusedHigherAmountAndAHeaderThatIsNotTyped) {
     account(30, {{100}});
     openList(kFollowSettle);
