@@ -130,9 +130,6 @@ void IpusTaarifLakoha() {
 }
 
 void Mehikat_Motam() {
-    // The year's reconciliation file, open in its window's handle, is let go
-    // first.
-    gMtnFile.close();
     const QString path = gRoot + gTikNumber + QStringLiteral("\\") + gTikNumber + gShnatMas.right(2) +
                          QStringLiteral(".mtn");
     gLongEnoughPath = path;
@@ -146,6 +143,9 @@ void Mehikat_Motam() {
              true))
         return;
     const QString what = kLtr + gShnatMas + QStringLiteral(" ") + text;
+    // The year's reconciliation file, open in its window's handle, is let go
+    // once the user said Yes, before it is removed.
+    gMtnFile.close();
     if (const int error = RemoveFile(path); error != kErrNone) {
         TellNotRemoved(QStringLiteral("לא נמחקו") + QStringLiteral(" ") + what, path, error);
         return;

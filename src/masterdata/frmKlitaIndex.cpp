@@ -409,7 +409,11 @@ int frmKlitaIndex::rowWithoutCode() const {
         const std::int32_t n = std::int32_t(Val(VsI->TextMatrix(r, kIndColRecord)));
         if (n < 1 || n > gIndFile.count()) continue;
         RecInd stored;
-        gIndFile.read(n, stored);
+        try {
+            gIndFile.read(n, stored);
+        } catch (const FileError&) {
+            return r; // not known to be kept: the user is asked
+        }
         if (!stored.key.trimmed().isEmpty() || stored.name.trimmed() != name) return r;
     }
     return -1;
