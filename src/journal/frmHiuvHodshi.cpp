@@ -32,17 +32,7 @@ namespace {
 // The account the charges are written against, made in the index once.
 void MakeChargesAccount() {
     if (gSysAccHiuvHd != 0) return;
-    gIndFile.read(gIndFile.count() + 1, gRecInd);
-    gRecInd.type.set(QStringLiteral("6"));
-    gRecInd.key.set(QStringLiteral("חיובחד"));
-    gRecInd.name.set(PadRight(QStringLiteral("חיובים חודשיים"), 30));
-    gRecInd.vatRate = 0;
-    gRecInd.percent.clear();
-    gRecInd.advancesFlag.set(QStringLiteral("0"));
-    gRecInd.code6111 = 0;
-    InitIndexRecord();
-    gSysAccHiuvHd = gIndFile.append(gRecInd);
-    gIndCount = gIndFile.count();
+    EnsureChargesAccount();
 }
 
 // Runs a step that writes the run's accounts into the index; a file error

@@ -161,6 +161,27 @@ std::int32_t FindSystemIndexAccounts() {
     return gIndCount;
 }
 
+std::int32_t EnsureChargesAccount() {
+    OpenFileInd();
+    RecordFileLock lock(gIndFile);
+    const QString key = QStringLiteral("חיובחד");
+    gSysAccHiuvHd = 0;
+    {
+        RecordScanner scan(gIndFile, 1, gIndFile.count());
+        while (const RecInd* rec = scan.nextAs<RecInd>())
+            if (rec->key.trimmed() == key) gSysAccHiuvHd = scan.number(); // the later of two, as found
+    }
+    if (gSysAccHiuvHd == 0) {
+        StartNewAccount(QChar(u'6'), key, QStringLiteral("חיובים חודשיים"));
+        gRecInd.vatRate = 0;
+        gRecInd.advancesFlag.set(QStringLiteral("0"));
+        gRecInd.code6111 = 0;
+        gSysAccHiuvHd = AppendIndexAccount();
+    }
+    gIndCount = gIndFile.count();
+    return gSysAccHiuvHd;
+}
+
 void LinkKodimToIndex() {
     if (gIndCount == 0 || !gHafakaOn) return;
     gKddToInd.assign(kIncomeCodeCount + 1, 0);

@@ -53,6 +53,10 @@ bool IncomeKeyQualifies(const QString& rawKey);
 // (most only while gHafakaOn). Opens the index when it is closed. Returns
 // and leaves gIndCount.
 std::int32_t FindSystemIndexAccounts();
+// The monthly charges' account ("חיובחד", gSysAccHiuvHd): found, or made
+// once, under the index's lock after a look at what another station made
+// since the accounts were found; returns its number.
+std::int32_t EnsureChargesAccount();
 
 // Clears the thirteen built-in account globals.
 void ClearSystemIndexAccounts();

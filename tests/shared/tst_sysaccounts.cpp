@@ -107,6 +107,25 @@ TEST_F(SysAccounts, EmptyIndexGetsTheBuiltInAccountsInOrder) {
     EXPECT_EQ(gSysAccYPtiha, 8);
 }
 
+// The charges' account is made once: one another station made after the
+// accounts were found is taken, never made a second time.
+TEST_F(SysAccounts, TheChargesAccountIsMadeOnceWhoeverMadeItFirst) {
+    EXPECT_EQ(FindSystemIndexAccounts(), 8);
+    ASSERT_EQ(gSysAccHiuvHd, 0);
+    gIndFile.append(IndexAccount("6", "חיובחד")); // another station's, since
+    EXPECT_EQ(EnsureChargesAccount(), 9);
+    EXPECT_EQ(gIndFile.count(), 9);
+    gIndFile.truncate(8);
+    gSysAccHiuvHd = 0;
+    EXPECT_EQ(EnsureChargesAccount(), 9);
+    const RecInd made = account(9);
+    EXPECT_EQ(made.type.str(), QStringLiteral("6"));
+    EXPECT_EQ(made.key.trimmed(), QStringLiteral("חיובחד"));
+    EXPECT_EQ(made.name.str(), QStringLiteral("חיובים חודשיים").leftJustified(30));
+    EXPECT_EQ(EnsureChargesAccount(), 9);
+    EXPECT_EQ(gIndFile.count(), 9);
+}
+
 TEST_F(SysAccounts, WithIssuingOffOnlyTheOpeningBalanceAccountsAreCreated) {
     gHafakaOn = false;
     EXPECT_EQ(FindSystemIndexAccounts(), 2);
