@@ -661,7 +661,7 @@ void PrintUniformReports(const UniformRun& run, const UniformResult& result) {
         e.JumpToNextLine();
         e.JumpToNextLine();
     };
-    pair(QStringLiteral("מספר עוסק מורשה:"), gRecHkm.OsekMorshe.str());
+    pair(QStringLiteral("מספר עוסק מורשה:"), QString::fromLatin1(run.vatNumber));
     pair(QStringLiteral("שם בית העסק:"), gRecHkm.ShamHevra.trimmed());
     pair(QStringLiteral("ביצוע מימשק פתוח הסתיים בהצלחה."), QString());
     pair(QStringLiteral("הנתונים נשמרו בנתיב הבא:"), result.folder);

@@ -20,6 +20,7 @@
 #include "platform/cp1255.h"
 #include "shared/amounts.h"
 #include "shared/custbalance.h"
+#include "shared/mdlFunctions.h"
 #include "shared/mdlZip.h"
 #include "shared/globals.h"
 #include "shared/reclkh.h"
@@ -552,26 +553,40 @@ QByteArray UniformIniFile(const UniformRun& run, const QString& folderShown) {
     return w.pending();
 }
 
-QString UniformFolder(const QDateTime& now) {
-    const QString vat = gRecHkm.OsekMorshe.str().left(8);
-    return QString(gDrive.left(1)) + QStringLiteral(":\\OPENFRMT\\") + vat + u'.' +
-           now.date().toString(QStringLiteral("yy")) + u'\\' + now.toString(QStringLiteral("MMddhhmm"));
+QByteArray UniformBusinessNumber() {
+    for (const QString& n : {gRecHkm.OsekMorshe.trimmed(), gRecHkm.TeudatZehoot.trimmed()}) {
+        if (n.isEmpty() || StandsForNoNumber(n) || n.toLongLong() == 0) continue;
+        return n.rightJustified(9, u'0').toLatin1();
+    }
+    return {};
+}
+
+QString UniformFolder(const QByteArray& businessNumber, const QDateTime& now) {
+    return QString(gDrive.left(1)) + QStringLiteral(":\\OPENFRMT\\") + QString::fromLatin1(businessNumber.left(8)) +
+           u'.' + now.date().toString(QStringLiteral("yy")) + u'\\' + now.toString(QStringLiteral("MMddhhmm"));
 }
 
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result) {
     // No zeros stand for the software's identity: without it nothing starts.
     result.error = UniformIdentityProblem(ReadUniformIdentity());
     if (!result.error.isEmpty()) return false;
+    const QByteArray business = UniformBusinessNumber();
+    if (business.isEmpty()) {
+        result.error = QStringLiteral("בפרטי התיק אין מספר עוסק מורשה ואין מספר תעודת זהות.") + QStringLiteral("\r\n") +
+                       QStringLiteral("נא רשום בהגדרות › הגדרות רב שנתיות › עדכון פרטי התיק שבמערכת") + QStringLiteral("\r\n") +
+                       QStringLiteral("את \"מס' עוסק מורשה\" של בית העסק, ולעוסק פטור את \"מס' ת. זהות\".");
+        return false;
+    }
     run.posTotals.fill(0);
     run.posCounts.fill(0);
     run.started = now;
     run.startTime = now.toString(QStringLiteral("hhmm"));
     std::mt19937 random(std::random_device{}() ^ std::uint32_t(now.toMSecsSinceEpoch()));
     run.primaryId = qint64(std::uniform_int_distribution<std::int64_t>(1, 2100000000)(random));
-    run.vatNumber = gRecHkm.OsekMorshe.rawBytes().toByteArray();
+    run.vatNumber = business;
     run.sectionCounter = run.recordNumber = 0;
     run.countB100 = run.countB110 = run.countC100 = run.countD110 = run.countD120 = run.countM100 = 0;
-    result.folder = UniformFolder(now);
+    result.folder = UniformFolder(business, now);
     if (CreateFolder(result.folder)) return true;
     result.error = QStringLiteral("לא ניתן ליצור את הספריה ") + result.folder;
     return false;

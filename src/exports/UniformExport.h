@@ -89,7 +89,7 @@ struct UniformRun {
     // The movement of the last B100 record and its line in the movement.
     std::int32_t lastMovement = 0;
     int movementLine = 0;
-    // The business's VAT number, its 9 stored bytes.
+    // The business's number (UniformBusinessNumber), 9 digits.
     QByteArray vatNumber;
     // The dates of the tax year that the B100 records take by entry month:
     // the month's end (yyyymmdd) and the 10th of the following month, made
@@ -143,9 +143,14 @@ int LineVatRateCode(double net, double gross, double rateInForce);
 void WriteJournalSection(UniformRun& run, const ExportTotals& totals);
 void WriteAccountSection(UniformRun& run, const ExportTotals& totals);
 
-// The folder of a run: "\OPENFRMT\<first 8 of the VAT number>.<yy>\<MMDDhhmm>"
+// The business's number in every record, in A000, in the folder's name and
+// on the summary: its VAT dealer number; for a business with none (nine zeros
+// or nines, as an exempt dealer has) its identity number, the number its VAT
+// file is opened under. Empty when the business details hold neither.
+QByteArray UniformBusinessNumber();
+// The folder of a run: "\OPENFRMT\<first 8 of the business number>.<yy>\<MMDDhhmm>"
 // on the data drive, for the moment given.
-QString UniformFolder(const QDateTime& now);
+QString UniformFolder(const QByteArray& businessNumber, const QDateTime& now);
 
 struct UniformResult {
     bool ok = false;
@@ -154,8 +159,8 @@ struct UniformResult {
 };
 // The start of a run at `now`: its time, primary identifier and counters,
 // and its folder made; false (with the reason in result) when the software's
-// identity settings are missing, before anything is made, or when the folder
-// cannot be made.
+// identity settings or the business's number are missing, before anything is
+// made, or when the folder cannot be made.
 bool StartUniformRun(UniformRun& run, const QDateTime& now, UniformResult& result);
 // The data files of a run in its folder: BKMVDATA.TXT and, written with it,
 // its compressed copy BKMVDATA.zip (one entry, BKMVDATA.TXT); the writer

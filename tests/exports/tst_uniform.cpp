@@ -31,6 +31,7 @@
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
 #include "support/BusinessFile.h"
+#include "support/Spool.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -372,6 +373,64 @@ TEST_F(Uniform, AFullRunWritesBothFilesInTheFolderOfTheMoment) {
     QFile entry(unpacked.filePath(QStringLiteral("BKMVDATA.TXT")));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_EQ(entry.readAll(), book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
+}
+
+// The business's number of every record, of A000, of the folder and of the
+// summary: the dealer number; without one (nine zeros or nines: an exempt
+// dealer) the identity number; with neither no file at all.
+TEST_F(Uniform, TheBusinessNumberIsTheDealersOrWithoutOneTheIdentityNumber) {
+    index({{'1', "40", 1010}});
+    customers({{"C1", 12, 0}});
+    journal({{1, 800, 0, "1001", 1, u"ח"}});
+    open();
+    const ExportTotals totals = LoadExportTotals();
+    const struct {
+        const char *dealer, *id, *expected;
+    } cases[] = {
+        {"514713288", "058123456", "514713288"},
+        {"000000000", "058123456", "058123456"},
+        {"999999999", "058123456", "058123456"},
+        {"000000000", "000000000", ""},
+        {"         ", "         ", ""},
+    };
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dealer) + " / " + c.id);
+        gRecHkm.OsekMorshe.set(QString::fromLatin1(c.dealer));
+        gRecHkm.TeudatZehoot.set(QString::fromLatin1(c.id));
+        const QString expected = QString::fromLatin1(c.expected);
+        const QDateTime now(QDate(2025, 1, 7), QTime(9, ++minute));
+        for (bool balancesOnly : {false, true}) {
+            UniformRun run;
+            const UniformResult r =
+                balancesOnly ? RunBalancesOnlyExport(totals, run, now) : RunFullExport(totals, run, now);
+            if (expected.isEmpty()) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_TRUE(r.error.contains(QStringLiteral("מס' עוסק מורשה"))) << r.error.toStdString();
+                EXPECT_TRUE(r.error.contains(QStringLiteral("מס' ת. זהות")));
+                EXPECT_FALSE(FolderExists(QStringLiteral("C:\\OPENFRMT\\00000000.25")));
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.folder, QStringLiteral("C:\\OPENFRMT\\") + expected.left(8) + QStringLiteral(".25\\") +
+                                    now.toString(QStringLiteral("MMddhhmm")));
+            const QStringList data = lines(book.drive().readFile(r.folder + QStringLiteral("\\BKMVDATA.TXT")));
+            ASSERT_GE(data.size(), 3);
+            for (const QString& record : data) EXPECT_EQ(record.mid(13, 9), expected) << record.left(13).toStdString();
+            const QStringList ini = lines(book.drive().readFile(r.folder + QStringLiteral("\\INI.TXT")));
+            ASSERT_FALSE(ini.isEmpty());
+            EXPECT_EQ(ini[0].mid(24, 9), expected);
+            if (balancesOnly) continue;
+            PrintUniformReports(run, r);
+            int label = -1;
+            QStringList texts;
+            for (const RecPrintItem& item : SpoolItems())
+                if (IsSpoolText(item)) texts << item.Text.trimmed();
+            label = int(texts.indexOf(QStringLiteral("מספר עוסק מורשה:")));
+            ASSERT_GE(label, 0);
+            EXPECT_EQ(texts.value(label + 1), expected);
+        }
+    }
 }
 
 TEST_F(Uniform, TheStartIsRefusedBeforeAnyFolderIsMade) {
