@@ -329,20 +329,32 @@ void PrintHashbachotAppendix() {
 
 // ---- The run ------------------------------------------------------------------------------
 
-bool CheckTaxFormFile(const QString& path) {
-    if (FileExists(path)) return true;
+bool CheckTaxFormFiles(const QStringList& paths) {
+    QStringList missing;
+    for (const QString& path : paths) {
+        if (FileExists(path)) continue;
+        const QString name = path.mid(path.lastIndexOf(u'\\') + 1);
+        if (!missing.contains(name)) missing << name;
+    }
+    if (missing.isEmpty()) return true;
     Beep();
     CloseAssetPreview();
-    AskYesNo(WithMakerLine(QStringLiteral("חסרים קבצים לצורך דוחות מס הכנסה"), kCrLf,
-                           QStringLiteral("את הקבצים אפשר להתקין אותם כעת ישירות מאתר חברת "), QStringLiteral(".")) +
-                 kCrLf +
-                 QStringLiteral("האם ברצונך לבצע את ההתקנה כעת?"),
+    // Where the files go, as the program names it and as this computer holds it.
+    const QString help = gHelpRoot + QStringLiteral("help\\");
+    const QString host = HostPath(help);
+    const QString whereTo = QStringLiteral("את הקבצים יש להעתיק לתיקיה ") + help +
+                            (host.isEmpty() ? QString() : QStringLiteral(" (") + host + u')');
+    AskYesNo(WithMakerLine(QStringLiteral("חסרים קבצים לצורך דוחות מס הכנסה") + kCrLf + missing.join(kCrLf) + kCrLf +
+                               whereTo,
+                           kCrLf, QStringLiteral("את הקבצים אפשר להתקין אותם כעת ישירות מאתר חברת "),
+                           QStringLiteral(".")) +
+                 kCrLf + QStringLiteral("האם ברצונך לבצע את ההתקנה כעת?"),
              QString(), 99);
     if (gMsgAnswer == kMsgYes) {
         const QString address = AssetSetting(QStringLiteral("TaxFormDownloadAddress"), QString());
         if (address.isEmpty())
-            AssetMessage(QStringLiteral("לא הוגדרה כתובת להורדת קבצי טפסי מס הכנסה.") + kCrLf +
-                         QStringLiteral("את הקבצים יש להעתיק לתיקיה help של התוכנה."));
+            AssetMessage(QStringLiteral("לא הוגדרה כתובת להורדת קבצי טפסי מס הכנסה.") + kCrLf + missing.join(kCrLf) +
+                         kCrLf + whereTo);
         else OpenWebPage(address);
     }
     return false;
@@ -371,8 +383,13 @@ private:
 bool CapitalGainRun::formPage(int page) {
     TiloPrintEngine& e = E();
     const QString picture = Form1399Path(Picture1399Name(company_, page, gShnatMasNum));
-    // The page's layout is as much a tax-form file as its picture.
-    if (!CheckTaxFormFile(picture) || !CheckTaxFormFile(Form1399Path(Layout1399Name(company_, page, gShnatMasNum)))) {
+    // The pages' layouts are as much tax-form files as their pictures: the
+    // first page names every file the form lacks.
+    QStringList files;
+    for (int p = page; p <= (page == 1 ? 2 : page); ++p)
+        files << Form1399Path(Picture1399Name(company_, p, gShnatMasNum))
+              << Form1399Path(Layout1399Name(company_, p, gShnatMasNum));
+    if (!CheckTaxFormFiles(files)) {
         ShellBackToMainMenu();
         return false;
     }

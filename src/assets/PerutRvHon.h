@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "assets/records.h"
 
@@ -52,10 +53,11 @@ void PrintHashbachotAppendix();
 
 // ---- The run ------------------------------------------------------------------------------
 
-// True when the picture of a page is there; otherwise the preview is closed
-// and the download of the tax-form files is offered (the address is the
-// setting TaxFormDownloadAddress of assets.ini).
-bool CheckTaxFormFile(const QString& path);
+// True when every file of `paths` is there; otherwise the preview is closed,
+// the message names the files missing and the help folder they are copied
+// into, and the download of the tax-form files is offered (the address is
+// the setting TaxFormDownloadAddress of assets.ini).
+bool CheckTaxFormFiles(const QStringList& paths);
 
 // The menu service: the whole run for the current file and tax year on the
 // tax versions of the asset files.

@@ -347,10 +347,26 @@ TEST_F(Form1399, MissingPictureOffersTheDownloadAndEndsTheRun) {
     ui.answer(kMsgNo);
     run();
     ASSERT_FALSE(ui.shown.isEmpty());
-    EXPECT_TRUE(ui.shown.back().text.startsWith(QStringLiteral("חסרים קבצים לצורך דוחות מס הכנסה")));
+    const QString asked = ui.shown.back().text;
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("חסרים קבצים לצורך דוחות מס הכנסה")));
     EXPECT_EQ(ui.shown.back().buttons, MsgButtons::YesNo);
+    // Every file of the form is named, and the folder it is copied into.
+    const bool company = gBusinessKind != QLatin1String("2") && gBusinessKind != QLatin1String("3");
+    for (int page : {1, 2})
+        for (const QString& name : {Picture1399Name(company, page, 2016), Layout1399Name(company, page, 2016)})
+            EXPECT_TRUE(asked.contains(name)) << name.toStdString() << "\n" << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("את הקבצים יש להעתיק לתיקיה ") + gHelpRoot + QStringLiteral("help\\")));
+    EXPECT_TRUE(asked.contains(HostPath(gHelpRoot + QStringLiteral("help\\"))));
     EXPECT_TRUE(pictures().empty());
     EXPECT_FALSE(spoolTexts().contains(QStringLiteral("רכוז רווחי (הפסדי) הון לשנת מס 2016")));
+    EXPECT_TRUE(ui.opened.isEmpty());
+
+    // Yes without a download address says again what to copy, and where.
+    ui.answer(kMsgYes);
+    run();
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("לא הוגדרה כתובת להורדת קבצי טפסי מס הכנסה.")));
+    EXPECT_TRUE(ui.lastText().contains(Layout1399Name(company, 2, 2016)));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("את הקבצים יש להעתיק לתיקיה ")));
     EXPECT_TRUE(ui.opened.isEmpty());
 
     // Yes opens the download address of the settings, only a web address.
