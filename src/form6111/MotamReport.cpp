@@ -201,6 +201,16 @@ void Run::rules() {
     closingRule_ = RuleOf(QChar('='), target);
 }
 
+} // namespace
+
+QString MotamTikNumber() {
+    const auto number = [](const QString& n) { return n.isEmpty() || Val(n) == 0 ? QString() : n; };
+    const QString own = number(gRecHkm.TikMasHachnasa.trimmed());
+    return own.isEmpty() ? number(gRecHgdrWin.f6111Num[1].trimmed()) : own;
+}
+
+namespace {
+
 void Run::header() {
     PrintEmptyLines(std::int16_t(flagValue(43)), 0);
     const auto centred = [](const QString& t) {
@@ -210,9 +220,8 @@ void Run::header() {
     SetPrintStyle(1);
     centred(gTikName);
     ReportSpacingLine();
-    gMisparTikMas = gRecHgdrWin.f6111Num[1].trimmed();
     SetPrintStyle(2);
-    centred(QStringLiteral("תיק מספר ") + gMisparTikMas);
+    centred(QStringLiteral("תיק מספר ") + MotamTikNumber());
     ReportSpacingLine();
     SetPrintStyle(2);
     centred(QStringLiteral("דוח התאמה לצרכי מס הכנסה"));

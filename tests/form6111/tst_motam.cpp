@@ -446,6 +446,34 @@ TEST_F(MotamTest, NothingAdjustedPrintsTheShortForm) {
     EXPECT_EQ(gMotamAdjusted, 12345);
 }
 
+// The header's file number is the business's, printed before form 6111's
+// general details are kept as after; the print leaves the number the other
+// prints read as the business details set it.
+TEST_F(MotamTest, TheHeaderNamesTheBusinessFileNumberWhateverWasPrintedBefore) {
+    gRecHgdrWin.netProfit = 12345;
+    writeMtn([](int n, RecMtn& r) {
+        if (n == 123) r.Details.set(QStringLiteral("הפסד/רווח לפי דוח רווח והפסד"));
+    });
+    const struct {
+        const char *business, *general, *printed;
+    } cases[] = {
+        {"123456782", "         ", "123456782"},  // before the general details of form 6111
+        {"123456782", "123456782", "123456782"},
+        {"000000000", "058123456", "058123456"},  // the business details hold none
+        {"         ", "         ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.business);
+        gRecHkm.TikMasHachnasa.set(QString::fromLatin1(c.business));
+        gRecHgdrWin.f6111Num[1].set(QString::fromLatin1(c.general));
+        gMisparTikMas = QStringLiteral("123456782");
+        const QStringList texts = print();
+        EXPECT_TRUE(texts.contains((QStringLiteral("תיק מספר ") + QString::fromLatin1(c.printed)).trimmed()))
+            << texts.join(u'|').toStdString();
+        EXPECT_EQ(gMisparTikMas, QStringLiteral("123456782"));
+    }
+}
+
 TEST_F(MotamTest, ALossSwapsTheBlockLabelsAndWrongSidedAmountsAreLeftOut) {
     gRecHgdrWin.netProfit = -5000;
     writeMtn([](int n, RecMtn& r) {
