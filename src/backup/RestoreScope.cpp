@@ -31,7 +31,12 @@ QStringList FilesNotRestored(const QString& liveHost, const QString& tik, int ye
             const int y = BusinessFileYearOf(rel, tik);
             if (!(y == year || (multiYear && y == 0))) continue;
         }
-        if (!held.contains(rel.toCaseFolded())) out << rel;
+        if (held.contains(rel.toCaseFolded())) continue;
+        // No archive holds an empty file: one stands in the folder whether
+        // or not it stood there at the backup, and is kept (but a mark,
+        // whose empty file is a count recorded, which goes).
+        if (QFileInfo(liveHost + u'/' + rel).size() == 0 && !IsMark(rel, tik)) continue;
+        out << rel;
     }
     return out;
 }

@@ -5,7 +5,7 @@
 // multi-year files, those of the business file for a restore of one year),
 // so a file of that scope that the archive did not hold goes with the
 // restore's swap. The lock file of the stations and the restore's own files
-// are no files of the scope.
+// are no files of the scope; an empty file, which no archive holds, is kept.
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +15,8 @@ namespace kem {
 // the scope of a restore of `year` (0: the whole folder) and, with
 // `multiYear`, of its multi-year files, and that the archive does not hold
 // (`restored`, as RestoreFiles gives them; letter case aside): paths
-// relative to the folder, "/" separators.
+// relative to the folder, "/" separators. An empty file, which no archive
+// holds, is none of them, but for a mark of a run.
 QStringList FilesNotRestored(const QString& liveHost, const QString& tik, int year, bool multiYear,
                              const QStringList& restored);
 

@@ -642,7 +642,8 @@ TEST_F(BackupWindow, OneYearRestoreTakesTheYearAndTheMultiYearFilesOnlyWhenTicke
 
 // What was made in the business file after its backup (the month's
 // automatic run: headers, lines and movements of new documents; a new year
-// opened; a signed document) goes with a whole-file restore, and the
+// opened; a signed document) goes with a whole-file restore (but an empty
+// file, which no archive holds), and the
 // question says how many files go and of which kinds; nothing outside the
 // business file's folder is touched, and a No leaves all of it.
 TEST_F(BackupWindow, AWholeRestoreLeavesExactlyTheArchivesFilesAndSaysWhatGoes) {
@@ -655,6 +656,8 @@ TEST_F(BackupWindow, AWholeRestoreLeavesExactlyTheArchivesFilesAndSaysWhatGoes) 
     put("000126.klt", "the new year's journal");
     put("000126m.kdd", "the new year's income codes");
     put("PDF/2025makor/100.pdf", "a signed document");
+    // An empty file, which no archive holds (nor can tell it did not): kept.
+    put("000125m.kdr", "");
     TempDrive& drive = file.drive();
     const QMap<QString, QByteArray> outside = {{QStringLiteral("C:\\kem_win\\0002\\0002.hkm"), "other file"},
                                                {QStringLiteral("C:\\kem_win\\0002\\000225m.hir"), "other's"},
@@ -675,7 +678,9 @@ TEST_F(BackupWindow, AWholeRestoreLeavesExactlyTheArchivesFilesAndSaysWhatGoes) 
     dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
     w->RunRestore(3);
     EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
-    EXPECT_EQ(snapshot(), before);
+    QMap<QString, QByteArray> restored = before;
+    restored.insert(QStringLiteral("000125m.kdr"), QByteArray());
+    EXPECT_EQ(snapshot(), restored);
     for (auto it = outside.begin(); it != outside.end(); ++it) EXPECT_EQ(drive.readFile(it.key()), it.value()) << it.key().toStdString();
     QString question;
     for (const MsgBoxRequest& r : ui.shown)

@@ -528,8 +528,9 @@ TEST_F(OpeningKill, AtEveryCallTheYearIsOpenedWholeOnce) {
 
 // The opening killed before each of its calls, then the whole-file backup
 // made before it restored through the window: the business file is the
-// backup's, file for file (nothing the opening wrote stays beside it), and
-// the entry into the year opens it, whole, once.
+// backup's, file for file (nothing the opening wrote stays beside it but an
+// empty file, which no archive holds), and the entry into the year opens
+// it, whole, once.
 TEST_F(OpeningKill, ARestoreOfTheBackupMadeBeforeAnOpeningCutOffLeavesTheYearToBeOpenedWhole) {
     const QString root = book.drive().root();
     ASSERT_FALSE(RunChild(root, 0));
@@ -553,7 +554,7 @@ TEST_F(OpeningKill, ARestoreOfTheBackupMadeBeforeAnOpeningCutOffLeavesTheYearToB
         SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(calls));
         SetFolder(before);
         ASSERT_TRUE(RunChild(root, k));
-        cut += Snapshot() != before;
+        cut += Snapshot() != before;  // the opening began
         UseNewYear(root);
         ui.shown.clear();
         {
@@ -563,7 +564,11 @@ TEST_F(OpeningKill, ARestoreOfTheBackupMadeBeforeAnOpeningCutOffLeavesTheYearToB
             w.RunRestore(3);
         }
         ASSERT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
-        EXPECT_EQ(Snapshot(), before) << Differing(Snapshot(), before);
+        // An empty file the opening made stays (no archive holds one).
+        Files restored = Snapshot();
+        for (auto it = restored.begin(); it != restored.end();)
+            it = it.value().isEmpty() && !before.contains(it.key()) ? restored.erase(it) : std::next(it);
+        EXPECT_EQ(restored, before) << Differing(restored, before);
         ui.shown.clear();
         EXPECT_TRUE(enter()) << "the year taken as opened";
         EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
