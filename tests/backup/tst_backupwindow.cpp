@@ -691,6 +691,29 @@ TEST_F(BackupWindow, AWholeRestoreLeavesExactlyTheArchivesFilesAndSaysWhatGoes) 
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
+// A file another station saves in the business file while the question
+// waits, which the archive does not hold, is not removed unasked: the
+// restore stops, names it, and changes nothing.
+TEST_F(BackupWindow, AFileMadeWhileTheQuestionWaitsStopsTheRestore) {
+    backUpToSave();
+    put("000125m.hir", "a document made since the backup");
+    ui.answering = [this](const MsgBoxRequest& r) {
+        if (!r.text.startsWith(QStringLiteral("האם לשחזר את תיק"))) return -1;
+        put("000125m.him", "its lines, saved while the question waits");
+        return kMsgYes;
+    };
+    const QMap<QString, QByteArray> asked = snapshot();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\0001\\000125m.him")) &&
+                ui.lastText().contains(QStringLiteral("לא שוחזר אף קובץ")))
+        << ui.lastText().toStdString();
+    QMap<QString, QByteArray> now = asked;
+    now.insert(QStringLiteral("000125m.him"), "its lines, saved while the question waits");
+    EXPECT_EQ(snapshot(), now);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
 // A restore of one year takes out only that year's files the archive did
 // not hold, and the business file's own only with the multi-year files.
 TEST_F(BackupWindow, AOneYearRestoreRemovesOnlyItsYearsFilesTheArchiveDidNotHold) {
