@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "backup/BackupFiles.h"
+#include "backup/RestoreScope.h"
 #include "backup/ServiceMessages.h"
 #include "shared/mdlZip.h"
 #include "masterdata/MasterDataLink.h"
@@ -130,9 +131,10 @@ QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
 }
 
 // Asked before a restore replaces the files of business file `tik`: which
-// archive, of when, and which of the file's files it replaces (`files` as
-// the unpacked folder names them); true for Yes. Default No.
-bool ConfirmRestore(const QString& tik, const QString& archive, const QStringList& files) {
+// archive, of when, which of the file's files it replaces (`files` as the
+// unpacked folder names them) and how many it removes (`removedLine`);
+// true for Yes. Default No.
+bool ConfirmRestore(const QString& tik, const QString& archive, const QStringList& files, const QString& removedLine) {
     constexpr int kNamed = 12;
     QStringList replaced;
     int added = 0;
@@ -161,6 +163,7 @@ bool ConfirmRestore(const QString& tik, const QString& archive, const QStringLis
     }
     if (added > 0)
         text += QStringLiteral("\n") + QStringLiteral("קבצים שאינם בתיק ויתווספו אליו מהגיבוי: ") + QString::number(added);
+    if (!removedLine.isEmpty()) text += QStringLiteral("\n") + removedLine;
     return Ask(text, false);
 }
 
@@ -760,10 +763,10 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     }
     ShowZipLabels();
     ZipFile->setPath(gDialogPath);
-    auto fail = [this](const QString& text) {
+    auto fail = [this](const QString& text, const QString& closing = QStringLiteral("לכן לא יבוצע שיחזור")) {
         HideZipLabels();
         EnableZipLists();
-        Message(text + QStringLiteral("\n") + QStringLiteral("לכן לא יבוצע שיחזור"), true);
+        Message(text + QStringLiteral("\n") + closing, true);
     };
 
     // The archive is unpacked into a fresh folder of its own and checked
@@ -783,8 +786,11 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         ItemList->setPath(QDir(unpacked.path()).relativeFilePath(p).replace(u'/', u'\\'));
         QCoreApplication::processEvents();
     };
+    // A file not unpacked whole (a full disk, a fault of the disk, a damaged
+    // archive) stops the restore before any file of the business file is
+    // touched.
     if (!UnzipArchive(unpacked.path(), HostPath(gDialogPath), atWork, &error)) {
-        fail(error);
+        fail(error, QStringLiteral("לא שוחזר אף קובץ"));
         return;
     }
     QCoreApplication::processEvents();
@@ -811,7 +817,13 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         fail(QStringLiteral("לא ניתן ליצור את התיקיה ") + gRoot + tik);
         return;
     }
-    if (!ConfirmRestore(tik, gDialogPath, files)) {
+    // The restore's scope ends as the archive held it: the files of the
+    // scope the archive did not hold go with the swap, and the question
+    // says how many and of which kinds.
+    const int scopeYear = whole ? 0 : TaxYear();
+    const bool scopeMultiYear = whole || chkRavshnati->isChecked();
+    const QStringList asked = RemovedDataFiles(tik, FilesNotRestored(liveHost, tik, scopeYear, scopeMultiYear, files));
+    if (!ConfirmRestore(tik, gDialogPath, files, RemovedFilesLine(tik, asked, files))) {
         HideZipLabels();
         EnableZipLists();
         return;
@@ -830,7 +842,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     // replaced (the lock names those that do); the lock is let go before
     // anything waits for the user.
     SwapResult swap;
-    QStringList marksLeft;
+    QStringList marksLeft, unasked;
     {
         TikMaintenanceLock alone(tik);
         if (!alone.held()) {
@@ -839,24 +851,51 @@ void frmGibKemwin_Zip::RunRestore(int row) {
             TellTikMaintenanceRefused(alone);
             return;
         }
-        // No mark is left to speak for a file it never saw: those of the
-        // business file's folder that the archive did not hold go with the
-        // swap, in its one journal, so that a restore cut off keeps them with
-        // the old files or removes them with the restored ones. The station's
-        // own, when its folder is another, go once the files are in place.
+        // The files of the scope that the archive did not hold, and so every
+        // mark of the business file's folder that speaks for a file it never
+        // saw, go with the swap, in its one journal, so that a restore cut
+        // off keeps them with the old files or removes them with the
+        // restored ones; so do every station's marks of the business file
+        // in the data root's stations' folders. The marks of this station,
+        // when its folder lies outside the data root, go once the files are
+        // in place.
         const QString stationHost = CurrentFolder().isEmpty() ? liveHost : HostPath(CurrentFolder());
-        const int restoredYear = whole ? 0 : TaxYear();
-        const bool multiYear = whole || chkRavshnati->isChecked();
+        // A file another station made in the scope since the question was
+        // asked is not removed unasked.
+        for (const QString& rel :
+             RemovedDataFiles(tik, FilesNotRestored(liveHost, tik, scopeYear, scopeMultiYear, files)))
+            if (!asked.contains(rel)) unasked << gRoot + tik + u'\\' + QString(rel).replace(u'/', u'\\');
         QStringList stationMarks;
+        const QString rootHost = HostPath(gRoot);
         const auto marks = [&]() {
-            QStringList inFolder;
+            QStringList inSwap;
             stationMarks.clear();
-            for (const QString& m : MarksNotRestored(liveHost, stationHost, tik, restoredYear, multiYear, files))
-                (m.startsWith(liveHost + u'/') ? inFolder : stationMarks) << m;
-            return inFolder;
+            const auto add = [&inSwap](const QString& host) {
+                const QString clean = QDir::cleanPath(host);
+                if (!inSwap.contains(clean)) inSwap << clean;
+            };
+            for (const QString& rel : FilesNotRestored(liveHost, tik, scopeYear, scopeMultiYear, files))
+                add(liveHost + u'/' + rel);
+            // Every station's marks of the business file, in the data root's
+            // stations' folders, go with the swap as the files they speak for.
+            for (const QString& m : StationMarksOfRoot(rootHost, tik, scopeYear, scopeMultiYear)) add(m);
+            for (const QString& m : MarksNotRestored(liveHost, stationHost, tik, scopeYear, scopeMultiYear, files)) {
+                const QString clean = QDir::cleanPath(m);
+                if (clean.startsWith(QDir::cleanPath(liveHost) + u'/') || inSwap.contains(clean)) add(clean);
+                else stationMarks << clean;  // a station's folder outside the data root
+            }
+            return inSwap;
         };
-        swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), marks);
-        if (swap.replaced) marksLeft = RemoveFilesFlushed(stationMarks);
+        if (unasked.isEmpty()) {
+            swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), marks);
+            if (swap.replaced) marksLeft = RemoveFilesFlushed(stationMarks);
+        }
+    }
+    if (!unasked.isEmpty()) {
+        fail(QStringLiteral("מאז השאלה נוספו לתיק הקבצים הבאים, שאינם בגיבוי:") + QStringLiteral("\n") +
+                 unasked.join(u'\n') + QStringLiteral("\n") + QStringLiteral("לא שוחזר אף קובץ"),
+             QStringLiteral("נא בצע את השיחזור שוב"));
+        return;
     }
     const QString earlier = InterruptedRestoreText(tik, swap.earlier);
     if (!swap.replaced) {

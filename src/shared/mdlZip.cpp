@@ -1,5 +1,6 @@
 #include "shared/mdlZip.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -27,7 +28,9 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderSharing.h"
 #include "platform/RegularFile.h"
+#include "platform/FileError.h"
 #include "platform/cp1255.h"
+#include "shared/tikfiles.h"
 
 namespace kem {
 namespace {
@@ -423,6 +426,49 @@ bool ZipEntryStream::close(QString* error) {
     return ok;
 }
 
+namespace {
+
+// Writes the whole of `data`; 0 when done, else the errno of the write
+// that failed (a write that takes nothing counts as a full disk).
+int WriteWhole(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+// Whether the file holds exactly `size` bytes of CRC `crc`, read back from
+// its start: 0 when it does, else the errno of the read that failed (EIO
+// for bytes that are not what was written).
+int HoldsExactly(int fd, ZPOS64_T size, uLong crc, QByteArray& buffer) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (ZPOS64_T(st.st_size) != size) return EIO;
+    uLong seen = crc32(0L, Z_NULL, 0);
+    ZPOS64_T at = 0;
+    while (at < size) {
+        const ssize_t n = ::pread(fd, buffer.data(), size_t(std::min<ZPOS64_T>(ZPOS64_T(buffer.size()), size - at)), off_t(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        seen = crc32(seen, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(n));
+        at += ZPOS64_T(n);
+    }
+    return seen == crc ? 0 : EIO;
+}
+
+// Why an unpacked file could not be written, naming it.
+QString NotWritten(const QString& host, int err) {
+    return QStringLiteral("לא ניתן לכתוב את הקובץ ") + WinPathFromHost(host) + QStringLiteral(" (") +
+           FileErrorDescription(FileErrorFromErrno(err)) + QStringLiteral(")");
+}
+
+} // namespace
+
 bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const ZipProgress& progress, QString* error,
                   const UnzipLimits& limits) {
     QString target = targetFolder;
@@ -530,24 +576,39 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
             SetError(error, damaged);
             return false;
         }
-        const int fd = OpenRegularFile(out, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
-        QFile file;
-        if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-            if (fd >= 0) ::close(fd);
+        const int fd = OpenRegularFile(out, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            const int err = errno;
             unzCloseCurrentFile(unz.get());
-            SetError(error, QStringLiteral("לא ניתן לכתוב את הקובץ ") + WinPathFromHost(out));
+            SetError(error, NotWritten(out, err));
             return false;
         }
-        ZPOS64_T written = 0;
-        int got = 0;
+        // Each block is written whole before it counts; the data the archive
+        // gave must match its size and CRC, and the file then holds exactly
+        // them on the disk, read back, or it is not unpacked.
+        ZPOS64_T read = 0;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        int got = 0, writeErr = 0;
         while ((got = unzReadCurrentFile(unz.get(), buffer.data(), unsigned(buffer.size()))) > 0) {
-            written += ZPOS64_T(got);
-            if (written > e.size || file.write(buffer.constData(), got) != got) break;
+            read += ZPOS64_T(got);
+            if (read > e.size) break;
+            if (const int err = WriteWhole(fd, buffer.constData(), got); err != 0) {
+                writeErr = err;
+                break;
+            }
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(got));
         }
-        file.close();
-        const int closed = unzCloseCurrentFile(unz.get());
-        if (got < 0 || written != e.size || closed != UNZ_OK || file.error() != QFileDevice::NoError) {
+        const int closedEntry = unzCloseCurrentFile(unz.get());
+        if (writeErr == 0 && (got < 0 || read != e.size || closedEntry != UNZ_OK || crc != fi.crc)) {
+            ::close(fd);
             SetError(error, damaged + QStringLiteral(" (") + e.path + QStringLiteral(")"));
+            return false;
+        }
+        if (writeErr == 0) writeErr = ::fdatasync(fd) == 0 ? 0 : errno;
+        if (writeErr == 0) writeErr = HoldsExactly(fd, e.size, fi.crc, buffer);
+        if (::close(fd) != 0 && writeErr == 0) writeErr = errno;
+        if (writeErr != 0) {
+            SetError(error, NotWritten(out, writeErr));
             return false;
         }
     }

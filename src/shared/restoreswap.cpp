@@ -22,6 +22,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
 #include "shared/globals.h"
+#include "shared/markfiles.h"
 #include "shared/tikfiles.h"
 
 namespace kem {
@@ -131,6 +132,64 @@ int LinkOnTheWay(const QString& base, const QString& folder, QString& at) {
     return 0;
 }
 
+// The stations' folders beside a journal's folder (<root>/<tik>): the data
+// root itself (the first station's, and every station's with "nors") and
+// its tt01 to tt50. A swap removes there only the marks of the journal's
+// business file (as markfiles.h names a station's marks).
+bool StationFolderName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^tt(0[1-9]|[1-4][0-9]|50)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(name).hasMatch();
+}
+
+bool StationFolderBeside(const QString& base, const QString& folder) {
+    const QString root = QDir::cleanPath(ParentOf(base));
+    const QString f = QDir::cleanPath(folder);
+    return f == root || (ParentOf(f) == root && StationFolderName(NameOf(f)));
+}
+
+bool StationMarkBeside(const QString& base, const QString& host) {
+    return StationFolderBeside(base, ParentOf(host)) &&
+           MarkFileNamed(NameOf(host), NameOf(QDir::cleanPath(base)), MarkPlace::Station) != nullptr;
+}
+
+// A target as the journal names it: relative to its folder, or for a
+// station's mark beside it "../<station folder>/<name>" ("../<name>" in the
+// data root).
+QString JournalTarget(const QString& base, const QString& host) {
+    const QString rel = RelativeInside(base, host);
+    if (!rel.isEmpty() || !StationMarkBeside(base, host)) return rel;
+    const QString root = QDir::cleanPath(ParentOf(base)), folder = QDir::cleanPath(ParentOf(host));
+    return QStringLiteral("../") + (folder == root ? QString() : NameOf(folder) + u'/') + NameOf(host);
+}
+
+// A target read from a journal; a station's mark only for a file that
+// goes with the swap. Empty when it names anything else.
+QString JoinTarget(const QString& base, const QByteArray& rel, bool removes) {
+    if (!rel.startsWith("../")) return JoinInside(base, rel);
+    if (!removes) return {};
+    const QString beside = JoinInside(QDir::cleanPath(ParentOf(base)), rel.mid(3));
+    return !beside.isEmpty() && StationMarkBeside(base, beside) ? beside : QString();
+}
+
+// As LinkOnTheWay, for a folder of the swap: below its journal's folder, or
+// a station's folder beside it (itself no link; the data root is the one
+// the journal's folder lies in).
+int LinkOnTheWayOf(const QString& base, const QString& folder, QString& at) {
+    const bool below = QDir::cleanPath(folder) == QDir::cleanPath(base) || !RelativeInside(base, folder).isEmpty();
+    if (below || !StationFolderBeside(base, folder)) return LinkOnTheWay(base, folder, at);
+    if (QDir::cleanPath(folder) == QDir::cleanPath(ParentOf(base))) return 0;
+    struct stat st {};
+    if (!Lstat(folder, st)) {
+        if (errno == ENOENT || errno == ENOTDIR) return 0;
+        at = folder;
+        return -1;
+    }
+    if (!S_ISLNK(st.st_mode)) return 0;
+    at = folder;
+    return 1;
+}
+
 // What a file is: its size and the hash of its contents.
 struct Identity {
     qint64 size = -1;
@@ -222,7 +281,7 @@ QByteArray JournalText(const SwapJournal& j) {
     QByteArray text = kMagic + j.state + '\n' + "I " + j.id.toLatin1() + '\n';
     for (const QString& f : j.madeFolders) text += "F " + Native(RelativeInside(j.base, f)) + '\n';
     for (const SwapItem& i : j.items)
-        text += QByteArray(i.removes ? "X " : i.replaces ? "R " : "N ") + Native(RelativeInside(j.base, i.to)) + '\t' +
+        text += QByteArray(i.removes ? "X " : i.replaces ? "R " : "N ") + Native(JournalTarget(j.base, i.to)) + '\t' +
                 (i.replaces ? IdentityText(i.original) : QByteArray("-")) + '\t' + IdentityText(i.copy) + '\n';
     return text + "E " + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex() + '\n';
 }
@@ -263,8 +322,8 @@ bool ParseJournal(const QByteArray& bytes, SwapJournal& j) {
         const QList<QByteArray> fields = rest.split('\t');
         if ((line[0] != 'R' && line[0] != 'N' && line[0] != 'X') || fields.size() != 3) return false;
         SwapItem item;
-        item.to = JoinInside(j.base, fields[0]);
         item.removes = line[0] == 'X';
+        item.to = JoinTarget(j.base, fields[0], item.removes);
         item.replaces = line[0] != 'N';
         if (item.to.isEmpty() || !ParseIdentity(fields[1], item.original) || !ParseIdentity(fields[2], item.copy) ||
             item.replaces != item.original.known() || (item.removes && item.copy.known()) ||
@@ -395,7 +454,7 @@ bool Survey(const SwapJournal& j, std::vector<ItemSeen>& seen, Replay& r) {
         if (!folders.contains(folder)) {
             folders << folder;
             QString at;
-            const int link = LinkOnTheWay(j.base, folder, at);
+            const int link = LinkOnTheWayOf(j.base, folder, at);
             if (link != 0) {
                 r.step(false, at, link > 0 ? SwapRecovery::Cause::Link : SwapRecovery::Cause::Read);
                 return false;
@@ -746,9 +805,43 @@ void ScanFolder(const QString& folder, const QString& base, FolderScan& scan) {
     for (const QString& f : below) ScanFolder(f, base, scan);
 }
 
+// The second names a swap gave to the business file's marks in the
+// stations' folders beside its folder (nothing else of theirs is a swap's).
+void ScanStationFolder(const QString& folder, const QString& base, FolderScan& scan) {
+    DIR* dir = ::opendir(Native(folder).constData());
+    if (!dir) {
+        if (errno != ENOENT && errno != ENOTDIR && scan.unreadable.isEmpty()) scan.unreadable = folder;
+        return;
+    }
+    const QString root = QDir::cleanPath(ParentOf(base));
+    QStringList stations;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0 && scan.unreadable.isEmpty()) scan.unreadable = folder;
+            break;
+        }
+        const QString name = QFile::decodeName(e->d_name);
+        const QString path = folder + u'/' + name;
+        if (folder == root && StationFolderName(name)) {
+            struct stat st {};
+            if (Lstat(path, st) && S_ISDIR(st.st_mode)) stations << path;
+            continue;
+        }
+        if (!name.startsWith(kFilePrefix)) continue;
+        const QString rest = name.mid(kFilePrefix.size() + kIdLength);
+        if (rest.size() < 4 || !rest.startsWith(QLatin1String("-x-"))) continue;
+        if (StationMarkBeside(base, folder + u'/' + rest.mid(3))) AddSwapFile(path, name, false, scan);
+    }
+    ::closedir(dir);
+    for (const QString& f : stations) ScanStationFolder(f, base, scan);
+}
+
 FolderScan ScanSwapFiles(const QString& base) {
     FolderScan scan;
     ScanFolder(base, base, scan);
+    ScanStationFolder(QDir::cleanPath(ParentOf(base)), base, scan);
     return scan;
 }
 
@@ -1302,7 +1395,7 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     QStringList folders;
     std::vector<QString> sources;  // of each item's copy; empty for a file that goes
     for (const FileReplacement& f : files) {
-        const QString rel = RelativeInside(j.base, f.to);
+        const QString rel = f.from.isEmpty() ? JournalTarget(j.base, f.to) : RelativeInside(j.base, f.to);
         struct stat st {};
         const bool there = Lstat(f.to, st);
         if (rel.isEmpty() || rel.contains(u'\n') || rel.contains(u'\t') || (there && !S_ISREG(st.st_mode)) ||
@@ -1318,7 +1411,7 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
         const QString folder = ParentOf(item.to);
         if (!folders.contains(folder)) {
             QString at;
-            const int link = LinkOnTheWay(j.base, folder, at);
+            const int link = LinkOnTheWayOf(j.base, folder, at);
             if (link > 0) return failed(SwapResult::Step::Link, at);
             if (link < 0) return failed(SwapResult::Step::Target, f.to);
         }

@@ -20,7 +20,9 @@
 // ".restore-<id>-k-<name>" the original kept aside (a second link) while
 // its copy replaces it, ".restore-<id>-n-<name>" a second link of a file
 // that was new, ".restore-<id>-x-<name>" a second name of a file that goes,
-// made with the copies. In the journal's folder ".restore-<id>.ready" marks that
+// made with the copies (a station's mark that goes keeps its second name in
+// its station's folder, and the journal names it "../<folder>/<name>"). In
+// the journal's folder ".restore-<id>.ready" marks that
 // every copy is made, ".restore-<id>.done" that the swap goes forward to its
 // end and ".restore-<id>.undo" that it is undone. So what a swap reached can
 // also be told from its files when its journal is damaged or gone.
@@ -131,9 +133,11 @@ struct SwapResult {
 // that could not be put back stay beside their places, and the journal
 // stays for the next entry to put them back. `removals`, when given, is
 // called once a swap found cut off is finished or undone and names the
-// files (host paths below the journal's folder) that go with this swap:
-// they are removed with the replacements, as one unit (a swap undone keeps
-// them, one finished removes them); one not there is nothing to remove.
+// files (host paths below the journal's folder, or marks of its business
+// file in the stations' folders beside it: the data root and its tt01 to
+// tt50) that go with this swap: they are removed with the replacements, as
+// one unit (a swap undone keeps them, one finished removes them); one not
+// there is nothing to remove.
 SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost,
                                  const std::function<QStringList()>& removals = {});
 

@@ -640,6 +640,128 @@ TEST_F(BackupWindow, OneYearRestoreTakesTheYearAndTheMultiYearFilesOnlyWhenTicke
     EXPECT_EQ(live("000124.klt"), QByteArray("changed"));
 }
 
+// What was made in the business file after its backup (the month's
+// automatic run: headers, lines and movements of new documents; a new year
+// opened; a signed document) goes with a whole-file restore (but an empty
+// file, which no archive holds), and the
+// question says how many files go and of which kinds; nothing outside the
+// business file's folder is touched, and a No leaves all of it.
+TEST_F(BackupWindow, AWholeRestoreLeavesExactlyTheArchivesFilesAndSaysWhatGoes) {
+    backUpToSave();
+    const QMap<QString, QByteArray> before = snapshot();
+    put("000125m.hir", "transaction accounts 100-102");
+    put("000125m.him", "their lines");
+    put("000125m.tna", "their movements");
+    put("000125.klt", "changed");
+    put("000126.klt", "the new year's journal");
+    put("000126m.kdd", "the new year's income codes");
+    put("PDF/2025makor/100.pdf", "a signed document");
+    // An empty file, which no archive holds (nor can tell it did not): kept.
+    put("000125m.kdr", "");
+    TempDrive& drive = file.drive();
+    const QMap<QString, QByteArray> outside = {{QStringLiteral("C:\\kem_win\\0002\\0002.hkm"), "other file"},
+                                               {QStringLiteral("C:\\kem_win\\0002\\000225m.hir"), "other's"},
+                                               {QStringLiteral("C:\\kem_win\\hagdarot.kll"), "root's settings"},
+                                               {QStringLiteral("C:\\kem_win\\tt01\\hagdarot.kll"), "station's"}};
+    for (auto it = outside.begin(); it != outside.end(); ++it) drive.writeFile(it.key(), it.value());
+    const QMap<QString, QByteArray> after = snapshot();
+
+    // Answered No: nothing changes.
+    ui.answering = {};
+    ui.answer(kMsgNo);
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(snapshot(), after);
+
+    ui.answering = YesToTheRestoreQuestion;
+    ui.shown.clear();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    QMap<QString, QByteArray> restored = before;
+    restored.insert(QStringLiteral("000125m.kdr"), QByteArray());
+    EXPECT_EQ(snapshot(), restored);
+    for (auto it = outside.begin(); it != outside.end(); ++it) EXPECT_EQ(drive.readFile(it.key()), it.value()) << it.key().toStdString();
+    QString question;
+    for (const MsgBoxRequest& r : ui.shown)
+        if (r.text.startsWith(QStringLiteral("האם לשחזר את תיק"))) question = r.text;
+    EXPECT_TRUE(question.contains(QStringLiteral("קבצי התיק שאינם בגיבוי יימחקו מהתיק: 6 קבצים (כל קבצי שנת המס "
+                                                 "2026, מסמכים ותנועותיהם)")))
+        << question.toStdString();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// A file another station saves in the business file while the question
+// waits, which the archive does not hold, is not removed unasked: the
+// restore stops, names it, and changes nothing.
+TEST_F(BackupWindow, AFileMadeWhileTheQuestionWaitsStopsTheRestore) {
+    backUpToSave();
+    put("000125m.hir", "a document made since the backup");
+    ui.answering = [this](const MsgBoxRequest& r) {
+        if (!r.text.startsWith(QStringLiteral("האם לשחזר את תיק"))) return -1;
+        put("000125m.him", "its lines, saved while the question waits");
+        return kMsgYes;
+    };
+    const QMap<QString, QByteArray> asked = snapshot();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\0001\\000125m.him")) &&
+                ui.lastText().contains(QStringLiteral("לא שוחזר אף קובץ")))
+        << ui.lastText().toStdString();
+    QMap<QString, QByteArray> now = asked;
+    now.insert(QStringLiteral("000125m.him"), "its lines, saved while the question waits");
+    EXPECT_EQ(snapshot(), now);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+// A restore of one year takes out only that year's files the archive did
+// not hold, and the business file's own only with the multi-year files.
+TEST_F(BackupWindow, AOneYearRestoreRemovesOnlyItsYearsFilesTheArchiveDidNotHold) {
+    backUpToSave();
+    put("000125m.hir", "documents of 2025 made since");
+    put("000124m.hir", "documents of 2024 made since");
+    put("0001.6111", "a multi-year file made since");
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(0);
+    ASSERT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    QMap<QString, QByteArray> now = snapshot();
+    EXPECT_FALSE(now.contains(QStringLiteral("000125m.hir")));
+    EXPECT_EQ(now.value(QStringLiteral("000124m.hir")), QByteArray("documents of 2024 made since"));
+    EXPECT_EQ(now.value(QStringLiteral("0001.6111")), QByteArray("a multi-year file made since"));
+    w->chkRavshnati->setChecked(true);
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(0);
+    ASSERT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+    now = snapshot();
+    EXPECT_FALSE(now.contains(QStringLiteral("0001.6111")));
+    EXPECT_EQ(now.value(QStringLiteral("000124m.hir")), QByteArray("documents of 2024 made since"));
+}
+
+// The marks of every station of the data root (the first station's in the
+// root, the others' in tt01 to tt50) that speak for the restored files go
+// with the restore, whichever station restores; another business file's
+// marks and the stations' own files stay.
+TEST_F(BackupWindow, EveryStationsMarkOfTheRestoredFilesGoesWithTheRestore) {
+    backUpToSave();
+    TempDrive& drive = file.drive();
+    const QStringList gone = {QStringLiteral("C:\\kem_win\\000125.tnt"), QStringLiteral("C:\\kem_win\\tt01\\000125.tnt"),
+                              QStringLiteral("C:\\kem_win\\tt50\\000125.tnt")};
+    const QStringList stay = {QStringLiteral("C:\\kem_win\\tt01\\000225.tnt"), QStringLiteral("C:\\kem_win\\tt01\\numfl"),
+                              QStringLiteral("C:\\kem_win\\tt51\\000125.tnt")};
+    for (const QString& station : {QStringLiteral("C:\\kem_win\\"), QStringLiteral("C:\\kem_win\\tt01\\")}) {
+        SCOPED_TRACE(station.toStdString());
+        for (const QString& m : gone + stay) drive.writeFile(m, "a transfer cut off after the backup");
+        SetCurrentFolder(station);
+        dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+        w->RunRestore(3);
+        EXPECT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+        for (const QString& m : gone) EXPECT_FALSE(QFileInfo::exists(host(m))) << m.toStdString();
+        for (const QString& m : stay) EXPECT_TRUE(QFileInfo::exists(host(m))) << m.toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    }
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+}
+
 TEST_F(BackupWindow, AnArchiveOfAnotherFileOrACancelledChoiceChangesNothing) {
     QTemporaryDir other;
     QDir().mkpath(other.filePath(QStringLiteral("0002")));

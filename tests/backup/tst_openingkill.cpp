@@ -29,8 +29,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include "FolderFiles.h"
+#include "backup/frmGibKemwin_Zip.h"
 #include "backup/mdlBdikot.h"
 #include "backup/mdlKvatzimPgumim.h"
 #include "collections/kbz.h"
@@ -51,6 +53,7 @@
 #include "settings/frmMisparRishon.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/mdlZip.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/tikfiles.h"
@@ -63,6 +66,7 @@
 #include "support/CountedCalls.h"
 #include "support/FullDisk.h"
 #include "support/Payments.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -520,6 +524,57 @@ TEST_F(OpeningKill, AtEveryCallTheYearIsOpenedWholeOnce) {
                 killedAgain);
     EXPECT_GT(cutOff, calls / 2);
     EXPECT_GT(killedAgain, cutOff / 6);
+}
+
+// The opening killed before each of its calls, then the whole-file backup
+// made before it restored through the window: the business file is the
+// backup's, file for file (nothing the opening wrote stays beside it but an
+// empty file, which no archive holds), and the entry into the year opens
+// it, whole, once.
+TEST_F(OpeningKill, ARestoreOfTheBackupMadeBeforeAnOpeningCutOffLeavesTheYearToBeOpenedWhole) {
+    const QString root = book.drive().root();
+    ASSERT_FALSE(RunChild(root, 0));
+    QFile counted(root + QStringLiteral("/calls"));
+    ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
+    const long calls = counted.readAll().toLong();
+    counted.close();
+    QFile::remove(root + QStringLiteral("/calls"));
+    const Files opened = Snapshot();
+    // The backup of the whole business file, made before the opening.
+    SetFolder(before);
+    const QString archive = QStringLiteral("C:\\save\\0001_KEM.zip");
+    QString rootHost = HostPath(QStringLiteral("C:\\kem_win\\"));
+    while (rootHost.endsWith(u'/')) rootHost.chop(1);
+    QDir().mkpath(HostPath(QStringLiteral("C:\\save")));
+    ASSERT_TRUE(ZipFileList(rootHost, BackupItems(1, rootHost, QStringLiteral("0001"), 2025), HostPath(archive)));
+    ui.answering = YesToTheRestoreQuestion;
+    const auto answering = qScopeGuard([this] { ui.answering = {}; });
+    int cut = 0;
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(calls));
+        SetFolder(before);
+        ASSERT_TRUE(RunChild(root, k));
+        cut += Snapshot() != before;  // the opening began
+        UseNewYear(root);
+        ui.shown.clear();
+        {
+            ScriptedDialogs dialogs;
+            dialogs.answerOpen(archive);
+            frmGibKemwin_Zip w;
+            w.RunRestore(3);
+        }
+        ASSERT_EQ(ui.lastText(), QStringLiteral("הקבצים שוחזרו בהצלחה"));
+        // An empty file the opening made stays (no archive holds one).
+        Files restored = Snapshot();
+        for (auto it = restored.begin(); it != restored.end();)
+            it = it.value().isEmpty() && !before.contains(it.key()) ? restored.erase(it) : std::next(it);
+        EXPECT_EQ(restored, before) << Differing(restored, before);
+        ui.shown.clear();
+        EXPECT_TRUE(enter()) << "the year taken as opened";
+        EXPECT_EQ(Snapshot(), opened) << Differing(Snapshot(), opened);
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(cut, calls / 2);
 }
 
 // A run whose writes fail on a full disk: it says which steps failed and

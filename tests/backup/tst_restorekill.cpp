@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/file.h>
@@ -128,8 +129,8 @@ constexpr const char* kKillVar = kRestoreKillAtVar;
 const QString kArchive = QStringLiteral("C:\\save\\0001_KEM.zip");
 
 // The business file before the restore: a file the archive does not hold
-// stays, but a run's mark, which goes with the restore; one file of the
-// archive is new to the folder, one of its folders too.
+// and a run's mark, which go with the restore; one file of the archive is
+// new to the folder, one of its folders too.
 const QString kMarkNotArchived = QStringLiteral("000125.klt.run");
 const Files kLive = {
     {kMarkNotArchived, "the mark of a run stopped after the backup"},
@@ -316,10 +317,10 @@ protected:
             out << WinPathFromHost(temp + u'/' + name);
         return out;
     }
-    void makeArchive() {
+    void makeArchive(const Files& archived = kArchived) {
         QTemporaryDir made;
         QStringList items;
-        for (auto it = kArchived.begin(); it != kArchived.end(); ++it) {
+        for (auto it = archived.begin(); it != archived.end(); ++it) {
             const QString path = made.filePath(QStringLiteral("0001/") + it.key());
             QDir().mkpath(QFileInfo(path).path());
             QFile f(path);
@@ -330,12 +331,8 @@ protected:
         QDir().mkpath(drive.host(QStringLiteral("C:\\save")));
         ASSERT_TRUE(ZipFileList(made.path(), items, drive.host(kArchive)));
     }
-    static Files restoredFiles() {
-        Files restored = kLive;
-        restored.remove(kMarkNotArchived);
-        for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
-        return restored;
-    }
+    // A whole-folder restore leaves exactly the archive's files.
+    static Files restoredFiles() { return kArchived; }
     // The program started again at this station: it enters the business
     // file that numfl names.
     void nextStart(const QString& tik = QStringLiteral("0001")) {
@@ -619,6 +616,48 @@ TEST_F(RestoreKill, AtEveryStepTheNextStartLeavesTheOldFolderOrTheRestoredOne) {
     EXPECT_GT(whole, 0);
     std::printf("[ tally ] the restore killed before each of its %ld calls\n", steps);
     tally.print("one station");
+}
+
+// Another station's mark of the business file (a transfer cut off at
+// station tt01) and the restore killed before each of its calls: after the
+// next entry the folder is as it was with the mark, or restored without it;
+// nothing of the restore is left in the station's folder.
+TEST_F(RestoreKill, AnotherStationsMarkStaysWithTheOldFilesOrGoesWithTheRestoredOnes) {
+    makeArchive();
+    const QString mark = QStringLiteral("C:\\kem_win\\tt01\\000125.tnt");
+    const QString otherFiles = QStringLiteral("C:\\kem_win\\tt01\\000225.tnt");
+    const auto putMarks = [&] {
+        drive.writeFile(mark, "1 2 3 station tt01");
+        drive.writeFile(otherFiles, "another business file's");
+    };
+    setFolder(kLive);
+    putMarks();
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    const long steps = countRestoreSteps();
+    ASSERT_EQ(snapshot(), restored);
+    ASSERT_FALSE(QFileInfo::exists(drive.host(mark)));
+    int old = 0, whole = 0;
+    for (long k = 1; k <= steps; k += SweepEvery(2)) {
+        const std::string at = "killed before call " + std::to_string(k) + " of " + std::to_string(steps) + ": ";
+        setFolder(kLive);
+        putMarks();
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled")) << at;
+        nextStart();
+        const Files after = snapshot();
+        const bool marked = QFileInfo::exists(drive.host(mark));
+        EXPECT_TRUE((after == before && marked) || (after == restored && !marked))
+            << at << Described(after).toStdString() << (marked ? " with the mark" : " without the mark");
+        old += after == before && marked;
+        whole += after == restored && !marked;
+        EXPECT_EQ(drive.readFile(otherFiles), QByteArray("another business file's")) << at;
+        const QStringList besides =
+            QDir(drive.host(QStringLiteral("C:\\kem_win\\tt01"))).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : besides) EXPECT_FALSE(name.startsWith(QStringLiteral(".restore"))) << at << name.toStdString();
+        if (HasFailure()) return;
+    }
+    EXPECT_GT(old, 0);
+    EXPECT_GT(whole, 0);
 }
 
 // The station that runs the restore and is killed at the call it is told.
@@ -1350,6 +1389,71 @@ TEST_F(RestoreKill, ARestoreWhoseCallFailsOnceSaysWhatItDid) {
     EXPECT_GT(done, 0);
 }
 
+// A disk that fails once (full, or a fault) at a write or a flush of the
+// unpacking, at each of them in turn, for a file far over the write buffer
+// of 16 KB and one under it: no file of the business file is replaced, and
+// the restore says which file it could not write and that it restored none.
+TEST_F(RestoreKill, AFileTheUnpackingCannotWriteWholeIsNeverPutInPlace) {
+    Files archived = kArchived;
+    archived[QStringLiteral("000125.ind")] = QByteArray(18432, 'I');  // one write of its whole length
+    makeArchive(archived);
+    const QByteArray temp = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\temp"))) + '/';
+    KeptCountedCalls kept;
+    // Only the writes and flushes of the files unpacked may fail.
+    bool writing = false;
+    std::vector<std::string> calls;  // of those, the file of each, in order
+    CountedCalls().written = [&](const char*) { writing = true; };
+    CountedCalls().seen = [&](const char* call, const char*, const char*) {
+        writing = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
+    };
+    CountedCalls().mayFail = [&](const char* path) {
+        if (!std::exchange(writing, false) || std::strstr(path, "/restore-") == nullptr) return false;
+        calls.emplace_back(path);
+        return true;
+    };
+    std::map<std::string, int> failedOf;
+    for (const int err : {ENOSPC, EIO}) {
+        for (long n = 1;; ++n) {
+            setFolder(kLive);
+            const Files before = snapshot();
+            ui.shown.clear();
+            calls.clear();
+            gWatchedFolder = temp;
+            gFailErrno = err;
+            gFailAt = n;
+            gFailSteps = 0;
+            gFailed = false;
+            RunTheRestore();
+            const bool failed = gFailed;
+            gFailAt = 0;
+            gWatchedFolder.clear();
+            if (!failed) {
+                Files restored = restoredFiles();
+                restored[QStringLiteral("000125.ind")] = archived[QStringLiteral("000125.ind")];
+                EXPECT_EQ(snapshot(), restored) << ui.lastText().toStdString();
+                break;
+            }
+            ASSERT_GE(calls.size(), std::size_t(n));
+            const QString file = QFileInfo(QString::fromStdString(calls[std::size_t(n - 1)])).fileName();
+            ++failedOf[file.toStdString()];
+            const std::string at = std::string(err == ENOSPC ? "ENOSPC" : "EIO") + " at call " + std::to_string(n) +
+                                   " (" + file.toStdString() + "): ";
+            const QString said = ui.lastText();
+            for (const MsgBoxRequest& r : ui.shown) EXPECT_NE(r.text, QStringLiteral("הקבצים שוחזרו בהצלחה")) << at;
+            EXPECT_TRUE(said.contains(QStringLiteral("לא ניתן לכתוב את הקובץ ")) && said.contains(file) &&
+                        said.endsWith(QStringLiteral("לא שוחזר אף קובץ")))
+                << at << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("פגום"))) << at << "the archive is whole: " << said.toStdString();
+            EXPECT_FALSE(ReadTold(ui).hostPath) << at << said.toStdString();
+            EXPECT_EQ(snapshot(), before) << at;
+            EXPECT_TRUE(leftovers().isEmpty()) << at << leftovers().join(u' ').toStdString();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GT(failedOf["000125.ind"], 0);
+    EXPECT_GT(failedOf["0001.hkm"], 0);
+}
+
 // A restore killed in the middle (two originals aside), after its mark of
 // done, or with all its copies made and none in place, and then the swap's
 // own files changed before the next entry: the entry goes the way that the
@@ -1510,10 +1614,10 @@ std::vector<std::function<void()>> PreviousVersionSwap(const QString& tik, std::
 // file beside it, and is named.
 TEST_F(RestoreKill, ARestoreCutOffByThePreviousVersionIsRecoveredByItsJournal) {
     const Files before = kLive;
-    // That version's swap carried no removal of the marks the archive did
-    // not hold.
-    Files restored = restoredFiles();
-    restored.insert(kMarkNotArchived, kLive[kMarkNotArchived]);
+    // That version's swap removed nothing: the files and marks the archive
+    // did not hold stay beside the restored ones.
+    Files restored = kLive;
+    for (auto it = kArchived.begin(); it != kArchived.end(); ++it) restored.insert(it.key(), it.value());
     const QString tik = TikHost();
     std::size_t done = 0;
     const auto calls = PreviousVersionSwap(tik, done);
