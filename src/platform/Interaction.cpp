@@ -1,3 +1,4 @@
+#include "platform/DataRoot.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -152,7 +153,8 @@ QString PrinterFaultText() {
 }
 
 QString PdfNotWrittenText(const QString& file) {
-    return QStringLiteral("לא ניתן ליצור את קובץ ה PDF") + QStringLiteral("\r\n") + QChar(kLrm) + file;
+    return QStringLiteral("לא ניתן ליצור את קובץ ה PDF") + QStringLiteral("\r\n") + QChar(kLrm) + file +
+           LinkRefusalNote(file);
 }
 
 } // namespace kem
