@@ -170,6 +170,15 @@ bool DeleteFile(const QString& path) {
     return p.ok() && !p.name.isEmpty() && ::unlinkat(p.folder.get(), p.name.constData(), 0) == 0;
 }
 
+bool MakeWritableByOwner(const QString& path) {
+    const int fd = OpenRegularFile(HostPath(path), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0);
+    ::close(fd);
+    return ok;
+}
+
 int RemoveFile(const QString& path) {
     if (HostPath(path).isEmpty()) return kErrNone;
     const int err = RemoveChecked(path);

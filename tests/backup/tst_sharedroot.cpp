@@ -48,6 +48,8 @@ constexpr uid_t kVictim = 61001;  // sec13a
 constexpr uid_t kOther = 61002;   // sec13b
 const QString kRefused = QStringLiteral("קישור או תיקייה שאינם של התוכנה");
 constexpr int kRaceCalls = 400;
+// Folders made in the race of road 4, whose window is narrow.
+constexpr int kFoldersMade = 2000;
 
 void BecomeUser(uid_t uid) {
     const gid_t groups[] = {gid_t(uid), kSharedGroup};
@@ -158,11 +160,11 @@ void VictimEntersTheYear() {
 // Road 4: folders made while the other user puts a link in place of each
 // the moment it is there.
 void VictimMakesFolders() {
-    for (int i = 0; i < kRaceCalls; ++i) CreateFolder(QStringLiteral("C:\\kem_win\\gib\\f%1\\sub").arg(i));
+    for (int i = 0; i < kFoldersMade; ++i) CreateFolder(QStringLiteral("C:\\kem_win\\gib\\f%1\\sub").arg(i));
 }
 void OtherSwapsNewFolders(const QString& root) {
     const QString gib = root + QStringLiteral("/kem_win/gib");
-    for (int i = 0; i < kRaceCalls && !Stopped(root); ++i) {
+    for (int i = 0; i < kFoldersMade && !Stopped(root); ++i) {
         const QString at = gib + QStringLiteral("/f%1").arg(i);
         while (!QFileInfo::exists(at) && !Stopped(root)) QThread::yieldCurrentThread();
         QFile::rename(at, at + QStringLiteral(".his"));
