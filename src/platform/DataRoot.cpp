@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include "platform/DriveMap.h"
 #include "platform/FolderSharing.h"
@@ -386,6 +387,57 @@ int RemoveRegularFilesIn(const QString& folder, const QStringList& names) {
 
 QString LinkRefusedText(const QString& path) {
     return path + QStringLiteral(": קישור או תיקייה שאינם של התוכנה");
+}
+
+namespace {
+
+// This user's private folder for the desktop's copies: a folder of hers
+// that no one else reaches; another found under its name is not taken, and
+// a fresh one is made instead. A descriptor of it, with its host path.
+int PrivateFolder(QString& host) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    host = base + QStringLiteral("/kem_win-") + QString::number(::geteuid());
+    QByteArray name = QFile::encodeName(host);
+    (void)::mkdir(name.constData(), 0700);
+    int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    name = QFile::encodeName(base + QStringLiteral("/kem_win-XXXXXX"));
+    if (!::mkdtemp(name.data())) return -1;
+    host = QFile::decodeName(name);
+    return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+} // namespace
+
+QString CopyForTheDesktop(const QString& path) {
+    const UniqueFd in(OpenChecked(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const CheckedPlace place = CheckPlace(path);
+    if (place.name.isEmpty()) return {};
+    QString folder;
+    const UniqueFd dir(PrivateFolder(folder));
+    if (!dir.valid()) return {};
+    (void)::unlinkat(dir.get(), place.name.constData(), 0);
+    const UniqueFd out(OpenIn(dir.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    if (!out.valid()) return {};
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in.get(), block.data(), std::size_t(block.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {};
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t w = ::write(out.get(), block.constData() + done, std::size_t(got - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return {};
+            done += w;
+        }
+    }
+    return folder + u'/' + QFile::decodeName(place.name);
 }
 
 QString LinkRefusalNote(const QString& path) {

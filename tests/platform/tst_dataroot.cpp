@@ -233,3 +233,25 @@ TEST_P(Walks, RemovingFromAFolderTakesOnlyItsRegularFiles) {
     EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/folder")).isDir());
     EXPECT_EQ(Snapshot(home.path()), before);
 }
+
+// The desktop's program is handed a copy in this user's own private folder:
+// a file of the data under its name, never what a link there leads to.
+TEST_P(Walks, TheDesktopOpensAPrivateCopy) {
+    TempDrive drive;
+    QTemporaryDir home;
+    Write(home.filePath(QStringLiteral("private.pdf")), "hers");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\6111.pdf"), "form");
+    const QString copy = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("6111.pdf"));
+    EXPECT_EQ(Read(copy), QByteArray("form"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(copy).path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    ASSERT_TRUE(QFile::remove(drive.host(QStringLiteral("C:\\kem_win\\6111.pdf"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("private.pdf")), drive.host(QStringLiteral("C:\\kem_win\\6111.pdf"))));
+    EXPECT_TRUE(CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf")).isEmpty());
+    EXPECT_NE(Read(copy), QByteArray("hers"));
+}
