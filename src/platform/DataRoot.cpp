@@ -172,6 +172,9 @@ int OpenBeneath(int folder, const QByteArray& relative, int flags, mode_t mode) 
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
         const long fd = ::syscall(SYS_openat2, folder, joined.constData(), &how, sizeof how);
         if (fd >= 0) return int(fd);
+        // A kernel without openat2 (ENOSYS), or a sandbox that forbids a
+        // call it does not know (EPERM): the walk does the same.
+        if (errno == EPERM) return Walk(folder, parts, flags, mode);
         if (errno != ENOSYS) {
             if (errno == ENOTDIR) {
                 // A link where a folder was asked for: a refusal as any link.

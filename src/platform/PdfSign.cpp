@@ -1,5 +1,7 @@
 #include "platform/PdfSign.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,11 +52,15 @@ std::optional<QByteArray> ReadUnderItsName(const QString& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        errno = ENODEV;  // not a file that is read
         return std::nullopt;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    if (f.error() != QFileDevice::NoError) {
+        errno = EIO;
+        return std::nullopt;
+    }
     return data;
 }
 
@@ -265,8 +271,13 @@ int SignPdf(const PdfSignRequest& r) {
 
     QByteArray content = "q\n";
     QImage stamp;
-    if (!r.stampPicture.isEmpty())
+    if (!r.stampPicture.isEmpty()) {
+        // A picture that is not there leaves the box's frame; one there
+        // that was not read (a link another user put in its place) is no
+        // signature made without it.
         if (const auto bytes = ReadAll(r.stampPicture)) stamp = QImage::fromData(*bytes);
+        else if (errno != ENOENT) return kPdfSignBadStamp;
+    }
     if (!stamp.isNull()) {
         // At 150 pixels to the inch, kept in proportion and centred in the box.
         QImage fit = stamp.scaled(QSize(int(w / 72 * 150), int(h / 72 * 150)), Qt::KeepAspectRatio, Qt::SmoothTransformation)

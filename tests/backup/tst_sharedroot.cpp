@@ -217,7 +217,7 @@ void VictimIssuesASignedDocument() {
 }
 
 // Road 8: her own stamp picture in the data folder replaced by a link to a
-// private picture: the signed PDF is made without it.
+// private picture: no signed PDF is made with it, and the refusal is told.
 void VictimSignsWithHerStamp() {
     PdfSignRequest r;
     r.input = QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.pdf");
@@ -225,12 +225,12 @@ void VictimSignsWithHerStamp() {
     r.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
     r.password = QStringLiteral("secret");
     ASSERT_EQ(SignPdf(r), kPdfSignOk);
-    const qint64 without = QFileInfo(Host(r.output)).size();
+    const QByteArray without = Read(Host(r.output));
     r.stampPicture = QStringLiteral("C:\\kem_win\\0001\\stamp.png");
-    ASSERT_EQ(SignPdf(r), kPdfSignOk);
-    // The picture is noise that does not pack: embedded, it adds tens of
-    // kilobytes to the signed copy.
-    EXPECT_LT(QFileInfo(Host(r.output)).size() - without, 2000) << "the private picture was embedded";
+    // Refused, and told so: the signed copy stands as it was.
+    EXPECT_EQ(SignPdf(r), kPdfSignBadStamp);
+    EXPECT_EQ(Read(Host(r.output)), without) << "a signed copy was made with the picture";
+    EXPECT_TRUE(LinkRefusalNote(r.stampPicture).contains(kRefused));
 }
 
 } // namespace
