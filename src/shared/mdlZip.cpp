@@ -199,6 +199,24 @@ voidpf OpenArchiveChecked(voidpf, const void* filename, int mode) {
     return f;
 }
 
+// The archive read is opened through the same layer: beneath the data root
+// no link is followed on the way or at its name.
+voidpf OpenArchiveToRead(voidpf, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    const int fd = OpenRegularFile(QString::fromUtf8(static_cast<const char*>(filename)), O_RDONLY);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+unzFile OpenArchiveForReading(const QString& archivePath) {
+    zlib_filefunc64_def functions {};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = OpenArchiveToRead;
+    return unzOpen2_64(archivePath.toUtf8().constData(), &functions);
+}
+
 zipFile OpenArchiveForWriting(const QString& partial) {
     zlib_filefunc64_def functions {};
     fill_fopen64_filefunc(&functions);
@@ -462,7 +480,7 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" לא נמצא"));
         return false;
     }
-    std::unique_ptr<void, UnzCloser> unz(unzOpen64(QFile::encodeName(archivePath).constData()));
+    std::unique_ptr<void, UnzCloser> unz(OpenArchiveForReading(archivePath));
     if (!unz) {
         SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" אינו קובץ ZIP תקין"));
         return false;
@@ -587,7 +605,7 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
 
 QStringList ZipEntryNames(const QString& archivePath) {
     QStringList names;
-    std::unique_ptr<void, UnzCloser> unz(unzOpen64(QFile::encodeName(archivePath).constData()));
+    std::unique_ptr<void, UnzCloser> unz(OpenArchiveForReading(archivePath));
     if (!unz) return names;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK; rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};

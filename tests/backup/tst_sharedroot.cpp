@@ -407,3 +407,26 @@ TEST_F(SharedRoot, HerStampPictureReplacedByALinkToAPrivatePictureIsNotEmbedded)
     plant(QStringLiteral("C:\\kem_win\\0001\\stamp.png"), home.filePath(QStringLiteral("private.png")));
     victim("8V");
 }
+
+// An archive read for a restore whose name in the shared folder is a link
+// to another file (hers) is not read.
+TEST(SharedRootArchives, AnArchiveWhoseNameIsALinkIsNotRead) {
+    TempDrive drive;
+    QTemporaryDir home;
+    {
+        QFile f(home.filePath(QStringLiteral("0001/notes.txt")));
+        QDir().mkpath(home.filePath(QStringLiteral("0001")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("hers");
+    }
+    const QString hers = home.filePath(QStringLiteral("hers.zip"));
+    ASSERT_TRUE(ZipFileList(home.path(), {QStringLiteral("0001/notes.txt")}, hers));
+    ASSERT_EQ(ZipEntryNames(hers), QStringList{QStringLiteral("0001/notes.txt")});
+    const QString linked = drive.host(QStringLiteral("C:\\kem_win\\gib\\0001_KEM.zip"));
+    QDir().mkpath(QFileInfo(linked).path());
+    ASSERT_TRUE(QFile::link(hers, linked));
+    EXPECT_TRUE(ZipEntryNames(linked).isEmpty());
+    QString error;
+    EXPECT_FALSE(UnzipArchive(drive.host(QStringLiteral("C:\\kem_win\\temp\\unpacked")), linked, {}, &error));
+    EXPECT_FALSE(QFileInfo::exists(drive.host(QStringLiteral("C:\\kem_win\\temp\\unpacked\\0001\\notes.txt"))));
+}
