@@ -13,6 +13,7 @@
 #include "assets/frmPicForFillBitmap.h"
 #include "assets/globals.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -266,8 +267,8 @@ bool ReadLayout1399(const QString& fileName, int cellCount, int rowCount) {
     g1399.layoutRows = rowCount;
     g1399.layoutX.assign(std::size_t((cellCount + 1) * (rowCount + 1)), 0.0f);
     g1399.layoutY = g1399.layoutX;
-    QFile f(HostPath(Form1399Path(fileName)));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(Form1399Path(fileName)))) return false;
     QTextStream in(&f);
     while (!in.atEnd()) {
         const QString line = in.readLine();

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
 #include "shared/settingsfiles.h"
@@ -27,8 +28,8 @@ bool ToNumber(const QString& text, double& out) {
 
 QList<MadadEntry> ReadMadadText(const QString& hostPath) {
     QList<MadadEntry> out;
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QFile f;
+    if (hostPath.isEmpty() || !OpenRegularFileForReading(f, hostPath, QIODevice::Text)) return out;
     QTextStream in(&f);
     static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
     while (!in.atEnd()) {

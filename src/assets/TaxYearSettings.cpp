@@ -13,6 +13,7 @@
 #include "assets/PhatFiles.h"
 #include "assets/globals.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
@@ -29,8 +30,8 @@ namespace kem {
 namespace {
 
 void ReadRateFile(const QString& hostPath, std::map<int, std::vector<int>>& lists) {
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QFile f;
+    if (hostPath.isEmpty() || !OpenRegularFileForReading(f, hostPath, QIODevice::Text)) return;
     QTextStream in(&f);
     static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
     while (!in.atEnd()) {

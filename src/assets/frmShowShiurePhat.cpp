@@ -10,6 +10,7 @@
 
 #include "assets/globals.h"
 #include "masterdata/FormSupport.h"
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Twips.h"
@@ -22,8 +23,8 @@ namespace kem {
 
 QList<RateEntry> ReadRatesTable(const QString& hostPath) {
     QList<RateEntry> out;
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QFile f;
+    if (hostPath.isEmpty() || !OpenRegularFileForReading(f, hostPath, QIODevice::Text)) return out;
     QTextStream in(&f);
     while (!in.atEnd()) {
         const QString line = in.readLine();

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/FileError.h"
+#include "platform/FileSystem.h"
+#include "platform/DataRoot.h"
 #include "platform/FileRewrite.h"
 #include "shared/markfiles.h"
 #include "shared/mdlFunctions.h"
@@ -91,7 +94,7 @@ QStringList BackupFolders(int kind, const QString& rootHost, const QString& tik)
     } else {
         for (int n = 1; n <= 9999; ++n) {
             const QString nnnn = PadZeros(n, 4);
-            if (QFileInfo(rootHost + u'/' + nnnn).isDir()) folders << nnnn;
+            if (IsCheckedFolder(rootHost + u'/' + nnnn)) folders << nnnn;
         }
     }
     return folders;
@@ -105,7 +108,7 @@ QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& 
     QStringList items;
     for (const QString& nnnn : folders) {
         const QString host = rootHost + u'/' + nnnn;
-        if (!QFileInfo(host).isDir()) continue;
+        if (!IsCheckedFolder(host)) continue;
         const bool oneYear = kind == 2 || kind == 4;
         for (const QString& rel : FilesUnder(host)) {
             if (IsTikLockFile(rel, nnnn)) continue;
@@ -155,7 +158,7 @@ QStringList MarksNotRestored(const QString& liveHost, const QString& stationHost
 QStringList RemoveFilesFlushed(const QStringList& files) {
     QStringList left, removed;
     for (const QString& host : files) {
-        if (QFile::remove(host) || !QFileInfo::exists(host)) removed << host;
+        if (RemoveFile(host) == kErrNone) removed << host;
         else left << host;
     }
     QStringList folders;

@@ -25,6 +25,8 @@
 #include "backup/ServiceMessages.h"
 #include "shared/mdlZip.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/RegularFile.h"
+#include "platform/DataRoot.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
@@ -199,8 +201,8 @@ bool CanWriteInto(const QString& folder) {
 const QString kNotCopied = QStringLiteral(".notcopied");
 
 bool SameContents(const QString& hostA, const QString& hostB) {
-    QFile a(hostA), b(hostB);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()) return false;
+    QFile a, b;
+    if (!OpenRegularFileForReading(a, hostA) || !OpenRegularFileForReading(b, hostB) || a.size() != b.size()) return false;
     while (!a.atEnd()) {
         const QByteArray block = a.read(1 << 20);
         if (block.isEmpty() || block != b.read(block.size())) return false;
@@ -209,8 +211,8 @@ bool SameContents(const QString& hostA, const QString& hostB) {
 }
 
 bool CopiedAlready(const QString& archive) {
-    QFile mark(HostPath(archive + kNotCopied));
-    if (!mark.open(QIODevice::ReadOnly)) return false;
+    QFile mark;
+    if (!OpenRegularFileForReading(mark, HostPath(archive + kNotCopied))) return false;
     const QString target = QString::fromUtf8(mark.read(4096));
     const QString host = target.isEmpty() ? QString() : HostPath(target);
     return !host.isEmpty() && SameContents(HostPath(archive), host);
@@ -474,7 +476,9 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     const QString year = gShnatMas, tik = gTikNumber;
     if (!PrepareTemp() || !CreateFolder(CurPath(QStringLiteral("gib\\")) + year)) {
         end();
-        Message(QStringLiteral("לא ניתן ליצור את תיקיות העבודה בתיקיה ") + Cur(), true);
+        Message(QStringLiteral("לא ניתן ליצור את תיקיות העבודה בתיקיה ") + Cur() +
+                    LinkRefusalNote(CurPath(QStringLiteral("temp"))) + LinkRefusalNote(CurPath(QStringLiteral("gib\\")) + year),
+                true);
         return;
     }
     QString rootHost = HostPath(gRoot);

@@ -7,6 +7,7 @@
 #include "docprint/HadpasaText.h"
 #include "docprint/globals.h"
 #include "masterdata/globals.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -148,7 +149,8 @@ void SignPdfDocument() {
         const int result = SignPdf(r);
         if (result != kPdfSignOk) {
             MsgBoxRequest box;
-            box.text = QStringLiteral("Error code=") + QString::number(result);
+            box.text = QStringLiteral("Error code=") + QString::number(result) + LinkRefusalNote(r.input) +
+                       LinkRefusalNote(r.stampPicture);
             ShowMsgBox(box);
             gSignError = true;
         }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
@@ -105,8 +106,8 @@ bool RuleHolds(YearRule::List list, int code) {
 
 QStringList ReadForm6111DataLines(const QString& hostPath) {
     QStringList out;
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QFile f;
+    if (hostPath.isEmpty() || !OpenRegularFileForReading(f, hostPath, QIODevice::Text)) return out;
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     while (!in.atEnd()) {

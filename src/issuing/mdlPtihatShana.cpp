@@ -120,7 +120,7 @@ QByteArray ReadFilePart(const QString& path, std::int64_t at = 0, std::int64_t b
     const std::int64_t length = LengthOfFile(path);
     if (length <= at) return {};
     const std::int64_t wanted = bytes < 0 ? length - at : std::min(bytes, length - at);
-    const int fd = ::open(QFile::encodeName(HostPath(path)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    const int fd = OpenRegularFile(HostPath(path), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
     QByteArray out(qsizetype(wanted), Qt::Uninitialized);
     std::int64_t got = 0;
@@ -697,7 +697,7 @@ MarkRead ReadMarkFile(const QString& host, QByteArray& text) {
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) return errno == ENOENT ? MarkRead::Missing : MarkRead::Failed;
     if (!S_ISREG(st.st_mode)) return MarkRead::NotAFile;
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    const int fd = OpenRegularFile(host, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return MarkRead::Failed;
     std::vector<char> buffer(std::size_t(kMarkMaxBytes + 1));
     qint64 got = 0;
@@ -973,7 +973,7 @@ void RemoveEmptyYearFiles() {
         if (::lstat(QFile::encodeName(f.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
             empty << f.filePath();
     }
-    for (const QString& path : empty) ::unlink(QFile::encodeName(path).constData());
+    for (const QString& path : empty) RemoveFile(path);
 }
 
 // An opening cut off that is not done again: a file holds more than it wrote;
@@ -1180,8 +1180,8 @@ struct CutNote {
 // records the repairs completed are then taken as work). A line not of the
 // note's form tells nothing.
 QList<CutNote> NotedCuts() {
-    QFile f(HostPath(CutNoteMarkPath()));
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kCutNoteMax) return {};
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(CutNoteMarkPath())) || f.size() > kCutNoteMax) return {};
     const auto hash = [](const QByteArray& h) { return h.size() == 64 && QByteArray::fromHex(h).toHex() == h; };
     QList<CutNote> notes;
     for (const QByteArray& line : f.readAll().split('\n')) {
@@ -1552,7 +1552,7 @@ constexpr int kOpeningGraceMs = 3000;
 // Another station holds the business file for maintenance (no station's
 // shared lock of it can be had now), rather than working in it.
 bool HeldForMaintenance(const QString& lockFile) {
-    const int fd = ::open(QFile::encodeName(HostPath(lockFile)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = OpenRegularFile(HostPath(lockFile), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return false;
     const bool shared = SetTikLock(fd, TikLockMode::Shared);
     ::close(fd);

@@ -303,7 +303,7 @@ void Mark(const std::vector<int>& kinds, const QString& why, PickListWrite& out)
         const bool marked = PutMark(kind);
         const QString host = HostPath(path);
         const bool removed =
-            !host.isEmpty() && (::unlink(QFile::encodeName(host).constData()) == 0 || errno == ENOENT);
+            !host.isEmpty() && RemoveFile(host) == kErrNone;
         if (!marked || !removed) out.markFailed = true;
     }
     if (out.why.isEmpty()) out.why = why;
@@ -351,7 +351,7 @@ bool SaveList(const PickListLock& lock, const VsGridModel& grid, int kind, PickL
         return false;
     }
     MarkedLists().erase(ChooseGridFile(kind));
-    for (const QString& mark : lock.marksSeen(kind)) ::unlink(QFile::encodeName(mark).constData());
+    for (const QString& mark : lock.marksSeen(kind)) RemoveFile(mark);
     return true;
 }
 

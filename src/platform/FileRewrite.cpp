@@ -14,7 +14,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FolderSharing.h"
@@ -25,8 +27,8 @@ namespace {
 
 // The new name of a file is on disk once its folder is: a flush that fails
 // leaves the write unsaved, though the new contents stand under the name.
-void syncFolder(const QString& hostFile, const QString& name) {
-    if (!FlushFolder(QFileInfo(hostFile).path())) throw FileReplacedUnflushed(FileErrorFromErrno(errno), name);
+void syncFolder(int folder, const QString& name) {
+    if (!FlushFolderIn(folder)) throw FileReplacedUnflushed(FileErrorFromErrno(errno), name);
 }
 
 void writeAll(int fd, const char* p, qsizetype n, const QString& path) {
@@ -84,35 +86,50 @@ bool IsTempOf(const QString& name, const QString& targetName) {
 }
 
 // Removes the temporaries of earlier rewrites of the target whose writers
-// are gone (see the header).
-void RemoveStaleTemps(const QString& target) {
-    const QFileInfo info(target);
-    const QString folder = info.path(), targetName = info.fileName();
-    const QByteArray dir = QFile::encodeName(folder);
-    DIR* d = ::opendir(dir.constData());
-    if (!d) return;
+// are gone (see the header), found in the checked folder and removed there.
+void RemoveStaleTemps(int folder, const QString& targetName) {
+    QList<FolderEntry> entries;
+    if (!ListIn(folder, entries)) return;
     const time_t now = ::time(nullptr);
-    while (const dirent* e = ::readdir(d)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (!IsTempOf(name, targetName)) continue;
-        const QByteArray path = QFile::encodeName(folder + u'/' + name);
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= FileRewrite::kStaleTempSeconds &&
-            LockTemp(fd) != TempLock::Held) {
-            // Removed while its lock is held here, so no writer takes it up.
-            ::unlink(path.constData());
-        }
-        ::close(fd);
+    for (const FolderEntry& e : entries) {
+        if (e.type != S_IFREG || !IsTempOf(e.name, targetName)) continue;
+        const QByteArray name = QFile::encodeName(e.name);
+        const UniqueFd fd(OpenIn(folder, name, O_RDWR | O_NONBLOCK | O_NOCTTY));
+        if (!fd.valid()) continue;
+        struct stat st {}, there {};
+        // Removed while its lock is held here, so no writer takes it up;
+        // and only while the name is still the file looked at.
+        if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= FileRewrite::kStaleTempSeconds &&
+            LockTemp(fd.get()) != TempLock::Held &&
+            ::fstatat(folder, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && there.st_ino == st.st_ino &&
+            there.st_dev == st.st_dev)
+            ::unlinkat(folder, name.constData(), 0);
     }
-    ::closedir(d);
+}
+
+// A temporary of the target's own, made in its checked folder with O_EXCL:
+// a file or link already lying under the name is never opened.
+int MakeTemp(int folder, const QByteArray& targetName, QByteArray& tempName) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = targetName + ".tmp.";
+        for (int i = 0; i < 6; ++i) tempName += kChars[QRandomGenerator::global()->bounded(62)];
+        const int fd = OpenIn(folder, tempName, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
 
 bool FlushFolder(const QString& hostFolder) {
-    const int fd = ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const UniqueFd folder(OpenFolderChecked(hostFolder));
+    return folder.valid() && FlushFolderIn(folder.get());
+}
+
+bool FlushFolderIn(int folder) {
+    const int fd = ReadableFolder(folder);
     if (fd < 0) return false;
     // A file system that flushes no folders (EINVAL, ENOTSUP, as some
     // network and FUSE mounts answer) keeps its names as it keeps them:
@@ -128,35 +145,39 @@ FileRewrite::FileRewrite(const QString& target, const QString& temp, int mode, i
     : name_(target), target_(HostPath(target)) {
     (void)temp; // the rewrite goes through a unique file beside the target
     if (target_.isEmpty()) throw FileError(kErrPathNotFound, target);
-    // Not into another folder through a link on the way (as a record file).
-    if (PathGoesThroughFolderLink(target)) throw FileError(kErrBadRecordLength, target);
+    // The folder is checked once (no link on the way, nothing above the
+    // data root) and everything after is done in it by name: a folder
+    // swapped for a link since changes nothing of what is written where.
+    CheckedPlace place = CheckPlace(target);
+    if (!place.ok()) throw FileError(IsLinkRefusal(place.error) ? kErrBadRecordLength : FileErrorFromErrno(place.error), target);
+    if (place.name.isEmpty()) throw FileError(kErrPathFileAccess, target);
+    target_ = place.host;
+    folder_ = std::move(place.folder);
+    targetName_ = place.name;
     // A file marked damaged takes no write, whole or in part.
     if (!RecordFileDamage(target_).isEmpty()) throw FileError(kErrBadRecordLength, target);
-    RemoveStaleTemps(target_);
-    // mkostemp creates the file with O_EXCL: a file or link already lying
-    // under the name is never opened.
-    QByteArray name = QFile::encodeName(target_) + ".tmp.XXXXXX";
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    RemoveStaleTemps(folder_.get(), QFile::decodeName(targetName_));
+    fd_ = MakeTemp(folder_.get(), targetName_, tempName_);
     if (fd_ < 0) throw FileError(FileErrorFromErrno(errno), target);
-    temp_ = QFile::decodeName(name);
+    temp_ = place.hostFolder + u'/' + QFile::decodeName(tempName_);
     LockTemp(fd_);
     mode_t m = 0;
     struct stat st {};
     if (mode != kKeepMode) m = mode_t(mode) & 07777;
     // The mode of the file under the name, never of what a link there leads to.
-    else if (::lstat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISREG(st.st_mode)) m = st.st_mode & 07777;
+    else if (::fstatat(folder_.get(), targetName_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) m = st.st_mode & 07777;
     else m = 0666 & ~CurrentUmask();
     // A group that cannot be given gets nothing of the file.
     if (group != kKeepGroup && ::fchown(fd_, uid_t(-1), gid_t(group)) != 0) m &= ~mode_t(0070);
     // A share that keeps no permissions refuses this; the rewrite goes on.
     (void)::fchmod(fd_, m);
     // The file put in place takes its folder's sharing as a new one does.
-    if (mode == kKeepMode) ShareCreatedFile(fd_, target_);
+    if (mode == kKeepMode) ShareCreatedFileIn(fd_, folder_.get());
 }
 
 FileRewrite::~FileRewrite() {
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) QFile::remove(temp_);
+    if (!committed_ && folder_.valid() && !tempName_.isEmpty()) ::unlinkat(folder_.get(), tempName_.constData(), 0);
 }
 
 void FileRewrite::write(const void* data, qsizetype size) {
@@ -174,35 +195,32 @@ void FileRewrite::flush() {
 
 void FileRewrite::commit() {
     flush();
-    const QByteArray from = QFile::encodeName(temp_);
-    const QByteArray to = QFile::encodeName(target_);
-    if (::rename(from.constData(), to.constData()) != 0) throw FileError(FileErrorFromErrno(errno), name_);
+    if (::renameat(folder_.get(), tempName_.constData(), folder_.get(), targetName_.constData()) != 0)
+        throw FileError(FileErrorFromErrno(errno), name_);
     committed_ = true;
-    syncFolder(target_, name_);
+    syncFolder(folder_.get(), name_);
 }
 
 bool FileRewrite::commitAsNew() {
     flush();
-    const QByteArray from = QFile::encodeName(temp_);
-    const QByteArray to = QFile::encodeName(target_);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(folder_.get(), tempName_.constData(), folder_.get(), targetName_.constData(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST) return false;
         // A file system that cannot rename without replacing: the name is
         // looked at once more just before.
         if (errno != EINVAL && errno != ENOSYS) throw FileError(FileErrorFromErrno(errno), name_);
         struct stat st {};
-        if (::lstat(to.constData(), &st) == 0) return false;
-        if (::rename(from.constData(), to.constData()) != 0) throw FileError(FileErrorFromErrno(errno), name_);
+        if (::fstatat(folder_.get(), targetName_.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+        if (::renameat(folder_.get(), tempName_.constData(), folder_.get(), targetName_.constData()) != 0)
+            throw FileError(FileErrorFromErrno(errno), name_);
     }
     committed_ = true;
-    syncFolder(target_, name_);
+    syncFolder(folder_.get(), name_);
     return true;
 }
 
 void WriteFileAtomically(const QString& path, const QByteArray& data, int mode, int group) {
     const QString host = HostPath(path);
     if (host.isEmpty()) throw FileError(kErrPathNotFound, path);
-    if (PathGoesThroughFolderLink(path)) throw FileError(kErrBadRecordLength, path);
     FileRewrite w(path, QString(), mode, group);
     w.write(data);
     w.commit();

@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/DataRoot.h"
 #include "platform/FileError.h"
 
 namespace kem {
@@ -78,6 +79,8 @@ private:
 
     QString name_;  // the target as the caller named it, for the errors
     QString target_, temp_;
+    UniqueFd folder_;  // the target's folder, checked (see DataRoot.h)
+    QByteArray targetName_, tempName_;
     int fd_ = -1;
     qint64 written_ = 0;
     bool committed_ = false;
@@ -89,6 +92,8 @@ private:
 // file system that flushes no folders at all (EINVAL, ENOTSUP, ENOSYS) is
 // no failure.
 bool FlushFolder(const QString& hostFolder);
+// The same for a folder's descriptor (any kind, O_PATH too).
+bool FlushFolderIn(int folder);
 
 // Writes a whole file crash-safely through a temporary beside it (its folder
 // flushed too). Throws FileError (FileReplacedUnflushed as commit()), naming

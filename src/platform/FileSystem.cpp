@@ -13,11 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
+#include "platform/RecordFileDamage.h"
 #include "platform/RegularFile.h"
 #include "platform/cp1255.h"
 
@@ -115,13 +118,13 @@ FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int re
     }
     const int in = OpenRegularFile(src, ownSource ? O_RDONLY | O_NOFOLLOW : O_RDONLY);
     if (in < 0) {
-        result.error = ownSource && errno == ELOOP ? kErrPermissionDenied : FileErrorFromErrno(errno);
+        // A link at the name or on the way is a source not read.
+        result.error = IsLinkRefusal(errno) ? (ownSource ? kErrPermissionDenied : kErrBadRecordLength) : FileErrorFromErrno(errno);
         result.sourceFailed = true;
         return result;
     }
     const FdCloser closeIn{in};
-    if (ownSource && (::fstat(in, &st) != 0 || st.st_uid != ::geteuid() ||
-                      (!from.startsWith(u'/') && PathGoesThroughFolderLink(from)))) {
+    if (ownSource && (::fstat(in, &st) != 0 || st.st_uid != ::geteuid())) {
         result.error = kErrPermissionDenied;
         result.sourceFailed = true;
         return result;
@@ -163,40 +166,73 @@ FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLengt
 }
 
 bool DeleteFile(const QString& path) {
-    const QString h = HostPath(path);
-    return !h.isEmpty() && QFile::remove(h);
+    const CheckedPlace p = CheckPlace(path);
+    return p.ok() && !p.name.isEmpty() && ::unlinkat(p.folder.get(), p.name.constData(), 0) == 0;
+}
+
+bool MakeWritableByOwner(const QString& path) {
+    const int fd = OpenRegularFile(HostPath(path), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && ((st.st_mode & S_IWUSR) || ::fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0);
+    ::close(fd);
+    return ok;
 }
 
 int RemoveFile(const QString& path) {
-    const QString h = HostPath(path);
-    if (h.isEmpty()) return kErrNone;
-    if (::unlink(QFile::encodeName(h).constData()) == 0 || errno == ENOENT) return kErrNone;
-    return FileErrorFromErrno(errno);
+    if (HostPath(path).isEmpty()) return kErrNone;
+    const int err = RemoveChecked(path);
+    if (err == 0) return kErrNone;
+    return IsLinkRefusal(err) ? kErrBadRecordLength : FileErrorFromErrno(err);
 }
 
-QStringList ListFiles(const QString& folder, const QString& pattern) {
-    const QString h = HostPath(folder);
-    if (h.isEmpty()) return {};
-    QDir d(h);
-    d.setNameFilters({pattern});
-    d.setFilter(QDir::Files | QDir::Hidden | QDir::System);
-    d.setSorting(QDir::Name | QDir::IgnoreCase);
-    return d.entryList();
+namespace {
+
+// The entries of a checked folder of one type whose names match a
+// wildcard pattern (case-insensitively), sorted by name.
+QStringList ListOfType(const QString& folder, mode_t type, const QString& pattern) {
+    QList<FolderEntry> entries;
+    if (HostPath(folder).isEmpty() || !ListChecked(folder, entries)) return {};
+    const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const FolderEntry& e : entries)
+        if (e.type == type && (pattern.isEmpty() || pattern == QLatin1String("*") || match.match(e.name).hasMatch()))
+            names.append(e.name);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
-QStringList ListFolders(const QString& folder) {
-    const QString h = HostPath(folder);
-    if (h.isEmpty()) return {};
-    return QDir(h).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-}
+} // namespace
+
+QStringList ListFiles(const QString& folder, const QString& pattern) { return ListOfType(folder, S_IFREG, pattern); }
+
+QStringList ListFolders(const QString& folder) { return ListOfType(folder, S_IFDIR, QString()); }
 
 int OpenRegularFile(const QString& hostPath, int flags, int mode) {
     if (hostPath.isEmpty()) {
         errno = ENOENT;
         return -1;
     }
-    // Without O_NONBLOCK the open of a FIFO itself waits for a writer.
-    const int fd = ::open(QFile::encodeName(hostPath).constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+    // Without O_NONBLOCK the open of a FIFO itself waits for a writer. A
+    // file below a drive's folder is opened beneath it, no link followed
+    // (see DataRoot.h), and made sharing its checked folder.
+    const CheckedPlace place = CheckPlace(hostPath);
+    if (place.beneath) {
+        if (!place.ok()) {
+            errno = place.error;
+            return -1;
+        }
+        if (place.name.isEmpty()) {
+            errno = EISDIR;
+            return -1;
+        }
+    }
+    const int fd = place.beneath ? OpenIn(place.folder.get(), place.name, flags | O_NONBLOCK | O_NOCTTY, mode)
+                                 : ::open(QFile::encodeName(hostPath).constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -206,8 +242,20 @@ int OpenRegularFile(const QString& hostPath, int flags, int mode) {
         return -1;
     }
     if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (flags & O_CREAT) ShareCreatedFile(fd, hostPath);  // other users' stations write it too
+    // Other users' stations write it too.
+    if (flags & O_CREAT) place.beneath ? ShareCreatedFileIn(fd, place.folder.get()) : ShareCreatedFile(fd, hostPath);
     return fd;
+}
+
+bool OpenRegularFileForReading(QFile& file, const QString& hostPath, QIODevice::OpenMode extra) {
+    const int fd = OpenRegularFile(hostPath, O_RDONLY);
+    if (fd < 0) return false;
+    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out) {

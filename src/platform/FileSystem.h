@@ -75,6 +75,9 @@ FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLengt
                          const std::function<void(char* record)>& change,
                          const std::function<void(const QString& copyHostPath)>& beforeInPlace = {});
 bool DeleteFile(const QString& path);
+// Lets this user write a regular file of hers again (a read-only one): the
+// file is reached with no link followed and changed through its descriptor.
+bool MakeWritableByOwner(const QString& path);
 // Removes a file (a read-only one too): 0 when it is gone or was never
 // there, else the error number of the refusal (the file stays as it was).
 int RemoveFile(const QString& path);

@@ -1,5 +1,8 @@
 #include "platform/FolderSharing.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +10,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QFileInfo>
+
+#include "platform/DataRoot.h"
 
 namespace kem {
 namespace {
@@ -29,20 +34,23 @@ mode_t HiddenFromOthers(mode_t folderMode, mode_t sharing) {
 
 } // namespace
 
-mode_t FolderSharingBits(const QString& hostFolder) {
-    struct stat st {};
-    if (!StatOf(hostFolder, st) || !S_ISDIR(st.st_mode)) return 0;
+mode_t SharingBitsOf(mode_t folderMode) {
     mode_t bits = 0;
-    if (st.st_mode & S_IWGRP) bits |= S_IRGRP | S_IWGRP;
-    if (st.st_mode & S_IWOTH) bits |= S_IROTH | S_IWOTH;
+    if (folderMode & S_IWGRP) bits |= S_IRGRP | S_IWGRP;
+    if (folderMode & S_IWOTH) bits |= S_IROTH | S_IWOTH;
     return bits;
 }
 
-void ShareCreatedFile(int fd, const QString& hostPath) {
-    const QString folder = QFileInfo(hostPath).path();
+mode_t FolderSharingBits(const QString& hostFolder) {
+    struct stat st {};
+    if (!StatOf(hostFolder, st) || !S_ISDIR(st.st_mode)) return 0;
+    return SharingBitsOf(st.st_mode);
+}
+
+void ShareCreatedFileIn(int fd, int folder) {
     struct stat dir {};
-    if (fd < 0 || !StatOf(folder, dir)) return;
-    mode_t bits = FolderSharingBits(folder);
+    if (fd < 0 || folder < 0 || ::fstat(folder, &dir) != 0 || !S_ISDIR(dir.st_mode)) return;
+    mode_t bits = SharingBitsOf(dir.st_mode);
     if (bits == 0) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
@@ -54,7 +62,33 @@ void ShareCreatedFile(int fd, const QString& hostPath) {
     if (shared != mode) (void)::fchmod(fd, shared);
 }
 
+void ShareCreatedFile(int fd, const QString& hostPath) {
+    const UniqueFd folder(OpenFolderChecked(QFileInfo(hostPath).path()));
+    ShareCreatedFileIn(fd, folder.get());
+}
+
+void ShareMadeFolder(int made, int parent) {
+    struct stat up {}, st {};
+    if (::fstat(parent, &up) != 0 || ::fstat(made, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+    mode_t bits = SharingBitsOf(up.st_mode);
+    if (bits == 0) return;
+    // Searching the folder goes with reading it.
+    if (bits & S_IRGRP) bits |= S_IXGRP;
+    if (bits & S_IROTH) bits |= S_IXOTH;
+    if ((bits & S_IWGRP) && st.st_gid != up.st_gid && ::fchown(made, uid_t(-1), up.st_gid) != 0) bits &= ~mode_t(S_IRWXG);
+    if (up.st_mode & S_ISGID) bits |= S_ISGID;
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t shared = (mode | bits) & ~HiddenFromOthers(up.st_mode, bits);
+    if (shared != mode) (void)::fchmod(made, shared);
+}
+
 bool MakeSharedFolders(const QString& hostFolder) {
+    const int err = MakeFoldersChecked(hostFolder);
+    errno = err;
+    return err == 0;
+}
+
+bool MakeSharedFoldersOutsideData(const QString& hostFolder) {
     QStringList missing;
     for (QString at = QDir::cleanPath(hostFolder); !at.isEmpty() && !QFileInfo::exists(at);) {
         missing.prepend(at);
@@ -64,21 +98,10 @@ bool MakeSharedFolders(const QString& hostFolder) {
     }
     if (!QDir().mkpath(hostFolder)) return false;
     for (const QString& made : missing) {
-        const QString parent = QFileInfo(made).path();
-        struct stat up {}, st {};
-        if (!StatOf(parent, up) || !StatOf(made, st) || st.st_uid != ::geteuid()) continue;
-        mode_t bits = FolderSharingBits(parent);
-        if (bits == 0) continue;
-        // Searching the folder goes with reading it.
-        if (bits & S_IRGRP) bits |= S_IXGRP;
-        if (bits & S_IROTH) bits |= S_IXOTH;
         const QByteArray name = QFile::encodeName(made);
-        if ((bits & S_IWGRP) && st.st_gid != up.st_gid && ::chown(name.constData(), uid_t(-1), up.st_gid) != 0)
-            bits &= ~mode_t(S_IRWXG);
-        if (up.st_mode & S_ISGID) bits |= S_ISGID;
-        const mode_t mode = st.st_mode & 07777;
-        const mode_t shared = (mode | bits) & ~HiddenFromOthers(up.st_mode, bits);
-        if (shared != mode) (void)::chmod(name.constData(), shared);
+        const UniqueFd parent(::open(QFile::encodeName(QFileInfo(made).path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const UniqueFd folder(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (parent.valid() && folder.valid()) ShareMadeFolder(folder.get(), parent.get());
     }
     return true;
 }

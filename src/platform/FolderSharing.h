@@ -22,10 +22,23 @@ mode_t FolderSharingBits(const QString& hostFolder);
 // folder's group. A file system that keeps no permissions is left as it is.
 void ShareCreatedFile(int fd, const QString& hostPath);
 
+// The same by descriptors: the file `fd` made in the folder `folder`.
+void ShareCreatedFileIn(int fd, int folder);
+// Gives a folder this user has just made (its descriptor, opened for
+// reading) the sharing of the folder it was made in, by fchown/fchmod.
+void ShareMadeFolder(int made, int parent);
+// The sharing bits of a folder's mode (as FolderSharingBits).
+mode_t SharingBitsOf(mode_t folderMode);
+
 // Makes the host folder and the folders above it that are missing; each
 // made takes the sharing of the folder it is made in (as a file does, and
-// set-group-id when that folder is). False when it could not be made.
+// set-group-id when that folder is). Below a drive's folder each is made in
+// its checked parent (see DataRoot.h): a link on the way is refused (errno
+// ELOOP). False when it could not be made (errno says why).
 bool MakeSharedFolders(const QString& hostFolder);
+// MakeSharedFolders of a folder outside every drive's folder (the user's
+// own), by name.
+bool MakeSharedFoldersOutsideData(const QString& hostFolder);
 
 // Whether the host file was made by another user and lets nobody else
 // write in it: the case in which this user's open is refused.

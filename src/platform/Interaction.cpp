@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/TextAlign.h"
 #include "platform/WindowLook.h"
@@ -57,9 +58,14 @@ public:
         // An address with a scheme of its own ("https://", "mailto:") goes to
         // the desktop as it is; anything else is a file of the program's drives
         // (a drive letter is no scheme).
+        // A file is handed over as a copy in this user's own private
+        // folder: the desktop's program opens it by name, later, and the
+        // name in a shared folder may by then be another user's link.
         static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-        const QUrl url = scheme.match(target).hasMatch() ? QUrl(target) : QUrl::fromLocalFile(HostPath(target));
-        return QDesktopServices::openUrl(url);
+        if (scheme.match(target).hasMatch()) return QDesktopServices::openUrl(QUrl(target));
+        if (IsCheckedFolder(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(HostPath(target)));
+        const QString copy = CopyForTheDesktop(target);
+        return !copy.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(copy));
     }
 };
 
@@ -152,7 +158,8 @@ QString PrinterFaultText() {
 }
 
 QString PdfNotWrittenText(const QString& file) {
-    return QStringLiteral("לא ניתן ליצור את קובץ ה PDF") + QStringLiteral("\r\n") + QChar(kLrm) + file;
+    return QStringLiteral("לא ניתן ליצור את קובץ ה PDF") + QStringLiteral("\r\n") + QChar(kLrm) + file +
+           LinkRefusalNote(file);
 }
 
 } // namespace kem

@@ -1,6 +1,9 @@
 #include "platform/PdfSign.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -21,6 +24,7 @@
 #include <openssl/x509.h>
 #include <zlib.h>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -36,32 +40,31 @@ QString FilePath(const QString& path) {
     return path.startsWith(QChar('/')) ? path : HostPath(path);
 }
 
-// The document to sign, and a certificate or picture named by a program
-// path (on a drive of the data), read under its own name: a link lying there
-// in a shared folder, or put on the way, is never followed to another
-// user's file.
+// The document to sign, and a certificate or picture the settings name,
+// read under its own name: beneath the data root through folders checked
+// with no link followed (a link lying there in a shared folder, or put on
+// the way, never leads to another user's file); outside it (the station's
+// own choice) with no link at its last part.
 std::optional<QByteArray> ReadUnderItsName(const QString& path) {
-    if (!path.startsWith(QChar('/')) && PathGoesThroughFolderLink(path)) return std::nullopt;
-    const int fd = OpenRegularFile(FilePath(path), O_RDONLY | O_NOFOLLOW);
+    const int fd = OpenChecked(FilePath(path), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
+        errno = ENODEV;  // not a file that is read
         return std::nullopt;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
+    if (f.error() != QFileDevice::NoError) {
+        errno = EIO;
+        return std::nullopt;
+    }
     return data;
 }
 
-// A file the settings name: one on a drive of the data under its own name;
-// a host path (the station's own choice) as the computer finds it.
-std::optional<QByteArray> ReadAll(const QString& path) {
-    if (!path.startsWith(QChar('/'))) return ReadUnderItsName(path);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-}
+std::optional<QByteArray> ReadAll(const QString& path) { return ReadUnderItsName(path); }
 
 // The parts of the file the update needs: where each object lies, the
 // catalog and the information dictionary, the size and the last table.
@@ -268,8 +271,13 @@ int SignPdf(const PdfSignRequest& r) {
 
     QByteArray content = "q\n";
     QImage stamp;
-    if (!r.stampPicture.isEmpty())
+    if (!r.stampPicture.isEmpty()) {
+        // A picture that is not there leaves the box's frame; one there
+        // that was not read (a link another user put in its place) is no
+        // signature made without it.
         if (const auto bytes = ReadAll(r.stampPicture)) stamp = QImage::fromData(*bytes);
+        else if (errno != ENOENT) return kPdfSignBadStamp;
+    }
     if (!stamp.isNull()) {
         // At 150 pixels to the inch, kept in proportion and centred in the box.
         QImage fit = stamp.scaled(QSize(int(w / 72 * 150), int(h / 72 * 150)), Qt::KeepAspectRatio, Qt::SmoothTransformation)

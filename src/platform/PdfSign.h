@@ -28,6 +28,7 @@ enum PdfSignError : int {
     kPdfSignBadCertificate = 3,  // wrong password, or no key and certificate in the file
     kPdfSignFailed = 4,          // the signature could not be made or does not fit
     kPdfSignWriteFailed = 5,     // the output could not be written
+    kPdfSignBadStamp = 6,        // the stamp picture is there but was not read (a link, a read that failed)
 };
 
 int SignPdf(const PdfSignRequest& request);

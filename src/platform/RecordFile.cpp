@@ -20,9 +20,13 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
+#include "platform/FolderSharing.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
 #include "platform/RegularFile.h"
@@ -94,35 +98,56 @@ int SetLockByte(int fd, short type) {
     return ::fcntl(fd, F_OFD_SETLK, &fl);
 }
 
-// Where a link leads, canonical, the folder of a target yet to be created
-// included; empty when that cannot be told.
-QString CanonicalLinkTarget(const QString& link) {
-    const QFileInfo info(link);
-    const QString existing = info.canonicalFilePath();
-    if (!existing.isEmpty()) return existing;
-    const QFileInfo target(info.symLinkTarget());
-    const QString folder = QFileInfo(target.path()).canonicalFilePath();
-    return folder.isEmpty() || target.fileName().isEmpty() ? QString() : folder + u'/' + target.fileName();
-}
-
 constexpr int kLinkRefused = -2;
 
-// A record file is opened only through the program's own folders (see
-// PathGoesThroughFolderLink), and without following a link in its place
-// unless the link leads to a file of the folder the file belongs to (the
-// same folder, not one below it): a link in a business file's folder leads
-// to that business file's files and no other's, one in the data root to the
-// root's own files. The descriptor, -1 with errno, or kLinkRefused.
+// A record file is opened in its folder checked beneath the data root (no
+// link on the way, see DataRoot.h), and without following a link in its
+// place unless the link names a file of that same folder (its bare name, or
+// the folder's own path and a name): a link in a business file's folder
+// leads to that business file's files and no other's, one in the data root
+// to the root's own files. The descriptor, -1 with errno, or kLinkRefused.
 int OpenDataFile(const QString& path, const QString& host, int flags) {
-    if (PathGoesThroughFolderLink(path)) return kLinkRefused;
-    const int fd = OpenRegularFile(host, flags | O_NOFOLLOW, 0666);
+    (void)host;
+    const CheckedPlace place = CheckPlace(path);
+    if (!place.ok()) {
+        if (IsLinkRefusal(place.error)) return kLinkRefused;
+        errno = place.error;
+        return -1;
+    }
+    if (place.name.isEmpty()) {
+        errno = EISDIR;
+        return -1;
+    }
+    const auto open = [&](const QByteArray& name) {
+        int fd = OpenIn(place.folder.get(), name, flags | O_NONBLOCK | O_NOCTTY, 0666);
+        if (fd < 0) return fd;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (flags & O_CREAT) ShareCreatedFileIn(fd, place.folder.get());
+        return fd;
+    };
+    const int fd = open(place.name);
     if (fd >= 0 || errno != ELOOP) return fd;
     if (path.startsWith(u'/')) return kLinkRefused;
-    const QString folder = QFileInfo(QFileInfo(host).path()).canonicalFilePath();
-    const QString target = CanonicalLinkTarget(host);
-    if (folder.isEmpty() || target.isEmpty() || QFileInfo(target).path() != folder) return kLinkRefused;
-    const int linked = OpenRegularFile(target, flags | O_NOFOLLOW, 0666);
-    return linked < 0 && errno == ELOOP ? kLinkRefused : linked;
+    char target[4096];
+    const ssize_t n = ::readlinkat(place.folder.get(), place.name.constData(), target, sizeof target - 1);
+    if (n <= 0) return kLinkRefused;
+    QByteArray linked(target, qsizetype(n));
+    if (linked.contains('/')) {
+        const qsizetype slash = linked.lastIndexOf('/');
+        const QString folder = QDir::cleanPath(QFile::decodeName(linked.left(slash)));
+        if (!linked.startsWith('/') || folder != QDir::cleanPath(place.hostFolder)) return kLinkRefused;
+        linked = linked.mid(slash + 1);
+    }
+    if (linked.isEmpty() || linked == "." || linked == "..") return kLinkRefused;
+    const int other = open(linked);
+    return other < 0 && errno == ELOOP ? kLinkRefused : other;
 }
 
 } // namespace
@@ -209,8 +234,6 @@ int RecordFile::tryOpen(const QString& path, int recordLength, Access access) no
     close();
     const QString host = HostPath(path);
     if (host.isEmpty()) return kErrPathNotFound;
-    const QFileInfo parent(QFileInfo(host).path());
-    if (!parent.isDir()) return kErrPathNotFound;
     int flags = O_CLOEXEC;
     flags |= access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
     const int fd = OpenDataFile(path, host, flags);

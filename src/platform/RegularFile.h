@@ -2,6 +2,7 @@
 // Files are opened only when they are regular files: a FIFO, a device or a
 // folder in a file's place would block the program or never end.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace kem {
@@ -13,5 +14,10 @@ int OpenRegularFile(const QString& hostPath, int flags, int mode = 0666);
 // Reads a whole regular host file of at most maxBytes into out; false when
 // it is missing, not a regular file, larger, or cannot be read.
 bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out);
+
+// Opens `file` for reading on the descriptor of OpenRegularFile (a path
+// under the data root beneath it with no link followed); `extra` adds
+// QIODevice flags such as Text. False (errno set) when it could not be.
+bool OpenRegularFileForReading(QFile& file, const QString& hostPath, QIODevice::OpenMode extra = {});
 
 } // namespace kem

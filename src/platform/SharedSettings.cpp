@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/RegularFile.h"
@@ -25,17 +26,18 @@ bool ReadUnlinked(const QString& path, QByteArray& out) {
     out.clear();
     const QString host = HostPath(path);
     if (host.isEmpty()) return true;
-    if (PathGoesThroughFolderLink(path)) return false;
-    struct stat st {};
-    if (::lstat(QFile::encodeName(host).constData(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) return false;
-    const int fd = OpenRegularFile(host, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return false;
+    // Beneath the data root no link is followed on the way or at the name;
+    // outside it (the station's own settings) none at the name.
+    const int fd = OpenChecked(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT;
     QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out = f.read(kMaxSettingsBytes + 1);
     return f.error() == QFileDevice::NoError && out.size() <= kMaxSettingsBytes;
 }

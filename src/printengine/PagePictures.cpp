@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -59,11 +60,9 @@ QString InFolder(const QString& folder, const QString& name) {
 // Deletes, ignoring every error and read-only protection, the files of a
 // folder that match a pattern.
 void DeleteMatching(const QString& folder, const QString& pattern) {
-    for (const QString& f : ListFiles(folder, pattern)) {
-        const QString path = InFolder(folder, f);
-        QFile::setPermissions(HostPath(path), QFile::ReadOwner | QFile::WriteOwner);
-        DeleteFile(path);
-    }
+    // Only the regular files found in the folder checked: removing needs no
+    // write permission of the file itself, and a link there is left.
+    RemoveRegularFilesIn(folder, ListFiles(folder, pattern));
 }
 
 void ShowIndicator(TiloPrintEngine& e, const QString& caption, bool visible) {

@@ -252,7 +252,7 @@ bool PdfPanel::cmdOK1_Click() {
             FraPdfVisible = true; // for another name
             return false;
         }
-        QFile::setPermissions(HostPath(name), QFile::permissions(HostPath(name)) | QFile::WriteOwner);
+        MakeWritableByOwner(name);
     }
     p_.PdfOutputFile = name;
     // 6. The file is complete when the pass returns.

@@ -392,8 +392,8 @@ void TiloPrintEngine::ReadPrint(const QString& FileName, std::int32_t kindOfcurr
 void TiloPrintEngine::ReadPrint_FindMisparTurimExcel(const QString& FileName) {
     ReplayFileName = FileName;
     if (!FileHasData(FileName)) return;
-    QFile f(HostPath(FileName));
-    if (!f.open(QIODevice::ReadOnly)) return;
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(FileName))) return;
     QByteArray first = f.readLine();
     while (first.endsWith('\n') || first.endsWith('\r')) first.chop(1);
     const QString l = FromCp1255(first);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImageReader>
 
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -340,8 +341,8 @@ void TiloPrintEngine::SetBackgroundPictureFile(const QString& FileName, bool tfA
         BackgroundAtEnd = tfAtEnd;
         return;
     }
-    QFile f(HostPath(FileName));
-    if (!f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(FileName))) {
         const QChar lrm(kLrm);
         Beep();
         Message(QString(lrm) + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + lrm + QStringLiteral(" ") +

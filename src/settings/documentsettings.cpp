@@ -144,13 +144,13 @@ RecBdk ReadBdk() {
         if (fd >= 0) {
             const bool written = ::write(fd, "00\r\n", 4) == 4;
             if (::close(fd) != 0 || !written) {
-                ::unlink(QFile::encodeName(HostPath(path)).constData());  // made anew at the next read
+                RemoveFile(path);  // made anew at the next read
                 throw FileError(kErrDeviceIo, path);
             }
         }
     }
-    QFile f(HostPath(path));
-    if (!f.open(QIODevice::ReadOnly)) throw FileError(kErrPathNotFound, path);
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(path))) throw FileError(kErrPathNotFound, path);
     const QByteArray line = f.readLine();
     RecBdk flags;
     flags.checkKbz.set(QString::fromLatin1(line.left(1)));

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -40,9 +41,10 @@ struct Pending {
 // the file is there and could not be read.
 enum class PendingRead { Whole, NotWhole, Unread };
 PendingRead ReadPending(Pending& p) {
-    QFile f(HostPath(PendingMapMarkPath()));
-    if (!f.exists() || f.size() > kMaxMapBytes) return PendingRead::NotWhole;
-    if (!f.open(QIODevice::ReadOnly)) return PendingRead::Unread;
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(PendingMapMarkPath())))
+        return errno == ENOENT ? PendingRead::NotWhole : PendingRead::Unread;
+    if (f.size() > kMaxMapBytes) return PendingRead::NotWhole;
     const QByteArray all = f.readAll();
     if (f.error() != QFileDevice::NoError) return PendingRead::Unread;
     const bool numbered = all.startsWith(kMagic);
@@ -114,8 +116,8 @@ void PrepareTik6111Rekey(const std::vector<bool>& marks, const QString& indexPat
     // A map whose name cannot be looked at is no map that is absent: the
     // index is not renumbered under it.
     if (!FileIsThere(mapPath) || FileSize(mapPath) == 0) return;
-    QFile f(HostPath(mapPath));
-    if (f.size() > kMaxMapBytes || !f.open(QIODevice::ReadOnly)) throw FileError(kErrPathFileAccess, mapPath);
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(mapPath)) || f.size() > kMaxMapBytes) throw FileError(kErrPathFileAccess, mapPath);
     const QByteArray old = f.readAll();
     QByteArray map;
     map.reserve(old.size());

@@ -25,7 +25,9 @@
 #include <zlib.h>
 #include <minizip/zip.h>
 
+#include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
+#include "platform/FileSystem.h"
 #include "platform/FolderSharing.h"
 #include "platform/RegularFile.h"
 #include "platform/FileError.h"
@@ -176,13 +178,53 @@ QString PartialName(const QString& archivePath) { return archivePath + QStringLi
 // name, on the disk before it does, so that a crash leaves the earlier
 // archive or the whole new one. Empty when done, else what failed.
 QString PutInPlace(const QString& partial, const QString& archivePath) {
-    const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenChecked(partial, O_RDONLY);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath);
-    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archivePath).constData()) != 0)
-        return QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath);
+    if (const int err = RenameChecked(partial, archivePath); err != 0)
+        return QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath) +
+               (IsLinkRefusal(err) ? u'\n' + LinkRefusedText(WinPathFromHost(archivePath)) : QString());
     return {};
+}
+
+// minizip's file functions with an open of the program's own: the archive
+// being written is made new (O_EXCL) in its folder checked beneath the data
+// root, so a link put at its name, or on the way, is never written through.
+voidpf OpenArchiveChecked(voidpf, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    const QString path = QString::fromUtf8(static_cast<const char*>(filename));
+    (void)RemoveFile(path);  // an earlier partial, or a link put there: the name, never what it leads to
+    const int fd = OpenChecked(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "w+b");
+    if (!f) ::close(fd);
+    return f;
+}
+
+// The archive read is opened through the same layer: beneath the data root
+// no link is followed on the way or at its name.
+voidpf OpenArchiveToRead(voidpf, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    const int fd = OpenRegularFile(QString::fromUtf8(static_cast<const char*>(filename)), O_RDONLY);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+unzFile OpenArchiveForReading(const QString& archivePath) {
+    zlib_filefunc64_def functions {};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = OpenArchiveToRead;
+    return unzOpen2_64(archivePath.toUtf8().constData(), &functions);
+}
+
+zipFile OpenArchiveForWriting(const QString& partial) {
+    zlib_filefunc64_def functions {};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = OpenArchiveChecked;
+    return zipOpen2_64(partial.toUtf8().constData(), APPEND_STATUS_CREATE, nullptr, &functions);
 }
 
 } // namespace
@@ -207,15 +249,14 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
     // fails or is killed leaves no archive (and an earlier one of the name
     // as it was).
     const QString partial = PartialName(archivePath);
-    QFile::remove(partial);
-    std::unique_ptr<void, ZipCloser> zip(zipOpen64(QFile::encodeName(partial).constData(), APPEND_STATUS_CREATE));
+    std::unique_ptr<void, ZipCloser> zip(OpenArchiveForWriting(partial));
     if (!zip) {
         SetError(error, QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath));
         return false;
     }
     auto fail = [&](const QString& text) {
         if (zip) zipClose(zip.release(), nullptr);
-        QFile::remove(partial);
+        RemoveFile(partial);
         SetError(error, text);
         return false;
     };
@@ -226,19 +267,28 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
             QString rel = item;
             rel.replace(u'\\', u'/');
             const QString path = root + rel;
-            const QFileInfo info(path);
-            if (!info.isFile()) continue;
+            // Read beneath the data root with no link followed: a file
+            // packed is a regular file of the business folder, and what is
+            // looked at is what is read.
+            const int fd = OpenRegularFile(path, O_RDONLY);
+            if (fd < 0 && (errno == ENOENT || errno == ENODEV || errno == EISDIR)) continue;
+            if (fd < 0)
+                return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + WinPathFromHost(path) +
+                            (IsLinkRefusal(errno) ? u'\n' + LinkRefusedText(WinPathFromHost(path)) : QString()));
+            QFile in;
+            if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + WinPathFromHost(path));
+            }
+            struct stat st {};
+            if (::fstat(fd, &st) != 0) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + WinPathFromHost(path));
             if (progress) progress(path);
-            const qint64 length = info.size();
+            const qint64 length = st.st_size;
             if (length == 0 || item.right(3).toLower() == QLatin1String("zip")) continue;
-
-            QFile in(path);
-            if (!in.open(QIODevice::ReadOnly)) return fail(QStringLiteral("לא ניתן לקרוא את הקובץ ") + WinPathFromHost(path));
             zip_fileinfo zi{};
             // The file's own time: when its data last changed.
-            zi.dosDate = DosDateTime(info.lastModified().toLocalTime());
-            struct stat st {};
-            const unsigned perms = ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0644;
+            zi.dosDate = DosDateTime(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).toLocalTime());
+            const unsigned perms = st.st_mode & 0777;
             const int zip64 = length >= 0xFFFFFFFFLL ? 1 : 0;
             if (OpenEntry(zip.get(), item, zi, 0, zip64, perms) != ZIP_OK)
                 return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
@@ -357,7 +407,7 @@ struct ZipEntryStream::Impl {
     void abandon() {
         places.clear();  // each waits for its block
         if (zip) zipClose(zip.release(), nullptr);
-        QFile::remove(partial);
+        RemoveFile(partial);
     }
 };
 
@@ -370,8 +420,7 @@ ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryN
         d_->places.push_back(std::make_unique<StreamSlot>());
         d_->places.back()->input.reserve(kStreamBlock);
     }
-    QFile::remove(d_->partial);
-    d_->zip.reset(zipOpen64(QFile::encodeName(d_->partial).constData(), APPEND_STATUS_CREATE));
+    d_->zip.reset(OpenArchiveForWriting(d_->partial));
     if (!d_->zip) {
         d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath));
         return;
@@ -477,7 +526,7 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
         SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" לא נמצא"));
         return false;
     }
-    std::unique_ptr<void, UnzCloser> unz(unzOpen64(QFile::encodeName(archivePath).constData()));
+    std::unique_ptr<void, UnzCloser> unz(OpenArchiveForReading(archivePath));
     if (!unz) {
         SetError(error, QStringLiteral("הקובץ ") + WinPathFromHost(archivePath) + QStringLiteral(" אינו קובץ ZIP תקין"));
         return false;
@@ -617,7 +666,7 @@ bool UnzipArchive(const QString& targetFolder, const QString& archivePath, const
 
 QStringList ZipEntryNames(const QString& archivePath) {
     QStringList names;
-    std::unique_ptr<void, UnzCloser> unz(unzOpen64(QFile::encodeName(archivePath).constData()));
+    std::unique_ptr<void, UnzCloser> unz(OpenArchiveForReading(archivePath));
     if (!unz) return names;
     for (int rc = unzGoToFirstFile(unz.get()); rc == UNZ_OK; rc = unzGoToNextFile(unz.get())) {
         unz_file_info64 fi{};

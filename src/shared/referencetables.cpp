@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "platform/RegularFile.h"
 #include "platform/FileRewrite.h"
 #include "shared/globals.h"
 #include "shared/records.h"
@@ -141,8 +142,8 @@ void OpenFilePshooma() {
 
 QList<PshoomaEntry> ReadPshoomaText(const QString& hostPath) {
     QList<PshoomaEntry> out;
-    QFile f(hostPath);
-    if (hostPath.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) return out;
+    QFile f;
+    if (hostPath.isEmpty() || !OpenRegularFileForReading(f, hostPath, QIODevice::Text)) return out;
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     while (!in.atEnd()) {

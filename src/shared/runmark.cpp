@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "shared/tiklock.h"
 
@@ -92,8 +93,8 @@ bool Exists(const QString& path) {
 }
 
 void SyncFolderOf(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(HostPath(path)).path());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const UniqueFd folder(OpenFolderChecked(QFileInfo(HostPath(path)).path()));
+    const int fd = folder.valid() ? ReadableFolder(folder.get()) : -1;
     if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
     const int rc = ::fsync(fd);
     const int err = errno;

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/RecordFields.h"
 #include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/optionflags.h"
@@ -73,7 +75,13 @@ void CreateYearSettings(const QString& path) {
     const QString lastYear =
         TikFolder() + gTikNumber + gShnatMasPrev.right(2) + QStringLiteral("m.hgdr_WIN");
     const QString templ = gRoot + QStringLiteral("Kem_Win.cfg");
-    bool copied = FileHasData(lastYear) && CopyFileTo(lastYear, path).copied();
+    const FileCopy fromLastYear = FileHasData(lastYear) ? CopyFileTo(lastYear, path) : FileCopy{};
+    bool copied = fromLastYear.copied();
+    // Last year's file is refused when it is a link (another station user's
+    // put in its place): nothing of it is read, the year starts from the
+    // template, and the user is told.
+    if (fromLastYear.sourceFailed && fromLastYear.error == kErrBadRecordLength)
+        ShowMessage(QStringLiteral("הגדרות השנה לא הועתקו מהשנה הקודמת:\r\n") + LinkRefusedText(lastYear), QString(), true);
     if (!copied) copied = FileHasData(templ) && CopyFileTo(templ, path).copied();
     gHagdarotFile.open(path, int(sizeof(RecHgdrWin)));
 

@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "platform/RegularFile.h"
+#include "platform/DataRoot.h"
 #include "platform/BusyWait.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -97,12 +99,12 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
         }
         return -1;
     }
-    const QByteArray name = QFile::encodeName(host);
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Made in its folder checked beneath the data root, no link followed,
+    // and shared with every station's user.
+    int fd = OpenChecked(host, O_RDWR | O_CREAT, 0666);
     int error = errno;
-    if (fd >= 0) ShareCreatedFile(fd, host);  // every station's user takes the lock
     if (fd < 0 && readOnlyWillDo && (error == EACCES || error == EROFS || error == EPERM)) {
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd = OpenChecked(host, O_RDONLY);
         // A lock file not there to be read names why it could not be made.
         if (fd < 0 && errno != ENOENT) error = errno;
     }
@@ -117,7 +119,7 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
 // The stem in a station's numfl while its program runs; empty when it does
 // not run (its lock can be taken) or has no numfl.
 QString RunningStem(const QString& hostNumfl) {
-    const int fd = ::open(QFile::encodeName(hostNumfl).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(hostNumfl, O_RDONLY);
     if (fd < 0) return {};
     QString stem;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {

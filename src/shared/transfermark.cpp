@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QStringList>
 
+#include "platform/FileSystem.h"
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -96,8 +98,8 @@ TransferMark ReadTransferMark() {
     TransferMark mark;
     const QString path = TransferMarkPath();
     if (!Exists(path)) return mark;
-    QFile file(HostPath(path));
-    if (!file.open(QIODevice::ReadOnly)) throw FileError(FileErrorFromErrno(errno ? errno : EIO), path);
+    QFile file;
+    if (!OpenRegularFileForReading(file, HostPath(path))) throw FileError(FileErrorFromErrno(errno ? errno : EIO), path);
     const QByteArray text = file.read(64 * 1024);
     if (file.error() != QFileDevice::NoError) throw FileError(FileErrorFromErrno(EIO), path);
     // Written whole through a temporary: anything else is not the program's.
@@ -124,8 +126,7 @@ TransferMark ReadTransferMark() {
 void WriteTransferMark(const std::vector<TransferMarkLine>& lines) {
     const QString path = TransferMarkPath();
     if (lines.empty()) {
-        if (::unlink(QFile::encodeName(HostPath(path)).constData()) != 0 && errno != ENOENT)
-            throw FileError(FileErrorFromErrno(errno), path);
+        if (const int error = RemoveFile(path); error != kErrNone) throw FileError(error, path);
         return;
     }
     QByteArray text;
@@ -166,8 +167,7 @@ std::optional<YearFileDamage> TransferMarkDamage() {
     d.fix = [] {
         // What a transfer cut off wrote is on the disk before its mark goes.
         for (const QString& path : {gIndPath + QStringLiteral("klt"), gMismachPath + QStringLiteral("tna")}) {
-            const QByteArray host = QFile::encodeName(HostPath(path));
-            const int fd = ::open(host.constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = OpenRegularFile(HostPath(path), O_RDONLY);
             if (fd < 0) {
                 if (errno == ENOENT) continue;
                 throw FileError(FileErrorFromErrno(errno), path);

@@ -277,8 +277,8 @@ std::optional<YearFileDamage> CutInsideRecordDamage(const QString& path, int rec
     d.completes = [path, recordLength, fill] {
         // As CompleteCutRecord makes it: what was kept of the record, the
         // rest zero, then the filler.
-        QFile file(HostPath(path));
-        if (!file.open(QIODevice::ReadOnly)) throw FileError(kErrDeviceIo, path);
+        QFile file;
+        if (!OpenRegularFileForReading(file, HostPath(path))) throw FileError(kErrDeviceIo, path);
         const qint64 at = file.size() / recordLength * recordLength;
         const int kept = int(file.size() - at);
         QByteArray record(recordLength, '\0');

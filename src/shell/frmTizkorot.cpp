@@ -20,6 +20,7 @@
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
+#include "platform/RegularFile.h"
 #include "platform/Controls.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
@@ -53,8 +54,8 @@ QString TizkorotKey(const QString& flagsPath) {
 }
 
 QString ReadTizkorotText(const QString& textPath) {
-    QFile f(HostPath(textPath));
-    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QFile f;
+    if (!OpenRegularFileForReading(f, HostPath(textPath))) return QString();
     QString all = FromCp1255(f.readAll());
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     all.replace(QChar('\r'), QChar('\n'));

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -111,11 +112,13 @@ std::optional<UpdateError> CopyReplacing(const QString& fromHost, const QString&
     const QString name = QFileInfo(fromHost).fileName();
     const QString toHost = HostPath(to);
     const QString toName = QFileInfo(toHost).fileName();
-    QFile in(fromHost);
+    QFile in;
     if (!QFileInfo(fromHost).isFile()) return UpdateError{53, QStringLiteral("הקובץ לא נמצא: ") + name};
     if (toHost.isEmpty() || !QFileInfo(QFileInfo(toHost).path()).isDir())
         return UpdateError{76, QStringLiteral("התיקיה לא נמצאה: ") + QFileInfo(toHost).path()};
-    if (!in.open(QIODevice::ReadOnly)) return ErrorOf(in, name);
+    if (!OpenRegularFileForReading(in, fromHost))
+        return errno == EACCES || errno == EPERM ? UpdateError{70, QStringLiteral("הגישה לקובץ נדחתה: ") + name}
+                                                 : UpdateError{75, QStringLiteral("שגיאה בגישה לקובץ: ") + name};
     // A new file takes the source's permissions; one there keeps its own.
     // Whatever lies under the name is replaced, never written through: a
     // link there is not followed.

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/DriveTypes.h"
 #include "platform/FileSystem.h"
@@ -150,8 +151,8 @@ void frmIdkun::Form_Load() {
 }
 
 bool frmIdkun::readPackageItem(const char* file, const QString& missingText, QString& item) {
-    QFile f(packageFile(QLatin1String(file)));
-    if (f.open(QIODevice::ReadOnly)) item = FirstSequentialItem(f.read(4096));
+    QFile f;
+    if (OpenRegularFileForReading(f, packageFile(QLatin1String(file)))) item = FirstSequentialItem(f.read(4096));
     if (item.trimmed().isEmpty()) {
         refuse(missingText);
         return false;
@@ -170,8 +171,8 @@ bool frmIdkun::readOfficeName(QChar letter, QString& name) const {
     name.clear();
     const QString host = HostPath(WinFolder(letter, QStringLiteral("kem_win\\lgokem.lgo")));
     if (!QFileInfo::exists(host)) return true;  // no letterhead: an empty name
-    QFile f(host);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!OpenRegularFileForReading(f, host)) return false;
     RecLgo rec{};
     const QByteArray bytes = f.read(sizeof(RecLgo));
     if (f.error() != QFileDevice::NoError) return false;
@@ -290,8 +291,8 @@ std::optional<UpdateError> frmIdkun::openYear(QChar letter) {
     letterhead_ = RecLgo{};
     const QString lgo = HostPath(programFolder + QStringLiteral("\\lgokem.lgo"));
     int stations = 0;
-    QFile f(lgo);
-    if (f.open(QIODevice::ReadOnly)) {
+    QFile f;
+    if (OpenRegularFileForReading(f, lgo)) {
         const QByteArray bytes = f.read(sizeof(RecLgo));
         std::memcpy(&letterhead_, bytes.constData(), std::min<qsizetype>(bytes.size(), sizeof(RecLgo)));
         if (bytes.size() >= 111) stations = letterhead_.stationCount;

@@ -316,6 +316,32 @@ TEST_F(BackupWindow, WhatAnotherUserPutsInTheSharedTempWhileTheDialogWaitsIsNeve
     }
 }
 
+// The shared temp folder put as a link to this user's home: the backup
+// removes and writes nothing there, and its message names the folder and
+// why.
+TEST_F(BackupWindow, ATempFolderThatIsALinkToTheHomeIsRefusedAndNamed) {
+    QTemporaryDir home;
+    {
+        QFile f(home.filePath(QStringLiteral(".bashrc")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    const QString temp = host(QStringLiteral("C:\\kem_win\\temp"));
+    QDir(temp).removeRecursively();
+    ASSERT_TRUE(QFile::link(home.path(), temp));
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+    w->RunBackup(1);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral(".bashrc")});
+    QFile own(home.filePath(QStringLiteral(".bashrc")));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("the user's own file"));
+    EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\temp: קישור או תיקייה שאינם של התוכנה")))
+        << ui.lastText().toStdString();
+}
+
 // A backup copied over an earlier one of the same name, each flush of the
 // copy failing once (EIO and ENOSPC): the message tells what is on the disk.
 // The copy's own flush leaves the earlier backup; the folder's flush after

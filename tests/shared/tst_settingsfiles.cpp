@@ -5,6 +5,10 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -13,6 +17,7 @@
 #include "shared/records.h"
 #include "shared/settingsfiles.h"
 #include "support/BusinessFile.h"
+#include "support/TempDrive.h"
 
 using namespace kem;
 
@@ -180,6 +185,29 @@ TEST_F(SettingsFiles, FirstYearStartsFromTheTemplate) {
     EXPECT_EQ(drive.readFile(YearFile()), Bytes(AsNewYear(templ)));
     EXPECT_EQ(gFiscalYearEnd, QStringLiteral("31/12/2024"));
     EXPECT_EQ(drive.readFile(TemplateFile()), Bytes(templ));
+}
+
+// Last year's file a link to a file elsewhere (another user's put in its
+// place): nothing of it is copied, the template is, and the user is told.
+TEST_F(SettingsFiles, LastYearsFileThatIsALinkIsNotReadAndTheUserIsTold) {
+    test::ScriptedInteraction ui;
+    QTemporaryDir home;
+    const QString own = home.filePath(QStringLiteral("id_rsa"));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes(SampleYear()));
+    }
+    const RecHgdrWin templ = Blanks<RecHgdrWin>();
+    drive.writeFile(TemplateFile(), Bytes(templ));
+    QDir().mkpath(QFileInfo(drive.host(LastYearFile())).path());
+    ASSERT_TRUE(QFile::link(own, drive.host(LastYearFile())));
+
+    OpenFileHagdarot();
+
+    EXPECT_EQ(drive.readFile(YearFile()), Bytes(AsNewYear(templ)));
+    EXPECT_TRUE(ui.lastText().contains(LastYearFile() + QStringLiteral(": קישור או תיקייה שאינם של התוכנה")))
+        << ui.lastText().toStdString();
 }
 
 TEST_F(SettingsFiles, NoLastYearAndNoTemplateBuildsBlankSettings) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -333,4 +334,105 @@ extern "C" int mkostemp(char* name, int flags) {
         if (inside) gFdPath[fd] = name;
     }
     return fd;
+}
+
+// The calls made relative to a folder's descriptor (the data root's layer
+// makes, opens, renames and removes every name in a folder it checked): each
+// is counted and told as the call of the same name by path, the path being
+// the folder's and the name. Calls relative to the current folder are the
+// path calls' own business and pass as they are.
+namespace {
+
+std::string AtPath(int dirfd, const char* name) {
+    if (!name) return {};
+    if (*name == '/' || dirfd == AT_FDCWD) return name;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+    char folder[4096];
+    const ssize_t n = ::readlink(link, folder, sizeof folder - 1);
+    if (n <= 0) return name;
+    std::string path(folder, std::size_t(n));
+    if (std::strcmp(name, ".") != 0 && *name) path += '/' + std::string(name);
+    return path;
+}
+
+// A temporary of the safe writer: made new, its name "<target>.tmp." and six
+// characters, as mkostemp makes one (see CountedCallHooks::temporaries).
+bool IsWritersTemporary(const char* name, int flags) {
+    if ((flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL)) return false;
+    const std::size_t n = std::strlen(name);
+    return n > 11 && std::strncmp(name + n - 11, ".tmp.", 5) == 0;
+}
+
+int OpenAtCounted(int dirfd, const char* name, int flags, mode_t mode) {
+    if (dirfd == AT_FDCWD || (flags & O_PATH)) return int(::syscall(SYS_openat, dirfd, name, flags, mode));
+    const std::string path = AtPath(dirfd, name);
+    const bool temporary = IsWritersTemporary(name, flags);
+    const bool inside = InWatchedFolder(path.c_str()) && (!temporary || CountedCalls().temporaries);
+    StepIf(inside);
+    Seen(inside, "open", path.c_str());
+    if (inside && CountedCalls().refuseOpen)
+        if (const int refused = CountedCalls().refuseOpen(path.c_str())) {
+            errno = refused;
+            return -1;
+        }
+    if (FailsNow(inside, path.c_str())) return -1;
+    const int fd = int(::syscall(SYS_openat, dirfd, name, flags, mode));
+    if (fd >= 0 && fd < kMaxFd) {
+        gTracked[fd] = inside;
+        if (inside) gFdPath[fd] = path;
+    }
+    return fd;
+}
+
+int RenameAtCounted(int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
+    if (fromFd == AT_FDCWD && toFd == AT_FDCWD) return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, flags));
+    const std::string a = AtPath(fromFd, from), b = AtPath(toFd, to);
+    const bool inside = InWatchedFolder(a.c_str()) || InWatchedFolder(b.c_str());
+    StepIf(inside);
+    Seen(inside, "rename", a.c_str(), b.c_str());
+    if (PathFailsNow(b.c_str())) return -1;
+    return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, flags));
+}
+
+} // namespace
+
+extern "C" int openat(int dirfd, const char* name, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
+    return OpenAtCounted(dirfd, name, flags, mode);
+}
+extern "C" int openat64(int dirfd, const char* name, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = ModeOf(flags, ap);
+    va_end(ap);
+    return OpenAtCounted(dirfd, name, flags, mode);
+}
+extern "C" int renameat(int fromFd, const char* from, int toFd, const char* to) noexcept {
+    return RenameAtCounted(fromFd, from, toFd, to, 0);
+}
+extern "C" int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) noexcept {
+    return RenameAtCounted(fromFd, from, toFd, to, flags);
+}
+extern "C" int unlinkat(int dirfd, const char* name, int flags) noexcept {
+    if (dirfd == AT_FDCWD) return int(::syscall(SYS_unlinkat, dirfd, name, flags));
+    const std::string path = AtPath(dirfd, name);
+    StepIf(InWatchedFolder(path.c_str()));
+    if (!(flags & AT_REMOVEDIR))
+        if (const int refused = CountedCalls().refuseUnlink ? CountedCalls().refuseUnlink(path.c_str()) : 0) {
+            errno = refused;
+            return -1;
+        }
+    if (PathFailsNow(path.c_str())) return -1;
+    return int(::syscall(SYS_unlinkat, dirfd, name, flags));
+}
+extern "C" int mkdirat(int dirfd, const char* name, mode_t mode) noexcept {
+    if (dirfd == AT_FDCWD) return int(::syscall(SYS_mkdirat, dirfd, name, mode));
+    const std::string path = AtPath(dirfd, name);
+    StepIf(InWatchedFolder(path.c_str()));
+    if (PathFailsNow(path.c_str())) return -1;
+    return int(::syscall(SYS_mkdirat, dirfd, name, mode));
 }

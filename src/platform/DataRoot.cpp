@@ -1,0 +1,457 @@
+#include "platform/DataRoot.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "platform/DriveMap.h"
+#include "platform/FolderSharing.h"
+
+namespace kem {
+
+UniqueFd::~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.release();
+    }
+    return *this;
+}
+
+namespace {
+
+std::atomic<bool> gWalkOnly{false};
+std::atomic<bool> gNoOpenat2{false};
+
+// Where a path lies: its host path and, when it is below a drive's folder,
+// that folder and the part below it.
+struct Located {
+    QString host;
+    QString drive;       // the drive's folder; empty when outside every drive
+    QByteArray relative; // below the drive's folder, no leading '/'
+};
+
+Located Locate(const QString& path) {
+    Located l;
+    l.host = path.startsWith(u'/') ? QDir::cleanPath(QString(path).replace(u'\\', u'/')) : HostPath(path);
+    if (l.host.isEmpty()) return l;
+    l.host = QDir::cleanPath(l.host);
+    for (QChar letter : DriveMap::letters()) {
+        const QString folder = QDir::cleanPath(DriveMap::hostFolder(letter));
+        if (folder.isEmpty() || folder.size() <= l.drive.size()) continue;
+        if (l.host == folder || (l.host.startsWith(folder) && (folder == QLatin1String("/") || l.host[folder.size()] == u'/')))
+            l.drive = folder;
+    }
+    if (!l.drive.isEmpty()) {
+        QString rest = l.host.mid(l.drive.size());
+        while (rest.startsWith(u'/')) rest.remove(0, 1);
+        l.relative = QFile::encodeName(rest);
+    }
+    return l;
+}
+
+// The drives' folders, each opened once and kept; opened again when the
+// folder under the drive's name is another one (a test's new drive).
+struct OpenRoot {
+    QString folder;
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+std::mutex& rootsMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::vector<OpenRoot>& roots() {
+    static auto* r = new std::vector<OpenRoot>;
+    return *r;
+}
+
+// A descriptor of the drive's folder of its own (the caller closes it).
+int RootDescriptor(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat now {};
+    if (::stat(name.constData(), &now) != 0) return -1;
+    std::lock_guard<std::mutex> hold(rootsMutex());
+    auto it = std::find_if(roots().begin(), roots().end(), [&](const OpenRoot& r) { return r.folder == folder; });
+    if (it == roots().end() || it->dev != now.st_dev || it->ino != now.st_ino) {
+        const int fd = ::open(name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        if (it == roots().end()) {
+            roots().push_back({folder, fd, st.st_dev, st.st_ino});
+            it = roots().end() - 1;
+        } else {
+            ::close(it->fd);
+            *it = {folder, fd, st.st_dev, st.st_ino};
+        }
+    }
+    return ::fcntl(it->fd, F_DUPFD_CLOEXEC, 0);
+}
+
+// errno of an open refused at a name that is a link, whatever the kernel
+// answered for it (ELOOP, or ENOTDIR where a folder was asked for).
+int LinkOrError(int folder, const char* name, int err) {
+    if (err != ENOTDIR && err != ELOOP) return err;
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) return ELOOP;
+    return err;
+}
+
+bool SplitParts(const QByteArray& relative, QList<QByteArray>& parts) {
+    for (const QByteArray& p : relative.split('/')) {
+        if (p.isEmpty() || p == ".") continue;
+        if (p == "..") return false;
+        parts.append(p);
+    }
+    return true;
+}
+
+int Walk(int folder, const QList<QByteArray>& parts, int flags, mode_t mode) {
+    UniqueFd at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!at.valid()) return -1;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        const int next = ::openat(at.get(), parts[i].constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            errno = LinkOrError(at.get(), parts[i].constData(), errno);
+            return -1;
+        }
+        at = UniqueFd(next);
+    }
+    const int fd = ::openat(at.get(), parts.last().constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) errno = LinkOrError(at.get(), parts.last().constData(), errno);
+    return fd;
+}
+
+} // namespace
+
+void UseFolderWalkForTests(bool walk) { gWalkOnly = walk; }
+
+int OpenBeneath(int folder, const QByteArray& relative, int flags, mode_t mode) {
+    if (relative.startsWith('/')) {
+        errno = EXDEV;
+        return -1;
+    }
+    QList<QByteArray> parts;
+    if (!SplitParts(relative, parts)) {
+        errno = EXDEV;
+        return -1;
+    }
+    if (parts.isEmpty()) parts.append(QByteArrayLiteral("."));
+    if (!gWalkOnly && !gNoOpenat2) {
+        const QByteArray joined = parts.join('/');
+        open_how how {};
+        // O_NOFOLLOW with O_PATH would give the link itself: the resolve
+        // flags refuse a link at the name as on the way.
+        how.flags = std::uint64_t((flags & O_PATH ? flags & ~O_NOFOLLOW : flags | O_NOFOLLOW) | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, folder, joined.constData(), &how, sizeof how);
+        if (fd >= 0) return int(fd);
+        // A kernel without openat2 (ENOSYS), or a sandbox that forbids a
+        // call it does not know (EPERM): the walk does the same.
+        if (errno == EPERM) return Walk(folder, parts, flags, mode);
+        if (errno != ENOSYS) {
+            if (errno == ENOTDIR) {
+                // A link where a folder was asked for: a refusal as any link.
+                const int e = errno;
+                const int walked = Walk(folder, parts, O_PATH, 0);
+                struct stat st {};
+                const bool link = walked < 0 ? errno == ELOOP : ::fstat(walked, &st) == 0 && S_ISLNK(st.st_mode);
+                if (walked >= 0) ::close(walked);
+                errno = link ? ELOOP : e;
+            }
+            return -1;
+        }
+        gNoOpenat2 = true;
+    }
+    return Walk(folder, parts, flags, mode);
+}
+
+int OpenIn(int folder, const QByteArray& name, int flags, mode_t mode) {
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+        errno = EXDEV;
+        return -1;
+    }
+    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) errno = LinkOrError(folder, name.constData(), errno);
+    return fd;
+}
+
+int ReadableFolder(int folder) { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+namespace {
+
+// Makes the parts below `folder` that are missing, each shared as its
+// parent; the descriptor (O_PATH) of the last, -1 with errno.
+int MakeBeneath(int folder, const QList<QByteArray>& parts) {
+    UniqueFd at(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!at.valid()) return -1;
+    for (const QByteArray& part : parts) {
+        int next = ::openat(at.get(), part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            const bool made = ::mkdirat(at.get(), part.constData(), 0777) == 0;
+            if (!made && errno != EEXIST) return -1;
+            // What was made is given its sharing through its own descriptor:
+            // a link put in its place since is refused, never followed.
+            next = ::openat(at.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (next >= 0 && made) ShareMadeFolder(next, at.get());
+        }
+        if (next < 0) {
+            errno = LinkOrError(at.get(), part.constData(), errno);
+            return -1;
+        }
+        at = UniqueFd(next);
+    }
+    return at.release();
+}
+
+} // namespace
+
+CheckedPlace CheckPlace(const QString& path, bool makeFolders) {
+    CheckedPlace p;
+    const Located l = Locate(path);
+    p.host = l.host;
+    if (l.host.isEmpty()) {
+        p.error = ENOENT;
+        return p;
+    }
+    const qsizetype slash = l.host.lastIndexOf(u'/');
+    p.hostFolder = slash <= 0 ? QStringLiteral("/") : l.host.left(slash);
+    p.beneath = !l.drive.isEmpty();
+    int fd = -1;
+    if (p.beneath) {
+        QList<QByteArray> parts;
+        if (!SplitParts(l.relative, parts)) {
+            p.error = EXDEV;
+            return p;
+        }
+        const UniqueFd root(RootDescriptor(l.drive));
+        if (!root.valid()) {
+            p.error = errno;
+            return p;
+        }
+        if (parts.isEmpty()) {
+            // The drive's folder itself: the name is its own in its parent,
+            // which is not the program's to check.
+            p.hostFolder = l.drive;
+            p.folder = UniqueFd(::fcntl(root.get(), F_DUPFD_CLOEXEC, 0));
+            p.error = p.folder.valid() ? 0 : errno;
+            return p;
+        }
+        p.name = parts.takeLast();
+        if (makeFolders) fd = MakeBeneath(root.get(), parts);
+        else if (parts.isEmpty()) fd = ::fcntl(root.get(), F_DUPFD_CLOEXEC, 0);
+        else fd = OpenBeneath(root.get(), parts.join('/'), O_PATH | O_DIRECTORY);
+    } else {
+        p.name = QFile::encodeName(l.host.mid(slash + 1));
+        if (makeFolders) MakeSharedFoldersOutsideData(p.hostFolder);
+        fd = ::open(QFile::encodeName(p.hostFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        p.error = errno;
+        return p;
+    }
+    p.folder = UniqueFd(fd);
+    return p;
+}
+
+int OpenChecked(const QString& path, int flags, mode_t mode) {
+    const CheckedPlace p = CheckPlace(path);
+    if (!p.ok()) {
+        errno = p.error;
+        return -1;
+    }
+    if (p.name.isEmpty()) return OpenBeneath(p.folder.get(), ".", flags, mode);
+    const int fd = OpenIn(p.folder.get(), p.name, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT)) ShareCreatedFileIn(fd, p.folder.get());
+    return fd;
+}
+
+int OpenFolderChecked(const QString& path) {
+    const CheckedPlace p = CheckPlace(path);
+    if (!p.ok()) {
+        errno = p.error;
+        return -1;
+    }
+    if (p.name.isEmpty()) return ::fcntl(p.folder.get(), F_DUPFD_CLOEXEC, 0);
+    return OpenIn(p.folder.get(), p.name, O_PATH | O_DIRECTORY);
+}
+
+bool IsCheckedFolder(const QString& path) {
+    const UniqueFd fd(OpenFolderChecked(path));
+    return fd.valid();
+}
+
+int MakeFoldersChecked(const QString& path) {
+    const Located l = Locate(path);
+    if (l.host.isEmpty()) return ENOENT;
+    if (l.drive.isEmpty()) return MakeSharedFoldersOutsideData(l.host) ? 0 : (errno ? errno : EIO);
+    QList<QByteArray> parts;
+    if (!SplitParts(l.relative, parts)) return EXDEV;
+    const UniqueFd root(RootDescriptor(l.drive));
+    if (!root.valid()) return errno;
+    const int fd = MakeBeneath(root.get(), parts);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+int RemoveChecked(const QString& path) {
+    const CheckedPlace p = CheckPlace(path);
+    if (!p.ok()) return p.error == ENOENT ? 0 : p.error;
+    if (p.name.isEmpty()) return EISDIR;
+    if (::unlinkat(p.folder.get(), p.name.constData(), 0) == 0 || errno == ENOENT) return 0;
+    return errno;
+}
+
+int RenameChecked(const QString& from, const QString& to) {
+    const CheckedPlace a = CheckPlace(from);
+    if (!a.ok()) return a.error;
+    const CheckedPlace b = CheckPlace(to);
+    if (!b.ok()) return b.error;
+    if (a.name.isEmpty() || b.name.isEmpty()) return EISDIR;
+    return ::renameat(a.folder.get(), a.name.constData(), b.folder.get(), b.name.constData()) == 0 ? 0 : errno;
+}
+
+bool ListIn(int folder, QList<FolderEntry>& out) {
+    out.clear();
+    const int fd = ReadableFolder(folder);
+    if (fd < 0) return false;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        FolderEntry entry;
+        entry.name = QFile::decodeName(e->d_name);
+        switch (e->d_type) {
+        case DT_REG: entry.type = S_IFREG; break;
+        case DT_DIR: entry.type = S_IFDIR; break;
+        case DT_LNK: entry.type = S_IFLNK; break;
+        default: {
+            struct stat st {};
+            entry.type = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? (st.st_mode & S_IFMT) : 0;
+        }
+        }
+        out.append(entry);
+    }
+    ::closedir(d);
+    return true;
+}
+
+bool ListChecked(const QString& folder, QList<FolderEntry>& out) {
+    out.clear();
+    const UniqueFd fd(OpenFolderChecked(folder));
+    return fd.valid() && ListIn(fd.get(), out);
+}
+
+int RemoveRegularFilesIn(const QString& folder, const QStringList& names) {
+    const UniqueFd fd(OpenFolderChecked(folder));
+    if (!fd.valid()) return errno;
+    int first = 0;
+    for (const QString& n : names) {
+        const QByteArray name = QFile::encodeName(n);
+        if (name.isEmpty() || name.contains('/') || name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(fd.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(fd.get(), name.constData(), 0) != 0 && errno != ENOENT && first == 0) first = errno;
+    }
+    return first;
+}
+
+QString LinkRefusedText(const QString& path) {
+    return path + QStringLiteral(": קישור או תיקייה שאינם של התוכנה");
+}
+
+namespace {
+
+// This user's private folder for the desktop's copies: a folder of hers
+// that no one else reaches; another found under its name is not taken, and
+// a fresh one is made instead. A descriptor of it, with its host path.
+int PrivateFolder(QString& host) {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    host = base + QStringLiteral("/kem_win-") + QString::number(::geteuid());
+    QByteArray name = QFile::encodeName(host);
+    (void)::mkdir(name.constData(), 0700);
+    int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    name = QFile::encodeName(base + QStringLiteral("/kem_win-XXXXXX"));
+    if (!::mkdtemp(name.data())) return -1;
+    host = QFile::decodeName(name);
+    return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+} // namespace
+
+QString CopyForTheDesktop(const QString& path) {
+    const UniqueFd in(OpenChecked(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const CheckedPlace place = CheckPlace(path);
+    if (place.name.isEmpty()) return {};
+    QString folder;
+    const UniqueFd dir(PrivateFolder(folder));
+    if (!dir.valid()) return {};
+    (void)::unlinkat(dir.get(), place.name.constData(), 0);
+    const UniqueFd out(OpenIn(dir.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600));
+    if (!out.valid()) return {};
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in.get(), block.data(), std::size_t(block.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {};
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t w = ::write(out.get(), block.constData() + done, std::size_t(got - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return {};
+            done += w;
+        }
+    }
+    return folder + u'/' + QFile::decodeName(place.name);
+}
+
+QString LinkRefusalNote(const QString& path) {
+    if (path.isEmpty()) return {};
+    const CheckedPlace p = CheckPlace(path);
+    int err = p.error;
+    struct stat st {};
+    if (p.ok() && !p.name.isEmpty() && ::fstatat(p.folder.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        err = ELOOP;
+    return IsLinkRefusal(err) ? QStringLiteral("\r\n") + LinkRefusedText(path) : QString();
+}
+
+} // namespace kem

@@ -1,0 +1,135 @@
+#pragma once
+// The one way to a file under the data root.
+//
+// The folder of a drive (what the drive map gives, and whatever leads to it)
+// is trusted: a mount, a linked folder. Below it the folders are shared by
+// the station users of the computer, like /tmp: any of them may put a link
+// or swap a folder there. So a path below a drive's folder is resolved
+// beneath the drive folder's descriptor with no link followed on the way or
+// at its name (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS; where the
+// kernel lacks it, a walk of one folder at a time with O_NOFOLLOW), and what
+// is done with it (make, write, rename, remove, list, chmod, chown, read) is
+// done through the descriptor that was checked, with a plain name, never by
+// the path again. A refusal is errno ELOOP (a link) or EXDEV (out of the
+// root), told to the user as LinkRefusedText.
+//
+// A host path outside every drive's folder is the station user's own (her
+// settings, her temporary folder): its folders are taken as they are and
+// only a link at its last part is refused.
+#include <cerrno>
+
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QList>
+#include <QStringList>
+
+namespace kem {
+
+// An owned descriptor, closed when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd();
+    UniqueFd(UniqueFd&& o) noexcept : fd_(o.release()) {}
+    UniqueFd& operator=(UniqueFd&& o) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release() {
+        const int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The folder holding a path's last part, checked, and that part's name.
+struct CheckedPlace {
+    UniqueFd folder;    // O_PATH descriptor of the folder; invalid when error
+    QByteArray name;    // the last part, as the host spells it (empty: the root itself)
+    QString host;       // the host path, for messages and for what still goes by name
+    QString hostFolder; // the host path of the folder
+    bool beneath = false;  // under a drive's folder (the data root)
+    int error = 0;      // errno of the failure: ELOOP, EXDEV (refused), ENOENT, ...
+    bool ok() const { return error == 0; }
+};
+
+// The folder of the path (program path or host path) opened checked, the
+// folders on the way made (shared as MakeSharedFolders makes them) when
+// `makeFolders`.
+CheckedPlace CheckPlace(const QString& path, bool makeFolders = false);
+
+// Opens a path with open(2) flags (O_CLOEXEC and O_NOFOLLOW are added):
+// beneath its drive's folder with no link followed, or, outside the data
+// root, with no link at its last part. -1 with errno on failure.
+int OpenChecked(const QString& path, int flags, mode_t mode = 0666);
+// Opens `name` (one part, no '/') in a checked folder, no link followed.
+int OpenIn(int folder, const QByteArray& name, int flags, mode_t mode = 0666);
+// Opens a relative path beneath a folder's descriptor, no link followed,
+// never above it. -1 with errno (ELOOP for a link, EXDEV for a way out).
+int OpenBeneath(int folder, const QByteArray& relative, int flags, mode_t mode = 0);
+
+// The folder's descriptor (O_PATH | O_DIRECTORY), checked; -1 with errno.
+int OpenFolderChecked(const QString& path);
+// Whether a real folder lies at the path, reached with no link followed.
+bool IsCheckedFolder(const QString& path);
+// A readable descriptor of a checked folder (for a listing or a flush).
+int ReadableFolder(int folder);
+
+// Makes the folder and the folders above it that are missing beneath its
+// drive's folder, each with mkdirat in its checked parent and given its
+// parent's sharing by fchown/fchmod on its own descriptor. 0, or the errno.
+int MakeFoldersChecked(const QString& path);
+
+// Removes the file at the path in its checked folder (a link there is
+// removed itself, never what it leads to). 0 when gone or never there, else
+// the errno.
+int RemoveChecked(const QString& path);
+
+// Renames a file from one checked folder to another (renameat): a link at
+// either name is moved or replaced itself, never followed. 0, or the errno.
+int RenameChecked(const QString& from, const QString& to);
+
+// One entry of a checked folder.
+struct FolderEntry {
+    QString name;
+    mode_t type = 0;  // S_IFREG, S_IFDIR, S_IFLNK, ... as lstat gives it
+};
+// The entries of a checked folder, "." and ".." left out; false (errno set)
+// when the folder was refused or could not be read.
+bool ListChecked(const QString& folder, QList<FolderEntry>& out);
+bool ListIn(int folder, QList<FolderEntry>& out);
+
+// Removes the named files of a checked folder when each is a regular file
+// there, found as such: a link, a folder or anything else of the name is
+// left. 0, or the errno of the first failure (the folder refused: nothing
+// removed).
+int RemoveRegularFilesIn(const QString& folder, const QStringList& names);
+
+// Whether an errno is the layer's refusal (a link, a way out of the root).
+inline bool IsLinkRefusal(int err) { return err == ELOOP || err == EXDEV; }
+// "<path>: קישור או תיקייה שאינם של התוכנה", with what a window says before it.
+QString LinkRefusedText(const QString& path);
+
+// A line break and LinkRefusedText(path) when the path (or a folder on its
+// way) is refused as a link; empty otherwise. For a window's message of a
+// file it could not make, write or read.
+QString LinkRefusalNote(const QString& path);
+
+// A copy of a regular file (read as OpenChecked reads it) in this user's
+// own private folder (of the temporary location, 0700 and hers), under the
+// file's own name, for a program of the desktop to open by name; its host
+// path, or empty when the file was refused or could not be copied.
+QString CopyForTheDesktop(const QString& path);
+
+// Tests: resolve by the walk of one folder at a time even where openat2 is
+// there (both ways must refuse alike).
+void UseFolderWalkForTests(bool walk);
+
+} // namespace kem

@@ -1,0 +1,70 @@
+# Every file under the data root is reached through the one layer of
+# src/platform (DataRoot and the routines built on it: the safe writer, the
+# file-system object, the record files, the folders' sharing, the shared
+# settings, the signer's inputs), which resolves a path beneath the root with
+# no link followed and works through the folder it checked. A direct open,
+# rename, removal, copy, link or mode change by name anywhere else would
+# follow a link another station user put in the shared folder. The places
+# below that do such things by name touch no data-root path, each for the
+# reason given. Run by CTest: cmake -DSRC=<source dir> -P data_root_files.cmake
+cmake_policy(SET CMP0057 NEW)
+file(GLOB_RECURSE sources "${SRC}/src/*.cpp" "${SRC}/src/*.h")
+
+# The layer itself.
+set(layer
+  src/platform/DataRoot.cpp
+  src/platform/FileSystem.cpp
+  src/platform/FileRewrite.cpp
+  src/platform/FolderSharing.cpp
+  src/platform/RecordFile.cpp
+  src/platform/SharedSettings.cpp
+  src/platform/PdfSign.cpp)
+
+# Places that touch no data-root path.
+set(outside
+  # drives.ini and the drive's own folder, which the drive map trusts
+  src/platform/DriveMap.cpp
+  # /sys and /proc
+  src/platform/DriveTypes.cpp
+  src/platform/LockHolder.cpp
+  src/shell/DataDrive.cpp
+  # /proc/self/status
+  src/platform/FileRewrite.cpp
+  # the station's own key, in its settings folder beside drives.ini
+  src/platform/SecretStore.cpp
+  # the workbook as the library makes it, in a private temporary folder
+  src/platform/Spreadsheet.cpp
+  # the station's own signing and hand-off settings beside drives.ini
+  src/settings/signingsettings.cpp)
+
+# Still by name: the restore's swap of a business folder's files, reworked
+# with the restore.
+set(remaining
+  src/shared/restoreswap.cpp)
+
+set(direct "QSaveFile|[^a-z_]fopen[ \t]*\\(|std::ofstream|::open[ \t]*\\(|::rename[ \t]*\\(|::remove[ \t]*\\(|::unlink[ \t]*\\(|::mkdir[ \t]*\\(|::chmod[ \t]*\\(|::chown[ \t]*\\(|::mkostemp[ \t]*\\(|QFile::(remove|rename|copy|link|setPermissions)[ \t]*\\(|QFile[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([^)]|QFile[ \t]*\\([^)]|QDir[ \t]*\\([^)]*\\)[ \t]*\\.(mkpath|mkdir|remove|rename|removeRecursively)|removeRecursively|QSettings[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(|QSettings[ \t]*\\(")
+
+set(faults "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  if(rel IN_LIST layer OR rel IN_LIST outside OR rel IN_LIST remaining)
+    continue()
+  endif()
+  file(STRINGS "${source}" found REGEX "${direct}")
+  foreach(line IN LISTS found)
+    string(STRIP "${line}" line)
+    # Comments speak of these calls.
+    if(line MATCHES "^//")
+      continue()
+    endif()
+    string(APPEND faults "  ${rel}: ${line}\n")
+  endforeach()
+endforeach()
+foreach(rel IN LISTS layer outside remaining)
+  if(NOT EXISTS "${SRC}/${rel}")
+    string(APPEND faults "  the list names ${rel}, which is not there\n")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "a file opened, made, renamed or removed by name outside the data root's layer (src/platform/DataRoot.h):\n${faults}")
+endif()

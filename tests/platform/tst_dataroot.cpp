@@ -1,0 +1,257 @@
+// The one way to a file under the data root: a path is resolved beneath
+// its drive's folder with no link followed, on the way or at its name, and
+// what is done after goes through the folder that was checked. Every case
+// runs both ways the layer resolves (openat2, and the walk of one folder at
+// a time where the kernel lacks it).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include "platform/DataRoot.h"
+#include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/PdfSign.h"
+#include "platform/RecordFile.h"
+#include "platform/RecordFileDamage.h"
+#include "platform/RegularFile.h"
+#include "platform/SharedSettings.h"
+#include "support/TempDrive.h"
+#include "support/TestCertificate.h"
+
+using namespace kem;
+using namespace kem::test;
+
+namespace {
+
+QByteArray Read(const QString& host) {
+    QFile f(host);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Write(const QString& host, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(host).path());
+    QFile f(host);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray OnePagePdf(const QString& host) {
+    {
+        QPdfWriter w(host);
+        QPainter p(&w);
+        p.drawText(100, 100, QStringLiteral("private"));
+    }
+    return Read(host);
+}
+
+// Everything in a folder, with contents, for "unchanged" checks.
+QString Snapshot(const QString& folder) {
+    QString out;
+    QDir d(folder);
+    for (const QFileInfo& fi : d.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                                               QDir::Name)) {
+        out += fi.fileName() + u'|' + QString::number(fi.isSymLink()) + u'|' + QString::number(fi.permissions()) + u'\n';
+        if (fi.isDir() && !fi.isSymLink()) out += Snapshot(fi.filePath());
+        else if (fi.isFile()) out += QString::fromLatin1(Read(fi.filePath()).toHex()) + u'\n';
+    }
+    return out;
+}
+
+class Walks : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { UseFolderWalkForTests(GetParam()); }
+    void TearDown() override { UseFolderWalkForTests(false); }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DataRoot, Walks, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Walk" : "Openat2"; });
+
+// A file link and a folder link at each part of a settings file's path and
+// of a document to sign: nothing of what they lead to is read, written,
+// made or removed; at the name itself a writer puts its file in place of
+// the link and a removal takes the link away.
+TEST_P(Walks, ALinkAtAnyPartIsNeverFollowed) {
+    const QStringList parts{QStringLiteral("kem_win"), QStringLiteral("0001"), QStringLiteral("PDF"),
+                            QStringLiteral("doc.pdf")};
+    const QString path = QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.pdf");
+    const QString settings = QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.ini");
+    for (int at = 0; at < parts.size(); ++at)
+        for (const bool folderLink : {false, true}) {
+            SCOPED_TRACE(std::string(folderLink ? "a folder link at " : "a file link at ") + parts[at].toStdString());
+            TempDrive drive;
+            // The other user's victim: her home, a private file in it and a
+            // copy of the program's folders, each holding what a link would
+            // reach.
+            QTemporaryDir home;
+            const QString secret = home.filePath(QStringLiteral("secret.pdf"));
+            const QByteArray pdf = OnePagePdf(secret);
+            ASSERT_FALSE(pdf.isEmpty());
+            QString mirror = home.path();
+            for (int i = at + 1; i + 1 < parts.size(); ++i) mirror += u'/' + parts[i];
+            QDir().mkpath(mirror);
+            QFile::copy(secret, mirror + QStringLiteral("/doc.pdf"));
+            Write(mirror + QStringLiteral("/doc.ini"), "[s]\nkey=private\n");
+            Write(home.filePath(QStringLiteral("cert.p12")), MakeP12("pw"));
+            // The program's own folders and files, then the link in place of
+            // part `at`.
+            drive.writeFile(path, pdf);
+            drive.writeFile(settings, "[s]\nkey=own\n");
+            PdfSignRequest sign;
+            sign.input = path;
+            sign.output = QStringLiteral("C:\\kem_win\\signed.pdf");
+            sign.certificateFile = home.filePath(QStringLiteral("cert.p12"));
+            sign.password = QStringLiteral("pw");
+            ASSERT_EQ(SignPdf(sign), kPdfSignOk) << "the document signs under its own name";
+            ASSERT_EQ(RemoveFile(sign.output), 0);
+            QString real = drive.root();
+            for (int i = 0; i <= at; ++i) real += u'/' + parts[i];
+            ASSERT_TRUE(QFile::rename(real, real + QStringLiteral(".real")));
+            // Followed, a folder link would find her copy of the folders below.
+            ASSERT_TRUE(QFile::link(folderLink ? home.path() : secret, real));
+            const QString before = Snapshot(home.path());
+            const bool atName = at + 1 == parts.size();
+
+            errno = 0;
+            EXPECT_EQ(OpenChecked(path, O_RDONLY), -1);
+            EXPECT_TRUE(IsLinkRefusal(errno)) << errno;
+            QByteArray bytes;
+            EXPECT_FALSE(ReadRegularFile(HostPath(path), 1 << 20, bytes));
+            RecordFile record;
+            EXPECT_EQ(record.tryOpen(path, 16, RecordFile::Access::ReadOnly), kErrBadRecordLength);
+            EXPECT_FALSE(CopyFileTo(path, QStringLiteral("C:\\kem_win\\copy.pdf")).inPlace());
+            EXPECT_FALSE(QFileInfo::exists(drive.host(QStringLiteral("C:\\kem_win\\copy.pdf"))));
+            EXPECT_EQ(SignPdf(sign), kPdfSignBadInput);
+            if (!atName) {
+                SharedSettingsFile s(settings);
+                EXPECT_FALSE(s.read());
+                EXPECT_TRUE(s.settings().value(QStringLiteral("s/key")).toString().isEmpty());
+                EXPECT_THROW(WriteFileAtomically(settings, "[s]\nkey=his\n"), FileError);
+                EXPECT_NE(RemoveFile(settings), 0);
+                EXPECT_FALSE(DeleteFile(settings));
+                EXPECT_FALSE(CreateFolder(QStringLiteral("C:\\kem_win\\0001\\PDF\\2026makor")));
+                EXPECT_TRUE(ListFiles(QStringLiteral("C:\\kem_win\\0001\\PDF")).isEmpty());
+                EXPECT_NE(RemoveRegularFilesIn(QStringLiteral("C:\\kem_win\\0001\\PDF"), {QStringLiteral("doc.ini")}), 0);
+            } else {
+                // In place of the link, never through it.
+                WriteFileAtomically(path, "own");
+                EXPECT_FALSE(QFileInfo(real).isSymLink());
+                EXPECT_EQ(RemoveFile(path), 0);
+                EXPECT_FALSE(QFileInfo::exists(real));
+            }
+            EXPECT_EQ(Snapshot(home.path()), before);
+        }
+}
+
+// The part beneath a folder never climbs above it, however it is spelt.
+TEST_P(Walks, NothingAboveTheFolderIsReached) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("root/a"));
+    Write(dir.filePath(QStringLiteral("outside")), "x");
+    const UniqueFd root(::open(QFile::encodeName(dir.filePath(QStringLiteral("root"))).constData(), O_PATH | O_DIRECTORY));
+    ASSERT_TRUE(root.valid());
+    for (const char* rel : {"../outside", "a/../../outside", "/etc/passwd"}) {
+        SCOPED_TRACE(rel);
+        errno = 0;
+        EXPECT_EQ(OpenBeneath(root.get(), rel, O_RDONLY), -1);
+        EXPECT_EQ(errno, EXDEV);
+    }
+    const UniqueFd a(OpenBeneath(root.get(), "a", O_PATH | O_DIRECTORY));
+    EXPECT_TRUE(a.valid());
+}
+
+// A folder swapped for a link after it was checked: the write still goes
+// into the folder that was checked (wherever it now stands), never through
+// the link; so do the stale temporaries' removal and the folders made.
+TEST_P(Walks, AFolderSwappedForALinkAfterItsCheckIsNotFollowed) {
+    TempDrive drive;
+    QTemporaryDir home;
+    Write(home.filePath(QStringLiteral("signing.ini")), "hers");
+    Write(home.filePath(QStringLiteral("signing.ini.tmp.aaaaaa")), "hers too");
+    {
+        // Old enough to be taken for a stale temporary of the file.
+        QFile old(home.filePath(QStringLiteral("signing.ini.tmp.aaaaaa")));
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QString before = Snapshot(home.path());
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001"));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"), "old");
+    {
+        FileRewrite w(QStringLiteral("C:\\kem_win\\0001\\signing.ini"), QString());
+        ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(".moved")));
+        ASSERT_TRUE(QFile::link(home.path(), folder));
+        w.write(QByteArray("new"));
+        w.commit();
+    }
+    EXPECT_EQ(Read(folder + QStringLiteral(".moved/signing.ini")), QByteArray("new"));
+    EXPECT_EQ(Snapshot(home.path()), before);
+    // With the link standing, the next rewrite and a folder made below it
+    // are refused.
+    EXPECT_THROW(WriteFileAtomically(QStringLiteral("C:\\kem_win\\0001\\signing.ini"), "again"), FileError);
+    EXPECT_FALSE(CreateFolder(QStringLiteral("C:\\kem_win\\0001\\gib\\2025")));
+    EXPECT_EQ(Snapshot(home.path()), before);
+}
+
+// A listing that removes takes only the regular files it found, in the
+// folder it checked: a link among them (to a file or a folder of hers) and
+// a folder are left, and what they lead to is untouched.
+TEST_P(Walks, RemovingFromAFolderTakesOnlyItsRegularFiles) {
+    TempDrive drive;
+    QTemporaryDir home;
+    Write(home.filePath(QStringLiteral(".bashrc")), "hers");
+    Write(home.filePath(QStringLiteral("sub/file")), "hers");
+    const QString before = Snapshot(home.path());
+    drive.writeFile(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"), "zip");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\temp\\folder\\x"), "x");
+    const QString temp = drive.host(QStringLiteral("C:\\kem_win\\temp"));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral(".bashrc")), temp + QStringLiteral("/rc")));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("sub")), temp + QStringLiteral("/sub")));
+    EXPECT_EQ(ListFiles(QStringLiteral("C:\\kem_win\\temp")), QStringList{QStringLiteral("0001_KEM.zip")});
+    EXPECT_EQ(ListFolders(QStringLiteral("C:\\kem_win\\temp")), QStringList{QStringLiteral("folder")});
+    EXPECT_EQ(RemoveRegularFilesIn(QStringLiteral("C:\\kem_win\\temp"),
+                                   {QStringLiteral("0001_KEM.zip"), QStringLiteral("rc"), QStringLiteral("sub"),
+                                    QStringLiteral("folder")}),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/0001_KEM.zip")));
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/rc")).isSymLink());
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/sub")).isSymLink());
+    EXPECT_TRUE(QFileInfo(temp + QStringLiteral("/folder")).isDir());
+    EXPECT_EQ(Snapshot(home.path()), before);
+}
+
+// The desktop's program is handed a copy in this user's own private folder:
+// a file of the data under its name, never what a link there leads to.
+TEST_P(Walks, TheDesktopOpensAPrivateCopy) {
+    TempDrive drive;
+    QTemporaryDir home;
+    Write(home.filePath(QStringLiteral("private.pdf")), "hers");
+    drive.writeFile(QStringLiteral("C:\\kem_win\\6111.pdf"), "form");
+    const QString copy = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("6111.pdf"));
+    EXPECT_EQ(Read(copy), QByteArray("form"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(copy).path()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    ASSERT_TRUE(QFile::remove(drive.host(QStringLiteral("C:\\kem_win\\6111.pdf"))));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("private.pdf")), drive.host(QStringLiteral("C:\\kem_win\\6111.pdf"))));
+    EXPECT_TRUE(CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf")).isEmpty());
+    EXPECT_NE(Read(copy), QByteArray("hers"));
+}
