@@ -90,6 +90,20 @@ std::optional<YearFileDamage> TransferMarkDamage();
 // The words of a mark not of its form, with its repair.
 QString TransferMarkDamageText(const QString& damage);
 
+// The journal and the movements put on the disk (the files that are there).
+// Throws FileError.
+void FlushJournalAndMovements();
+
+// The journal's record of the transfer's lines (TransferLinesMarkPath())
+// not of its form (a seal that does not match, as a torn write leaves it):
+// nothing tells which of the lines it recorded were written. Its repair
+// flushes the journal and the movements and removes the record: the next
+// transfer knows the lines already in the journal by their contents, and
+// writes each movement's lines once.
+std::optional<YearFileDamage> TransferLinesMarkDamage();
+// The words of a transfer that met that record, with its repair.
+QString TransferLinesMarkDamageText();
+
 // At the entry into the business file and year: a transfer of this station
 // cut off (or of a station gone) is named, with the month the reports lack
 // lines of, before anything reads the month. A mark that cannot be read is
