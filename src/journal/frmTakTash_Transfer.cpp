@@ -320,7 +320,6 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     // given up by the repair of damaged files): its lines are known there by
     // their contents. So are those of a month transferred again, which
     // writes the lines of its movements that the journal lacks.
-    const bool byContents = true;
     {
         RecordFileLock lock(gTnaFile);
         TransferMark mark = ReadTransferMark();
@@ -346,7 +345,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         gTnaFile.read(r, m);
         if (TnaOnlyMarked(m) && m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(r);
     }
-    if (byContents && !journal.empty()) {
+    if (!journal.empty()) {
         journal.claimNoted(gTnaFile, accounts);
         journal.readJournal(gKltFile);
     }
@@ -389,7 +388,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         for (const std::int32_t finished :
              finishTransferLines(writeMonth, tally, &restore.lineRow, finishedRecorded))
             if (isTaken(finished)) finishedNow.push_back(finished);
-        if (byContents) journal.readJournal(gKltFile);
+        journal.readJournal(gKltFile);
     };
     takeLocks();
     std::size_t next = 0;
@@ -414,7 +413,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
             }
             if (!TnaSelected(m, gShnatMas, entryMonth, again)) {
                 // Another station took it: its lines are in the journal.
-                if (marked && byContents) journal.claimAll(m, accounts);
+                if (marked) journal.claimAll(m, accounts);
                 ++tally.transferred;
                 continue;
             }
@@ -423,8 +422,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
                 // Finished before (by this run cut off, or from the record of
                 // its lines just now): its lines, as far as the journal still
                 // holds them as written, are its own.
-                if (byContents)
-                    for (const JournalLine& line : lines) journal.claimLine(m, line);
+                for (const JournalLine& line : lines) journal.claimLine(m, line);
                 ++tally.transferred;
                 continue;
             }
@@ -434,7 +432,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
             // to the new row once, at the end.
             std::vector<JournalLine> toWrite;
             for (const JournalLine& line : lines)
-                if (!byContents || !journal.claimLine(m, line)) toWrite.push_back(line);
+                if (!journal.claimLine(m, line)) toWrite.push_back(line);
             if (!toWrite.empty()) {
                 group.emplace_back(r, std::move(toWrite));
                 continue;
@@ -445,11 +443,9 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         if (group.empty()) continue;
         const std::int32_t first = gKltFile.count() + 1;
         writeTransferLines(group, writeMonth, tally, &restore.lineRow, [&] { recordDone(last); });
-        if (byContents) {
-            std::int32_t at = first;
-            for (const auto& [movement, lines] : group)
-                for (const JournalLine& line : lines) journal.written(TransferLineKey(line), at++);
-        }
+        std::int32_t at = first;
+        for (const auto& [movement, lines] : group)
+            for (const JournalLine& line : lines) journal.written(TransferLineKey(line), at++);
     }
     locks.release();
     // On the disk before the run's mark goes: what it wrote, once (also the
