@@ -723,3 +723,43 @@ TEST(TransferWindow, AFailedWriteOfTheBuiltInAccountsIsToldInTheWindowsWordsAndT
         EXPECT_EQ(f.tna(1).Transferred.str(), QStringLiteral("1"));
     }
 }
+
+// Each call of the journal window's opening that changes a file (over an
+// index that lacks the built-in accounts, with movements to transfer)
+// failing once: the window tells it in its own words, never by the
+// program's error box, and is usable or closed.
+TEST(TransferWindow, EachCallOfTheWindowsOpeningFailingOnceIsToldByTheWindow) {
+    int trials = 0;
+    for (long k = 1; k < 400; ++k) {
+        SCOPED_TRACE("call " + std::to_string(k));
+        TransferFixture f;
+        RecTna m = Tna(kTnaHesh, 117);
+        m.DocNumber.set(QStringLiteral("501"));
+        f.add({m});
+        f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+        f.setMonthFirst(3, 1);
+        f.setFirstDraft(1);
+        bool failed = false;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+            CountedCalls().temporaries = true;
+            gReadsMayFail = false;
+            gFailErrno = EIO;
+            CloseSharedFiles(); // opened again, their calls watched
+            OpenTransferFiles();
+            gFailAt = k;
+            gFailSteps = 0;
+            gFailed = false;
+            f.ui.answer(kMsgYes); // go on with March
+            frmTakTash w;
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            EXPECT_NO_THROW(w.Load());
+            failed = gFailed;
+            gFailAt = 0;
+        }
+        if (!failed) break;
+        ++trials;
+    }
+    EXPECT_GT(trials, 5);
+}
