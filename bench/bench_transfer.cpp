@@ -12,7 +12,8 @@
 //     with 1,000 new ones, then 1,000 more transferred by the transfer alone
 //     (it reads the journal for lines of the documents it takes).
 // (3) a month of 83,000 new movements (the second argument) over a small
-//     year, transferred when the window opens (flushed once at the end).
+//     year, transferred when the window opens (flushed once per group of
+//     movements).
 // Prints the times, the journal lines written and a check that every
 // movement was marked. Always in temporary folders.
 #include <cstdio>
@@ -132,7 +133,7 @@ void OpenSmallYear(const QTemporaryDir& temp) {
 
 // (1): every movement new, over a small year; (3) with `oneMonth`, all of
 // them December's, after the generated files are on the disk (the transfer
-// flushes the journal and the movements once at its end).
+// flushes the journal and the movements once per group of movements).
 bool SmallYear(int movements, bool oneMonth) {
     QTemporaryDir temp;
     OpenSmallYear(temp);

@@ -543,6 +543,14 @@ void frmBdkIska::cmdIshoorClick() {
         run.commit();
     } catch (const FileError& e) {
         const std::vector<MarkRun::Left> left = run.takeBack();
+        if (left.empty() && StoppedConfirmTold(e, IskaListMarks())) {
+            // A confirm another station left unfinished, met under the
+            // locks: settled first and told; this one wrote nothing.
+            fill();
+            RecalcIskaPaidTotals();
+            sumOpen(false);
+            return;
+        }
         if (left.empty()) {
             // Nothing of the confirm is written; the list stays as typed.
             TellUser(MarksNotWrittenText(e));

@@ -435,6 +435,13 @@ void frmPeraonKupa::cmdIshoorClick() {
                 run.commit();
             } catch (const FileError& e) {
                 const std::vector<MarkRun::Left> left = run.takeBack();
+                if (left.empty() && StoppedConfirmTold(e, KupaListMarks())) {
+                    // A confirm another station left unfinished, met under
+                    // the locks: settled first and told; this one wrote nothing.
+                    FillKupaGrid();
+                    showTotal();
+                    return;
+                }
                 if (left.empty()) {
                     // Nothing of the confirm is written; the list stays as typed.
                     TellUser(MarksNotWrittenText(e));

@@ -150,13 +150,14 @@ void Note(std::vector<int>& touched, int file) {
 // have left it, each receipt with its lines. Gives the records kept;
 // `written` gets the records written.
 std::vector<Left> PutBack(const std::vector<Change>& changes, std::size_t end, const std::vector<RecordFile*>& files,
-                          std::vector<std::pair<int, std::int32_t>>& written) noexcept {
+                          std::vector<std::pair<int, std::int32_t>>& written, bool* diskError = nullptr) noexcept {
     const auto put = [&](const Change& c, bool forward) {
         try {
             const Put p = Apply(*files[std::size_t(c.file)], c, forward);
             if (p == Put::Written) written.emplace_back(c.file, c.n);
             return p != Put::Changed;
         } catch (...) {
+            if (diskError) *diskError = true;
             return false;
         }
     };
@@ -255,6 +256,24 @@ void MarkRun::lockAll() {
         throw;
     }
     locked_ = true;
+    if (looked_) return;
+    looked_ = true;
+    // Under the locks of what the mark speaks for, before anything is worked
+    // out: a confirm left unfinished there (its station ended meanwhile) is
+    // settled first, never written over; this confirm then writes nothing.
+    std::optional<StoppedMarks> stopped;
+    try {
+        stopped = SettleStoppedMarks(marks_);
+    } catch (...) {
+        unlockAll();
+        done_ = true;
+        throw;
+    }
+    if (stopped && !stopped->whole) {
+        unlockAll();
+        done_ = true;
+        throw StoppedConfirmSettled(marks_.path, *stopped);
+    }
 }
 
 void MarkRun::read(RecordFile& file, std::int32_t n, void* rec) {
@@ -403,7 +422,13 @@ std::optional<StoppedMarks> SettleStoppedMarks(const ListMarks& marks) {
     out.station = s->plan.station;
     std::vector<std::pair<int, std::int32_t>> written;
     if (back) {
-        out.left = PutBack(changes, std::size_t(begun + 1), marks.files, written);
+        out.left = PutBack(changes, std::size_t(begun + 1), marks.files, written, &out.diskError);
+    } else if (!changes.empty() && begun == int(changes.size()) - 1 &&
+               Apply(*marks.files[std::size_t(changes.back().file)], changes.back(), true) == Put::Already) {
+        // Every write made (its last one is there): only its settle was
+        // not. Its files on the disk, and nothing to tell.
+        out.whole = true;
+        for (RecordFile* f : marks.files) f->sync();
     } else {
         // Written before the last item begun; from it on, each as its fields
         // say. At a record another station changed since, the run ends: it
@@ -453,7 +478,11 @@ QString StoppedText(const StoppedMarks& s) {
                                         "אף סימון שלו לא נשאר רשום.")
                        : QStringLiteral("אישור סימונים קודם ברשימה זו נעצר לפני שהושלם, והוא הושלם כעת: "
                                         "כל סימון שלו נרשם פעם אחת בלבד.");
-    if (!s.left.empty() && s.takenBack)
+    if (!s.left.empty() && s.takenBack && s.diskError)
+        text = QStringLiteral("אישור סימונים קודם ברשימה זו נעצר בזמן שבוטל, ובהשלמת ביטולו ארעה שגיאה בכונן: "
+                              "הרשומות הבאות נשארו כפי שהאישור רשם אותן: ") +
+               NamesOf(s.left, {}) + kCrLf + QStringLiteral("נא בדוק את הכונן ואת הרשומות ברשימה.");
+    else if (!s.left.empty() && s.takenBack)
         text += kCrLf + QStringLiteral("תחנה אחרת שינתה מאז את הרשומות הבאות, ולכן הן נשארו כפי שהן: ") +
                 NamesOf(s.left, {}) + kCrLf + QStringLiteral("נא בדוק אותן ברשימה.");
     else if (!s.left.empty())
@@ -481,10 +510,22 @@ void GiveUp(const QString& path) {
 
 } // namespace
 
+bool StoppedConfirmTold(const FileError& e, const ListMarks& marks) {
+    if (const auto* settled = dynamic_cast<const StoppedConfirmSettled*>(&e)) {
+        if (!settled->stopped.whole) TellUser(StoppedText(settled->stopped));
+        return true;
+    }
+    if ((dynamic_cast<const RunMarkNotHere*>(&e) || dynamic_cast<const RunMarkDamaged*>(&e)) && e.path() == marks.path) {
+        ListMarksSettled(marks);
+        return true;
+    }
+    return false;
+}
+
 bool ListMarksSettled(const ListMarks& marks) {
     try {
         const std::optional<StoppedMarks> s = SettleStoppedMarks(marks);
-        if (!s) return true;
+        if (!s || s->whole) return true;
         TellUser(StoppedText(*s));
     } catch (const RunMarkDamaged& d) {
         if (AskUser(MarkRepairQuestion(d.path(), QStringLiteral("אינו קריא")))) GiveUp(d.path());

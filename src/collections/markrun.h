@@ -127,6 +127,7 @@ private:
 
     ListMarks marks_;
     bool locked_ = false;
+    bool looked_ = false; // the mark looked at under the locks
     std::vector<Change> changes_;
     std::map<std::pair<int, std::int32_t>, QByteArray> planned_; // records as the run leaves them
     int unit_ = 0;
@@ -147,6 +148,11 @@ struct StoppedMarks {
     // finished, the one at which it ended, and the marks from it on not written.
     std::vector<MarkRun::Left> left;
     int notWritten = 0;
+    // Records of a take-back that could not be put back for a disk error
+    // (their read, write or flush failing), not for another station's change.
+    bool diskError = false;
+    // Every write of it was made (only its settle was not): nothing to tell.
+    bool whole = false;
 };
 // Settles the confirm that the list's mark holds unfinished (see above),
 // under the files' locks; nullopt when none. Throws FileError,
@@ -161,6 +167,22 @@ std::optional<StoppedMarks> SettleStoppedMarks(const ListMarks& marks);
 // nothing was found: the list as read may be written; otherwise the list is
 // to be read again, and nothing is to be written now.
 bool ListMarksSettled(const ListMarks& marks);
+
+// A confirm left unfinished (its station ended) that a confirm met under its
+// files' locks, before it worked out any write: it was settled there, and the
+// confirm writes nothing (what it would write is to be worked out again from
+// the list read anew).
+class StoppedConfirmSettled : public FileError {
+public:
+    StoppedConfirmSettled(const QString& path, StoppedMarks s)
+        : FileError(kErrPermissionDenied, path), stopped(std::move(s)) {}
+    StoppedMarks stopped;
+};
+// After a confirm's take-back of nothing: when `e` was a confirm left
+// unfinished that it met (settled, or not to be settled here now, or a mark
+// that cannot be read), the user is told as the list's opening tells it, and
+// true: the list is to be read again. False for any other error.
+bool StoppedConfirmTold(const FileError& e, const ListMarks& marks);
 
 // The words of a confirm whose marks were not written: none of them is.
 QString MarksNotWrittenText(const FileError& e);

@@ -97,14 +97,18 @@ std::string TransferLineKey(const RecKlt& rec);
 std::string TransferLineKey(const JournalLine& line);
 
 // The lines of the movements a transfer takes that the journal holds
-// already, told by their contents. A movement's lines are recorded first
-// (TransferLinesMarkPath), then written, then the movement is marked, under
-// the locks of the movements file and the journal, so a transfer's redo knows
-// what it wrote from that record alone; the contents decide only where
-// nothing was recorded: a transfer of an earlier version cut off between a
-// movement's lines and its mark, and a month transferred again, which writes
-// the lines of its movements that the journal lacks (of the movements it
-// has not finished yet, as its line of the transfer's mark says). A line
+// already, told by their contents. The lines of a group of movements are
+// recorded first (TransferLinesMarkPath), then written, each movement then
+// marked, under the locks of the movements file and the journal, and the
+// record is let go only once the journal and the movements are flushed: a
+// transfer's redo knows what the movements its record covers wrote from that
+// record alone; the contents decide for every other movement taken, whose
+// lines are in the journal only where nothing was recorded (a transfer of an
+// earlier version cut off between a movement's lines and its mark, a record
+// given up by the repair of damaged files), and for a month transferred
+// again, which writes the lines of its movements that the journal lacks (of
+// the movements it has not finished yet, as its line of the transfer's mark
+// says). A line
 // is told by what it holds of its movement (TransferLineKey); equal lines
 // are counted, so that two equal lines of one document stay two: a line
 // in the journal belongs to a movement only when the movements already

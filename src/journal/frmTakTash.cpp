@@ -450,10 +450,36 @@ void frmTakTash::Load() {
     PlaceFormCentred(this);
 
     ClearSystemIndexAccounts();
-    OpenFileTna();
-    if (gTnaFile.length() > 0) {
-        if (gKddFile.isOpen()) LinkKodimToIndex();
-        FindSystemIndexAccounts();
+    // The built-in accounts the transfer posts to are made where the index
+    // lacks them (together or not at all); a failure is told in the
+    // window's words, and the window closes with nothing written.
+    std::int32_t indexBefore = -1;
+    try {
+        OpenFileTna();
+        if (gTnaFile.length() > 0) {
+            if (gKddFile.isOpen()) LinkKodimToIndex();
+            OpenFileInd();
+            indexBefore = gIndFile.count();
+            FindSystemIndexAccounts();
+        }
+    } catch (const FileError& e) {
+        ClearSystemIndexAccounts();
+        const std::int32_t after = gIndFile.isOpen() ? gIndFile.count() : -1;
+        const QString onDisk =
+            indexBefore < 0 || after == indexBefore
+                ? QStringLiteral("לא נוסף חשבון לאינדכס, ולא נרשמה ביומן אף שורה.")
+                : QStringLiteral("ייתכן שחלק מהחשבונות הקבועים נוספו לאינדכס (הם יימצאו בפתיחה הבאה); לא נרשמה "
+                                 "ביומן אף שורה.");
+        LoadingForm = false;
+        FillingGrid = false;
+        Beep();
+        JournalTell(SaveFailedMessage(
+            QStringLiteral("ארעה שגיאה בהכנת החשבונות הקבועים של העברת תנועות המסמכים באינדכס הכנסות והוצאות, ולכן "
+                           "חלון קליטת הכנסות והוצאות לא נפתח"),
+            e, onDisk + kCrLf + QStringLiteral("ניתן לפתוח את החלון שוב; אם הדיסק מלא, יש לפנות בו מקום תחילה.")));
+        closed_ = true;
+        close();
+        return;
     }
 
     // An entry of several lines this station left unfinished (or one of a
@@ -553,6 +579,9 @@ void frmTakTash::transferIfAny() {
 void frmTakTash::lstHodeshKlitaClick(int index) {
     if (index < 0 || index >= lstHodeshKlita->count()) return;
     if (!finishJournalRunBeforeMonth(int(Val(lstHodeshKlita->item(index)->text().right(2))))) return;
+    // A document's lines cut off in the month the journal's end is in are
+    // finished there, before that month is locked.
+    if (!finishTransferLinesBeforeMonth(int(Val(lstHodeshKlita->item(index)->text().right(2))))) return;
     if (index != 0 && gToMonth > 0) {
         Beep();
         if (!JournalAsk(QString(QChar(kLrm)) + QStringLiteral("?") + QStringLiteral("הינך מדלג על חודש, האם להמשיך"))) return;

@@ -11,6 +11,7 @@
 // back, moves the cursor and shows the frames.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -102,10 +103,11 @@ public:
     // transferred once their lines are written. A line the journal holds
     // already (written by a transfer cut off before the mark, or by
     // another station) is not written again. Each run is noted before it
-    // writes (TransferMarkPath) and flushes what it wrote once at its end; a
-    // run of this station cut off before is finished first. A file error is
-    // told (how far the run came, and that the next entry finishes it), never
-    // thrown.
+    // writes (TransferMarkPath); the movements are written in groups, each
+    // recorded before its lines are written and let go only once the
+    // journal and the movements are flushed for it; a run of this station
+    // cut off before is finished first. A file error is told (how far the
+    // run came, and what finishes it), never thrown.
     void TransferTnaToJournal();
 
     // Navigation buttons and the row-number box.
@@ -182,24 +184,36 @@ private:
     // `finishing`: the line of a mark left by a transfer cut off that this
     // run finishes.
     void transferRun(const TransferRun& run, TransferTally& tally, const TransferMarkLine* finishing = nullptr);
-    // Under the transfer's locks: the lines of movement `movement` written
-    // as one recorded run (TransferLinesMarkPath), each through the row
-    // save, the movement then marked transferred, `finished` called and the
-    // run settled.
-    void writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
-                            TransferTally& tally, int* lineRow, const std::function<void()>& finished = {});
-    // Under the transfer's locks: a movement's run of lines left unfinished
-    // (a transfer cut off, of any station) is finished from what it
-    // recorded; one of an entry month after `entryMonth` is left as it is
-    // (RunMarkNotHere). `finished` is called with the movement and the
-    // record's plan before the record is let go; returns the movement
-    // finished (0: none was left).
-    std::int32_t finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow,
-                                     const std::function<void(std::int32_t, const RunPlan&)>& finished = {});
-    // The recorded lines from `from` on, appended through the row save as
-    // run `run` of `mark`; a failure records the count reached.
-    void appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines, int from,
-                             TransferTally& tally, int* lineRow);
+    // Under the transfer's locks: the lines of a group of movements (each
+    // movement with the lines the journal lacks) written as one recorded run
+    // (TransferLinesMarkPath), each through the row save, each movement
+    // marked transferred after its lines; then the journal and the
+    // movements flushed, `finished` called, and only then the run settled.
+    using TransferGroup = std::vector<std::pair<std::int32_t, std::vector<JournalLine>>>;
+    void writeTransferLines(const TransferGroup& group, int entryMonth, TransferTally& tally, int* lineRow,
+                            const std::function<void()>& finished = {});
+    // Under the transfer's locks: a run of lines left unfinished (a
+    // transfer cut off, of any station) is finished from what it recorded,
+    // in its own entry month: one of another month than `entryMonth` with
+    // lines still to write is left as it is (RunMarkNotHere). Its
+    // movements are marked, the journal and the movements flushed,
+    // `finished` called with each movement and the record's plan, and the
+    // record let go; returns the movements finished (none: nothing was
+    // left). `direct`: the lines are appended as records of the record's
+    // month, not through the grid (the grid may show no month).
+    std::vector<std::int32_t> finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow,
+                                                  const std::function<void(std::int32_t, const RunPlan&)>& finished = {},
+                                                  bool direct = false);
+    // The recorded lines [from, to) appended through the row save (or, when
+    // `direct`, as records of entry month `month`) as run `run` of `mark`;
+    // a failure records the count reached.
+    void appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines, int from, int to,
+                             TransferTally& tally, int* lineRow, bool direct = false, int month = 0);
+    // Before a new entry month is opened: the lines of a movement whose
+    // transfer was cut off in the month the journal's end is in are
+    // finished there first (told); false (told) when that failed and the
+    // month is not to be changed.
+    bool finishTransferLinesBeforeMonth(int chosen);
     void build();
     void setUpGrid();
     void placeControls();

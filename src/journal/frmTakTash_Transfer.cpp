@@ -24,6 +24,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/VsGrid.h"
+#include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/journalrun.h"
 #include "shared/runtime.h"
@@ -39,6 +40,11 @@ namespace {
 // How long the transfer holds the locks of the movements file and the
 // journal before it lets other stations in.
 constexpr qint64 kTransferLockMs = 20;
+
+// The most movements whose lines are recorded, written and flushed as one
+// group: their record is let go only once the journal and the movements
+// are on the disk for all of them.
+constexpr int kTransferGroup = 64;
 
 // The locks of the movements file and the journal, taken together, in this
 // order.
@@ -96,8 +102,14 @@ QString TransferCutMessage(const TransferTally& t, int error, const QString& pat
     QString text = QStringLiteral("העברת תנועות המסמכים ליומן לא הושלמה:") + kCrLf + FileErrorDescription(error) +
                    kCrLf + path + kCrLf + kCrLf;
     if (t.flushing) {
-        text += t.movements > 0
+        text += t.movements > 0 && t.transferred >= t.movements
                     ? QStringLiteral("כל %1 התנועות הועברו ליומן, אך שמירתן בדיסק לא אושרה.").arg(t.movements)
+                : t.movements > 0
+                    ? QStringLiteral("החודש הועבר באופן חלקי: הועברו %1 מתוך %2 תנועות, ובהעברה זו נרשמו ביומן %3 "
+                                     "שורות; שמירת האחרונות שבהן בדיסק לא אושרה.")
+                          .arg(t.transferred)
+                          .arg(t.movements)
+                          .arg(t.lines)
                     : QStringLiteral("מה שהעברה קודמת רשמה ביומן לא נשמר בדיסק בוודאות.");
     } else if (!t.begun) {
         text += QStringLiteral("ההעברה לא החלה: לא נרשמה ביומן אף שורה של ההעברה.") + kCrLf;
@@ -183,8 +195,30 @@ void frmTakTash::TransferTnaToJournal() {
         tally.again = RetransferMonth;
         transferRun(asked, tally);
     } catch (const RunMarkNotHere& n) {
-        // A movement's lines recorded for a later month: they wait for it.
-        if (std::find(waiting.begin(), waiting.end(), n.month) == waiting.end()) waiting.push_back(n.month);
+        if (n.why == RunMarkNotHere::Why::Month && n.month > entryMonth) {
+            // A movement's lines recorded for a later month: they wait for it.
+            if (std::find(waiting.begin(), waiting.end(), n.month) == waiting.end()) waiting.push_back(n.month);
+        } else if (n.why == RunMarkNotHere::Why::Month) {
+            // Recorded for an earlier month, which is closed now: never
+            // written here, so that no document stands in two months.
+            JournalTell(QStringLiteral("העברת תנועות המסמכים ליומן לא בוצעה:") + kCrLf +
+                        QStringLiteral("העברה לחודש ") + MonthName(n.month) +
+                        QStringLiteral(" נקטעה באמצע רישום שורותיהן, ושורותיהן החסרות לא יירשמו בחודש ") +
+                        MonthName(n.hereMonth) + QStringLiteral(", כדי שמסמך לא יירשם בשני חודשים.") + kCrLf +
+                        QStringLiteral("עד להשלמתן חסרות ביומן שורות של חודש ") + MonthName(n.month) +
+                        QStringLiteral("; אין לרשום אותן ביד."));
+        } else {
+            failed = true;
+            failure = n.number();
+            failedFile = n.path();
+        }
+    } catch (const RunMarkDamaged& e) {
+        if (e.path() == TransferLinesMarkPath()) JournalTell(TransferLinesMarkDamageText());
+        else {
+            failed = true;
+            failure = e.number();
+            failedFile = e.path();
+        }
     } catch (const FileError& e) {
         failed = true;
         failure = e.number();
@@ -207,6 +241,8 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     const TransferAccounts accounts = TransferAccounts::FromOpenFiles();
     const int entryMonth = run.month;
     const bool again = run.again;
+    // The month the rows are saved into: the one the window's grid is on.
+    const int writeMonth = gToMonth >= 1 ? gToMonth : entryMonth;
     const bool redraw = VsT->Redraw();
     VsT->setRedraw(false);
     // The window's state comes back also when a file error ends the run;
@@ -275,12 +311,15 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     std::vector<QString> runStations; // the stations of the lines it finishes
     std::vector<std::int32_t> finishedNow; // movements whose recorded lines were finished here
     bool wasCut = false;
-    // What the journal already holds of a movement is known by the record
-    // of its lines (TransferLinesMarkPath), whatever became of them since;
-    // by their contents only for a transfer of an earlier version cut off,
-    // which recorded nothing, and for a month transferred again, which
+    // What the journal already holds of a movement its record of lines
+    // covers (TransferLinesMarkPath) is known by that record, whatever
+    // became of the lines since. A record is let go only once the lines and
+    // the marks it speaks for are on the disk, so a movement found unmarked
+    // that no record covers has lines in the journal only when something
+    // recorded nothing (a transfer of an earlier version cut off, a mark
+    // given up by the repair of damaged files): its lines are known there by
+    // their contents. So are those of a month transferred again, which
     // writes the lines of its movements that the journal lacks.
-    bool byContents = again;
     {
         RecordFileLock lock(gTnaFile);
         TransferMark mark = ReadTransferMark();
@@ -291,9 +330,6 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
                 done = std::max(done, l.done);
                 runStations.push_back(l.station);
             }
-        if (std::any_of(mark.lines.begin(), mark.lines.end(),
-                        [&](const TransferMarkLine& l) { return finishes(l) && !l.counted; }))
-            byContents = true;
         const TransferMarkLine own{run, n, RunStationName(), true};
         runStations.push_back(own.station);
         if (writes && !finishing &&
@@ -309,7 +345,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
         gTnaFile.read(r, m);
         if (TnaOnlyMarked(m) && m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(r);
     }
-    if (byContents && !journal.empty()) {
+    if (!journal.empty()) {
         journal.claimNoted(gTnaFile, accounts);
         journal.readJournal(gKltFile);
     }
@@ -333,7 +369,7 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     // The movement in progress of this run (recorded by one of its
     // stations for its month) is done once its lines are finished.
     const auto finishedRecorded = [&](std::int32_t movement, const RunPlan& plan) {
-        if (again && plan.month == entryMonth && isTaken(movement) &&
+        if (again && (plan.month == entryMonth || plan.month == writeMonth) && isTaken(movement) &&
             std::find(runStations.begin(), runStations.end(), plan.station) != runStations.end())
             recordDone(movement);
     };
@@ -349,56 +385,67 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
     const auto takeLocks = [&] {
         locks.take();
         held.start();
-        const std::int32_t finished = finishTransferLines(entryMonth, tally, &restore.lineRow, finishedRecorded);
-        if (finished > 0 && isTaken(finished)) finishedNow.push_back(finished);
-        if (byContents) journal.readJournal(gKltFile);
+        for (const std::int32_t finished :
+             finishTransferLines(writeMonth, tally, &restore.lineRow, finishedRecorded))
+            if (isTaken(finished)) finishedNow.push_back(finished);
+        journal.readJournal(gKltFile);
     };
     takeLocks();
-    for (const std::int32_t r : taken) {
-        if ((r & 0xff) == 0) Prg1->setValue(r);
+    std::size_t next = 0;
+    while (next < taken.size()) {
         if (locks.held() && held.elapsed() >= kTransferLockMs) locks.release();
         if (!locks.held()) takeLocks();
-        RecTna m;
-        gTnaFile.read(r, m);
-        const bool marked = m.Transferred.at(0) == QLatin1Char('1');
-        if (TnaOnlyMarked(m)) {
+        // A group of movements: the lines of each that the journal lacks,
+        // recorded together before the first of them is written.
+        TransferGroup group;
+        std::int32_t last = 0;
+        for (; next < taken.size() && int(group.size()) < kTransferGroup; ++next) {
+            const std::int32_t r = taken[next];
+            last = r;
+            if ((r & 0xff) == 0) Prg1->setValue(r);
+            RecTna m;
+            gTnaFile.read(r, m);
+            const bool marked = m.Transferred.at(0) == QLatin1Char('1');
+            if (TnaOnlyMarked(m)) {
+                if (!marked) MarkTransferred(r);
+                ++tally.transferred;
+                continue;
+            }
+            if (!TnaSelected(m, gShnatMas, entryMonth, again)) {
+                // Another station took it: its lines are in the journal.
+                if (marked) journal.claimAll(m, accounts);
+                ++tally.transferred;
+                continue;
+            }
+            const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
+            if (r <= done || std::find(finishedNow.begin(), finishedNow.end(), r) != finishedNow.end()) {
+                // Finished before (by this run cut off, or from the record of
+                // its lines just now): its lines, as far as the journal still
+                // holds them as written, are its own.
+                for (const JournalLine& line : lines) journal.claimLine(m, line);
+                ++tally.transferred;
+                continue;
+            }
+            if (lines.empty()) continue;
+            // Each saved as leaving its row would save it (unless the journal
+            // holds it already, when told by its contents); the cursor goes
+            // to the new row once, at the end.
+            std::vector<JournalLine> toWrite;
+            for (const JournalLine& line : lines)
+                if (!journal.claimLine(m, line)) toWrite.push_back(line);
+            if (!toWrite.empty()) {
+                group.emplace_back(r, std::move(toWrite));
+                continue;
+            }
             if (!marked) MarkTransferred(r);
             ++tally.transferred;
-            continue;
         }
-        if (!TnaSelected(m, gShnatMas, entryMonth, again)) {
-            // Another station took it: its lines are in the journal.
-            if (marked && byContents) journal.claimAll(m, accounts);
-            ++tally.transferred;
-            continue;
-        }
-        const std::vector<JournalLine> lines = TnaJournalLines(m, accounts);
-        if (r <= done || std::find(finishedNow.begin(), finishedNow.end(), r) != finishedNow.end()) {
-            // Finished before (by this run cut off, or from the record of
-            // its lines just now): its lines, as far as the journal still
-            // holds them as written, are its own.
-            if (byContents)
-                for (const JournalLine& line : lines) journal.claimLine(m, line);
-            ++tally.transferred;
-            continue;
-        }
-        if (lines.empty()) continue;
-        // Each saved as leaving its row would save it (unless the journal
-        // holds it already, when told by its contents); the cursor goes to
-        // the new row once, at the end.
-        std::vector<JournalLine> toWrite;
-        for (const JournalLine& line : lines)
-            if (!byContents || !journal.claimLine(m, line)) toWrite.push_back(line);
-        if (!toWrite.empty()) {
-            const std::int32_t first = gKltFile.count() + 1;
-            writeTransferLines(r, toWrite, entryMonth, tally, &restore.lineRow, [&] { recordDone(r); });
-            if (byContents)
-                for (std::size_t i = 0; i < toWrite.size(); ++i)
-                    journal.written(TransferLineKey(toWrite[i]), first + std::int32_t(i));
-        } else if (!marked) {
-            MarkTransferred(r);
-        }
-        ++tally.transferred;
+        if (group.empty()) continue;
+        const std::int32_t first = gKltFile.count() + 1;
+        writeTransferLines(group, writeMonth, tally, &restore.lineRow, [&] { recordDone(last); });
+        std::int32_t at = first;
+        for (const auto& [movement, lines] : group)
+            for (const JournalLine& line : lines) journal.written(TransferLineKey(line), at++);
     }
     locks.release();
     // On the disk before the run's mark goes: what it wrote, once (also the
@@ -433,15 +480,26 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
 }
 
 void frmTakTash::appendRecordedLines(RunMark& mark, std::uint64_t run, const std::vector<JournalLine>& lines,
-                                    int from, TransferTally& tally, int* lineRow) {
+                                    int from, int to, TransferTally& tally, int* lineRow, bool direct, int month) {
     WritingTransferLines writing(run);
     try {
-        for (std::size_t i = std::size_t(from); i < lines.size(); ++i) {
+        for (int i = from; i < to; ++i) {
             const std::int32_t before = gKltFile.count();
-            *lineRow = lastRow();
-            appendSavedLine(lines[i]);
-            *lineRow = -1;
-            FillingGrid = true;
+            if (direct) {
+                // A record of the month it was recorded for, as the row save
+                // writes a new row of that month.
+                RecKlt rec{};
+                PutLineIntoRecord(lines[std::size_t(i)], false, month, rec);
+                rec.misparHakzaa.set(QString(30, QLatin1Char('0')));
+                NoteJournalRunReached();
+                gKltFile.append(rec);
+                gKltCount = gKltFile.count();
+            } else {
+                *lineRow = lastRow();
+                appendSavedLine(lines[std::size_t(i)]);
+                *lineRow = -1;
+                FillingGrid = true;
+            }
             ++tally.lines;
             // Each line one record after the one before it, as recorded.
             if (gKltFile.count() != before + 1) throw FileError(kErrBadRecordNumber, gKltFile.path());
@@ -458,16 +516,20 @@ void frmTakTash::appendRecordedLines(RunMark& mark, std::uint64_t run, const std
     }
 }
 
-void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<JournalLine>& lines, int entryMonth,
-                                   TransferTally& tally, int* lineRow, const std::function<void()>& finished) {
+void frmTakTash::writeTransferLines(const TransferGroup& group, int entryMonth, TransferTally& tally, int* lineRow,
+                                   const std::function<void()>& finished) {
     RunMark mark(TransferLinesMarkPath());
     RunPlan plan;
     plan.kind = TransferLinesKind();
     plan.station = RunStationName();
     plan.year = gShnatMas;
     plan.month = entryMonth;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        plan.items.push_back(TransferLineItem(movement, int(i), lines[i]));
+    std::vector<JournalLine> lines;
+    for (const auto& [movement, ls] : group)
+        for (std::size_t i = 0; i < ls.size(); ++i) {
+            plan.items.push_back(TransferLineItem(movement, int(i), ls[i]));
+            lines.push_back(ls[i]);
+        }
     try {
         mark.begin(plan, gKltFile.count() + 1);
     } catch (const FileError&) {
@@ -480,57 +542,128 @@ void frmTakTash::writeTransferLines(std::int32_t movement, const std::vector<Jou
         }
         throw;
     }
-    appendRecordedLines(mark, plan.run, lines, 0, tally, lineRow);
-    MarkTransferred(movement);
+    int at = 0;
+    for (const auto& [movement, ls] : group) {
+        appendRecordedLines(mark, plan.run, lines, at, at + int(ls.size()), tally, lineRow);
+        at += int(ls.size());
+        MarkTransferred(movement);
+        ++tally.transferred;
+    }
+    // The lines and the marks on the disk before the record lets them go: a
+    // power cut before that leaves the record, by which the redo finishes
+    // what the disk lacks.
+    try {
+        tally.flushing = true;
+        gKltFile.sync();
+        gTnaFile.sync();
+        tally.flushing = false;
+    } catch (const FileError&) {
+        try {
+            mark.reach(gKltFile.count());
+        } catch (const FileError&) {
+        }
+        throw;
+    }
     // Told before the record goes: a failure leaves it, every line written,
     // for the redo to finish.
     if (finished) finished();
-    // A settle that fails leaves a run whose movement is marked: its redo
-    // finds every line written and only settles it.
+    // A settle that fails leaves a run whose movements are marked and on the
+    // disk: its redo finds every line written and only settles it.
     try {
         mark.settle(plan.run);
     } catch (const FileError&) {
     }
 }
 
-std::int32_t frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow,
-                                             const std::function<void(std::int32_t, const RunPlan&)>& finished) {
+std::vector<std::int32_t> frmTakTash::finishTransferLines(int entryMonth, TransferTally& tally, int* lineRow,
+                                                          const std::function<void(std::int32_t, const RunPlan&)>& finished,
+                                                          bool direct) {
     const QString path = TransferLinesMarkPath();
-    if (!RunMark::HasUnfinished(path)) return 0;
+    if (!RunMark::HasUnfinished(path)) return {};
     RunMark mark(path);
     const std::optional<RunState> s = mark.unfinished();
-    if (!s) return 0;
+    if (!s) return {};
     const std::optional<RunProgress> p = RecordsRunProgress(gKltFile, mark);
-    if (!p) return 0;
+    if (!p) return {};
     if (s->plan.kind != TransferLinesKind()) throw RunMarkDamaged(path);
     if (s->plan.year != gShnatMas) throw RunMarkNotHere(path, RunMarkNotHere::Why::Year, s->plan, entryMonth);
-    std::int32_t movement = 0;
+    // The movements of the record, each with its lines one after another.
+    std::vector<std::int32_t> movements;
     std::vector<JournalLine> lines(s->plan.items.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::int32_t of = 0;
-        if (!ReadTransferLineItem(s->plan.items[i], of, lines[i]) || (movement != 0 && of != movement))
-            throw RunMarkDamaged(path);
-        movement = of;
+        if (!ReadTransferLineItem(s->plan.items[i], of, lines[i])) throw RunMarkDamaged(path);
+        if (movements.empty() || movements.back() != of) {
+            if (std::find(movements.begin(), movements.end(), of) != movements.end()) throw RunMarkDamaged(path);
+            movements.push_back(of);
+        }
     }
-    if (movement < 1 || movement > gTnaFile.count()) throw RunMarkDamaged(path);
+    for (const std::int32_t movement : movements)
+        if (movement < 1 || movement > gTnaFile.count()) throw RunMarkDamaged(path);
     const auto unwritten = std::find(p->places.begin(), p->places.end(), 0);
-    if (unwritten != p->places.end()) {
-        // Never into an entry month before the one it was recorded for.
-        if (s->plan.month > entryMonth)
-            throw RunMarkNotHere(path, RunMarkNotHere::Why::Month, s->plan, entryMonth);
-        const int from = int(unwritten - p->places.begin());
-        mark.step(from, gKltFile.count() + 1);
-        appendRecordedLines(mark, s->plan.run, lines, from, tally, lineRow);
+    const int from = int(unwritten - p->places.begin());
+    // What was written before is written again as it is now (a line the
+    // user corrected keeps the correction), so that the flush below takes it
+    // whatever became of a flush that failed.
+    for (int i = 0; i < from; ++i) {
+        const std::int32_t n = p->places[std::size_t(i)];
+        if (n < 1 || n > gKltFile.count()) continue;
+        RecKlt rec;
+        gKltFile.read(n, rec);
+        gKltFile.write(n, rec);
     }
-    RecTna m;
-    gTnaFile.read(movement, m);
-    if (m.Transferred.at(0) != QLatin1Char('1')) MarkTransferred(movement);
-    if (finished) finished(movement, s->plan);
+    if (unwritten != p->places.end()) {
+        // Only into the entry month it was recorded for: a document never
+        // stands in two months.
+        if (s->plan.month != entryMonth)
+            throw RunMarkNotHere(path, RunMarkNotHere::Why::Month, s->plan, entryMonth);
+        mark.step(from, gKltFile.count() + 1);
+        appendRecordedLines(mark, s->plan.run, lines, from, int(lines.size()), tally, lineRow, direct, s->plan.month);
+    }
+    // Each movement's mark written (again), and both files on the disk
+    // before the record goes.
+    for (const std::int32_t movement : movements) MarkTransferred(movement);
+    gKltFile.sync();
+    gTnaFile.sync();
+    if (finished)
+        for (const std::int32_t movement : movements) finished(movement, s->plan);
     try {
         mark.settle(s->plan.run);
     } catch (const FileError&) {
     }
-    return movement;
+    return movements;
+}
+
+bool frmTakTash::finishTransferLinesBeforeMonth(int chosen) {
+    if (!gKltFile.isOpen() || !gTnaFile.isOpen() || gToMonth < 1 || chosen <= gToMonth) return true;
+    const int month = gToMonth;
+    std::vector<std::int32_t> finished;
+    try {
+        TransferLocks locks;
+        locks.take();
+        TransferTally tally;
+        finished = finishTransferLines(month, tally, nullptr, {}, true);
+    } catch (const RunMarkNotHere&) {
+        // Of another year, or of a month after this one: not written here.
+        return true;
+    } catch (const RunMarkDamaged& e) {
+        // Its repair is named; the month may be opened (the record's lines
+        // are claimed by their contents after the repair).
+        JournalTell(TransferLinesMarkDamageText());
+        return true;
+    } catch (const FileError& e) {
+        JournalTell(SaveFailedMessage(QStringLiteral("ארעה שגיאה בהשלמת העברת תנועות המסמכים לחודש ") + MonthName(month),
+                                      e,
+                                      QStringLiteral("חודש הקליטה לא הוחלף, כדי שמסמך לא יירשם בשני חודשים. נא בחר "
+                                                     "שוב את החודש.")));
+        return false;
+    }
+    if (!finished.empty())
+        JournalTell(QStringLiteral("העברת תנועות המסמכים לחודש ") + MonthName(month) +
+                    QStringLiteral(" נקטעה באמצע רישום שורותיהן, ולכן השורות החסרות נרשמו כעת בחודש ") + MonthName(month) +
+                    QStringLiteral(", לפני פתיחת חודש ") + MonthName(chosen) +
+                    QStringLiteral(": כל מסמך נרשם בחודש אחד, ואף שורה לא נרשמה פעמיים."));
+    return true;
 }
 
 } // namespace kem

@@ -188,6 +188,10 @@ std::optional<RunState> RunMark::unfinished() {
 
 void RunMark::begin(RunPlan& plan, std::int32_t firstPlace) {
     reachedFirst_ = false;
+    // Begun only over a run that is whole or given up: one left unfinished
+    // (of any station) is finished or taken back first by its caller, under
+    // the locks of what it speaks for, and never written over.
+    if (unfinished()) throw FileError(kErrPermissionDenied, path_ + QStringLiteral(" (a run is unfinished)"));
     plan.run = QRandomGenerator::global()->generate64() | 1;
     run_ = plan.run;
     plan_ = plan;

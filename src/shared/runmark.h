@@ -147,7 +147,10 @@ public:
     // Records the run (its items, then its first record) and flushes: from
     // here on the run is unfinished until settle(). Sets plan.run. Throws
     // FileError; when it throws, the run may still be recorded (its redo
-    // then writes it whole).
+    // then writes it whole). A run the mark holds unfinished is never
+    // written over: begin() then throws, writing nothing (the caller
+    // finishes or takes back that run first, under the locks of what it
+    // speaks for).
     void begin(RunPlan& plan, std::int32_t firstPlace);
     // Whether the last begin() came as far as the run's first record: only
     // then may the mark hold the run (when begin() threw).

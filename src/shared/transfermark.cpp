@@ -10,14 +10,16 @@
 #include <QFile>
 #include <QStringList>
 
-#include "platform/FileSystem.h"
 #include "platform/RegularFile.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
+#include "platform/FileSystem.h"
+#include "platform/RecordFileDamage.h"
 #include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
+#include "shared/journalrun.h"
 #include "shared/runmark.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
@@ -166,20 +168,67 @@ std::optional<YearFileDamage> TransferMarkDamage() {
                               "הועברו, ואף שורה לא תירשם פעמיים");
     d.fix = [] {
         // What a transfer cut off wrote is on the disk before its mark goes.
-        for (const QString& path : {gIndPath + QStringLiteral("klt"), gMismachPath + QStringLiteral("tna")}) {
-            const int fd = OpenRegularFile(HostPath(path), O_RDONLY);
-            if (fd < 0) {
-                if (errno == ENOENT) continue;
-                throw FileError(FileErrorFromErrno(errno), path);
-            }
-            const bool flushed = ::fsync(fd) == 0;
-            const int error = errno;
-            ::close(fd);
-            if (!flushed) throw FileError(FileErrorFromErrno(error), path);
-        }
+        FlushJournalAndMovements();
         WriteTransferMark({});
     };
     return d;
+}
+
+void FlushJournalAndMovements() {
+    for (const QString& path : {gIndPath + QStringLiteral("klt"), gMismachPath + QStringLiteral("tna")}) {
+        const int fd = OpenRegularFile(HostPath(path), O_RDONLY);
+        if (fd < 0) {
+            if (errno == ENOENT) continue;
+            throw FileError(FileErrorFromErrno(errno), path);
+        }
+        const bool flushed = ::fsync(fd) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (!flushed) throw FileError(FileErrorFromErrno(error), path);
+    }
+}
+
+namespace {
+
+const QString& TransferLinesRepair() {
+    static const QString repair = QStringLiteral(
+        "היומן ותנועות המסמכים יישמרו בדיסק והרישום יוסר; ההעברה הבאה תזהה את השורות שכבר נרשמו ביומן לפי תוכנן, "
+        "ותרשום רק את החסרות, כל תנועה פעם אחת");
+    return repair;
+}
+
+} // namespace
+
+std::optional<YearFileDamage> TransferLinesMarkDamage() {
+    if (gIndPath.isEmpty()) return std::nullopt;
+    const QString path = TransferLinesMarkPath();
+    try {
+        RunMark::HasUnfinished(path);
+        return std::nullopt;
+    } catch (const RunMarkDamaged&) {
+    } catch (const FileError&) {
+        // One that cannot be read at all is named with the year's other
+        // marks (its restore from a backup).
+        return std::nullopt;
+    }
+    YearFileDamage d;
+    d.path = path;
+    d.reason = QStringLiteral("רישום שורות ההעברה של תנועות המסמכים ליומן אינו תקין");
+    d.repair = TransferLinesRepair();
+    d.fix = [path] {
+        FlushJournalAndMovements();
+        if (const int error = RemoveFile(path)) throw FileError(error, path);
+        ClearRecordFileDamage(HostPath(path));
+    };
+    return d;
+}
+
+QString TransferLinesMarkDamageText() {
+    return QStringLiteral("העברת תנועות המסמכים ליומן לא בוצעה:") + kCrLf +
+           QStringLiteral("רישום שורות ההעברה אינו תקין, ולכן לא ידוע אילו משורותיו כבר נרשמו ביומן:") + kCrLf +
+           TransferLinesMarkPath() + kCrLf +
+           QStringLiteral("לא תועבר אף תנועה עד לתיקונו, כדי שאף שורה לא תירשם פעמיים.") + kCrLf +
+           QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים (") + TransferLinesRepair() + QStringLiteral(").");
 }
 
 void TellCutTransfers() {

@@ -9,13 +9,14 @@
 // "transfer <entry month> <again> <movements> <station>", the movements file's
 // count of records the transfer walks, and the station that runs it
 // (RunStationName(): its computer and process), then "counted": the lines of
-// each movement it writes are recorded first in the journal's mark of
-// transfer lines (TransferLinesMarkPath()), so that its redo knows what it
-// wrote from that record alone. A month transferred again adds the last
-// movement it has finished, "transfer <month> 1 <movements> <station> counted
-// <movement>", written before the record of that movement's lines is let
-// go: its redo takes the movements up to it as done, whatever became of
-// their lines since. A mark of an earlier version holds the first three
+// each group of movements it writes are recorded first in the journal's mark
+// of transfer lines (TransferLinesMarkPath()), let go only once the journal
+// and the movements are flushed for the group, so that its redo knows what
+// the group wrote from that record alone. A month transferred again adds the
+// last movement it has finished, "transfer <month> 1 <movements> <station>
+// counted <movement>", written (after the group's flush) before the record
+// of that group's lines is let go: its redo takes the movements up to it as
+// done, whatever became of their lines since. A mark of an earlier version holds the first three
 // fields only, or the first five: its redo knows a movement's lines in the
 // journal by what they hold.
 //
@@ -89,6 +90,20 @@ std::optional<YearFileDamage> TransferMarkDamage();
 
 // The words of a mark not of its form, with its repair.
 QString TransferMarkDamageText(const QString& damage);
+
+// The journal and the movements put on the disk (the files that are there).
+// Throws FileError.
+void FlushJournalAndMovements();
+
+// The journal's record of the transfer's lines (TransferLinesMarkPath())
+// not of its form (a seal that does not match, as a torn write leaves it):
+// nothing tells which of the lines it recorded were written. Its repair
+// flushes the journal and the movements and removes the record: the next
+// transfer knows the lines already in the journal by their contents, and
+// writes each movement's lines once.
+std::optional<YearFileDamage> TransferLinesMarkDamage();
+// The words of a transfer that met that record, with its repair.
+QString TransferLinesMarkDamageText();
 
 // At the entry into the business file and year: a transfer of this station
 // cut off (or of a station gone) is named, with the month the reports lack

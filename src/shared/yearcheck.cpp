@@ -321,6 +321,8 @@ std::vector<YearFileDamage> FindYearFileDamage() {
     check(CheckRecords(gIndPath + QStringLiteral("mam"), int(sizeof(RecMam)), kMamRecords, MonthFault));
     // The mark of the journal's transfer of the year, in the station's folder.
     if (std::optional<YearFileDamage> d = TransferMarkDamage()) found.push_back(std::move(*d));
+    // The journal's record of the transfer's lines, torn.
+    if (std::optional<YearFileDamage> d = TransferLinesMarkDamage()) found.push_back(std::move(*d));
     // Every mark of the year and of the business file that cannot be read:
     // the run it speaks for cannot tell what it wrote.
     const QString folder = gIndPath.left(gIndPath.lastIndexOf(QLatin1Char('\\')) + 1);

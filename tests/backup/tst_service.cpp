@@ -28,6 +28,8 @@
 #include <QThread>
 
 #include "backup/frmDeleteTyoota.h"
+#include "shared/journalrun.h"
+#include "shared/runmark.h"
 #include "backup/frmShonot.h"
 #include "backup/mdlBdikot.h"
 #include "backup/mdlIndexCopy.h"
@@ -233,6 +235,33 @@ TEST_F(Service, DeletedDraftsCloseUpAndTheMonthsPointAtTheirFirstLines) {
     ASSERT_TRUE(RewriteJournalDrafts([](std::int32_t, const RecKlt&) { return false; }));
     EXPECT_EQ(gKltCount, 3);
     EXPECT_EQ(mam(2, 0), 0);
+}
+
+// A transfer stopped with its lines written as the journal's last drafts
+// (its record of lines not let go), those drafts then deleted: the lines
+// left out stand at the place of the kept line before them, so the record
+// still says they were written, and its redo writes none of them again.
+TEST_F(Service, LinesOfAStoppedTransferLeftOutAsTheJournalsLastDraftsStayWritten) {
+    std::vector<Line> lines = Blank(9);
+    for (int i = 0; i < 9; ++i) lines[std::size_t(i)] = {0, u"ח", double(i + 1), 1};
+    files(lines, 1, {QStringLiteral("a")}, 4);
+    {
+        RunPlan plan;
+        plan.kind = TransferLinesKind();
+        plan.station = RunStationName();
+        plan.year = gShnatMas;
+        plan.month = 1;
+        plan.items = {QByteArray("line 8"), QByteArray("line 9")};
+        RunMark mark(TransferLinesMarkPath());
+        mark.begin(plan, 8);
+        mark.reach(9);
+    }
+    ASSERT_TRUE(RewriteJournalDrafts([](std::int32_t n, const RecKlt&) { return n < 8; }));
+    ASSERT_EQ(gKltCount, 7);
+    const std::optional<RunProgress> p = TransferLinesForRewrite();
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->written, 2) << "a line of the stopped transfer is taken as not written";
+    for (const std::int32_t place : p->places) EXPECT_TRUE(place >= 1 && place <= gKltCount) << place;
 }
 
 TEST_F(Service, TheChoiceWindowDeletesOnlyTheMarkedDraftsAfterTwoYeses) {

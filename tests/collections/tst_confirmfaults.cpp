@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -725,3 +726,111 @@ TEST_F(ConfirmFaults, AMarkThatCannotBeReadIsNamedWithItsRepair) {
 }
 
 } // namespace
+
+// The same stopped take-back, carried on at the list's opening with the disk
+// failing as it puts a line back: told as a disk error with the record kept,
+// never as another station's change.
+TEST_F(ConfirmFaults, AStoppedTakeBackThatMeetsADiskErrorIsToldAsOne) {
+    const std::int32_t a = account(92, {{100}}, '0', 1), b = account(93, {{100}}, '0', 2);
+    const std::int32_t la = hir(a).FirstLine, lb = hir(b).FirstLine;
+    gIskaMode = kFollowSettle;
+    list_ = new frmBdkIska;
+    list_->show();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        gWatchedFolder = TikFolderHost();
+        OpenListFilesAgain();
+        CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith(".hir"); };
+        gReadsMayFail = false;
+        gFailed = false;
+        gFailAt = 0;
+        int heads = 0, linesBack = 0;
+        CountedCalls().written = [&](const char* path) {
+            const QByteArray p(path);
+            if (p.endsWith(".hir") && ++heads == 2) {
+                gFailErrno = EIO;
+                gFailSteps = 0;
+                gFailed = false;
+                gFailAt = 1;
+            }
+            if (gFailed && p.endsWith(".him") && ++linesBack == 2) ::kill(::getpid(), SIGKILL);
+        };
+        Child<QPushButton>(list_, "cmdIshoor")->click();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(him(la).PaidSoFar, 100);
+    delete list_.data();
+    ui.shown.clear();
+    {
+        KeptCountedCalls keep;
+        gWatchedFolder = TikFolderHost();
+        OpenListFilesAgain();
+        CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith(".him"); };
+        gReadsMayFail = false;
+        gFailErrno = EIO;
+        gFailSteps = 0;
+        gFailed = false;
+        gFailAt = 1;
+        list_ = new frmBdkIska;
+        list_->show();
+        EXPECT_TRUE(gFailed) << "no write of the take-back failed";
+        gFailAt = 0;
+    }
+    const QString told = ui.shown.isEmpty() ? QString() : ui.shown.front().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("שגיאה בכונן"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("תחנה אחרת"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("רשומה ") + QString::number(la))) << told.toStdString();
+    EXPECT_EQ(him(lb).PaidSoFar, 0);
+}
+
+// A confirm whose every mark is written and flushed but whose mark's settle
+// fails is told done; the list opened again finds every mark there and
+// tells nothing of a confirm that stopped.
+TEST_F(ConfirmFaults, AConfirmWhoseSettleFailedIsNotToldAsStoppedAtTheNextOpening) {
+    // One account paid whole by the list's confirm, its `failing`-th write
+    // of the mark failing (0: none); the mark's writes.
+    std::int32_t a = 0;
+    const auto confirm = [&](std::int32_t number, int failing) {
+        a = account(number, {{100}}, '0', 1);
+        gIskaMode = kFollowSettle;
+        delete list_.data();
+        list_ = new frmBdkIska;
+        list_->show();
+        Child<QPushButton>(list_, "cmdAll")->click();
+        ui.shown.clear();
+        KeptCountedCalls keep;
+        gWatchedFolder = TikFolderHost();
+        OpenListFilesAgain();
+        int writes = 0;
+        bool failNext = false;
+        CountedCalls().written = [&](const char* path) {
+            if (QByteArray(path).endsWith("hir.sim") && ++writes == failing) failNext = true;
+        };
+        CountedCalls().mayFail = [&](const char*) { return std::exchange(failNext, false); };
+        gReadsMayFail = false;
+        gFailErrno = EIO;
+        gFailSteps = 0;
+        gFailed = false;
+        gFailAt = failing > 0 ? 1 : 0;
+        Child<QPushButton>(list_, "cmdIshoor")->click();
+        gFailAt = 0;
+        return writes;
+    };
+    const int writes = confirm(300, 0);
+    ASSERT_GT(writes, 2);
+    confirm(301, writes); // its last write, the settle
+    ASSERT_EQ(ui.lastText(), QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
+    ASSERT_TRUE(RunMark::HasUnfinished(IskaListMarkPath()));
+    delete list_.data();
+    ui.shown.clear();
+    list_ = new frmBdkIska;
+    list_->show();
+    EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
+    EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
+    EXPECT_EQ(hir(a).Closed.str(), "1");
+    EXPECT_EQ(him(hir(a).FirstLine).PaidSoFar, 100);
+}

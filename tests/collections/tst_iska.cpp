@@ -3,6 +3,12 @@
 // order of the rows.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -11,6 +17,10 @@
 #include "collections/frmBdkIska.h"
 #include "collections/iska.h"
 #include "collections/kbz.h"
+#include "collections/markrun.h"
+#include "platform/DriveMap.h"
+#include "shared/runmark.h"
+#include "support/CountedCalls.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -254,3 +264,74 @@ TEST_F(Iska, TheCutByCustomerAndItsRefusals) {
 }
 
 } // namespace
+
+// Station A unticks an account in the reopening list and confirms; while
+// its question about an account a tax invoice/receipt took over is up
+// (nothing held), station B confirms the paying list on account 62 and is
+// killed after its first line. A's answer never writes over B's stopped
+// confirm: under the list's locks A finds it, finishes it first and tells
+// so, writing nothing of its own; A's next confirm reopens the account.
+TEST_F(Iska, AConfirmFinishesAnotherStationsStoppedConfirmFirstAndNeverWritesOverIt) {
+    const std::int32_t taken = account(90, {{100, 100, '1'}}, '1');
+    const std::int32_t paying = account(62, {{100}, {100}}, '0', 2);
+    const std::int32_t first = hir(paying).FirstLine;
+    {
+        RecordFile hhm;
+        hhm.open(gMismachPath + QStringLiteral("hhm"), 1024);
+        RecMismachLine l{};
+        l.Number = 3131;
+        l.PaidIskaLine = hir(taken).FirstLine;
+        hhm.append(l);
+    }
+    openList(kFollowReopen);
+    mark(headRow(taken), false);
+    const QByteArray folder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    bool stationB = false;
+    ui.whileShown = [&](const MsgBoxRequest& q) {
+        if (stationB || q.buttons != MsgButtons::YesNo) return;
+        stationB = true;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ui.whileShown = {};
+            gWatchedFolder = folder;
+            for (RecordFile* f : {&gHirFile, &gHimFile}) f->close();
+            OpenFileHir();
+            OpenFileHim();
+            int lines = 0;
+            CountedCalls().written = [&lines](const char* path) {
+                if (QByteArray(path).endsWith(".him") && ++lines == 2) ::kill(::getpid(), SIGKILL);
+            };
+            gIskaMode = kFollowSettle;
+            auto* b = new frmBdkIska;
+            b->show();
+            b->cmdAllClick();
+            b->cmdIshoorClick();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "station B was not killed in its confirm";
+        ASSERT_EQ(him(first).PaidSoFar, 100);
+        ASSERT_EQ(him(first + 1).PaidSoFar, 0);
+    };
+    ui.answer(kMsgYes); // open it all the same
+    list_->cmdIshoorClick();
+    ui.whileShown = {};
+    ASSERT_TRUE(stationB);
+    // B's confirm whole, once.
+    EXPECT_EQ(him(first).PaidSoFar, 100);
+    EXPECT_EQ(him(first + 1).PaidSoFar, 100);
+    EXPECT_EQ(hir(paying).Closed.str(), QStringLiteral("1"));
+    EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
+    EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אישור סימונים קודם ברשימה זו נעצר לפני שהושלם, והוא הושלם כעת")))
+        << ui.lastText().toStdString();
+    EXPECT_EQ(hir(taken).Closed.str(), QStringLiteral("1")); // nothing of A's written yet
+
+    // A's confirm again, on the list read anew.
+    mark(headRow(taken), false);
+    ui.answer(kMsgYes);
+    list_->cmdIshoorClick();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו ביטולי סימונים של חשבוניות עסקה"));
+    EXPECT_EQ(hir(taken).Closed.str(), QStringLiteral("0"));
+    EXPECT_EQ(him(first + 1).PaidSoFar, 100);
+}

@@ -3,7 +3,11 @@
 // customers' chains of the permanent movements.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <utility>
+
 #include <QApplication>
+#include <QFile>
 
 #include "TransferFixture.h"
 #include "issuing/mdlMismachim.h"
@@ -18,6 +22,8 @@
 #include "shared/custbalance.h"
 #include "shared/optionflags.h"
 #include "shared/runmark.h"
+#include "shared/tikfiles.h"
+#include "support/CountedCalls.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -663,4 +669,97 @@ TEST(TransferDates, ANewRowAfterALineOfTheNextMonthProposesADateOfTheEntryMonth)
                                    QStringLiteral("?האם לאשר"));
     EXPECT_EQ(g->Row(), deposit);
     gDirty = false;
+}
+
+// The window opened over an index that lacks the built-in accounts the
+// transfer posts to, with the index's write failing (an I/O error, a full
+// disk): the window tells it in its own words, with what the disk holds,
+// and closes; nothing reaches the journal or the index, and the next
+// opening makes the accounts.
+TEST(TransferWindow, AFailedWriteOfTheBuiltInAccountsIsToldInTheWindowsWordsAndTheWindowCloses) {
+    for (const int error : {EIO, ENOSPC}) {
+        SCOPED_TRACE("error " + std::to_string(error));
+        TransferFixture f;
+        RecTna m = Tna(kTnaHesh, 117);
+        m.DocNumber.set(QStringLiteral("501"));
+        f.add({m});
+        const std::int32_t index = gIndFile.count(), journal = gKltFile.count();
+        bool failed = false;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+            gReadsMayFail = false;
+            bool failNext = false;
+            CountedCalls().written = [&](const char* path) {
+                if (QByteArray(path).endsWith("/000124.ind")) failNext = true;
+            };
+            CountedCalls().mayFail = [&](const char*) { return std::exchange(failNext, false); };
+            gFailErrno = error;
+            gFailAt = 1;
+            gFailSteps = 0;
+            gFailed = false;
+            CloseSharedFiles();
+            OpenTransferFiles();
+            frmTakTash w;
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            EXPECT_NO_THROW(w.Load());
+            failed = gFailed;
+            gFailAt = 0;
+            EXPECT_TRUE(w.closedByProgram());
+        }
+        ASSERT_TRUE(failed) << "the index was not written";
+        const QString told = f.ui.lastText();
+        EXPECT_TRUE(told.contains(QStringLiteral("חלון קליטת הכנסות והוצאות לא נפתח"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("לא נוסף חשבון לאינדכס"))) << told.toStdString();
+        OpenTransferFiles();
+        EXPECT_EQ(gIndFile.count(), index);
+        EXPECT_EQ(gKltFile.count(), journal);
+        EXPECT_EQ(f.tna(1).Transferred.str(), QStringLiteral("0"));
+
+        // The next opening makes them, and transfers.
+        f.ui.shown.clear();
+        f.openMonth(3);
+        EXPECT_GT(gIndFile.count(), index);
+        EXPECT_EQ(f.tna(1).Transferred.str(), QStringLiteral("1"));
+    }
+}
+
+// Each call of the journal window's opening that changes a file (over an
+// index that lacks the built-in accounts, with movements to transfer)
+// failing once: the window tells it in its own words, never by the
+// program's error box, and is usable or closed.
+TEST(TransferWindow, EachCallOfTheWindowsOpeningFailingOnceIsToldByTheWindow) {
+    int trials = 0;
+    for (long k = 1; k < 400; ++k) {
+        SCOPED_TRACE("call " + std::to_string(k));
+        TransferFixture f;
+        RecTna m = Tna(kTnaHesh, 117);
+        m.DocNumber.set(QStringLiteral("501"));
+        f.add({m});
+        f.addMovements({Klt(QStringLiteral("03032024"), 3, 1, 10)});
+        f.setMonthFirst(3, 1);
+        f.setFirstDraft(1);
+        bool failed = false;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+            CountedCalls().temporaries = true;
+            gReadsMayFail = false;
+            gFailErrno = EIO;
+            CloseSharedFiles(); // opened again, their calls watched
+            OpenTransferFiles();
+            gFailAt = k;
+            gFailSteps = 0;
+            gFailed = false;
+            f.ui.answer(kMsgYes); // go on with March
+            frmTakTash w;
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            EXPECT_NO_THROW(w.Load());
+            failed = gFailed;
+            gFailAt = 0;
+        }
+        if (!failed) break;
+        ++trials;
+    }
+    EXPECT_GT(trials, 5);
 }

@@ -3,12 +3,17 @@
 // far it came, and the next entry finishes it, no line twice, none lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -20,6 +25,7 @@
 #include "shared/runmark.h"
 #include "shared/tikfiles.h"
 #include "shared/transfermark.h"
+#include "shared/yearcheck.h"
 #include "platform/Interaction.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
@@ -701,4 +707,291 @@ TEST(TransferCut, AMarkNamesItsStationAsTheJournalsRunsDo) {
         f.book.drive().writeFile(TransferMarkPath(), bad);
         EXPECT_FALSE(ReadTransferMark().damage.isEmpty()) << bad.toStdString();
     }
+}
+
+// ---- What reaches the disk, and in which month ------------------------------------
+
+namespace {
+
+// Beside the drive (outside the folder whose calls are counted): the journal
+// and the movements as their last flush left them.
+QString FlushedFolder(const QString& root) { return root + QStringLiteral(".flushed"); }
+QString JournalHost() { return HostPath(gIndPath + QStringLiteral("klt")); }
+QString MovementsHost() { return HostPath(gMismachPath + QStringLiteral("tna")); }
+
+void CopyFile(const QString& from, const QString& to) {
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to)) << from.toStdString() << " -> " << to.toStdString();
+}
+
+// A file's bytes as they stand, read past the calls counted.
+QByteArray ReadUncounted(const char* path) {
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC));
+    QByteArray bytes;
+    if (fd < 0) return bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::syscall(SYS_read, fd, block, sizeof block);
+        if (n <= 0) break;
+        bytes.append(block, qsizetype(n));
+    }
+    ::syscall(SYS_close, fd);
+    return bytes;
+}
+
+// The two files a power cut may leave as their last flush left them.
+enum class Lost { Journal, Movements };
+
+} // namespace
+
+// The station entering March, killed before the call the parent says; at
+// each flush of the journal or the movements, what the disk holds of that
+// file from then on is kept beside the drive.
+TEST(TransferCutChild, EntersMarchKeepingWhatIsFlushed) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QString kept = FlushedFolder(root);
+    CountedCalls().seen = [=](const char* call, const char* path, const char*) {
+        if (!path || (std::strcmp(call, "fsync") != 0 && std::strcmp(call, "fdatasync") != 0)) return;
+        const QByteArray p(path);
+        const bool ofJournal = p.endsWith("/000124.klt"), ofMovements = p.endsWith("/000124m.tna");
+        if (!ofJournal && !ofMovements) return;
+        QFile to(kept + (ofJournal ? QStringLiteral("/klt") : QStringLiteral("/tna")));
+        if (to.open(QIODevice::WriteOnly | QIODevice::Truncate)) to.write(ReadUncounted(path));
+    };
+    // Watched from the start: the journal's and the movements' calls too.
+    gWatchedFolder = QFile::encodeName(root) + '/';
+    gKillAtStep = StationTag().toLong();
+    JournalStation station(root);
+    EnterMarch(station.ui);
+    gWatchedFolder.clear();
+    QFile calls(root + QStringLiteral("/calls"));
+    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+    calls.write(QByteArray::number(qint64(gSteps)));
+}
+
+// A power cut at each call of March's transfer: the kernel had written back
+// everything but what one of the two files took since its last flush (the
+// journal's lines, or the movements' marks). The next entry into March
+// finds on the disk a state its record describes: every document's lines
+// once, none lost.
+TEST(TransferCut, APowerCutAtEachCallLosingWhatOneFileHadNotFlushedLeavesEachDocumentOnce) {
+    const auto run = [](const QString& root, long killAt) {
+        QProcess child;
+        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarchKeepingWhatIsFlushed");
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return child.exitStatus() == QProcess::CrashExit;
+    };
+    // The files as prepared are on the disk.
+    const auto prepare = [](TransferFixture& f) {
+        PrepareMarch(f);
+        const QString kept = FlushedFolder(f.book.drive().root());
+        QDir().mkpath(kept);
+        CopyFile(JournalHost(), kept + QStringLiteral("/klt"));
+        CopyFile(MovementsHost(), kept + QStringLiteral("/tna"));
+        CloseSharedFiles();
+    };
+    long calls = 0;
+    {
+        TransferFixture f;
+        prepare(f);
+        ASSERT_FALSE(run(f.book.drive().root(), 0));
+        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
+        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
+        calls = counted.readAll().toLong();
+        ExpectWhole();
+        QDir(FlushedFolder(f.book.drive().root())).removeRecursively();
+    }
+    ASSERT_GT(calls, 10);
+    int lostSome = 0;
+    for (const Lost lost : {Lost::Journal, Lost::Movements}) {
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE(std::string(lost == Lost::Journal ? "the journal's" : "the movements'") +
+                         " unflushed writes lost; killed before call " + std::to_string(k) + " of " +
+                         std::to_string(calls));
+            TransferFixture f;
+            prepare(f);
+            const QString root = f.book.drive().root(), kept = FlushedFolder(root);
+            ASSERT_TRUE(run(root, k));
+            {
+                // The power cut: that file as its last flush left it.
+                const QString host = lost == Lost::Journal ? JournalHost() : MovementsHost();
+                const QString from = kept + (lost == Lost::Journal ? QStringLiteral("/klt") : QStringLiteral("/tna"));
+                QFile now(host), flushed(from);
+                ASSERT_TRUE(now.open(QIODevice::ReadOnly) && flushed.open(QIODevice::ReadOnly));
+                lostSome += now.readAll() != flushed.readAll();
+                now.close();
+                CopyFile(from, host);
+            }
+            EnterMarch(f.ui);
+            EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+            ExpectWhole();
+            QDir(kept).removeRecursively();
+        }
+    }
+    EXPECT_GT(lostSome, 0) << "no power cut lost anything";
+}
+
+// March's documents in the journal, written by a transfer of an earlier
+// version that was cut off before it marked them (it recorded nothing), its
+// mark then damaged and given up by the repair of damaged files: the next
+// transfer knows the lines by their contents and writes none again.
+TEST(TransferCut, LinesInTheJournalThatNoRecordCoversAreNotWrittenAgainAfterTheMarksRepair) {
+    TransferFixture f;
+    PrepareMarch(f);
+    {
+        // The earlier version's transfer, whole but for the marks.
+        OpenTransferFiles();
+        f.ui.answer(kMsgYes);
+        frmTakTash w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.Load();
+    }
+    OpenTransferFiles();
+    ASSERT_EQ(DocumentLines(), 4);
+    for (std::int32_t r = 1; r <= gTnaFile.count(); ++r) {
+        RecTna m = f.tna(r);
+        m.Transferred.set(QStringLiteral("0"));
+        gTnaFile.write(r, m);
+    }
+    f.book.drive().writeFile(TransferMarkPath(), "transfer 3 0\ntransf");
+    const std::vector<YearFileDamage> damage = FindYearFileDamage();
+    const auto mark = std::find_if(damage.begin(), damage.end(),
+                                   [](const YearFileDamage& d) { return d.path == TransferMarkPath(); });
+    ASSERT_NE(mark, damage.end());
+    ASSERT_TRUE(mark->fix);
+    mark->fix();
+    f.ui.shown.clear();
+    EnterMarch(f.ui);
+    EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+    ExpectWhole();
+}
+
+namespace {
+
+// March entered with the transfer (or, `again`, the month's movements
+// transferred again by the day cell's special entry, their lines not in the
+// journal) cut by a write of the journal failing once: its `writes`-th line.
+void EnterMarchCutAtJournalWrite(TransferFixture& f, int writes, bool again) {
+    PrepareMarch(f, again);
+    CloseSharedFiles();
+    OpenTransferFiles();
+    const QByteArray journal = QFile::encodeName(JournalHost());
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    KeptCountedCalls kept;
+    gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+    gReadsMayFail = false;
+    int written = 0;
+    bool failNext = false;
+    CountedCalls().written = [&](const char* path) {
+        if (journal == path && ++written == writes) failNext = true;
+    };
+    CountedCalls().mayFail = [&](const char*) { return std::exchange(failNext, false); };
+    gFailErrno = EIO;
+    gFailAt = 1;
+    gFailSteps = 0;
+    gFailed = false;
+    CloseSharedFiles(); // opened again, their calls watched
+    OpenTransferFiles();
+    f.ui.answer(kMsgYes); // go on with March
+    w.Load();
+    if (again) {
+        ASSERT_FALSE(gFailed);
+        const int last = w.lastRow();
+        w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+        w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+        w.show();
+        f.ui.answer(kMsgYes); // every movement of the month again
+        TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+    }
+    ASSERT_TRUE(gFailed) << "the journal's write was not met";
+    gFailAt = 0;
+    ASSERT_FALSE(Told(f.ui, kCut).isEmpty());
+    w.close();
+}
+
+} // namespace
+
+// March's transfer cut between the two lines of the tax invoice/receipt
+// 502 (its customer's debit written, its income line not), the user then
+// takes April, as the message allows: 502's lines are all written in March
+// before March is locked, and April holds nothing of it. The same for the
+// month transferred again through the day cell.
+TEST(TransferCut, ADocumentCutInsideItsLinesIsFinishedInItsOwnMonthBeforeALaterMonthOpens) {
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "the month transferred again" : "the month's transfer");
+        TransferFixture f;
+        // 501's line, then 502's first.
+        EnterMarchCutAtJournalWrite(f, 3, again);
+        if (HasFatalFailure()) return;
+        OpenTransferFiles();
+        ASSERT_EQ(JournalLinesByReference().value(QStringLiteral("502")), 1);
+        f.ui.shown.clear();
+        EnterApril(f.ui);
+        EXPECT_FALSE(Told(f.ui, QStringLiteral("נרשמו כעת בחודש מרץ")).isEmpty()) << "the user is not told";
+        EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+        ExpectWhole();
+        gMamFile.read(4, gRecMam);
+        const std::int32_t aprilFirst = gRecMam.monthFirstRecord();
+        ASSERT_GE(aprilFirst, 2);
+        double march = 0;
+        for (std::int32_t n = 1; n <= gKltFile.count(); ++n) {
+            RecKlt r;
+            gKltFile.read(n, r);
+            const QString ref = r.asmachta.trimmed();
+            if (ref == QStringLiteral("502")) {
+                EXPECT_LT(n, aprilFirst) << "a line of 502 in April";
+                EXPECT_EQ(r.chodesh, 3);
+            }
+            if (n < aprilFirst && ref == QStringLiteral("502"))
+                march += (r.dbcr.str() == QStringLiteral("ח") ? 1 : -1) * r.schoomkollelmam;
+        }
+        // The customer's debit and the income with its VAT: 502 balances in March.
+        EXPECT_NEAR(march, 0, 0.005);
+    }
+}
+
+// March's transfer cut inside 502, then its record of lines torn as a torn
+// write leaves it (a seal that does not match): the entry tells the repair,
+// never that the transfer finishes by itself, and transfers nothing; the
+// damaged-files check names the record with its repair; after the repair
+// the transfer writes each movement's lines once.
+TEST(TransferCut, ATornRecordOfTheTransfersLinesIsNamedWithItsRepairAndEachMovementIsThenWrittenOnce) {
+    TransferFixture f;
+    EnterMarchCutAtJournalWrite(f, 3, false);
+    if (HasFatalFailure()) return;
+    OpenTransferFiles();
+    const int before = DocumentLines();
+    ASSERT_TRUE(RunMark::HasUnfinished(TransferLinesMarkPath()));
+    {
+        QFile record(HostPath(TransferLinesMarkPath()));
+        ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(record.seek(40));
+        char c = 0;
+        ASSERT_TRUE(record.getChar(&c));
+        ASSERT_TRUE(record.seek(40));
+        ASSERT_TRUE(record.putChar(char(c ^ 0x5a)));
+    }
+    f.ui.shown.clear();
+    EnterMarch(f.ui);
+    const QString told = Told(f.ui, QStringLiteral("רישום שורות ההעברה אינו תקין"));
+    EXPECT_TRUE(told.contains(QStringLiteral("בדיקה ותיקון קבצים פגומים"))) << told.toStdString();
+    for (const MsgBoxRequest& box : f.ui.shown)
+        EXPECT_FALSE(box.text.contains(QStringLiteral("תושלם מעצמה"))) << box.text.toStdString();
+    OpenTransferFiles();
+    EXPECT_EQ(DocumentLines(), before);
+
+    const std::vector<YearFileDamage> damage = FindYearFileDamage();
+    const auto record = std::find_if(damage.begin(), damage.end(),
+                                     [](const YearFileDamage& d) { return d.path == TransferLinesMarkPath(); });
+    ASSERT_NE(record, damage.end()) << "the damaged-files check does not name the record";
+    EXPECT_TRUE(record->repair.contains(QStringLiteral("לפי תוכנן"))) << record->repair.toStdString();
+    ASSERT_TRUE(record->fix);
+    record->fix();
+    EXPECT_TRUE(FindYearFileDamage().empty());
+    f.ui.shown.clear();
+    EnterMarch(f.ui);
+    EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+    ExpectWhole();
 }

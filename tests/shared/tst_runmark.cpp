@@ -152,6 +152,26 @@ TEST(RunMark, ANewRunFinishesTheCutOneFirstThenWritesItselfWhole) {
     EXPECT_FALSE(mark.unfinished());
 }
 
+// A run left unfinished is never written over: a new run begun on its mark
+// is refused with nothing written, and the stopped run stays to be finished
+// (here, by the next run's start) whole and once.
+TEST(RunMark, ARunLeftUnfinishedIsNeverWrittenOverByANewBegin) {
+    Fixture f;
+    RunMark mark(QStringLiteral("C:\\kem_win\\lines.run"));
+    f.cut(mark, "ab", 1);
+    RunPlan other = f.plan("xy");
+    RunMark again(QStringLiteral("C:\\kem_win\\lines.run"));
+    EXPECT_THROW(again.begin(other, f.file.count() + 1), FileError);
+    const std::optional<RunState> s = again.unfinished();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->plan.items, f.plan("ab").items);
+    RunProgress p;
+    std::optional<RunProgress> before;
+    AppendRecordsAsRun(f.file, again, f.plan("c"), p, &before);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(Contents(f.file), QByteArray("abc"));
+}
+
 // A mark whose items were not all recorded never began: nothing is written
 // for it. A mark not of the program's form is named, and settling it is its
 // repair.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -124,6 +127,30 @@ TEST_F(SysAccounts, TheChargesAccountIsMadeOnceWhoeverMadeItFirst) {
     EXPECT_EQ(made.name.str(), QStringLiteral("חיובים חודשיים").leftJustified(30));
     EXPECT_EQ(EnsureChargesAccount(), 9);
     EXPECT_EQ(gIndFile.count(), 9);
+}
+
+// Two stations click the monthly charges at once: the other one takes the
+// index's lock first and makes the account while this one waits for the
+// lock, the count it read a moment before now short. The account is found
+// beyond that count: made once.
+TEST_F(SysAccounts, TheChargesAccountMadeByAnotherStationWhileThisOneWaitedForTheLockIsTaken) {
+    EXPECT_EQ(FindSystemIndexAccounts(), 8);
+    ASSERT_EQ(gSysAccHiuvHd, 0);
+    RecordFile other;
+    other.open(gIndFile.path(), int(sizeof(RecInd)), RecordFile::Access::Shared);
+    std::atomic<bool> held{false};
+    std::thread station([&] {
+        RecordFileLock lock(other);
+        held = true;
+        // This station is at the lock by now, its count read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.append(IndexAccount("6", "חיובחד"));
+    });
+    while (!held) std::this_thread::yield();
+    const std::int32_t made = EnsureChargesAccount();
+    station.join();
+    EXPECT_EQ(made, 9);
+    EXPECT_EQ(gIndFile.count(), 9) << "the account was made twice";
 }
 
 TEST_F(SysAccounts, WithIssuingOffOnlyTheOpeningBalanceAccountsAreCreated) {
