@@ -31,6 +31,7 @@
 #include "platform/FolderSharing.h"
 #include "platform/RegularFile.h"
 #include "platform/FileError.h"
+#include "platform/FileRewrite.h"
 #include "platform/cp1255.h"
 #include "shared/tikfiles.h"
 
@@ -185,6 +186,9 @@ QString PutInPlace(const QString& partial, const QString& archivePath) {
     if (const int err = RenameChecked(partial, archivePath); err != 0)
         return QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath) +
                (IsLinkRefusal(err) ? u'\n' + LinkRefusedText(WinPathFromHost(archivePath)) : QString());
+    // The new name is on the disk too before the archive is told made.
+    if (!FlushFolder(QFileInfo(archivePath).path()))
+        return QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath);
     return {};
 }
 

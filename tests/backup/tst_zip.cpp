@@ -19,6 +19,7 @@
 
 #include "backup/BackupFiles.h"
 #include "shared/mdlZip.h"
+#include "support/CountedCalls.h"
 
 using namespace kem;
 
@@ -241,6 +242,47 @@ TEST(Zip, APackingKilledOrFailedInTheMiddleLeavesNoArchiveUnderItsName) {
     }
     // Nothing but the archives is left beside them.
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// An archive is told made only once it and its name are on the disk: a flush
+// of its folder failing, at any of them, makes the packing fail.
+TEST(Zip, AnArchiveIsToldMadeOnlyWhenItAndItsNameAreFlushed) {
+    QTemporaryDir root, out;
+    Write(root.filePath(QStringLiteral("0001/0001.hkm")), "details");
+    const QStringList items{"0001/0001.hkm"};
+    const QString archive = out.filePath(QStringLiteral("0001_KEM.zip"));
+    const QString entryArchive = out.filePath(QStringLiteral("BKMVDATA.zip"));
+    const QByteArray folder = QFile::encodeName(out.path()) + '/';
+    const auto packings = std::vector<std::pair<const char*, std::function<bool(QString*)>>>{
+        {"a list of files", [&](QString* error) { return ZipFileList(root.path(), items, archive, {}, error); }},
+        {"one entry written while it is made",
+         [&](QString* error) {
+             ZipEntryStream stream(entryArchive, QStringLiteral("BKMVDATA.TXT"));
+             return stream.write("A100", 4) && stream.close(error);
+         }},
+    };
+    for (const auto& [name, pack] : packings) {
+        SCOPED_TRACE(name);
+        const test::CountedCallHooks kept = test::CountedCalls();
+        test::FlushesFail(folder, 0, 0);
+        ASSERT_TRUE(pack(nullptr));
+        const long flushes = test::gFlushes;
+        test::FlushesSound(kept);
+        ASSERT_GE(flushes, 2);  // the archive's and its folder's
+        for (const int error : {EIO, ENOSPC}) {
+            for (long k = 1; k <= flushes; ++k) {
+                SCOPED_TRACE("flush " + std::to_string(k) + (error == EIO ? " EIO" : " ENOSPC"));
+                QString told;
+                test::FlushesFail(folder, k, error);
+                const bool made = pack(&told);
+                const bool failed = test::gFailed;
+                test::FlushesSound(kept);
+                EXPECT_TRUE(failed);
+                EXPECT_FALSE(made);
+                EXPECT_TRUE(told.contains(QStringLiteral("שגיאה בכתיבת הקובץ"))) << told.toStdString();
+            }
+        }
+    }
 }
 
 TEST(Zip, BackslashAndSlashEntriesUnpackAlikeAndEmptyEntriesAreSkipped) {
