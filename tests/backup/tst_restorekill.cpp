@@ -125,6 +125,8 @@ namespace {
 
 constexpr const char* kRootVar = kRestoreKillRootVar;
 constexpr const char* kKillVar = kRestoreKillAtVar;
+// Set: the restoring child counts its calls in the whole data root.
+constexpr const char* kWatchRootVar = "KEM_RESTOREKILL_WATCH_ROOT";
 
 const QString kArchive = QStringLiteral("C:\\save\\0001_KEM.zip");
 
@@ -660,13 +662,143 @@ TEST_F(RestoreKill, AnotherStationsMarkStaysWithTheOldFilesOrGoesWithTheRestored
     EXPECT_GT(whole, 0);
 }
 
+// Another station's mark of the business file (a transfer cut off at
+// station tt01) and the restore killed before calls of its own in the data
+// root (every third, those in the stations' folders among them), its journal
+// then removed, cut or garbled: the recovery from the swap's own files, at
+// the next start (the user's choice when it asks) or at the next restore
+// (which refuses while the choice is open, and the start after it asks),
+// leaves the folder as it was with the mark, or restored without it; never
+// one without the other, nothing of the swap left in the station's folder.
+TEST_F(RestoreKill, AStationsMarkInASwapWhoseJournalIsLostGoesOrStaysWithTheFiles) {
+    makeArchive();
+    const QString mark = QStringLiteral("C:\\kem_win\\tt01\\000125.tnt");
+    const QString otherFiles = QStringLiteral("C:\\kem_win\\tt01\\000225.tnt");
+    const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+    const QString station = drive.host(QStringLiteral("C:\\kem_win\\tt01"));
+    const auto putMarks = [&] {
+        drive.writeFile(mark, "1 2 3 station tt01");
+        drive.writeFile(otherFiles, "another business file's");
+    };
+    setFolder(kLive);
+    putMarks();
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    // The restore's calls in the data root, counted once here.
+    gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win"))) + '/';
+    gSteps = 0;
+    RunTheRestore();
+    gWatchedFolder.clear();
+    const long steps = gSteps;
+    ASSERT_EQ(snapshot(), restored);
+    ASSERT_FALSE(QFileInfo::exists(drive.host(mark)));
+    const QString savedTik = drive.root() + QStringLiteral("/killed"), savedStation = drive.root() + QStringLiteral("/killed.tt01");
+    const auto swapFilesOfStation = [&] {
+        QStringList out;
+        for (const QString& name : QDir(station).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name.startsWith(QStringLiteral(".restore"))) out << name;
+        return out;
+    };
+    enum class Journal { Removed, Cut, Garbage };
+    enum class Road { Start, Restore };
+    int old = 0, whole = 0, asked = 0, middles = 0;
+    qputenv(kWatchRootVar, "1");
+    for (long k = 1; k <= steps; k += SweepEvery(3)) {
+        const std::string killed = "killed before call " + std::to_string(k) + " of " + std::to_string(steps);
+        setFolder(kLive);
+        putMarks();
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled")) << killed;
+        if (!QFileInfo(journal).isFile()) continue;  // no journal yet, or none any more: nothing to lose
+        middles += !swapFilesOfStation().isEmpty();
+        CopyTree(TikHost(), savedTik, true);
+        CopyTree(station, savedStation, true);
+        for (const Journal c : {Journal::Removed, Journal::Cut, Journal::Garbage}) {
+            for (const Road road : {Road::Start, Road::Restore}) {
+                const bool keepRestored = (k + int(c)) % 2 == 0;
+                const std::string at = killed + ", journal " +
+                                       (c == Journal::Removed ? "removed" : c == Journal::Cut ? "cut" : "garbled") +
+                                       (road == Road::Start ? ", the next start" : ", the next restore") +
+                                       (keepRestored ? " (restored chosen): " : " (originals chosen): ");
+                CopyTree(savedTik, TikHost(), true);
+                CopyTree(savedStation, station, true);
+                if (c == Journal::Removed) {
+                    ASSERT_TRUE(QFile::remove(journal));
+                } else {
+                    QFile f(journal);
+                    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                    if (c == Journal::Cut) f.resize(f.size() / 2);
+                    else f.write(QByteArray(int(f.size()), '\x9c'));
+                }
+                QString said;
+                if (road == Road::Restore) {
+                    ScriptedInteraction restoring;  // its boxes and answers are this restore's only
+                    RunTheRestore();
+                    said = ReadTold(restoring).all;
+                    if (restoring.lastText() == QStringLiteral("הקבצים שוחזרו בהצלחה")) {
+                        EXPECT_EQ(snapshot(), restored) << at << said.toStdString();
+                        EXPECT_FALSE(QFileInfo::exists(drive.host(mark))) << at << "the mark stays beside the restored files";
+                    }
+                }
+                Told told;
+                {
+                    ScriptedInteraction entry;
+                    entry.answer(keepRestored ? kMsgYes : kMsgNo);
+                    nextStart();
+                    told = ReadTold(entry);
+                }
+                SetInteractionHandler(&ui);
+                said += told.all;
+                const std::string both = said.toStdString();
+                const Files after = snapshot();
+                const bool marked = QFileInfo::exists(drive.host(mark));
+                const bool isBefore = after == before && marked, isRestored = after == restored && !marked;
+                EXPECT_TRUE(isBefore || isRestored) << at << Described(after).toStdString()
+                                                    << (marked ? " with the mark" : " without the mark") << " / " << both;
+                if (told.asked) { EXPECT_TRUE(keepRestored ? isRestored : isBefore) << at << both; }
+                if (told.before) { EXPECT_TRUE(isBefore) << at << both; }
+                if (told.restored) { EXPECT_TRUE(isRestored) << at << both; }
+                EXPECT_FALSE(told.failed) << at << both;
+                EXPECT_EQ(drive.readFile(otherFiles), QByteArray("another business file's")) << at;
+                EXPECT_TRUE(swapFilesOfStation().isEmpty()) << at << swapFilesOfStation().join(u' ').toStdString();
+                EXPECT_FALSE(SwapPending(journal)) << at << both;
+                for (const QString& left : leftovers())
+                    EXPECT_TRUE(said.contains(left)) << at << "left behind unnamed: " << left.toStdString() << " / " << both;
+                old += isBefore;
+                whole += isRestored;
+                asked += told.asked;
+                // Nothing more to tell at the start after it.
+                ui.shown.clear();
+                nextStart();
+                EXPECT_TRUE(ui.shown.isEmpty()) << at << ui.lastText().toStdString();
+                EXPECT_EQ(QFileInfo::exists(drive.host(mark)), marked) << at;
+                if (HasFailure()) {
+                    qunsetenv(kWatchRootVar);
+                    return;
+                }
+            }
+        }
+    }
+    qunsetenv(kWatchRootVar);
+    EXPECT_GT(middles, 0) << "no kill left the mark's second name in the station's folder";
+    EXPECT_GT(old, 0);
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(asked, 0);
+    std::printf("[ tally ] the restore killed before every %ld of its %ld calls in the data root, a station's mark in "
+                "the swap, its journal lost: %d as before with the mark, %d restored without it, %d asked\n",
+                SweepEvery(3), steps, old, whole, asked);
+}
+
 // The station that runs the restore and is killed at the call it is told.
 TEST(RestoreKillChild, RestoresUntilKilled) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
     UseStation(root);
     ScriptedInteraction ui;
-    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    // The calls in the business file's folder, or in the data root (the
+    // stations' folders too) when the parent says so.
+    gWatchedFolder = QFile::encodeName(qEnvironmentVariableIsSet(kWatchRootVar) ? HostPath(QStringLiteral("C:\\kem_win"))
+                                                                                : TikHost()) +
+                     '/';
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     RunTheRestore();
     _exit(0);  // not killed: the parent counts it a failure
