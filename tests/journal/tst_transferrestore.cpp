@@ -254,7 +254,7 @@ TEST(TransferRestore, AnotherStationsRestoreOverAKilledTransferLeavesNoMarkAndNo
         ASSERT_GT(calls, 20) << road;
         // Every call where the transfer makes few, else a spread of them.
         const long every = calls <= kEveryCallUpTo ? 1 : (calls + kEveryCallUpTo - 1) / kEveryCallUpTo;
-        int cut = 0, trials = 0;
+        int cut = 0, partly = 0, trials = 0;
         for (long k = 1; k <= calls; k += every) {
             SCOPED_TRACE(road + ", killed before call " + std::to_string(k) + " of " + std::to_string(calls));
             TransferFixture f;
@@ -264,11 +264,16 @@ TEST(TransferRestore, AnotherStationsRestoreOverAKilledTransferLeavesNoMarkAndNo
             ASSERT_TRUE(transfer(f.book.drive().root(), again, k));
             ++trials;
             cut += ::access(MarkHost().constData(), F_OK) == 0;
+            // Some of March's lines in the journal, not all (the backup's one, four more).
+            OpenTransferFiles();
+            partly += gKltFile.count() > 1 && gKltFile.count() < 5;
             RestoreAtAnotherStationAndEnter(f, again, archived);
             if (HasFailure()) return;
         }
         EXPECT_GT(cut, 0) << road << ": no kill left the transfer cut";
-        std::printf("[ tally ] %s killed before %d of its %ld calls: %d left its mark, none after the restore\n",
-                    road.c_str(), trials, calls, cut);
+        EXPECT_GT(partly, 0) << road << ": no kill left part of March's lines in the journal";
+        std::printf("[ tally ] %s killed before %d of its %ld calls: %d left its mark, %d part of the lines; none "
+                    "after the restore\n",
+                    road.c_str(), trials, calls, cut, partly);
     }
 }
