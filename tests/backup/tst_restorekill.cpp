@@ -772,7 +772,7 @@ TEST_F(RestoreKill, AStationsMarkInASwapWhoseJournalIsLostGoesOrStaysWithTheFile
     ASSERT_FALSE(stationMarked());
     const QString savedTik = drive.root() + QStringLiteral("/killed"), savedStation = drive.root() + QStringLiteral("/killed.tt01");
     enum class Road { Start, Restore };
-    int old = 0, whole = 0, asked = 0, middles = 0;
+    int old = 0, whole = 0, asked = 0, middles = 0, refused = 0;
     qputenv(kWatchRootVar, "1");
     for (long k = 1; k <= steps; k += SweepEvery(3)) {
         const std::string killed = "killed before call " + std::to_string(k) + " of " + std::to_string(steps);
@@ -794,9 +794,20 @@ TEST_F(RestoreKill, AStationsMarkInASwapWhoseJournalIsLostGoesOrStaysWithTheFile
                 loseJournal(c);
                 QString said;
                 if (road == Road::Restore) {
+                    const Files found = snapshot();
+                    const bool foundMarked = stationMarked();
+                    const QStringList foundAside = stationSwapFiles();
                     ScriptedInteraction restoring;  // its boxes and answers are this restore's only
                     RunTheRestore();
                     said = ReadTold(restoring).all;
+                    if (said.contains(QStringLiteral("עד כה לא שונה דבר"))) {
+                        // Refused, the choice left to the next entry: nothing changed.
+                        EXPECT_TRUE(said.contains(QStringLiteral("הבחירה תוצע בכניסה הבאה לתיק"))) << at << said.toStdString();
+                        EXPECT_EQ(snapshot(), found) << at << said.toStdString();
+                        EXPECT_EQ(stationMarked(), foundMarked) << at;
+                        EXPECT_EQ(stationSwapFiles(), foundAside) << at;
+                        ++refused;
+                    }
                     if (restoring.lastText() == QStringLiteral("הקבצים שוחזרו בהצלחה")) {
                         EXPECT_EQ(snapshot(), restored) << at << said.toStdString();
                         EXPECT_FALSE(stationMarked()) << at << "the mark stays beside the restored files";
@@ -821,9 +832,11 @@ TEST_F(RestoreKill, AStationsMarkInASwapWhoseJournalIsLostGoesOrStaysWithTheFile
     EXPECT_GT(old, 0);
     EXPECT_GT(whole, 0);
     EXPECT_GT(asked, 0);
+    EXPECT_GT(refused, 0);
     std::printf("[ tally ] the restore killed before every %ld of its %ld calls in the data root, a station's mark in "
-                "the swap, its journal lost: %d as before with the mark, %d restored without it, %d asked\n",
-                SweepEvery(3), steps, old, whole, asked);
+                "the swap, its journal lost: %d as before with the mark, %d restored without it, %d asked, %d next "
+                "restores refused for the choice\n",
+                SweepEvery(3), steps, old, whole, asked, refused);
 }
 
 // The same restore killed in the middle of its replacements (two originals
