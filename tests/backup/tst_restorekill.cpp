@@ -125,6 +125,11 @@ namespace {
 
 constexpr const char* kRootVar = kRestoreKillRootVar;
 constexpr const char* kKillVar = kRestoreKillAtVar;
+// Set: the restoring child counts its calls in the whole data root.
+constexpr const char* kWatchRootVar = "KEM_RESTOREKILL_WATCH_ROOT";
+// The entering child's answer to the box about a damaged journal: "1" the
+// restored files, "0" the originals (unset: the box's default).
+constexpr const char* kDamagedAnswerVar = "KEM_RESTOREKILL_KEEP_RESTORED";
 
 const QString kArchive = QStringLiteral("C:\\save\\0001_KEM.zip");
 
@@ -159,6 +164,13 @@ void UseStation(const QString& root) {
 }
 
 QString TikHost() { return HostPath(QStringLiteral("C:\\kem_win\\0001")); }
+QByteArray DataRootWatched() { return QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win"))) + '/'; }
+
+// The folder whose calls a child counts: the business file's, or the data
+// root (the stations' folders too) when the parent says so.
+QByteArray ChildsWatchedFolder() {
+    return qEnvironmentVariableIsSet(kWatchRootVar) ? DataRootWatched() : QFile::encodeName(TikHost()) + '/';
+}
 
 // The restore of the whole folder from the archive, as the window runs it
 // (its messages go to the caller's scripted interaction).
@@ -564,6 +576,81 @@ protected:
         if (c == JournalCase::Copied) QDir(tikHost(tik)).removeRecursively();
     }
 
+    // Station tt01's mark of the business file (a transfer cut off there),
+    // which goes with a restore, and its mark of another business file.
+    const QString stationMark = QStringLiteral("C:\\kem_win\\tt01\\000125.tnt");
+    const QString otherFilesMark = QStringLiteral("C:\\kem_win\\tt01\\000225.tnt");
+    void putStationMarks() {
+        drive.writeFile(stationMark, "1 2 3 station tt01");
+        drive.writeFile(otherFilesMark, "another business file's");
+    }
+    bool stationMarked() const { return QFileInfo::exists(drive.host(stationMark)); }
+    QString stationHost() const { return drive.host(QStringLiteral("C:\\kem_win\\tt01")); }
+    // What a restore left in station tt01's folder.
+    QStringList stationSwapFiles() const {
+        QStringList out;
+        for (const QString& name : QDir(stationHost()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (name.startsWith(QStringLiteral(".restore"))) out << name;
+        return out;
+    }
+    // The journal of a restore killed removed, cut to half or garbled.
+    enum class JournalLost { Removed, Cut, Garbage };
+    static const char* LostNamed(JournalLost c) {
+        return c == JournalLost::Removed ? "removed" : c == JournalLost::Cut ? "cut" : "garbled";
+    }
+    void loseJournal(JournalLost c) {
+        const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+        if (c == JournalLost::Removed) {
+            ASSERT_TRUE(QFile::remove(journal));
+            return;
+        }
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        if (c == JournalLost::Cut) f.resize(f.size() / 2);
+        else f.write(QByteArray(int(f.size()), '\x9c'));
+    }
+    // The program started again at this station, its box about a damaged
+    // journal answered as `keepRestored` says; what its boxes said.
+    Told startAnswering(bool keepRestored) {
+        Told told;
+        {
+            ScriptedInteraction entry;
+            entry.answer(keepRestored ? kMsgYes : kMsgNo);
+            nextStart();
+            told = ReadTold(entry);
+        }
+        SetInteractionHandler(&ui);
+        return told;
+    }
+    // The folder as it was with tt01's mark, or restored without it, as the
+    // boxes say; nothing of the swap left, the other business file's mark
+    // as it was; and nothing more told at the start after. Whether it is as
+    // it was.
+    bool expectOldWithTheMarkOrRestoredWithout(const std::string& at, const Told& told, const QString& said,
+                                               bool keepRestored, const Files& before, const Files& restored) {
+        const std::string both = said.toStdString();
+        const Files after = snapshot();
+        const bool marked = stationMarked();
+        const bool isBefore = after == before && marked, isRestored = after == restored && !marked;
+        EXPECT_TRUE(isBefore || isRestored) << at << Described(after).toStdString()
+                                            << (marked ? " with the mark" : " without the mark") << " / " << both;
+        if (told.asked) { EXPECT_TRUE(keepRestored ? isRestored : isBefore) << at << both; }
+        if (told.before) { EXPECT_TRUE(isBefore) << at << both; }
+        if (told.restored) { EXPECT_TRUE(isRestored) << at << both; }
+        EXPECT_FALSE(told.failed) << at << both;
+        EXPECT_EQ(drive.readFile(otherFilesMark), QByteArray("another business file's")) << at;
+        EXPECT_TRUE(stationSwapFiles().isEmpty()) << at << stationSwapFiles().join(u' ').toStdString();
+        EXPECT_FALSE(SwapPending(TikHost() + QStringLiteral("/.restore.journal"))) << at << both;
+        for (const QString& left : leftovers())
+            EXPECT_TRUE(said.contains(left)) << at << "left behind unnamed: " << left.toStdString() << " / " << both;
+        ui.shown.clear();
+        nextStart();
+        EXPECT_TRUE(ui.shown.isEmpty()) << at << ui.lastText().toStdString();
+        EXPECT_EQ(stationMarked(), marked) << at;
+        EXPECT_EQ(snapshot(), after) << at;
+        return isBefore;
+    }
+
     BusinessFile file{QStringLiteral("0001"), 2025};
     TempDrive& drive = file.drive();
     ScriptedInteraction ui;
@@ -660,13 +747,206 @@ TEST_F(RestoreKill, AnotherStationsMarkStaysWithTheOldFilesOrGoesWithTheRestored
     EXPECT_GT(whole, 0);
 }
 
+// Another station's mark of the business file (a transfer cut off at
+// station tt01) and the restore killed before calls of its own in the data
+// root (every third, those in the stations' folders among them), its journal
+// then removed, cut or garbled: the recovery from the swap's own files, at
+// the next start (the user's choice when it asks) or at the next restore
+// (which refuses while the choice is open, and the start after it asks),
+// leaves the folder as it was with the mark, or restored without it; never
+// one without the other, nothing of the swap left in the station's folder.
+TEST_F(RestoreKill, AStationsMarkInASwapWhoseJournalIsLostGoesOrStaysWithTheFiles) {
+    makeArchive();
+    const QString journal = TikHost() + QStringLiteral("/.restore.journal");
+    setFolder(kLive);
+    putStationMarks();
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    // The restore's calls in the data root, counted once here.
+    gWatchedFolder = DataRootWatched();
+    gSteps = 0;
+    RunTheRestore();
+    gWatchedFolder.clear();
+    const long steps = gSteps;
+    ASSERT_EQ(snapshot(), restored);
+    ASSERT_FALSE(stationMarked());
+    const QString savedTik = drive.root() + QStringLiteral("/killed"), savedStation = drive.root() + QStringLiteral("/killed.tt01");
+    enum class Road { Start, Restore };
+    int old = 0, whole = 0, asked = 0, middles = 0, refused = 0;
+    qputenv(kWatchRootVar, "1");
+    for (long k = 1; k <= steps; k += SweepEvery(3)) {
+        const std::string killed = "killed before call " + std::to_string(k) + " of " + std::to_string(steps);
+        setFolder(kLive);
+        putStationMarks();
+        ASSERT_TRUE(killChildAt(k, "RestoreKillChild.RestoresUntilKilled")) << killed;
+        if (!QFileInfo(journal).isFile()) continue;  // no journal yet, or none any more: nothing to lose
+        middles += !stationSwapFiles().isEmpty();
+        CopyTree(TikHost(), savedTik, true);
+        CopyTree(stationHost(), savedStation, true);
+        for (const JournalLost c : {JournalLost::Removed, JournalLost::Cut, JournalLost::Garbage}) {
+            for (const Road road : {Road::Start, Road::Restore}) {
+                const bool keepRestored = (k + int(c)) % 2 == 0;
+                const std::string at = killed + ", journal " + LostNamed(c) +
+                                       (road == Road::Start ? ", the next start" : ", the next restore") +
+                                       (keepRestored ? " (restored chosen): " : " (originals chosen): ");
+                CopyTree(savedTik, TikHost(), true);
+                CopyTree(savedStation, stationHost(), true);
+                loseJournal(c);
+                QString said;
+                if (road == Road::Restore) {
+                    const Files found = snapshot();
+                    const bool foundMarked = stationMarked();
+                    const QStringList foundAside = stationSwapFiles();
+                    ScriptedInteraction restoring;  // its boxes and answers are this restore's only
+                    RunTheRestore();
+                    said = ReadTold(restoring).all;
+                    if (said.contains(QStringLiteral("עד כה לא שונה דבר"))) {
+                        // Refused, the choice left to the next entry: nothing changed.
+                        EXPECT_TRUE(said.contains(QStringLiteral("הבחירה תוצע בכניסה הבאה לתיק"))) << at << said.toStdString();
+                        EXPECT_EQ(snapshot(), found) << at << said.toStdString();
+                        EXPECT_EQ(stationMarked(), foundMarked) << at;
+                        EXPECT_EQ(stationSwapFiles(), foundAside) << at;
+                        ++refused;
+                    }
+                    if (restoring.lastText() == QStringLiteral("הקבצים שוחזרו בהצלחה")) {
+                        EXPECT_EQ(snapshot(), restored) << at << said.toStdString();
+                        EXPECT_FALSE(stationMarked()) << at << "the mark stays beside the restored files";
+                    }
+                }
+                const Told told = startAnswering(keepRestored);
+                said += told.all;
+                const bool isBefore =
+                    expectOldWithTheMarkOrRestoredWithout(at, told, said, keepRestored, before, restored);
+                old += isBefore;
+                whole += !isBefore;
+                asked += told.asked;
+                if (HasFailure()) {
+                    qunsetenv(kWatchRootVar);
+                    return;
+                }
+            }
+        }
+    }
+    qunsetenv(kWatchRootVar);
+    EXPECT_GT(middles, 0) << "no kill left the mark's second name in the station's folder";
+    EXPECT_GT(old, 0);
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(asked, 0);
+    EXPECT_GT(refused, 0);
+    std::printf("[ tally ] the restore killed before every %ld of its %ld calls in the data root, a station's mark in "
+                "the swap, its journal lost: %d as before with the mark, %d restored without it, %d asked, %d next "
+                "restores refused for the choice\n",
+                SweepEvery(3), steps, old, whole, asked, refused);
+}
+
+// The same restore killed in the middle of its replacements (two originals
+// aside, tt01's mark still in place), after tt01's mark was removed and
+// before the journal says "D", and after its mark of done; its journal
+// lost; and the recovery of the next start killed before each of its calls
+// in the data root: the start after it still keeps the mark with the old
+// files or removes it with the restored ones.
+TEST_F(RestoreKill, ARecoveryFromTheSwapsFilesKilledAtEveryStepKeepsAStationsMarkWithItsFiles) {
+    makeArchive();
+    setFolder(kLive);
+    putStationMarks();
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    gWatchedFolder = DataRootWatched();
+    gSteps = 0;
+    gKeptLinks.clear();
+    gJournalRenames.clear();
+    gDoneMark = 0;
+    RunTheRestore();
+    gWatchedFolder.clear();
+    ASSERT_EQ(snapshot(), restored);
+    ASSERT_GE(gKeptLinks.size(), 2u);
+    ASSERT_EQ(gJournalRenames.size(), 3u);
+    ASSERT_GT(gDoneMark, 0);
+    struct Case {
+        long kill;
+        JournalLost lost;
+        bool markGone;  // tt01's mark removed by the restore before its kill
+        bool asks;      // the swap's files say nothing of the way to go: the user chooses
+    };
+    const Case cases[] = {{gKeptLinks[1] + 1, JournalLost::Removed, false, true},
+                          {gJournalRenames[2], JournalLost::Garbage, true, true},
+                          {gDoneMark + 1, JournalLost::Cut, true, false}};
+    const QString savedTik = drive.root() + QStringLiteral("/killed"), savedStation = drive.root() + QStringLiteral("/killed.tt01");
+    qputenv(kWatchRootVar, "1");
+    int old = 0, whole = 0;
+    for (const Case& c : cases) {
+        const std::string killed = "the restore killed before call " + std::to_string(c.kill) + ", its journal " + LostNamed(c.lost);
+        setFolder(kLive);
+        putStationMarks();
+        ASSERT_TRUE(killChildAt(c.kill, "RestoreKillChild.RestoresUntilKilled")) << killed;
+        EXPECT_EQ(stationMarked(), !c.markGone) << killed;
+        loseJournal(c.lost);
+        // The archive the restore unpacked goes at the first entry: its
+        // removal is no call of the recovery.
+        QDir(drive.host(QStringLiteral("C:\\kem_win\\temp"))).removeRecursively();
+        CopyTree(TikHost(), savedTik, true);
+        CopyTree(stationHost(), savedStation, true);
+        for (const bool keepRestored : {true, false}) {
+            if (!c.asks && !keepRestored) continue;  // finished, nothing asked
+            // The recovery's calls with this choice, counted once here.
+            CopyTree(savedTik, TikHost(), true);
+            CopyTree(savedStation, stationHost(), true);
+            // As the entering child does it, from a station just started
+            // (whose station record is made anew each time).
+            const auto started = [&] { QFile::remove(drive.host(QStringLiteral("C:\\kem_win\\NumflT"))); };
+            UseStation(drive.root());
+            started();
+            drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+            {
+                ScriptedInteraction entry;
+                entry.answer(keepRestored ? kMsgYes : kMsgNo);
+                gWatchedFolder = DataRootWatched();
+                gSteps = 0;
+                OpenCurrentTik();
+                CloseTikFiles();
+                gWatchedFolder.clear();
+            }
+            SetInteractionHandler(&ui);
+            const long recoverySteps = gSteps;
+            ASSERT_GT(recoverySteps, 3) << killed;
+            qputenv(kDamagedAnswerVar, keepRestored ? "1" : "0");
+            for (long m = 1; m <= recoverySteps; m += SweepEvery(2)) {
+                const std::string at = killed + (keepRestored ? ", the restored files chosen" : ", the originals chosen") +
+                                       ", its recovery killed before call " + std::to_string(m) + " of " +
+                                       std::to_string(recoverySteps) + ": ";
+                CopyTree(savedTik, TikHost(), true);
+                CopyTree(savedStation, stationHost(), true);
+                started();
+                ASSERT_TRUE(killChildAt(m, "RestoreKillChild.EntersUntilKilled")) << at;
+                // The start after it: asked again only where the choice was not yet made on disk.
+                const Told told = startAnswering(keepRestored);
+                const bool isBefore =
+                    expectOldWithTheMarkOrRestoredWithout(at, told, told.all, keepRestored, before, restored);
+                // The choice made stands (or the mark of done): the files as the user chose.
+                EXPECT_EQ(isBefore, c.asks && !keepRestored) << at << told.all.toStdString();
+                old += isBefore;
+                whole += !isBefore;
+                if (HasFailure()) {
+                    qunsetenv(kWatchRootVar);
+                    qunsetenv(kDamagedAnswerVar);
+                    return;
+                }
+            }
+            qunsetenv(kDamagedAnswerVar);
+        }
+    }
+    qunsetenv(kWatchRootVar);
+    EXPECT_GT(old, 0);
+    EXPECT_GT(whole, 0);
+}
+
 // The station that runs the restore and is killed at the call it is told.
 TEST(RestoreKillChild, RestoresUntilKilled) {
     const QString root = QString::fromLocal8Bit(qgetenv(kRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
     UseStation(root);
     ScriptedInteraction ui;
-    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    gWatchedFolder = ChildsWatchedFolder();
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     RunTheRestore();
     _exit(0);  // not killed: the parent counts it a failure
@@ -679,12 +959,14 @@ TEST(RestoreKillChild, EntersUntilKilled) {
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
     UseStation(root);
     ScriptedInteraction ui;
+    if (qEnvironmentVariableIsSet(kDamagedAnswerVar))
+        ui.answer(qgetenv(kDamagedAnswerVar) == "1" ? kMsgYes : kMsgNo);
     {
         QFile numfl(HostPath(QStringLiteral("C:\\kem_win\\numfl")));
         ASSERT_TRUE(numfl.open(QIODevice::WriteOnly));
         numfl.write(QByteArray("000125").leftJustified(128, ' '));
     }
-    gWatchedFolder = QFile::encodeName(TikHost()) + '/';
+    gWatchedFolder = ChildsWatchedFolder();
     gKillAtStep = qEnvironmentVariableIntValue(kKillVar);
     OpenCurrentTik();
     CloseTikFiles();  // as the parent counted it
