@@ -37,10 +37,8 @@ set(outside
   # the station's own signing and hand-off settings beside drives.ini
   src/settings/signingsettings.cpp)
 
-# Still by name: the restore's swap of a business folder's files, reworked
-# with the restore.
-set(remaining
-  src/shared/restoreswap.cpp)
+# Still by name: none.
+set(remaining)
 
 set(direct "QSaveFile|[^a-z_]fopen[ \t]*\\(|std::ofstream|::open[ \t]*\\(|::rename[ \t]*\\(|::remove[ \t]*\\(|::unlink[ \t]*\\(|::mkdir[ \t]*\\(|::chmod[ \t]*\\(|::chown[ \t]*\\(|::mkostemp[ \t]*\\(|QFile::(remove|rename|copy|link|setPermissions)[ \t]*\\(|QFile[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([^)]|QFile[ \t]*\\([^)]|QDir[ \t]*\\([^)]*\\)[ \t]*\\.(mkpath|mkdir|remove|rename|removeRecursively)|removeRecursively|QSettings[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(|QSettings[ \t]*\\(")
 

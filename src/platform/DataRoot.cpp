@@ -338,6 +338,52 @@ int RenameChecked(const QString& from, const QString& to) {
     return ::renameat(a.folder.get(), a.name.constData(), b.folder.get(), b.name.constData()) == 0 ? 0 : errno;
 }
 
+int LinkChecked(const QString& from, const QString& to) {
+    const CheckedPlace a = CheckPlace(from);
+    if (!a.ok()) return a.error;
+    const CheckedPlace b = CheckPlace(to);
+    if (!b.ok()) return b.error;
+    if (a.name.isEmpty() || b.name.isEmpty()) return EISDIR;
+    return ::linkat(a.folder.get(), a.name.constData(), b.folder.get(), b.name.constData(), 0) == 0 ? 0 : errno;
+}
+
+int RemoveFolderChecked(const QString& path) {
+    const CheckedPlace p = CheckPlace(path);
+    if (!p.ok()) return p.error == ENOENT ? 0 : p.error;
+    if (p.name.isEmpty()) return EBUSY;
+    if (::unlinkat(p.folder.get(), p.name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) return 0;
+    return errno;
+}
+
+namespace {
+
+// Removes the folder `name` of `parent` and everything below it.
+int RemoveTreeIn(int parent, const QByteArray& name) {
+    const UniqueFd dir(OpenIn(parent, name, O_RDONLY | O_DIRECTORY));
+    if (!dir.valid()) return errno == ENOENT ? 0 : errno;
+    QList<FolderEntry> entries;
+    if (!ListIn(dir.get(), entries)) return errno ? errno : EIO;
+    int first = 0;
+    for (const FolderEntry& e : entries) {
+        const QByteArray n = QFile::encodeName(e.name);
+        int err = 0;
+        if (e.type == S_IFDIR) err = RemoveTreeIn(dir.get(), n);
+        else if (::unlinkat(dir.get(), n.constData(), 0) != 0 && errno != ENOENT) err = errno;
+        if (err && !first) first = err;
+    }
+    if (first) return first;
+    return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+} // namespace
+
+int RemoveTreeChecked(const QString& path) {
+    const CheckedPlace p = CheckPlace(path);
+    if (!p.ok()) return p.error == ENOENT ? 0 : p.error;
+    if (p.name.isEmpty()) return EBUSY;
+    return RemoveTreeIn(p.folder.get(), p.name);
+}
+
 bool ListIn(int folder, QList<FolderEntry>& out) {
     out.clear();
     const int fd = ReadableFolder(folder);
@@ -349,7 +395,18 @@ bool ListIn(int folder, QList<FolderEntry>& out) {
         errno = e;
         return false;
     }
-    while (const dirent* e = ::readdir(d)) {
+    for (;;) {
+        // A listing cut off by an error is no listing: never "nothing more".
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            const int err = errno;
+            if (err == 0) break;
+            ::closedir(d);
+            out.clear();
+            errno = err;
+            return false;
+        }
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FolderEntry entry;
         entry.name = QFile::decodeName(e->d_name);

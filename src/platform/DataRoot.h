@@ -96,6 +96,21 @@ int RemoveChecked(const QString& path);
 // either name is moved or replaced itself, never followed. 0, or the errno.
 int RenameChecked(const QString& from, const QString& to);
 
+// Gives the file at `from` a second name `to` (linkat, each in its checked
+// folder): a link at `from` is linked itself, never what it leads to. 0, or
+// the errno.
+int LinkChecked(const QString& from, const QString& to);
+
+// Removes the empty folder at the path in its checked folder (a link there
+// is refused). 0 when gone or never there, else the errno.
+int RemoveFolderChecked(const QString& path);
+
+// Removes the folder at the path and everything below it, each name through
+// the descriptor of the folder it was listed in: a link is removed itself,
+// never followed. 0 when gone or never there, else the errno of the first
+// failure (what could not be removed stays, with the folders above it).
+int RemoveTreeChecked(const QString& path);
+
 // One entry of a checked folder.
 struct FolderEntry {
     QString name;

@@ -5,7 +5,6 @@
 #include <map>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
@@ -58,7 +58,18 @@ const QString kPreviousKeptSuffix = QStringLiteral(".orig");
 
 QByteArray Native(const QString& host) { return QFile::encodeName(host); }
 
-bool Lstat(const QString& host, struct stat& st) { return ::lstat(Native(host).constData(), &st) == 0; }
+// Every name below is reached through the data root's layer: its folder
+// resolved beneath the root with no link followed, the name itself looked
+// at, made, renamed or removed in that folder, never followed.
+bool Lstat(const QString& host, struct stat& st) {
+    const CheckedPlace p = CheckPlace(host);
+    if (!p.ok()) {
+        errno = p.error;
+        return false;
+    }
+    if (p.name.isEmpty()) return ::fstat(p.folder.get(), &st) == 0;
+    return ::fstatat(p.folder.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
 
 // 1 when something stands at the name, 0 when nothing does, -1 when that
 // cannot be told.
@@ -75,15 +86,11 @@ bool SameFile(const QString& a, const QString& b) {
     return Lstat(a, sa) && Lstat(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool Rename(const QString& from, const QString& to) {
-    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
-}
+bool Rename(const QString& from, const QString& to) { return RenameChecked(from, to) == 0; }
 
-bool Link(const QString& from, const QString& to) {
-    return ::link(Native(from).constData(), Native(to).constData()) == 0;
-}
+bool Link(const QString& from, const QString& to) { return LinkChecked(from, to) == 0; }
 
-bool Unlink(const QString& host) { return ::unlink(Native(host).constData()) == 0 || errno == ENOENT; }
+bool Unlink(const QString& host) { return RemoveChecked(host) == 0; }
 
 bool SyncFolder(const QString& folder) { return FlushFolder(folder); }
 
@@ -199,7 +206,7 @@ struct Identity {
 };
 
 bool ReadIdentity(const QString& host, Identity& id) {
-    const int fd = ::open(Native(host).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = OpenChecked(host, O_RDONLY);
     if (fd < 0) return false;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray block(1 << 20, Qt::Uninitialized);
@@ -342,9 +349,9 @@ bool WriteJournal(const SwapJournal& j) {
     const QByteArray text = JournalText(j);
     const QString fresh = j.path + kNewJournalSuffix;
     Unlink(fresh);
-    const int fd = ::open(Native(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // made with the sharing of its folder
+    const int fd = OpenChecked(fresh, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return false;
-    ShareCreatedFile(fd, fresh);
     qsizetype done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
@@ -362,9 +369,8 @@ bool WriteJournal(const SwapJournal& j) {
 
 // A mark file made and on disk.
 bool MakeMark(const QString& path) {
-    const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = OpenChecked(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return false;
-    ShareCreatedFile(fd, path);
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok && SyncFolder(ParentOf(path));
@@ -583,7 +589,7 @@ void FinishItem(const SwapItem& i, const ItemSeen& s, Replay& r) {
 }
 
 void RemoveMadeFolders(const QStringList& made) {
-    for (auto it = made.crbegin(); it != made.crend(); ++it) ::rmdir(Native(*it).constData());
+    for (auto it = made.crbegin(); it != made.crend(); ++it) RemoveFolderChecked(*it);
 }
 
 // The journal and the marks of swap `id` removed, the folder flushed. A
@@ -777,56 +783,36 @@ void AddSwapFile(const QString& path, const QString& name, bool inBase, FolderSc
 
 // Lists a folder and the folders below it (links are not followed).
 void ScanFolder(const QString& folder, const QString& base, FolderScan& scan) {
-    DIR* dir = ::opendir(Native(folder).constData());
-    if (!dir) {
+    QList<FolderEntry> entries;
+    if (!ListChecked(folder, entries)) {
         if (errno != ENOENT && errno != ENOTDIR && scan.unreadable.isEmpty()) scan.unreadable = folder;
         return;
     }
     QStringList below;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            if (errno != 0 && scan.unreadable.isEmpty()) scan.unreadable = folder;
-            break;
-        }
-        const QString name = QFile::decodeName(e->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String("..")) continue;
+    for (const FolderEntry& e : entries) {
+        const QString& name = e.name;
         const QString path = folder + u'/' + name;
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isFolder = Lstat(path, st) && S_ISDIR(st.st_mode);
-        }
-        if (isFolder) below << path;
+        if (e.type == S_IFDIR) below << path;
         else if (name.startsWith(kFilePrefix)) AddSwapFile(path, name, folder == base, scan);
     }
-    ::closedir(dir);
     for (const QString& f : below) ScanFolder(f, base, scan);
 }
 
 // The second names a swap gave to the business file's marks in the
 // stations' folders beside its folder (nothing else of theirs is a swap's).
 void ScanStationFolder(const QString& folder, const QString& base, FolderScan& scan) {
-    DIR* dir = ::opendir(Native(folder).constData());
-    if (!dir) {
+    QList<FolderEntry> entries;
+    if (!ListChecked(folder, entries)) {
         if (errno != ENOENT && errno != ENOTDIR && scan.unreadable.isEmpty()) scan.unreadable = folder;
         return;
     }
     const QString root = QDir::cleanPath(ParentOf(base));
     QStringList stations;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            if (errno != 0 && scan.unreadable.isEmpty()) scan.unreadable = folder;
-            break;
-        }
-        const QString name = QFile::decodeName(e->d_name);
+    for (const FolderEntry& e : entries) {
+        const QString& name = e.name;
         const QString path = folder + u'/' + name;
         if (folder == root && StationFolderName(name)) {
-            struct stat st {};
-            if (Lstat(path, st) && S_ISDIR(st.st_mode)) stations << path;
+            if (e.type == S_IFDIR) stations << path;
             continue;
         }
         if (!name.startsWith(kFilePrefix)) continue;
@@ -834,7 +820,6 @@ void ScanStationFolder(const QString& folder, const QString& base, FolderScan& s
         if (rest.size() < 4 || !rest.startsWith(QLatin1String("-x-"))) continue;
         if (StationMarkBeside(base, folder + u'/' + rest.mid(3))) AddSwapFile(path, name, false, scan);
     }
-    ::closedir(dir);
     for (const QString& f : stations) ScanStationFolder(f, base, scan);
 }
 
@@ -885,11 +870,13 @@ SwapRecovery RecoverFromFiles(const QString& journal, bool journalDamaged, int c
     const QString base = ParentOf(journal);
     Replay r;
     r.out.journalDamaged = journalDamaged;
-    // A journal never renamed into place: no swap began after it.
-    const QString fresh = journal + kNewJournalSuffix;
-    if (const int there = Presence(fresh); there != 0) r.step(there > 0 && Unlink(fresh), fresh, there > 0 ? SwapRecovery::Cause::Change : SwapRecovery::Cause::Read);
+    // The folders looked at first: one that cannot be read fails the
+    // recovery before anything is changed.
     FolderScan scan = ScanSwapFiles(base);
     if (!scan.unreadable.isEmpty()) r.step(false, scan.unreadable, SwapRecovery::Cause::Read);
+    // A journal never renamed into place: no swap began after it.
+    const QString fresh = journal + kNewJournalSuffix;
+    if (const int there = Presence(fresh); r.ok && there != 0) r.step(there > 0 && Unlink(fresh), fresh, there > 0 ? SwapRecovery::Cause::Change : SwapRecovery::Cause::Read);
     if (!r.ok) {
         r.out.kind = SwapRecovery::Kind::Failed;
         return r.out;
@@ -1142,7 +1129,12 @@ enum class JournalIs {
 JournalIs ReadJournal(const QString& journal, SwapJournal& j, QByteArray* previous = nullptr) {
     j.path = journal;
     j.base = QDir::cleanPath(ParentOf(journal));
-    const int fd = ::open(Native(journal).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // A folder on the way that is refused (a link put there), or gone since
+    // the swap was found, is no reading of the journal; a link at its own
+    // name is no journal of this program.
+    const CheckedPlace place = CheckPlace(journal);
+    if (!place.ok()) return JournalIs::Unreadable;
+    const int fd = OpenIn(place.folder.get(), place.name, O_RDONLY);
     if (fd < 0) {
         if (errno == ENOENT) return JournalIs::Absent;
         return errno == ELOOP || errno == ENOTDIR ? JournalIs::NotWhole : JournalIs::Unreadable;
@@ -1206,9 +1198,10 @@ void SetToldJournalAside(const SwapJournal& j) {
 // permissions of the file it replaces (of its copy for a new one), and
 // reads its identity on the way.
 bool StageCopy(const QString& from, const QString& temp, const QString& to, Identity& id) {
-    const int in = ::open(Native(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenChecked(from, O_RDONLY);
     if (in < 0) return false;
-    const int out = ::open(Native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const CheckedPlace place = CheckPlace(temp);
+    const int out = place.ok() ? OpenIn(place.folder.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600) : -1;
     if (out < 0) {
         ::close(in);
         return false;
@@ -1234,9 +1227,9 @@ bool StageCopy(const QString& from, const QString& temp, const QString& to, Iden
     }
     if (ok) {
         struct stat st {};
-        if (::stat(Native(Exists(to) ? to : from).constData(), &st) == 0) ::fchmod(out, st.st_mode & 07777);
+        if (Exists(to) ? Lstat(to, st) : ::fstat(in, &st) == 0) ::fchmod(out, st.st_mode & 07777);
         // and, as every file put in a business folder, the folder's sharing
-        ShareCreatedFile(out, to);
+        ShareCreatedFileIn(out, place.folder.get());
         ok = ::fsync(out) == 0;
     }
     ::close(in);
@@ -1335,6 +1328,10 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
     if (out.kind != SwapRecovery::Kind::Failed && !Exists(journalHost)) {
         SwapRecovery rest = RecoverFromFiles(journalHost, false, -1);
         if (rest.kind == SwapRecovery::Kind::None && rest.leftBeside.isEmpty()) return out;
+        // The folders could not be looked at again (nothing was changed by
+        // that look): this swap's outcome holds, and what other swaps left
+        // is found by the next entry's look.
+        if (rest.kind == SwapRecovery::Kind::Failed && rest.cause == SwapRecovery::Cause::Read) return out;
         // Copies of another swap beside a journal of copies being made: that
         // journal was not theirs.
         bool others = false;
@@ -1420,7 +1417,7 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
         j.items.push_back(item);
         if (folders.contains(folder)) continue;
         folders << folder;
-        if (QFileInfo(folder).isDir()) continue;
+        if (struct stat st {}; Lstat(folder, st) && S_ISDIR(st.st_mode)) continue;
         QStringList missing;
         for (QString m = folder; m.size() > j.base.size() && !Exists(m); m = ParentOf(m)) missing.prepend(m);
         for (const QString& m : missing)
@@ -1510,7 +1507,7 @@ QString RestoreJournalPath(const QString& tik) {
 }
 
 UnpackedRestoreLock::UnpackedRestoreLock(const QString& hostFolder) {
-    const int fd = ::open(Native(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = OpenChecked(hostFolder, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -1525,18 +1522,20 @@ UnpackedRestoreLock::~UnpackedRestoreLock() {
 
 QStringList RemoveUnpackedRestores() {
     const QString temp = HostPath(CurrentFolder() + QStringLiteral("temp"));
-    if (temp.isEmpty() || !QFileInfo(temp).isDir()) return {};
+    if (temp.isEmpty()) return {};
+    // A "temp" that is not there holds nothing; one that cannot be listed
+    // (a link, a folder that cannot be read) is named as left.
+    QList<FolderEntry> entries;
+    if (!ListChecked(temp, entries)) return errno == ENOENT || errno == ENOTDIR ? QStringList() : QStringList{temp};
     // The names a restore gives them: the prefix and six letters or digits.
     static const QRegularExpression own(
         QRegularExpression::anchoredPattern(QLatin1String(kUnpackedRestorePrefix) + QStringLiteral("[A-Za-z0-9]{6}")));
-    const QStringList names = QDir(temp).entryList({QLatin1String(kUnpackedRestorePrefix) + u'*'},
-                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
     QStringList left;
-    for (const QString& name : names) {
-        if (!own.match(name).hasMatch()) continue;
-        const QString folder = temp + u'/' + name;
+    for (const FolderEntry& e : entries) {
+        if (e.type != S_IFDIR || !own.match(e.name).hasMatch()) continue;
+        const QString folder = temp + u'/' + e.name;
         UnpackedRestoreLock lock(folder);
-        if (lock.held() && !QDir(folder).removeRecursively()) left << folder;
+        if (lock.held() && RemoveTreeChecked(folder) != 0) left << folder;
     }
     return left;
 }

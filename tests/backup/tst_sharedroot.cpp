@@ -32,6 +32,7 @@
 #include "platform/Interaction.h"
 #include "platform/PdfSign.h"
 #include "shared/mdlZip.h"
+#include "shared/restoreswap.h"
 #include "shared/tiklock.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
@@ -233,6 +234,42 @@ void VictimSignsWithHerStamp() {
     EXPECT_TRUE(LinkRefusalNote(r.stampPicture).contains(kRefused));
 }
 
+// Road 9: the restore's swap of the business file's files by the unpacked
+// ones, and its recovery, while the other user swaps the business folder
+// and the restore's staging folder for links to her home, where files of
+// the targets' names stand.
+constexpr int kSwapsRaced = 300;
+const QString kStaging = QStringLiteral("C:\\kem_win\\temp\\restore-Ab12Cd");
+void VictimRestores() {
+    const QString folder = Host(QStringLiteral("C:\\kem_win\\0001"));
+    const QString staging = Host(kStaging);
+    const QString journal = folder + QStringLiteral("/.restore.journal");
+    std::vector<FileReplacement> files;
+    for (const char* name : {".bashrc", "doc.pdf", "000125.klt"})
+        files.push_back({staging + u'/' + QLatin1String(name), folder + u'/' + QLatin1String(name)});
+    int replaced = 0;
+    for (int i = 0; i < kSwapsRaced; ++i) {
+        replaced += ReplaceFilesAllOrNone(files, journal).replaced;
+        if (!SwapPending(journal)) continue;
+        // A swap found in the middle with no journal to say which way: she
+        // answers as the window asks her, the originals back.
+        if (FinishInterruptedSwap(journal).kind == SwapRecovery::Kind::Damaged) ResolveDamagedSwap(journal, false);
+    }
+    // Between the other user's swaps the restore does its work.
+    EXPECT_GT(replaced, 0);
+}
+void OtherSwapsTheRestoresFolders(const QString& root) {
+    const QString folder = root + QStringLiteral("/kem_win/0001");
+    const QString staging = root + QStringLiteral("/kem_win/temp/restore-Ab12Cd");
+    for (int n = 0; !Stopped(root); ++n) {
+        const QString& at = n % 2 ? staging : folder;
+        Swap(at, gHome);
+        QThread::usleep(200);
+        Unswap(at);
+        QThread::usleep(1000);
+    }
+}
+
 } // namespace
 
 TEST(SharedRootChild, Works) {
@@ -257,6 +294,8 @@ TEST(SharedRootChild, Works) {
     else if (road == QLatin1String("6O")) OtherKeepsALinkAtThePartial(root);
     else if (road == QLatin1String("7V")) VictimIssuesASignedDocument();
     else if (road == QLatin1String("8V")) VictimSignsWithHerStamp();
+    else if (road == QLatin1String("9V")) VictimRestores();
+    else if (road == QLatin1String("9O")) OtherSwapsTheRestoresFolders(root);
     else ADD_FAILURE() << "no such road " << road.toStdString();
 }
 
@@ -406,6 +445,23 @@ TEST_F(SharedRoot, HerStampPictureReplacedByALinkToAPrivatePictureIsNotEmbedded)
     ASSERT_GT(QFileInfo(drive.host(r.output)).size() - without, 20000);
     plant(QStringLiteral("C:\\kem_win\\0001\\stamp.png"), home.filePath(QStringLiteral("private.png")));
     victim("8V");
+}
+
+TEST_F(SharedRoot, ARestoresFoldersSwappedForLinksToHerHomeNeitherWriteNorReadThere) {
+    made(kStaging);
+    put(kStaging + QStringLiteral("\\.bashrc"), "restored shell settings");
+    put(kStaging + QStringLiteral("\\doc.pdf"), "restored document");
+    put(kStaging + QStringLiteral("\\000125.klt"), QByteArray(512, 'r'));
+    race("9V", "9O");
+    // Nothing of hers was copied into the shared folder either.
+    QDirIterator it(drive.root(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        if (QFileInfo(p).isSymLink()) continue;
+        const QByteArray bytes = Read(p);
+        EXPECT_FALSE(bytes.contains("her shell settings") || bytes.contains("her document") || bytes.contains("PRIVATE KEY"))
+            << p.toStdString();
+    }
 }
 
 // An archive read for a restore whose name in the shared folder is a link

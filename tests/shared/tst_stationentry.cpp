@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 
@@ -80,6 +81,23 @@ extern "C" int unlink(const char* path) noexcept {
         return -1;
     }
     return int(::syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+// The same removal made in a folder's descriptor, as the data root's layer
+// removes a name.
+extern "C" int unlinkat(int dirfd, const char* name, int flags) noexcept {
+    if (!gFailRemovalUnder.isEmpty() && dirfd != AT_FDCWD && !(flags & AT_REMOVEDIR)) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+        char folder[PATH_MAX];
+        const ssize_t n = ::readlink(link, folder, sizeof folder - 1);
+        const QByteArray path = n > 0 ? QByteArray(folder, n) + '/' + name : QByteArray();
+        if (path.startsWith(gFailRemovalUnder)) {
+            gFailRemovalUnder.clear();
+            errno = EIO;
+            return -1;
+        }
+    }
+    return int(::syscall(SYS_unlinkat, dirfd, name, flags));
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }

@@ -429,6 +429,30 @@ extern "C" int unlinkat(int dirfd, const char* name, int flags) noexcept {
     if (PathFailsNow(path.c_str())) return -1;
     return int(::syscall(SYS_unlinkat, dirfd, name, flags));
 }
+extern "C" int linkat(int fromFd, const char* from, int toFd, const char* to, int flags) noexcept {
+    if (fromFd == AT_FDCWD && toFd == AT_FDCWD) return int(::syscall(SYS_linkat, fromFd, from, toFd, to, flags));
+    const std::string a = AtPath(fromFd, from), b = AtPath(toFd, to);
+    const bool inside = InWatchedFolder(a.c_str()) || InWatchedFolder(b.c_str());
+    StepIf(inside);
+    Seen(inside, "link", a.c_str(), b.c_str());
+    if (PathFailsNow(b.c_str())) return -1;
+    return int(::syscall(SYS_linkat, fromFd, from, toFd, to, flags));
+}
+// A look at a name in a folder's descriptor, as lstat by path.
+static int StatAtCounted(int dirfd, const char* name, struct stat* st, int flags) {
+    if (kem::test::gLooksMayFail && dirfd != AT_FDCWD && name && *name) {
+        const std::string path = AtPath(dirfd, name);
+        Seen(InWatchedFolder(path.c_str()), "stat", path.c_str());
+        if (PathFailsNow(path.c_str())) return -1;
+    }
+    return int(::syscall(SYS_newfstatat, dirfd, name, st, flags));
+}
+extern "C" int fstatat(int dirfd, const char* name, struct stat* st, int flags) noexcept {
+    return StatAtCounted(dirfd, name, st, flags);
+}
+extern "C" int fstatat64(int dirfd, const char* name, struct stat64* st, int flags) noexcept {
+    return StatAtCounted(dirfd, name, reinterpret_cast<struct stat*>(st), flags);
+}
 extern "C" int mkdirat(int dirfd, const char* name, mode_t mode) noexcept {
     if (dirfd == AT_FDCWD) return int(::syscall(SYS_mkdirat, dirfd, name, mode));
     const std::string path = AtPath(dirfd, name);
