@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include "platform/DriveMap.h"
@@ -480,24 +481,39 @@ QString CopyForTheDesktop(const QString& path) {
     QString folder;
     const UniqueFd dir(PrivateFolder(folder));
     if (!dir.valid()) return {};
-    (void)::unlinkat(dir.get(), place.name.constData(), 0);
-    const UniqueFd out(OpenIn(dir.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600));
-    if (!out.valid()) return {};
+    // Each copy in a folder of its own, under the file's own name: a copy
+    // the desktop still shows (two windows, two programs of this user, two
+    // business files' documents of one name) is never replaced by another.
+    QByteArray own;
+    for (int attempt = 0; attempt < 100 && own.isEmpty(); ++attempt) {
+        const QByteArray name = "open-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        if (::mkdirat(dir.get(), name.constData(), 0700) == 0) own = name;
+        else if (errno != EEXIST) return {};
+    }
+    if (own.isEmpty()) return {};
+    const UniqueFd sub(OpenIn(dir.get(), own, O_RDONLY | O_DIRECTORY));
+    const UniqueFd out(sub.valid() ? OpenIn(sub.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600) : -1);
+    const auto drop = [&] {
+        if (sub.valid()) (void)::unlinkat(sub.get(), place.name.constData(), 0);
+        (void)::unlinkat(dir.get(), own.constData(), AT_REMOVEDIR);
+        return QString();
+    };
+    if (!out.valid()) return drop();
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const ssize_t got = ::read(in.get(), block.data(), std::size_t(block.size()));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {};
+        if (got < 0) return drop();
         if (got == 0) break;
         for (ssize_t done = 0; done < got;) {
             const ssize_t w = ::write(out.get(), block.constData() + done, std::size_t(got - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return {};
+            if (w <= 0) return drop();
             done += w;
         }
     }
-    return folder + u'/' + QFile::decodeName(place.name);
+    return folder + u'/' + QFile::decodeName(own) + u'/' + QFile::decodeName(place.name);
 }
 
 QString LinkRefusalNote(const QString& path) {

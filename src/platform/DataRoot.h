@@ -139,8 +139,9 @@ QString LinkRefusalNote(const QString& path);
 
 // A copy of a regular file (read as OpenChecked reads it) in this user's
 // own private folder (of the temporary location, 0700 and hers), under the
-// file's own name, for a program of the desktop to open by name; its host
-// path, or empty when the file was refused or could not be copied.
+// file's own name in a folder of the copy's own, for a program of the
+// desktop to open by name; its host path, or empty when the file was
+// refused or could not be copied.
 QString CopyForTheDesktop(const QString& path);
 
 // Tests: resolve by the walk of one folder at a time even where openat2 is

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -254,4 +255,32 @@ TEST_P(Walks, TheDesktopOpensAPrivateCopy) {
     ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("private.pdf")), drive.host(QStringLiteral("C:\\kem_win\\6111.pdf"))));
     EXPECT_TRUE(CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf")).isEmpty());
     EXPECT_NE(Read(copy), QByteArray("hers"));
+}
+
+// Two openings of one file at once (two windows, two programs of the user)
+// each hand the desktop a whole copy.
+TEST(DesktopCopy, OpeningsAtOnceEachHandOverAWholeCopy) {
+    TempDrive drive;
+    const QByteArray form(300000, 'f');
+    drive.writeFile(QStringLiteral("C:\\kem_win\\6111.pdf"), form);
+    std::vector<pid_t> children;
+    for (int c = 0; c < 4; ++c) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int i = 0; i < 100; ++i) {
+                const QString copy = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+                if (copy.isEmpty()) _exit(1);
+                QFile f(copy);
+                if (!f.open(QIODevice::ReadOnly) || f.readAll() != form) _exit(2);
+            }
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
