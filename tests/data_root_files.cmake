@@ -63,6 +63,40 @@ foreach(rel IN LISTS layer outside remaining)
     string(APPEND faults "  the list names ${rel}, which is not there\n")
   endif()
 endforeach()
+# A folder listed by name (QDir's entryList, QDirIterator) follows a link
+# planted in it or at it, and reads a folder it cannot list as empty: the
+# layer's ListChecked/ListIn list through the folder checked and fail.
+set(listing "QDirIterator|entryList[ \t]*\\(|entryInfoList[ \t]*\\(")
+# Listings of data-root folders still by name, to be moved: the grid
+# chooser's saved layouts, the year opening's files, the help book's
+# folder, the updater's package folder.
+set(listingsRemaining
+  src/masterdata/mdlChooseGrids.cpp
+  src/issuing/mdlPtihatShana.cpp
+  src/shell/mdlHelp.cpp
+  src/updater/frmIdkun.cpp)
+# The drive map lists a folder only for the spelling of a name (letter case
+# aside); what it finds is then reached through the layer like any path.
+set(listingsOfSpelling src/platform/DriveMap.cpp)
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  if(rel IN_LIST layer OR rel IN_LIST listingsOfSpelling OR rel IN_LIST listingsRemaining)
+    continue()
+  endif()
+  file(STRINGS "${source}" found REGEX "${listing}")
+  foreach(line IN LISTS found)
+    string(STRIP "${line}" line)
+    if(line MATCHES "^//")
+      continue()
+    endif()
+    string(APPEND faults "  ${rel}: ${line}\n")
+  endforeach()
+endforeach()
+foreach(rel IN LISTS listingsRemaining)
+  if(NOT EXISTS "${SRC}/${rel}")
+    string(APPEND faults "  the list names ${rel}, which is not there\n")
+  endif()
+endforeach()
 if(faults)
-  message(FATAL_ERROR "a file opened, made, renamed or removed by name outside the data root's layer (src/platform/DataRoot.h):\n${faults}")
+  message(FATAL_ERROR "a file opened, made, renamed, removed or a folder listed by name outside the data root's layer (src/platform/DataRoot.h):\n${faults}")
 endif()
