@@ -67,20 +67,24 @@ endforeach()
 # planted in it or at it, and reads a folder it cannot list as empty: the
 # layer's ListChecked/ListIn list through the folder checked and fail.
 set(listing "QDirIterator|entryList[ \t]*\\(|entryInfoList[ \t]*\\(")
-# Listings of data-root folders still by name, to be moved: the grid
-# chooser's saved layouts, the year opening's files, the help book's
-# folder, the updater's package folder.
+# Listings still by name, to be moved: the marks beside the grid chooser's
+# lists, the year opening's empty files of the year (both data-root
+# folders), the update package's folder (the setup program's own folder).
 set(listingsRemaining
   src/masterdata/mdlChooseGrids.cpp
   src/issuing/mdlPtihatShana.cpp
-  src/shell/mdlHelp.cpp
   src/updater/frmIdkun.cpp)
-# The drive map lists a folder only for the spelling of a name (letter case
-# aside); what it finds is then reached through the layer like any path.
-set(listingsOfSpelling src/platform/DriveMap.cpp)
+# Listings of no data-root folder. The drive map lists a folder only for
+# the spelling of a name (letter case aside); what it finds is then reached
+# through the layer like any path. The help book is listed in the folder it
+# ships in (beside the program, or the source tree's data/help), and each
+# file copied from there into the data root goes through the layer.
+set(listingsElsewhere
+  src/platform/DriveMap.cpp
+  src/shell/mdlHelp.cpp)
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH rel "${SRC}" "${source}")
-  if(rel IN_LIST layer OR rel IN_LIST listingsOfSpelling OR rel IN_LIST listingsRemaining)
+  if(rel IN_LIST layer OR rel IN_LIST listingsElsewhere OR rel IN_LIST listingsRemaining)
     continue()
   endif()
   file(STRINGS "${source}" found REGEX "${listing}")
@@ -92,7 +96,7 @@ foreach(source IN LISTS sources)
     string(APPEND faults "  ${rel}: ${line}\n")
   endforeach()
 endforeach()
-foreach(rel IN LISTS listingsRemaining)
+foreach(rel IN LISTS listingsElsewhere listingsRemaining)
   if(NOT EXISTS "${SRC}/${rel}")
     string(APPEND faults "  the list names ${rel}, which is not there\n")
   endif()
