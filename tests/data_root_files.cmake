@@ -63,6 +63,44 @@ foreach(rel IN LISTS layer outside remaining)
     string(APPEND faults "  the list names ${rel}, which is not there\n")
   endif()
 endforeach()
+# A folder listed by name (QDir's entryList, QDirIterator) follows a link
+# planted in it or at it, and reads a folder it cannot list as empty: the
+# layer's ListChecked/ListIn list through the folder checked and fail.
+set(listing "QDirIterator|entryList[ \t]*\\(|entryInfoList[ \t]*\\(")
+# Listings still by name, to be moved: the marks beside the grid chooser's
+# lists, the year opening's empty files of the year (both data-root
+# folders), the update package's folder (the setup program's own folder).
+set(listingsRemaining
+  src/masterdata/mdlChooseGrids.cpp
+  src/issuing/mdlPtihatShana.cpp
+  src/updater/frmIdkun.cpp)
+# Listings of no data-root folder. The drive map lists a folder only for
+# the spelling of a name (letter case aside); what it finds is then reached
+# through the layer like any path. The help book is listed in the folder it
+# ships in (beside the program, or the source tree's data/help), and each
+# file copied from there into the data root goes through the layer.
+set(listingsElsewhere
+  src/platform/DriveMap.cpp
+  src/shell/mdlHelp.cpp)
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  if(rel IN_LIST layer OR rel IN_LIST listingsElsewhere OR rel IN_LIST listingsRemaining)
+    continue()
+  endif()
+  file(STRINGS "${source}" found REGEX "${listing}")
+  foreach(line IN LISTS found)
+    string(STRIP "${line}" line)
+    if(line MATCHES "^//")
+      continue()
+    endif()
+    string(APPEND faults "  ${rel}: ${line}\n")
+  endforeach()
+endforeach()
+foreach(rel IN LISTS listingsElsewhere listingsRemaining)
+  if(NOT EXISTS "${SRC}/${rel}")
+    string(APPEND faults "  the list names ${rel}, which is not there\n")
+  endif()
+endforeach()
 if(faults)
-  message(FATAL_ERROR "a file opened, made, renamed or removed by name outside the data root's layer (src/platform/DataRoot.h):\n${faults}")
+  message(FATAL_ERROR "a file opened, made, renamed, removed or a folder listed by name outside the data root's layer (src/platform/DataRoot.h):\n${faults}")
 endif()

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -74,11 +76,42 @@ int BusinessFileYearOf(const QString& path, const QString& tik) {
     return -1;
 }
 
+namespace {
+
+// Adds the regular files of the checked folder `fd` (host path `host`) and
+// of the real folders below it, hidden ones left out, to `out`, each after `prefix`. A link is
+// never taken; a folder that cannot be listed or opened is a FileError (one
+// gone since it was listed is nothing).
+void AddFilesUnder(int fd, const QString& host, const QString& prefix, QStringList& out) {
+    QList<FolderEntry> entries;
+    if (!ListIn(fd, entries)) throw FileError(FileErrorFromErrno(errno ? errno : EIO), host);
+    for (const FolderEntry& e : entries) {
+        // A hidden name (the restore's journal and copies) is none of them.
+        if (e.name.startsWith(u'.')) continue;
+        if (e.type == S_IFREG) {
+            out << prefix + e.name;
+        } else if (e.type == S_IFDIR) {
+            const QString sub = host + u'/' + e.name;
+            const UniqueFd folder(OpenIn(fd, QFile::encodeName(e.name), O_PATH | O_DIRECTORY));
+            if (!folder.valid()) {
+                if (errno == ENOENT) continue;
+                throw FileError(FileErrorFromErrno(errno), sub);
+            }
+            AddFilesUnder(folder.get(), sub, prefix + e.name + u'/', out);
+        }
+    }
+}
+
+} // namespace
+
 QStringList FilesUnder(const QString& hostFolder) {
     QStringList out;
-    const QDir base(hostFolder);
-    QDirIterator it(hostFolder, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << base.relativeFilePath(it.next());
+    const UniqueFd folder(OpenFolderChecked(hostFolder));
+    if (!folder.valid()) {
+        if (errno == ENOENT) return out;
+        throw FileError(FileErrorFromErrno(errno), hostFolder);
+    }
+    AddFilesUnder(folder.get(), hostFolder, QString(), out);
     std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
         const bool aTop = !a.contains(u'/'), bTop = !b.contains(u'/');
         if (aTop != bTop) return aTop;

@@ -18,8 +18,12 @@ namespace kem {
 // the business file's folder, "/" separators.
 int BusinessFileYearOf(const QString& path, const QString& tik);
 
-// Every file under a host folder, relative paths with "/" separators, in
-// name order, folders first-level files first.
+// Every regular file under a host folder and its real folders, hidden ones
+// (a name starting with ".") left out (reached
+// through the data root's layer: a link is never taken), relative paths
+// with "/" separators, in name order, first-level files first. A folder not
+// there has none; one that cannot be listed or is refused throws FileError
+// (its number, the folder's host path): a walk cut short is no walk.
 QStringList FilesUnder(const QString& hostFolder);
 
 // The items of a backup kind (1 one business file whole, 2 all business

@@ -1,6 +1,9 @@
 #include "backup/RestoreScope.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +11,8 @@
 #include <QSet>
 
 #include "backup/BackupFiles.h"
+#include "platform/DataRoot.h"
+#include "platform/FileError.h"
 #include "shared/markfiles.h"
 
 namespace kem {
@@ -90,9 +95,17 @@ QStringList StationMarksOfRoot(const QString& rootHost, const QString& tik, int 
     if (rootHost.isEmpty() || !QFileInfo(root).isDir()) return out;
     static const QRegularExpression station(QStringLiteral("^tt(0[1-9]|[1-4][0-9]|50)$"),
                                             QRegularExpression::CaseInsensitiveOption);
+    QList<FolderEntry> entries;
+    if (!ListChecked(root, entries)) {
+        if (errno == ENOENT) return out;
+        throw FileError(FileErrorFromErrno(errno ? errno : EIO), root);
+    }
+    QStringList names;
+    for (const FolderEntry& e : entries)
+        if (e.type == S_IFDIR && station.match(e.name).hasMatch()) names << e.name;
+    names.sort();
     QStringList folders{root};
-    for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
-        if (station.match(name).hasMatch()) folders << root + u'/' + name;
+    for (const QString& name : names) folders << root + u'/' + name;
     for (const QString& folder : folders)
         for (const QString& name : MarksIn(folder, tik, MarkPlace::Station, year, multiYear))
             out << folder + u'/' + name;

@@ -33,7 +33,9 @@ QStringList RemovedDataFiles(const QString& tik, const QStringList& removed);
 // root (`rootHost`: the root itself and its tt01 to tt50) that go with a
 // restore of `year` (0: every year) and, with `multiYear`, the business
 // file's own: host paths. Each speaks for files the restore replaces or
-// removes, whichever station restores.
+// removes, whichever station restores. The folders are listed through the
+// data root's layer (a link there is no station's folder nor mark); one that
+// cannot be listed or is refused throws FileError, as MarksIn.
 QStringList StationMarksOfRoot(const QString& rootHost, const QString& tik, int year, bool multiYear);
 
 } // namespace kem

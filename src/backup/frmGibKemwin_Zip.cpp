@@ -1,9 +1,11 @@
 #include "backup/frmGibKemwin_Zip.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -60,15 +62,30 @@ const QString kLtrMark = QString(QChar(0x200E));
 const QString kNeedsOpenTik = QStringLiteral("(לאחר כניסה לתיק)");
 
 // The business file an archive unpacked into `unpackedHost` holds: its one
-// folder of a file's number; empty when it holds none or several.
+// folder of a file's number (a link is none); empty when it holds none or
+// several. A folder that cannot be listed throws FileError.
 QString ArchiveTik(const QString& unpackedHost) {
     QString found;
-    for (const QString& name : QDir(unpackedHost).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QList<FolderEntry> entries;
+    if (!ListChecked(unpackedHost, entries)) {
+        if (errno == ENOENT) return found;
+        throw FileError(FileErrorFromErrno(errno ? errno : EIO), unpackedHost);
+    }
+    for (const FolderEntry& e : entries) {
+        const QString& name = e.name;
+        if (e.type != S_IFDIR) continue;
         if (name.size() != 4 || !std::all_of(name.begin(), name.end(), [](QChar c) { return c.isDigit(); })) continue;
         if (!found.isEmpty()) return QString();
         found = name;
     }
     return found;
+}
+
+// What a window says of a folder whose listing failed (FilesUnder, MarksIn
+// and the others throw it).
+QString ListingFailedText(const FileError& e) {
+    return QStringLiteral("לא ניתן לקרוא את רשימת הקבצים בתיקיה ") + WinPathFromHost(e.path()) + QStringLiteral(" (") +
+           FileErrorDescription(e.number()) + QStringLiteral(")") + LinkRefusalNote(e.path());
 }
 
 // The current folder as the program shows it, without its closing backslash.
@@ -238,7 +255,13 @@ public:
                 refused << ReadRefusalText(*lock);
                 continue;
             }
-            items = list_(folder);
+            // A folder that cannot be listed whole is left out and named.
+            try {
+                items = list_(folder);
+            } catch (const FileError& e) {
+                refused << ListingFailedText(e);
+                continue;
+            }
             if (items.isEmpty()) continue;
             reading_ = std::move(lock);
             ++given_;
@@ -799,7 +822,12 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     }
     QCoreApplication::processEvents();
     if (noTik) {
-        tik = ArchiveTik(unpacked.path());
+        try {
+            tik = ArchiveTik(unpacked.path());
+        } catch (const FileError& e) {
+            fail(ListingFailedText(e));
+            return;
+        }
         if (tik.isEmpty()) {
             fail(QStringLiteral("בקובץ שבחרת אין נתונים של תיק אחד"));
             return;
@@ -811,7 +839,13 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         return;
     }
     const bool whole = row >= 3;
-    const QStringList files = RestoreFiles(tikHost, tik, TaxYear(), whole, chkRavshnati->isChecked());
+    QStringList files;
+    try {
+        files = RestoreFiles(tikHost, tik, TaxYear(), whole, chkRavshnati->isChecked());
+    } catch (const FileError& e) {
+        fail(ListingFailedText(e));
+        return;
+    }
     if (files.isEmpty()) {
         fail(QStringLiteral("בקובץ שבחרת אין נתונים של תיק ") + tik + QStringLiteral(" לשנת ") + year);
         return;
@@ -826,7 +860,13 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     // says how many and of which kinds.
     const int scopeYear = whole ? 0 : TaxYear();
     const bool scopeMultiYear = whole || chkRavshnati->isChecked();
-    const QStringList asked = RemovedDataFiles(tik, FilesNotRestored(liveHost, tik, scopeYear, scopeMultiYear, files));
+    QStringList asked;
+    try {
+        asked = RemovedDataFiles(tik, FilesNotRestored(liveHost, tik, scopeYear, scopeMultiYear, files));
+    } catch (const FileError& e) {
+        fail(ListingFailedText(e));
+        return;
+    }
     if (!ConfirmRestore(tik, gDialogPath, files, RemovedFilesLine(tik, asked, files))) {
         HideZipLabels();
         EnableZipLists();
@@ -847,7 +887,8 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     // anything waits for the user.
     SwapResult swap;
     QStringList marksLeft, unasked;
-    {
+    QString listingFailed;
+    try {
         TikMaintenanceLock alone(tik);
         if (!alone.held()) {
             HideZipLabels();
@@ -894,6 +935,14 @@ void frmGibKemwin_Zip::RunRestore(int row) {
             swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), marks);
             if (swap.replaced) marksLeft = RemoveFilesFlushed(stationMarks);
         }
+    } catch (const FileError& e) {
+        // A listing of the scope or of the marks that failed stops the swap
+        // before it replaced or removed anything.
+        listingFailed = ListingFailedText(e);
+    }
+    if (!listingFailed.isEmpty()) {
+        fail(listingFailed, QStringLiteral("לא שוחזר אף קובץ") + QStringLiteral("\n") + QStringLiteral("לכן לא יבוצע שיחזור"));
+        return;
     }
     if (!unasked.isEmpty()) {
         fail(QStringLiteral("מאז השאלה נוספו לתיק הקבצים הבאים, שאינם בגיבוי:") + QStringLiteral("\n") +

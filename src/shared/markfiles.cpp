@@ -1,9 +1,14 @@
 #include "shared/markfiles.h"
 
+#include <cerrno>
 #include <iterator>
 
-#include <QDir>
+#include <sys/stat.h>
+
 #include <QRegularExpression>
+
+#include "platform/DataRoot.h"
+#include "platform/FileError.h"
 
 #include "shared/mdlFunctions.h"
 
@@ -84,7 +89,15 @@ const MarkFile* MarkFileNamed(const QString& name, const QString& tik, MarkPlace
 
 QStringList MarksIn(const QString& folderHost, const QString& tik, MarkPlace place, int year, bool multiYear) {
     QStringList out;
-    const QStringList names = QDir(folderHost).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QList<FolderEntry> entries;
+    if (!ListChecked(folderHost, entries)) {
+        if (errno == ENOENT) return out;
+        throw FileError(FileErrorFromErrno(errno ? errno : EIO), folderHost);
+    }
+    QStringList names;
+    for (const FolderEntry& e : entries)
+        if (e.type == S_IFREG) names << e.name;
+    names.sort();
     for (const QString& name : names) {
         int y = 0;
         const MarkFile* m = MarkFileNamed(name, tik, place, &y);

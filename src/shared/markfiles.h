@@ -54,7 +54,10 @@ const MarkFile* MarkFileNamed(const QString& name, const QString& tik, MarkPlace
 
 // The marks of business file `tik` in the host folder (its folder, or the
 // station's for MarkPlace::Station) that go with a restore of `year` (0:
-// every year) and, with `multiYear`, the business file's own: file names.
+// every year) and, with `multiYear`, the business file's own: file names
+// of regular files, the folder listed through the data root's layer (a link
+// there is no mark). A folder not there has none; one that cannot be listed
+// or is refused throws FileError (its number, the folder's host path).
 QStringList MarksIn(const QString& folderHost, const QString& tik, MarkPlace place, int year, bool multiYear);
 
 } // namespace kem

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/Interaction.h"
@@ -326,7 +327,19 @@ std::vector<YearFileDamage> FindYearFileDamage() {
     // Every mark of the year and of the business file that cannot be read:
     // the run it speaks for cannot tell what it wrote.
     const QString folder = gIndPath.left(gIndPath.lastIndexOf(QLatin1Char('\\')) + 1);
-    for (const QString& name : MarksIn(HostPath(folder), gTikNumber, MarkPlace::Year, gShnatMasNum, true)) {
+    QStringList marks;
+    try {
+        marks = MarksIn(HostPath(folder), gTikNumber, MarkPlace::Year, gShnatMasNum, true);
+    } catch (const FileError& e) {
+        // A folder whose marks cannot be listed cannot tell which runs were cut.
+        YearFileDamage d;
+        d.path = folder;
+        d.reason = QStringLiteral("לא ניתן לקרוא את רשימת הקבצים בתיקיה (") + FileErrorDescription(e.number()) +
+                   QStringLiteral(")") + LinkRefusalNote(e.path());
+        d.repair = QStringLiteral("שחזור התיק מגיבוי");
+        found.push_back(std::move(d));
+    }
+    for (const QString& name : marks) {
         QByteArray bytes;
         if (ReadRegularFile(HostPath(folder + name), kMarkReadLimit, bytes) || errno == ENOENT) continue;
         YearFileDamage d;
