@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -19,6 +21,8 @@
 #include "masterdata/MasterDataLink.h"
 #include "masterdata/globals.h"
 #include "platform/Controls.h"
+#include "platform/DataRoot.h"
+#include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -203,14 +207,20 @@ MarkName MarkNameOf(int kind) {
     return {list.absolutePath(), list.fileName() + QStringLiteral(".mark.")};
 }
 
-// The host paths of the marks beside the kind's list.
-QStringList MarksOnDisk(int kind) {
+// The host paths of the marks beside the kind's list; none when the
+// folder could not be read (a folder not there holds none).
+std::optional<QStringList> MarksOnDisk(int kind) {
     const MarkName m = MarkNameOf(kind);
-    if (m.prefix.size() <= 6) return {};
+    if (m.prefix.size() <= 6) return QStringList{};
+    QList<FolderEntry> entries;
+    if (!ListChecked(m.folder, entries)) {
+        if (errno == ENOENT) return QStringList{};
+        return std::nullopt;
+    }
     QStringList out;
-    const QDir dir(m.folder);
-    for (const QString& name : dir.entryList({m.prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
-        out << dir.filePath(name);
+    for (const FolderEntry& e : entries)
+        if (e.type == S_IFREG && e.name.startsWith(m.prefix, Qt::CaseInsensitive)) out << m.folder + u'/' + e.name;
+    out.sort(Qt::CaseInsensitive);
     return out;
 }
 
@@ -249,9 +259,21 @@ public:
             fl.l_type = F_WRLCK;
             fl.l_whence = SEEK_SET;
             if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) {
-                held_ = true;
-                for (const int kind : KindsOfBuild(kKindWholeIndex)) marksSeen_[kind] = MarksOnDisk(kind);
-                return;
+                // A mark not read is never taken as none.
+                for (const int kind : KindsOfBuild(kKindWholeIndex)) {
+                    const std::optional<QStringList> marks = MarksOnDisk(kind);
+                    if (!marks) {
+                        why_ = QStringLiteral("לא ניתן לקרוא את רשימת הקבצים בתיקיה ") +
+                               WinPathFromHost(MarkNameOf(kind).folder);
+                        break;
+                    }
+                    marksSeen_[kind] = *marks;
+                }
+                if (why_.isEmpty()) {
+                    held_ = true;
+                    return;
+                }
+                break;
             }
             const int e = errno;
             if (e != EAGAIN && e != EACCES && e != EINTR) {
@@ -289,7 +311,12 @@ private:
 
 // Whether the kind's list is to be built again before it is shown or kept
 // in step row by row: marked here, or by a mark beside it.
-bool IsMarked(int kind) { return MarkedLists().count(ChooseGridFile(kind)) || !MarksOnDisk(kind).isEmpty(); }
+// A folder whose marks cannot be read counts as marked: the list is built again.
+bool IsMarked(int kind) {
+    if (MarkedLists().count(ChooseGridFile(kind))) return true;
+    const std::optional<QStringList> marks = MarksOnDisk(kind);
+    return !marks || !marks->isEmpty();
+}
 
 // The lists of `kinds` marked to be built again: their files removed, so
 // that every station builds them before it shows them, and noted here.

@@ -513,6 +513,34 @@ TEST(PickLists, AListLeftBehindByAFailedWriteIsBuiltByTheChooser) {
     EXPECT_EQ(shown.text(1, kColShamLakoha), QStringLiteral("שם חדש"));
 }
 
+// The marks beside the lists are read through the data root's layer: a
+// link put there is never a mark, and a folder whose marks cannot be read
+// leaves every list to be built again, never taken as in step.
+TEST(PickLists, MarksThatCannotBeReadLeaveTheListsToBeBuiltAgain) {
+    LkhFixture f;
+    MakeIndex(f);
+    ASSERT_TRUE(PickListsOutOfStep().empty());
+    const QByteArray tik = QFile::encodeName(TikHost());
+    {
+        KeptCountedCalls kept;
+        CountedCalls().mayFail = [&](const char* path) { return tik == path; };
+        gWatchedFolder = tik + '/';
+        gFailAt = 1;
+        gFailSteps = 0;
+        gFailed = false;
+        const std::vector<int> out = PickListsOutOfStep();
+        gFailAt = 0;
+        EXPECT_TRUE(gFailed) << "the marks' folder is read through the layer";
+        EXPECT_FALSE(out.empty()) << "a list whose marks were not read is taken as in step";
+    }
+    gWatchedFolder.clear();
+    EXPECT_TRUE(PickListsOutOfStep().empty());
+    // A link of a mark's name is no mark.
+    const QFileInfo list(HostPath(ChooseGridFile(kKindCustomers)));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), list.absoluteFilePath() + QStringLiteral(".mark.planted")));
+    EXPECT_TRUE(PickListsOutOfStep().empty());
+}
+
 // ---- Two stations ----------------------------------------------------------------
 
 // A station saving cards at the same time as another: each time a new
