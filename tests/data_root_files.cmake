@@ -67,11 +67,9 @@ endforeach()
 # planted in it or at it, and reads a folder it cannot list as empty: the
 # layer's ListChecked/ListIn list through the folder checked and fail.
 set(listing "QDirIterator|entryList[ \t]*\\(|entryInfoList[ \t]*\\(")
-# Listings still by name, to be moved: the year opening's empty files of
-# the year (a data-root folder), the update package's folder (the setup
-# program's own folder).
+# Listings still by name, to be moved: the update package's folder (the
+# setup program's own folder).
 set(listingsRemaining
-  src/issuing/mdlPtihatShana.cpp
   src/updater/frmIdkun.cpp)
 # Listings of no data-root folder. The drive map lists a folder only for
 # the spelling of a name (letter case aside); what it finds is then reached

@@ -26,6 +26,7 @@
 #include "issuing/mdlTnua.h"
 #include "issuing/YearOpeningWords.h"
 #include "issuing/records.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
@@ -960,18 +961,27 @@ void RemoveEmptyYearFiles() {
     const QString ind = gIndPath.mid(gIndPath.lastIndexOf(QLatin1Char('\\')) + 1);
     const QString doc = gMismachPath.mid(gMismachPath.lastIndexOf(QLatin1Char('\\')) + 1);
     if (ind.isEmpty() || doc.isEmpty()) return;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    // Listed through the folder checked: a link there is no file of the year.
+    // A folder that cannot be listed keeps its files, as a removal that fails
+    // keeps its file.
+    QList<FolderEntry> files;
+    if (!ListChecked(folder, files)) return;
     // The opening's mark is never the entry's: one left empty is damage the
     // year check names, not a file to take away.
     const QString mark = QFileInfo(HostPath(YearOpeningMarkPath())).fileName();
     QStringList empty;
-    for (const QFileInfo& f : files) {
-        const QString name = f.fileName();
+    for (const FolderEntry& f : files) {
+        const QString& name = f.name;
+        if (f.type != S_IFREG) continue;
         if (!name.startsWith(ind, Qt::CaseInsensitive) && !name.startsWith(doc, Qt::CaseInsensitive)) continue;
         if (name.compare(mark, Qt::CaseInsensitive) == 0) continue;
+        const QString path = folder + u'/' + name;
+        const CheckedPlace place = CheckPlace(path);
         struct stat st {};
-        if (::lstat(QFile::encodeName(f.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-            empty << f.filePath();
+        if (place.ok() && !place.name.isEmpty() &&
+            ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size == 0)
+            empty << path;
     }
     for (const QString& path : empty) RemoveFile(path);
 }
