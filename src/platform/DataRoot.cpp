@@ -492,7 +492,7 @@ QString CopyForTheDesktop(const QString& path) {
     }
     if (own.isEmpty()) return {};
     const UniqueFd sub(OpenIn(dir.get(), own, O_RDONLY | O_DIRECTORY));
-    const UniqueFd out(sub.valid() ? OpenIn(sub.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600) : -1);
+    UniqueFd out(sub.valid() ? OpenIn(sub.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600) : -1);
     const auto drop = [&] {
         if (sub.valid()) (void)::unlinkat(sub.get(), place.name.constData(), 0);
         (void)::unlinkat(dir.get(), own.constData(), AT_REMOVEDIR);
@@ -513,6 +513,8 @@ QString CopyForTheDesktop(const QString& path) {
             done += w;
         }
     }
+    // A copy whose close fails is no whole copy either.
+    if (::close(out.release()) != 0) return drop();
     return folder + u'/' + QFile::decodeName(own) + u'/' + QFile::decodeName(place.name);
 }
 

@@ -248,7 +248,9 @@ void VictimRestores() {
     for (const char* name : {".bashrc", "doc.pdf", "000125.klt"})
         files.push_back({staging + u'/' + QLatin1String(name), folder + u'/' + QLatin1String(name)});
     int replaced = 0;
-    for (int i = 0; i < kSwapsRaced; ++i) {
+    // On a loaded machine a swap may meet the other user's link every time
+    // for a while: it goes on (a bounded number of times) until one is made.
+    for (int i = 0; i < kSwapsRaced || (replaced == 0 && i < 20 * kSwapsRaced); ++i) {
         replaced += ReplaceFilesAllOrNone(files, journal).replaced;
         if (!SwapPending(journal)) continue;
         // A swap found in the middle with no journal to say which way: she
