@@ -292,6 +292,8 @@ TEST_F(Iska, AConfirmFinishesAnotherStationsStoppedConfirmFirstAndNeverWritesOve
         stationB = true;
         const pid_t pid = fork();
         if (pid == 0) {
+            // Taken out of the box's hook, not destroyed: this lambda runs on.
+            const auto running = std::move(ui.whileShown);
             ui.whileShown = {};
             gWatchedFolder = folder;
             for (RecordFile* f : {&gHirFile, &gHimFile}) f->close();
