@@ -305,7 +305,7 @@ bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements) {
 
 TransferMark LetGoFinishedTransfers() {
     TransferMark mark = ReadTransferMark();
-    if (gIndPath.isEmpty() || mark.lines.empty()) return mark;
+    if (gIndPath.isEmpty() || gMismachPath.isEmpty() || mark.lines.empty()) return mark;
     // Another station's line only with the business file held alone: that
     // station is gone, and its transfer cannot go on.
     std::optional<TikMaintenanceLock> alone;
@@ -328,6 +328,10 @@ TransferMark LetGoFinishedTransfers() {
         return mine(l) && TransferLineDone(l, movements.get());
     });
     if (done == mark.lines.end()) return mark;
+    // What the transfer wrote is on the disk before its mark goes (a
+    // station killed leaves its last marks to the kernel).
+    if (movements.get()) movements.get()->sync();
+    if (journal.get()) journal.get()->sync();
     mark.lines.erase(done, mark.lines.end());
     WriteTransferMark(mark.lines);
     return mark;

@@ -115,8 +115,9 @@ QString TransferLinesMarkDamageText();
 TransferMark LetGoFinishedTransfers();
 
 // At the entry into the business file and year: a transfer of this station
-// cut off (or of a station gone) whose work is not done is named, with the month the reports lack
-// lines of, before anything reads the month. A mark that cannot be read is
+// cut off (or of a station gone) whose work is not done is named, with the
+// month the reports lack lines of, before anything reads the month; one
+// whose work is done is let go silently (LetGoFinishedTransfers). A mark that cannot be read is
 // named with its error.
 void TellCutTransfers();
 

@@ -1131,6 +1131,48 @@ TEST(TransferCut, TheMarksRemovalIsFlushedAndAMarkBroughtBackByAPowerCutIsToldNo
     EXPECT_FALSE(MarkThere());
 }
 
+// A transfer done but for its mark, the last marks of the movements still
+// the kernel's (its station killed just then): the entry lets the mark go
+// only once the movements are flushed.
+TEST(TransferCut, AMarkOfATransferDoneGoesAtTheEntryOnlyOnceTheMovementsAreFlushed) {
+    TransferFixture f;
+    PrepareMarch(f);
+    EnterMarch(f.ui);
+    ExpectWhole();
+    const QByteArray movements = QFile::encodeName(MovementsHost()), mark = MarkHost();
+    f.book.drive().writeFile(TransferMarkPath(),
+                             "transfer 3 0 3 " + RunStationName().toUtf8() + " counted\n");
+    bool unflushed = false, removed = false, unflushedAtRemoval = false;
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+        CountedCalls().written = [&](const char* path) {
+            if (movements == path) unflushed = true;
+        };
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            if (path && movements == path && (std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0))
+                unflushed = false;
+        };
+        CountedCalls().refuseUnlink = [&](const char* path) {
+            if (mark == path) {
+                removed = true;
+                unflushedAtRemoval = unflushed;
+            }
+            return 0;
+        };
+        // The killed station's last mark, written again as it wrote it.
+        CloseSharedFiles();
+        OpenTransferFiles();
+        gTnaFile.write(kMovements, f.tna(kMovements));
+        ASSERT_TRUE(unflushed);
+        EnterBusinessFile(f);
+    }
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
+    EXPECT_TRUE(removed) << "the mark was not let go";
+    EXPECT_FALSE(unflushedAtRemoval) << "the mark went before the movements were flushed";
+}
+
 // Station tt01 entering March: a station with a folder of its own.
 TEST(TransferCutChild, EntersMarchAsTt01) {
     const QString root = StationRoot();
