@@ -148,6 +148,20 @@ QString WaitingTransfersText(const std::vector<int>& months, int entryMonth) {
            QStringLiteral("עד אז חסרות ביומן שורות של תנועות אלה.");
 }
 
+// The record of the transfer's lines torn as the entry month is changed.
+QString TransferLinesMonthStaysText(int month, int chosen) {
+    return QStringLiteral("חודש הקליטה לא הוחלף:") + kCrLf +
+           QStringLiteral("רישום שורות ההעברה של תנועות המסמכים ליומן אינו תקין, ולכן לא ידוע אילו משורותיו כבר "
+                          "נרשמו ביומן:") +
+           kCrLf + TransferLinesMarkPath() + kCrLf + QStringLiteral("השורות החסרות של מסמך שהעברתו נקטעה יירשמו בחודש ") +
+           MonthName(month) + QStringLiteral(", ולא בחודש ") + MonthName(chosen) +
+           QStringLiteral(", כדי שמסמך לא יירשם בשני חודשים; לכן חודש ") + MonthName(chosen) +
+           QStringLiteral(" לא ייפתח עד לתיקון.") + kCrLf +
+           QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים. אחרי התיקון יש להיכנס לקליטת חודש ") +
+           MonthName(month) + QStringLiteral(", שבה יירשמו השורות החסרות, ורק אז לבחור בחודש ") + MonthName(chosen) +
+           QStringLiteral(".");
+}
+
 } // namespace
 
 void frmTakTash::TransferTnaToJournal() {
@@ -161,10 +175,23 @@ void frmTakTash::TransferTnaToJournal() {
     int failure = 0;
     bool failed = false;
     try {
-        const TransferMark mark = ReadTransferMark();
+        TransferMark mark = ReadTransferMark();
         if (!mark.damage.isEmpty()) {
             JournalTell(TransferMarkDamageText(mark.damage));
             return;
+        }
+        // A transfer whose work is done (cut after its last write, or
+        // finished by another station) is let go silently, never redone nor
+        // told as waiting; one that cannot be let go now is finished below.
+        if (!mark.lines.empty()) {
+            try {
+                mark = LetGoFinishedTransfers();
+            } catch (const FileError&) {
+            }
+            if (!mark.damage.isEmpty()) {
+                JournalTell(TransferMarkDamageText(mark.damage));
+                return;
+            }
         }
         // Transfers cut off before (an error, the program ended) are
         // finished first: this station's, in their own month, unless the one
@@ -646,11 +673,12 @@ bool frmTakTash::finishTransferLinesBeforeMonth(int chosen) {
     } catch (const RunMarkNotHere&) {
         // Of another year, or of a month after this one: not written here.
         return true;
-    } catch (const RunMarkDamaged& e) {
-        // Its repair is named; the month may be opened (the record's lines
-        // are claimed by their contents after the repair).
-        JournalTell(TransferLinesMarkDamageText());
-        return true;
+    } catch (const RunMarkDamaged&) {
+        // Nothing tells which lines of the record were written, nor in which
+        // month the missing ones belong: the month stays, so that what the
+        // next transfer writes of them falls in the month they were cut in.
+        JournalTell(TransferLinesMonthStaysText(month, chosen));
+        return false;
     } catch (const FileError& e) {
         JournalTell(SaveFailedMessage(QStringLiteral("ארעה שגיאה בהשלמת העברת תנועות המסמכים לחודש ") + MonthName(month),
                                       e,

@@ -11,16 +11,20 @@
 #include <QStringList>
 
 #include "platform/RegularFile.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordFile.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/Interaction.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/journalrun.h"
+#include "shared/records.h"
 #include "shared/runmark.h"
+#include "shared/runtime.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
@@ -84,6 +88,20 @@ std::optional<TransferMarkLine> ParseLine(const QByteArray& text) {
 
 QString MonthWord(int month) { return MonthName(month); }
 
+// Removes a mark and flushes its folder: a mark let go comes back after no
+// power cut. Gone already is no failure (its folder is flushed all the same).
+void RemoveFlushed(const QString& path) {
+    const CheckedPlace place = CheckPlace(path);
+    if (!place.ok()) {
+        if (place.error == ENOENT) return;
+        throw FileError(IsLinkRefusal(place.error) ? kErrBadRecordLength : FileErrorFromErrno(place.error), path);
+    }
+    if (place.name.isEmpty()) throw FileError(FileErrorFromErrno(EISDIR), path);
+    if (::unlinkat(place.folder.get(), place.name.constData(), 0) != 0 && errno != ENOENT)
+        throw FileError(FileErrorFromErrno(errno), path);
+    if (!FlushFolderIn(place.folder.get())) throw FileError(FileErrorFromErrno(errno), path);
+}
+
 } // namespace
 
 QString TransferMarkPath() {
@@ -128,7 +146,7 @@ TransferMark ReadTransferMark() {
 void WriteTransferMark(const std::vector<TransferMarkLine>& lines) {
     const QString path = TransferMarkPath();
     if (lines.empty()) {
-        if (const int error = RemoveFile(path); error != kErrNone) throw FileError(error, path);
+        RemoveFlushed(path);
         return;
     }
     QByteArray text;
@@ -193,7 +211,8 @@ namespace {
 const QString& TransferLinesRepair() {
     static const QString repair = QStringLiteral(
         "היומן ותנועות המסמכים יישמרו בדיסק והרישום יוסר; ההעברה הבאה תזהה את השורות שכבר נרשמו ביומן לפי תוכנן, "
-        "ותרשום רק את החסרות, כל תנועה פעם אחת");
+        "ותרשום רק את החסרות, כל תנועה פעם אחת; יש להיכנס אחרי התיקון לקליטת החודש שבו נקטעה ההעברה, לפני "
+        "פתיחת חודש חדש, כדי שהשורות החסרות יירשמו באותו חודש ומסמך לא יירשם בשני חודשים");
     return repair;
 }
 
@@ -217,7 +236,7 @@ std::optional<YearFileDamage> TransferLinesMarkDamage() {
     d.repair = TransferLinesRepair();
     d.fix = [path] {
         FlushJournalAndMovements();
-        if (const int error = RemoveFile(path)) throw FileError(error, path);
+        RemoveFlushed(path);
         ClearRecordFileDamage(HostPath(path));
     };
     return d;
@@ -231,11 +250,107 @@ QString TransferLinesMarkDamageText() {
            QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים (") + TransferLinesRepair() + QStringLiteral(").");
 }
 
+namespace {
+
+// A record file the check of the mark reads and locks: the program's own
+// handle when it is open, or one opened here for the check (none when the
+// file is not there: no record of it).
+class HeldFile {
+public:
+    HeldFile(RecordFile& program, const QString& path, int recordLength) : file_(&program) {
+        if (program.isOpen()) return;
+        file_ = nullptr;
+        if (!Exists(path)) return;
+        own_.open(path, recordLength, RecordFile::Access::Shared);
+        file_ = &own_;
+    }
+    RecordFile* get() { return file_; }
+
+private:
+    RecordFile own_;
+    RecordFile* file_;
+};
+
+// Whether what a line of the mark speaks for is done, as the files hold it
+// now (under the locks of the movements file and the journal, so that no
+// transfer writes meanwhile): no record of transfer lines is left unsettled
+// (one settled was flushed with the lines and the marks it spoke for), and
+// no movement of those the transfer walks waits for it. An ordinary
+// transfer leaves no movement of its year up to its month unmarked (the
+// movements it only marks, having no lines, among them); a month again has
+// finished the last movement of its month. What cannot be told is not done.
+bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements) {
+    try {
+        if (RunMark::HasUnfinished(TransferLinesMarkPath())) return false;
+    } catch (const FileError&) {
+        return false;
+    }
+    if (!movements) return true;
+    const std::int32_t count = movements->count();
+    const std::int32_t walked = line.movements > 0 ? std::min(line.movements, count) : count;
+    RecordScanner scan(*movements, 1, walked);
+    while (const RecTna* m = scan.nextAs<RecTna>()) {
+        const QString date = m->Date.str();
+        if (date.right(4) != gShnatMas || m->IncomeCode >= 100) continue;
+        const int month = int(Val(date.mid(2, 2)));
+        if (line.run.again) {
+            if (month == line.run.month && scan.number() > line.done) return false;
+        } else if (month <= line.run.month && m->Transferred.at(0) != QLatin1Char('1')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TransferMark LetGoFinishedTransfers() {
+    TransferMark mark = ReadTransferMark();
+    if (gIndPath.isEmpty() || gMismachPath.isEmpty() || mark.lines.empty()) return mark;
+    // Another station's line only with the business file held alone: that
+    // station is gone, and its transfer cannot go on.
+    std::optional<TikMaintenanceLock> alone;
+    const auto mine = [&](const TransferMarkLine& l) {
+        if (IsOwnTransferLine(l)) return true;
+        if (!alone) alone.emplace(1);
+        return alone->held();
+    };
+    if (std::none_of(mark.lines.begin(), mark.lines.end(), mine)) return mark;
+    // The transfer's locks, in its order: the movements file's (which
+    // guards the mark), then the journal's.
+    HeldFile movements(gTnaFile, gMismachPath + QStringLiteral("tna"), int(sizeof(RecTna)));
+    HeldFile journal(gKltFile, gIndPath + QStringLiteral("klt"), int(sizeof(RecKlt)));
+    std::optional<RecordFileLock> movementsLock, journalLock;
+    if (movements.get()) movementsLock.emplace(*movements.get());
+    if (journal.get()) journalLock.emplace(*journal.get());
+    mark = ReadTransferMark();
+    if (!mark.damage.isEmpty()) return mark;
+    const auto done = std::remove_if(mark.lines.begin(), mark.lines.end(), [&](const TransferMarkLine& l) {
+        return mine(l) && TransferLineDone(l, movements.get());
+    });
+    if (done == mark.lines.end()) return mark;
+    // What the transfer wrote is on the disk before its mark goes (a
+    // station killed leaves its last marks to the kernel).
+    if (movements.get()) movements.get()->sync();
+    if (journal.get()) journal.get()->sync();
+    mark.lines.erase(done, mark.lines.end());
+    WriteTransferMark(mark.lines);
+    return mark;
+}
+
 void TellCutTransfers() {
     if (gIndPath.isEmpty()) return;
     QString text;
     try {
-        const TransferMark mark = ReadTransferMark();
+        // A transfer whose work is done (its end, or another station, did
+        // it all) is let go silently: only one that left something is told.
+        TransferMark mark;
+        try {
+            mark = LetGoFinishedTransfers();
+        } catch (const FileError&) {
+            // Not let go (a lock not had, a removal that failed): told as it stands.
+            mark = ReadTransferMark();
+        }
         // A mark not of its form is named by the year check.
         if (mark.lines.empty()) return;
         std::vector<int> months;

@@ -105,9 +105,19 @@ std::optional<YearFileDamage> TransferLinesMarkDamage();
 // The words of a transfer that met that record, with its repair.
 QString TransferLinesMarkDamageText();
 
+// The lines of the mark whose transfer is done let go, silently, under the
+// transfer's locks (the movements file's, then the journal's): this
+// station's, and another station's only with the business file held alone.
+// Done is what the files hold now: no record of transfer lines unsettled,
+// and no movement the transfer walks left for it (a transfer cut after its
+// last write, or finished by another station). Returns the mark as it
+// stays. Throws FileError.
+TransferMark LetGoFinishedTransfers();
+
 // At the entry into the business file and year: a transfer of this station
-// cut off (or of a station gone) is named, with the month the reports lack
-// lines of, before anything reads the month. A mark that cannot be read is
+// cut off (or of a station gone) whose work is not done is named, with the
+// month the reports lack lines of, before anything reads the month; one
+// whose work is done is let go silently (LetGoFinishedTransfers). A mark that cannot be read is
 // named with its error.
 void TellCutTransfers();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include <fcntl.h>
@@ -14,8 +15,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include "TransferFixture.h"
 #include "backup/mdlTyoota.h"
@@ -26,6 +30,7 @@
 #include "shared/tikfiles.h"
 #include "shared/transfermark.h"
 #include "shared/yearcheck.h"
+#include "platform/DriveMap.h"
 #include "platform/Interaction.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
@@ -872,7 +877,10 @@ namespace {
 // March entered with the transfer (or, `again`, the month's movements
 // transferred again by the day cell's special entry, their lines not in the
 // journal) cut by a write of the journal failing once: its `writes`-th line.
-void EnterMarchCutAtJournalWrite(TransferFixture& f, int writes, bool again) {
+// `loaded` is done once the window is on March, before the transfer that is
+// cut (of use for the month again only).
+void EnterMarchCutAtJournalWrite(TransferFixture& f, int writes, bool again,
+                                 const std::function<void()>& loaded = {}) {
     PrepareMarch(f, again);
     CloseSharedFiles();
     OpenTransferFiles();
@@ -896,6 +904,8 @@ void EnterMarchCutAtJournalWrite(TransferFixture& f, int writes, bool again) {
     OpenTransferFiles();
     f.ui.answer(kMsgYes); // go on with March
     w.Load();
+    if (loaded) loaded();
+    if (::testing::Test::HasFatalFailure()) return;
     if (again) {
         ASSERT_FALSE(gFailed);
         const int last = w.lastRow();
@@ -994,4 +1004,379 @@ TEST(TransferCut, ATornRecordOfTheTransfersLinesIsNamedWithItsRepairAndEachMovem
     EnterMarch(f.ui);
     EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
     ExpectWhole();
+}
+
+// ---- A transfer whose work is done is told done ------------------------------------
+
+namespace {
+
+const QString kCutAtEntry = QStringLiteral("נקטעה ולא הושלמה");
+
+bool MarkThere() { return ::access(MarkHost().constData(), F_OK) == 0; }
+
+// Every line of March's documents in the journal, every movement marked,
+// and no record of transfer lines left unsettled.
+bool TransferDone() {
+    OpenTransferFiles();
+    const QHash<QString, int> lines = JournalLinesByReference();
+    for (auto it = kLines.begin(); it != kLines.end(); ++it)
+        if (lines.value(it.key()) != it.value()) return false;
+    return DocumentLines() == 4 && Marked() == kMovements && !RunMark::HasUnfinished(TransferLinesMarkPath());
+}
+
+// The business file and year entered, as the program enters them; what it
+// tells is in f.ui.shown.
+void EnterBusinessFile(TransferFixture& f) {
+    CloseSharedFiles();
+    f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000124").leftJustified(128, ' '));
+    RecHkm hkm;
+    std::memset(static_cast<void*>(&hkm), 0, sizeof hkm);
+    hkm.ShamHevra.set(QStringLiteral("עסק"));
+    f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"),
+                             QByteArray(reinterpret_cast<const char*>(&hkm), sizeof hkm));
+    f.ui.shown.clear();
+    ASSERT_EQ(OpenTikFiles(), TikEntry::Entered);
+}
+
+// Station tt01, with a folder of its own (its own transfer mark there).
+void BeStationTt01() {
+    const QString own = QStringLiteral("C:\\kem_win\\tt01\\");
+    QDir().mkpath(HostPath(own));
+    SetCurrentFolder(own);
+}
+
+} // namespace
+
+// A station killed before each call of its entry into March: the next entry
+// into the business file names a cut transfer exactly when its work is not
+// done (a line missing, a movement unmarked, a record of lines unsettled);
+// one killed after its last write (the record settled, the mark not yet
+// removed) is let go silently.
+TEST(TransferCut, TheEntryTellsACutTransferOnlyWhileItsWorkIsNotDone) {
+    const auto run = [](const QString& root, long killAt) {
+        QProcess child;
+        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
+        EXPECT_TRUE(child.waitForFinished(60000));
+        return child.exitStatus() == QProcess::CrashExit;
+    };
+    long calls = 0;
+    {
+        TransferFixture f;
+        PrepareMarch(f);
+        CloseSharedFiles();
+        ASSERT_FALSE(run(f.book.drive().root(), 0));
+        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
+        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
+        calls = counted.readAll().toLong();
+    }
+    ASSERT_GT(calls, 20);
+    int doneMarked = 0, toldCut = 0;
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("killed before call " + std::to_string(k) + " of " + std::to_string(calls));
+        TransferFixture f;
+        PrepareMarch(f);
+        CloseSharedFiles();
+        ASSERT_TRUE(run(f.book.drive().root(), k));
+        const bool marked = MarkThere(), done = TransferDone();
+        doneMarked += marked && done;
+        EnterBusinessFile(f);
+        if (HasFatalFailure()) return;
+        const bool told = !Told(f.ui, kCutAtEntry).isEmpty();
+        toldCut += told;
+        EXPECT_EQ(told, marked && !done) << (marked ? "the mark is there" : "no mark");
+        if (done) EXPECT_FALSE(MarkThere()) << "a mark of a transfer done is left";
+        else EXPECT_EQ(MarkThere(), marked);
+    }
+    EXPECT_GT(doneMarked, 0) << "no kill came after the transfer's last write";
+    EXPECT_GT(toldCut, 0);
+}
+
+// The transfer's end removes its mark, and that removal is on the disk
+// (its folder flushed) when the transfer is done. A power cut that brought
+// the mark back anyway (one just after the removal) is let go at the next
+// entry, told nothing.
+TEST(TransferCut, TheMarksRemovalIsFlushedAndAMarkBroughtBackByAPowerCutIsToldNothing) {
+    TransferFixture f;
+    PrepareMarch(f);
+    CloseSharedFiles();
+    const QString folder = QDir(QFileInfo(HostPath(TransferMarkPath())).path()).canonicalPath();
+    ASSERT_FALSE(folder.isEmpty());
+    const QByteArray folderHost = QFile::encodeName(folder), mark = MarkHost();
+    QByteArray lastText;
+    bool flushedGone = false, seenThere = false;
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            const QByteArray now = ReadUncounted(mark.constData());
+            if (!now.isEmpty()) {
+                lastText = now;
+                seenThere = true;
+                flushedGone = false;
+            } else if (path && std::strcmp(call, "fsync") == 0 && folderHost == path) {
+                flushedGone = true;
+            }
+        };
+        EnterMarch(f.ui);
+    }
+    ASSERT_TRUE(seenThere) << "the transfer left no mark while it ran";
+    ExpectWhole();
+    EXPECT_TRUE(flushedGone) << "the mark's removal was not flushed in its folder";
+
+    // The power cut just after the removal: the mark is back.
+    f.book.drive().writeFile(TransferMarkPath(), lastText);
+    EnterBusinessFile(f);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
+    EXPECT_FALSE(MarkThere());
+}
+
+// A transfer done but for its mark, the last marks of the movements still
+// the kernel's (its station killed just then): the entry lets the mark go
+// only once the movements are flushed.
+TEST(TransferCut, AMarkOfATransferDoneGoesAtTheEntryOnlyOnceTheMovementsAreFlushed) {
+    TransferFixture f;
+    PrepareMarch(f);
+    EnterMarch(f.ui);
+    ExpectWhole();
+    const QByteArray movements = QFile::encodeName(MovementsHost()), mark = MarkHost();
+    f.book.drive().writeFile(TransferMarkPath(),
+                             "transfer 3 0 3 " + RunStationName().toUtf8() + " counted\n");
+    bool unflushed = false, removed = false, unflushedAtRemoval = false;
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+        CountedCalls().written = [&](const char* path) {
+            if (movements == path) unflushed = true;
+        };
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            if (path && movements == path && (std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0))
+                unflushed = false;
+        };
+        CountedCalls().refuseUnlink = [&](const char* path) {
+            if (mark == path) {
+                removed = true;
+                unflushedAtRemoval = unflushed;
+            }
+            return 0;
+        };
+        // The killed station's last mark, written again as it wrote it.
+        CloseSharedFiles();
+        OpenTransferFiles();
+        gTnaFile.write(kMovements, f.tna(kMovements));
+        ASSERT_TRUE(unflushed);
+        EnterBusinessFile(f);
+    }
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
+    EXPECT_TRUE(removed) << "the mark was not let go";
+    EXPECT_FALSE(unflushedAtRemoval) << "the mark went before the movements were flushed";
+}
+
+// Station tt01 entering March: a station with a folder of its own.
+TEST(TransferCutChild, EntersMarchAsTt01) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    JournalStation station(root);
+    BeStationTt01();
+    EnterMarch(station.ui);
+    EXPECT_TRUE(Told(station.ui, kCut).isEmpty()) << Told(station.ui, kCut).toStdString();
+}
+
+// This station's transfer of March cut inside 502, then finished by
+// station tt01 (its record of lines and the movements left): the next entry
+// of this station into the business file tells nothing, and lets its mark go.
+TEST(TransferCut, ATransferFinishedByAnotherStationIsNotToldCutAtTheEntry) {
+    TransferFixture f;
+    EnterMarchCutAtJournalWrite(f, 3, false);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MarkThere());
+    CloseSharedFiles();
+    RunStation(f.book.drive().root(), QStringLiteral("tt01"), "TransferCutChild.EntersMarchAsTt01");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TransferDone());
+    ASSERT_TRUE(MarkThere());
+    EnterBusinessFile(f);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
+    EXPECT_FALSE(MarkThere());
+    ExpectWhole();
+}
+
+// ---- A torn record of lines at the change of month -----------------------------------
+
+// March's transfer cut inside 502, its record of lines then torn: choosing
+// April is refused with the repair named, and April is not opened; after
+// the repair, March's entry writes 502's missing line in March, and April
+// then opens with nothing of 502.
+TEST(TransferCut, ATornRecordOfLinesKeepsTheEntryMonthUntilItsRepair) {
+    TransferFixture f;
+    EnterMarchCutAtJournalWrite(f, 3, false);
+    if (HasFatalFailure()) return;
+    OpenTransferFiles();
+    ASSERT_EQ(JournalLinesByReference().value(QStringLiteral("502")), 1);
+    {
+        QFile record(HostPath(TransferLinesMarkPath()));
+        ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(record.seek(40));
+        char c = 0;
+        ASSERT_TRUE(record.getChar(&c));
+        ASSERT_TRUE(record.seek(40));
+        ASSERT_TRUE(record.putChar(char(c ^ 0x5a)));
+    }
+    f.ui.shown.clear();
+    {
+        OpenTransferFiles();
+        f.ui.answer(kMsgNo);  // not March
+        f.ui.answer(kMsgYes); // a new month
+        frmTakTash w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.Load();
+        w.lstHodeshKlitaClick(0);
+        EXPECT_NE(gKlitaMonth, 4);
+        EXPECT_EQ(gToMonth, 3);
+    }
+    const QString told = Told(f.ui, QStringLiteral("חודש הקליטה לא הוחלף"));
+    EXPECT_TRUE(told.contains(QStringLiteral("שרות - בדיקה ותיקון קבצים פגומים"))) << told.toStdString();
+    gMamFile.read(4, gRecMam);
+    EXPECT_LT(gRecMam.monthFirstRecord(), 1) << "April was opened";
+
+    const std::vector<YearFileDamage> damage = FindYearFileDamage();
+    const auto record = std::find_if(damage.begin(), damage.end(),
+                                     [](const YearFileDamage& d) { return d.path == TransferLinesMarkPath(); });
+    ASSERT_NE(record, damage.end());
+    ASSERT_TRUE(record->fix);
+    record->fix();
+    f.ui.shown.clear();
+    EnterMarch(f.ui);
+    ExpectWhole();
+    EnterApril(f.ui);
+    OpenTransferFiles();
+    for (std::int32_t n = 1; n <= gKltFile.count(); ++n) {
+        RecKlt r;
+        gKltFile.read(n, r);
+        if (r.asmachta.trimmed() == QStringLiteral("502")) EXPECT_EQ(r.chodesh, 3) << "record " << n;
+    }
+}
+
+// ---- What the suite must not let through ------------------------------------------
+
+// No record of a group's lines is settled while the movements file holds
+// marks not yet flushed: at each flush of the record, a record settled finds
+// every write of the movements flushed since. The transfer's own groups, and
+// the lines of a transfer cut inside 502 finished at the next entry.
+TEST(TransferCut, NoRecordOfLinesIsSettledBeforeTheMarksItCoversAreFlushed) {
+    for (const bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "a cut transfer's lines finished" : "the transfer's own groups");
+        TransferFixture f;
+        if (redo) {
+            EnterMarchCutAtJournalWrite(f, 3, false);
+            if (HasFatalFailure()) return;
+        } else {
+            PrepareMarch(f);
+        }
+        CloseSharedFiles();
+        const QByteArray movements = QFile::encodeName(MovementsHost());
+        const QByteArray record = QFile::encodeName(HostPath(TransferLinesMarkPath()));
+        int settles = 0, settledUnflushed = 0;
+        bool unflushed = false;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(f.book.drive().root()) + '/';
+            CountedCalls().written = [&](const char* path) {
+                if (movements == path) unflushed = true;
+            };
+            CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+                if (!path || (std::strcmp(call, "fsync") != 0 && std::strcmp(call, "fdatasync") != 0)) return;
+                if (movements == path) unflushed = false;
+                if (record != path) return;
+                // The record as written now, read past the calls counted.
+                const QByteArray watched = std::exchange(gWatchedFolder, QByteArray());
+                const bool settled = !RunMark::HasUnfinished(TransferLinesMarkPath());
+                gWatchedFolder = watched;
+                if (!settled) return;
+                ++settles;
+                settledUnflushed += unflushed;
+            };
+            EnterMarch(f.ui);
+        }
+        EXPECT_GT(settles, 0);
+        EXPECT_EQ(settledUnflushed, 0) << "a record was settled before the movements' marks were flushed";
+        ExpectWhole();
+    }
+}
+
+// Station tt01: opens April (not March, a new month) while the other
+// station's window is on March and, its window left on April, told "go",
+// transfers April's movements again (the day cell's special entry); what it
+// was told then is left in the file "told.<tag>".
+TEST(TransferCutChild, OpensAprilAndTransfersItAgain) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    JournalStation station(root);
+    BeStationTt01();
+    OpenTransferFiles();
+    station.ui.answer(kMsgNo);  // not March
+    station.ui.answer(kMsgYes); // a new month
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(0);
+    ASSERT_EQ(gKlitaMonth, 4);
+    WaitForOtherStation();
+    station.ui.shown.clear();
+    const int last = w.lastRow();
+    w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+    w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+    w.show();
+    station.ui.answer(kMsgYes); // every movement of the month again
+    TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+    w.close();
+    QFile out(root + QStringLiteral("/told.") + StationTag());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (const MsgBoxRequest& box : station.ui.shown) out.write(box.text.toUtf8() + "\n----\n");
+}
+
+// This station's window on March, another station then opens April; this
+// station's month again is cut inside 502 (its customer's debit written,
+// its income line not). The other station's transfer in April (its window
+// still on April) meets the record of March's lines: it writes none of them
+// into April, and says so.
+TEST(TransferCut, LinesCutInAMonthAreNotFinishedInTheNextMonthAnotherStationOpened) {
+    TransferFixture f;
+    const QString root = f.book.drive().root();
+    QProcess other;
+    EnterMarchCutAtJournalWrite(f, 3, true, [&] {
+        StartStation(other, root, QStringLiteral("B"), "TransferCutChild.OpensAprilAndTransfersItAgain");
+        if (HasFatalFailure()) return;
+        const QString ready = root + QStringLiteral("/ready.B");
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(ready) && other.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QThread::msleep(5);
+        ASSERT_TRUE(QFile::exists(ready)) << other.readAll().toStdString();
+    });
+    if (HasFatalFailure()) return;
+    OpenTransferFiles();
+    ASSERT_EQ(JournalLinesByReference().value(QStringLiteral("502")), 1);
+    ASSERT_TRUE(RunMark::HasUnfinished(TransferLinesMarkPath()));
+    CloseSharedFiles();
+    QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(other.readAll());
+    ASSERT_TRUE(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0 &&
+                out.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << out.toStdString();
+    QFile toldFile(root + QStringLiteral("/told.B"));
+    ASSERT_TRUE(toldFile.open(QIODevice::ReadOnly));
+    const QString told = QString::fromUtf8(toldFile.readAll());
+    EXPECT_TRUE(told.contains(QStringLiteral("לא יירשמו בחודש אפריל"))) << told.toStdString();
+
+    OpenTransferFiles();
+    EXPECT_EQ(JournalLinesByReference().value(QStringLiteral("502")), 1) << "502's missing line was written";
+    for (std::int32_t n = 1; n <= gKltFile.count(); ++n) {
+        RecKlt r;
+        gKltFile.read(n, r);
+        if (r.asmachta.trimmed() == QStringLiteral("502")) EXPECT_EQ(r.chodesh, 3) << "a line of 502 in April";
+    }
 }
