@@ -488,7 +488,7 @@ void ChooseFromList(QComboBox* cb, const QString& entry) {
     const int i = cb->findText(entry);
     ASSERT_GE(i, 0) << entry.toStdString();
     QWidget* popup = v->window();
-    const QPoint p = v->visualRect(v->model()->index(i, 0)).center();
+    const QPoint p(v->viewport()->width() / 2, v->visualRect(v->model()->index(i, 0)).center().y());
     QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, v->viewport()->mapTo(popup, p));
     QApplication::processEvents();
 }
