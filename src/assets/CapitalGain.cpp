@@ -161,6 +161,11 @@ SplitError ComputeComponents(const ComponentInputs& in, GainComponents& c) {
     }
     if (in.company) return SplitError::None;
 
+    // What line 20a left out of the real gain, lines 17 and 19 (no more than
+    // the real gain itself), is taxed with the gain up to the determining
+    // date: line 21 takes it back over its share of line 20a, so that the
+    // components add up to line 20 again.
+    const double back = in.line16 > 0 ? c.line20 - c.line20a : 0;
     const QDate bought = Date(in.purchaseDate), sold = Date(in.saleDate);
     c.fourColumn = in.taxYear >= 2012;
     if (c.fourColumn) {
@@ -172,11 +177,12 @@ SplitError ComputeComponents(const ComponentInputs& in, GainComponents& c) {
             c.d3 = std::max(bought, kChange).daysTo(sold);
             c.dT = bought.daysTo(sold);
             if (c.dT == 0) return SplitError::SameDay;
-            c.four21 = Whole(c.line20a * double(c.d1) / double(c.dT));
+            c.four21 = Whole(c.line20a * double(c.d1) / double(c.dT) + back);
             c.four22 = Whole(c.line20a * double(c.d2) / double(c.dT));
             c.four23 = Whole(c.line20a * double(c.d3) / double(c.dT));
             c.four24 = t;
         } else {
+            c.four21 = Whole(back);
             c.four23 = Whole(c.line20a);
         }
         return SplitError::None;
@@ -184,6 +190,7 @@ SplitError ComputeComponents(const ComponentInputs& in, GainComponents& c) {
     if (in.line16 <= 0) return SplitError::None;
     if (!bought.isValid() || !sold.isValid()) return SplitError::NoPurchaseDate;
     if (bought.year() >= 2003) {
+        c.line21 = Whole(back);
         c.line22 = Whole(c.line20a);
         return SplitError::None;
     }
@@ -192,7 +199,7 @@ SplitError ComputeComponents(const ComponentInputs& in, GainComponents& c) {
     c.dT = bought.daysTo(sold);
     if (c.dT == 0) return SplitError::SameDay;
     c.d1 = std::min<std::int64_t>(bought.daysTo(kDetermining), c.dT);
-    c.line21 = Whole(c.line20a * double(c.d1) / double(c.dT));
+    c.line21 = Whole(c.line20a * double(c.d1) / double(c.dT) + back);
     c.line22 = Whole(c.line20a * double(c.dT - c.d1) / double(c.dT));
     return SplitError::None;
 }

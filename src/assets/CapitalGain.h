@@ -112,7 +112,9 @@ struct ComponentInputs {
 
 // Lines 20 to 24. Before 2012 an individual's real gain of an asset bought
 // before 1.1.2003 is split by days between lines 21 and 22 as on the
-// four-column layout. A split that cannot be taken (no purchase date, or
+// four-column layout. Of a gain, line 20a (line 20 less lines 17 and 19) is
+// what is split; line 21 takes lines 17 and 19 over its share of it, on
+// both layouts, so that lines 21 to 23 (to 24) add up to line 20. A split that cannot be taken (no purchase date, or
 // the purchase and the sale on the same day) gives the error.
 SplitError ComputeComponents(const ComponentInputs& in, GainComponents& out);
 

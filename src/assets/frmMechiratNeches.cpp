@@ -145,6 +145,14 @@ void frmMechiratNeches::build() {
         frames->addWidget(Fra[std::size_t(i)], 0, 0);
         Fra[std::size_t(i)]->setVisible(i == 0);
     }
+    // A depletion deduction typed on the offsets frame moves what lines 20a
+    // and 21 to 23 hold at once: what is stored with it is computed from it.
+    for (const char* n : {"TXTNikooiAzila", "TXTNikooiAzila_1"})
+        connect(box(QString::fromLatin1(n)), &QLineEdit::textEdited, this, [this] {
+            if (step_ != 2 && step_ != 4) return;
+            showComponents(false);
+            recomputeTotals();
+        });
     cmdPrevious = Named(controls_, new QPushButton(QStringLiteral("הקודם"), this), QStringLiteral("cmdPrevious"));
     cmdNext = Named(controls_, new QPushButton(QStringLiteral("הבא"), this), QStringLiteral("cmdNext"));
     auto* buttons = new QHBoxLayout;
@@ -731,7 +739,19 @@ bool frmMechiratNeches::leaveFrame1() {
     for (const char* n : {"LblSchoomInf_1", "LblSchoomInf2"}) setValue(QString::fromLatin1(n), lines_.line15);
     const bool four = !company_ && gShnatMasNum >= 2012;
     setValue(four ? QStringLiteral("TXTNikooiAzila_1") : QStringLiteral("TXTNikooiAzila"), gRecGra.values695[3]);
+    if (!showComponents(true)) return false;
+    const OffsetGrid offsets = LoadThreeColumnOffsets(gRecGra, company_);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 1; k <= 3; ++k)
+            setValue(QStringLiteral("%1_%2").arg(QString::fromLatin1(kThreeRows[r])).arg(k),
+                     offsets[std::size_t(k - 1)][std::size_t(r)]);
+    recomputeTotals();
+    showFrame(four ? 4 : 2);
+    return true;
+}
 
+bool frmMechiratNeches::showComponents(bool tell) {
+    const bool four = !company_ && gShnatMasNum >= 2012;
     ComponentInputs in;
     in.line9 = lines_.line9;
     in.line11 = lines_.line11;
@@ -743,7 +763,10 @@ bool frmMechiratNeches::leaveFrame1() {
     in.saleDate = saleDdmmyyyy();
     in.taxYear = gShnatMasNum;
     in.company = company_;
-    const SplitError error = ComputeComponents(in, components_);
+    GainComponents computed;
+    const SplitError error = ComputeComponents(in, computed);
+    if (error != SplitError::None && !tell) return false;   // the frame keeps what it showed
+    components_ = computed;
     if (error == SplitError::NoPurchaseDate) {
         AssetMessage(QStringLiteral("לנכס לא נרשם תאריך רכישה חוקי") + QChar('\n') +
                      QStringLiteral("לא ניתן לחלק את הרווח בין המועדים"));
@@ -764,13 +787,6 @@ bool frmMechiratNeches::leaveFrame1() {
     setValue(QStringLiteral("LblSchoom22"), c.four22);
     setValue(QStringLiteral("LblSchoom23"), c.four23);
     setValue(QStringLiteral("LblSchoom24"), c.four24);
-    const OffsetGrid offsets = LoadThreeColumnOffsets(gRecGra, company_);
-    for (int r = 0; r < 4; ++r)
-        for (int k = 1; k <= 3; ++k)
-            setValue(QStringLiteral("%1_%2").arg(QString::fromLatin1(kThreeRows[r])).arg(k),
-                     offsets[std::size_t(k - 1)][std::size_t(r)]);
-    recomputeTotals();
-    showFrame(four ? 4 : 2);
     return true;
 }
 

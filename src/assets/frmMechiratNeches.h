@@ -67,6 +67,10 @@ private:
     bool leaveFrame0();
     bool computeLines();
     bool leaveFrame1();
+    // Lines 20 to 24 from the lines shown and the line-19 box, into their
+    // labels; an error is told when `tell`, else the labels stay. False on
+    // an error.
+    bool showComponents(bool tell);
     bool leaveOffsets(bool four);
     void finish();
     void fillFrame0(const RecGra& r);

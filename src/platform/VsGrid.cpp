@@ -10,11 +10,13 @@
 #include <QFontMetricsF>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -1178,10 +1180,60 @@ bool VsGrid::beginEdit(int cause, QChar firstChar) {
             le->setCursorPosition(le->inputMask().isEmpty() ? int(le->text().size()) : 0);
         else
             le->selectAll();
-    } else if (auto* cb = qobject_cast<QComboBox*>(editor_.data()); cb && cause == 3) {
-        cb->showPopup();
+    } else if (cause == 3 && qobject_cast<QComboBox*>(editor_.data())) {
+        showListPopup();
     }
     if (cause == 2 && !firstChar.isNull()) deliverChar(firstChar);
+    return true;
+}
+
+bool VsGrid::isListCell(int r, int c) const {
+    if (!m_->validCell(r, c) || m_->col(c).comboText.isEmpty()) return false;
+    const CellStyle* s = m_->style(r, c);
+    return !s || s->check == CellCheck::None;
+}
+
+void VsGrid::showListPopup() {
+    auto* cb = qobject_cast<QComboBox*>(editor_.data());
+    if (!editing_ || !cb) return;
+    listClickPending_ = false;
+    cb->showPopup();
+    // The list drops as a window of its own, which takes the mouse while it
+    // is down: the second click of a double-click comes to it.
+    if (QAbstractItemView* v = cb->view()) {
+        v->viewport()->installEventFilter(this);
+        if (QWidget* popup = v->window(); popup && popup != window()) popup->installEventFilter(this);
+    }
+}
+
+bool VsGrid::listPopupMouse(QObject* watched, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+        return false;
+    auto* cb = editing_ ? qobject_cast<QComboBox*>(editor_.data()) : nullptr;
+    QAbstractItemView* v = cb ? cb->view() : nullptr;
+    if (!v || (watched != v->viewport() && watched != v->window())) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::LeftButton) return false;
+    if (t == QEvent::MouseButtonRelease) {
+        if (!listClickPending_) return false;
+        listClickPending_ = false;
+        clickEditTimer_.invalidate();
+        return true; // the list neither takes the entry under it nor closes
+    }
+    // The second click of the double-click whose first click dropped the
+    // list: on the same spot, within the double-click time.
+    const bool second = clickEditTimer_.isValid() &&
+                        clickEditTimer_.elapsed() <= QApplication::doubleClickInterval() &&
+                        (me->globalPosition().toPoint() - clickEditPos_).manhattanLength() <=
+                            QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    if (t == QEvent::MouseButtonPress) {
+        listClickPending_ = second;
+        return second;
+    }
+    // The double-click, after its press or alone.
+    if (!second && !listClickPending_) return false;
+    listClickPending_ = true;
     return true;
 }
 
@@ -1536,6 +1588,12 @@ void VsGrid::keyPressEvent(QKeyEvent* e) {
         if (editable_ != GridEditable::None) beginEdit(1);
         return;
     }
+    // F4 and Alt+Down drop the list of a list cell.
+    if (((key == kKeyF4 && !e->modifiers()) || (e->key() == Qt::Key_Down && e->modifiers() == Qt::AltModifier)) &&
+        editable_ != GridEditable::None && isListCell(row_, col_)) {
+        if (beginEdit(1)) showListPopup();
+        return;
+    }
     CursorAction action;
     switch (e->key()) {
     case Qt::Key_Up: action = MoveUp; break;
@@ -1680,7 +1738,10 @@ void VsGrid::mouseReleaseEvent(QMouseEvent* e) {
         toggleCheck(row_, col_);
         return;
     }
-    if (pressWasCurrent_ && beginEdit(3)) clickEditTimer_.start();
+    if (pressWasCurrent_ && beginEdit(3)) {
+        clickEditTimer_.start();
+        clickEditPos_ = e->globalPosition().toPoint();
+    }
 }
 
 bool VsGrid::editorMouse(QEvent* e) {
@@ -1703,9 +1764,20 @@ bool VsGrid::editorMouse(QEvent* e) {
 }
 
 void VsGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    QPointer<VsGrid> self(this);
     trackMouse(e->position().toPoint(), viewport());
     afterDoubleClick_ = true;
-    if (e->button() == Qt::LeftButton) emit DblClick();
+    if (e->button() != Qt::LeftButton) return;
+    const int r = mouseRow_, c = mouseCol_;
+    emit DblClick();
+    // A double-click on a list cell drops its list, as a click on the
+    // current cell does; the release that ends it is the list's to drop.
+    if (!self || editing_ || editable_ != GridEditable::KeyboardMouse || r != row_ || c != col_ || !isListCell(r, c))
+        return;
+    if (!beginEdit(3) || !editing_) return;
+    clickEditTimer_.start();
+    clickEditPos_ = e->globalPosition().toPoint();
+    listClickPending_ = true;
 }
 
 bool VsGrid::viewportEvent(QEvent* e) {
@@ -1784,6 +1856,7 @@ bool VsGrid::focusNextPrevChild(bool next) {
 
 bool VsGrid::eventFilter(QObject* watched, QEvent* e) {
     if (watched == fixed_->viewport()) return fixedViewEvent(e);
+    if (listPopupMouse(watched, e)) return true;
     return QTableView::eventFilter(watched, e);
 }
 

@@ -35,7 +35,12 @@
 // ends it and moves on, Esc drops it. F2, a click on the current cell of a
 // grid editable with the mouse, and EditCell() open the editor too. A double-click on the current
 // cell is a double-click like on any other cell: the editor its first click
-// opened closes unchanged and DblClick follows.
+// opened closes unchanged and DblClick follows. A list cell of a grid
+// editable with the mouse drops its list on a click on the current cell and
+// on a double-click on any cell, and the list stays down for the user's
+// choice: after DblClick when the double-click did not begin on the current
+// cell; the second click of one that did belongs to the list its first click
+// dropped. F4 and Alt+Down drop the list of a list cell from the keyboard.
 //
 // The whole-grid file (SaveGrid / LoadGrid) is our own text format, UTF-8,
 // one record a line, fields separated by tabs, lines ending in LF:
@@ -410,6 +415,14 @@ private:
     // A press or double-click in the editor; true when it was the second
     // click of a double-click whose first click opened the editor.
     bool editorMouse(QEvent* e);
+    // The cell edits through its list (and is no check box).
+    bool isListCell(int row, int col) const;
+    // Drops the open list editor's list down, its mouse watched.
+    void showListPopup();
+    // A click in the dropped list of the editor; true when it is the rest of
+    // the double-click that dropped it (or whose first click did), which the
+    // list does not take.
+    bool listPopupMouse(QObject* watched, QEvent* e);
     void headerClick(int col);
 
     // Mouse helpers.
@@ -464,8 +477,12 @@ private:
     int pressRow_ = -1, pressCol_ = -1;
     bool pressWasCurrent_ = false, dragSelecting_ = false, afterDoubleClick_ = false;
     // Since the click that opened the editor, while a second click would
-    // still make a double-click of it.
+    // still make a double-click of it; where that click was (global).
     QElapsedTimer clickEditTimer_;
+    QPoint clickEditPos_;
+    // The dropped list has taken a press (or the double-click) of a
+    // double-click: the release that ends it is the list's to drop.
+    bool listClickPending_ = false;
     GridPointer pointer_ = GridPointer::Default;
     QCursor mouseIcon_;
     QString toolTip_;

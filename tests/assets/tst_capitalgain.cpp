@@ -1,6 +1,7 @@
 // The capital gain of form 1399: lines 1 to 16, the components and their
 // split between the statutory dates, the inflationary amounts and the
 // offsets as the sale record keeps them.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -198,6 +199,75 @@ TEST(Components, RealGainAndTheThreeColumnLayout) {
     in.line11 = 40000;
     ComputeComponents(in, c);
     EXPECT_DOUBLE_EQ(c.line20, 1000);
+}
+
+// Line 20a leaves lines 17 (the replaced asset's real gain up to the
+// determining date) and 19 (the depletion deduction) out of the split; line
+// 21 takes them back over its share, on both layouts, so that the components
+// add up to the real gain again and none of it goes untaxed.
+TEST(Components, LineTwentyOneTakesBackLinesSeventeenAndNineteen) {
+    struct Case {
+        const char* what;
+        std::int32_t gain;
+        const char* bought;
+        const char* sold;
+        int year;
+        double line17, line19;
+        std::int32_t line21;
+    };
+    const Case cases[] = {
+        // 60,000 x 914 / 5,113 = 10,725.6, and 40,000 with it.
+        {"four columns, bought before 2003", 100000, "01072000", "01072014", 2014, 30000, 10000, 50726},
+        {"four columns, bought 2003 to 2011", 100000, "01072005", "01072014", 2014, 30000, 10000, 40000},
+        {"four columns, bought after 1.1.2012", 100000, "02012012", "01072014", 2014, 30000, 10000, 40000},
+        {"four columns, line 19 alone", 100000, "02012012", "01072014", 2014, 0, 2500, 2500},
+        // 60,000 x 914 / 3,652 = 15,016.4, and 40,000 with it.
+        {"three columns, bought before 2003", 100000, "01072000", "01072010", 2010, 30000, 10000, 55016},
+        {"three columns, bought after 2003", 100000, "01012005", "01072010", 2010, 30000, 10000, 40000},
+        // Lines 17 and 19 above the real gain: line 20a is 0 and line 21 is
+        // the whole real gain, never more.
+        {"four columns, lines 17 and 19 above the gain", 100000, "01072005", "01072014", 2014, 80000, 30000,
+         100000},
+        {"three columns, lines 17 and 19 above the gain", 100000, "01012005", "01072010", 2010, 80000, 30000,
+         100000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ComponentInputs in = Split(k.gain, k.bought, k.sold, k.year);
+        in.line17 = k.line17;
+        in.line19 = k.line19;
+        GainComponents c;
+        ASSERT_EQ(ComputeComponents(in, c), SplitError::None);
+        EXPECT_DOUBLE_EQ(c.line20, k.gain);
+        EXPECT_DOUBLE_EQ(c.line20a, std::max(0.0, k.gain - k.line17 - k.line19));
+        if (c.fourColumn) {
+            EXPECT_EQ(c.four21, k.line21);
+            EXPECT_EQ(c.four21 + c.four22 + c.four23, k.gain);
+        } else {
+            EXPECT_EQ(c.line21, k.line21);
+            EXPECT_EQ(c.line21 + c.line22, k.gain);
+        }
+    }
+
+    // A loss takes nothing back: lines 17 and 19 never came out of it.
+    ComponentInputs loss = Split(-5113, "01072000", "01072014", 2014);
+    loss.line17 = 30000;
+    loss.line19 = 10000;
+    GainComponents c;
+    ASSERT_EQ(ComputeComponents(loss, c), SplitError::None);
+    EXPECT_EQ(c.four21, -914);
+    EXPECT_EQ(c.four21 + c.four22 + c.four23, -5113);
+    loss.taxYear = 2010;
+    ASSERT_EQ(ComputeComponents(loss, c), SplitError::None);
+    EXPECT_EQ(c.line21, 0);
+    EXPECT_EQ(c.line22, -5113);
+
+    // A company's line 21 is the whole real gain already.
+    ComponentInputs company = Split(100000, "01072000", "01072014", 2014, true);
+    company.line17 = 30000;
+    company.line19 = 10000;
+    ASSERT_EQ(ComputeComponents(company, c), SplitError::None);
+    EXPECT_EQ(c.line21, 100000);
 }
 
 TEST(Components, InflationaryAmountsStored) {

@@ -1,6 +1,8 @@
 // Form 1399 and the capital-gains printing run: the layout files and the
 // placement of values, the company's and the individual's pages, page 2,
 // the appendix of improvements and the yearly summary.
+#include <cmath>
+
 #include <QImage>
 
 #include "AssetFixture.h"
@@ -138,14 +140,83 @@ protected:
 
 class Form1399Individual : public Form1399 {
 protected:
-    Form1399Individual() : Form1399(2016, "2") {}
+    explicit Form1399Individual(int year = 2016) : Form1399(year, "2") {}
     void rate(int r) {
         OpenFileNsh();
         gRecNsh.masShuli.set(QString::number(r));
         gNshFile.write(1, gRecNsh);
         gNshFile.close();
     }
+    // The fixture's sale (line 9 60,000, line 11 72,000, line 16 90,000: a
+    // real gain of 78,000) with a replaced asset's real gain (line 17) and a
+    // depletion deduction (line 19), its components computed and stored as
+    // the wizard computes and stores them.
+    RecGra saleWith(double line17, double line19) const {
+        RecGra s = sale();
+        ComponentInputs in;
+        in.line9 = 60000;
+        in.line11 = 72000;
+        in.line16 = s.line16;
+        in.line17 = line17;
+        in.line19 = line19;
+        in.purchaseDate = QStringLiteral("01012010");
+        in.saleDate = QStringLiteral("3006") + gShnatMas;
+        in.taxYear = gShnatMasNum;
+        GainComponents c;
+        EXPECT_EQ(ComputeComponents(in, c), SplitError::None);
+        s.values695[1] = std::int32_t(line17);
+        StoreComponents(s, c, s.line16, 12000, line19);
+        return s;
+    }
+    static double amount(QString printed) { return printed.remove(QLatin1Char(',')).toDouble(); }
+    // Prints the sale and checks that the components printed add up to the
+    // real gain printed, and that each column's tax is its rate of the
+    // column's total as printed; the printed line 21.
+    QString printAndCheck(const RecGra& s, int columns, const std::vector<double>& rates) {
+        writeRegister(soldAsset());
+        writeSales({s});
+        run();
+        double sum = 0;
+        for (int i = 1; i <= columns; ++i) sum += amount(placedText(1, 17, i, 17, 1));
+        EXPECT_EQ(placedText(1, 16, 1, 16, 1), QStringLiteral("78,000"));
+        EXPECT_EQ(sum, 78000) << "the components printed add up to the real gain";
+        for (int i = 1; i <= columns; ++i) {
+            const QString total = columns == 2 ? placedText(1, 17, i, 21, 1) : placedText(1, 17, i, 18, 4);
+            const int rowX = i == 1 ? 15 : columns == 2 ? 16 : 17;
+            const int cellX = i == 1 ? 1 : columns == 2 ? 1 : i;
+            const double expected = std::round(rates[std::size_t(i - 1)] * amount(total) / 100);
+            EXPECT_EQ(amount(placedText(1, rowX, cellX, 22, 1)), expected) << "column " << i;
+        }
+        return placedText(1, 17, 1, 17, 1);
+    }
 };
+
+// Line 21 gives back lines 17 and 19: they are taxed at the marginal rate
+// with the gain up to the determining date, and nothing of the real gain
+// goes untaxed.
+TEST_F(Form1399Individual, LinesSeventeenAndNineteenArePrintedAndTaxedInLineTwentyOne) {
+    formFiles(false);
+    rate(47);
+    // 38,000 split by days: 730 before 1.1.2012, 1,642 after, of 2,372.
+    EXPECT_EQ(printAndCheck(saleWith(30000, 10000), 3, {47, 20, 25}), QStringLiteral("40,000"));
+    EXPECT_EQ(placedText(1, 15, 1, 22, 1), QStringLiteral("18,800"));   // 47% of 40,000
+    EXPECT_EQ(printAndCheck(saleWith(0, 2500), 3, {47, 20, 25}), QStringLiteral("2,500"));
+}
+
+class Form1399Individual2010 : public Form1399Individual {
+protected:
+    Form1399Individual2010() : Form1399Individual(2010) {}
+};
+
+TEST_F(Form1399Individual2010, LinesSeventeenAndNineteenArePrintedAndTaxedInLineTwentyOne) {
+    formFiles(false, 2010);
+    rate(45);
+    EXPECT_EQ(printAndCheck(saleWith(30000, 10000), 2, {45, 20}), QStringLiteral("40,000"));
+    EXPECT_EQ(placedText(1, 17, 2, 17, 1), QStringLiteral("38,000"));
+    EXPECT_EQ(placedText(1, 15, 1, 22, 1), QStringLiteral("18,000"));   // 45% of 40,000
+    // Lines 17 and 19 above the real gain: all of it in line 21.
+    EXPECT_EQ(printAndCheck(saleWith(70000, 20000), 2, {45, 20}), QStringLiteral("78,000"));
+}
 
 // ---- Layout files ---------------------------------------------------------------------
 

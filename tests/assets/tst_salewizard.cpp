@@ -327,6 +327,53 @@ TEST_F(Wizard, WalkToTheEndMarksTheAssetAndItsPartsSold) {
     EXPECT_EQ(gGraFile.count(), 1);
 }
 
+// The replaced asset's real gain (line 17, typed with the sale) and the
+// depletion deduction (line 19, typed on the offsets frame) come back in line
+// 21, the deduction as it is typed: the components shown and stored add up
+// to the real gain.
+TEST_F(Wizard, LineTwentyOneTakesBackLinesSeventeenAndNineteen) {
+    assets(1);
+    open();
+    openWizard(1);
+    frame0();
+    edit("TXT_4")->setText(QStringLiteral("5000"));
+    wiz->cmdNext_Click();
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 4);
+    EXPECT_EQ(text("LblSchoom_0"), QStringLiteral("22000"));   // 27,500 - 66,000 + 60,500
+    EXPECT_EQ(text("LblSchoom20a_1"), QStringLiteral("17000"));
+    EXPECT_EQ(text("LblSchoom21"), QStringLiteral("5000"));    // bought in 2005: no share of line 20a
+    QLineEdit* line19 = edit("TXTNikooiAzila_1");
+    line19->setFocus();
+    line19->selectAll();
+    for (const QChar ch : QStringLiteral("2000")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(line19, &key);
+    }
+    EXPECT_EQ(line19->text(), QStringLiteral("2000"));
+    EXPECT_EQ(text("LblSchoom20a_1"), QStringLiteral("15000"));
+    EXPECT_EQ(text("LblSchoom21"), QStringLiteral("7000"));
+    EXPECT_EQ(text("LblSchoom21").toInt() + text("LblSchoom22").toInt() + text("LblSchoom23").toInt(), 22000);
+    EXPECT_EQ(text("LblSachRevah21"), QStringLiteral("7000"));
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 3) << ui.lastText().toStdString();
+    const RecGra r = readRecord<RecGra>(GraPath(0), 4096, 1);
+    EXPECT_EQ(std::int32_t(r.values695[1]), 5000);
+    EXPECT_EQ(std::int32_t(r.values695[3]), 2000);
+    EXPECT_EQ(std::int32_t(r.line21), 7000);
+    EXPECT_EQ(r.line21 + r.line22Text.trimmed().toInt() + r.line23Text.trimmed().toInt(), 22000);
+
+    // Opened again, the stored deduction shows and counts as it did.
+    delete wiz;
+    openWizard(1);
+    frame0();
+    wiz->cmdNext_Click();
+    wiz->cmdNext_Click();
+    ASSERT_EQ(wiz->step(), 4);
+    EXPECT_EQ(text("TXTNikooiAzila_1"), QStringLiteral("2000"));
+    EXPECT_EQ(text("LblSchoom21"), QStringLiteral("7000"));
+}
+
 TEST_F(Wizard, ReopeningShowsTheStoredSaleAndFreesDuplicates) {
     assets(7);
     {

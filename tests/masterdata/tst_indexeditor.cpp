@@ -2,14 +2,18 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "IndexFixture.h"
 #include "masterdata/frmKlitaIndex.h"
@@ -457,6 +461,101 @@ TEST_F(IndexEditor, TheTypeListOpensAtTheRowsTypeAndItsPromptIsNoType) {
     TypeInto(grid(), row, kIndColName, QStringLiteral("ציוד"));
     w->close();
     EXPECT_EQ(account(1).type.str(), QStringLiteral("3"));
+}
+
+// The user's mouse as the window system gives it, through the window under
+// it: a dropped list takes the clicks that fall on it, as on the screen.
+void DoubleClickCell(VsGrid* g, int row, int col) {
+    QWidget* vp = g->viewport();
+    const QPoint p = g->visualRect(g->gridModel()->index(row, col)).center();
+    QTest::mouseDClick(vp->window()->windowHandle(), Qt::LeftButton, {}, vp->mapTo(vp->window(), p));
+    QApplication::processEvents();
+}
+void ClickCell(VsGrid* g, int row, int col) {
+    QWidget* vp = g->viewport();
+    const QPoint p = g->visualRect(g->gridModel()->index(row, col)).center();
+    QTest::mouseClick(vp->window()->windowHandle(), Qt::LeftButton, {}, vp->mapTo(vp->window(), p));
+    QApplication::processEvents();
+}
+// The cell's list as it is dropped down before the user, or nullptr.
+QComboBox* DroppedList(VsGrid* g) {
+    auto* cb = qobject_cast<QComboBox*>(g->EditWindow());
+    if (!cb || !cb->view()->isVisible() || QApplication::activePopupWidget() != cb->view()->window()) return nullptr;
+    return cb;
+}
+void ChooseFromList(QComboBox* cb, const QString& entry) {
+    QAbstractItemView* v = cb->view();
+    const int i = cb->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    QWidget* popup = v->window();
+    const QPoint p(v->viewport()->width() / 2, v->visualRect(v->model()->index(i, 0)).center().y());
+    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, v->viewport()->mapTo(popup, p));
+    QApplication::processEvents();
+}
+
+// New rows one after another, as the user types them: a double-click on the
+// type of each (its first click on it) drops the list and the list stays down
+// for the choice; F4 drops it from the keyboard; the mark of advances goes
+// with an expense type, in the grid and in the index.
+TEST_F(IndexEditor, EveryDoubleClickOnATypeDropsItsListAndTheRowTakesTheTypeChosen) {
+    open();
+    w->show();
+    w->activateWindow();
+    QApplication::processEvents();
+    VsGrid* g = grid();
+    g->setFocus();
+    const char* chosen[] = {"2-הוצאות", "1-הכנסות", "2-הוצאות", "2-הוצאות", "5-הכנסות שאינן עסקאות למע'מ",
+                            "2-הוצאות", "1-הכנסות"};
+    const int rows = int(std::size(chosen));
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i + 1);
+        const int r = kIndFixedRows + i;
+        ASSERT_EQ(g->Row(), r);
+        ASSERT_EQ(g->Col(), kIndColType);
+        DoubleClickCell(g, r, kIndColType);
+        QComboBox* list = DroppedList(g);
+        ASSERT_NE(list, nullptr) << "the list is down after the double-click";
+        ChooseFromList(list, QString::fromUtf8(chosen[i]));
+        EXPECT_EQ(DroppedList(g), nullptr);
+        EXPECT_EQ(g->TextMatrix(r, kIndColType), QString::fromUtf8(chosen[i]).left(1));
+        test::press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        test::type(*g, QString::number(101 + i));
+        test::press(*g, Qt::Key_Return, QStringLiteral("\r"));
+        test::type(*g, QStringLiteral("name"));
+        for (int c = kIndColName; c <= kIndColGroup; ++c) test::press(*g, Qt::Key_Return, QStringLiteral("\r"));
+    }
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i + 1);
+        const QString type = QString::fromUtf8(chosen[i]).left(1);
+        const bool advances = type != QStringLiteral("2");
+        EXPECT_EQ(account(i + 1).key.trimmed(), QString::number(101 + i));
+        EXPECT_EQ(account(i + 1).type.str(), type);
+        EXPECT_EQ(account(i + 1).advancesFlag.str(), advances ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(Checked(g, kIndFixedRows + i, kIndColAdvances), advances);
+    }
+
+    // An account's type that is not the current cell: the double-click drops
+    // its list too; leaving the row writes the type chosen and its mark.
+    const int second = kIndFixedRows + 1;
+    DoubleClickCell(g, second, kIndColType);
+    QComboBox* list = DroppedList(g);
+    ASSERT_NE(list, nullptr);
+    ChooseFromList(list, QStringLiteral("2-הוצאות"));
+    ClickCell(g, kIndFixedRows, kIndColName);
+    EXPECT_EQ(account(2).type.str(), QStringLiteral("2"));
+    EXPECT_EQ(account(2).advancesFlag.str(), QStringLiteral("0"));
+    EXPECT_FALSE(Checked(g, second, kIndColAdvances));
+
+    // From the keyboard: F4 drops the list, Down and Enter choose in it.
+    g->Select(second, kIndColType);
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_F4);
+    list = DroppedList(g);
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list->view(), Qt::Key_Down);
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g->TextMatrix(second, kIndColType), QStringLiteral("3"));
 }
 
 TEST_F(IndexEditor, TheForm6111PickerRefusesCodesOfTheWrongGroup) {

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QThread>
 #include <QVBoxLayout>
@@ -630,6 +631,67 @@ TEST_F(GridFixture, DoubleClickOnTheCurrentCellIsADoubleClick) {
     toEditor(QEvent::MouseButtonRelease);
     EXPECT_EQ(dbl, 2);
     EXPECT_NE(g.EditWindow(), nullptr);
+}
+
+// A list cell of a grid editable with the mouse: a double-click drops its
+// list, whether its first click fell on the current cell (and dropped the
+// list then) or made the cell current; the list stays down, the cell as it
+// was, until the user chooses. F4 and Alt+Down drop it from the keyboard.
+// The clicks go through the window, as the window system gives them: a
+// dropped list takes those that fall on it.
+TEST_F(GridFixture, ADoubleClickOnAListCellDropsTheListAndItStaysDown) {
+    g.setEditable(GridEditable::KeyboardMouse);
+    g.setColComboList(1, QStringLiteral("#1;אחד|#2;שתיים|#3;שלוש"));
+    for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 1, QStringLiteral("1"));
+    int dbl = 0;
+    QObject::connect(&g, &VsGrid::DblClick, [&] { ++dbl; });
+    QWindow* window = g.window()->windowHandle();
+    const auto at = [&](int row, int col) { return g.viewport()->mapTo(g.window(), test::cellCenter(g, row, col)); };
+    const auto dropped = [&]() -> QComboBox* {
+        auto* cb = qobject_cast<QComboBox*>(g.EditWindow());
+        return cb && cb->view()->isVisible() && QApplication::activePopupWidget() == cb->view()->window() ? cb : nullptr;
+    };
+    const auto putAway = [&] {
+        dropped()->hidePopup();
+        g.FinishEditing(true);
+        QApplication::processEvents();
+    };
+
+    g.Select(1, 1);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at(1, 1));
+    ASSERT_NE(dropped(), nullptr) << "the first click on the current cell dropped it, the second left it down";
+    EXPECT_EQ(dropped()->currentText(), QStringLiteral("אחד"));
+    EXPECT_EQ(dbl, 0);
+    putAway();
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1"));
+
+    g.Select(2, 2);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at(3, 1));
+    EXPECT_EQ(dbl, 1);
+    ASSERT_NE(dropped(), nullptr) << "the double-click on a cell not current drops it after DblClick";
+    EXPECT_EQ(g.Row(), 3);
+    QAbstractItemView* v = dropped()->view();
+    QWidget* popup = v->window();
+    const QPoint third(v->viewport()->width() / 2, v->visualRect(v->model()->index(2, 0)).center().y());
+    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, v->viewport()->mapTo(popup, third));
+    QApplication::processEvents();
+    EXPECT_EQ(dropped(), nullptr);
+    EXPECT_EQ(g.TextMatrix(3, 1), QStringLiteral("3"));
+
+    // A text cell's double-click stays a double-click.
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at(4, 2));
+    EXPECT_EQ(dbl, 2);
+    EXPECT_EQ(g.EditWindow(), nullptr);
+
+    g.Select(4, 1);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_F4);
+    ASSERT_NE(dropped(), nullptr);
+    putAway();
+    QTest::keyClick(&g, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(dropped(), nullptr);
+    EXPECT_EQ(g.Row(), 4);
+    putAway();
 }
 
 TEST_F(GridFixture, HeaderClickSortsThroughBeforeAndAfterSort) {
