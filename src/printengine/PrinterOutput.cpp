@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
@@ -152,9 +153,12 @@ QStringList LpArguments(const QString& hostFile, const QString& printerName, int
 }
 
 bool PrintFileToPrinter(const QString& filePath, const QString& printerName, int copies) {
-    const QString host = HostPath(filePath);
-    if (host.isEmpty() || !QFileInfo(host).isFile()) return false;
-    const QStringList args = LpArguments(host, printerName, copies);
+    // lp reads the file by its name: it is handed a copy in this user's own
+    // private folder, read through the data folder's checks (a link there
+    // is not printed).
+    const QString copy = CopyForTheDesktop(filePath);
+    if (copy.isEmpty()) return false;
+    const QStringList args = LpArguments(copy, printerName, copies);
     return gRunner ? gRunner(QStringLiteral("lp"), args) : RunLp(QStringLiteral("lp"), args);
 }
 
