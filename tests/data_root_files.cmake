@@ -4,9 +4,11 @@
 # settings, the signer's inputs), which resolves a path beneath the root with
 # no link followed and works through the folder it checked. A direct open,
 # rename, removal, copy, link or mode change by name anywhere else would
-# follow a link another station user put in the shared folder. The places
-# below that do such things by name touch no data-root path, each for the
-# reason given. Run by CTest: cmake -DSRC=<source dir> -P data_root_files.cmake
+# follow a link another station user put in the shared folder, and so would
+# a library's class or call that takes a name (a temporary folder whose
+# destructor removes it, the printer's PDF file, a picture read or saved, a
+# workbook). The places below that do such things by name touch no data-root
+# path, each for the reason given. Run by CTest: cmake -DSRC=<source dir> -P data_root_files.cmake
 cmake_policy(SET CMP0057 NEW)
 cmake_policy(SET CMP0007 NEW)
 file(GLOB_RECURSE sources "${SRC}/src/*.cpp" "${SRC}/src/*.h")
@@ -53,6 +55,9 @@ set(direct "QSaveFile|[^a-z_]fopen[ \t]*\\(|std::ofstream|::open[ \t]*\\(|::rena
 # ReadPictureFile, SavePictureFile) or works in the station user's own
 # private folder.
 set(byName "QTemporaryDir|QTemporaryFile|QLockFile|setOutputFileName[ \t]*\\(|setFileName[ \t]*\\(|setFileTemplate[ \t]*\\(|workbook_new[ \t]*\\(|(QPdfWriter|QImageReader|QImageWriter|QTextDocumentWriter|QMovie|QPicture)[ \t]*[A-Za-z_0-9]*[ \t]*\\([ \t]*[^&) \t]|(^|[^A-Za-z_0-9])(QImage|QPixmap|QIcon|QBitmap)[ \t]*[A-Za-z_0-9]*[ \t]*\\([ \t]*(HostPath|QString|QFile::decodeName|[A-Za-z_][A-Za-z0-9_.]*[ \t]*[)+])")
+# The C library's and the standard library's calls of the same kind, and a
+# folder made or removed by QDir's members on any QDir.
+set(libcByName "::mkstemp[ \t]*\\(|::mkdtemp[ \t]*\\(|tmpnam|[^a-z_]tmpfile[ \t]*\\(|freopen|::creat[ \t]*\\(|::symlink[ \t]*\\(|::link[ \t]*\\(|::rmdir[ \t]*\\(|::truncate[ \t]*\\(|::utimes?[ \t]*\\(|std::filesystem|std::ifstream|std::fstream|QFile::resize[ \t]*\\(|\\.mkpath[ \t]*\\(|\\.rmpath[ \t]*\\(|\\.rmdir[ \t]*\\(|QDir::remove")
 # In any file, a load or save handed what reads as a path; in a file that
 # works with pictures, one handed anything but a device ("&buffer").
 set(pathLike "(\\.|->)(load|save)[ \t]*\\([ \t]*(HostPath|QString|QFile::decodeName|[A-Za-z_0-9.]*([Pp]ath|[Ff]ile|[Hh]ost|[Nn]ame|[Ff]older)[A-Za-z_0-9]*[ \t]*[),+])")
@@ -79,7 +84,7 @@ foreach(source IN LISTS sources)
   endif()
   # One pattern at a time: a regular expression holds few groups.
   set(found "")
-  foreach(pattern IN ITEMS "${direct}" "${byName}" "${pathLike}")
+  foreach(pattern IN ITEMS "${direct}" "${byName}" "${libcByName}" "${pathLike}")
     file(STRINGS "${source}" lines REGEX "${pattern}")
     list(APPEND found ${lines})
   endforeach()
