@@ -4,10 +4,13 @@
 # settings, the signer's inputs), which resolves a path beneath the root with
 # no link followed and works through the folder it checked. A direct open,
 # rename, removal, copy, link or mode change by name anywhere else would
-# follow a link another station user put in the shared folder. The places
-# below that do such things by name touch no data-root path, each for the
-# reason given. Run by CTest: cmake -DSRC=<source dir> -P data_root_files.cmake
+# follow a link another station user put in the shared folder, and so would
+# a library's class or call that takes a name (a temporary folder whose
+# destructor removes it, the printer's PDF file, a picture read or saved, a
+# workbook). The places below that do such things by name touch no data-root
+# path, each for the reason given. Run by CTest: cmake -DSRC=<source dir> -P data_root_files.cmake
 cmake_policy(SET CMP0057 NEW)
+cmake_policy(SET CMP0007 NEW)
 file(GLOB_RECURSE sources "${SRC}/src/*.cpp" "${SRC}/src/*.h")
 
 # The layer itself.
@@ -18,7 +21,9 @@ set(layer
   src/platform/FolderSharing.cpp
   src/platform/RecordFile.cpp
   src/platform/SharedSettings.cpp
-  src/platform/PdfSign.cpp)
+  src/platform/SharedSettings.h
+  src/platform/PdfSign.cpp
+  src/platform/RewriteDevice.cpp)
 
 # Places that touch no data-root path.
 set(outside
@@ -42,21 +47,80 @@ set(remaining)
 
 set(direct "QSaveFile|[^a-z_]fopen[ \t]*\\(|std::ofstream|::open[ \t]*\\(|::rename[ \t]*\\(|::remove[ \t]*\\(|::unlink[ \t]*\\(|::mkdir[ \t]*\\(|::chmod[ \t]*\\(|::chown[ \t]*\\(|::mkostemp[ \t]*\\(|QFile::(remove|rename|copy|link|setPermissions)[ \t]*\\(|QFile[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([^)]|QFile[ \t]*\\([^)]|QDir[ \t]*\\([^)]*\\)[ \t]*\\.(mkpath|mkdir|remove|rename|removeRecursively)|removeRecursively|QSettings[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(|QSettings[ \t]*\\(")
 
+# A library's class or call that opens, makes or removes a file by the name
+# it is given, or by one it makes up: a temporary folder or file (whose
+# destructor removes it by name), a lock file, the printer's or a writer's
+# output file, a picture read or written by name, the workbook's file. Under
+# the data root each is handed a device of the layer (RewriteDevice,
+# ReadPictureFile, SavePictureFile) or works in the station user's own
+# private folder.
+set(byName "QTemporaryDir|QTemporaryFile|QLockFile|setOutputFileName[ \t]*\\(|setFileName[ \t]*\\(|setFileTemplate[ \t]*\\(|workbook_new[ \t]*\\(|(QPdfWriter|QImageReader|QImageWriter|QTextDocumentWriter|QMovie|QPicture)[ \t]*[A-Za-z_0-9]*[ \t]*\\([ \t]*[^&) \t]|(^|[^A-Za-z_0-9])(QImage|QPixmap|QIcon|QBitmap)[ \t]*[A-Za-z_0-9]*[ \t]*\\([ \t]*(HostPath|QString|QFile::decodeName|[A-Za-z_][A-Za-z0-9_.]*[ \t]*[)+])")
+# The C library's and the standard library's calls of the same kind, and a
+# folder made or removed by QDir's members on any QDir.
+set(libcByName "::mkstemp[ \t]*\\(|::mkdtemp[ \t]*\\(|tmpnam|[^a-z_]tmpfile[ \t]*\\(|freopen|::creat[ \t]*\\(|::symlink[ \t]*\\(|::link[ \t]*\\(|::rmdir[ \t]*\\(|::truncate[ \t]*\\(|::utimes?[ \t]*\\(|std::filesystem|std::ifstream|std::fstream|QFile::resize[ \t]*\\(|\\.mkpath[ \t]*\\(|\\.rmpath[ \t]*\\(|\\.rmdir[ \t]*\\(|QDir::remove")
+# In any file, a load or save handed what reads as a path; in a file that
+# works with pictures, one handed anything but a device ("&buffer").
+set(pathLike "(\\.|->)(load|save)[ \t]*\\([ \t]*(HostPath|QString|QFile::decodeName|[A-Za-z_0-9.]*([Pp]ath|[Ff]ile|[Hh]ost|[Nn]ame|[Ff]older)[A-Za-z_0-9]*[ \t]*[),+])")
+set(pictureFile "QImage|QPixmap|QIcon|QBitmap|QPicture")
+set(pictureByName "(\\.|->)(load|save)[ \t]*\\([ \t]*[^&) \t]")
+# Single lines allowed, each for the reason given, as "<file>|<text of the line>".
+set(allowedLines
+  # The name is only proposed to the printer dialog; a printer whose dialog
+  # chose a PDF file is never painted on: the program writes the file
+  # through the layer (RewriteDevice).
+  "src/platform/VsGridPrint.cpp|printer.setOutputFileName(host)"
+  # The program's picture canvas, saved through the layer (SavePictureFile).
+  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file)"
+  # Still by name: the restore's unpacked folder, to be made and removed
+  # through the layer.
+  "src/backup/frmGibKemwin_Zip.cpp|QTemporaryDir unpacked(")
+set(allowedSeen "")
+
 set(faults "")
 foreach(source IN LISTS sources)
   file(RELATIVE_PATH rel "${SRC}" "${source}")
   if(rel IN_LIST layer OR rel IN_LIST outside OR rel IN_LIST remaining)
     continue()
   endif()
-  file(STRINGS "${source}" found REGEX "${direct}")
+  # One pattern at a time: a regular expression holds few groups.
+  set(found "")
+  foreach(pattern IN ITEMS "${direct}" "${byName}" "${libcByName}" "${pathLike}")
+    file(STRINGS "${source}" lines REGEX "${pattern}")
+    list(APPEND found ${lines})
+  endforeach()
+  file(READ "${source}" whole)
+  if(whole MATCHES "${pictureFile}")
+    file(STRINGS "${source}" pictures REGEX "${pictureByName}")
+    list(APPEND found ${pictures})
+  endif()
+  list(REMOVE_DUPLICATES found)
   foreach(line IN LISTS found)
     string(STRIP "${line}" line)
-    # Comments speak of these calls.
-    if(line MATCHES "^//")
+    # Comments speak of these calls, and a header named is no call.
+    if(line STREQUAL "" OR line MATCHES "^//" OR line MATCHES "^#include")
       continue()
     endif()
-    string(APPEND faults "  ${rel}: ${line}\n")
+    set(allowed FALSE)
+    foreach(entry IN LISTS allowedLines)
+      string(FIND "${entry}" "|" bar)
+      string(SUBSTRING "${entry}" 0 ${bar} file)
+      math(EXPR from "${bar} + 1")
+      string(SUBSTRING "${entry}" ${from} -1 text)
+      string(FIND "${line}" "${text}" at)
+      if(file STREQUAL rel AND at GREATER -1)
+        set(allowed TRUE)
+        list(APPEND allowedSeen "${entry}")
+      endif()
+    endforeach()
+    if(NOT allowed)
+      string(APPEND faults "  ${rel}: ${line}\n")
+    endif()
   endforeach()
+endforeach()
+foreach(entry IN LISTS allowedLines)
+  if(NOT entry IN_LIST allowedSeen)
+    string(APPEND faults "  the list allows a line that is not there: ${entry}\n")
+  endif()
 endforeach()
 foreach(rel IN LISTS layer outside remaining)
   if(NOT EXISTS "${SRC}/${rel}")

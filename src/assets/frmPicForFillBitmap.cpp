@@ -4,7 +4,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextOption>
@@ -50,8 +49,8 @@ void PictureCanvas::setSizeTwips(float width, float height) {
 }
 
 bool PictureCanvas::loadPicture(const QString& path) {
-    QImageReader reader(HostPath(path));
-    QImage picture = reader.read();
+    // Read through the data folder's checks, never by the name.
+    const QImage picture = ReadPictureFile(path);
     if (picture.isNull()) return false;
     image_ = picture.convertToFormat(QImage::Format_RGB32);
     ScreenResolution(image_);

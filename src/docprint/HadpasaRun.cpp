@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QImageReader>
 
 #include "docprint/HadpasaText.h"
 #include "docprint/Letterhead.h"
@@ -19,6 +18,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/Pictures.h"
 #include "printengine/PdfOutput.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
@@ -118,9 +118,8 @@ void HadpasaRun::LoadSignature() {
     const QString file = TikFolder() + QStringLiteral("hatima.gif");
     if (FileExists(file)) {
         // The picture box sizes itself to the picture: 15 twips to the pixel.
-        QImageReader reader(HostPath(file));
-        reader.setDecideFormatFromContent(true);
-        const QSize size = reader.size();
+        // Read through the data folder's checks, never by the name.
+        const QSize size = ReadPictureFile(file).size();
         if (size.isValid()) {
             mHatimaHeight = float(size.height() * 15);
             mHatimaWidth = float(size.width() * 15);

@@ -34,11 +34,19 @@ bool FileExists(const QString& path) {
 FileLook LookAtFile(const QString& path) {
     const QString host = HostPath(path);
     if (host.isEmpty()) return {};
+    // The name is looked at in its folder, reached with no link followed:
+    // a link there is neither a file nor a free name.
+    const CheckedPlace place = CheckPlace(host);
     struct stat st {};
-    if (::stat(QFile::encodeName(host).constData(), &st) != 0) {
+    int err = place.error;
+    if (place.ok() && ::fstatat(place.folder.get(), place.name.isEmpty() ? "" : place.name.constData(), &st,
+                                AT_SYMLINK_NOFOLLOW | (place.name.isEmpty() ? AT_EMPTY_PATH : 0)) != 0)
+        err = errno;
+    if (err == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
+    if (err != 0) {
         // Only a name that is not there is absent.
-        if (errno == ENOENT || errno == ENOTDIR) return {};
-        return {FileLook::Unknown, FileErrorFromErrno(errno)};
+        if (err == ENOENT || err == ENOTDIR) return {};
+        return {FileLook::Unknown, FileErrorFromErrno(err), IsLinkRefusal(err)};
     }
     return {S_ISREG(st.st_mode) ? FileLook::File : FileLook::Absent, 0};
 }

@@ -16,11 +16,13 @@ namespace kem {
 bool FileExists(const QString& path);
 // What a look at a file's name found: a regular file, no file of that name
 // (nor a folder on its way to it), or a look that failed (the disk, the
-// permissions): then nothing is known of the file.
+// permissions, a link at the name or on its way, which is never followed):
+// then nothing is known of the file.
 struct FileLook {
     enum State { Absent, File, Unknown };
     State state = Absent;
     int error = 0; // the file error (FileErrorNumber) when Unknown
+    bool refused = false; // Unknown for a link at the name or on its way
 };
 FileLook LookAtFile(const QString& path);
 // Whether a regular file has the name; a look that failed throws FileError

@@ -325,12 +325,16 @@ public:
     // for the report (SetGridPrintFileProposal), named by docName, or, when
     // docName is empty, by the title of the nearest window holding the grid
     // (a child window's own, not the main window's around it), a printing
-    // window's leading "הדפסת" left out.
+    // window's leading "הדפסת" left out. The program writes the PDF file
+    // itself through the data folder's checks (RewriteDevice), never the
+    // printer by the name: a link at the name or on its way is refused and
+    // told, and nothing is written.
     bool PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB);
     // Onto a paged device (printer or PDF writer already set up); the pages
     // printed, -1 when the device refused them (a file that cannot be
     // written, a printer that fails).
     int PrintTo(QPagedPaintDevice* device, int marginLR, int marginTB);
+    // A4 pages into a PDF file, written as PrintGrid writes its PDF.
     bool PrintToPdf(const QString& path, int orientation, int marginLR, int marginTB);
     // A4 pages as pictures.
     QList<QImage> PrintToImages(int orientation, int marginLR, int marginTB, int dpi = 96);

@@ -10,7 +10,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
+#include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/RewriteDevice.h"
 #include "platform/VsGrid.h"
 
 namespace kem {
@@ -230,6 +232,34 @@ static QString ReportNameOfGrid(const QWidget* grid) {
     return QString();
 }
 
+// The pages of the grid as a PDF file (a host path) in the layout given,
+// written into a file the program makes beneath the name's checked folder
+// and put in place under the name when whole. A link at the name or on its
+// way is refused, and nothing is written. The pages printed; 0 when there
+// was nothing to print, -1 when the file was not written.
+static int WriteGridPdf(VsGrid& grid, const QString& host, QPageLayout layout, int resolution, const QString& title,
+                        int marginLR, int marginTB) {
+    if (host.isEmpty() || LookAtFile(host).refused) return -1;
+    try {
+        RewriteDevice file(host);
+        int pages;
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(resolution);
+            layout.setMode(QPageLayout::FullPageMode);
+            writer.setPageLayout(layout);
+            writer.setTitle(title);
+            pages = grid.PrintTo(&writer, marginLR, marginTB);
+        }
+        if (pages <= 0) return pages; // the file made is removed
+        if (file.writeError()) return -1;
+        file.commit();
+        return pages;
+    } catch (const FileError&) {
+        return -1;
+    }
+}
+
 bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation, int marginLR, int marginTB) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
@@ -253,12 +283,14 @@ bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation,
     else if (orientation == kPrintPortrait)
         printer.setPageOrientation(QPageLayout::Portrait);
     if (showDialog && !ShowPrinterDialog(printer)) return false;
-    // The dialog's PDF printer writes the file it names (by default one in
-    // the user's home folder): it is shown, or where it lies is told.
-    const QString file = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
-                             ? WinPathFromHost(printer.outputFileName())
-                             : QString();
-    const int pages = PrintTo(&printer, marginLR, marginTB);
+    // The dialog's PDF printer names a file (by default one in the user's
+    // home folder): the program writes it, never the printer by the name,
+    // and it is shown, or where it lies is told.
+    const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString file = toPdf ? WinPathFromHost(printer.outputFileName()) : QString();
+    const int pages = toPdf ? WriteGridPdf(*this, printer.outputFileName(), printer.pageLayout(), printer.resolution(),
+                                           name, marginLR, marginTB)
+                            : PrintTo(&printer, marginLR, marginTB);
     if (pages > 0) {
         if (!file.isEmpty()) OpenWrittenFile(file, QStringLiteral("הדוח"));
         return true;
@@ -274,14 +306,10 @@ bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation,
 }
 
 bool VsGrid::PrintToPdf(const QString& path, int orientation, int marginLR, int marginTB) {
-    const QString host = HostPath(path);
-    if (host.isEmpty()) return false;
-    QPdfWriter writer(host);
-    writer.setResolution(600);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageOrientation(orientation == kPrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    return PrintTo(&writer, marginLR, marginTB) > 0;
+    const QPageLayout layout(QPageSize(QPageSize::A4),
+                             orientation == kPrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(0, 0, 0, 0));
+    return WriteGridPdf(*this, HostPath(path), layout, 600, QString(), marginLR, marginTB) > 0;
 }
 
 QList<QImage> VsGrid::PrintToImages(int orientation, int marginLR, int marginTB, int dpi) {

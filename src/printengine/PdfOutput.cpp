@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -90,7 +91,9 @@ void ProposePdfFile() {
 QString ProposeReportPdfFile(const QString& reportName) {
     if (gTikFolderNumber.isEmpty()) return QString();
     const QString folder = BusinessPdfFolder();
-    if (!FolderExists(folder) && !CreateFolder(folder)) return QString();
+    // A folder that is a link (or leads through one) is proposed all the
+    // same: its name is refused when the PDF printer is chosen.
+    if (!FolderExists(folder) && !CreateFolder(folder) && LinkRefusalNote(folder).isEmpty()) return QString();
     // A report's name is a file's name: the characters a file name cannot
     // hold become blanks.
     QString base = reportName.trimmed();
@@ -99,13 +102,16 @@ QString ProposeReportPdfFile(const QString& reportName) {
         if (kNotInNames.contains(ch) || ch.unicode() < 32) ch = QLatin1Char(' ');
     base = base.simplified();
     if (base.isEmpty()) base = gTikFolderNumber;
-    // The first free name; a folder whose names cannot be looked at (one of
-    // them may hold an earlier print) gets no proposal.
+    // The first free name, looked at with no link followed; a folder whose
+    // names cannot be looked at (one of them may hold an earlier print)
+    // gets no proposal. A link at the name, or on its way, is proposed as it
+    // stands: the PDF printer refuses it and tells so, and nothing is
+    // written through it.
     for (int n = 1; n < 1000; ++n) {
         const QString file = folder + QChar('\\') + base +
                              (n == 1 ? QString() : QChar('_') + QString::number(n)) + QStringLiteral(".pdf");
         const FileLook look = LookAtFile(file);
-        if (look.state == FileLook::Absent) return file;
+        if (look.state == FileLook::Absent || look.refused) return file;
         if (look.state == FileLook::Unknown) return QString();
     }
     return QString();

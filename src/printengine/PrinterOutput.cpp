@@ -14,10 +14,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
+#include "platform/RewriteDevice.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrintSurface.h"
 #include "printengine/SpoolJob.h"
@@ -151,9 +153,12 @@ QStringList LpArguments(const QString& hostFile, const QString& printerName, int
 }
 
 bool PrintFileToPrinter(const QString& filePath, const QString& printerName, int copies) {
-    const QString host = HostPath(filePath);
-    if (host.isEmpty() || !QFileInfo(host).isFile()) return false;
-    const QStringList args = LpArguments(host, printerName, copies);
+    // lp reads the file by its name: it is handed a copy in this user's own
+    // private folder, read through the data folder's checks (a link there
+    // is not printed).
+    const QString copy = CopyForTheDesktop(filePath);
+    if (copy.isEmpty()) return false;
+    const QStringList args = LpArguments(copy, printerName, copies);
     return gRunner ? gRunner(QStringLiteral("lp"), args) : RunLp(QStringLiteral("lp"), args);
 }
 
@@ -241,29 +246,29 @@ bool DrawPagesOnDevice(QPagedPaintDevice& device, const PageRenderer& renderer, 
 bool WritePdfFile(const QString& path, const PageRenderer& renderer, const std::vector<int>& sequence,
                   const PrintPassOptions& options, const QString& title) {
     if (path.isEmpty() || HostPath(path).isEmpty()) return false;
-    QBuffer file;
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    bool ok;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(options.resolution > 0 ? options.resolution : 1200);
-        writer.setTitle(title);
-        writer.setCreator(ProgramTitle());
-        writer.setPageLayout(A4Layout(false));
-        if (sequence.empty() && options.linkedFiles.empty()) {
-            // Nothing in the range: a valid document of one empty page.
-            QPainter p;
-            ok = p.begin(&writer) && p.end();
-        } else {
-            ok = DrawPagesOnDevice(writer, renderer, sequence, options);
-        }
-    }
-    if (!ok) return false;
-    // Put in place of whatever lies under the name (a link there is never
-    // written through), with the folder's sharing: a business folder's PDF
-    // is every station's.
+    // Written into a file of its own beneath the name's checked folder and
+    // put whole in place of whatever lies under the name (a link there is
+    // never written through), with the folder's sharing: a business folder's
+    // PDF is every station's.
     try {
-        WriteFileAtomically(path, file.data());
+        RewriteDevice file(path);
+        bool ok;
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(options.resolution > 0 ? options.resolution : 1200);
+            writer.setTitle(title);
+            writer.setCreator(ProgramTitle());
+            writer.setPageLayout(A4Layout(false));
+            if (sequence.empty() && options.linkedFiles.empty()) {
+                // Nothing in the range: a valid document of one empty page.
+                QPainter p;
+                ok = p.begin(&writer) && p.end();
+            } else {
+                ok = DrawPagesOnDevice(writer, renderer, sequence, options);
+            }
+        }
+        if (!ok || file.writeError()) return false;
+        file.commit();
     } catch (const FileError&) {
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include "masterdata/MasterDataLink.h"
 #include "platform/DriveMap.h"
+#include "platform/Pictures.h"
 #include "shared/globals.h"
 #include "shared/sourcedata.h"
 
@@ -58,10 +59,10 @@ void SettingsChildWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 QImage SettingsFormPicture(const QString& name) {
-    QImage image(HostPath(gRoot + name));
+    QImage image = ReadPictureFile(gRoot + name);
     if (image.isNull()) {
         const QString shipped = ShippedDataFolder(QStringLiteral("settings"));
-        if (!shipped.isEmpty()) image.load(shipped + QChar('/') + name);
+        if (!shipped.isEmpty()) image = ReadPictureFile(shipped + QChar('/') + name);
     }
     return image;
 }

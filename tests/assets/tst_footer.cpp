@@ -1,5 +1,7 @@
 // The footer line of the tax forms and the form-1399 canvas it also draws on.
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 
 #include "AssetFixture.h"
@@ -83,6 +85,27 @@ TEST(Canvas, ScaleSpansTheWholePictureWhateverItsSize) {
         EXPECT_LE(ink.top(), 12);
         EXPECT_LT(ink.left(), size.width() - 10);
     }
+}
+
+// A picture of the data folder whose name is a link (to a picture of the
+// user's own outside it) is not read onto the canvas; the picture itself is.
+TEST(Canvas, APictureWhoseNameIsALinkIsNotRead) {
+    TempDrive drive;
+    QTemporaryDir home;
+    const QString hers = home.filePath(QStringLiteral("private.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(hers));
+    drive.writeFile(QStringLiteral("C:\\kem_win\\page.png"), QByteArray());
+    ASSERT_TRUE(QFile::remove(drive.host(QStringLiteral("C:\\kem_win\\page.png"))));
+    ASSERT_TRUE(QFile::link(hers, drive.host(QStringLiteral("C:\\kem_win\\page.png"))));
+    PictureCanvas c;
+    const QSize blank = c.image().size();
+    EXPECT_FALSE(c.loadPicture(QStringLiteral("C:\\kem_win\\page.png")));
+    EXPECT_EQ(c.image().size(), blank);
+    ASSERT_TRUE(QFile::copy(hers, drive.host(QStringLiteral("C:\\kem_win\\own.png"))));
+    ASSERT_TRUE(c.loadPicture(QStringLiteral("C:\\kem_win\\own.png")));
+    EXPECT_EQ(c.image().size(), QSize(40, 30));
 }
 
 class CanvasFooter : public AssetTest {

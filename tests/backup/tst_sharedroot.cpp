@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 
 #include "backup/BackupFiles.h"
 #include "platform/DataRoot.h"
@@ -31,9 +33,13 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/PdfSign.h"
+#include "platform/VsGrid.h"
+#include "printengine/PdfOutput.h"
+#include "shared/globals.h"
 #include "shared/mdlZip.h"
 #include "shared/restoreswap.h"
 #include "shared/tiklock.h"
+#include "support/ScriptedDialogs.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
 #include "support/TestCertificate.h"
@@ -272,6 +278,52 @@ void OtherSwapsTheRestoresFolders(const QString& root) {
     }
 }
 
+// Roads 10 to 12: a report printed to the PDF printer with the name the
+// dialog proposes, while the other user has put a link at that name (10),
+// puts one there while the dialog is up (11), or swaps the PDF folder for a
+// link while the dialog is up (12).
+void VictimPrintsAReportToPdf(const QString& root, bool waitsInTheDialog) {
+    gRoot = QStringLiteral("C:\\kem_win\\");
+    gTikFolderNumber = QStringLiteral("0001");
+    SetGridPrintFileProposal(ProposeReportPdfFile);
+    ScriptedDialogs dialogs;
+    ScriptedInteraction ui;
+    dialogs.whilePrinterShown = [&] {
+        if (!waitsInTheDialog) return;
+        QFile(root + QStringLiteral("/dialog")).open(QIODevice::WriteOnly);
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(root + QStringLiteral("/planted")) && t.elapsed() < 30000) QThread::msleep(1);
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Report"));
+    VsGrid g(&window);
+    g.setCols(2);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.setTextMatrix(1, 0, QStringLiteral("cash"));
+    dialogs.answerPrinter(QString()); // the PDF printer, with the file it proposes
+    EXPECT_FALSE(g.PrintGrid(QString(), true, kPrintPortrait, 300, 300));
+    SetGridPrintFileProposal(nullptr);
+    ASSERT_EQ(dialogs.printerProposedFiles.size(), 1);
+    EXPECT_TRUE(dialogs.printerProposedFiles[0].endsWith(QStringLiteral("/kem_win/0001/PDF/Report.pdf")));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\0001\\PDF\\Report.pdf: ") + kRefused))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.opened.isEmpty());
+}
+void OtherPlantsInTheDialog(const QString& root, bool swapsTheFolder) {
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(root + QStringLiteral("/dialog")) && t.elapsed() < 30000) QThread::msleep(1);
+    const QString folder = root + QStringLiteral("/kem_win/0001/PDF");
+    if (swapsTheFolder) {
+        Swap(folder, gHome + QStringLiteral("/.ssh"));
+    } else {
+        EXPECT_TRUE(QFile::link(gHome + QStringLiteral("/.bashrc"), folder + QStringLiteral("/Report.pdf")));
+    }
+    QFile(root + QStringLiteral("/planted")).open(QIODevice::WriteOnly);
+}
+
 } // namespace
 
 TEST(SharedRootChild, Works) {
@@ -298,6 +350,10 @@ TEST(SharedRootChild, Works) {
     else if (road == QLatin1String("8V")) VictimSignsWithHerStamp();
     else if (road == QLatin1String("9V")) VictimRestores();
     else if (road == QLatin1String("9O")) OtherSwapsTheRestoresFolders(root);
+    else if (road == QLatin1String("10V")) VictimPrintsAReportToPdf(root, false);
+    else if (road == QLatin1String("11V") || road == QLatin1String("12V")) VictimPrintsAReportToPdf(root, true);
+    else if (road == QLatin1String("11O")) OtherPlantsInTheDialog(root, false);
+    else if (road == QLatin1String("12O")) OtherPlantsInTheDialog(root, true);
     else ADD_FAILURE() << "no such road " << road.toStdString();
 }
 
@@ -464,6 +520,19 @@ TEST_F(SharedRoot, ARestoresFoldersSwappedForLinksToHerHomeNeitherWriteNorReadTh
         EXPECT_FALSE(bytes.contains("her shell settings") || bytes.contains("her document") || bytes.contains("PRIVATE KEY"))
             << p.toStdString();
     }
+}
+
+TEST_F(SharedRoot, APdfPrintersNameALinkToHerFileIsRefusedAndWritesNothing) {
+    plant(QStringLiteral("C:\\kem_win\\0001\\PDF\\Report.pdf"), home.filePath(QStringLiteral("made.pdf")));
+    victim("10V");
+}
+
+TEST_F(SharedRoot, APdfPrintersNameMadeALinkWhileTheDialogIsUpIsRefusedAndWritesNothing) {
+    race("11V", "11O");
+}
+
+TEST_F(SharedRoot, APdfFolderSwappedForALinkWhileTheDialogIsUpIsRefusedAndWritesNothing) {
+    race("12V", "12O");
 }
 
 // An archive read for a restore whose name in the shared folder is a link

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include "OutputFixture.h"
 #include "support/ScriptedDialogs.h"
@@ -347,9 +348,26 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
     drive.writeFile(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"), "%PDF-1.4");
     ASSERT_TRUE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"), QStringLiteral("Office Laser")));
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(calls[0], (QStringList{"lp", "-d", "Office Laser", "--",
-                                     drive.host(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"))}));
+    // lp gets this user's own copy of the file, under the file's name.
+    ASSERT_EQ(calls[0].size(), 5);
+    EXPECT_EQ(calls[0].mid(0, 4), (QStringList{"lp", "-d", "Office Laser", "--"}));
+    EXPECT_TRUE(calls[0][4].endsWith(QStringLiteral("/a b;rm -rf x.pdf"))) << calls[0][4].toStdString();
+    EXPECT_FALSE(calls[0][4].startsWith(drive.root())) << calls[0][4].toStdString();
+    QFile copy(calls[0][4]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4"));
     EXPECT_FALSE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\missing.pdf"), QString()));
+    // A link in the data folder (to a file of the user's outside it) is not
+    // handed to the printer.
+    QTemporaryDir home;
+    const QString hers = home.filePath(QStringLiteral("private.pdf"));
+    {
+        QFile f(hers);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 hers");
+    }
+    ASSERT_TRUE(QFile::link(hers, drive.host(QStringLiteral("C:\\kem_win\\linked.pdf"))));
+    EXPECT_FALSE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\linked.pdf"), QString()));
     EXPECT_EQ(calls.size(), 1);
 }
 
@@ -380,8 +398,14 @@ TEST_F(OutputTest, LinkedFilesAreListedAndPrintedAfterThePages) {
     EXPECT_FALSE(list.contains(QStringLiteral("gone.jpg")));
     EXPECT_TRUE(ui.lastText().contains(QStringLiteral("אך הקובץ לא קיים ולכן לא יודפס.")));
     // Each file that exists, once per copy, to the chosen printer.
-    const QString jpg = drive.host(QStringLiteral("C:\\kem_win\\scan1.jpg"));
-    const QString pdfFile = drive.host(QStringLiteral("C:\\kem_win\\scan2.PDF"));
+    // lp is handed this user's own copy of each, under the file's name.
+    for (QStringList& call : calls) {
+        ASSERT_FALSE(call.isEmpty());
+        EXPECT_FALSE(call.last().startsWith(drive.root())) << call.last().toStdString();
+        call.last() = QFileInfo(call.last()).fileName();
+    }
+    const QString jpg = QStringLiteral("scan1.jpg");
+    const QString pdfFile = QStringLiteral("scan2.PDF");
     EXPECT_EQ(calls, (QList<QStringList>{{"-d", "Colour Jet", "--", jpg}, {"-d", "Colour Jet", "--", pdfFile},
                                          {"-d", "Colour Jet", "--", jpg}, {"-d", "Colour Jet", "--", pdfFile}}));
 }

@@ -1,10 +1,13 @@
 // Printing a job to a PDF file: the proposed folders and names, the file
 // written, and replacing a file of the same name.
+#include <QDir>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QMdiArea>
 
 #include "OutputFixture.h"
 #include "platform/FileSystem.h"
+#include "platform/Interaction.h"
 #include "platform/VsGrid.h"
 #include "support/ScriptedDialogs.h"
 
@@ -318,12 +321,103 @@ TEST_F(OutputTest, AGridPrintedThroughTheDialogGoesToThePdfFolderByTheReportsNam
     // A name a file cannot hold, and no name at all.
     EXPECT_EQ(ProposeReportPdfFile(QStringLiteral("כרטסת 1/2026")), QStringLiteral("C:\\kem_win\\0001\\PDF\\כרטסת 1 2026.pdf"));
     EXPECT_EQ(ProposeReportPdfFile(QString()), QStringLiteral("C:\\kem_win\\0001\\PDF\\0001.pdf"));
-    // A name that cannot be looked at (a link to itself) may hold an earlier
-    // print: nothing is proposed, and the dialog proposes its own.
+    // A link at the name (one to itself) is proposed as it stands, to be
+    // refused when printed to.
     const QString loop = drive.host(QStringLiteral("C:\\kem_win\\0001\\PDF\\ספר הכנסות.pdf"));
     ASSERT_TRUE(QFile::link(loop, loop));
-    EXPECT_EQ(ProposeReportPdfFile(QStringLiteral("ספר הכנסות")), QString());
+    EXPECT_EQ(ProposeReportPdfFile(QStringLiteral("ספר הכנסות")), QStringLiteral("C:\\kem_win\\0001\\PDF\\ספר הכנסות.pdf"));
     SetGridPrintFileProposal(nullptr);
+}
+
+// The PDF printer of a report grid writes the file itself, through the data
+// folder's checks: a link at the name it proposes, one put there while the
+// dialog is up, or the PDF folder swapped for a link while the dialog is up
+// leads to a file of the user's outside the data folder. Each is refused
+// and told in the print's words, and nothing is written there or through
+// the link; a file the user chose in place of the proposal is written.
+TEST_F(OutputTest, APdfPrintersLinkAtTheNameOrOnItsWayIsRefusedAndWritesNothing) {
+    QTemporaryDir home; // the user's own folder, outside the data folder
+    ASSERT_TRUE(home.isValid());
+    const QString bashrc = home.filePath(QStringLiteral(".bashrc"));
+    const QString ssh = home.filePath(QStringLiteral(".ssh"));
+    const QString report = QStringLiteral("C:\\kem_win\\0001\\PDF\\מאזן בוחן.pdf");
+    const QString pdfFolder = QStringLiteral("C:\\kem_win\\0001\\PDF");
+    const struct {
+        const char* name;
+        int road; // 0 a dangling link at the name, 1 a link put at it during the dialog, 2 the folder swapped
+        bool printed;
+    } cases[] = {
+        {"a dangling link at the proposed name", 0, false},
+        {"a link put at the name while the dialog is up", 1, false},
+        {"the PDF folder swapped for a link while the dialog is up", 2, false},
+        {"nothing planted", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Her files as they stand before each print.
+        QDir(home.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(ssh));
+        {
+            QFile f(bashrc);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("her shell settings");
+        }
+        const QString folderHost = drive.host(pdfFolder);
+        if (QFileInfo(folderHost).isSymLink()) ASSERT_TRUE(QFile::remove(folderHost));
+        QDir(folderHost).removeRecursively();
+        QDir(folderHost + QStringLiteral(".his")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folderHost));
+        const QString made = home.filePath(QStringLiteral("made.pdf"));
+        if (c.road == 0) ASSERT_TRUE(QFile::link(made, drive.host(report)));
+
+        test::ScriptedDialogs dialogs;
+        SetGridPrintFileProposal(ProposeReportPdfFile);
+        dialogs.whilePrinterShown = [&] {
+            if (c.road == 1) ASSERT_TRUE(QFile::link(bashrc, drive.host(report)));
+            if (c.road == 2) {
+                ASSERT_TRUE(QDir().rename(drive.host(pdfFolder), drive.host(pdfFolder) + QStringLiteral(".his")));
+                ASSERT_TRUE(QFile::link(ssh, drive.host(pdfFolder)));
+            }
+        };
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("מאזן בוחן"));
+        VsGrid g(&window);
+        g.setCols(2);
+        g.setRows(2);
+        g.setFixedRows(1);
+        g.setTextMatrix(1, 0, QStringLiteral("קופה"));
+        dialogs.answerPrinter(QString()); // the PDF printer, with the file it proposes
+        ui.shown.clear();
+        ui.opened.clear();
+        EXPECT_EQ(g.PrintGrid(QString(), true, kPrintPortrait, 300, 300), c.printed);
+        SetGridPrintFileProposal(nullptr);
+        ASSERT_EQ(dialogs.printerProposedFiles.size(), 1);
+        EXPECT_EQ(dialogs.printerProposedFiles[0], drive.host(report));
+
+        // Nothing of hers is written or made.
+        EXPECT_FALSE(QFileInfo::exists(made));
+        EXPECT_EQ(QDir(ssh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QFile f(bashrc);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("her shell settings"));
+        if (c.printed) {
+            EXPECT_EQ(ui.opened, QStringList{report});
+            EXPECT_TRUE(test::PdfPageText(drive.host(report), 1).contains(QStringLiteral("קופה")));
+            continue;
+        }
+        // Refused, told in the print's words, and nothing shown.
+        EXPECT_TRUE(ui.opened.isEmpty());
+        EXPECT_EQ(ui.shown.size(), 1);
+        EXPECT_TRUE(ui.lastText().startsWith(PdfNotWrittenText(report))) << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(report + QStringLiteral(": קישור או תיקייה שאינם של התוכנה")))
+            << ui.lastText().toStdString();
+        // The link stands as it was put, and no file of the print is left
+        // beside it.
+        EXPECT_TRUE(QFileInfo(drive.host(c.road == 2 ? pdfFolder : report)).isSymLink());
+        const QString real = drive.host(pdfFolder) + (c.road == 2 ? QStringLiteral(".his") : QString());
+        const QStringList left = QDir(real).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_EQ(left, c.road == 2 ? QStringList() : QStringList{QStringLiteral("מאזן בוחן.pdf")}) << left.join(u' ').toStdString();
+    }
 }
 
 // A grid of a child window inside the main window is printed under the

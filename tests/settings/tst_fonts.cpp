@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include "SettingsFixture.h"
 #include "platform/VsGrid.h"
+#include "settings/SettingsForm.h"
 #include "settings/frmFonts.h"
 #include "settings/printstyles.h"
 
@@ -169,6 +173,25 @@ TEST_F(Fonts, RestoringTheWholeTableTakesTheTemplate) {
     for (int n : {1, 50, 150}) EXPECT_EQ(GetPrintStyle(disk, n).name, QStringLiteral("T%1").arg(n));
     EXPECT_FALSE(w.groupOpen(2));
     EXPECT_EQ(w.sample(rowOf(1)).name, QStringLiteral("T1"));
+}
+
+} // namespace
+
+namespace {
+
+// The window's pictures are read from the data folder through its checks: a
+// link there (to a picture of the user's own outside it) is not read.
+TEST_F(SettingsTest, AWindowsPictureWhoseNameIsALinkIsNotRead) {
+    QTemporaryDir home;
+    const QString hers = home.filePath(QStringLiteral("private.png"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(hers));
+    const QString linked = file.drive().host(gRoot + QStringLiteral("linked.png"));
+    ASSERT_TRUE(QFile::link(hers, linked));
+    EXPECT_TRUE(SettingsFormPicture(QStringLiteral("linked.png")).isNull());
+    ASSERT_TRUE(QFile::copy(hers, file.drive().host(gRoot + QStringLiteral("own.png"))));
+    EXPECT_EQ(SettingsFormPicture(QStringLiteral("own.png")).size(), QSize(40, 30));
 }
 
 } // namespace

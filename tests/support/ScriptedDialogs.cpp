@@ -36,6 +36,7 @@ bool ScriptedDialogs::choosePrinter(QPrinter& printer) {
     printerRequests.append(printer.pageLayout().orientation());
     printerDocNames.append(printer.docName());
     printerProposedFiles.append(printer.outputFileName());
+    if (whilePrinterShown) whilePrinterShown();
     QString pdf;
     if (!take(printers_, pdf)) return false;
     if (pdf.isEmpty()) pdf = printer.outputFileName();

@@ -2,6 +2,7 @@
 // Test fixture: the common dialogs answered from queues, every request
 // recorded. A dialog with no answer queued is cancelled.
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -27,6 +28,9 @@ public:
     // (host path); an empty path takes the file the dialog proposes (none
     // proposed cancels); std::nullopt cancels it.
     void answerPrinter(std::optional<QString> pdfHostPath) { printers_.push_back(pdfHostPath); }
+    // Run while each printer dialog is up, before it is answered (another
+    // station's change at that moment).
+    std::function<void()> whilePrinterShown;
     // The next printer properties are confirmed with this resolution (dots
     // per inch); std::nullopt cancels.
     void answerPrinterProperties(std::optional<int> dpi) { properties_.push_back(dpi); }
