@@ -188,7 +188,7 @@ TEST_F(RestoreExchange, TheFoldersExchangedAtAnyCallLeaveTheRestoreWholeOrUndone
     ASSERT_TRUE(ui.shown.last().text == kRestored) << ui.lastText().toStdString();
     ASSERT_EQ(FolderFiles(folder(QStringLiteral("0001"))), kArchived);
     ASSERT_GT(steps, 20);
-    int whole = 0, undone = 0;
+    int whole = 0, undone = 0, moved = 0;
     for (long gap : {1L, 4L, 16L}) {
         for (long n = 1; n <= steps; ++n) {
             const std::string at = "exchanged at call " + std::to_string(n) + ", back " + std::to_string(gap) + " later: ";
@@ -213,6 +213,7 @@ TEST_F(RestoreExchange, TheFoldersExchangedAtAnyCallLeaveTheRestoreWholeOrUndone
                 EXPECT_TRUE(first == kArchived) << at << Described(first) << " / " << said;
             } else {
                 ++undone;
+                moved += said.find("הוזזה או הוחלפה") != std::string::npos;
                 EXPECT_TRUE(first == kLive) << at << Described(first) << " / " << said;
             }
             EXPECT_EQ(leftovers(), QStringList()) << at << said;
@@ -231,6 +232,8 @@ TEST_F(RestoreExchange, TheFoldersExchangedAtAnyCallLeaveTheRestoreWholeOrUndone
     }
     EXPECT_GT(whole, 0);
     EXPECT_GT(undone, 0);
+    // Some found the folder's name another's before saying done.
+    EXPECT_GT(moved, 0);
 }
 
 } // namespace
