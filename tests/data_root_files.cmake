@@ -70,10 +70,7 @@ set(allowedLines
   # through the layer (RewriteDevice).
   "src/platform/VsGridPrint.cpp|printer.setOutputFileName(host)"
   # The program's picture canvas, saved through the layer (SavePictureFile).
-  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file)"
-  # Still by name: the restore's unpacked folder, to be made and removed
-  # through the layer.
-  "src/backup/frmGibKemwin_Zip.cpp|QTemporaryDir unpacked(")
+  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file)")
 set(allowedSeen "")
 
 set(faults "")

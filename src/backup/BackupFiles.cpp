@@ -158,7 +158,7 @@ QStringList BackupItemsOf(int kind, const QString& rootHost, const QStringList& 
 QStringList RestoreFiles(const QString& unpackedTikHost, const QString& tik, int year, bool wholeFolder,
                          bool multiYear) {
     QStringList out;
-    if (!QFileInfo(unpackedTikHost).isDir()) return out;
+    if (!IsCheckedFolder(unpackedTikHost)) return out;
     for (const QString& rel : FilesUnder(unpackedTikHost)) {
         if (IsTikLockFile(rel, tik)) continue;
         if (!wholeFolder) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -22,6 +23,17 @@ bool IsMark(const QString& rel, const QString& tik) {
     return !rel.contains(u'/') && MarkFileNamed(rel, tik, MarkPlace::Year) != nullptr;
 }
 
+// The length of a file, looked at through the data root's layer (in the
+// folder held while a swap runs, whatever stands under its name); -1 when
+// it cannot be told.
+qint64 LengthOf(const QString& host) {
+    const CheckedPlace p = CheckPlace(host);
+    struct stat st {};
+    if (!p.ok() || p.name.isEmpty() || ::fstatat(p.folder.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    return qint64(st.st_size);
+}
+
 } // namespace
 
 QStringList FilesNotRestored(const QString& liveHost, const QString& tik, int year, bool multiYear,
@@ -29,7 +41,7 @@ QStringList FilesNotRestored(const QString& liveHost, const QString& tik, int ye
     QSet<QString> held;
     for (const QString& rel : restored) held.insert(rel.toCaseFolded());
     QStringList out;
-    if (liveHost.isEmpty() || !QFileInfo(liveHost).isDir()) return out;
+    if (liveHost.isEmpty() || !IsCheckedFolder(liveHost)) return out;
     for (const QString& rel : FilesUnder(liveHost)) {
         if (rel.compare(tik + QStringLiteral(".lck"), Qt::CaseInsensitive) == 0) continue;
         if (year != 0) {
@@ -40,7 +52,7 @@ QStringList FilesNotRestored(const QString& liveHost, const QString& tik, int ye
         // No archive holds an empty file: one stands in the folder whether
         // or not it stood there at the backup, and is kept (but a mark,
         // whose empty file is a count recorded, which goes).
-        if (QFileInfo(liveHost + u'/' + rel).size() == 0 && !IsMark(rel, tik)) continue;
+        if (LengthOf(liveHost + u'/' + rel) == 0 && !IsMark(rel, tik)) continue;
         out << rel;
     }
     return out;

@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "backup/BackupFiles.h"
@@ -141,6 +140,10 @@ QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
         break;
     case Step::Copy:
         text = QStringLiteral("לא ניתן להעתיק את הקובץ ") + failedAt;
+        break;
+    case Step::Moved:
+        text = QStringLiteral("התיקיה ") + failedAt + QStringLiteral(" של התיק הוזזה או הוחלפה בתיקיה אחרת בזמן השיחזור") +
+               QStringLiteral("\n") + QStringLiteral("לא שוחזר אף קובץ");
         break;
     }
     for (const QString& k : swap.keptOriginals)
@@ -765,7 +768,16 @@ void frmGibKemwin_Zip::RunRestore(int row) {
     DisableZipLists();
     QString tik = gTikNumber;
     const QString year = gShnatMas;
-    PrepareTemp();
+    // A "temp" that cannot be made or is not the program's (a link) stops
+    // the restore before anything.
+    if (!PrepareTemp()) {
+        EnableZipLists();
+        Message(QStringLiteral("לא ניתן ליצור את תיקיות העבודה בתיקיה ") + Cur() +
+                    LinkRefusalNote(CurPath(QStringLiteral("temp"))) + QStringLiteral("\n") +
+                    QStringLiteral("לכן לא יבוצע שיחזור"),
+                true);
+        return;
+    }
     // Refused while other stations work in the file, before an archive is
     // chosen; the lock is let go before the dialog and taken again for the
     // replacements.
@@ -798,12 +810,26 @@ void frmGibKemwin_Zip::RunRestore(int row) {
 
     // The archive is unpacked into a fresh folder of its own and checked
     // whole before a live file is touched. The folder is locked while the
-    // restore runs: one left by a restore that was cut off is removed.
-    QTemporaryDir unpacked(HostPath(CurPath(QStringLiteral("temp"))) + u'/' +
-                           QLatin1String(kUnpackedRestorePrefix) + QStringLiteral("XXXXXX"));
+    // restore runs: one left by a restore that was cut off is removed. It
+    // is held by its descriptor: filled, read and removed through it, never
+    // by its name in the shared "temp", where another user may put a folder
+    // or a link of hers in its place; one whose name stands for another
+    // folder at the end is left as it is and named.
+    ScratchFolder unpacked(HostPath(CurPath(QStringLiteral("temp"))), QByteArray(kUnpackedRestorePrefix));
     const UnpackedRestoreLock unpacking(unpacked.path());
-    if (!unpacked.isValid() || !unpacking.held()) {
-        fail(QStringLiteral("לא ניתן ליצור תיקיה זמנית בתיקיה ") + CurPath(QStringLiteral("temp")));
+    const struct UnpackedRemoval {
+        ScratchFolder& folder;
+        ~UnpackedRemoval() {
+            if (folder.Remove() || folder.left().isEmpty()) return;
+            Message(QStringLiteral("התיקיה הזמנית ") + WinPathFromHost(folder.left()) +
+                        QStringLiteral(" של השיחזור הוזזה או הוחלפה בזמן השיחזור, ולכן לא נמחקה") +
+                        QStringLiteral("\n") + QStringLiteral("נא בדוק מה עומד בה לפני שתמחק אותה"),
+                    true);
+        }
+    } removal{unpacked};
+    if (!unpacked.made() || !unpacking.held()) {
+        fail(QStringLiteral("לא ניתן ליצור תיקיה זמנית בתיקיה ") + CurPath(QStringLiteral("temp")) +
+             LinkRefusalNote(CurPath(QStringLiteral("temp"))));
         return;
     }
     QString error;
@@ -834,7 +860,7 @@ void frmGibKemwin_Zip::RunRestore(int row) {
         }
     }
     const QString tikHost = unpacked.path() + u'/' + tik;
-    if (!QFileInfo(tikHost).isDir()) {
+    if (!IsCheckedFolder(tikHost)) {
         fail(QStringLiteral("בקובץ שבחרת אין נתונים של תיק ") + tik);
         return;
     }

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -233,6 +234,17 @@ int MakeBeneath(int folder, const QList<QByteArray>& parts) {
 
 } // namespace
 
+namespace {
+
+// A path in a held folder or below it (see HeldFolder): its place resolved
+// beneath the hold's descriptor into `p`; false when no folder holds it.
+bool CheckHeldPlace(const QString& host, bool makeFolders, CheckedPlace& p);
+// The folders of a path in a held folder made beneath its descriptor: 0 or
+// the errno; -1 when no folder holds it.
+int MakeHeldFolders(const QString& host);
+
+} // namespace
+
 CheckedPlace CheckPlace(const QString& path, bool makeFolders) {
     CheckedPlace p;
     const Located l = Locate(path);
@@ -241,6 +253,7 @@ CheckedPlace CheckPlace(const QString& path, bool makeFolders) {
         p.error = ENOENT;
         return p;
     }
+    if (CheckHeldPlace(l.host, makeFolders, p)) return p;
     const qsizetype slash = l.host.lastIndexOf(u'/');
     p.hostFolder = slash <= 0 ? QStringLiteral("/") : l.host.left(slash);
     p.beneath = !l.drive.isEmpty();
@@ -311,6 +324,7 @@ bool IsCheckedFolder(const QString& path) {
 int MakeFoldersChecked(const QString& path) {
     const Located l = Locate(path);
     if (l.host.isEmpty()) return ENOENT;
+    if (const int held = MakeHeldFolders(l.host); held >= 0) return held;
     if (l.drive.isEmpty()) return MakeSharedFoldersOutsideData(l.host) ? 0 : (errno ? errno : EIO);
     QList<QByteArray> parts;
     if (!SplitParts(l.relative, parts)) return EXDEV;
@@ -527,6 +541,235 @@ QString LinkRefusalNote(const QString& path) {
         S_ISLNK(st.st_mode))
         err = ELOOP;
     return IsLinkRefusal(err) ? QStringLiteral("\r\n") + LinkRefusedText(path) : QString();
+}
+
+// ---- Held folders and scratch folders ---------------------------------------
+
+namespace {
+
+struct Hold {
+    QString host;
+    int fd;
+};
+// The folders this thread holds, the innermost last.
+thread_local std::vector<Hold> tHolds;
+// Set while a name is resolved from the root as if nothing were held.
+thread_local int tHoldsIgnored = 0;
+
+// The hold of a path in its folder or below it (the longest such folder),
+// with the part below it; null when none holds it.
+const Hold* FindHold(const QString& host, QByteArray& relative) {
+    if (tHoldsIgnored > 0) return nullptr;
+    const Hold* found = nullptr;
+    for (const Hold& h : tHolds) {
+        if (found && found->host.size() >= h.host.size()) continue;
+        if (host == h.host) found = &h;
+        else if (host.startsWith(h.host) && host.size() > h.host.size() && host[h.host.size()] == u'/') found = &h;
+    }
+    if (found) relative = QFile::encodeName(host.mid(found->host.size() + 1));
+    return found;
+}
+
+bool CheckHeldPlace(const QString& host, bool makeFolders, CheckedPlace& p) {
+    QByteArray relative;
+    const Hold* h = FindHold(host, relative);
+    if (!h) return false;
+    const qsizetype slash = host.lastIndexOf(u'/');
+    p.hostFolder = slash <= 0 ? QStringLiteral("/") : host.left(slash);
+    p.beneath = true;
+    QList<QByteArray> parts;
+    if (!SplitParts(relative, parts)) {
+        p.error = EXDEV;
+        return true;
+    }
+    int fd = -1;
+    if (parts.isEmpty()) {
+        // The held folder itself: a root, never its name in its parent.
+        fd = ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
+    } else {
+        p.name = parts.takeLast();
+        if (parts.isEmpty()) fd = ::fcntl(h->fd, F_DUPFD_CLOEXEC, 0);
+        else if (makeFolders) fd = MakeBeneath(h->fd, parts);
+        else fd = OpenBeneath(h->fd, parts.join('/'), O_PATH | O_DIRECTORY);
+    }
+    if (fd < 0) {
+        p.error = errno;
+        return true;
+    }
+    p.folder = UniqueFd(fd);
+    p.error = 0;
+    return true;
+}
+
+int MakeHeldFolders(const QString& host) {
+    QByteArray relative;
+    const Hold* h = FindHold(host, relative);
+    if (!h) return -1;
+    QList<QByteArray> parts;
+    if (!SplitParts(relative, parts)) return EXDEV;
+    if (parts.isEmpty()) return 0;
+    const int fd = MakeBeneath(h->fd, parts);
+    if (fd < 0) return errno ? errno : EIO;
+    ::close(fd);
+    return 0;
+}
+
+bool SameNode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes every name below the folder of `fd` (host path `host`) through
+// the descriptors of the folders they are listed in: a link is removed
+// itself, never followed. 0, or the errno of the first failure, whose name
+// goes to `left`.
+int EmptyBeneath(int fd, const QString& host, QString& left) {
+    QList<FolderEntry> entries;
+    if (!ListIn(fd, entries)) {
+        const int err = errno ? errno : EIO;
+        if (left.isEmpty()) left = host;
+        return err;
+    }
+    int first = 0;
+    for (const FolderEntry& e : entries) {
+        const QByteArray n = QFile::encodeName(e.name);
+        const QString at = host + u'/' + e.name;
+        int err = 0;
+        if (e.type == S_IFDIR) {
+            const UniqueFd sub(OpenIn(fd, n, O_RDONLY | O_DIRECTORY));
+            if (!sub.valid()) err = errno == ENOENT ? 0 : errno;
+            else if ((err = EmptyBeneath(sub.get(), at, left)) == 0 && ::unlinkat(fd, n.constData(), AT_REMOVEDIR) != 0 &&
+                     errno != ENOENT)
+                err = errno;
+        } else if (::unlinkat(fd, n.constData(), 0) != 0 && errno != ENOENT) {
+            err = errno;
+        }
+        if (err && !first) {
+            first = err;
+            if (left.isEmpty()) left = at;
+        }
+    }
+    return first;
+}
+
+// Six letters or digits of the kernel's randomness.
+QByteArray RandomLetters() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    for (std::size_t got = 0; got < sizeof bytes;) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += std::size_t(n);
+    }
+    QByteArray out;
+    for (unsigned char b : bytes) out += kLetters[b % 62];
+    return out;
+}
+
+} // namespace
+
+HeldFolder::HeldFolder(const QString& hostFolder) : host_(Locate(hostFolder).host) {
+    fd_ = UniqueFd(host_.isEmpty() ? -1 : OpenFolderChecked(host_));
+    error_ = fd_.valid() ? 0 : (host_.isEmpty() ? ENOENT : errno);
+    hold();
+}
+
+HeldFolder::HeldFolder(UniqueFd folder, const QString& hostFolder)
+    : fd_(std::move(folder)), host_(Locate(hostFolder).host) {
+    error_ = fd_.valid() ? 0 : EBADF;
+    hold();
+}
+
+void HeldFolder::hold() {
+    if (fd_.valid() && !host_.isEmpty()) tHolds.push_back({host_, fd_.get()});
+}
+
+HeldFolder::~HeldFolder() { release(); }
+
+void HeldFolder::release() {
+    if (!fd_.valid()) return;
+    for (auto it = tHolds.end(); it != tHolds.begin();) {
+        --it;
+        if (it->fd == fd_.get()) {
+            tHolds.erase(it);
+            break;
+        }
+    }
+    fd_ = UniqueFd();
+}
+
+bool HeldFolder::StillNamed() const {
+    if (!fd_.valid()) return false;
+    ++tHoldsIgnored;
+    const CheckedPlace p = CheckPlace(host_);
+    --tHoldsIgnored;
+    struct stat mine {}, now {};
+    if (!p.ok() || ::fstat(fd_.get(), &mine) != 0) return false;
+    if (p.name.isEmpty()) return ::fstat(p.folder.get(), &now) == 0 && SameNode(mine, now);
+    return ::fstatat(p.folder.get(), p.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode) &&
+           SameNode(mine, now);
+}
+
+ScratchFolder::ScratchFolder(const QString& parentHost, const QByteArray& prefix) {
+    const QString parent = Locate(parentHost).host;
+    parent_ = UniqueFd(parent.isEmpty() ? -1 : OpenFolderChecked(parent));
+    if (!parent_.valid()) {
+        error_ = parent.isEmpty() ? ENOENT : errno;
+        return;
+    }
+    for (int attempt = 0; attempt < 100 && name_.isEmpty(); ++attempt) {
+        const QByteArray letters = RandomLetters();
+        if (letters.isEmpty()) {
+            error_ = errno ? errno : EIO;
+            return;
+        }
+        if (::mkdirat(parent_.get(), (prefix + letters).constData(), 0700) == 0) name_ = prefix + letters;
+        else if (errno != EEXIST) {
+            error_ = errno;
+            return;
+        }
+    }
+    if (name_.isEmpty()) {
+        error_ = EEXIST;
+        return;
+    }
+    path_ = parent + u'/' + QFile::decodeName(name_);
+    // What it opens is the folder made: this user's, kept from everyone
+    // else (another put under the name since, or a link, is none).
+    UniqueFd fd(OpenIn(parent_.get(), name_, O_RDONLY | O_DIRECTORY));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        error_ = fd.valid() ? EEXIST : errno;
+        left_ = path_;
+        removed_ = true;
+        return;
+    }
+    held_ = std::make_unique<HeldFolder>(std::move(fd), path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (!removed_) Remove();
+}
+
+bool ScratchFolder::Remove() {
+    if (removed_) return left_.isEmpty();
+    removed_ = true;
+    if (!made()) return left_.isEmpty();
+    if (EmptyBeneath(held_->fd(), path_, left_) != 0) {
+        held_->release();
+        return false;
+    }
+    // The folder itself, in the checked parent, only while its name still
+    // names it: another folder or a link put there since is left as it is.
+    struct stat mine {}, now {};
+    const bool same = ::fstat(held_->fd(), &mine) == 0 &&
+                      ::fstatat(parent_.get(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      S_ISDIR(now.st_mode) && SameNode(mine, now);
+    held_->release();
+    if (!same || (::unlinkat(parent_.get(), name_.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)) {
+        left_ = path_;
+        return false;
+    }
+    return true;
 }
 
 } // namespace kem

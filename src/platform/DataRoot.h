@@ -17,6 +17,7 @@
 // settings, her temporary folder): its folders are taken as they are and
 // only a link at its last part is refused.
 #include <cerrno>
+#include <memory>
 
 #include <sys/types.h>
 
@@ -143,6 +144,77 @@ QString LinkRefusalNote(const QString& path);
 // desktop to open by name; its host path, or empty when the file was
 // refused or could not be copied.
 QString CopyForTheDesktop(const QString& path);
+
+// A folder held by its descriptor for the object's lifetime. While it is
+// held, every path of this layer that lies in it or below it (on this
+// thread) is resolved beneath the descriptor, never by the folder's name:
+// a folder renamed aside or exchanged for another, or a link put at its
+// name, changes nothing of what is made, written, read or removed there.
+// The held folder itself is taken as a root: it is not renamed or removed
+// by its name while held. Holds nest; the innermost holding a path serves.
+class HeldFolder {
+public:
+    // The folder at the host path, opened checked.
+    explicit HeldFolder(const QString& hostFolder);
+    // The folder of a descriptor opened already, held under `hostFolder`.
+    HeldFolder(UniqueFd folder, const QString& hostFolder);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    bool held() const { return fd_.valid(); }
+    int fd() const { return fd_.get(); }
+    int error() const { return error_; }  // errno of the opening
+    const QString& host() const { return host_; }
+    // Whether the folder's name, resolved from the root as if nothing were
+    // held, still names this folder (device and inode).
+    bool StillNamed() const;
+    // Lets the folder go before the end of the scope.
+    void release();
+
+private:
+    void hold();
+    UniqueFd fd_;
+    QString host_;
+    int error_ = 0;
+};
+
+// A folder of this user's own for one run, made in a checked folder of the
+// data root under a fresh name (the prefix and six letters or digits of the
+// kernel's randomness; a name that is there is never taken) by mkdirat,
+// mode 0700, and held by its descriptor (a HeldFolder) from then on: what
+// is made, written and read below its host path goes through it, and it is
+// removed only through it: every name below it by unlinkat beneath its
+// descriptor, then the folder itself by unlinkat in the checked parent
+// while its name still names it. A name under which another folder or a
+// link now stands (or none) is left as it is, and `left` names it.
+class ScratchFolder {
+public:
+    ScratchFolder(const QString& parentHost, const QByteArray& prefix);
+    ~ScratchFolder();  // Remove() when not done
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    bool made() const { return held_ && held_->held(); }
+    int error() const { return error_; }
+    // Its host path as it was made (empty when not made).
+    QString path() const { return path_; }
+    int fd() const { return made() ? held_->fd() : -1; }
+    // Removes it as above; true when it is gone, false when something stays
+    // (named by `left`). Once removed it is no longer held.
+    bool Remove();
+    // The host path that stays: the folder's name, which stands now for
+    // another folder, a link or nothing, or a name below it that could not be
+    // removed.
+    QString left() const { return left_; }
+
+private:
+    UniqueFd parent_;
+    QByteArray name_;
+    QString path_;
+    QString left_;
+    int error_ = 0;
+    bool removed_ = false;
+    std::unique_ptr<HeldFolder> held_;
+};
 
 // Tests: resolve by the walk of one folder at a time even where openat2 is
 // there (both ways must refuse alike).

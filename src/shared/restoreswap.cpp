@@ -1258,6 +1258,7 @@ SwapRecovery CannotRead(const QString& path) {
 
 bool SwapPending(const QString& journalHost) {
     if (journalHost.isEmpty()) return false;
+    const HeldFolder held(QDir::cleanPath(ParentOf(journalHost)));
     if (Presence(journalHost) != 0 || Presence(journalHost + kNewJournalSuffix) != 0) return true;
     return ScanSwapFiles(QDir::cleanPath(ParentOf(journalHost))).pending();
 }
@@ -1265,6 +1266,8 @@ bool SwapPending(const QString& journalHost) {
 SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
     if (journalHost.isEmpty()) return {};
     const QString base = QDir::cleanPath(ParentOf(journalHost));
+    // The folder is held: every step works beneath its descriptor.
+    const HeldFolder held(base);
     const FolderScan scan = ScanSwapFiles(base);
     RemoveToldLeftovers(scan, base);
     const int journalThere = Presence(journalHost), freshThere = Presence(journalHost + kNewJournalSuffix);
@@ -1350,6 +1353,7 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
 }
 
 SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored) {
+    const HeldFolder held(QDir::cleanPath(ParentOf(journalHost)));
     SwapJournal j;
     const bool whole = ReadJournal(journalHost, j) == JournalIs::Whole;
     SwapRecovery out = RecoverFromFiles(journalHost, Exists(journalHost) && !whole, keepRestored ? 1 : 0);
@@ -1368,6 +1372,11 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     SwapJournal j;
     j.path = journalHost;
     j.base = QDir::cleanPath(ParentOf(journalHost));
+    // The business file's folder, opened once: the swap works beneath it
+    // from its journal to its last removal, whatever is put under its name
+    // meanwhile. A folder that is a link is none to work in.
+    const HeldFolder held(j.base);
+    if (!held.held() && IsLinkRefusal(held.error())) return failed(SwapResult::Step::Link, j.base);
     // A swap that was cut off is finished or undone before anything else.
     if (SwapPending(journalHost)) {
         res.earlier = FinishInterruptedSwap(journalHost);
@@ -1481,6 +1490,10 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     }
     // Every replacement on disk before the journal says so.
     if (const QString unflushed = SyncFoldersOf(j); !unflushed.isEmpty()) return fail(SwapResult::Step::Flush, unflushed);
+    // The folder worked in is still the business file's: one moved from
+    // its name or exchanged for another meanwhile is put back as it was
+    // (through the descriptor held), and nothing of the swap is left there.
+    if (held.held() && !held.StillNamed()) return fail(SwapResult::Step::Moved, j.base);
     // Done: from here on a cut-off swap is finished, not undone. A journal
     // not renamed into place still says to undo.
     j.state = kStateDone;

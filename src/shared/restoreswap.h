@@ -115,6 +115,8 @@ struct SwapResult {
         Copy,     // a copy could not be made beside its target
         Replace,  // a file could not be replaced
         Remove,   // a file that goes with the swap could not be set aside or removed
+        Moved,    // the business file's folder no longer stands under its name (moved or exchanged
+                  // for another while the swap ran): the swap was undone in the folder it began in
     };
     bool replaced = false;      // every file is in place
     Step failed = Step::None;   // when not: the step that failed, at `failedAt`
@@ -126,6 +128,11 @@ struct SwapResult {
 
 // Brings every file into place, or none, through the journal at
 // `journalHost` (a host path; every target lies in its folder or below).
+// The journal's folder is opened once and held (HeldFolder): the swap works
+// beneath that descriptor from its journal to its last removal, whatever
+// stands under the folder's name meanwhile, and before the journal says
+// done it checks that the name still names that folder (when not, the swap
+// is undone there: Step::Moved).
 // The caller holds the business file alone (TikMaintenanceLock). A swap
 // left there cut off is finished or undone first (and the swap refused when
 // that fails or needs the user's choice). When a step fails, what was

@@ -342,6 +342,27 @@ TEST_F(BackupWindow, ATempFolderThatIsALinkToTheHomeIsRefusedAndNamed) {
         << ui.lastText().toStdString();
 }
 
+// The restore with "temp" a link to the user's home stops before anything:
+// no archive is asked for, nothing is made or unpacked there, no file of
+// the business file changes, and the link is named.
+TEST_F(BackupWindow, ARestoreWhoseTempIsALinkStopsBeforeAnythingAndNamesIt) {
+    backUpToSave();
+    const QMap<QString, QByteArray> before = snapshot();
+    QTemporaryDir home;
+    const QString temp = host(QStringLiteral("C:\\kem_win\\temp"));
+    QDir(temp).removeRecursively();
+    ASSERT_TRUE(QFile::link(home.path(), temp));
+    dialogs.openRequests.clear();
+    dialogs.answerOpen(QStringLiteral("C:\\save\\0001_KEM.zip"));
+    w->RunRestore(3);
+    EXPECT_TRUE(dialogs.openRequests.isEmpty());
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("C:\\kem_win\\temp: קישור או תיקייה שאינם של התוכנה")))
+        << ui.lastText().toStdString();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לכן לא יבוצע שיחזור"))) << ui.lastText().toStdString();
+}
+
 // A backup copied over an earlier one of the same name, each flush of the
 // copy failing once (EIO and ENOSPC): the message tells what is on the disk.
 // The copy's own flush leaves the earlier backup; the folder's flush after

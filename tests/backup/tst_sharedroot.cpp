@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include "backup/BackupFiles.h"
+#include "backup/frmGibKemwin_Zip.h"
 #include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
@@ -39,8 +40,10 @@
 #include "shared/mdlZip.h"
 #include "shared/restoreswap.h"
 #include "shared/tiklock.h"
+#include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Stations.h"
+#include "support/TikTestSupport.h"
 #include "support/TempDrive.h"
 #include "support/TestCertificate.h"
 
@@ -322,6 +325,64 @@ void OtherPlantsInTheDialog(const QString& root, bool swapsTheFolder) {
         EXPECT_TRUE(QFile::link(gHome + QStringLiteral("/.bashrc"), folder + QStringLiteral("/Report.pdf")));
     }
     QFile(root + QStringLiteral("/planted")).open(QIODevice::WriteOnly);
+// Road 13: the restore unpacks into its folder temp\restore-XXXXXX, and
+// while a box of it is up (its question, answered No or Yes, or its last
+// word) the other user renames that folder aside and puts a link to her
+// home under its name. Each waits for the other by a file at the drive's
+// root: "asked" when the box is up, "swapped" when the link stands.
+const QString kRestoreArchive = QStringLiteral("C:\\kem_win\\gib\\0001_KEM.zip");
+bool WaitFor(const QString& file) {
+    for (int i = 0; i < 3000 && !QFileInfo::exists(file); ++i) QThread::msleep(10);
+    return QFileInfo::exists(file);
+}
+void VictimRestoresWhileHerFolderIsSwapped(const QString& root, const QString& when) {
+    ResetTikState();
+    UseBusinessFile(QStringLiteral("0001"), 2025);
+    gShnatMas = QStringLiteral("2025");
+    gShnatMasNum = 2025;
+    ScriptedInteraction ui;
+    ScriptedDialogs dialogs;
+    dialogs.answerOpen(kRestoreArchive);
+    bool swapped = false;
+    const auto letTheOtherSwap = [&] {
+        QFile(root + QStringLiteral("/asked")).open(QIODevice::WriteOnly);
+        swapped = WaitFor(root + QStringLiteral("/swapped"));
+        EXPECT_TRUE(swapped) << "the other user did not swap the folder";
+    };
+    ui.answering = [&](const MsgBoxRequest& r) -> int {
+        if (r.text.startsWith(QStringLiteral("האם לשחזר את תיק"))) {
+            if (when != QLatin1String("end")) letTheOtherSwap();
+            return when == QLatin1String("no") ? kMsgNo : kMsgYes;
+        }
+        if (when == QLatin1String("end") && r.text == QStringLiteral("הקבצים שוחזרו בהצלחה")) letTheOtherSwap();
+        return -1;
+    };
+    {
+        frmGibKemwin_Zip w;
+        w.RunRestore(3);
+    }
+    QStringList texts;
+    for (const MsgBoxRequest& r : ui.shown) texts << r.text;
+    const std::string said = texts.join(QStringLiteral(" / ")).toStdString();
+    ASSERT_TRUE(swapped) << said;
+    // What the restore did with the business file holds, the files read
+    // through the folder it made whatever stands under its name since.
+    if (when != QLatin1String("no")) {
+        EXPECT_TRUE(texts.contains(QStringLiteral("הקבצים שוחזרו בהצלחה"))) << said;
+        EXPECT_EQ(Read(Host(QStringLiteral("C:\\kem_win\\0001\\000125.klt"))), QByteArray(512, 'r')) << said;
+    }
+    // The folder, its name now a link, is left and named.
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("לא נמחקה"))) << said;
+}
+void OtherSwapsTheRestoresFolder(const QString& root) {
+    ASSERT_TRUE(WaitFor(root + QStringLiteral("/asked")));
+    const QString temp = root + QStringLiteral("/kem_win/temp");
+    const QStringList made = QDir(temp).entryList({QStringLiteral("restore-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();
+    const QString at = temp + u'/' + made.first();
+    ASSERT_TRUE(QFile::rename(at, at + QStringLiteral(".his")));
+    ASSERT_TRUE(QFile::link(gHome, at));
+    QFile(root + QStringLiteral("/swapped")).open(QIODevice::WriteOnly);
 }
 
 } // namespace
@@ -333,7 +394,7 @@ TEST(SharedRootChild, Works) {
     const QString tag = StationTag();
     const QString road = tag.section(u' ', 0, 0);
     gHome = tag.section(u' ', 1);
-    BecomeUser(road.endsWith(u'V') ? kVictim : kOther);
+    BecomeUser(road.endsWith(u'V') || road.startsWith(QLatin1String("13V")) ? kVictim : kOther);
     if (::testing::Test::HasFatalFailure()) return;
     DriveMap::useRootForTests(root);
     SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
@@ -354,6 +415,8 @@ TEST(SharedRootChild, Works) {
     else if (road == QLatin1String("11V") || road == QLatin1String("12V")) VictimPrintsAReportToPdf(root, true);
     else if (road == QLatin1String("11O")) OtherPlantsInTheDialog(root, false);
     else if (road == QLatin1String("12O")) OtherPlantsInTheDialog(root, true);
+    else if (road.startsWith(QLatin1String("13V"))) VictimRestoresWhileHerFolderIsSwapped(root, road.mid(3));
+    else if (road == QLatin1String("13O")) OtherSwapsTheRestoresFolder(root);
     else ADD_FAILURE() << "no such road " << road.toStdString();
 }
 
@@ -533,6 +596,47 @@ TEST_F(SharedRoot, APdfPrintersNameMadeALinkWhileTheDialogIsUpIsRefusedAndWrites
 
 TEST_F(SharedRoot, APdfFolderSwappedForALinkWhileTheDialogIsUpIsRefusedAndWritesNothing) {
     race("12V", "12O");
+// The restore's unpacked folder renamed aside by the other user and her
+// home linked under its name, while the restore asks (No, Yes) or after it
+// said it restored: nothing of her home is removed, whatever the outcome.
+TEST_F(SharedRoot, TheRestoresUnpackedFolderSwappedForALinkToHerHomeRemovesNothingOfHers) {
+    QTemporaryDir packed;
+    QDir().mkpath(packed.filePath(QStringLiteral("0001")));
+    const std::vector<std::pair<const char*, QByteArray>> archived = {{"0001/000125.klt", QByteArray(512, 'r')},
+                                                                      {"0001/0001.hkm", QByteArray("restored")}};
+    for (const auto& [name, bytes] : archived) {
+        QFile f(packed.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ASSERT_TRUE(ZipFileList(packed.path(), {QStringLiteral("0001/000125.klt"), QStringLiteral("0001/0001.hkm")},
+                            drive.host(kRestoreArchive)));
+    ASSERT_EQ(::chown(QFile::encodeName(drive.host(kRestoreArchive)).constData(), kVictim, kSharedGroup), 0);
+    const QString temp = drive.host(QStringLiteral("C:\\kem_win\\temp"));
+    for (const char* when : {"no", "yes", "end"}) {
+        SCOPED_TRACE(when);
+        for (const char* file : {"/asked", "/swapped"}) QFile::remove(drive.root() + QLatin1String(file));
+        QProcess other;
+        StartStation(other, drive.root(), tag("13O"), kChildTest);
+        if (HasFatalFailure()) return;
+        victim((QStringLiteral("13V") + QLatin1String(when)).toLatin1().constData());
+        ASSERT_TRUE(other.waitForFinished(60000));
+        EXPECT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
+        const QString after = Snapshot(home.path());
+        EXPECT_TRUE(after == before) << "her home changed:\n" << after.toStdString();
+        // The link she put stays as she put it; so does her folder aside.
+        const QStringList left = QDir(temp).entryList({QStringLiteral("restore-*")}, QDir::AllEntries | QDir::System);
+        for (const QString& name : left) {
+            const QFileInfo f(temp + u'/' + name);
+            if (f.isSymLink()) {
+                EXPECT_EQ(f.symLinkTarget(), home.path());
+                ASSERT_TRUE(QFile::remove(temp + u'/' + name));
+            } else {
+                QDir(temp + u'/' + name).removeRecursively();
+            }
+        }
+        EXPECT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+    }
 }
 
 // An archive read for a restore whose name in the shared folder is a link
