@@ -325,6 +325,8 @@ void OtherPlantsInTheDialog(const QString& root, bool swapsTheFolder) {
         EXPECT_TRUE(QFile::link(gHome + QStringLiteral("/.bashrc"), folder + QStringLiteral("/Report.pdf")));
     }
     QFile(root + QStringLiteral("/planted")).open(QIODevice::WriteOnly);
+}
+
 // Road 13: the restore unpacks into its folder temp\restore-XXXXXX, and
 // while a box of it is up (its question, answered No or Yes, or its last
 // word) the other user renames that folder aside and puts a link to her
@@ -596,6 +598,8 @@ TEST_F(SharedRoot, APdfPrintersNameMadeALinkWhileTheDialogIsUpIsRefusedAndWrites
 
 TEST_F(SharedRoot, APdfFolderSwappedForALinkWhileTheDialogIsUpIsRefusedAndWritesNothing) {
     race("12V", "12O");
+}
+
 // The restore's unpacked folder renamed aside by the other user and her
 // home linked under its name, while the restore asks (No, Yes) or after it
 // said it restored: nothing of her home is removed, whatever the outcome.
