@@ -21,6 +21,8 @@
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/mdlResize.h"
@@ -67,12 +69,22 @@ void ClearCustomerChains() {
 } // namespace
 
 void ShihzoorFirstNumklt() {
-    OpenFileKlt();
-    OpenFileMam();
-    UpdateFirstDraftRecord();
-    // The first draft record stays where it is: confirmed lines never become
-    // drafts again.
-    RecomputeMonthFirstRecords();
+    {
+        // Every month's first line is cleared and found again: the business
+        // file is held alone meanwhile, so that no station's journal takes a
+        // month cleared for one without lines and writes it its own start.
+        TikMaintenanceLock lock;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
+        OpenFileKlt();
+        OpenFileMam();
+        UpdateFirstDraftRecord();
+        // The first draft record stays where it is: confirmed lines never
+        // become drafts again.
+        RecomputeMonthFirstRecords();
+    }
     Tell(QStringLiteral("שיחזור מספר ראשון הסתיים"), true);
 }
 
@@ -102,6 +114,15 @@ void ShihzurMishniHeshkab() {
                     QStringLiteral("האם להמשיך בביצוע השיחזור?")}),
              true, true))
         return;
+    // Every receipt part of the kind is written again from its document:
+    // the business file is held alone meanwhile, so that no station saves or
+    // puts right a document of the kind under it. What there is to tell
+    // comes after the file is let go.
+    TikMaintenanceLock lock;
+    if (!lock.held()) {
+        TellTikMaintenanceRefused(lock);
+        return;
+    }
     HourglassScope hourglass;
     CloseMismachFiles();
     OpenMismachHeshKab();
@@ -129,6 +150,9 @@ void ShihzurMishniHeshkab() {
         part.FirstLine = it == firstLine.end() ? 0 : it->second;
         gKabalaHeadFile.write(i, part);
     }
+    // Told done only once on the disk.
+    gKabalaHeadFile.sync();
+    lock.release();
     Tell(QStringLiteral("בוצע"), true);
 }
 

@@ -59,6 +59,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/FullDisk.h"
 #include "support/OtherStation.h"
+#include "support/StationChild.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -1325,7 +1326,12 @@ TEST_F(Service, AVatCheckWithACallFailingOnceTellsWhatTheIndexHolds) {
                 break;
             }
             EXPECT_FALSE(said.startsWith(QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע"))) << said.toStdString();
-            if (said != QStringLiteral("בוצע")) {
+            if (said.startsWith(QStringLiteral("לא ניתן לבצע את הפעולה כי לא ניתן להחזיק את תיק 0001 לתחנה זו בלבד"))) {
+                // The file not to be held alone: the check not begun.
+                ++told;
+                EXPECT_TRUE(said.contains(QStringLiteral("C:\\kem_win\\0001\\0001.lck"))) << said.toStdString();
+                EXPECT_TRUE(near(rates(), lastYears)) << said.toStdString();
+            } else if (said != QStringLiteral("בוצע")) {
                 ++told;
                 EXPECT_TRUE(said.contains(QStringLiteral("בקובץ ") + gIndPath)) << said.toStdString();
                 if (said.contains(QStringLiteral("אחוזי המע'מ באינדכס לא שונו")))
@@ -1650,6 +1656,11 @@ TEST_F(Service, TheReconciliationEntriesOfAFolderTheUserCannotChangeAreToldNotDe
          it.hasNext();)
         ::chmod(QFile::encodeName(it.next()).constData(), 0755);
     ::chmod(QFile::encodeName(book.drive().root()).constData(), 0755);
+    // The business file's lock file, as the stations' entries leave it: every
+    // station's user locks it.
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+    ReleaseTikWorkLock();
+    ASSERT_EQ(::chmod(QFile::encodeName(book.drive().host(QStringLiteral("C:\\kem_win\\0001\\0001.lck"))).constData(), 0666), 0);
     int told[2];
     ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
     ui.answer(kMsgYes);
@@ -1877,6 +1888,154 @@ TEST_F(Service, ATemporaryReceiptRedeemedInFullIsMarkedClosed) {
     gKabalaHeadFile.read(2, h);
     EXPECT_NE(h.Closed.str(), QStringLiteral("1"));
     EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו הסימונים כבקשתך"));
+}
+
+// Each check and repair of the service menu that writes a file of the
+// business file again, whole or record by record, does it with the file held
+// alone: while another station works in the file (a process of its own,
+// holding it as a station's program does) it is refused, told who works
+// there, and changes nothing; alone, it is done, and tells so after the file
+// is let go.
+TEST_F(Service, TheServiceChecksAndRepairsHoldTheFileAlone) {
+    const QString mtn = QStringLiteral("C:\\kem_win\\0001\\000125.mtn");
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // the files, the business file's year chosen
+        void (*run)();
+        QStringList (*files)();      // what it writes
+        QString done;                // what one of its boxes says when done
+        std::function<void()> check; // what it wrote, done
+    };
+    const auto receipts = [this] {
+        files({}, 1, {QStringLiteral("a")}, 1);
+        std::vector<RecKabalaHead> heads(1);
+        heads[0].FirstLine = 1;
+        write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
+        std::vector<RecKabalaLine> lines(1);
+        lines[0].Number = 1;
+        lines[0].Amount = 100;
+        lines[0].Redeemed.set(QStringLiteral("1"));
+        write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+    };
+    const auto receiptParts = [this] {
+        files({}, 1, {QStringLiteral("a")}, 1);
+        gFirstNumbers[1] = 1001;
+        std::vector<RecMismachHead> docs(2);
+        for (int i = 0; i < 2; ++i) docs[std::size_t(i)].Number = 1001 + i;
+        write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
+        write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(2)));
+        std::vector<RecKabalaLine> payments(3);
+        const int numbers[] = {1001, 1002, 1002};
+        for (int i = 0; i < 3; ++i) payments[std::size_t(i)].Number = numbers[i];
+        write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
+        std::vector<RecHms> hms(13);
+        hms[1].firstNumber = 1001;
+        write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+    };
+    const Case cases[] = {
+        {"the index's VAT rates",
+         [this] {
+             UseBusinessFile(QStringLiteral("0001"), 2014);
+             files({}, 0, {QStringLiteral("a")}, 1);
+             RecInd r{};
+             gIndFile.read(1, r);
+             r.vatRate = 17;
+             gIndFile.write(1, r);
+         },
+         BdikatAhooziMam, [] { return QStringList{gIndPath + QStringLiteral("ind")}; }, QStringLiteral("בוצע"),
+         [] {
+             RecInd r{};
+             gIndFile.read(1, r);
+             EXPECT_FLOAT_EQ(r.vatRate, 18);
+         }},
+        {"the trust accounts' signs",
+         [this] { files({{1, u"ח", 50, 2}}, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1); },
+         BdikatPkHz, [] { return QStringList{gIndPath + QStringLiteral("klt")}; }, QStringLiteral("התוכנה ביצעה 1 תיקונים"),
+         [this] { EXPECT_DOUBLE_EQ(klt(1).schoomkollelmam, -50); }},
+        {"the temporary receipts redeemed in full", receipts, CloseKbzMeupas,
+         [] { return QStringList{gMismachPath + QStringLiteral("kdr")}; }, QStringLiteral("בוצעו הסימונים כבקשתך"),
+         [] {
+             RecKabalaHead h{};
+             gKabalaHeadFile.read(1, h);
+             EXPECT_EQ(h.Closed.str(), QStringLiteral("1"));
+         }},
+        {"the receipt parts of tax invoice/receipts", receiptParts, ShihzurMishniHeshkab,
+         [] { return QStringList{gMismachPath + QStringLiteral("khr")}; }, QStringLiteral("בוצע"),
+         [] {
+             RecKabalaHead p{};
+             gKabalaHeadFile.read(2, p);
+             EXPECT_EQ(p.FirstLine, 2);
+         }},
+        {"the reconciliation entries",
+         [this, mtn] {
+             files({}, 1, {QStringLiteral("a")}, 1);
+             write(mtn, QByteArray(3 * int(sizeof(RecMtn)), 'm'));
+         },
+         Mehikat_Motam, [] { return QStringList{QStringLiteral("C:\\kem_win\\0001\\000125.mtn")}; }, QStringLiteral("נמחקו"),
+         [this, mtn] { EXPECT_FALSE(QFileInfo::exists(book.drive().host(mtn))); }},
+        {"the customers' tariffs",
+         [this] {
+             files({}, 1, {QStringLiteral("a")}, 1);
+             RecLkh r = lkh(1);
+             r.group = 10;
+             r.tariff = 5;
+             gLkhFile.write(1, r);
+         },
+         IpusTaarifLakoha, [] { return QStringList{gIndPath + QStringLiteral("lkh")}; }, QStringLiteral("בוצעה מחיקת כל התעריפים של הלקוחות"),
+         [this] { EXPECT_EQ(lkh(1).tariff, 0); }},
+        {"the months' first lines",
+         [this] {
+             std::vector<Line> lines{{0, u"ח", 1, 1, 1}, {0, u"ח", 1, 1, 3}};
+             files(lines, 1, {QStringLiteral("a")}, 3);
+         },
+         ShihzoorFirstNumklt, [] { return QStringList{gIndPath + QStringLiteral("mam")}; },
+         QStringLiteral("שיחזור מספר ראשון הסתיים"), [this] { EXPECT_EQ(mam(3, 0), 2); }},
+        {"last year's form 6111 codes",
+         [this] {
+             files({}, 0, {QStringLiteral("a")}, 1);
+             std::vector<RecInd> last(1);
+             last[0].code6111 = 1010;
+             write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+         },
+         HaatakatKodim6111_SK, [] { return QStringList{gIndPath + QStringLiteral("ind")}; }, QStringLiteral("בוצע!"),
+         [] {
+             RecInd r{};
+             gIndFile.read(1, r);
+             EXPECT_EQ(r.code6111, 1010);
+         }},
+    };
+    SetTikMaintenanceWaitForTests(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseBusinessFile(QStringLiteral("0001"), 2025);
+        c.make();
+        const QStringList written = c.files();
+        std::vector<QByteArray> before;
+        for (const QString& f : written) before.push_back(book.drive().readFile(f));
+        ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+        {
+            ChildStation other(book.drive().root(), QStringLiteral("stay 0001"));
+            ASSERT_TRUE(other.ready()) << other.output().toStdString();
+            ui.shown.clear();
+            ui.answer(kMsgYes);
+            c.run();
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nתחנה מספר 4 (C:\\kem_win\\tt03)")))
+                << ui.lastText().toStdString();
+            for (std::size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(book.drive().readFile(written[int(i)]), before[i]) << written[int(i)].toStdString();
+            other.finish();
+        }
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        c.run();
+        bool told = false;
+        for (const MsgBoxRequest& r : ui.shown) told = told || r.text.startsWith(c.done);
+        EXPECT_TRUE(told) << ui.lastText().toStdString();
+        c.check();
+        ReleaseTikWorkLock();
+        CloseSharedFiles();
+    }
+    SetTikMaintenanceWaitForTests(0);
 }
 
 } // namespace
