@@ -42,7 +42,9 @@
 #include "issuing/globals.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "issuing/records.h"
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordUpdate.h"
 #include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -189,6 +191,117 @@ TEST_F(Service, CustomerChainsAreRebuiltWithBalancesUpToTheFirstDraft) {
     EXPECT_EQ(klt(6).nextInd, 7);
     EXPECT_DOUBLE_EQ(a.total447, 75);
     EXPECT_EQ(mam(2, 44), 8);
+}
+
+// Another station that writes a record while the re-chaining writes the
+// block it lies in: a process of its own puts a customer's, an account's or
+// a line's details right (under the file's lock, as a station's window
+// does) just before the re-chaining's first write into that file. What it
+// wrote is not written over by the block read before, and the chains are
+// built all the same.
+TEST(ServiceChild, WritesARecord) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QStringList what = StationTag().split(u' ');
+    ASSERT_EQ(what.size(), 4);  // business file, year, file, the text written
+    DriveMap::useRootForTests(root);
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt03\\"));
+    UseBusinessFile(what[0], what[1].toInt());
+    ScriptedInteraction ui;
+    const QString& text = what[3];
+    QFile(StationMark(root, QStringLiteral("writing.record"))).open(QIODevice::WriteOnly);
+    if (what[2] == QLatin1String("lkh")) {
+        OpenFileLkh();
+        RecLkh r{};
+        UpdateRecord(gLkhFile, 1, r, [&](RecLkh& x) { x.name.set(text); });
+    } else if (what[2] == QLatin1String("ind")) {
+        OpenFileInd();
+        RecInd r{};
+        UpdateRecord(gIndFile, 1, r, [&](RecInd& x) { x.name.set(text); });
+    } else {
+        OpenFileKlt();
+        RecKlt r{};
+        UpdateRecord(gKltFile, 1, r, [&](RecKlt& x) { x.pratim.set(text); });
+    }
+    CloseSharedFiles();
+}
+
+TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
+    // The station writes just before the re-chaining's first write into the
+    // file after its first into `after` (the accounts' run starts with the
+    // built-in accounts, the chains' writes come after the journal's).
+    const struct {
+        const char* file;
+        int mode;  // gMiunMode: 1 the accounts, 2 the customers
+        const char* after;
+    } cases[] = {{"lkh", 2, "klt"}, {"klt", 2, "mam"}, {"ind", 1, "klt"}};
+    const QString root = book.drive().root();
+    const QString mark = StationMark(root, QStringLiteral("writing.record"));
+    const QString text = QStringLiteral("תוקן");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        files({{1, u"ח", 100, 1}, {1, u"ז", 40, 1}}, 1, {QStringLiteral("a")}, 3);
+        CloseSharedFiles();
+        QFile::remove(mark);
+        QProcess other;
+        bool started = false;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(QFileInfo(HostPath(gIndPath + QStringLiteral("ind"))).path()) + '/';
+            const QByteArray host = QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.file)));
+            const QByteArray after = QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.after)));
+            bool armed = false;
+            CountedCalls().written = [&](const char* path) {
+                if (!path || started) return;
+                if (!armed) {
+                    armed = after == path;
+                    return;
+                }
+                if (host != path) return;
+                started = true;
+                StartStation(other,
+                             root,
+                             QStringList{gTikNumber, gShnatMas, QString::fromLatin1(c.file), text}.join(u' '),
+                             "ServiceChild.WritesARecord");
+                // It writes at once unless the block is held from its
+                // reading to its writing.
+                WaitForStationMark(mark, other);
+                other.waitForFinished(1000);
+            };
+            OpenFileKlt();
+            OpenFileLkh();
+            OpenFileInd();
+            OpenFileMam();
+            gMiunMode = c.mode;
+            frmShonot::Run();
+            CountedCalls().written = {};
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(other.readAll());
+        EXPECT_TRUE(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0 &&
+                    out.contains(QStringLiteral("[  PASSED  ] 1 test")))
+            << out.toStdString();
+        CloseSharedFiles();
+        OpenFileKlt();
+        OpenFileLkh();
+        OpenFileInd();
+        RecInd account{};
+        gIndFile.read(1, account);
+        const QString written = c.file == QLatin1String("lkh")   ? lkh(1).name.trimmed()
+                                : c.file == QLatin1String("ind") ? account.name.trimmed()
+                                                                  : klt(1).pratim.trimmed();
+        EXPECT_EQ(written, text);
+        if (c.mode == 2) {
+            EXPECT_EQ(lkh(1).chainHead, 1);
+            EXPECT_EQ(klt(1).nextLkh, 2);
+            EXPECT_DOUBLE_EQ(lkh(1).balance, 60);
+        } else {
+            EXPECT_EQ(account.chainFirst, 1);
+            EXPECT_EQ(klt(1).nextInd, 2);
+        }
+        QFile::remove(mark);
+    }
 }
 
 TEST_F(Service, TheRechainingWindowIsCaptionedByItsRun) {
