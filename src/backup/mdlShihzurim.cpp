@@ -15,6 +15,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordUpdate.h"
 #include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
@@ -56,13 +57,19 @@ void ShowShonot(int mode) {
     frmShonot::Show();
 }
 
+// Each record is read and written back under the file's lock: what another
+// station writes into a customer's record meanwhile stays.
 void ClearCustomerChains() {
     for (std::int32_t n = 1; n <= gLkhCount; ++n) {
         RecLkh r{};
-        gLkhFile.read(n, r);
-        r.chainHead = r.chainTail = 0;
-        r.balance = r.depositBalance = r.clientExpenseBalance = 0;
-        gLkhFile.write(n, r);
+        UpdateRecord(gLkhFile, n, r, [](RecLkh& c) {
+            if (c.chainHead == 0 && c.chainTail == 0 && c.balance == 0 && c.depositBalance == 0 &&
+                c.clientExpenseBalance == 0)
+                return false;
+            c.chainHead = c.chainTail = 0;
+            c.balance = c.depositBalance = c.clientExpenseBalance = 0;
+            return true;
+        });
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include "backup/frmDeleteTyoota.h"
@@ -230,17 +231,27 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
     // The station writes just before the re-chaining's first write into the
     // file after its first into `after` (the accounts' run starts with the
     // built-in accounts, the chains' writes come after the journal's).
+    // The customers' sort of the menu over a journal of drafts only clears
+    // every customer's chain first (mode 3: that sort, its window's button
+    // pressed).
     const struct {
         const char* file;
         int mode;  // gMiunMode: 1 the accounts, 2 the customers
-        const char* after;
-    } cases[] = {{"lkh", 2, "klt"}, {"klt", 2, "mam"}, {"ind", 1, "klt"}};
+        const char* after;  // nullptr: the first write into the file
+    } cases[] = {{"lkh", 2, "klt"}, {"klt", 2, "mam"}, {"ind", 1, "klt"}, {"lkh", 3, nullptr}};
     const QString root = book.drive().root();
     const QString mark = StationMark(root, QStringLiteral("writing.record"));
     const QString text = QStringLiteral("תוקן");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        files({{1, u"ח", 100, 1}, {1, u"ז", 40, 1}}, 1, {QStringLiteral("a")}, 3);
+        SCOPED_TRACE(testing::Message() << c.file << ", " << c.mode);
+        const bool drafts = c.mode == 3;
+        files({{1, u"ח", 100, 1}, {1, u"ז", 40, 1}}, 1, {QStringLiteral("a")}, drafts ? 1 : 3);
+        if (drafts) {
+            RecLkh stale = lkh(1);
+            stale.chainHead = stale.chainTail = 1;
+            stale.balance = 100;
+            gLkhFile.write(1, stale);
+        }
         CloseSharedFiles();
         QFile::remove(mark);
         QProcess other;
@@ -249,8 +260,9 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
             KeptCountedCalls kept;
             gWatchedFolder = QFile::encodeName(QFileInfo(HostPath(gIndPath + QStringLiteral("ind"))).path()) + '/';
             const QByteArray host = QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.file)));
-            const QByteArray after = QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.after)));
-            bool armed = false;
+            const QByteArray after =
+                c.after ? QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.after))) : QByteArray();
+            bool armed = !c.after;
             CountedCalls().written = [&](const char* path) {
                 if (!path || started) return;
                 if (!armed) {
@@ -272,8 +284,20 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
             OpenFileLkh();
             OpenFileInd();
             OpenFileMam();
-            gMiunMode = c.mode;
-            frmShonot::Run();
+            if (drafts) {
+                miunLK();
+                frmShonot* w = nullptr;
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (!w && t->isVisible()) w = qobject_cast<frmShonot*>(t);
+                EXPECT_NE(w, nullptr);
+                if (auto* start = w ? w->findChild<QPushButton*>(QStringLiteral("cmdStartMiun")) : nullptr)
+                    start->click();
+                else
+                    ADD_FAILURE() << "no sort window to start";
+            } else {
+                gMiunMode = c.mode;
+                frmShonot::Run();
+            }
             CountedCalls().written = {};
         }
         ASSERT_TRUE(started);
@@ -292,7 +316,10 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
                                 : c.file == QLatin1String("ind") ? account.name.trimmed()
                                                                   : klt(1).pratim.trimmed();
         EXPECT_EQ(written, text);
-        if (c.mode == 2) {
+        if (drafts) {
+            EXPECT_EQ(lkh(1).chainHead, 0);
+            EXPECT_DOUBLE_EQ(lkh(1).balance, 0);
+        } else if (c.mode == 2) {
             EXPECT_EQ(lkh(1).chainHead, 1);
             EXPECT_EQ(klt(1).nextLkh, 2);
             EXPECT_DOUBLE_EQ(lkh(1).balance, 60);
