@@ -194,12 +194,13 @@ TEST_F(Service, CustomerChainsAreRebuiltWithBalancesUpToTheFirstDraft) {
     EXPECT_EQ(mam(2, 44), 8);
 }
 
-// Another station that writes a record while the re-chaining writes the
-// block it lies in: a process of its own puts a customer's, an account's or
-// a line's details right (under the file's lock, as a station's window
-// does) just before the re-chaining's first write into that file. What it
-// wrote is not written over by the block read before, and the chains are
-// built all the same.
+// Another station that writes a record while a run writes it again (the
+// re-chainings, the clearing of the customers' chains, the move of the old
+// references): a process of its own puts a customer's, an account's or a
+// line's details right (under the file's lock, as a station's window does)
+// just before the run's first write into that file. What it wrote is not
+// written over by what the run read before, and the run does its work all
+// the same.
 TEST(ServiceChild, WritesARecord) {
     const QString root = StationRoot();
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -227,30 +228,73 @@ TEST(ServiceChild, WritesARecord) {
     CloseSharedFiles();
 }
 
-TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
-    // The station writes just before the re-chaining's first write into the
-    // file after its first into `after` (the accounts' run starts with the
+TEST_F(Service, RunsThatWriteRecordsAgainKeepWhatAnotherStationWritesMeanwhile) {
+    // The station writes just before the run's first write into the file
+    // after its first into `after` (the accounts' run starts with the
     // built-in accounts, the chains' writes come after the journal's).
-    // The customers' sort of the menu over a journal of drafts only clears
-    // every customer's chain first (mode 3: that sort, its window's button
-    // pressed).
+    const auto customersRechained = [this] {
+        EXPECT_EQ(lkh(1).chainHead, 1);
+        EXPECT_EQ(klt(1).nextLkh, 2);
+        EXPECT_DOUBLE_EQ(lkh(1).balance, 60);
+    };
+    const auto rechain = [](int mode) {
+        return [mode] {
+            gMiunMode = mode;
+            frmShonot::Run();
+        };
+    };
     const struct {
+        const char* name;
         const char* file;
-        int mode;  // gMiunMode: 1 the accounts, 2 the customers
         const char* after;  // nullptr: the first write into the file
-    } cases[] = {{"lkh", 2, "klt"}, {"klt", 2, "mam"}, {"ind", 1, "klt"}, {"lkh", 3, nullptr}};
+        std::int32_t firstDraft;
+        std::function<void()> run;
+        std::function<void()> check;
+    } cases[] = {
+        {"the customers' re-chaining", "lkh", "klt", 3, rechain(2), customersRechained},
+        {"the customers' re-chaining, its lines", "klt", "mam", 3, rechain(2), customersRechained},
+        {"the accounts' re-chaining", "ind", "klt", 3, rechain(1),
+         [this] {
+             RecInd a{};
+             gIndFile.read(1, a);
+             EXPECT_EQ(a.chainFirst, 1);
+             EXPECT_EQ(klt(1).nextInd, 2);
+         }},
+        // The customers' sort of the menu over a journal of drafts only
+        // clears every customer's chain first, its window's button pressed.
+        {"the customers' sort over drafts", "lkh", nullptr, 1,
+         [] {
+             miunLK();
+             frmShonot* w = nullptr;
+             for (QWidget* t : QApplication::topLevelWidgets())
+                 if (!w && t->isVisible()) w = qobject_cast<frmShonot*>(t);
+             if (auto* start = w ? w->findChild<QPushButton*>(QStringLiteral("cmdStartMiun")) : nullptr)
+                 start->click();
+             else
+                 ADD_FAILURE() << "no sort window to start";
+         },
+         [this] {
+             EXPECT_EQ(lkh(1).chainHead, 0);
+             EXPECT_DOUBLE_EQ(lkh(1).balance, 0);
+         }},
+        // The references of the old layout moved into their field.
+        {"the references' move", "klt", nullptr, 3, MigrateAsmachta9,
+         [this] { EXPECT_EQ(klt(1).asmachta.trimmed(), QStringLiteral("123")); }},
+    };
     const QString root = book.drive().root();
     const QString mark = StationMark(root, QStringLiteral("writing.record"));
     const QString text = QStringLiteral("תוקן");
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.file << ", " << c.mode);
-        const bool drafts = c.mode == 3;
-        files({{1, u"ח", 100, 1}, {1, u"ז", 40, 1}}, 1, {QStringLiteral("a")}, drafts ? 1 : 3);
-        if (drafts) {
-            RecLkh stale = lkh(1);
-            stale.chainHead = stale.chainTail = 1;
-            stale.balance = 100;
-            gLkhFile.write(1, stale);
+        SCOPED_TRACE(c.name);
+        files({{1, u"ח", 100, 1}, {1, u"ז", 40, 1}}, 1, {QStringLiteral("a")}, c.firstDraft);
+        RecLkh stale = lkh(1);
+        stale.chainHead = stale.chainTail = 1;
+        stale.balance = 100;
+        gLkhFile.write(1, stale);
+        for (std::int32_t n = 1; n <= 2; ++n) {
+            RecKlt r = klt(n);
+            r.asmachtaOld.set(QStringLiteral("123"));
+            gKltFile.write(n, r);
         }
         CloseSharedFiles();
         QFile::remove(mark);
@@ -275,7 +319,7 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
                              root,
                              QStringList{gTikNumber, gShnatMas, QString::fromLatin1(c.file), text}.join(u' '),
                              "ServiceChild.WritesARecord");
-                // It writes at once unless the block is held from its
+                // It writes at once unless the record is held from its
                 // reading to its writing.
                 WaitForStationMark(mark, other);
                 other.waitForFinished(1000);
@@ -284,20 +328,7 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
             OpenFileLkh();
             OpenFileInd();
             OpenFileMam();
-            if (drafts) {
-                miunLK();
-                frmShonot* w = nullptr;
-                for (QWidget* t : QApplication::topLevelWidgets())
-                    if (!w && t->isVisible()) w = qobject_cast<frmShonot*>(t);
-                EXPECT_NE(w, nullptr);
-                if (auto* start = w ? w->findChild<QPushButton*>(QStringLiteral("cmdStartMiun")) : nullptr)
-                    start->click();
-                else
-                    ADD_FAILURE() << "no sort window to start";
-            } else {
-                gMiunMode = c.mode;
-                frmShonot::Run();
-            }
+            c.run();
             CountedCalls().written = {};
         }
         ASSERT_TRUE(started);
@@ -316,17 +347,7 @@ TEST_F(Service, TheRechainingKeepsWhatAnotherStationWritesMeanwhile) {
                                 : c.file == QLatin1String("ind") ? account.name.trimmed()
                                                                   : klt(1).pratim.trimmed();
         EXPECT_EQ(written, text);
-        if (drafts) {
-            EXPECT_EQ(lkh(1).chainHead, 0);
-            EXPECT_DOUBLE_EQ(lkh(1).balance, 0);
-        } else if (c.mode == 2) {
-            EXPECT_EQ(lkh(1).chainHead, 1);
-            EXPECT_EQ(klt(1).nextLkh, 2);
-            EXPECT_DOUBLE_EQ(lkh(1).balance, 60);
-        } else {
-            EXPECT_EQ(account.chainFirst, 1);
-            EXPECT_EQ(klt(1).nextInd, 2);
-        }
+        c.check();
         QFile::remove(mark);
     }
 }
