@@ -23,6 +23,7 @@
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
 
 namespace kem {
@@ -44,37 +45,35 @@ QString NotCheckedLine() {
     return QStringLiteral("אחוזי המע'מ באינדכס לא שונו, והבדיקה לא בוצעה; ניתן לבצע אותה שוב");
 }
 
-} // namespace
+// What became of the year's VAT check of the index, to be told once the
+// business file is let go.
+struct VatCheck {
+    QStringList told;              // with error: what failed and what became of the index
+    std::optional<FileError> error;
+    bool already = false;          // converted before (by another station meanwhile)
+    bool changed = false;          // a counted rate was converted
+};
 
-void BdikatAhooziMam() {
-    // Last year's index made this year's: only in a year whose rate is not last year's.
-    if (!IndexVatRateChanged(gShnatMasNum)) return;
-    const double from = IndexVatRateOfYear(gShnatMasNum - 1), to = IndexVatRateOfYear(gShnatMasNum);
-    bool converted = false;
+// Converts the rates of the index to the year's. The caller holds the
+// business file alone: the index is replaced whole.
+VatCheck ConvertIndexVat() {
+    VatCheck check;
+    // Another station may have run the check while the question waited.
     try {
-        converted = IndexVatConverted();
+        check.already = IndexVatConverted();
     } catch (const FileError& e) {
-        TellVatCheck({QStringLiteral("לא ידוע אם אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
-                      NotCheckedLine()},
-                     e);
-        return;
+        check.told = {QStringLiteral("לא ידוע אם אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
+                      NotCheckedLine()};
+        check.error.emplace(e);
+        return check;
     }
-    if (converted) {
-        // Converting twice would take rates that already are the year's past them.
-        Tell(Lines({QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
-                    QStringLiteral("לכן לא תבוצע הבדיקה שוב")}),
-             true);
-        return;
-    }
-    if (!Ask(Lines({QStringLiteral("התוכנה תבצע בדיקת אחוזי מע'מ באינדכס הכנסות והוצאות"), IndexVatChangeLine(from, to),
-                    IndexVatChangeLine(from * 2 / 3, to * 2 / 3), QStringLiteral("האם לאשר את ביצוע הפעולה?")}),
-             true, true))
-        return;
+    if (check.already) return check;
     try {
         OpenFileInd();
     } catch (const FileError& e) {
-        TellVatCheck({QStringLiteral("לא ניתן לפתוח את אינדכס הכנסות והוצאות"), NotCheckedLine()}, e);
-        return;
+        check.told = {QStringLiteral("לא ניתן לפתוח את אינדכס הכנסות והוצאות"), NotCheckedLine()};
+        check.error.emplace(e);
+        return check;
     }
     // The index converted is written whole beside the one in place, marked
     // converted by its fingerprint and only then renamed into place; the mark
@@ -83,7 +82,7 @@ void BdikatAhooziMam() {
     // converted one under a mark that speaks for it: a rate is never
     // converted twice.
     const int year = gShnatMasNum;
-    bool changed = false;
+    bool& changed = check.changed;
     const auto convert = [year, &changed](char* record) {
         RecInd r;
         std::memcpy(&r, record, sizeof r);
@@ -108,30 +107,78 @@ void BdikatAhooziMam() {
     const FileCopy c = CopyRecordsOver(index, index, int(sizeof(RecInd)), convert, markFirst);
     if (c.inPlace()) SettleIndexVatMark();
     const QString convertedLine = QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות הותאמו לשנת ") + gShnatMas;
-    QStringList told;
-    std::optional<FileError> error;
     if (!c.inPlace()) {
-        told = {QStringLiteral("בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לא הושלמה"), NotCheckedLine()};
-        error.emplace(c.error, failedPath.isEmpty() ? index : failedPath);
+        check.told = {QStringLiteral("בדיקת אחוזי המע'מ באינדכס הכנסות והוצאות לא הושלמה"), NotCheckedLine()};
+        check.error.emplace(c.error, failedPath.isEmpty() ? index : failedPath);
     } else if (!c.copied()) {
-        told = {convertedLine + QStringLiteral(", אך לא ניתן לוודא שהאינדכס נשמר בדיסק"),
-                QStringLiteral("בדיקה נוספת לא תתאים אותם פעם שנייה")};
-        error.emplace(c.error, index);
+        check.told = {convertedLine + QStringLiteral(", אך לא ניתן לוודא שהאינדכס נשמר בדיסק"),
+                      QStringLiteral("בדיקה נוספת לא תתאים אותם פעם שנייה")};
+        check.error.emplace(c.error, index);
     }
     try {
         OpenFileInd();
     } catch (const FileError& e) {
-        if (!error) {
-            told = {convertedLine + QStringLiteral(", אך לא ניתן לפתוח את האינדכס"),
-                    QStringLiteral("בדיקה נוספת לא תתאים אותם פעם שנייה")};
-            error.emplace(e);
+        if (!check.error) {
+            check.told = {convertedLine + QStringLiteral(", אך לא ניתן לפתוח את האינדכס"),
+                          QStringLiteral("בדיקה נוספת לא תתאים אותם פעם שנייה")};
+            check.error.emplace(e);
         }
     }
-    if (error) {
-        TellVatCheck(told, *error);
+    return check;
+}
+
+void TellAlreadyConverted() {
+    // Converting twice would take rates that already are the year's past them.
+    Tell(Lines({QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
+                QStringLiteral("לכן לא תבוצע הבדיקה שוב")}),
+         true);
+}
+
+} // namespace
+
+void BdikatAhooziMam() {
+    // Last year's index made this year's: only in a year whose rate is not last year's.
+    if (!IndexVatRateChanged(gShnatMasNum)) return;
+    const double from = IndexVatRateOfYear(gShnatMasNum - 1), to = IndexVatRateOfYear(gShnatMasNum);
+    bool converted = false;
+    try {
+        converted = IndexVatConverted();
+    } catch (const FileError& e) {
+        TellVatCheck({QStringLiteral("לא ידוע אם אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
+                      NotCheckedLine()},
+                     e);
         return;
     }
-    Tell(changed ? QStringLiteral("בוצע") : QStringLiteral("לא היה צורך בביצוע שינוי כלשהוא"), true);
+    if (converted) {
+        TellAlreadyConverted();
+        return;
+    }
+    if (!Ask(Lines({QStringLiteral("התוכנה תבצע בדיקת אחוזי מע'מ באינדכס הכנסות והוצאות"), IndexVatChangeLine(from, to),
+                    IndexVatChangeLine(from * 2 / 3, to * 2 / 3), QStringLiteral("האם לאשר את ביצוע הפעולה?")}),
+             true, true))
+        return;
+    // The index is replaced whole: no other station may work in the file
+    // meanwhile (one that kept the index open would go on reading the rates
+    // replaced and writing into a file no longer there). What there is to
+    // tell comes after the file is let go.
+    VatCheck check;
+    {
+        TikMaintenanceLock lock;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
+        check = ConvertIndexVat();
+    }
+    if (check.error) {
+        TellVatCheck(check.told, *check.error);
+        return;
+    }
+    if (check.already) {
+        TellAlreadyConverted();
+        return;
+    }
+    Tell(check.changed ? QStringLiteral("בוצע") : QStringLiteral("לא היה צורך בביצוע שינוי כלשהוא"), true);
 }
 
 void BdikatPkHz() {
@@ -157,20 +204,37 @@ void BdikatPkHz() {
         return;
     }
     gFixCount = 0;
-    for (std::int32_t n = 1; n <= gKltCount; ++n) {
-        RecKlt r{};
-        gKltFile.read(n, r);
-        const std::int32_t a = r.misparindex;
-        if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
-        // A document's line stands on the side its signed amount gives it (a
-        // credit note of -x credits the customer): it is left as it is.
-        const int kind = r.soogmismach;
-        if (TnaCustomerSign(kind) != 0 && r.dbcr.at(0) == TnaCustomerMark(kind, r.schoomkollelmam)) continue;
-        if ((r.schoomkollelmam > 0 && IsDebitMark(r.dbcr)) || (r.schoomkollelmam < 0 && IsCreditMark(r.dbcr))) {
-            r.schoomkollelmam = -r.schoomkollelmam;
-            gKltFile.write(n, r);
-            ++gFixCount;
+    {
+        // The amounts of lines the other stations show and write (a line put
+        // right, a balance) change under them: the business file is held
+        // alone while they are turned, and read again as it is now (another
+        // station may have written while the question waited).
+        TikMaintenanceLock lock;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
         }
+        OpenFileInd();
+        FindSystemIndexAccounts();
+        OpenFileKlt();
+        OpenFileMam();
+        RecordScanner scan(gKltFile, 1, gKltCount);
+        while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+            RecKlt r = *rec;
+            const std::int32_t a = r.misparindex;
+            if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
+            // A document's line stands on the side its signed amount gives it (a
+            // credit note of -x credits the customer): it is left as it is.
+            const int kind = r.soogmismach;
+            if (TnaCustomerSign(kind) != 0 && r.dbcr.at(0) == TnaCustomerMark(kind, r.schoomkollelmam)) continue;
+            if ((r.schoomkollelmam > 0 && IsDebitMark(r.dbcr)) || (r.schoomkollelmam < 0 && IsCreditMark(r.dbcr))) {
+                r.schoomkollelmam = -r.schoomkollelmam;
+                gKltFile.write(scan.number(), r);
+                ++gFixCount;
+            }
+        }
+        // Told done only once on the disk.
+        if (gFixCount > 0) gKltFile.sync();
     }
     if (gFixCount == 0) {
         Tell(QStringLiteral("התוכנה לא ביצעה כלל תיקונים מאחר ולא היה צורך בכך"));
@@ -195,8 +259,7 @@ void CloseKbzMeupas() {
     OpenMismachKbz();
     RecordFile& heads = gKabalaHeadFile;
     RecordFile& lines = gKabalaLineFile;
-    const std::int32_t headCount = heads.count(), lineCount = lines.count();
-    if (headCount == 0) {
+    if (heads.count() == 0) {
         Tell(QStringLiteral("לא קיימים נתוני קבלות זמניות"), true);
         return;
     }
@@ -208,6 +271,16 @@ void CloseKbzMeupas() {
         return;
     }
     int marked = 0;
+    // The marks of receipts that the other stations redeem and show: the
+    // business file is held alone while they are set, and read again as it
+    // is now (a receipt may have been written while the question waited).
+    TikMaintenanceLock lock;
+    if (!lock.held()) {
+        TellTikMaintenanceRefused(lock);
+        return;
+    }
+    OpenMismachKbz();
+    const std::int32_t headCount = heads.count(), lineCount = lines.count();
     for (std::int32_t h = 1; h <= headCount; ++h) {
         RecKabalaHead head{};
         heads.read(h, head);
@@ -226,6 +299,9 @@ void CloseKbzMeupas() {
         heads.write(h, head);
         ++marked;
     }
+    // Told done only once on the disk.
+    if (marked > 0) heads.sync();
+    lock.release();
     if (marked > 0)
         Tell(QStringLiteral("בוצעו הסימונים כבקשתך"));
     else

@@ -262,6 +262,17 @@ bool CopyCodes6111From(const QString& path) {
         Tell(Lines({refused, QStringLiteral("לא הועתקו קודים של טופס 6111")}), true);
         return false;
     }
+    // Every account of the year's index is written again: the business file
+    // is held alone meanwhile, so that no station's index window writes an
+    // account back over its code. What there is to tell comes after the file
+    // is let go.
+    std::optional<TikMaintenanceLock> lock;
+    lock.emplace();
+    if (!lock->held()) {
+        reading.reset();
+        TellTikMaintenanceRefused(*lock);
+        return false;
+    }
     // A file that fails (its opening, a read or a write) is told in the
     // copy's own words, with what was copied: the codes written stay, and
     // the copy chosen again copies them all.
@@ -283,6 +294,8 @@ bool CopyCodes6111From(const QString& path) {
         gIndFile.sync();
     } catch (const FileError& e) {
         gFile1024.close();
+        lock.reset();
+        reading.reset();
         const QString what =
             flushing ? QStringLiteral("הקודים של ") + QString::number(copied) +
                            QStringLiteral(" החשבונות נכתבו, אך לא ניתן לוודא שנשמרו בדיסק")

@@ -118,13 +118,27 @@ void IpusTaarifLakoha() {
     if (!Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם הינך בטוח שהינך מעונין למחוק את התעריפים של כל הלקוחות"),
              false))
         return;
-    OpenFileLkh();
-    for (std::int32_t n = 1; n <= gLkhCount; ++n) {
-        RecLkh r{};
-        gLkhFile.read(n, r);
-        if (r.group > 500 || r.tariff == 0) continue;
-        r.tariff = 0;
-        gLkhFile.write(n, r);
+    {
+        // Every customer's record is written again: the business file is held
+        // alone meanwhile, so that no station's customer window writes a
+        // tariff back over it.
+        TikMaintenanceLock lock;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
+        OpenFileLkh();
+        bool any = false;
+        for (std::int32_t n = 1; n <= gLkhCount; ++n) {
+            RecLkh r{};
+            gLkhFile.read(n, r);
+            if (r.group > 500 || r.tariff == 0) continue;
+            r.tariff = 0;
+            gLkhFile.write(n, r);
+            any = true;
+        }
+        // Told done only once on the disk.
+        if (any) gLkhFile.sync();
     }
     Tell(QStringLiteral("בוצעה מחיקת כל התעריפים של הלקוחות"), true);
 }
@@ -143,10 +157,21 @@ void Mehikat_Motam() {
              true))
         return;
     const QString what = kLtr + gShnatMas + QStringLiteral(" ") + text;
-    // The year's reconciliation file, open in its window's handle, is let go
-    // once the user said Yes, before it is removed.
-    gMtnFile.close();
-    if (const int error = RemoveFile(path); error != kErrNone) {
+    int error = kErrNone;
+    {
+        // No other station may keep the file open in its window meanwhile:
+        // what it wrote there would go with the file.
+        TikMaintenanceLock lock;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
+        // The year's reconciliation file, open in its window's handle, is let
+        // go once the user said Yes, before it is removed.
+        gMtnFile.close();
+        error = RemoveFile(path);
+    }
+    if (error != kErrNone) {
         TellNotRemoved(QStringLiteral("לא נמחקו") + QStringLiteral(" ") + what, path, error);
         return;
     }

@@ -15,12 +15,15 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordUpdate.h"
 #include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
+#include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 #include "shell/MDIRashi.h"
 #include "shell/UnwiredHandlers.h"
 #include "shell/mdlResize.h"
@@ -54,25 +57,41 @@ void ShowShonot(int mode) {
     frmShonot::Show();
 }
 
+// Each record is read and written back under the file's lock: what another
+// station writes into a customer's record meanwhile stays.
 void ClearCustomerChains() {
     for (std::int32_t n = 1; n <= gLkhCount; ++n) {
         RecLkh r{};
-        gLkhFile.read(n, r);
-        r.chainHead = r.chainTail = 0;
-        r.balance = r.depositBalance = r.clientExpenseBalance = 0;
-        gLkhFile.write(n, r);
+        UpdateRecord(gLkhFile, n, r, [](RecLkh& c) {
+            if (c.chainHead == 0 && c.chainTail == 0 && c.balance == 0 && c.depositBalance == 0 &&
+                c.clientExpenseBalance == 0)
+                return false;
+            c.chainHead = c.chainTail = 0;
+            c.balance = c.depositBalance = c.clientExpenseBalance = 0;
+            return true;
+        });
     }
 }
 
 } // namespace
 
 void ShihzoorFirstNumklt() {
-    OpenFileKlt();
-    OpenFileMam();
-    UpdateFirstDraftRecord();
-    // The first draft record stays where it is: confirmed lines never become
-    // drafts again.
-    RecomputeMonthFirstRecords();
+    {
+        // Every month's first line is cleared and found again: the business
+        // file is held alone meanwhile, so that no station's journal takes a
+        // month cleared for one without lines and writes it its own start.
+        TikMaintenanceLock lock;
+        if (!lock.held()) {
+            TellTikMaintenanceRefused(lock);
+            return;
+        }
+        OpenFileKlt();
+        OpenFileMam();
+        UpdateFirstDraftRecord();
+        // The first draft record stays where it is: confirmed lines never
+        // become drafts again.
+        RecomputeMonthFirstRecords();
+    }
     Tell(QStringLiteral("שיחזור מספר ראשון הסתיים"), true);
 }
 
@@ -102,6 +121,15 @@ void ShihzurMishniHeshkab() {
                     QStringLiteral("האם להמשיך בביצוע השיחזור?")}),
              true, true))
         return;
+    // Every receipt part of the kind is written again from its document:
+    // the business file is held alone meanwhile, so that no station saves or
+    // puts right a document of the kind under it. What there is to tell
+    // comes after the file is let go.
+    TikMaintenanceLock lock;
+    if (!lock.held()) {
+        TellTikMaintenanceRefused(lock);
+        return;
+    }
     HourglassScope hourglass;
     CloseMismachFiles();
     OpenMismachHeshKab();
@@ -129,6 +157,9 @@ void ShihzurMishniHeshkab() {
         part.FirstLine = it == firstLine.end() ? 0 : it->second;
         gKabalaHeadFile.write(i, part);
     }
+    // Told done only once on the disk.
+    gKabalaHeadFile.sync();
+    lock.release();
     Tell(QStringLiteral("בוצע"), true);
 }
 

@@ -146,11 +146,7 @@ InvoiceGaps FindInvoiceGaps(std::int32_t fromRecord, ProgressBar* progress) {
         const std::int32_t n = scan.number();
         if (progress && (n & 0xff) == 0) progress->setValue(n);
         RecKlt rec = *stored;
-        if (rec.asmachta.isBlank() && !rec.asmachtaOld.isBlank()) {
-            rec.asmachta.set(rec.asmachtaOld.str());
-            gKltFile.write(n, rec);
-            gKltFile.read(n, rec);
-        }
+        if (rec.asmachta.isBlank() && !rec.asmachtaOld.isBlank()) MigrateAsmachtaOf(n, rec);
         const std::int64_t value = CLngRoundOr0(Val(rec.asmachta.trimmed()));
         if (value == 0) continue;
         const std::int32_t a = rec.misparindex;

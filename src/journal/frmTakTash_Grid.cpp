@@ -30,6 +30,7 @@
 #include "shared/apperrors.h"
 #include "shared/globals.h"
 #include "shared/journalrun.h"
+#include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 #include "shared/sysaccounts.h"
@@ -185,10 +186,7 @@ void frmTakTash::fillRowsFromKlt(std::int32_t first, std::int32_t last, int row,
         const RecKlt* rec = stored;
         RecKlt upgraded;
         if (stored->asmachta.isBlank() && !stored->asmachtaOld.isBlank()) {
-            upgraded = *stored;
-            upgraded.asmachta.set(upgraded.asmachtaOld.str());
-            gKltFile.write(n, upgraded);
-            gKltFile.read(n, upgraded);
+            MigrateAsmachtaOf(n, upgraded);
             rec = &upgraded;
         }
         const std::int32_t account = rec->misparindex;

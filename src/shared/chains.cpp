@@ -77,7 +77,8 @@ struct NextChange {
 
 // Reads the records recordAt(0..n-1) (ascending, distinct) in blocks of up to
 // 1 MB, lets patch(k, bytes) change the k-th and writes every one of them
-// back once, consecutive records in one call. Returns the write calls.
+// back once, consecutive records in one call, each block under the file's
+// lock. Returns the write calls.
 template <class RecordAt, class Patch>
 std::int64_t PatchRecords(RecordFile& file, std::size_t n, RecordAt recordAt, Patch patch) {
     const int rl = file.recordLength();
@@ -91,6 +92,10 @@ std::int64_t PatchRecords(RecordFile& file, std::size_t n, RecordAt recordAt, Pa
         while (j + 1 < n && recordAt(j + 1) - start < blockRecords) ++j;
         const std::int64_t bytes = std::int64_t(recordAt(j) - start + 1) * rl;
         buf.resize(std::size_t(bytes));
+        // The other stations write these records too (a customer's details, a
+        // line put right): the block is read and written back under the
+        // file's lock, so that nothing written in between is written over.
+        RecordFileLock lock(file);
         const std::int64_t got = file.readAt(std::int64_t(start - 1) * rl, buf.data(), bytes);
         if (got < bytes) std::memset(buf.data() + got, 0, std::size_t(bytes - got));
         std::size_t runFirst = i;

@@ -13,7 +13,8 @@
 //
 // It reads the journal and the account file in large blocks, works out every
 // chain in memory and then writes only the records whose stored values
-// change, each once. While it writes, the progress mark is 0, so that a run
+// change, each once, every block read again and written back under its
+// file's lock (what another station wrote into a record meanwhile stays). While it writes, the progress mark is 0, so that a run
 // broken off half-way is redone from scratch by the next call instead of
 // being trusted; beside the mark (in the mark record's blank bytes) it notes
 // what kind of run it is, so that an interrupted balance rebuild is redone as

@@ -206,14 +206,21 @@ void NewOpeningBalanceRecord() {
     r.filler.clear();
 }
 
+bool MigrateAsmachtaOf(std::int32_t n, RecKlt& rec) {
+    return UpdateRecord(gKltFile, n, rec, [](RecKlt& r) {
+        if (!r.asmachta.isBlank() || r.asmachtaOld.isBlank()) return false;
+        r.asmachta.set(r.asmachtaOld.str());
+        return true;
+    });
+}
+
 void MigrateAsmachta9() {
     RecordScanner scan(gKltFile, 1, gKltFile.count());
     while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
         if (!rec->asmachta.isBlank()) return;
         if (rec->asmachtaOld.isBlank()) continue;
-        RecKlt migrated = *rec;
-        migrated.asmachta.set(migrated.asmachtaOld.str());
-        gKltFile.write(scan.number(), migrated);
+        RecKlt migrated{};
+        MigrateAsmachtaOf(scan.number(), migrated);
     }
 }
 

@@ -14,6 +14,8 @@
 
 namespace kem {
 
+struct RecKlt;
+
 // Opens the journal when gKltFile is closed; always recounts gKltCount and
 // sets gFirstMovementMonth (record 1 left in gRecKlt when there is one).
 void OpenFileKlt();
@@ -62,6 +64,11 @@ void NewOpeningBalanceRecord();
 // Copies the old six-character references into the nine-character field,
 // from record 1 up to the first record that already has one.
 void MigrateAsmachta9();
+// The same for journal record n when it holds its reference in the old field
+// only: read again and written back under the journal's lock, so that what
+// another station wrote into the line meanwhile stays. rec is left as stored;
+// whether it was written.
+bool MigrateAsmachtaOf(std::int32_t n, RecKlt& rec);
 
 // Resets the computed fields of gRecInd and derives its report group from
 // its type.

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 
 #include "backup/frmDeleteTyoota.h"
@@ -42,7 +43,9 @@
 #include "issuing/globals.h"
 #include "masterdata/frmKlitaIndex.h"
 #include "issuing/records.h"
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/RecordUpdate.h"
 #include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
 #include "shared/globals.h"
@@ -59,6 +62,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/FullDisk.h"
 #include "support/OtherStation.h"
+#include "support/StationChild.h"
 #include "support/TikTestSupport.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -188,6 +192,164 @@ TEST_F(Service, CustomerChainsAreRebuiltWithBalancesUpToTheFirstDraft) {
     EXPECT_EQ(klt(6).nextInd, 7);
     EXPECT_DOUBLE_EQ(a.total447, 75);
     EXPECT_EQ(mam(2, 44), 8);
+}
+
+// Another station that writes a record while a run writes it again (the
+// re-chainings, the clearing of the customers' chains, the move of the old
+// references): a process of its own puts a customer's, an account's or a
+// line's details right (under the file's lock, as a station's window does)
+// just before the run's first write into that file. What it wrote is not
+// written over by what the run read before, and the run does its work all
+// the same.
+TEST(ServiceChild, WritesARecord) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    const QStringList what = StationTag().split(u' ');
+    ASSERT_EQ(what.size(), 4);  // business file, year, file, the text written
+    DriveMap::useRootForTests(root);
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt03\\"));
+    UseBusinessFile(what[0], what[1].toInt());
+    ScriptedInteraction ui;
+    const QString& text = what[3];
+    QFile(StationMark(root, QStringLiteral("writing.record"))).open(QIODevice::WriteOnly);
+    if (what[2] == QLatin1String("lkh")) {
+        OpenFileLkh();
+        RecLkh r{};
+        UpdateRecord(gLkhFile, 1, r, [&](RecLkh& x) { x.name.set(text); });
+    } else if (what[2] == QLatin1String("ind")) {
+        OpenFileInd();
+        RecInd r{};
+        UpdateRecord(gIndFile, 1, r, [&](RecInd& x) { x.name.set(text); });
+    } else {
+        OpenFileKlt();
+        RecKlt r{};
+        UpdateRecord(gKltFile, 1, r, [&](RecKlt& x) { x.pratim.set(text); });
+    }
+    CloseSharedFiles();
+}
+
+TEST_F(Service, RunsThatWriteRecordsAgainKeepWhatAnotherStationWritesMeanwhile) {
+    // The station writes just before the run's first write into the file
+    // after its first into `after` (the accounts' run starts with the
+    // built-in accounts, the chains' writes come after the journal's).
+    const auto customersRechained = [this] {
+        EXPECT_EQ(lkh(1).chainHead, 1);
+        EXPECT_EQ(klt(1).nextLkh, 2);
+        EXPECT_DOUBLE_EQ(lkh(1).balance, 60);
+    };
+    const auto rechain = [](int mode) {
+        return [mode] {
+            gMiunMode = mode;
+            frmShonot::Run();
+        };
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        const char* after;  // nullptr: the first write into the file
+        std::int32_t firstDraft;
+        std::function<void()> run;
+        std::function<void()> check;
+    } cases[] = {
+        {"the customers' re-chaining", "lkh", "klt", 3, rechain(2), customersRechained},
+        {"the customers' re-chaining, its lines", "klt", "mam", 3, rechain(2), customersRechained},
+        {"the accounts' re-chaining", "ind", "klt", 3, rechain(1),
+         [this] {
+             RecInd a{};
+             gIndFile.read(1, a);
+             EXPECT_EQ(a.chainFirst, 1);
+             EXPECT_EQ(klt(1).nextInd, 2);
+         }},
+        // The customers' sort of the menu over a journal of drafts only
+        // clears every customer's chain first, its window's button pressed.
+        {"the customers' sort over drafts", "lkh", nullptr, 1,
+         [] {
+             miunLK();
+             frmShonot* w = nullptr;
+             for (QWidget* t : QApplication::topLevelWidgets())
+                 if (!w && t->isVisible()) w = qobject_cast<frmShonot*>(t);
+             if (auto* start = w ? w->findChild<QPushButton*>(QStringLiteral("cmdStartMiun")) : nullptr)
+                 start->click();
+             else
+                 ADD_FAILURE() << "no sort window to start";
+         },
+         [this] {
+             EXPECT_EQ(lkh(1).chainHead, 0);
+             EXPECT_DOUBLE_EQ(lkh(1).balance, 0);
+         }},
+        // The references of the old layout moved into their field.
+        {"the references' move", "klt", nullptr, 3, MigrateAsmachta9,
+         [this] { EXPECT_EQ(klt(1).asmachta.trimmed(), QStringLiteral("123")); }},
+    };
+    const QString root = book.drive().root();
+    const QString mark = StationMark(root, QStringLiteral("writing.record"));
+    const QString text = QStringLiteral("תוקן");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files({{1, u"ח", 100, 1}, {1, u"ז", 40, 1}}, 1, {QStringLiteral("a")}, c.firstDraft);
+        RecLkh stale = lkh(1);
+        stale.chainHead = stale.chainTail = 1;
+        stale.balance = 100;
+        gLkhFile.write(1, stale);
+        for (std::int32_t n = 1; n <= 2; ++n) {
+            RecKlt r = klt(n);
+            r.asmachtaOld.set(QStringLiteral("123"));
+            gKltFile.write(n, r);
+        }
+        CloseSharedFiles();
+        QFile::remove(mark);
+        QProcess other;
+        bool started = false;
+        {
+            KeptCountedCalls kept;
+            gWatchedFolder = QFile::encodeName(QFileInfo(HostPath(gIndPath + QStringLiteral("ind"))).path()) + '/';
+            const QByteArray host = QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.file)));
+            const QByteArray after =
+                c.after ? QFile::encodeName(book.drive().host(gIndPath + QLatin1String(c.after))) : QByteArray();
+            bool armed = !c.after;
+            CountedCalls().written = [&](const char* path) {
+                if (!path || started) return;
+                if (!armed) {
+                    armed = after == path;
+                    return;
+                }
+                if (host != path) return;
+                started = true;
+                StartStation(other,
+                             root,
+                             QStringList{gTikNumber, gShnatMas, QString::fromLatin1(c.file), text}.join(u' '),
+                             "ServiceChild.WritesARecord");
+                // It writes at once unless the record is held from its
+                // reading to its writing.
+                WaitForStationMark(mark, other);
+                other.waitForFinished(1000);
+            };
+            OpenFileKlt();
+            OpenFileLkh();
+            OpenFileInd();
+            OpenFileMam();
+            c.run();
+            CountedCalls().written = {};
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(other.readAll());
+        EXPECT_TRUE(other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0 &&
+                    out.contains(QStringLiteral("[  PASSED  ] 1 test")))
+            << out.toStdString();
+        CloseSharedFiles();
+        OpenFileKlt();
+        OpenFileLkh();
+        OpenFileInd();
+        RecInd account{};
+        gIndFile.read(1, account);
+        const QString written = c.file == QLatin1String("lkh")   ? lkh(1).name.trimmed()
+                                : c.file == QLatin1String("ind") ? account.name.trimmed()
+                                                                  : klt(1).pratim.trimmed();
+        EXPECT_EQ(written, text);
+        c.check();
+        QFile::remove(mark);
+    }
 }
 
 TEST_F(Service, TheRechainingWindowIsCaptionedByItsRun) {
@@ -1325,7 +1487,12 @@ TEST_F(Service, AVatCheckWithACallFailingOnceTellsWhatTheIndexHolds) {
                 break;
             }
             EXPECT_FALSE(said.startsWith(QStringLiteral("ארעה שגיאה בפעולה שביקשת לבצע"))) << said.toStdString();
-            if (said != QStringLiteral("בוצע")) {
+            if (said.startsWith(QStringLiteral("לא ניתן לבצע את הפעולה כי לא ניתן להחזיק את תיק 0001 לתחנה זו בלבד"))) {
+                // The file not to be held alone: the check not begun.
+                ++told;
+                EXPECT_TRUE(said.contains(QStringLiteral("C:\\kem_win\\0001\\0001.lck"))) << said.toStdString();
+                EXPECT_TRUE(near(rates(), lastYears)) << said.toStdString();
+            } else if (said != QStringLiteral("בוצע")) {
                 ++told;
                 EXPECT_TRUE(said.contains(QStringLiteral("בקובץ ") + gIndPath)) << said.toStdString();
                 if (said.contains(QStringLiteral("אחוזי המע'מ באינדכס לא שונו")))
@@ -1650,6 +1817,11 @@ TEST_F(Service, TheReconciliationEntriesOfAFolderTheUserCannotChangeAreToldNotDe
          it.hasNext();)
         ::chmod(QFile::encodeName(it.next()).constData(), 0755);
     ::chmod(QFile::encodeName(book.drive().root()).constData(), 0755);
+    // The business file's lock file, as the stations' entries leave it: every
+    // station's user locks it.
+    ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+    ReleaseTikWorkLock();
+    ASSERT_EQ(::chmod(QFile::encodeName(book.drive().host(QStringLiteral("C:\\kem_win\\0001\\0001.lck"))).constData(), 0666), 0);
     int told[2];
     ASSERT_EQ(::pipe2(told, O_CLOEXEC), 0);
     ui.answer(kMsgYes);
@@ -1877,6 +2049,154 @@ TEST_F(Service, ATemporaryReceiptRedeemedInFullIsMarkedClosed) {
     gKabalaHeadFile.read(2, h);
     EXPECT_NE(h.Closed.str(), QStringLiteral("1"));
     EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו הסימונים כבקשתך"));
+}
+
+// Each check and repair of the service menu that writes a file of the
+// business file again, whole or record by record, does it with the file held
+// alone: while another station works in the file (a process of its own,
+// holding it as a station's program does) it is refused, told who works
+// there, and changes nothing; alone, it is done, and tells so after the file
+// is let go.
+TEST_F(Service, TheServiceChecksAndRepairsHoldTheFileAlone) {
+    const QString mtn = QStringLiteral("C:\\kem_win\\0001\\000125.mtn");
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // the files, the business file's year chosen
+        void (*run)();
+        QStringList (*files)();      // what it writes
+        QString done;                // what one of its boxes says when done
+        std::function<void()> check; // what it wrote, done
+    };
+    const auto receipts = [this] {
+        files({}, 1, {QStringLiteral("a")}, 1);
+        std::vector<RecKabalaHead> heads(1);
+        heads[0].FirstLine = 1;
+        write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
+        std::vector<RecKabalaLine> lines(1);
+        lines[0].Number = 1;
+        lines[0].Amount = 100;
+        lines[0].Redeemed.set(QStringLiteral("1"));
+        write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+    };
+    const auto receiptParts = [this] {
+        files({}, 1, {QStringLiteral("a")}, 1);
+        gFirstNumbers[1] = 1001;
+        std::vector<RecMismachHead> docs(2);
+        for (int i = 0; i < 2; ++i) docs[std::size_t(i)].Number = 1001 + i;
+        write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
+        write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(2)));
+        std::vector<RecKabalaLine> payments(3);
+        const int numbers[] = {1001, 1002, 1002};
+        for (int i = 0; i < 3; ++i) payments[std::size_t(i)].Number = numbers[i];
+        write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
+        std::vector<RecHms> hms(13);
+        hms[1].firstNumber = 1001;
+        write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+    };
+    const Case cases[] = {
+        {"the index's VAT rates",
+         [this] {
+             UseBusinessFile(QStringLiteral("0001"), 2014);
+             files({}, 0, {QStringLiteral("a")}, 1);
+             RecInd r{};
+             gIndFile.read(1, r);
+             r.vatRate = 17;
+             gIndFile.write(1, r);
+         },
+         BdikatAhooziMam, [] { return QStringList{gIndPath + QStringLiteral("ind")}; }, QStringLiteral("בוצע"),
+         [] {
+             RecInd r{};
+             gIndFile.read(1, r);
+             EXPECT_FLOAT_EQ(r.vatRate, 18);
+         }},
+        {"the trust accounts' signs",
+         [this] { files({{1, u"ח", 50, 2}}, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1); },
+         BdikatPkHz, [] { return QStringList{gIndPath + QStringLiteral("klt")}; }, QStringLiteral("התוכנה ביצעה 1 תיקונים"),
+         [this] { EXPECT_DOUBLE_EQ(klt(1).schoomkollelmam, -50); }},
+        {"the temporary receipts redeemed in full", receipts, CloseKbzMeupas,
+         [] { return QStringList{gMismachPath + QStringLiteral("kdr")}; }, QStringLiteral("בוצעו הסימונים כבקשתך"),
+         [] {
+             RecKabalaHead h{};
+             gKabalaHeadFile.read(1, h);
+             EXPECT_EQ(h.Closed.str(), QStringLiteral("1"));
+         }},
+        {"the receipt parts of tax invoice/receipts", receiptParts, ShihzurMishniHeshkab,
+         [] { return QStringList{gMismachPath + QStringLiteral("khr")}; }, QStringLiteral("בוצע"),
+         [] {
+             RecKabalaHead p{};
+             gKabalaHeadFile.read(2, p);
+             EXPECT_EQ(p.FirstLine, 2);
+         }},
+        {"the reconciliation entries",
+         [this, mtn] {
+             files({}, 1, {QStringLiteral("a")}, 1);
+             write(mtn, QByteArray(3 * int(sizeof(RecMtn)), 'm'));
+         },
+         Mehikat_Motam, [] { return QStringList{QStringLiteral("C:\\kem_win\\0001\\000125.mtn")}; }, QStringLiteral("נמחקו"),
+         [this, mtn] { EXPECT_FALSE(QFileInfo::exists(book.drive().host(mtn))); }},
+        {"the customers' tariffs",
+         [this] {
+             files({}, 1, {QStringLiteral("a")}, 1);
+             RecLkh r = lkh(1);
+             r.group = 10;
+             r.tariff = 5;
+             gLkhFile.write(1, r);
+         },
+         IpusTaarifLakoha, [] { return QStringList{gIndPath + QStringLiteral("lkh")}; }, QStringLiteral("בוצעה מחיקת כל התעריפים של הלקוחות"),
+         [this] { EXPECT_EQ(lkh(1).tariff, 0); }},
+        {"the months' first lines",
+         [this] {
+             std::vector<Line> lines{{0, u"ח", 1, 1, 1}, {0, u"ח", 1, 1, 3}};
+             files(lines, 1, {QStringLiteral("a")}, 3);
+         },
+         ShihzoorFirstNumklt, [] { return QStringList{gIndPath + QStringLiteral("mam")}; },
+         QStringLiteral("שיחזור מספר ראשון הסתיים"), [this] { EXPECT_EQ(mam(3, 0), 2); }},
+        {"last year's form 6111 codes",
+         [this] {
+             files({}, 0, {QStringLiteral("a")}, 1);
+             std::vector<RecInd> last(1);
+             last[0].code6111 = 1010;
+             write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+         },
+         HaatakatKodim6111_SK, [] { return QStringList{gIndPath + QStringLiteral("ind")}; }, QStringLiteral("בוצע!"),
+         [] {
+             RecInd r{};
+             gIndFile.read(1, r);
+             EXPECT_EQ(r.code6111, 1010);
+         }},
+    };
+    SetTikMaintenanceWaitForTests(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseBusinessFile(QStringLiteral("0001"), 2025);
+        c.make();
+        const QStringList written = c.files();
+        std::vector<QByteArray> before;
+        for (const QString& f : written) before.push_back(book.drive().readFile(f));
+        ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+        {
+            ChildStation other(book.drive().root(), QStringLiteral("stay 0001"));
+            ASSERT_TRUE(other.ready()) << other.output().toStdString();
+            ui.shown.clear();
+            ui.answer(kMsgYes);
+            c.run();
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nתחנה מספר 4 (C:\\kem_win\\tt03)")))
+                << ui.lastText().toStdString();
+            for (std::size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(book.drive().readFile(written[int(i)]), before[i]) << written[int(i)].toStdString();
+            other.finish();
+        }
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        c.run();
+        bool told = false;
+        for (const MsgBoxRequest& r : ui.shown) told = told || r.text.startsWith(c.done);
+        EXPECT_TRUE(told) << ui.lastText().toStdString();
+        c.check();
+        ReleaseTikWorkLock();
+        CloseSharedFiles();
+    }
+    SetTikMaintenanceWaitForTests(0);
 }
 
 } // namespace
