@@ -402,7 +402,9 @@ bool ListIn(int folder, QList<FolderEntry>& out) {
         errno = 0;
         const dirent* e = ::readdir(d);
         if (!e) {
-            const int err = errno;
+            // A folder taken away in the middle of its reading (ENOENT) is
+            // no folder found missing either: the listing failed.
+            const int err = errno == ENOENT ? EIO : errno;
             if (err == 0) break;
             ::closedir(d);
             out.clear();
