@@ -101,6 +101,9 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override {
         QByteArray folder = run_ + "/test-XXXXXX";
         if (::mkdtemp(folder.data())) {
+            // As the system's temporary folder: a test's process that takes
+            // another user's id (a second station user) makes its own there.
+            (void)::chmod(folder.constData(), 01777);
             test_ = folder;
             qputenv("TMPDIR", folder);
         }
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
     QByteArray run = systemTemp + "/kem-tests-XXXXXX";
     if (!::mkdtemp(run.data())) run.clear();
     if (!run.isEmpty()) {
+        // Each test's folder is reached by every user, as the system's.
+        (void)::chmod(run.constData(), 0711);
         qputenv("TMPDIR", run);
         // Qt's runtime folder too, where the platform would otherwise make
         // one in the system's temporary folder.
