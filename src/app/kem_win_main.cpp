@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "app/ProgramServices.h"
+#include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/ProcessMemory.h"
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // The platform's common dialogs in Hebrew.
     kem::InstallHebrewTranslations();
+    // What the desktop was handed on earlier days is no longer needed.
+    kem::RemoveOldDesktopCopies();
 
     // The services and windows of every folder.
     kem::RegisterProgramServices();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -17,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include "platform/DriveMap.h"
@@ -415,7 +415,9 @@ bool ListIn(int folder, QList<FolderEntry>& out) {
         errno = 0;
         const dirent* e = ::readdir(d);
         if (!e) {
-            const int err = errno;
+            // A folder taken away in the middle of its reading (ENOENT) is
+            // no folder found missing either: the listing failed.
+            const int err = errno == ENOENT ? EIO : errno;
             if (err == 0) break;
             ::closedir(d);
             out.clear();
@@ -466,25 +468,161 @@ QString LinkRefusedText(const QString& path) {
 
 namespace {
 
-// This user's private folder for the desktop's copies: a folder of hers
-// that no one else reaches; another found under its name is not taken, and
-// a fresh one is made instead. A descriptor of it, with its host path.
-int PrivateFolder(QString& host) {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    host = base + QStringLiteral("/kem_win-") + QString::number(::geteuid());
-    QByteArray name = QFile::encodeName(host);
-    (void)::mkdir(name.constData(), 0700);
-    int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// How long a copy handed to the desktop is kept: the desktop's program has
+// long opened it by then.
+constexpr time_t kDesktopCopyLifeSeconds = 24 * 60 * 60;
+const QByteArray kCopyPrefix = QByteArrayLiteral("open-");
+const QByteArray kPrivatePrefix = QByteArrayLiteral("kem_win-");
+
+// Whether a folder's descriptor is this user's alone: hers, and no one
+// else's to read, write or enter.
+bool OwnPrivateFolder(int fd, struct stat* found = nullptr) {
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    name = QFile::encodeName(base + QStringLiteral("/kem_win-XXXXXX"));
-    if (!::mkdtemp(name.data())) return -1;
-    host = QFile::decodeName(name);
-    return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) return false;
+    if (found) *found = st;
+    return true;
+}
+
+// `prefix` and twelve letters and digits of the kernel's randomness. A
+// process forked from another (whose generators are copies of its parent's)
+// never walks the same names as its parent or its siblings. Empty when the
+// kernel gives none.
+QByteArray RandomName(const QByteArray& prefix) {
+    unsigned char bytes[12];
+    for (std::size_t got = 0; got < sizeof bytes;) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += std::size_t(n);
+    }
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = prefix;
+    for (const unsigned char b : bytes) name += kLetters[b % 36];
+    return name;
+}
+
+// The private folder made in this run when the usual one was taken by
+// another user (or is not private): made once and used for the rest of the
+// run, while it is still the folder that was made.
+struct MadePrivateFolder {
+    QByteArray name;  // in the temporary location; empty: none made
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+std::mutex& madeMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+MadePrivateFolder& madeFolder() {
+    static auto* f = new MadePrivateFolder;
+    return *f;
+}
+
+QString TempLocation() { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); }
+QByteArray UsualPrivateName() { return kPrivatePrefix + QByteArray::number(::geteuid()); }
+
+// This user's private folder for the desktop's copies: a folder of hers
+// that no one else reaches. Another found under its name (another user's,
+// or open to others) is not taken: a fresh one is made in its place, once
+// in the run. A descriptor of it, with its host path.
+int PrivateFolder(QString& host) {
+    const QString base = TempLocation();
+    const UniqueFd temp(::open(QFile::encodeName(base).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!temp.valid()) return -1;
+    const QByteArray usual = UsualPrivateName();
+    (void)::mkdirat(temp.get(), usual.constData(), 0700);
+    UniqueFd fd(OpenIn(temp.get(), usual, O_RDONLY | O_DIRECTORY));
+    if (fd.valid() && OwnPrivateFolder(fd.get())) {
+        host = base + u'/' + QFile::decodeName(usual);
+        return fd.release();
+    }
+    std::lock_guard<std::mutex> hold(madeMutex());
+    MadePrivateFolder& made = madeFolder();
+    if (!made.name.isEmpty()) {
+        fd = UniqueFd(OpenIn(temp.get(), made.name, O_RDONLY | O_DIRECTORY));
+        struct stat st {};
+        if (fd.valid() && OwnPrivateFolder(fd.get(), &st) && st.st_dev == made.dev && st.st_ino == made.ino) {
+            host = base + u'/' + QFile::decodeName(made.name);
+            return fd.release();
+        }
+        made = {};
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = RandomName(kPrivatePrefix);
+        if (name.isEmpty()) return -1;
+        if (::mkdirat(temp.get(), name.constData(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        fd = UniqueFd(OpenIn(temp.get(), name, O_RDONLY | O_DIRECTORY));
+        struct stat st {};
+        if (!fd.valid() || !OwnPrivateFolder(fd.get(), &st)) return -1;
+        made = {name, st.st_dev, st.st_ino};
+        host = base + u'/' + QFile::decodeName(name);
+        return fd.release();
+    }
+    return -1;
+}
+
+// Whether a name of a folder's entries is one this program gave: the prefix
+// and twelve letters and digits (six, of the program's earlier versions).
+bool MadeName(const QString& name, const QByteArray& prefix) {
+    const qsizetype rest = name.size() - prefix.size();
+    if ((rest != 12 && rest != 6) || !name.startsWith(QLatin1String(prefix))) return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i)
+        if (name[i].unicode() > 127 || !name[i].isLetterOrNumber()) return false;
+    return true;
+}
+
+bool OlderThanACopysLife(int folder, const QByteArray& name, time_t now) {
+    struct stat st {};
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_mtime < now - kDesktopCopyLifeSeconds;
+}
+
+// Removes the copies older than a day from a private folder of this user's;
+// whether none is left there now.
+bool RemoveOldCopiesIn(int folder, time_t now) {
+    QList<FolderEntry> entries;
+    if (!ListIn(folder, entries)) return false;
+    bool empty = true;
+    for (const FolderEntry& e : entries) {
+        const QByteArray name = QFile::encodeName(e.name);
+        const bool old = e.type == S_IFDIR && e.name.startsWith(QLatin1String(kCopyPrefix)) &&
+                         OlderThanACopysLife(folder, name, now);
+        if (!old || RemoveTreeIn(folder, name) != 0) empty = false;
+    }
+    return empty;
 }
 
 } // namespace
+
+void RemoveOldDesktopCopies() {
+    const UniqueFd temp(::open(QFile::encodeName(TempLocation()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!temp.valid()) return;
+    const time_t now = ::time(nullptr);
+    const QByteArray usual = UsualPrivateName();
+    QList<FolderEntry> entries;
+    if (!ListIn(temp.get(), entries)) return;
+    for (const FolderEntry& e : entries) {
+        if (e.type != S_IFDIR) continue;
+        const QByteArray name = QFile::encodeName(e.name);
+        const bool made = MadeName(e.name, kPrivatePrefix);
+        if (name != usual && !made) continue;
+        // Only a folder of hers, private, entered with no link followed.
+        const UniqueFd fd(OpenIn(temp.get(), name, O_RDONLY | O_DIRECTORY));
+        if (!fd.valid() || !OwnPrivateFolder(fd.get())) continue;
+        // A folder made by an earlier run in place of one taken goes too,
+        // once nothing of it is left and nothing was put there for a day.
+        const bool unused = made && OlderThanACopysLife(temp.get(), name, now);
+        const bool empty = RemoveOldCopiesIn(fd.get(), now);
+        if (unused && empty) {
+            std::lock_guard<std::mutex> hold(madeMutex());
+            if (madeFolder().name != name) (void)::unlinkat(temp.get(), name.constData(), AT_REMOVEDIR);
+        }
+    }
+}
 
 QString CopyForTheDesktop(const QString& path) {
     const UniqueFd in(OpenChecked(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
@@ -500,7 +638,8 @@ QString CopyForTheDesktop(const QString& path) {
     // business files' documents of one name) is never replaced by another.
     QByteArray own;
     for (int attempt = 0; attempt < 100 && own.isEmpty(); ++attempt) {
-        const QByteArray name = "open-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const QByteArray name = RandomName(kCopyPrefix);
+        if (name.isEmpty()) return {};
         if (::mkdirat(dir.get(), name.constData(), 0700) == 0) own = name;
         else if (errno != EEXIST) return {};
     }

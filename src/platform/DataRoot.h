@@ -216,6 +216,13 @@ private:
     std::unique_ptr<HeldFolder> held_;
 };
 
+// At the program's start: the copies handed to the desktop more than a day
+// ago are removed from this user's private folders (each reached through
+// its descriptor, no link followed), and a fresh private folder an earlier
+// run made in place of one taken by another user goes with them once
+// nothing is left in it.
+void RemoveOldDesktopCopies();
+
 // Tests: resolve by the walk of one folder at a time even where openat2 is
 // there (both ways must refuse alike).
 void UseFolderWalkForTests(bool walk);

@@ -106,7 +106,7 @@ constexpr int kLinkRefused = -2;
 // the folder's own path and a name): a link in a business file's folder
 // leads to that business file's files and no other's, one in the data root
 // to the root's own files. The descriptor, -1 with errno, or kLinkRefused.
-int OpenDataFile(const QString& path, const QString& host, int flags) {
+int OpenDataFile(const QString& path, const QString& host, int flags, bool ownOnly = false) {
     (void)host;
     const CheckedPlace place = CheckPlace(path);
     if (!place.ok()) {
@@ -133,8 +133,15 @@ int OpenDataFile(const QString& path, const QString& host, int flags) {
         return fd;
     };
     const int fd = open(place.name);
+    if (ownOnly && fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink != 1) {
+            ::close(fd);
+            return kLinkRefused;
+        }
+    }
     if (fd >= 0 || errno != ELOOP) return fd;
-    if (path.startsWith(u'/')) return kLinkRefused;
+    if (ownOnly || path.startsWith(u'/')) return kLinkRefused;
     char target[4096];
     const ssize_t n = ::readlinkat(place.folder.get(), place.name.constData(), target, sizeof target - 1);
     if (n <= 0) return kLinkRefused;
@@ -225,18 +232,18 @@ std::int32_t RecordFile::count() const {
 
 RecordFile::~RecordFile() { close(); }
 
-void RecordFile::open(const QString& path, int recordLength, Access access) {
-    const int err = tryOpen(path, recordLength, access);
+void RecordFile::open(const QString& path, int recordLength, Access access, Name name) {
+    const int err = tryOpen(path, recordLength, access, name);
     if (err != 0) throw FileError(err, path);
 }
 
-int RecordFile::tryOpen(const QString& path, int recordLength, Access access) noexcept {
+int RecordFile::tryOpen(const QString& path, int recordLength, Access access, Name name) noexcept {
     close();
     const QString host = HostPath(path);
     if (host.isEmpty()) return kErrPathNotFound;
     int flags = O_CLOEXEC;
     flags |= access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    const int fd = OpenDataFile(path, host, flags);
+    const int fd = OpenDataFile(path, host, flags, name == Name::OwnOnly);
     // A link that leads elsewhere is refused as a damaged file.
     if (fd == kLinkRefused) return kErrBadRecordLength;
     if (fd < 0) return FileErrorFromErrno(errno);

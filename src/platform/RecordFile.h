@@ -41,6 +41,12 @@ public:
         Exclusive, // read and write, locked against every other opener
         ReadOnly,  // read only; the file must exist
     };
+    // What may lie under the file's name. A lock file or a station's record
+    // (what the program writes to say who works where) is only a regular
+    // file of that name with no other name: a link there, even to a file of
+    // the same folder, and a file with a second name (a hard link, whose
+    // other name may be anyone's) are refused as a damaged file.
+    enum class Name { SameFolderLink, OwnOnly };
 
     RecordFile() = default;
     ~RecordFile();
@@ -54,9 +60,10 @@ public:
     // folder on the way below the drive's folder must not be a link; any
     // other link is refused as a damaged file (kErrBadRecordLength) and
     // nothing is created where it points. Throws FileError.
-    void open(const QString& path, int recordLength, Access access = Access::Shared);
+    void open(const QString& path, int recordLength, Access access = Access::Shared, Name name = Name::SameFolderLink);
     // The same; returns the error number (0 when opened).
-    int tryOpen(const QString& path, int recordLength, Access access = Access::Shared) noexcept;
+    int tryOpen(const QString& path, int recordLength, Access access = Access::Shared,
+                Name name = Name::SameFolderLink) noexcept;
     // Writes what is held back (see holdWrites) and closes. False when some
     // of it could not be written: those records are lost.
     bool close() noexcept;

@@ -48,17 +48,26 @@ SharedSettingsFile::SharedSettingsFile(const QString& path) : path_(path) {
     QByteArray text;
     read_ = ReadUnlinked(path, text);
     if (!read_) text.clear();
+    // The settings are read from a private copy: with none to be made (a
+    // temporary folder that cannot be written) the file is not read, never
+    // taken for an empty one.
     const QString copy = dir_.isValid() ? dir_.filePath(QStringLiteral("settings.ini")) : QString();
     if (!copy.isEmpty()) {
         QFile f(copy);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) read_ = false;
+        copied_ = f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.flush();
+        f.close();
+        copied_ = copied_ && f.error() == QFileDevice::NoError;
     }
+    if (!copied_) read_ = false;
     settings_ = std::make_unique<QSettings>(copy, QSettings::IniFormat);
 }
 
 SharedSettingsFile::~SharedSettingsFile() = default;
 
 void SharedSettingsFile::save(int mode) {
+    // Settings whose private copy was never made whole are not written back
+    // over the file: what it holds would be lost.
+    if (!copied_) throw FileError(kErrDeviceIo, path_);
     settings_->sync();
     if (settings_->status() != QSettings::NoError || !dir_.isValid()) throw FileError(kErrDeviceIo, path_);
     QFile f(settings_->fileName());

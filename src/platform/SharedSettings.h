@@ -27,7 +27,10 @@ public:
     QSettings& settings() { return *settings_; }
     // False when a file lies under the name that was not read: a link, a
     // folder link on the way, something other than a regular file, or a
-    // read that failed. Its settings then read as empty.
+    // read that failed; and when the settings could not be read at all (no
+    // private copy of them could be made: this user's temporary folder
+    // cannot be written). Its settings then read as empty, and a file whose
+    // settings could not be read at all is not saved over (save() throws).
     bool read() const { return read_; }
     // Writes the settings as they now stand in place of the file. Throws
     // FileError (FileReplacedUnflushed as WriteFileAtomically), naming the
@@ -39,6 +42,7 @@ private:
     QTemporaryDir dir_;
     std::unique_ptr<QSettings> settings_;
     bool read_ = true;
+    bool copied_ = false;  // the private copy was made whole
 };
 
 // The value of one key of such a file, read as SharedSettingsFile reads it.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "platform/Dialogs.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -348,9 +349,19 @@ QString InUseMessage() {
            QStringLiteral("כי משתמש אחר עובד כעת בתיקיה הנוכחית") + kCrLf + station;
 }
 
+// The working folder's lock found to be no file of the program's (a link,
+// a second name of another file): it is not taken, and the program ends.
+QString NumflNotOwnMessage() {
+    return QStringLiteral("אינך רשאי להפעיל את התוכנה כעת") + kCrLf +
+           QStringLiteral("כי קובץ הנעילה של התחנה אינו קובץ של התוכנה:") + kCrLf + LinkRefusedText(NumflPath());
+}
+
 // Opens numfl exclusively and reads record 1; the error number, 0 when done.
 int OpenNumflLocked() {
-    int err = gNumflFile.tryOpen(NumflPath(), kNumflLength, RecordFile::Access::Exclusive);
+    // The lock of the working folder is the file of that name only: a link
+    // there (to another file of the folder, say her settings) is no lock,
+    // and the stem is never written through it.
+    int err = gNumflFile.tryOpen(NumflPath(), kNumflLength, RecordFile::Access::Exclusive, RecordFile::Name::OwnOnly);
     if (err == 0) {
         try {
             gNumflFile.read(1, gRecNumfl);
@@ -393,6 +404,8 @@ QString TikLockUnavailableText(const TikLockOutcome& outcome) {
         why = QStringLiteral("למשתמש אין הרשאה לפתוח את הקובץ") + WithLineBefore(UnsharedFileText(outcome.lockFile));
     else if (outcome.atOpen && e == EROFS)
         why = QStringLiteral("הכונן שבו נמצא הקובץ מאפשר קריאה בלבד");
+    else if (outcome.atOpen && (IsLinkRefusal(e) || e == EISDIR))
+        why = LinkRefusedText(outcome.lockFile);
     else if (outcome.atOpen && e == ENOENT)
         why = QStringLiteral("התיקיה של התיק אינה קיימת");
     else if (!outcome.atOpen && (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS || e == EINVAL))
@@ -540,6 +553,8 @@ TikEntry OpenCurrentTik() {
             Beep();
             if (err == kErrPermissionDenied) {
                 ShowRightAligned(InUseMessage());
+            } else if (err == kErrBadRecordLength) {
+                ShowRightAligned(NumflNotOwnMessage());
             } else if (err == kErrPathNotFound) {
                 ShowRightAligned(WithMakerLine(QStringLiteral("הינך נמצא כעת בתיק מספר ") + gTikNumber + kCrLf +
                                                    QStringLiteral("אולם התיקיה ") + gTikNumber + QStringLiteral(" ") +
@@ -605,7 +620,7 @@ int LockNumfl() {
     const int err = OpenNumflLocked();
     if (err != 0) {
         Beep();
-        ShowRightAligned(InUseMessage());
+        ShowRightAligned(err == kErrBadRecordLength ? NumflNotOwnMessage() : InUseMessage());
         EndProgram();
     }
     return err;
@@ -627,12 +642,21 @@ void SetMainCaption() {
             ForgetTikSettings();
         }
     }
-    OpenFileNumflT();
-    gNumflTFile.read(1, gRecNumflT);
-    gRecNumflT.tikName.set(gTikName.left(45));
-    gRecNumflT.tikNumber.set(gTikNumber);
-    gRecNumflT.shnatMas.set(gShnatMas);
-    gNumflTFile.write(1, gRecNumflT);
+    // The station's record for the other stations' chooser: one that is no
+    // file of the program's (a link to another file) is told and left
+    // unwritten, never written through.
+    try {
+        OpenFileNumflT();
+        gNumflTFile.read(1, gRecNumflT);
+        gRecNumflT.tikName.set(gTikName.left(45));
+        gRecNumflT.tikNumber.set(gTikNumber);
+        gRecNumflT.shnatMas.set(gShnatMas);
+        gNumflTFile.write(1, gRecNumflT);
+    } catch (const FileError& e) {
+        if (e.number() != kErrBadRecordLength) throw;
+        Beep();
+        ShowRightAligned(QStringLiteral("פרטי התחנה לא נרשמו עבור התחנות האחרות") + kCrLf + LinkRefusedText(NumflTPath()));
+    }
 
     // Before a business file is chosen there is no file, year or name to
     // show (a blank numfl's year would read as 2000): the program's name
@@ -649,7 +673,7 @@ void SetMainCaption() {
 
 void OpenFileNumflT() {
     gNumflTFile.close();
-    gNumflTFile.open(NumflTPath(), kNumflTLength, RecordFile::Access::Shared);
+    gNumflTFile.open(NumflTPath(), kNumflTLength, RecordFile::Access::Shared, RecordFile::Name::OwnOnly);
     if (gNumflTFile.length() == 0) {
         RecNumflT blank;
         blank.tikName.clear();

@@ -108,6 +108,19 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
         // A lock file not there to be read names why it could not be made.
         if (fd < 0 && errno != ENOENT) error = errno;
     }
+    // The lock is of the file of this name alone: a FIFO or a device there is
+    // no lock, and neither is a file with a second name elsewhere (a hard
+    // link to a file of another user's), whose contents the maintenance
+    // would overwrite with its station's name. A link there is refused by
+    // the open (ELOOP), a folder (EISDIR): both are told as not the program's.
+    if (fd >= 0) {
+        struct stat lock {};
+        if (::fstat(fd, &lock) != 0 || !S_ISREG(lock.st_mode) || lock.st_nlink != 1) {
+            ::close(fd);
+            fd = -1;
+            error = ELOOP;
+        }
+    }
     if (fd < 0) {
         out.kind = TikLockOutcome::Kind::Unavailable;
         out.error = error;

@@ -22,7 +22,8 @@ StationState ReadStation(int station) {
     if (!FolderExists(folder)) return s;
     try {
         RecordFile numflT;
-        numflT.open(folder + QStringLiteral("NumflT"), int(sizeof(RecNumflT)));
+        numflT.open(folder + QStringLiteral("NumflT"), int(sizeof(RecNumflT)), RecordFile::Access::Shared,
+                    RecordFile::Name::OwnOnly);
         if (numflT.length() == 0) {
             RecNumflT blank;
             blank.tikName.clear();
@@ -42,7 +43,8 @@ StationState ReadStation(int station) {
         return unreadable;
     }
     RecordFile numfl;
-    const int error = numfl.tryOpen(folder + QStringLiteral("numfl"), int(sizeof(RecNumfl)), RecordFile::Access::Exclusive);
+    const int error = numfl.tryOpen(folder + QStringLiteral("numfl"), int(sizeof(RecNumfl)), RecordFile::Access::Exclusive,
+                                      RecordFile::Name::OwnOnly);
     s.free = error == 0;
     s.taken = s.free ? StationTaken::No : error == kErrPermissionDenied ? StationTaken::InUse : StationTaken::Unreadable;
     numfl.close();

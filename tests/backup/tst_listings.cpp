@@ -6,8 +6,12 @@
 // never "nothing there".
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
+
+#include <dirent.h>
+#include <dlfcn.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +19,30 @@
 
 #include "backup/BackupFiles.h"
 #include "backup/RestoreScope.h"
+#include "platform/DataRoot.h"
 #include "platform/FileError.h"
 #include "shared/markfiles.h"
 #include "support/CountedCalls.h"
 #include "support/TempDrive.h"
+
+// A folder's reading that fails after a number of its entries were given
+// (a disk error in the middle of a listing): the next reading fails once
+// with the errno asked for.
+namespace {
+int gReadingFailsAfter = -1;  // entries given before it fails; -1: none fails
+int gReadingFailsWith = EIO;
+int gEntriesGiven = 0;
+} // namespace
+
+extern "C" struct dirent* readdir(DIR* dir) {
+    static const auto real = reinterpret_cast<struct dirent* (*)(DIR*)>(::dlsym(RTLD_NEXT, "readdir"));
+    struct dirent* e = real(dir);
+    if (gReadingFailsAfter < 0 || !e || std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) return e;
+    if (gEntriesGiven++ < gReadingFailsAfter) return e;
+    gReadingFailsAfter = -1;
+    errno = gReadingFailsWith;
+    return nullptr;
+}
 
 using namespace kem;
 using namespace kem::test;
@@ -120,6 +144,41 @@ TEST_F(Listings, AListingThatFailsOnceIsToldNeverTakenForNothingThere) {
         EXPECT_TRUE(gFailed) << c.what;
         EXPECT_EQ(thrown.toStdString(), c.failing.toStdString()) << c.what << ": listed " << listed.join(u' ').toStdString();
     }
+}
+
+// A folder whose reading fails after none, one or three of its entries
+// were given, whatever the error (one of a folder taken away too): the
+// listing fails and gives nothing, and the marks' look throws naming the
+// folder, never the entries read so far for the whole, nor "no folder".
+TEST_F(Listings, AReadingCutOffInTheMiddleIsNoListing) {
+    for (const int after : {0, 1, 3})
+        for (const int error : {EIO, ENOENT}) {
+            SCOPED_TRACE("after " + std::to_string(after) + (error == EIO ? " EIO" : " ENOENT"));
+            gEntriesGiven = 0;
+            gReadingFailsWith = error;
+            gReadingFailsAfter = after;
+            QList<FolderEntry> listed;
+            errno = 0;
+            EXPECT_FALSE(ListChecked(tik, listed)) << listed.size() << " entries";
+            EXPECT_EQ(errno, EIO);
+            EXPECT_TRUE(listed.isEmpty());
+            EXPECT_EQ(gReadingFailsAfter, -1) << "the folder has fewer entries";
+            gEntriesGiven = 0;
+            gReadingFailsAfter = after;
+            QString thrown;
+            QStringList marks;
+            try {
+                marks = MarksIn(tik, QStringLiteral("0001"), MarkPlace::Year, 2025, true);
+            } catch (const FileError& e) {
+                thrown = e.path();
+            }
+            EXPECT_EQ(thrown.toStdString(), tik.toStdString()) << "listed " << marks.join(u' ').toStdString();
+            gReadingFailsAfter = -1;
+        }
+    // Read whole, the folder lists as before.
+    QList<FolderEntry> listed;
+    EXPECT_TRUE(ListChecked(tik, listed));
+    EXPECT_GE(listed.size(), 4);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 // never leaves its folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <QDateTime>
 #include <QDir>
@@ -281,6 +285,48 @@ TEST(Zip, AnArchiveIsToldMadeOnlyWhenItAndItsNameAreFlushed) {
                 EXPECT_FALSE(made);
                 EXPECT_TRUE(told.contains(QStringLiteral("שגיאה בכתיבת הקובץ"))) << told.toStdString();
             }
+        }
+    }
+}
+
+// An unpacked file counts only once it is read back from the disk whole: a
+// byte spoilt on the way there (in its first, middle or last place), in a
+// file of any size, fails the unpacking, which names the file; unspoilt,
+// each size unpacks whole.
+TEST(Zip, AnUnpackedFileSpoiltOnTheWayToTheDiskIsNotUnpacked) {
+    for (const int size : {1, 300, 4095, 4096, 100000}) {
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) data[i] = char('a' + (i * 7) % 26);
+        QTemporaryDir dir;
+        const QString archive = dir.filePath(QStringLiteral("a.zip"));
+        MakeRawZip(archive, {{"0001/000125.klt", data}});
+        {
+            QTemporaryDir whole;
+            ASSERT_TRUE(UnzipArchive(whole.path(), archive)) << size;
+            EXPECT_EQ(Read(whole.filePath(QStringLiteral("0001/000125.klt"))), data) << size;
+        }
+        for (const int at : {0, size / 2, size - 1}) {
+            SCOPED_TRACE("size " + std::to_string(size) + ", byte " + std::to_string(at));
+            QTemporaryDir out;
+            test::KeptCountedCalls kept;
+            test::gWatchedFolder = QFile::encodeName(out.path()) + '/';
+            int spoilt = 0;
+            // As the file is flushed, one byte of it is not what was written.
+            test::CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+                if (std::strcmp(call, "fdatasync") != 0 || !path || !QByteArray(path).endsWith("/000125.klt")) return;
+                const int fd = int(::syscall(SYS_openat, AT_FDCWD, path, O_RDWR | O_CLOEXEC));
+                char c = 0;
+                if (fd >= 0 && ::syscall(SYS_pread64, fd, &c, 1, off_t(at)) == 1) {
+                    c = char(c ^ 0x20);
+                    if (::syscall(SYS_pwrite64, fd, &c, 1, off_t(at)) == 1) ++spoilt;
+                }
+                if (fd >= 0) ::syscall(SYS_close, fd);
+            };
+            QString told;
+            EXPECT_FALSE(UnzipArchive(out.path(), archive, {}, &told));
+            EXPECT_EQ(spoilt, 1);
+            EXPECT_TRUE(told.contains(QStringLiteral("לא ניתן לכתוב את הקובץ")) && told.contains(QStringLiteral("000125.klt")))
+                << told.toStdString();
         }
     }
 }

@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 
 #include <QDateTime>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -282,5 +285,179 @@ TEST(DesktopCopy, OpeningsAtOnceEachHandOverAWholeCopy) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+namespace {
+
+// The private folder of this user's copies for the desktop, as the program
+// names it, in the test's temporary folder.
+QString UsualPrivateFolder(const QString& temp = QDir::tempPath()) {
+    return temp + QStringLiteral("/kem_win-") + QString::number(::geteuid());
+}
+
+// Sets a name's times `hours` back, a link's own.
+void Age(const QString& path, int hours) {
+    const struct timespec then[2] = {{::time(nullptr) - hours * 3600, 0}, {::time(nullptr) - hours * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), then, AT_SYMLINK_NOFOLLOW), 0) << path.toStdString();
+}
+
+QString FolderOf(const QString& copy) { return QFileInfo(copy).path(); }
+
+} // namespace
+
+// At the program's start the copies handed to the desktop more than a day
+// ago are removed from the private folder, and a folder an earlier run made
+// in place of a taken one goes with its old copies; a newer copy stays, and
+// so does a folder of another name, and nothing a link there leads to is
+// touched.
+TEST(DesktopCopy, CopiesOlderThanADayAreRemovedAtTheStart) {
+    TempDrive drive;
+    QTemporaryDir home;
+    Write(home.filePath(QStringLiteral("open-hers/hers.pdf")), "hers");
+    Age(home.filePath(QStringLiteral("open-hers")), 72);
+    const QString before = Snapshot(home.path());
+    drive.writeFile(QStringLiteral("C:\\kem_win\\6111.pdf"), "form");
+    const QString old = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+    const QString recent = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+    const QString now = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+    ASSERT_FALSE(old.isEmpty() || recent.isEmpty() || now.isEmpty());
+    ASSERT_EQ(FolderOf(FolderOf(old)), UsualPrivateFolder());
+    Age(FolderOf(old), 25);
+    Age(FolderOf(recent), 23);
+    const QString link = UsualPrivateFolder() + QStringLiteral("/open-aaaaaaaaaaaa");
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("open-hers")), link));
+    Age(link, 48);
+    // Made by earlier runs in place of a taken one: one with nothing newer
+    // than a day, one with a copy of an hour ago; and one of another name.
+    const auto folder = [](const QString& name, const QString& copy, int copyHours, int folderHours) {
+        const QString f = QDir::tempPath() + u'/' + name;
+        Write(f + u'/' + copy + QStringLiteral("/6111.pdf"), "form");
+        ::chmod(QFile::encodeName(f).constData(), 0700);
+        Age(f + u'/' + copy, copyHours);
+        Age(f, folderHours);
+        return f;
+    };
+    const QString unused = folder(QStringLiteral("kem_win-abcdefghijkl"), QStringLiteral("open-bbbbbbbbbbbb"), 30, 30);
+    const QString earlier = folder(QStringLiteral("kem_win-Ab12Cd"), QStringLiteral("open-cccccccccccc"), 40, 40);
+    const QString used = folder(QStringLiteral("kem_win-mnopqrstuvwx"), QStringLiteral("open-dddddddddddd"), 1, 30);
+    const QString notes = folder(QStringLiteral("kem_win-notes"), QStringLiteral("open-eeeeeeeeeeee"), 30, 30);
+
+    RemoveOldDesktopCopies();
+    EXPECT_FALSE(QFileInfo::exists(FolderOf(old)));
+    EXPECT_EQ(Read(recent), QByteArray("form"));
+    EXPECT_EQ(Read(now), QByteArray("form"));
+    EXPECT_FALSE(QFileInfo::exists(unused));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_EQ(Read(used + QStringLiteral("/open-dddddddddddd/6111.pdf")), QByteArray("form"));
+    EXPECT_EQ(Read(notes + QStringLiteral("/open-eeeeeeeeeeee/6111.pdf")), QByteArray("form"));
+    EXPECT_EQ(Snapshot(home.path()), before);
+    // The copies go on into the private folder.
+    const QString next = CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+    EXPECT_EQ(FolderOf(FolderOf(next)), UsualPrivateFolder());
+}
+
+// A folder under the private folder's name that is not this user's alone
+// (open to others, or a link to her folder) is not taken: the copies go to
+// a fresh private folder of hers, made once in the run and used for the
+// copies after it.
+TEST(DesktopCopy, APrivateFolderTakenIsReplacedByOneFreshFolderForTheRun) {
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link" : "a folder open to all");
+        TempDrive drive;
+        QTemporaryDir home;
+        drive.writeFile(QStringLiteral("C:\\kem_win\\6111.pdf"), "form");
+        const QString usual = UsualPrivateFolder();
+        QFile::remove(usual);
+        QDir(usual).removeRecursively();
+        if (link) {
+            ASSERT_TRUE(QFile::link(home.path(), usual));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(usual));
+            ASSERT_EQ(::chmod(QFile::encodeName(usual).constData(), 0777), 0);
+        }
+        QStringList copies;
+        for (int i = 0; i < 3; ++i) copies << CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf"));
+        for (const QString& copy : copies) {
+            EXPECT_EQ(Read(copy), QByteArray("form"));
+            EXPECT_EQ(FolderOf(FolderOf(copy)), FolderOf(FolderOf(copies[0])));
+        }
+        const QString fresh = FolderOf(FolderOf(copies[0]));
+        EXPECT_NE(fresh, usual);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fresh).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_TRUE(QDir(home.path()).isEmpty());
+        if (!link) {
+            EXPECT_TRUE(QDir(usual).isEmpty());
+        }
+    }
+}
+
+// Another user's folder under her private folder's name, made by him open
+// to all, to a group of theirs both, readable by all, or private to him,
+// never receives her copy: it is handed over from a fresh private folder of
+// hers. Each user is a real one: her station runs in a child that takes her
+// user id, so the test runs as root only.
+TEST(DesktopCopy, AnotherUsersFolderUnderHerPrivateNameGetsNoCopy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
+    constexpr uid_t kHer = 61001;
+    constexpr uid_t kHis = 61002;
+    constexpr gid_t kShared = 61000;
+    TempDrive drive;
+    drive.writeFile(QStringLiteral("C:\\kem_win\\6111.pdf"), "form");
+    // She reaches the data; the system's temporary folder is everyone's.
+    for (QString p = drive.host(QStringLiteral("C:\\kem_win")); p != QLatin1String("/"); p = QFileInfo(p).path()) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
+        if ((st.st_mode & 0001) == 0) ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), (st.st_mode & 07777) | 0711), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\6111.pdf"))).constData(), 0644), 0);
+    const QString temp = QDir::tempPath() + QStringLiteral("/system");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    ASSERT_EQ(::chmod(QFile::encodeName(temp).constData(), 01777), 0);
+    const QString his = temp + QStringLiteral("/kem_win-") + QString::number(kHer);
+    struct Case {
+        mode_t mode;
+        gid_t group;
+    };
+    for (const Case c : {Case{0777, kHis}, Case{0770, kShared}, Case{0755, kHis}, Case{0700, kHis}}) {
+        SCOPED_TRACE(QStringLiteral("his folder %1, group %2").arg(c.mode, 0, 8).arg(c.group).toStdString());
+        QDir(his).removeRecursively();
+        ASSERT_TRUE(QDir().mkdir(his));
+        ASSERT_EQ(::chown(QFile::encodeName(his).constData(), kHis, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(his).constData(), c.mode), 0);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(out[0]);
+            const gid_t groups[] = {gid_t(kHer), kShared};
+            if (::setgroups(2, groups) != 0 || ::setgid(gid_t(kHer)) != 0 || ::setuid(kHer) != 0) _exit(3);
+            ::umask(022);
+            qputenv("TMPDIR", QFile::encodeName(temp));
+            const QByteArray copy = QFile::encodeName(CopyForTheDesktop(QStringLiteral("C:\\kem_win\\6111.pdf")));
+            if (::write(out[1], copy.constData(), std::size_t(copy.size())) != copy.size()) _exit(4);
+            _exit(copy.isEmpty() ? 1 : 0);
+        }
+        ::close(out[1]);
+        ASSERT_GT(child, 0);
+        QByteArray told;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) told.append(buf, n);
+        ::close(out[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        const QString copy = QFile::decodeName(told);
+        EXPECT_EQ(Read(copy), QByteArray("form")) << copy.toStdString();
+        EXPECT_FALSE(copy.startsWith(his + u'/')) << copy.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(FolderOf(FolderOf(copy))).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kHer);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_TRUE(QDir(his).isEmpty()) << "her copy went into his folder";
     }
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "platform/DriveMap.h"
+#include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Pictures.h"
@@ -118,6 +119,32 @@ TEST(SharedFiles, SharedSettingsAreReadUnderTheirOwnNameOnly) {
     EXPECT_FALSE(f.read());
     EXPECT_FALSE(f.settings().contains(QStringLiteral("Key"))) << "read through the link";
     EXPECT_TRUE(SharedSetting(win, QStringLiteral("Key")).isNull());
+}
+
+// A station user whose temporary folder cannot be written (where the
+// settings' private copy is made) reads a shared settings file as not read,
+// never as one present and empty, and does not save it over with what she
+// never read; once the folder can be written the file reads as it is.
+TEST(SharedFiles, SharedSettingsWithNoPrivateCopyAreNotReadNorSavedOver) {
+    TempDrive drive;
+    const QString win = QStringLiteral("C:\\kem_win\\0001\\signing.ini");
+    const QByteArray text("[General]\nCertificateFile=tilo.p12\n");
+    drive.writeFile(win, text);
+    const QByteArray temp = qgetenv("TMPDIR");
+    // A folder in which no one may make anything, root included.
+    qputenv("TMPDIR", "/proc");
+    {
+        SharedSettingsFile f(win);
+        EXPECT_FALSE(f.read());
+        EXPECT_TRUE(f.settings().value(QStringLiteral("CertificateFile")).toString().isEmpty());
+        f.settings().setValue(QStringLiteral("StampPicture"), QStringLiteral("stamp.png"));
+        EXPECT_THROW(f.save(), FileError);
+    }
+    qputenv("TMPDIR", temp);
+    EXPECT_EQ(drive.readFile(win), text);
+    SharedSettingsFile f(win);
+    EXPECT_TRUE(f.read());
+    EXPECT_EQ(f.settings().value(QStringLiteral("CertificateFile")).toString(), QStringLiteral("tilo.p12"));
 }
 
 TEST(SharedFiles, APathLiesInsideAFolderByWhereItReallyLeads) {

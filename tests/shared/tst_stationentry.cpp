@@ -7,15 +7,18 @@
 #include <cstdio>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "platform/DriveMap.h"
@@ -101,6 +104,17 @@ extern "C" int unlinkat(int dirfd, const char* name, int flags) noexcept {
 }
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace {
+QByteArray Read(const QString& host) {
+    QFile f(host);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void Write(const QString& host, const QByteArray& bytes) {
+    QFile f(host);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+} // namespace
 
 using namespace kem;
 using namespace kem::test;
@@ -289,6 +303,126 @@ TEST_F(StationEntry, AnArchiveLeftUnpackedInTempIsRemovedOrNamedAtTheNextEntry) 
     EXPECT_TRUE(ui.shown.isEmpty()) << ui.lastText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(drive.host(unpacked)));
     EXPECT_EQ(drive.readFile(QStringLiteral("C:\\kem_win\\temp\\restore-of-march\\0001.hkm")), QByteArray("the user's"));
+}
+
+// A lock file that is no file of the program's is no lock: a link at its
+// name (to her file outside the data, to another file of the business
+// folder), a second name of her file, a folder. The entry is refused and
+// told why, so are a backup's read of the file and a maintenance, and
+// nothing of what the name leads to is written; the working folder's lock
+// (numfl) and the station's record (NumflT) likewise.
+TEST_F(StationEntry, ALockFileThatIsNoFileOfTheProgramsIsNoLock) {
+    const QString refusedText = QStringLiteral("קישור או תיקייה שאינם של התוכנה");
+    QTemporaryDir home;
+    const QString hers = home.filePath(QStringLiteral("notes.txt"));
+    const QString hkm = drive.host(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"));
+    const QByteArray lck = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+    const QByteArray hersName = QFile::encodeName(hers);
+    const QByteArray hkmName = QFile::encodeName(hkm);
+    struct Case {
+        const char* what;
+        std::function<int()> plant;
+    };
+    const Case cases[] = {
+        {"a link to her file", [&] { return ::symlink(hersName.constData(), lck.constData()); }},
+        {"a link to her file that is not there yet",
+         [&] { return ::symlink((hersName + ".new").constData(), lck.constData()); }},
+        {"a link to the business file's details", [&] { return ::symlink("0001.hkm", lck.constData()); }},
+        {"a second name of her file", [&] { return ::link(hersName.constData(), lck.constData()); }},
+        {"a folder", [&] { return ::mkdir(lck.constData(), 0777); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseTikFiles();
+        ResetTikState();
+        Write(hers, "her notes");
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"), "details");
+        ::unlink(lck.constData());
+        ::rmdir(lck.constData());
+        ASSERT_EQ(c.plant(), 0);
+        drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+        RecordedEntryQuestions questions;  // asked whether to try again: no
+        EXPECT_NE(OpenCurrentTik(), TikEntry::Entered);
+        EXPECT_FALSE(TikWorkLockHeld(QStringLiteral("0001")));
+        EXPECT_EQ(questions.asked.size(), 1);
+        if (!questions.asked.isEmpty()) {
+            EXPECT_EQ(questions.asked[0].kind, TikEntryQuestion::Kind::LockUnavailable);
+            const QString told = TikLockUnavailableText(questions.asked[0].lock);
+            EXPECT_TRUE(told.contains(refusedText)) << told.toStdString();
+        }
+        // The backup of every business file, from another file, reads it not.
+        gTikNumber.clear();
+        {
+            TikReadLock reading(QStringLiteral("0001"), 50);
+            EXPECT_FALSE(reading.held());
+            EXPECT_EQ(reading.refusal(), TikReadLock::Refusal::NoLock);
+            EXPECT_TRUE(TikLockUnavailableText(reading.outcome()).contains(refusedText));
+        }
+        {
+            TikMaintenanceLock alone(QStringLiteral("0001"), 50);
+            EXPECT_FALSE(alone.held());
+        }
+        EXPECT_EQ(Read(hers), QByteArray("her notes"));
+        EXPECT_FALSE(QFileInfo::exists(hers + QStringLiteral(".new")));
+        EXPECT_EQ(Read(hkm), QByteArray("details"));
+    }
+    ::unlink(lck.constData());
+    ::rmdir(lck.constData());
+
+    // The working folder's lock and the station's record: a link to her
+    // file of the station's folder, a second name of it.
+    const QString settings = drive.host(QStringLiteral("C:\\kem_win\\hagdarot.kll"));
+    const QByteArray settingsName = QFile::encodeName(settings);
+    for (const char* name : {"numfl", "NumflT"})
+        for (const bool hard : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (hard ? ": a second name" : ": a link"));
+            CloseTikFiles();
+            ResetTikState();
+            main.programEnded = 0;
+            ui.shown.clear();
+            const QByteArray at = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\") + QLatin1String(name)));
+            ::unlink(QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\numfl"))).constData());
+            ::unlink(QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\NumflT"))).constData());
+            const QByteArray own = QByteArray("000125").leftJustified(128, ' ');
+            Write(settings, QByteArray(128, 's') + QByteArray("her settings").leftJustified(4096, ' '));
+            const QByteArray before = Read(settings);
+            if (std::strcmp(name, "NumflT") == 0) drive.writeFile(QStringLiteral("C:\\kem_win\\numfl"), own);
+            ASSERT_EQ(hard ? ::link(settingsName.constData(), at.constData()) : ::symlink("hagdarot.kll", at.constData()), 0);
+            const TikEntry entry = OpenCurrentTik();
+            EXPECT_FALSE(ui.shown.isEmpty());
+            bool told = false;
+            for (const MsgBoxRequest& box : ui.shown) told = told || box.text.contains(refusedText);
+            EXPECT_TRUE(told) << ui.lastText().toStdString();
+            if (std::strcmp(name, "numfl") == 0) {
+                EXPECT_EQ(entry, TikEntry::Ended);
+                EXPECT_EQ(main.programEnded, 1);
+            } else {
+                EXPECT_TRUE(QFileInfo(QFile::decodeName(at)).isSymLink() || hard);
+            }
+            EXPECT_EQ(Read(settings), before) << "written through the station's " << name;
+        }
+}
+
+// What the entry and the backup say they hold they hold: another station
+// takes the file neither alone while this one works in it nor while this
+// one reads it for a backup, and takes it once both are let go.
+TEST_F(StationEntry, TheEntryAndTheBackupHoldTheLockTheySayTheyHold) {
+    enter();
+    ASSERT_TRUE(TikWorkLockHeld(QStringLiteral("0001")));
+    Look look = LookFromAnotherStation(root(), QStringLiteral("0001"));
+    EXPECT_FALSE(look.maintained) << "taken alone while this station works in it";
+    EXPECT_TRUE(look.entered);
+    CloseTikFiles();
+    ReleaseTikWorkLock();
+    gTikNumber.clear();
+    {
+        TikReadLock reading(QStringLiteral("0001"), 50);
+        ASSERT_TRUE(reading.held());
+        look = LookFromAnotherStation(root(), QStringLiteral("0001"));
+        EXPECT_FALSE(look.maintained) << "taken alone while this station reads it";
+        EXPECT_TRUE(look.entered);
+    }
+    EXPECT_TRUE(LookFromAnotherStation(root(), QStringLiteral("0001")).maintained);
 }
 
 TEST(StationChild, Works) { StationChildWorks(); }
