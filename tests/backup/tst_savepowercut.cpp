@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "backup/mdlKvatzimPgumim.h"
@@ -19,6 +21,7 @@
 #include "issuing/mdlShmor.h"
 #include "issuing/mdlTnua.h"
 #include "issuing/records.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
 #include "shared/globals.h"
@@ -278,4 +281,28 @@ TEST(SavePowerCut, AFileMadeWhoseFolderCannotBeFlushedIsNotOpenedAndItsNextOpeni
     EXPECT_EQ(gFlushes, 1) << "and then no more";
     f.close();
     FlushesSound(kept);
+}
+
+// A folder made is in its parent on the disk before anything is made in
+// it: each parent is flushed after its new folder; a flush that fails fails
+// the making, and nothing is made below the folder it could not flush.
+TEST(SavePowerCut, AFolderMadeIsInItsParentOnTheDiskBeforeAnythingIsMadeInIt) {
+    BusinessFile book;
+    const QString tik = TikFolder(book.drive().root());
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(tik) + '/';
+        QStringList flushed;
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            if (path && (std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0))
+                flushed << QFile::decodeName(path);
+        };
+        ASSERT_EQ(MakeFoldersChecked(tik + QStringLiteral("/a/b")), 0);
+        EXPECT_EQ(flushed, (QStringList{tik, tik + QStringLiteral("/a")}));
+    }
+    const CountedCallHooks kept = CountedCalls();
+    FlushesFail(QFile::encodeName(tik) + '/', 1, EIO);
+    EXPECT_EQ(MakeFoldersChecked(tik + QStringLiteral("/c/d")), EIO);
+    FlushesSound(kept);
+    EXPECT_FALSE(QFileInfo::exists(tik + QStringLiteral("/c/d")));
 }
