@@ -127,7 +127,13 @@ namespace {
 // with `kindsFiles`, the files of `kind` too, empty (as the year's opening
 // leaves them), so that only the save's journal is made new.
 struct Year {
-    Year(int otherKind, int kind, bool kindsFiles) {
+    // On the drive of `book`, made anew (the drive's folder itself kept).
+    Year(BusinessFile& book, int otherKind, int kind, bool kindsFiles) : book(book) {
+        CloseMismachFiles();
+        CloseSharedFiles();
+        gTnaFile.close();
+        QDir(book.drive().root() + QStringLiteral("/kem_win")).removeRecursively();
+        ClearYearFileMarks();  // of the files of the last trial, named by their paths
         ResetTikState();
         UseYear(book.drive().root());
         OpenFileLkh();
@@ -140,8 +146,9 @@ struct Year {
         if (kindsFiles) OpenMismachKind(kind);
         CloseMismachFiles();
         CloseSharedFiles();
+        gTnaFile.close();
     }
-    BusinessFile book;
+    BusinessFile& book;
 };
 
 // Runs the child; true when it was killed.
@@ -184,8 +191,8 @@ struct Kind {
 
 // The save cut before call `at`, and the next entry into the year; `saved`
 // counts the documents found saved, `lost` the cuts that lost a write.
-void CutAt(const Kind& k, bool kindsFiles, long at, int& saved, int& lost) {
-    Year y(k.other, k.kind, kindsFiles);
+void CutAt(BusinessFile& book, const Kind& k, bool kindsFiles, long at, int& saved, int& lost) {
+    Year y(book, k.other, k.kind, kindsFiles);
     const QString root = y.book.drive().root();
     const PowerCut power(TikFolder(root), KeptFolder(root));
     ASSERT_TRUE(Save(root, k.kind, at));
@@ -224,6 +231,7 @@ void CutAt(const Kind& k, bool kindsFiles, long at, int& saved, int& lost) {
     }
     CloseMismachFiles();
     CloseSharedFiles();
+    gTnaFile.close();
 }
 
 } // namespace
@@ -239,9 +247,11 @@ TEST(SavePowerCut, TheYearsFirstSaveOfAKindCutAtEachCallIsWholeOrAbsentAndNoFile
                          Kind{kMismachHesh, kFirstHesh, 2, 2, kMismachKabala, 3}}) {
         for (const bool kindsFiles : {false, true}) {
             SCOPED_TRACE("kind " + std::to_string(k.kind) + (kindsFiles ? ", its files there" : ", its files made new"));
+            // One drive for every trial of the kind.
+            BusinessFile book;
             long calls = 0;
             {
-                Year y(k.other, k.kind, kindsFiles);
+                Year y(book, k.other, k.kind, kindsFiles);
                 const QString root = y.book.drive().root();
                 ASSERT_FALSE(Save(root, k.kind, 0));
                 QFile counted(CallsFile(root));
@@ -252,7 +262,7 @@ TEST(SavePowerCut, TheYearsFirstSaveOfAKindCutAtEachCallIsWholeOrAbsentAndNoFile
             int saved = 0, lost = 0;
             for (long at = 1; at <= calls; ++at) {
                 SCOPED_TRACE("the power cut before call " + std::to_string(at) + " of " + std::to_string(calls));
-                CutAt(k, kindsFiles, at, saved, lost);
+                CutAt(book, k, kindsFiles, at, saved, lost);
             }
             EXPECT_GT(saved, 0) << "no cut came after the save was done";
             EXPECT_GT(lost, 0) << "no power cut lost anything";
