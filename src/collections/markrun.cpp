@@ -137,6 +137,13 @@ Put Apply(RecordFile& file, const Change& c, bool forward) {
     return Put::Written;
 }
 
+// Whether record n holds what the change writes forward: only read.
+bool Holds(const RecordFile& file, const Change& c) {
+    QByteArray rec(file.recordLength(), '\0');
+    file.read(c.n, rec.data());
+    return FieldsHold(rec, c, true);
+}
+
 // Files of `files` by index, each once.
 void Note(std::vector<int>& touched, int file) {
     if (std::find(touched.begin(), touched.end(), file) == touched.end()) touched.push_back(file);
@@ -421,14 +428,19 @@ std::optional<StoppedMarks> SettleStoppedMarks(const ListMarks& marks) {
     out.takenBack = back;
     out.station = s->plan.station;
     std::vector<std::pair<int, std::int32_t>> written;
+    // The files of what the stopped station wrote and may not have flushed
+    // (its last item begun, and the take-back's) and of what is written
+    // here: each is flushed before the mark is settled.
+    std::vector<int> touched;
     if (back) {
         out.left = PutBack(changes, std::size_t(begun + 1), marks.files, written, &out.diskError);
+        for (int f = 0; f < int(marks.files.size()); ++f) Note(touched, f);
     } else if (!changes.empty() && begun == int(changes.size()) - 1 &&
-               Apply(*marks.files[std::size_t(changes.back().file)], changes.back(), true) == Put::Already) {
+               Holds(*marks.files[std::size_t(changes.back().file)], changes.back())) {
         // Every write made (its last one is there): only its settle was
         // not. Its files on the disk, and nothing to tell.
         out.whole = true;
-        for (RecordFile* f : marks.files) f->sync();
+        for (int f = 0; f < int(marks.files.size()); ++f) Note(touched, f);
     } else {
         // Written before the last item begun; from it on, each as its fields
         // say. At a record another station changed since, the run ends: it
@@ -444,9 +456,9 @@ std::optional<StoppedMarks> SettleStoppedMarks(const ListMarks& marks) {
                 out.notWritten = int(changes.size() - i);
                 break;
             }
+            Note(touched, c.file);
         }
     }
-    std::vector<int> touched;
     for (const auto& w : written) Note(touched, w.first);
     for (int f : touched) marks.files[std::size_t(f)]->sync();
     mark.settle(s->plan.run);
@@ -472,7 +484,9 @@ QString NamesOf(const std::vector<Left>& left, const std::function<QString(const
     return names.join(QStringLiteral(", "));
 }
 
-QString StoppedText(const StoppedMarks& s) {
+// `ownNotWritten`: a confirm met it under the locks and wrote nothing of
+// its own.
+QString StoppedText(const StoppedMarks& s, bool ownNotWritten = false) {
     QString text = s.takenBack
                        ? QStringLiteral("אישור סימונים קודם ברשימה זו נעצר בזמן שבוטל, וביטולו הושלם כעת: "
                                         "אף סימון שלו לא נשאר רשום.")
@@ -489,6 +503,7 @@ QString StoppedText(const StoppedMarks& s) {
         text = QStringLiteral("אישור סימונים קודם ברשימה זו נעצר לפני שהושלם, ותחנה אחרת שינתה מאז את ") +
                NamesOf(s.left, {}) + kCrLf + QStringLiteral("ולכן ") + QString::number(s.notWritten) +
                QStringLiteral(" מסימוניו, מרשומה זו והלאה, לא נרשמו; שאר סימוניו נרשמו פעם אחת בלבד.");
+    if (ownNotWritten) text += kCrLf + QStringLiteral("הסימונים שלך לא נרשמו; נא אשר שוב");
     return text + kCrLf + QStringLiteral("הרשימה נקראה מהקבצים לאחר ההשלמה, נא בדוק אותה לפני אישור נוסף");
 }
 
@@ -512,7 +527,7 @@ void GiveUp(const QString& path) {
 
 bool StoppedConfirmTold(const FileError& e, const ListMarks& marks) {
     if (const auto* settled = dynamic_cast<const StoppedConfirmSettled*>(&e)) {
-        if (!settled->stopped.whole) TellUser(StoppedText(settled->stopped));
+        if (!settled->stopped.whole) TellUser(StoppedText(settled->stopped, true));
         return true;
     }
     if ((dynamic_cast<const RunMarkNotHere*>(&e) || dynamic_cast<const RunMarkDamaged*>(&e)) && e.path() == marks.path) {

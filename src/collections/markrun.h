@@ -155,7 +155,9 @@ struct StoppedMarks {
     bool whole = false;
 };
 // Settles the confirm that the list's mark holds unfinished (see above),
-// under the files' locks; nullopt when none. Throws FileError,
+// under the files' locks; nullopt when none. Every file that it or the
+// stopped confirm may have left unflushed is flushed before the mark is
+// settled (a look at whether a record holds its write only reads). Throws FileError,
 // RunMarkDamaged (the mark cannot be read), RunMarkNotHere (of another kind
 // or tax year; of a station still at work in the business file).
 std::optional<StoppedMarks> SettleStoppedMarks(const ListMarks& marks);
@@ -180,8 +182,10 @@ public:
 };
 // After a confirm's take-back of nothing: when `e` was a confirm left
 // unfinished that it met (settled, or not to be settled here now, or a mark
-// that cannot be read), the user is told as the list's opening tells it, and
-// true: the list is to be read again. False for any other error.
+// that cannot be read), the user is told as the list's opening tells it
+// (of one settled, with the words that the user's own marks were not
+// written and are to be confirmed again), and true: the list is to be read
+// again. False for any other error.
 bool StoppedConfirmTold(const FileError& e, const ListMarks& marks);
 
 // The words of a confirm whose marks were not written: none of them is.

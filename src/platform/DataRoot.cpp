@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 
 #include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
 
 namespace kem {
@@ -221,7 +222,16 @@ int MakeBeneath(int folder, const QList<QByteArray>& parts) {
             // What was made is given its sharing through its own descriptor:
             // a link put in its place since is refused, never followed.
             next = ::openat(at.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (next >= 0 && made) ShareMadeFolder(next, at.get());
+            if (next >= 0 && made) {
+                ShareMadeFolder(next, at.get());
+                // In its parent on the disk before anything is made in it.
+                if (!FlushFolderIn(at.get())) {
+                    const int e = errno;
+                    ::close(next);
+                    errno = e;
+                    return -1;
+                }
+            }
         }
         if (next < 0) {
             errno = LinkOrError(at.get(), part.constData(), errno);

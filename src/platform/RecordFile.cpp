@@ -20,12 +20,14 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
+#include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
@@ -100,6 +102,17 @@ int SetLockByte(int fd, short type) {
 
 constexpr int kLinkRefused = -2;
 
+// Host paths of files made here whose folder could not be flushed after:
+// the next opening flushes it before the file is written.
+QSet<QString>& unflushedMade() {
+    static auto* made = new QSet<QString>;
+    return *made;
+}
+std::mutex& unflushedMadeMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+
 // A record file is opened in its folder checked beneath the data root (no
 // link on the way, see DataRoot.h), and without following a link in its
 // place unless the link names a file of that same folder (its bare name, or
@@ -119,7 +132,16 @@ int OpenDataFile(const QString& path, const QString& host, int flags, bool ownOn
         return -1;
     }
     const auto open = [&](const QByteArray& name) {
-        int fd = OpenIn(place.folder.get(), name, flags | O_NONBLOCK | O_NOCTTY, 0666);
+        // A file is made only where none is (O_EXCL), so that the opening
+        // knows it made it.
+        const int plain = (flags & ~O_CREAT) | O_NONBLOCK | O_NOCTTY;
+        bool made = false;
+        int fd = OpenIn(place.folder.get(), name, plain, 0666);
+        if (fd < 0 && errno == ENOENT && (flags & O_CREAT)) {
+            fd = OpenIn(place.folder.get(), name, plain | O_CREAT | O_EXCL, 0666);
+            made = fd >= 0;
+            if (fd < 0 && errno == EEXIST) fd = OpenIn(place.folder.get(), name, plain, 0666);
+        }
         if (fd < 0) return fd;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -130,6 +152,31 @@ int OpenDataFile(const QString& path, const QString& host, int flags, bool ownOn
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (flags & O_CREAT) ShareCreatedFileIn(fd, place.folder.get());
+        // A new file is in its folder on the disk before its maker goes on:
+        // what is written into it, and flushed, is otherwise lost with its
+        // name in a power cut. A flush that fails fails the opening; the
+        // file stays (another station may have opened it since), and its
+        // next opening here flushes the folder again.
+        const auto key = [&] { return place.hostFolder + QLatin1Char('/') + QFile::decodeName(name); };
+        bool flush = made;
+        if (!flush && (flags & O_CREAT)) {
+            const std::lock_guard<std::mutex> guard(unflushedMadeMutex());
+            flush = !unflushedMade().isEmpty() && unflushedMade().contains(key());
+        }
+        if (flush) {
+            const bool flushed = FlushFolderIn(place.folder.get());
+            const int e = errno;
+            {
+                const std::lock_guard<std::mutex> guard(unflushedMadeMutex());
+                if (flushed) unflushedMade().remove(key());
+                else unflushedMade().insert(key());
+            }
+            if (!flushed) {
+                ::close(fd);
+                errno = e;
+                return -1;
+            }
+        }
         return fd;
     };
     const int fd = open(place.name);

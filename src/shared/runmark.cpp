@@ -12,7 +12,6 @@
 #include <zlib.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSysInfo>
 
@@ -92,16 +91,6 @@ bool Exists(const QString& path) {
     throw FileError(FileErrorFromErrno(errno), path);
 }
 
-void SyncFolderOf(const QString& path) {
-    const UniqueFd folder(OpenFolderChecked(QFileInfo(HostPath(path)).path()));
-    const int fd = folder.valid() ? ReadableFolder(folder.get()) : -1;
-    if (fd < 0) throw FileError(FileErrorFromErrno(errno), path);
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (rc != 0 && err != EINVAL && err != ENOTSUP && err != ENOSYS) throw FileError(FileErrorFromErrno(err), path);
-}
-
 } // namespace
 
 std::int32_t RunState::placeOf(int item) const {
@@ -130,10 +119,10 @@ bool RunStationMayBeFinished(const QString& station) {
     return alone.held();
 }
 
+// A mark made new is in its folder on the disk once it is open (the record
+// file's opening flushes the folder of a file it makes).
 RunMark::RunMark(const QString& path) : path_(path) {
-    const bool made = !Exists(path);
     file_.open(path, int(sizeof(RunRecord)), RecordFile::Access::Shared);
-    if (made) SyncFolderOf(path);
 }
 
 bool RunMark::HasUnfinished(const QString& path) {

@@ -544,6 +544,18 @@ TEST_F(DamagedFiles, ARepairWhoseFlushFailsIsNotToldAsDone) {
         SCOPED_TRACE(c.name);
         long flushes = 0;
         int trials = 0, toldDone = 0;
+        // A first repair makes the year's files it opens again that were
+        // missing, each new file flushed in its folder once: the flushes are
+        // counted from the next repair on, where every trial finds them.
+        c.damage();
+        ASSERT_FALSE(CheckYearFiles());
+        CloseSharedFiles();
+        CloseMismachFiles();
+        gTnaFile.close();
+        ui.shown.clear();
+        ui.answer(kMsgYes);
+        BdikatKvatzimPgumim();
+        ASSERT_EQ(ui.lastText(), repaired);
         for (const int error : {EIO, ENOSPC}) {
             for (long k = 0; k == 0 || k <= flushes; ++k) {
                 SCOPED_TRACE(std::string(error == EIO ? "EIO" : "ENOSPC") + ", flush " + std::to_string(k) + " failing");

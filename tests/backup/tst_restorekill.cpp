@@ -1688,8 +1688,11 @@ TEST_F(RestoreKill, AFileTheUnpackingCannotWriteWholeIsNeverPutInPlace) {
     CountedCalls().seen = [&](const char* call, const char*, const char*) {
         writing = std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0;
     };
+    // (A folder's flush, of a folder made there, is not a file's.)
     CountedCalls().mayFail = [&](const char* path) {
-        if (!std::exchange(writing, false) || std::strstr(path, "/restore-") == nullptr) return false;
+        if (!std::exchange(writing, false) || std::strstr(path, "/restore-") == nullptr ||
+            QFileInfo(QFile::decodeName(path)).isDir())
+            return false;
         calls.emplace_back(path);
         return true;
     };

@@ -3,9 +3,14 @@
 // order of the rows.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <map>
 
 #include <QFile>
 
@@ -327,6 +332,8 @@ TEST_F(Iska, AConfirmFinishesAnotherStationsStoppedConfirmFirstAndNeverWritesOve
     EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("אישור סימונים קודם ברשימה זו נעצר לפני שהושלם, והוא הושלם כעת")))
         << ui.lastText().toStdString();
+    // A, who reopened an account, is told that it is not reopened.
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("הסימונים שלך לא נרשמו; נא אשר שוב"))) << ui.lastText().toStdString();
     EXPECT_EQ(hir(taken).Closed.str(), QStringLiteral("1")); // nothing of A's written yet
 
     // A's confirm again, on the list read anew.
@@ -336,4 +343,95 @@ TEST_F(Iska, AConfirmFinishesAnotherStationsStoppedConfirmFirstAndNeverWritesOve
     EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו ביטולי סימונים של חשבוניות עסקה"));
     EXPECT_EQ(hir(taken).Closed.str(), QStringLiteral("0"));
     EXPECT_EQ(him(first + 1).PaidSoFar, 100);
+}
+
+namespace {
+
+// A file's bytes as they stand, read past the calls counted.
+QByteArray ReadUncounted(const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, path.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd < 0) return bytes;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::syscall(SYS_read, fd, block, sizeof block);
+        if (n <= 0) break;
+        bytes.append(block, qsizetype(n));
+    }
+    ::syscall(SYS_close, fd);
+    return bytes;
+}
+
+} // namespace
+
+// Station B's paying confirm is killed as it is about to close the account,
+// its last write, the mark saying that write begun. Station A's opening of
+// the list finishes it; then the power goes: every file of the list is as
+// its last flush left it. The mark never says settled over an account that
+// is not closed on the disk: the list opened again finds B's confirm whole.
+TEST_F(Iska, AStoppedConfirmFinishedAtItsLastWriteHasThatWriteOnTheDiskBeforeItsMarkIsSettled) {
+    const std::int32_t paying = account(63, {{100}, {100}});
+    const std::int32_t first = hir(paying).FirstLine;
+    const QByteArray folder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001"))) + '/';
+    const pid_t pid = fork();
+    if (pid == 0) {
+        gWatchedFolder = folder;
+        for (RecordFile* f : {&gHirFile, &gHimFile}) f->close();
+        OpenFileHir();
+        OpenFileHim();
+        CountedCalls().written = [](const char* path) {
+            if (QByteArray(path).endsWith(".hir")) ::kill(::getpid(), SIGKILL);
+        };
+        gIskaMode = kFollowSettle;
+        auto* b = new frmBdkIska;
+        b->show();
+        b->cmdAllClick();
+        b->cmdIshoorClick();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "station B was not killed in its confirm";
+    ASSERT_EQ(him(first + 1).PaidSoFar, 100);
+    ASSERT_EQ(hir(paying).Closed.str(), QStringLiteral("0"));
+    ASSERT_TRUE(RunMark::HasUnfinished(IskaListMarkPath()));
+
+    // What B left is on the disk; from here on a file holds on the disk
+    // what it held at its last flush.
+    const QList<QByteArray> files = {QFile::encodeName(HostPath(gMismachPath + QStringLiteral("hir"))),
+                                     QFile::encodeName(HostPath(gMismachPath + QStringLiteral("him"))),
+                                     QFile::encodeName(HostPath(IskaListMarkPath()))};
+    std::map<QByteArray, QByteArray> flushed;
+    for (const QByteArray& f : files) flushed[f] = ReadUncounted(f);
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = folder;
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            if (!path || (std::strcmp(call, "fsync") != 0 && std::strcmp(call, "fdatasync") != 0)) return;
+            if (flushed.count(path)) flushed[path] = ReadUncounted(path);
+        };
+        // Opened again: their flushes are told.
+        for (RecordFile* f : {&gHirFile, &gHimFile}) f->close();
+        OpenFileHir();
+        OpenFileHim();
+        openList(kFollowSettle);
+        EXPECT_FALSE(ui.lastText().contains(QStringLiteral("הסימונים שלך"))) << "no marks of A's were asked for";
+        delete list_.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (RecordFile* f : {&gHirFile, &gHimFile}) f->close();
+    for (const auto& [path, bytes] : flushed) {
+        QFile to(QFile::decodeName(path));
+        ASSERT_TRUE(to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(to.write(bytes), bytes.size());
+    }
+    OpenFileHir();
+    OpenFileHim();
+
+    ui.shown.clear();
+    openList(kFollowSettle);
+    EXPECT_EQ(him(first).PaidSoFar, 100);
+    EXPECT_EQ(him(first + 1).PaidSoFar, 100);
+    EXPECT_EQ(hir(paying).Closed.str(), QStringLiteral("1")) << "the account's close lost under a settled mark";
+    EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
 }
