@@ -131,6 +131,9 @@ void SignPdfDocument() {
                         QStringLiteral("נא רשום אותה שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
                     QString(), true);
         gSignError = true;
+    } else if (!settings.settingsRead) {
+        ShowMessage(SigningSettingsUnreadText(), QString(), true);
+        gSignError = true;
     } else if (!settings.refused.isEmpty()) {
         TellRefused(QStringLiteral("הגדרות החתימה הדיגיטלית מפנות לקובץ שאינו בתיקיית הנתונים, ולכן לא נעשה בו שימוש"),
                     settings.refused.join(kCrLf), QStringLiteral("נא בחר את הקובץ"));

@@ -117,6 +117,9 @@ frmHagdarotHatima::frmHagdarotHatima(QWidget* parent) : SettingsDialog(parent) {
     connect(cmdBitul, &QPushButton::clicked, this, [this] { reject(); });
 
     const SigningSettings signing = ReadSigningSettings();
+    // Settings that were not read are not shown as empty ones: saving over
+    // them is refused too.
+    if (!signing.settingsRead) ShowMessage(SigningSettingsUnreadText(), ProgramTitle(), true);
     txtCertificateFile->setText(signing.certificateFile);
     txtStampPicture->setText(signing.stampPicture);
     storedPassword_ = signing.password;

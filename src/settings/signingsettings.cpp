@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
+#include "platform/cp1255.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
 #include "platform/SecretStore.h"
@@ -93,13 +95,18 @@ bool InDataDrive(const QString& path) { return PathLiesInside(path, HostPath(gRo
 
 QString SigningKeyFile() { return HostPath(gRoot + QStringLiteral("signing.key")); }
 
+QString SigningSettingsUnreadText() {
+    return QStringLiteral("לא ניתן לקרוא את קובץ הגדרות החתימה הדיגיטלית, ולכן לא נעשה בו שימוש") +
+           QStringLiteral("\r\n") + QChar(kLrm) + SigningIni() + LinkRefusalNote(SigningIni());
+}
+
 SigningSettings ReadSigningSettings() {
     SharedSettingsFile file(SigningIni());
     QSettings& s = file.settings();
     QSettings local(LocalSigningIni(), QSettings::IniFormat);
     local.beginGroup(GroupOf(TikFolder()));
     SigningSettings r;
-    if (!file.read()) r.refused.append(SigningIni());
+    r.settingsRead = file.read();
     QString refused;
     r.certificateFile = PathSetting(s.value(kCertificateFile).toString(), local.value(kCertificateFile).toString(), refused);
     if (!refused.isEmpty()) r.refused.append(refused);

@@ -21,11 +21,17 @@ struct SigningSettings {
     // False when a password is stored that this station cannot read (the
     // key is not there, or not the one it was stored with).
     bool passwordReadable = true;
-    // What the shared file named and was not taken: the file itself when a
-    // link or other than a file lay under its name, a path that leads out
+    // False when signing.ini was not read (a link or other than a file lay
+    // under its name, a read that failed, no private copy of it to be made):
+    // its settings are then unknown, never taken as empty.
+    bool settingsRead = true;
+    // What the shared file named and was not taken: a path that leads out
     // of the data.
     QStringList refused;
 };
+// The words that tell signing.ini was not read, naming it (and a link or
+// foreign folder met on its way).
+QString SigningSettingsUnreadText();
 // The certificate and the picture are kept in signing.ini when they lie in
 // the data (a path with the drive letter of the data root, see InDataDrive),
 // for every station; a file elsewhere on the computer (or named by a host

@@ -554,7 +554,8 @@ TEST_F(SignedPdfTest, ASharedSettingLeadingOutOfTheDataIsNotTaken) {
          signingRefused, false},
         {"certificate", signingIni, "CertificateFile=" + QFile::encodeName(home.filePath(QStringLiteral("own.p12"))),
          signingRefused, false},
-        {"signing.ini a link", signingIni, QByteArray(), signingRefused, false},
+        {"signing.ini a link", signingIni, QByteArray(),
+         QStringLiteral("לא ניתן לקרוא את קובץ הגדרות החתימה הדיגיטלית"), false},
         {"mail folder", handOffIni, "Folder=" + QFile::encodeName(home.filePath(QStringLiteral("mail"))), folderRefused,
          true},
         {"mail folder through a link", handOffIni, "Folder=C:\\\\HATKANOT\\\\Send_Mail_Tilo", folderRefused, true},
@@ -600,6 +601,41 @@ TEST_F(SignedPdfTest, ASharedSettingLeadingOutOfTheDataIsNotTaken) {
         QFile::remove(hatkanot);
         QFile::remove(host(yaad));
     }
+}
+
+// Signing settings that cannot be read (no private copy of them to be made:
+// this user's temporary folder cannot be written) are told as unread, with
+// the file's name, when a document is to be signed and when the settings
+// window opens; nothing is signed and nothing is saved over them.
+TEST_F(SignedPdfTest, SigningSettingsThatCannotBeReadAreToldAsUnreadNeverAsNone) {
+    const QString unread = QStringLiteral("לא ניתן לקרוא את קובץ הגדרות החתימה הדיגיטלית, ולכן לא נעשה בו שימוש");
+    const QByteArray stored = file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini"));
+    const QByteArray temp = qgetenv("TMPDIR");
+    // A folder in which no one may make anything, root included.
+    qputenv("TMPDIR", "/proc");
+    EXPECT_FALSE(ReadSigningSettings().settingsRead);
+    ui.shown.clear();
+    printJustIssued(1005);
+    bool told = false;
+    for (const MsgBoxRequest& box : ui.shown)
+        told = told || (box.text.startsWith(unread) && box.text.contains(QStringLiteral("C:\\kem_win\\0001\\signing.ini")));
+    EXPECT_TRUE(told) << ui.lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(host(yaad))) << "nothing signed";
+    EXPECT_TRUE(started.isEmpty());
+    ui.shown.clear();
+    {
+        frmHagdarotHatima w;
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_TRUE(ui.shown.first().text.startsWith(unread)) << ui.shown.first().text.toStdString();
+        w.findChild<QLineEdit*>(QStringLiteral("txtCertificateFile"))->setText(QStringLiteral("C:\\certs\\tilo.p12"));
+        w.cmdShmor_Click();
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
+    qputenv("TMPDIR", temp);
+    EXPECT_EQ(file2013.drive().readFile(QStringLiteral("C:\\kem_win\\0001\\signing.ini")), stored)
+        << "nothing saved over the settings";
+    EXPECT_TRUE(ReadSigningSettings().settingsRead);
+    EXPECT_EQ(ReadSigningSettings().password, QStringLiteral("secret"));
 }
 
 // A certificate, a picture and a mail folder outside the data are this
