@@ -181,19 +181,24 @@ template <class Change> void ChangeMtnBytes(QByteArray& bytes, Change change) {
 // gMtnFile is open on the file after.
 MtnSeeding SeedMtn(const QByteArray& bytes) {
     OpenFileMtn();
-    RecordFileLock lock(gMtnFile);
-    if (gMtnFile.length() != 0) return MtnSeeding::TakenAsItStands;
-    try {
-        gMtnFile.writeRecords(1, bytes.constData(), std::int32_t(bytes.size() / qsizetype(sizeof(RecMtn))));
-        gMtnFile.sync();
-    } catch (const FileError&) {
-        // Not on the disk as a whole: the file is left empty, as not seeded.
+    {
+        RecordFileLock lock(gMtnFile);
+        if (gMtnFile.length() != 0) return MtnSeeding::TakenAsItStands;
         try {
-            gMtnFile.truncate(0);
+            gMtnFile.writeRecords(1, bytes.constData(), std::int32_t(bytes.size() / qsizetype(sizeof(RecMtn))));
+            gMtnFile.sync();
         } catch (const FileError&) {
+            // Not on the disk as a whole: the file is left empty, as not seeded.
+            try {
+                gMtnFile.truncate(0);
+            } catch (const FileError&) {
+            }
+            throw;
         }
-        throw;
     }
+    // A source longer than a whole file makes a damaged one, told as
+    // opening it tells.
+    if (gMtnFile.length() > kMtnFullLength) ShowMtnDamagedMessage();
     return MtnSeeding::Seeded;
 }
 
