@@ -1,5 +1,6 @@
 #include "form6111/MotamFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/RecordFileDamage.h"
 #include "shared/globals.h"
 #include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
@@ -150,24 +152,77 @@ void OpenMotamCfg() {
 
 // ---- Seeding ------------------------------------------------------------------
 
-void CreateMtnFromCfg() {
-    gMtnFile.close();
+namespace {
+
+// The bytes of `records` records (at least 128) of a new year's file, the
+// first ones from `from` (its whole length, the rest zero).
+QByteArray MtnBytes(const RecordFile& from, std::int64_t length) {
+    const std::int64_t records = std::max<std::int64_t>(kMtnRecords, (length + 511) / 512);
+    QByteArray bytes(qsizetype(records * qsizetype(sizeof(RecMtn))), '\0');
+    if (length > 0 && from.readAt(0, bytes.data(), length) != length)
+        throw FileError(kErrBadRecordLength, from.path());
+    return bytes;
+}
+
+// Records 1..128 of a new year's file in `bytes`, changed by `change`.
+template <class Change> void ChangeMtnBytes(QByteArray& bytes, Change change) {
+    for (int n = 1; n <= kMtnRecords; ++n) {
+        char* at = bytes.data() + qsizetype(n - 1) * qsizetype(sizeof(RecMtn));
+        RecMtn r = RecordAt<RecMtn>(at);
+        change(n, r);
+        std::memcpy(at, &r, sizeof r);
+    }
+}
+
+// Writes the new year's records into the year's file as it stands, under
+// the file's lock, only while it is still empty, and flushes them. Another
+// station that seeded the file meanwhile (its question was answered first)
+// keeps its lines, and what its user typed since: nothing is written then.
+// gMtnFile is open on the file after.
+MtnSeeding SeedMtn(const QByteArray& bytes) {
+    OpenFileMtn();
+    {
+        RecordFileLock lock(gMtnFile);
+        if (gMtnFile.length() != 0) return MtnSeeding::TakenAsItStands;
+        try {
+            gMtnFile.writeRecords(1, bytes.constData(), std::int32_t(bytes.size() / qsizetype(sizeof(RecMtn))));
+            gMtnFile.sync();
+        } catch (const FileError&) {
+            // Not on the disk as a whole: the file is left empty, as not seeded.
+            try {
+                gMtnFile.truncate(0);
+            } catch (const FileError&) {
+            }
+            throw;
+        }
+    }
+    // A source longer than a whole file makes a damaged one, told as
+    // opening it tells.
+    if (gMtnFile.length() > kMtnFullLength) ShowMtnDamagedMessage();
+    return MtnSeeding::Seeded;
+}
+
+} // namespace
+
+MtnSeeding CreateMtnFromCfg() {
     gMtnPath = MtnPath();
     OpenMotamCfg();
-    const QString cfg = gRoot + kCfgName;
-    if (!(gMotamCfgFile.isOpen() && FileSize(cfg) > 0 && CopyFileTo(cfg, gMtnPath, true).copied())) {
+    QByteArray bytes;
+    if (gMotamCfgFile.isOpen() && gMotamCfgFile.length() > 0) {
+        bytes = MtnBytes(gMotamCfgFile, gMotamCfgFile.length());
+    } else {
         // No template: 128 blank lines, so that the year's file is whole.
         const std::vector<RecMtn> blank(kMtnRecords, BlankMtnRecord());
-        WriteFileAtomically(gMtnPath, QByteArray(reinterpret_cast<const char*>(blank.data()),
-                                                 qsizetype(blank.size() * sizeof(RecMtn))));
+        bytes = QByteArray(reinterpret_cast<const char*>(blank.data()), qsizetype(blank.size() * sizeof(RecMtn)));
     }
-    OpenFileMtn();
-    RewriteMtnRecords([](int n, RecMtn& r) {
+    ChangeMtnBytes(bytes, [](int n, RecMtn& r) {
         ZeroAmounts(r);
         if (n >= 13 && n <= kMtnSecondRecords) r.SecondText[2].clear();
     });
+    if (SeedMtn(bytes) == MtnSeeding::TakenAsItStands) return MtnSeeding::TakenAsItStands;
     SetMotamCarried(gRecHgdrWin, kCarriedHeading, 0);
     SaveHagdarotRecord();
+    return MtnSeeding::Seeded;
 }
 
 QString PrevYearMtnPath() {
@@ -184,15 +239,16 @@ void ZeroMtnAmounts() {
     RewriteMtnRecords([](int, RecMtn& r) { ZeroAmounts(r); });
 }
 
-void CopyMtnWithoutAmounts(const QString& source) {
-    gMtnFile.close();
+MtnSeeding CopyMtnWithoutAmounts(const QString& source) {
     gMtnPath = MtnPath();
-    if (HostPath(source) != HostPath(gMtnPath)) {
-        DeleteFile(gMtnPath);
-        CopyFileTo(source, gMtnPath, true);
+    QByteArray bytes;
+    {
+        RecordFile from;
+        from.open(source, int(sizeof(RecMtn)), RecordFile::Access::ReadOnly);
+        bytes = MtnBytes(from, from.length());
     }
-    OpenFileMtn();
-    ZeroMtnAmounts();
+    ChangeMtnBytes(bytes, [](int, RecMtn& r) { ZeroAmounts(r); });
+    return SeedMtn(bytes);
 }
 
 MtnChoice CheckChosenMtn(const QString& path) {

@@ -55,19 +55,26 @@ std::vector<MotamTemplateEntry> ReadMotamTemplateText(const QString& hostPath);
 std::vector<RecMtn> BuildMotamTemplate(const std::vector<MotamTemplateEntry>& entries);
 RecMtn BlankMtnRecord();
 
-// Seeds the current file from the template (the caller closed and deleted
-// the empty new file): every amount 0, the notes' short texts blank, the
-// carried losses of the year settings reset and saved. Without a template
-// the file gets 128 blank records.
-void CreateMtnFromCfg();
+// How a seeding of the year's empty file ended: the new records written and
+// flushed, or the file found holding lines under its lock (another station
+// seeded it meanwhile) and left as it stands, nothing written.
+enum class MtnSeeding { Seeded, TakenAsItStands };
 
+// Seeds the current file from the template: every amount 0, the notes'
+// short texts blank, the carried losses of the year settings reset and
+// saved. Without a template the file gets 128 blank records. The records are
+// written into the file under its name, under its lock, only while it is
+// still empty; the year settings are left alone when it was not. gMtnFile is
+// open on the file after.
+MtnSeeding CreateMtnFromCfg();
 // The previous tax year's file of the same business file, and whether it is
 // offered for copying (it exists and is larger than 64,000 bytes).
 QString PrevYearMtnPath();
 bool PrevYearMtnOffered();
-// Replaces the current file by a copy of `source` and zeroes every amount
-// (texts, codes, marks and sides kept). gMtnFile is open on the copy after.
-void CopyMtnWithoutAmounts(const QString& source);
+// Seeds the current file as above with the records of `source` with every
+// amount zeroed (texts, codes, marks and sides kept). gMtnFile is open on the
+// file after.
+MtnSeeding CopyMtnWithoutAmounts(const QString& source);
 // Sets Amount and SecondAmount[1..4] of records 1..128 of gMtnFile to 0.
 void ZeroMtnAmounts();
 

@@ -273,14 +273,22 @@ void frmKlitaMotam::load() {
 }
 
 void frmKlitaMotam::ensureFile() {
+    // The empty file stays where it is while the user answers: another
+    // station may seed it meanwhile, and its lines are then taken as they
+    // stand (the seeding writes only into a file still empty).
+    bool asked = false;
     for (;;) {
         OpenFileMtn();
-        if (gMtnFile.length() != 0) return;
+        if (gMtnFile.length() != 0) {
+            if (asked) takeOtherStationsFile();
+            return;
+        }
+        asked = true;
         Beep();
         if (PrevYearMtnOffered() &&
             Ask({QStringLiteral("תנועות להתאמת רווח והפסד לא קיימות"),
                  QStringLiteral("?") + kMark + QStringLiteral("האם ברצונך להעתיק תנועות ללא סכומים משנה קודמת")})) {
-            CopyMtnWithoutAmounts(PrevYearMtnPath());
+            if (CopyMtnWithoutAmounts(PrevYearMtnPath()) == MtnSeeding::TakenAsItStands) takeOtherStationsFile();
             return;
         }
         const bool copy =
@@ -289,15 +297,13 @@ void frmKlitaMotam::ensureFile() {
                  QStringLiteral(".") + kMark + QStringLiteral("או מכל תאריך של תיק אחר במערכת"),
                  QStringLiteral("?") + kMark + QStringLiteral("האם ברצונך להעתיק תנועות"),
                  QStringLiteral("אם לא תאשר אזי התוכנה תעתיק מתוך ברירת המחדל")});
-        gMtnFile.close();
-        DeleteFile(gMtnPath);
         if (copy) {
             gDialogPath.clear();
             ChooseMtnFile();
             if (!gDialogPath.isEmpty()) {
                 const MtnChoice c = CheckChosenMtn(gDialogPath);
                 if (c == MtnChoice::Accepted) {
-                    CopyMtnWithoutAmounts(gDialogPath);
+                    if (CopyMtnWithoutAmounts(gDialogPath) == MtnSeeding::TakenAsItStands) takeOtherStationsFile();
                     return;
                 }
                 Tell({c == MtnChoice::NotMtn ? QStringLiteral("לא בחרת קובץ של דוח התאמה")
@@ -305,12 +311,27 @@ void frmKlitaMotam::ensureFile() {
                 continue;
             }
         }
-        CreateMtnFromCfg();
+        if (CreateMtnFromCfg() == MtnSeeding::TakenAsItStands) {
+            takeOtherStationsFile();
+            return;
+        }
         txtKoteretHefsedim->setText(QStringLiteral("הפסד מועבר משנה קודמת"));
         txtSchoomHefsedim->setText(QStringLiteral("0"));
         gDirty = true;
         return;
     }
+}
+
+void frmKlitaMotam::takeOtherStationsFile() {
+    // The other station's seeding reset the carried losses of the year
+    // settings, and its user may have saved them since: read them again.
+    ReadHagdarotRecord();
+    if (gShnatMasNum >= 2008) {
+        txtKoteretHefsedim->setText(MotamCarriedHeading(gRecHgdrWin));
+        txtSchoomHefsedim->setText(QString::number(MotamCarriedAmount(gRecHgdrWin)));
+    }
+    Tell({QStringLiteral("קובץ התנועות של דוח ההתאמה נוצר בינתיים בתחנה אחרת"),
+          QStringLiteral("מוצגות השורות שבקובץ כפי שנשמרו בו, ולא הועתקו אליו תנועות")});
 }
 
 void frmKlitaMotam::formatHeading() {

@@ -72,6 +72,9 @@ private:
     void buildGrid();
     void load();
     void ensureFile();
+    // The year's file as another station seeded it while this one asked:
+    // the carried losses read again, and the user told.
+    void takeOtherStationsFile();
     void formatHeading();
     void FillMotamGrid();
     void styleCell(int row, int col, int style, bool withColour = true);

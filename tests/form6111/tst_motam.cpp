@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,10 +19,12 @@
 #include "form6111/MotamSettings.h"
 #include "form6111/frmHagdarotShnatiMotam.h"
 #include "form6111/frmKlitaMotam.h"
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/VsGrid.h"
 #include "printengine/ReportAdapters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Stations.h"
 #include "form6111/Form6111Fixture.h"
 
 using namespace kem;
@@ -248,6 +251,147 @@ TEST_F(MotamTest, AChosenFileMustBeAnotherReconciliationFile) {
     EXPECT_EQ(FileSize(MtnPath()), 65536);
     EXPECT_TRUE(gDirty);
     close(w, kMsgNo);
+}
+
+// Alone, every road seeds the empty file with what it always held: the
+// template, last year's file or a chosen one, amounts zeroed (the template's
+// notes' short texts too), the rest byte for byte.
+TEST_F(MotamTest, AloneEachRoadSeedsTheEmptyFileAsItAlwaysDid) {
+    std::vector<RecMtn> cfg = BuildMotamTemplate(ReadMotamTemplateText(ShippedForm6111File("motam.txt")));
+    for (RecMtn& r : cfg) {
+        r.Amount = 500;
+        r.SecondAmount[1] = 3;
+        r.SecondText[2].set(QStringLiteral("טקסט"));
+    }
+    book.drive().writeFile(gRoot + QStringLiteral("motam.cfg"),
+                           QByteArray(reinterpret_cast<const char*>(cfg.data()), qsizetype(cfg.size() * 512)));
+    std::vector<RecMtn> fromCfg = cfg;
+    for (int n = 1; n <= 128; ++n) {
+        RecMtn& r = fromCfg[std::size_t(n - 1)];
+        r.Amount = 0;
+        r.SecondAmount[1] = 0;
+        if (n >= 13 && n <= 63) r.SecondText[2].clear();
+    }
+    const auto other = [](int n, RecMtn& r) {
+        r.Details.set(QStringLiteral("שורה %1").arg(n));
+        r.Amount = n * 10;
+        r.Code6111 = 300;
+        r.AmountSide = 2;
+        r.SecondAmount[3] = 5;
+        r.SecondText[0].set(QStringLiteral("סיכום"));
+        r.SecondText[2].set(QStringLiteral("קצר"));
+    };
+    std::vector<RecMtn> fromOther(kMtnRecords, BlankMtnRecord());
+    for (int n = 1; n <= kMtnRecords; ++n) {
+        RecMtn& r = fromOther[std::size_t(n - 1)];
+        other(n, r);
+        r.Amount = 0;
+        r.SecondAmount[3] = 0;
+    }
+    const QString chosen = gRoot + QStringLiteral("0002\\000212.mtn");
+    writeMtn(other, chosen);
+
+    struct Case {
+        const char* road;
+        bool lastYear;
+        std::vector<int> answers;  // the questions, then the save question
+        const std::vector<RecMtn>& expected;
+        bool dirty;
+    };
+    for (const Case& c : {Case{"template", false, {kMsgNo, kMsgNo}, fromCfg, true},
+                          Case{"last year", true, {kMsgYes}, fromOther, false},
+                          Case{"chosen file", false, {kMsgYes}, fromOther, false}}) {
+        SCOPED_TRACE(c.road);
+        gMtnFile.close();
+        book.drive().writeFile(MtnPath(), {});
+        if (c.lastYear) writeMtn(other, PrevYearMtnPath());
+        else QFile::remove(book.drive().host(PrevYearMtnPath()));
+        ScriptedDialogs dialogs;
+        dialogs.answerOpen(chosen);
+        ui.shown.clear();
+        for (int a : c.answers) ui.answer(a);
+        frmKlitaMotam* w = open();
+        ASSERT_EQ(ui.shown.size(), 1);
+        EXPECT_EQ(book.drive().readFile(MtnPath()),
+                  QByteArray(reinterpret_cast<const char*>(c.expected.data()), qsizetype(c.expected.size() * 512)));
+        EXPECT_EQ(gDirty, c.dirty);
+        EXPECT_EQ(w->vsMT->TextMatrix(10, 2), QString());
+        w->close();
+        EXPECT_EQ(ui.shown.size(), c.dirty ? 2 : 1);
+        delete w;
+    }
+}
+
+// ---- Two stations ---------------------------------------------------------------------
+
+namespace {
+
+const QString kSeededElsewhere = QStringLiteral("קובץ התנועות של דוח ההתאמה נוצר בינתיים בתחנה אחרת");
+
+// Another station on the parent's drive: its user opens the window on the
+// empty file, takes the template, types 750 in line 10 and saves.
+class MotamOtherStation : public MotamTest {};
+
+} // namespace
+
+TEST_F(MotamOtherStation, SeedsFromTheTemplateTypesAnAmountAndSaves) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    DriveMap::useRootForTests(root);
+    QDir().mkpath(book.drive().host(QStringLiteral("C:\\kem_win\\tt03\\")));
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt03\\"));
+    ui.answering = [](const MsgBoxRequest& r) {
+        if (r.text.startsWith(QStringLiteral("תנועות להתאמת רווח והפסד לא קיימות"))) return int(kMsgNo);
+        if (r.text.startsWith(kSaveQuestion)) return int(kMsgYes);
+        return -1;
+    };
+    frmKlitaMotam* w = open();
+    ASSERT_EQ(FileSize(MtnPath()), 65536);
+    type(w, 10, 2, QStringLiteral("750"));
+    w->close();
+    EXPECT_EQ(record(10).Amount, 750);
+    EXPECT_TRUE(ui.lastText().startsWith(kSaveQuestion));
+    delete w;
+}
+
+// Station A opens the window on the empty file; while its question is up
+// another station seeds the file and saves an amount typed in it. A's answer
+// then writes nothing: the amount stays, A's window shows it, and A is told.
+TEST_F(MotamTest, AFileAnotherStationSeededWhileTheQuestionWasUpIsTakenAsItStands) {
+    struct Case {
+        const char* road;
+        bool lastYear;
+        int answer;  // to the first question
+    };
+    for (const Case& c : {Case{"template", false, kMsgNo}, Case{"last year", true, kMsgYes}}) {
+        SCOPED_TRACE(c.road);
+        gMtnFile.close();
+        book.drive().writeFile(MtnPath(), {});
+        if (c.lastYear) writeMtn([](int n, RecMtn& r) { r.Details.set(QStringLiteral("שנה קודמת %1").arg(n)); },
+                                 PrevYearMtnPath());
+        bool seeded = false;
+        ui.shown.clear();
+        ui.whileShown = [&](const MsgBoxRequest&) {
+            if (seeded) return;
+            seeded = true;
+            RunStation(book.drive().root(), QStringLiteral("B"),
+                       "MotamOtherStation.SeedsFromTheTemplateTypesAnAmountAndSaves");
+        };
+        ui.answer(c.answer);
+        frmKlitaMotam* w = open();
+        ui.whileShown = {};
+        ASSERT_TRUE(seeded);
+        EXPECT_EQ(record(10).Amount, 750);
+        EXPECT_TRUE(record(10).Details.trimmed().startsWith(QStringLiteral("רווחים/הפסדים")));
+        EXPECT_EQ(w->vsMT->TextMatrix(10, 2), QStringLiteral("750"));
+        EXPECT_EQ(ui.shown.size(), 2);
+        EXPECT_TRUE(ui.lastText().startsWith(kSeededElsewhere)) << ui.lastText().toStdString();
+        EXPECT_FALSE(gDirty);
+        w->close();
+        EXPECT_EQ(ui.shown.size(), 2);  // nothing to save
+        EXPECT_EQ(record(10).Amount, 750);
+        delete w;
+    }
 }
 
 TEST_F(MotamTest, ADamagedFileIsReportedAndItsFirstLinesAreUsed) {
