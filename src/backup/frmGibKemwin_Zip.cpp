@@ -958,7 +958,10 @@ void frmGibKemwin_Zip::RunRestore(int row) {
             return inSwap;
         };
         if (unasked.isEmpty()) {
-            swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), marks);
+            // The swap checks that the lock held is the lock file of the folder
+            // it works in: one taken by the folder's name while another
+            // folder stood under it keeps no station out of this one.
+            swap = ReplaceFilesAllOrNone(replacements, RestoreJournalPath(tik), marks, &alone);
             if (swap.replaced) marksLeft = RemoveFilesFlushed(stationMarks);
         }
     } catch (const FileError& e) {

@@ -24,6 +24,7 @@
 #include "shared/globals.h"
 #include "shared/markfiles.h"
 #include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 
 namespace kem {
 namespace {
@@ -1361,8 +1362,23 @@ SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored) {
     return out;
 }
 
+namespace {
+
+// Whether the lock `alone` holds is the lock file of the business file's
+// folder held (<tik>.lck beneath its descriptor, no link followed; the same
+// device and inode). One that cannot be looked at is not.
+bool LockIsOfFolder(const TikMaintenanceLock& alone, const HeldFolder& held) {
+    struct stat locked {}, here {};
+    if (!held.held() || !alone.lockFile(locked)) return false;
+    const QByteArray name = QFile::encodeName(QFileInfo(held.host()).fileName() + QStringLiteral(".lck"));
+    return ::fstatat(held.fd(), name.constData(), &here, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(here.st_mode) &&
+           here.st_dev == locked.st_dev && here.st_ino == locked.st_ino;
+}
+
+} // namespace
+
 SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacements, const QString& journalHost,
-                                 const std::function<QStringList()>& removals) {
+                                 const std::function<QStringList()>& removals, const TikMaintenanceLock* alone) {
     SwapResult res;
     auto failed = [&res](SwapResult::Step step, const QString& at) {
         res.failed = step;
@@ -1377,6 +1393,10 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     // meanwhile. A folder that is a link is none to work in.
     const HeldFolder held(j.base);
     if (!held.held() && IsLinkRefusal(held.error())) return failed(SwapResult::Step::Link, j.base);
+    // The business file held alone is held by this folder's lock file: a
+    // lock taken by the folder's name while another folder stood under it
+    // is the other's, and no station is kept out of this one.
+    if (alone && !LockIsOfFolder(*alone, held)) return failed(SwapResult::Step::Moved, j.base);
     // A swap that was cut off is finished or undone before anything else.
     if (SwapPending(journalHost)) {
         res.earlier = FinishInterruptedSwap(journalHost);

@@ -59,6 +59,8 @@
 
 namespace kem {
 
+class TikMaintenanceLock;
+
 // One file to bring into place: the copy at `from` replaces (or becomes)
 // the file at `to` (host paths). With `from` empty the file at `to` goes
 // with the swap instead (as ReplaceFilesAllOrNone's `removals` name them).
@@ -133,7 +135,11 @@ struct SwapResult {
 // stands under the folder's name meanwhile, and before the journal says
 // done it checks that the name still names that folder (when not, the swap
 // is undone there: Step::Moved).
-// The caller holds the business file alone (TikMaintenanceLock). A swap
+// The caller holds the business file alone (TikMaintenanceLock; `alone`,
+// when given, is that lock, and the swap changes nothing and refuses with
+// Step::Moved unless the file it locks is the lock file <tik>.lck of the
+// folder held: a lock taken by the folder's name while another folder
+// stood under it is that folder's, and holds nothing here). A swap
 // left there cut off is finished or undone first (and the swap refused when
 // that fails or needs the user's choice). When a step fails, what was
 // replaced is put back and the files that were new are removed; originals
@@ -146,7 +152,8 @@ struct SwapResult {
 // one unit (a swap undone keeps them, one finished removes them); one not
 // there is nothing to remove.
 SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, const QString& journalHost,
-                                 const std::function<QStringList()>& removals = {});
+                                 const std::function<QStringList()>& removals = {},
+                                 const TikMaintenanceLock* alone = nullptr);
 
 // Whether a swap into the folder of the journal at `journalHost` was cut
 // off: its journal, or any file of it, is there. What a restore that ended

@@ -343,6 +343,8 @@ TikMaintenanceLock::TikMaintenanceLock(const QString& tik, int waitMs) : tik_(ti
 
 TikMaintenanceLock::~TikMaintenanceLock() { release(); }
 
+bool TikMaintenanceLock::lockFile(struct stat& st) const { return fd_ >= 0 && ::fstat(fd_, &st) == 0; }
+
 void TikMaintenanceLock::release() {
     if (fd_ < 0) return;
     --gMaintenanceHeld;

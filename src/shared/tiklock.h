@@ -13,6 +13,8 @@
 //
 // Nothing here shows a window or beeps: each routine says what it found,
 // and the caller tells the user.
+#include <sys/stat.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +111,10 @@ public:
     TikMaintenanceLock& operator=(const TikMaintenanceLock&) = delete;
     bool held() const { return fd_ >= 0; }
     const TikLockOutcome& outcome() const { return outcome_; }
+    // The lock file held, as the descriptor the lock is of sees it (its
+    // device and inode: the file locked, whatever its name names now);
+    // false when nothing is held or it cannot be looked at.
+    bool lockFile(struct stat& st) const;
     // Refused: the folders of the stations working in the file (may be
     // empty: a station whose program is not one of this install's, or a
     // station that only reads the file).

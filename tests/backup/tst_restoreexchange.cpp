@@ -7,6 +7,7 @@
 // finds nothing of the other's swap.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
@@ -29,6 +30,7 @@
 #include "support/BusinessFile.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StationChild.h"
 #include "support/TempDrive.h"
 #include "support/TikTestSupport.h"
 
@@ -147,8 +149,9 @@ protected:
         return out;
     }
     // The restore of the whole folder as the window runs it, its question
-    // answered Yes; the calls in the data root counted. The calls made.
-    long runRestore() {
+    // answered Yes (by `answering` when given); the calls in the data root
+    // counted. The calls made.
+    long runRestore(const std::function<int(const MsgBoxRequest&)>& answering = {}) {
         ResetTikState();
         UseBusinessFile(QStringLiteral("0001"), 2025);
         gShnatMas = QStringLiteral("2025");
@@ -156,7 +159,7 @@ protected:
         ScriptedDialogs dialogs;
         dialogs.answerOpen(kArchive);
         ui.shown.clear();
-        ui.answering = YesToTheRestoreQuestion;
+        ui.answering = answering ? answering : YesToTheRestoreQuestion;
         gWatchedFolder = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win"))) + '/';
         gSteps = 0;
         {
@@ -234,6 +237,74 @@ TEST_F(RestoreExchange, TheFoldersExchangedAtAnyCallLeaveTheRestoreWholeOrUndone
     EXPECT_GT(undone, 0);
     // Some found the folder's name another's before saying done.
     EXPECT_GT(moved, 0);
+}
+
+// The folders stand exchanged from the restore's Yes until its lock of the
+// business file is opened by the name 0001: the lock file is made and
+// locked in the other's folder, and the names are back before anything
+// else, so that the swap would work in 0001 while a station entering 0001
+// finds nothing in its way. The restore refuses with nothing changed; with
+// no exchange it is whole, and another station cannot enter 0001 or hold it
+// alone while the swap runs.
+TEST_F(RestoreExchange, ALockTakenWhileTheFoldersStandExchangedHoldsNothingAndTheRestoreRefuses) {
+    for (const bool exchange : {false, true}) {
+        SCOPED_TRACE(exchange ? "exchanged while the lock is taken" : "no exchange");
+        setFolder(QStringLiteral("0001"), kLive);
+        setFolder(QStringLiteral("0002"), kOther);
+        nextStart(QStringLiteral("0001"));
+        bool exchanged = false, back = false, probed = false;
+        Look look;
+        CountedCalls().written = {};
+        CountedCalls().refuseUnlink = {};
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            const QString at = QFile::decodeName(path ? path : "");
+            if (exchanged && !back && QLatin1String(call) == QLatin1String("open") &&
+                at.endsWith(QStringLiteral("/0001/0001.lck"))) {
+                Exchange();  // its folder found already: the lock file is the other's
+                back = true;
+            } else if (!probed && at.contains(QStringLiteral("/.restore"))) {
+                // The swap's first look at its journal: the business file is
+                // held alone now.
+                probed = true;
+                look = LookFromAnotherStation(drive.root(), QStringLiteral("0001"));
+            }
+        };
+        runRestore([&](const MsgBoxRequest& r) {
+            const int a = YesToTheRestoreQuestion(r);
+            if (a >= 0 && exchange && !exchanged) {
+                Exchange();
+                exchanged = true;
+            }
+            return a;
+        });
+        CountedCalls().seen = {};
+        if (exchanged && !back) Exchange();
+        QStringList texts;
+        for (const MsgBoxRequest& r : ui.shown) texts << r.text;
+        const std::string said = texts.join(QStringLiteral(" / ")).toStdString();
+        const Files first = FolderFiles(folder(QStringLiteral("0001")));
+        EXPECT_TRUE(FolderFiles(folder(QStringLiteral("0002"))) == kOther) << said;
+        if (probed) {
+            EXPECT_FALSE(look.entered) << said;
+            EXPECT_FALSE(look.maintained) << said;
+        }
+        if (exchange) {
+            EXPECT_TRUE(back);
+            EXPECT_FALSE(texts.contains(kRestored)) << said;
+            EXPECT_NE(said.find("הוזזה או הוחלפה"), std::string::npos) << said;
+            EXPECT_NE(said.find("לא שוחזר אף קובץ"), std::string::npos) << said;
+            EXPECT_TRUE(first == kLive) << Described(first);
+        } else {
+            EXPECT_TRUE(probed);
+            EXPECT_TRUE(texts.contains(kRestored)) << said;
+            EXPECT_TRUE(first == kArchived) << Described(first);
+        }
+        EXPECT_EQ(leftovers(), QStringList()) << said;
+        for (const QString& tik : {QStringLiteral("0001"), QStringLiteral("0002")})
+            EXPECT_FALSE(SwapPending(folder(tik) + QStringLiteral("/.restore.journal"))) << tik.toStdString();
+        ui.shown.clear();
+        if (HasFailure()) return;
+    }
 }
 
 } // namespace
