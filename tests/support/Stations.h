@@ -46,12 +46,14 @@ inline void StartStation(QProcess& child, const QString& root, const QString& ta
 }
 
 // Runs `childTest` as the station tagged `tag` on the drive `root` and
-// returns when it has ended, having passed.
+// returns when it has ended, having passed. A station's long runs (thousands
+// of calls) take about a minute under the sanitizers on a loaded machine:
+// one that has not ended in three has hung.
 inline void RunStation(const QString& root, const QString& tag, const char* childTest) {
     QProcess child;
     StartStation(child, root, tag, childTest);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(child.waitForFinished(180000));
     const QString out = QString::fromLocal8Bit(child.readAll());
     EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
                 out.contains(QStringLiteral("[  PASSED  ] 1 test")))
