@@ -157,7 +157,8 @@ namespace {
 // The bytes of `records` records (at least 128) of a new year's file, the
 // first ones from `from` (its whole length, the rest zero).
 QByteArray MtnBytes(const RecordFile& from, std::int64_t length) {
-    const std::int64_t records = std::max<std::int64_t>(kMtnRecords, (length + 511) / 512);
+    constexpr std::int64_t kLength = std::int64_t(sizeof(RecMtn));
+    const std::int64_t records = std::max<std::int64_t>(kMtnRecords, (length + kLength - 1) / kLength);
     QByteArray bytes(qsizetype(records * qsizetype(sizeof(RecMtn))), '\0');
     if (length > 0 && from.readAt(0, bytes.data(), length) != length)
         throw FileError(kErrBadRecordLength, from.path());
