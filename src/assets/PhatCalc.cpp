@@ -77,7 +77,10 @@ PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
                        double(QDate(taxYear, 1, 1).daysInYear()));
 
     double amount = RoundHalfEven(double(r.rate) * double(cost) / 100.0);
-    if (pht.iluzphat > 0 && double(pht.iluzphat) <= double(cost) + double(accum)) amount = pht.iluzphat;
+    if (pht.iluzphat > 0) {
+        amount = pht.iluzphat;
+        r.forced = true;
+    }
     if (amount >= 0 && cost > 0 && double(accum) + amount > double(cost))
         amount = double(cost) - double(accum);
     else if (amount < 0 && cost < 0 && double(accum) + amount < double(cost))
@@ -86,13 +89,25 @@ PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear) {
     return r;
 }
 
-void CalcPhatShnati(std::int32_t& amount) {
+PhatYear CalcPhatShnati(std::int32_t& amount) {
     const PhatYear r = CalcPhat(gRecRnp, gRecPht, gShnatMasNum);
     amount = r.amount;
     gPhatRate = r.rate;
     gPhatStartDate = r.startDate;
     gPhatEndDate = r.endDate;
     gPhatOrigStartDate = r.origStartDate;
+    return r;
+}
+
+QString ForcedAmountCutMessage(std::int32_t asset, const RecRnp& rnp, const RecPht& pht, int taxYear) {
+    const double left = double(rnp.mehirmekori) - double(pht.phatnizbarkodem);
+    if (pht.iluzphat <= 0 || rnp.mehirmekori <= 0 || double(pht.iluzphat) <= left) return {};
+    const PhatYear r = CalcPhat(rnp, pht, taxYear);
+    const QString n = QString::number(asset);
+    return QStringLiteral("סכום הפחת המאולץ של נכס מספר ") + n + QStringLiteral(" (") +
+           Format(double(pht.iluzphat), QStringLiteral("#,##0")) + QStringLiteral(")") + QChar('\n') +
+           QStringLiteral("גבוה מיתרת העלות שטרם הופחתה") + QChar('\n') + QStringLiteral("ולכן הפחת השנתי של הנכס יהיה ") +
+           Format(double(r.amount), QStringLiteral("#,##0"));
 }
 
 QString MadadNotUpdatedMessage() {

@@ -17,6 +17,7 @@ struct PhatYear {
     QString startDate;          // the period, "dd/mm/yyyy"
     QString endDate;
     QString origStartDate;      // first use, or the purchase, before an earlier start moves to 1 January
+    bool forced = false;        // the amount is the forced amount (cut as any amount is)
 };
 
 // The year's depreciation of an asset bought by the end of the tax year and
@@ -32,10 +33,10 @@ struct PhatYear {
 // 1 January to 31 December is the whole year however it came about (a
 // purchase on 01/03/2025 serves 306 days, a sale on 30/06/2025 181, a sale on
 // 31/12 365, a sale on 1 January 1). The amount
-// is rate x cost / 100, halves to even; a forced amount above 0 and not
-// above cost + accumulated replaces it; the amount is then cut so that the
-// accumulated depreciation does not pass the cost (for a negative cost, does
-// not fall below it).
+// is rate x cost / 100, halves to even; a forced amount above 0 replaces it;
+// the amount is then cut so that the accumulated depreciation does not pass
+// the cost (for a negative cost, does not fall below it): a forced amount
+// above what is left of the cost takes what is left.
 PhatYear CalcPhat(const RecRnp& rnp, const RecPht& pht, int taxYear);
 
 // The days an asset served in the tax year from `start` to `end` ("dd/mm/yyyy"),
@@ -46,7 +47,11 @@ std::int64_t DaysServed(const QString& start, const QString& end, int taxYear);
 
 // CalcPhat of gRecRnp and gRecPht for gShnatMasNum; the amount by
 // reference; sets gPhatRate, gPhatStartDate, gPhatEndDate, gPhatOrigStartDate.
-void CalcPhatShnati(std::int32_t& amount);
+PhatYear CalcPhatShnati(std::int32_t& amount);
+
+// The register's word to the user when an asset's forced amount is above
+// what is left of its cost: the amount it takes instead. Empty otherwise.
+QString ForcedAmountCutMessage(std::int32_t asset, const RecRnp& rnp, const RecPht& pht, int taxYear);
 
 // The index known on a date "ddmmyyyy" (published on the 15th for the month
 // before): from the 15th the previous month's, before it the month before

@@ -187,9 +187,10 @@ PhatRunResult PhatRun::rows1342() {
             group_ = PhatTotals{};
         }
         const std::int64_t a = gRecPht.phatnizbarkodem, c = gRecRnp.mehirmekori;
-        const bool forced = gRecPht.iluzphat >= 1;
         std::int32_t d = 0;
-        CalcPhatShnati(d);   // a forced amount is capped at the remaining cost as any amount is
+        // A forced amount is cut at what is left of the cost as any amount is;
+        // the row is marked forced only when its amount is the forced one.
+        const bool forced = CalcPhatShnati(d).forced;
         const bool boughtThisYear = YearOfDate(gRecRnp.daterechisha.str()) == year_;
         const QString sale = gRecRnp.datemechira.str();
         const bool soldThisYear = sale.right(4) == gShnatMas;
@@ -203,7 +204,7 @@ PhatRunResult PhatRun::rows1342() {
             at(X(6), Format(double(c), QStringLiteral("#,##0")));
             at(X(7), Format(double(gRecRnp.ahoozphat), QStringLiteral("#.#0")));
             at(X(8), forced ? QStringLiteral("מאולץ") : Format(double(gPhatRate), QStringLiteral("#0.#0")));
-            if (gRecPht.iluzphat > 0) at(X(9) - 100, QStringLiteral("#"));
+            if (forced) at(X(9) - 100, QStringLiteral("#"));
             at(X(9), Format(double(d), QStringLiteral("#,##0")));
             at(X(10), Format(double(a), QStringLiteral("#,##0")));
             at(X(11), Format(double(a + d), QStringLiteral("#,##0")));

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "assets/AssetForms.h"
+#include "assets/PhatCalc.h"
 #include "assets/frmIdkunKvuzotPhat.h"
 #include "assets/frmShowShiurePhat.h"
 #include "assets/globals.h"
@@ -382,6 +383,8 @@ bool frmKlitaPhat::saveRow(int row, bool* keepOpen) {
         if (VsP->TextMatrix(row, c) != shown[std::size_t(c)]) VsP->setTextMatrix(row, c, shown[std::size_t(c)]);
     changedRows_.remove(row);
     yearMarkRows_.remove(row);
+    const QString cut = ForcedAmountCutMessage(asset, saved.rnp, saved.pht, gShnatMasNum);
+    if (!cut.isEmpty()) ShowMessage(cut, QString(), true);
     return true;
 }
 

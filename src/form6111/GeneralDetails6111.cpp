@@ -1,17 +1,82 @@
 #include "form6111/GeneralDetails6111.h"
 
+#include "platform/Interaction.h"
+#include "shared/mdlFunctions.h"
 #include "shared/runtime.h"
 
 namespace kem {
 
+namespace {
+
+// A stored number that is none (its value 0) gives way to another.
+QString OrHkmNumber(const QString& own, const QString& fallback) { return Val(own) == 0 ? fallback : own; }
+QString OrHkm(const QString& own, const QString& fallback) { return own.isEmpty() ? fallback : own; }
+
+bool Refused(const QString& text) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = text;
+    gMsgAnswer = ShowMsgBox(r);
+    return false;
+}
+
+} // namespace
+
+Identifiers6111 HkmIdentifiers6111() {
+    const RecHkm& h = gRecHkm;
+    const QString zehut = h.TeudatZehoot.trimmed();
+    return {zehut, OrHkmNumber(h.TikMasHachnasa.trimmed(), zehut), h.TikNikoiim.trimmed(), h.OsekMorshe.trimmed()};
+}
+
 Identifiers6111 Identifiers6111Checked() {
     GeneralDetails6111 d = Details6111();
+    const Identifiers6111 h = HkmIdentifiers6111();
+    return {OrHkm(d.MisparZehoot.trimmed(), h.zehut), OrHkm(d.MisparTik.trimmed(), h.tikMas),
+            OrHkm(d.TikNikooiim.trimmed(), h.tikNikooiim), OrHkm(d.TikMam.trimmed(), h.tikMam)};
+}
+
+Offered6111 OfferedDetails6111() {
+    GeneralDetails6111 d = Details6111();
     const RecHkm& h = gRecHkm;
-    const auto offered = [](const QString& own, const QString& fallback) { return own.isEmpty() ? fallback : own; };
-    return {offered(d.MisparZehoot.trimmed(), h.TeudatZehoot.trimmed()),
-            offered(d.MisparTik.trimmed(), h.TeudatZehoot.trimmed()),
-            offered(d.TikNikooiim.trimmed(), h.TikNikoiim.trimmed()),
-            offered(d.TikMam.trimmed(), h.OsekMorshe.trimmed())};
+    Offered6111 o;
+    const Identifiers6111 hkm = HkmIdentifiers6111();
+    o.ids = {OrHkmNumber(d.MisparZehoot.trimmed(), hkm.zehut), OrHkmNumber(d.MisparTik.trimmed(), hkm.tikMas),
+             OrHkmNumber(d.TikNikooiim.trimmed(), hkm.tikNikooiim), OrHkmNumber(d.TikMam.trimmed(), hkm.tikMam)};
+    o.teurIsuk = OrHkm(d.TeurIsuk.trimmed(), h.TeurIsuk.trimmed());
+    o.street = OrHkm(d.Street.trimmed(), h.Street.trimmed());
+    o.town = OrHkm(d.Town.trimmed(), h.Town.trimmed() + QStringLiteral(" ") + h.Mikood5.trimmed());
+    o.ktovetHeshbonot = d.KtovetHeshbonot.trimmed();
+    o.anaf = d.Anaf.trimmed();
+
+    const QString shootaf = d.Shootaf.str();
+    o.shootaf = (shootaf == QLatin1String("1") || shootaf == QLatin1String("2")) ? int(Val(shootaf)) : 0;
+    const QString soog = d.SoogEsek.trimmed();
+    if (soog == QLatin1String("01") || soog == QLatin1String("02") || soog == QLatin1String("03") ||
+        soog == QLatin1String("04")) {
+        o.soogEsek = int(Val(soog));
+    } else if (soog != QLatin1String("00")) {
+        const int hkm = int(Val(h.SoogEsek6111.str()));
+        if (hkm >= 1 && hkm <= 3) o.soogEsek = hkm;
+    }
+    const int method = int(Val(d.ShitatDivuha.str()));
+    o.shitatDivuha = method == 1 ? 0 : 1;
+    const int books = int(Val(d.HanhalatHeshbonot.str()));
+    o.hanhalatHeshbonot = books >= 1 && books <= 3 ? books - 1 : 1;
+    return o;
+}
+
+bool CheckDetails6111(Identifiers6111& ids, const QString& teurIsuk, const QString& ktovetHeshbonot,
+                      const QString& anaf, bool ownNumbers) {
+    // A company has no identity number; its income-tax file number is required.
+    if (ownNumbers && CheckIdNumber(ids.zehut, QStringLiteral("מספר תעודת זהות"), 1) != 0) return false;
+    if (ownNumbers && CheckIdNumber(ids.tikMas, QStringLiteral("מספר תיק מס הכנסה"), 0) != 0) return false;
+    if (CheckIdNumber(ids.tikNikooiim, QStringLiteral("מספר תיק ניכויים"), 1) != 0) return false;
+    if (CheckIdNumber(ids.tikMam, QStringLiteral("מספר תיק מע'מ"), 1) != 0) return false;
+    if (teurIsuk.trimmed().isEmpty()) return Refused(QStringLiteral("נא למלא את הפרטים בתיאור העיסוק המדווח"));
+    if (ktovetHeshbonot.trimmed().isEmpty())
+        return Refused(QStringLiteral("נא למלא את הכתובת בה מוחזקת מערכת החשבונות"));
+    if (anaf.trimmed().isEmpty()) return Refused(QStringLiteral("נא לציין מספר ענף כלכלי"));
+    return true;
 }
 
 QString PreparerName6111() { return gRecLgo.mesayeaName.trimmed().left(20); }

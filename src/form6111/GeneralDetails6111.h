@@ -37,8 +37,7 @@ inline GeneralDetails6111 Details6111(RecHgdrWin& w = gRecHgdrWin) {
 // The four numbers of the general details that the printout and the file
 // check and write: each stored number trimmed; a number never typed (blank,
 // the details window not yet saved) is the business details' number that
-// the details window offers in its place (the identity number for the first
-// two, the deductions file, the dealer number).
+// the details window offers in its place (HkmIdentifiers6111).
 struct Identifiers6111 {
     QString zehut;       // identity number
     QString tikMas;      // income-tax file number
@@ -46,6 +45,33 @@ struct Identifiers6111 {
     QString tikMam;      // VAT file number
 };
 Identifiers6111 Identifiers6111Checked();
+// The business details' numbers offered for the four: the identity number,
+// the income-tax file number (the identity number when the business details
+// hold none), the deductions file, the dealer number.
+Identifiers6111 HkmIdentifiers6111();
+
+// The details as the details window opens with them: the stored texts, or
+// where none was typed the business details' occupation, street, town and
+// postcode; the stored numbers, or where one is none (its value 0) the
+// business details' number; the items of the lists by the stored codes.
+struct Offered6111 {
+    Identifiers6111 ids;
+    QString teurIsuk, street, town, ktovetHeshbonot, anaf;
+    int shootaf = 0;             // item of the partnership list
+    int soogEsek = 0;            // item of the business-type list, 0 none chosen
+    int shitatDivuha = 1;        // item: 0 cash, 1 accrual
+    int hanhalatHeshbonot = 1;   // item: 0 manual, 1 computerised, 2 mixed
+};
+Offered6111 OfferedDetails6111();
+
+// The checks the details window closes with, on the values given and in its
+// order: the identity number (nine zeros where there is none), the
+// income-tax file number, the deductions and VAT file numbers (nine zeros
+// where there is none), the occupation, the address of the books and the
+// branch. `ownNumbers` false leaves the first two to a partner's form. False
+// at the first refusal, after its message; the numbers are trimmed in place.
+bool CheckDetails6111(Identifiers6111& ids, const QString& teurIsuk, const QString& ktovetHeshbonot,
+                      const QString& anaf, bool ownNumbers = true);
 
 // Losses carried forward from earlier years (RecHgdrWin offset 216).
 inline std::int32_t CarriedLosses() { return gRecHgdrWin.motamSettings[4]; }

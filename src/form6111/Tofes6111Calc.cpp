@@ -105,7 +105,8 @@ bool SettleIdentifiers() {
         gCancelAction = true;
         return false;
     };
-    if (CheckIdNumber(s.MisparZehut, QStringLiteral("מספר תעודת זהות"), 0) != 0) return fail(partner);
+    // A company has no identity number (nine zeros); every file number is required.
+    if (CheckIdNumber(s.MisparZehut, QStringLiteral("מספר תעודת זהות"), 1) != 0) return fail(partner);
     if (CheckIdNumber(s.MisparTikMas, QStringLiteral("מספר תיק מס הכנסה"), 0) != 0) return fail(partner);
     gMisparTikNikooiim = ids.tikNikooiim;
     if (CheckIdNumber(gMisparTikNikooiim, QStringLiteral("מספר תיק ניכויים"), 1) != 0) return fail(false);

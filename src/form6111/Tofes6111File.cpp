@@ -60,37 +60,36 @@ void Tell(const QString& text, bool beep = true) {
     gMsgAnswer = ShowMsgBox(r);
 }
 
-// Step 6 of the file button; false after OpenGeneralDetails.
-bool CheckFileIdentifiers() {
-    const Identifiers6111 ids = Identifiers6111Checked();
-    Tofes6111RunState& s = gTofes6111Run;
-    const auto fail = [] {
+// What the file is written from: the stored details, with what their window
+// offers where none were typed, checked as the window checks them before it
+// closes (a partnership's numbers are its partner's, checked by the
+// computation). False after OpenGeneralDetails.
+bool CheckFileDetails(const Offered6111& o) {
+    Identifiers6111 ids = Identifiers6111Checked();
+    if (!CheckDetails6111(ids, o.teurIsuk, o.ktovetHeshbonot, o.anaf, !IsPartnership())) {
         OpenGeneralDetails();
         return false;
-    };
+    }
+    Tofes6111RunState& s = gTofes6111Run;
     if (!IsPartnership()) {
         s.MisparZehut = ids.zehut;
-        if (CheckIdNumber(s.MisparZehut, QStringLiteral("מספר תעודת זהות"), 0) != 0) return fail();
         s.MisparTikMas = ids.tikMas;
-        if (CheckIdNumber(s.MisparTikMas, QStringLiteral("מספר תיק מס הכנסה"), 0) != 0) return fail();
     }
     gMisparTikNikooiim = ids.tikNikooiim;
-    if (CheckIdNumber(gMisparTikNikooiim, QStringLiteral("מספר תיק ניכויים"), 1) != 0) return fail();
     gMisparTikMam = ids.tikMam;
-    if (CheckIdNumber(gMisparTikMam, QStringLiteral("מספר תיק מע'מ"), 1) != 0) return fail();
     return true;
 }
 
-Form6111FileInput FileInput() {
-    GeneralDetails6111 d = Details6111();
+Form6111FileInput FileInput(const Offered6111& o) {
     Form6111FileInput in;
     in.year = gShnatMasNum;
     in.tikMas = gTofes6111Run.MisparTikMas;
     in.zehut = gTofes6111Run.MisparZehut;
     in.tikMam = gMisparTikMam;
     in.tikNikooiim = gMisparTikNikooiim;
-    in.anaf = d.Anaf.trimmed();
-    in.teurIsuk = d.TeurIsuk.trimmed();
+    in.anaf = o.anaf;
+    in.teurIsuk = o.teurIsuk;
+    GeneralDetails6111 d = Details6111();
     in.soogEsek = d.SoogEsek.str();
     in.shitatDivuha = d.ShitatDivuha.str();
     in.hanhalatHeshbonot = d.HanhalatHeshbonot.str();
@@ -194,9 +193,10 @@ QString Form6111UploadPage() { return PublisherSetting(QStringLiteral("Form6111U
 void WriteForm6111File() {
     PrintTofes6111Form();
     if (gCancelAction || gTofes6111Run.SumCheckFailed6111 || gCodingData.MtnCodeMissing) return;
-    if (!CheckFileIdentifiers()) return;
+    const Offered6111 details = OfferedDetails6111();
+    if (!CheckFileDetails(details)) return;
     QString error;
-    const QByteArray bytes = BuildForm6111File(FileInput(), &error);
+    const QByteArray bytes = BuildForm6111File(FileInput(details), &error);
     if (bytes.isEmpty()) {
         Tell(error);
         return;

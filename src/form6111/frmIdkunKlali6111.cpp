@@ -145,43 +145,20 @@ void frmIdkunKlali6111::build() {
 
 void frmIdkunKlali6111::load() {
     LoadAnafKalkali();
-    GeneralDetails6111 d = Details6111();
-    const RecHkm& h = gRecHkm;
-    const auto orHkm = [](const QString& own, const QString& fallback) { return own.isEmpty() ? fallback : own; };
-    const auto orHkmNumber = [](const QString& own, const QString& fallback) { return Val(own) == 0 ? fallback : own; };
-    txtTeurIsuk->setText(orHkm(d.TeurIsuk.trimmed(), h.TeurIsuk.trimmed()));
-    txtStreet->setText(orHkm(d.Street.trimmed(), h.Street.trimmed()));
-    txtTown->setText(orHkm(d.Town.trimmed(), h.Town.trimmed() + QStringLiteral(" ") + h.Mikood5.trimmed()));
-    txtKtovetHeshbonot->setText(d.KtovetHeshbonot.trimmed());
-    txtMisparZehoot->setText(orHkmNumber(d.MisparZehoot.trimmed(), h.TeudatZehoot.trimmed()));
-    txtMisparTik->setText(orHkmNumber(d.MisparTik.trimmed(), h.TeudatZehoot.trimmed()));
-    txtTikNikooiim->setText(orHkmNumber(d.TikNikooiim.trimmed(), h.TikNikoiim.trimmed()));
-    txtTikMam->setText(orHkmNumber(d.TikMam.trimmed(), h.OsekMorshe.trimmed()));
-
-    const QString shootaf = d.Shootaf.str();
-    if (shootaf != QLatin1String("0") && shootaf != QLatin1String("1") && shootaf != QLatin1String("2"))
-        d.Shootaf.set(QStringLiteral("0"));
-    cboShootaf->setCurrentIndex(int(Val(d.Shootaf.str())));
-
-    const QString soog = d.SoogEsek.trimmed();
-    int soogItem = 0;
-    if (soog == QLatin1String("01") || soog == QLatin1String("02") || soog == QLatin1String("03") ||
-        soog == QLatin1String("04")) {
-        soogItem = int(Val(soog));
-    } else if (soog != QLatin1String("00")) {
-        const int hkm = int(Val(h.SoogEsek6111.str()));
-        if (hkm >= 1 && hkm <= 3) soogItem = hkm;
-    }
-    cboSoogEsek->setCurrentIndex(soogItem);
-
-    const int method = int(Val(d.ShitatDivuha.str()));
-    if (method != 1 && method != 2) d.ShitatDivuha.set(QStringLiteral("2"));
-    cboShitatDivuha->setCurrentIndex(method == 1 ? 0 : 1);
-    const int books = int(Val(d.HanhalatHeshbonot.str()));
-    if (books < 1 || books > 3) d.HanhalatHeshbonot.set(QStringLiteral("2"));
-    cboHanhalatHeshbonot->setCurrentIndex(books >= 1 && books <= 3 ? books - 1 : 1);
-
-    txtAnaf->setText(d.Anaf.trimmed());
+    const Offered6111 o = OfferedDetails6111();
+    txtTeurIsuk->setText(o.teurIsuk);
+    txtStreet->setText(o.street);
+    txtTown->setText(o.town);
+    txtKtovetHeshbonot->setText(o.ktovetHeshbonot);
+    txtMisparZehoot->setText(o.ids.zehut);
+    txtMisparTik->setText(o.ids.tikMas);
+    txtTikNikooiim->setText(o.ids.tikNikooiim);
+    txtTikMam->setText(o.ids.tikMam);
+    cboShootaf->setCurrentIndex(o.shootaf);
+    cboSoogEsek->setCurrentIndex(o.soogEsek);
+    cboShitatDivuha->setCurrentIndex(o.shitatDivuha);
+    cboHanhalatHeshbonot->setCurrentIndex(o.hanhalatHeshbonot);
+    txtAnaf->setText(o.anaf);
     if (!txtAnaf->text().isEmpty()) CheckAnaf();
 
     txtShamMesayea->setText(PreparerName6111());
@@ -213,26 +190,10 @@ void frmIdkunKlali6111::txtAnaf_DblClick() {
 }
 
 bool frmIdkunKlali6111::MayClose() {
-    QString zehut = txtMisparZehoot->text().trimmed();
-    if (CheckIdNumber(zehut, QStringLiteral("מספר תעודת זהות"), 0) != 0) return false;
-    QString tikMas = txtMisparTik->text().trimmed();
-    if (CheckIdNumber(tikMas, QStringLiteral("מספר תיק מס הכנסה"), 0) != 0) return false;
-    gMisparTikNikooiim = txtTikNikooiim->text().trimmed();
-    if (CheckIdNumber(gMisparTikNikooiim, QStringLiteral("מספר תיק ניכויים"), 1) != 0) return false;
-    gMisparTikMam = txtTikMam->text().trimmed();
-    if (CheckIdNumber(gMisparTikMam, QStringLiteral("מספר תיק מע'מ"), 1) != 0) return false;
-    if (txtTeurIsuk->text().trimmed().isEmpty()) {
-        Refuse(QStringLiteral("נא למלא את הפרטים בתיאור העיסוק המדווח"));
-        return false;
-    }
-    if (txtKtovetHeshbonot->text().trimmed().isEmpty()) {
-        Refuse(QStringLiteral("נא למלא את הכתובת בה מוחזקת מערכת החשבונות"));
-        return false;
-    }
-    if (txtAnaf->text().trimmed().isEmpty()) {
-        Refuse(QStringLiteral("נא לציין מספר ענף כלכלי"));
-        return false;
-    }
+    Identifiers6111 ids{txtMisparZehoot->text(), txtMisparTik->text(), txtTikNikooiim->text(), txtTikMam->text()};
+    if (!CheckDetails6111(ids, txtTeurIsuk->text(), txtKtovetHeshbonot->text(), txtAnaf->text())) return false;
+    gMisparTikNikooiim = ids.tikNikooiim;
+    gMisparTikMam = ids.tikMam;
     if (cboSoogEsek->currentIndex() <= 0) {
         AskYesNo(QStringLiteral("לא בחרת סוג עסק מדווח") + QStringLiteral("\r\n") + QString(QChar(kLrm)) +
                      QStringLiteral("?") + QStringLiteral("האם ברצונך לצאת בכל אופן מעדכון הנתונים"),

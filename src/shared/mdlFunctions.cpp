@@ -141,9 +141,10 @@ int YearFromTwoDigits(int& year) {
     return year;
 }
 
+// Nine zeros stand for no number: valid in mode 1 (a number that may be
+// absent), refused in any other mode (a number that must be given).
 int CheckIdNumber(QString& number, const QString& fieldName, int mode) {
     static const QString nineZeros = QStringLiteral("000000000");
-    if (number == nineZeros) return 0;
     number = TrimBlanks(number);
 
     const auto refuse = [&](const QString& text) {

@@ -47,7 +47,7 @@ TEST(CalcPhat, YearOfDepreciation) {
         {"forced amount whatever the rate", A(1000, 10, "01012010", 0, 300), 300, "01/01/2021", "31/12/2021"},
         {"forced amount cut to the remaining cost", A(1000, 10, "01012010", 900, 300), 100, "01/01/2021",
          "31/12/2021"},
-        {"forced amount above cost + accumulated ignored", A(1000, 10, "01012010", 0, 1001), 100, "01/01/2021",
+        {"forced amount above the cost takes what is left", A(1000, 10, "01012010", 0, 1001), 1000, "01/01/2021",
          "31/12/2021"},
         {"reducing row cut at its negative cost", A(-2000, 10, "01012010", -1900), -100, "01/01/2021",
          "31/12/2021"},

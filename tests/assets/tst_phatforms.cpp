@@ -4,7 +4,9 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "AssetFixture.h"
+#include <QRegularExpression>
+
+#include "RegisterFixture.h"
 #include "assets/MadadTable.h"
 #include "assets/PhatFormPages.h"
 #include "assets/PhatForms.h"
@@ -13,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/cp1255.h"
 #include "shared/mdlFunctions.h"
+#include "shared/runtime.h"
 #include "printengine/ReportAdapters.h"
 #include "shared/windowregistry.h"
 
@@ -33,30 +36,38 @@ Asset Item(std::int16_t group, const char* name, const char* bought, std::int32_
     return a;
 }
 
+void Groups(std::initializer_list<std::pair<int, const char*>> names) {
+    OpenFileRkp();
+    for (const auto& [g, name] : names) {
+        RecRkp r = NewRecRkp();
+        r.shamkvuza.set(QString::fromUtf8(name));
+        gRkpFile.write(g, r);
+    }
+}
+
+PhatRunResult RunForms(int mode, PhatFormOptions o = {}) {
+    gPhatMode = mode;
+    OpenFileRnp();
+    OpenPhatFiles();
+    return RunPhatForms(o);
+}
+
+// The texts printed at one X, in spool order.
+QStringList TextsAt(float x, int page = 0) {
+    QStringList out;
+    for (const RecPrintItem& it : SpoolItems())
+        if ((it.Kind == KindText || it.Kind == KindTextNewLine) && qAbs(it.X - x) < 0.5f &&
+            (page == 0 || it.Page == page))
+            out << it.Text.trimmed();
+    return out;
+}
+
 class Forms : public AssetTest {
 protected:
     explicit Forms(int year = 2024) : AssetTest(year) {}
-    void groups(std::initializer_list<std::pair<int, const char*>> names) {
-        OpenFileRkp();
-        for (const auto& [g, name] : names) {
-            RecRkp r = NewRecRkp();
-            r.shamkvuza.set(QString::fromUtf8(name));
-            gRkpFile.write(g, r);
-        }
-    }
-    PhatRunResult run(int mode, PhatFormOptions o = {}) {
-        gPhatMode = mode;
-        OpenFileRnp();
-        OpenPhatFiles();
-        return RunPhatForms(o);
-    }
-    // The texts printed at one X, in spool order.
-    static QStringList at(float x, int page = 0) {
-        QStringList out;
-        for (const RecPrintItem& it : spool())
-            if (isText(it) && qAbs(it.X - x) < 0.5f && (page == 0 || it.Page == page)) out << it.Text.trimmed();
-        return out;
-    }
+    void groups(std::initializer_list<std::pair<int, const char*>> names) { Groups(names); }
+    PhatRunResult run(int mode, PhatFormOptions o = {}) { return RunForms(mode, o); }
+    static QStringList at(float x, int page = 0) { return TextsAt(x, page); }
     static int indexOf(const QStringList& all, const QString& text) { return int(all.indexOf(text)); }
     RecPht next(int n) const { return readRecord<RecPht>(PhtPath(0, 2025), 512, n); }
 };
@@ -115,6 +126,72 @@ TEST_F(Forms, ForcedAmountIsCappedAtTheRemainingCost) {
     run(0);
     EXPECT_TRUE(at(PhatFormPages(0).PhatColX[9]).contains(QStringLiteral("100")));
     EXPECT_EQ(next(1).phatnizbarkodem, 1000);
+}
+
+// A forced amount typed in the register is the year's depreciation of the
+// register, of both forms and of next year's balance alike, cut at what is
+// left of the cost; the register says when it cuts, and a row is marked
+// forced only when its amount is the forced one.
+class ForcedAmounts : public RegisterTest {};
+
+TEST_F(ForcedAmounts, OneRuleInTheRegisterTheFormsAndNextYear) {
+    struct Case {
+        std::int32_t accum;
+        const char* forced;    // typed in the register
+        std::int32_t amount;   // the year's depreciation
+        const char* printed;
+        bool marked;           // "מאולץ" and "#"
+        bool told;             // the register tells of the cut
+    } cases[] = {
+        {0, "300", 300, "300", true, false},        // below what is left
+        {0, "1000", 1000, "1,000", true, false},    // at it
+        {0, "1200", 1000, "1,000", true, true},     // above it: what is left
+        {900, "300", 100, "100", true, true},
+        {1000, "50", 0, "0", false, true},          // nothing left
+        {0, "", 100, "100", false, false},          // not forced: the rate
+    };
+    for (int mode : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(mode) + " accum " + std::to_string(c.accum) + " forced " + c.forced);
+            delete w;
+            w = nullptr;
+            CloseAssetFiles();
+            QFile::remove(HostPath(PhtPath(mode, 2025)));
+            Groups({{1, "ציוד"}});
+            Asset a;
+            a.accum = c.accum;
+            writeRegister({a}, mode);
+            open(mode);
+            const int before = int(ui.shown.size());
+            edit(rowOf(1), kPcIluz, QString::fromLatin1(c.forced));
+            g->Select(rowOf(2), kPcKvuza);
+            ASSERT_FALSE(w->rowChanged(rowOf(1)));
+            EXPECT_EQ(pht(1, mode).iluzphat, std::int32_t(Val(QString::fromLatin1(c.forced))));
+            QStringList told;
+            for (int i = before; i < int(ui.shown.size()); ++i) told << ui.shown[i].text;
+            if (c.told) {
+                EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+                EXPECT_TRUE(!told.isEmpty() && told[0].contains(QStringLiteral("גבוה מיתרת העלות שטרם הופחתה")));
+                EXPECT_TRUE(!told.isEmpty() && told.back().endsWith(QStringLiteral("יהיה ") + QString::fromLatin1(c.printed)))
+                    << told.join(u'|').toStdString();
+            } else {
+                EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+            }
+            delete w;
+            w = nullptr;
+
+            ASSERT_EQ(RunForms(mode), PhatRunResult::Printed);
+            PhatFormPages p(mode);
+            const auto X = [&p](int k) { return p.PhatColX[std::size_t(k)]; };
+            EXPECT_EQ(TextsAt(X(9)).filter(QRegularExpression(QStringLiteral("^[0-9,]+$"))).value(0),
+                      QString::fromLatin1(c.printed));
+            EXPECT_EQ(TextsAt(X(8)).contains(QStringLiteral("מאולץ")), c.marked);
+            EXPECT_EQ(TextsAt(X(9) - 100).contains(QStringLiteral("#")), c.marked);
+            EXPECT_EQ(TextsAt(X(8)).contains(QStringLiteral("10.00")), !c.marked);
+            const RecPht next = readRecord<RecPht>(PhtPath(mode, 2025), 512, 1);
+            EXPECT_EQ(next.phatnizbarkodem, c.accum + c.amount);
+        }
+    }
 }
 
 TEST_F(Forms, SummariesOnlyPrintNoAssetRowsButTheSameTotals) {

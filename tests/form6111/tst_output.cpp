@@ -2,6 +2,7 @@
 // for the tax authority, the profit and loss by codes, the general details
 // and the economic branch chooser.
 #include <cstring>
+#include <functional>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "masterdata/frmKlitaIndex.h"
 #include "platform/DriveMap.h"
 #include "platform/GridTestUtil.h"
+#include "platform/cp1255.h"
 #include "platform/VsGrid.h"
 #include "shared/runtime.h"
 #include "vat/frmShootafim.h"
@@ -247,6 +249,7 @@ TEST_F(OutputTest, NumbersNeverTypedInTheDetailsAreTheOnesItsWindowOffers) {
     GeneralDetails6111 d = Details6111();
     for (FixedText<9>* number : {&d.MisparZehoot, &d.MisparTik, &d.TikMam, &d.TikNikooiim}) number->clear();
     gRecHkm.TeudatZehoot.set(QStringLiteral("123456782"));
+    gRecHkm.TikMasHachnasa.clear();   // no income-tax file: the identity number
     gRecHkm.OsekMorshe.set(QStringLiteral("123456782"));
     gRecHkm.TikNikoiim.set(QStringLiteral("000000000"));
     {
@@ -505,6 +508,9 @@ protected:
         gRecHkm.Town.set(QStringLiteral("חיפה"));
         gRecHkm.Mikood5.set(QStringLiteral("31000"));
         gRecHkm.TeudatZehoot.set(QStringLiteral("123456782"));
+        gRecHkm.TikMasHachnasa.clear();
+        gRecHkm.OsekMorshe.set(QStringLiteral("000000000"));
+        gRecHkm.TikNikoiim.set(QStringLiteral("000000000"));
         gRecHkm.SoogEsek6111.set(QStringLiteral("3"));
         gAnafFile.close();
         gAnafIndex.clear();
@@ -530,7 +536,7 @@ TEST_F(DetailsTest, TheWindowOpensWithTheDefaultsOfTheBusinessDetails) {
     frmIdkunKlali6111 w;
     EXPECT_EQ(w.txtTeurIsuk->text(), QStringLiteral("חנות"));
     EXPECT_EQ(w.txtTown->text(), QStringLiteral("חיפה 31000"));
-    EXPECT_EQ(w.txtMisparTik->text(), QStringLiteral("123456782")) << "the identity number";
+    EXPECT_EQ(w.txtMisparTik->text(), QStringLiteral("123456782")) << "the identity number, the business has no file number";
     EXPECT_EQ(w.cboShitatDivuha->currentText(), QStringLiteral("מצטבר")) << "a blank method";
     EXPECT_EQ(w.cboHanhalatHeshbonot->currentText(), QStringLiteral("מעורב"));
     EXPECT_EQ(w.cboSoogEsek->currentIndex(), 3) << "the business details' type";
@@ -588,6 +594,104 @@ TEST_F(DetailsTest, TheBranchChooserPicksAndSearchesTheSubBranchColumn) {
     EXPECT_EQ(w.txtAnaf->text(), QStringLiteral("0123"));
     EXPECT_EQ(w.lblShamAnaf->text(), QStringLiteral("ענף שני לבדיקה"));
     EXPECT_TRUE(messages().contains(QStringLiteral("לא נמצא יותר הטקסט שביקשת")));
+}
+
+// The file names the business as its details window offers it: the
+// income-tax file number of the business details, the identity number where
+// they hold none, a partner's number for a partnership.
+TEST_F(DetailsTest, TheFileNamesTheBusinessByTheNumbersItsDetailsOffer) {
+    struct Case {
+        const char* name;
+        const char* zehut;      // business details
+        const char* tikMas;
+        int partner;            // the partner chosen, 0 not a partnership
+        const char* file;       // positions 1-9
+        const char* identity;   // positions 14-22
+    } cases[] = {
+        {"company", "000000000", "514771237", 0, "514771237", "000000000"},
+        {"individual", "123456782", "", 0, "123456782", "123456782"},
+        {"individual, file of zeros", "123456782", "000000000", 0, "123456782", "123456782"},
+        {"partnership", "000000000", "514771237", 2, "111111118", "111111118"},
+    };
+    simpleYear();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&gRecHgdrWin.f6111Text1, ' ', 8051 - 7862);
+        GeneralDetails6111 d = Details6111();
+        d.KtovetHeshbonot.set(QStringLiteral("הרצל 1 חיפה"));
+        d.Anaf.set(QStringLiteral("0111"));
+        gRecHkm.TeudatZehoot.set(QString::fromLatin1(c.zehut));
+        gRecHkm.TikMasHachnasa.set(QString::fromLatin1(c.tikMas));
+        gBusinessKind = QStringLiteral("1");
+        gChosenPartner = 0;
+        if (c.partner) {
+            partners({{1, QStringLiteral("50")}, {2, QStringLiteral("50")}});
+            gRecHgdrWin.partnerTikMas[1].set(QStringLiteral("111111118"));
+            modals.expect(QStringLiteral("frmShootafim"), [&c](QDialog* w) {
+                auto* s = static_cast<frmShootafim*>(w);
+                s->grid()->Select(c.partner, 0);
+                s->vsS_Click();
+            });
+        } else {
+            frmIdkunKlali6111 w;
+            EXPECT_EQ(w.txtMisparTik->text(), QString::fromLatin1(c.file)) << "the window offers what the file takes";
+        }
+        QFile::remove(book.drive().host(Form6111FilePath()));
+        LoadCodingData();
+        ui.answer(kMsgNo);
+        WriteForm6111File();
+        const QByteArray f = fileBytes();
+        ASSERT_EQ(f.size(), 8615) << messages().join(u'|').toStdString();
+        EXPECT_EQ(Pos(f, 1, 9), c.file);
+        EXPECT_EQ(Pos(f, 14, 22), c.identity);
+        EXPECT_EQ(Pos(f, 41, 44), "0111");
+        EXPECT_EQ(Pos(f, 45, 94), ToCp1255(QString(46, QChar(' ')) + QStringLiteral("חנות")))
+            << "the business details' occupation that the window offers";
+    }
+}
+
+// The file button writes nothing that the details window would not close
+// with: the refusal names what is missing, the details open for it.
+TEST_F(DetailsTest, AFileWithoutWhatItsDetailsRequireIsRefusedByName) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* refusal;
+    } cases[] = {
+        {"details never opened", [] {}, "נא למלא את הכתובת בה מוחזקת מערכת החשבונות"},
+        {"no occupation",
+         [] {
+             gRecHkm.TeurIsuk.clear();
+             Details6111().KtovetHeshbonot.set(QStringLiteral("הרצל 1 חיפה"));
+             Details6111().Anaf.set(QStringLiteral("0111"));
+         },
+         "נא למלא את הפרטים בתיאור העיסוק המדווח"},
+        {"no branch", [] { Details6111().KtovetHeshbonot.set(QStringLiteral("הרצל 1 חיפה")); },
+         "נא לציין מספר ענף כלכלי"},
+        {"a company without its income-tax file",
+         [] {
+             gRecHkm.TeudatZehoot.set(QStringLiteral("000000000"));
+             Details6111().KtovetHeshbonot.set(QStringLiteral("הרצל 1 חיפה"));
+             Details6111().Anaf.set(QStringLiteral("0111"));
+         },
+         "נא רשום מספר תיק מס הכנסה ולא 9 אפסים"},
+    };
+    simpleYear();
+    const RecHkm hkm = gRecHkm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gRecHkm = hkm;
+        std::memset(&gRecHgdrWin.f6111Text1, ' ', 8051 - 7862);
+        c.setUp();
+        const QString refusal = QString::fromUtf8(c.refusal);
+        bool namedFirst = false;
+        modals.expect(QStringLiteral("frmIdkunKlali6111"), [&](QDialog*) { namedFirst = ui.lastText() == refusal; });
+        LoadCodingData();
+        WriteForm6111File();
+        EXPECT_TRUE(namedFirst) << "shown before the details: " << messages().join(u'|').toStdString();
+        EXPECT_FALSE(QFile::exists(book.drive().host(Form6111FilePath())));
+        EXPECT_FALSE(QFile::exists(book.drive().host(QStringLiteral("C:\\IKSP\\DKASPI.DAT"))));
+    }
 }
 
 // A code the form-6111 file refuses in the tax year is refused where it is
