@@ -1,10 +1,12 @@
 #include "journal/JournalWindows.h"
 
 #include "journal/JournalChecks.h"
+#include "journal/TnaTransfer.h"
 #include "journal/frmRishumHakzaa.h"
 #include "journal/frmTakTash.h"
 #include "shared/globals.h"
 #include "shared/kltfiles.h"
+#include "shared/transfermark.h"
 #include "shared/windowregistry.h"
 #include "shell/MDIRashi.h"
 
@@ -21,6 +23,9 @@ void RegisterJournalWindows() {
         CheckRetzifutHeshboniot(1, main ? main->Prg1() : nullptr);
     });
     RegisterWindow(QStringLiteral("BdkKfilutHozaot"), [] { CheckKfilutAsmachtaot(1); });
+    // A month transferred again that another station did meanwhile is done
+    // at the entry when the journal holds its lines.
+    SetMonthAgainLinesLook(MonthAgainLinesInJournal);
 }
 
 } // namespace kem

@@ -1,9 +1,12 @@
 #include "journal/TnaTransfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
+#include "platform/FileSystem.h"
 #include "shared/custbalance.h"
 #include "shared/globals.h"
 #include "shared/optionflags.h"
@@ -372,6 +375,72 @@ void TransferredLines::take(const RecTna& m) { documents_.insert(Reference(m.Doc
 
 void TransferredLines::noteMarked(std::int32_t record, const RecTna& m) {
     marked_.emplace_back(record, Reference(m.DocNumber.trimmedBytes()));
+}
+
+bool MonthAgainLinesInJournal(const TransferMarkLine& line, const RecordFile& tna, const RecordFile& klt) {
+    if (!gIndFile.isOpen()) return false;
+    // The income codes as the transfer reads them: the year's open file, or
+    // one opened for the look (none there: every code links to no account,
+    // as the transfer then takes them).
+    RecordFile ownKdd;
+    const RecordFile* kdd = &gKddFile;
+    if (!gKddFile.isOpen()) {
+        const QString path = gMismachPath + QStringLiteral("kdd");
+        kdd = nullptr;
+        if (FileIsThere(path)) {
+            ownKdd.open(path, int(sizeof(RecKdd)), RecordFile::Access::Shared);
+            kdd = &ownKdd;
+        }
+    }
+    TransferAccounts a = TransferAccounts::FromOpenFiles();
+    const IndexAccountLinks links = ReadIndexAccountLinks(gIndFile, kdd);
+    a.kodToIndex = links.kddToInd;
+    a.kodToIndex.resize(kIncomeCodeCount + 1, 0);
+    a.kodHasKey.assign(kIncomeCodeCount + 1, false);
+    if (kdd) {
+        RecordScanner scan(*kdd, 1, kIncomeCodeCount);
+        while (const RecKdd* rec = scan.nextAs<RecKdd>())
+            a.kodHasKey[std::size_t(scan.number())] = IncomeKeyQualifies(rec->indKey.str());
+    }
+    a.iska = links.iska;
+    a.kzmanit = links.kzmanit;
+    a.hiuvHk = links.hiuvHk;
+    a.masMakor = links.masMakor;
+    a.kupa = links.kupa;
+    a.tashlumShek = links.tashlumShek;
+    // The transfer makes the deposit accounts where the index lacks them: a
+    // code without an account is never one of them.
+    a.pikadon = links.pikadon != 0 ? links.pikadon : -1;
+    a.hotzLakoach = links.hotzLakoach != 0 ? links.hotzLakoach : -1;
+    // The movements as the month again takes them, and the lines of the
+    // others of their documents, as its first pass finds them.
+    const std::int32_t n = line.movements > 0 ? std::min(line.movements, tna.count()) : tna.count();
+    TransferredLines journal;
+    std::vector<std::int32_t> taken;
+    {
+        RecordScanner scan(tna, 1, n);
+        while (const RecTna* m = scan.nextAs<RecTna>()) {
+            if (TnaOnlyMarked(*m)) continue;
+            if (TnaSelected(*m, gShnatMas, line.run.month, true)) {
+                taken.push_back(scan.number());
+                journal.take(*m);
+            } else if (m->Transferred.at(0) == QLatin1Char('1')) {
+                journal.noteMarked(scan.number(), *m);
+            }
+        }
+    }
+    if (taken.empty()) return true;
+    journal.claimNoted(tna, a);
+    journal.readJournal(klt);
+    // In the order the month again takes them: those it finished claim
+    // their lines first, each of the others has every line there.
+    for (const std::int32_t r : taken) {
+        RecTna m;
+        tna.read(r, m);
+        for (const JournalLine& l : TnaJournalLines(m, a))
+            if (!journal.claimLine(m, l) && r > line.done) return false;
+    }
+    return true;
 }
 
 void TransferredLines::claimNoted(const RecordFile& tna, const TransferAccounts& accounts) {

@@ -150,6 +150,16 @@ private:
     std::int32_t journalRead_ = 0;
 };
 
+// Whether the journal holds every line of the movements that the month
+// transferred again of `line` takes after the last one it finished
+// (line.done), among the movements it walks, told by their contents as the
+// transfer tells them: its redo would write nothing (another station did
+// the month again meanwhile). The accounts are read as the files hold them,
+// nothing made; without the open index and income codes nothing can be told
+// (false). The caller holds the locks of the movements file and the journal.
+// Throws FileError.
+bool MonthAgainLinesInJournal(const TransferMarkLine& line, const RecordFile& tna, const RecordFile& klt);
+
 // A line of movement `movement` (its index `index` among the movement's
 // lines) as the journal's mark of transfer lines records it before it is
 // written (TransferLinesMarkPath): the movement, the index and the line's

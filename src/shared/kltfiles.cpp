@@ -31,6 +31,24 @@ void SetMonthFirstRecord(int m, std::int32_t record) {
     UpdateRecord(gMamFile, m, gRecMam, [record](RecMam& r) { r.monthFirstRecord() = record; });
 }
 
+// The first journal record of each month (indexed 1..12), walking the
+// journal from its start: a month is taken only when it is later than every
+// month met before it; 0 for a month never taken.
+using MonthFirsts = std::array<std::int32_t, 13>;
+MonthFirsts RisingMonthFirstRecords() {
+    MonthFirsts first{};
+    int last = 0;
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        const int m = rec->chodesh;
+        if (!IsMonth(m) || m <= last) continue;
+        first[std::size_t(m)] = scan.number();
+        last = m;
+        if (last == 12) break;
+    }
+    return first;
+}
+
 } // namespace
 
 void OpenFileKlt() {
@@ -146,25 +164,32 @@ void FillMonthFirstRecords() {
 void RebuildMonthFirstRecords() {
     OpenFileKlt();
     OpenFileMam();
-    int last = 0;
-    RecordScanner scan(gKltFile, 1, gKltCount);
-    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
-        const int m = rec->chodesh;
-        if (!IsMonth(m) || m <= last) continue;
-        SetMonthFirstRecord(m, scan.number());
-        last = m;
-        if (last == 12) break;
-    }
+    const MonthFirsts first = RisingMonthFirstRecords();
+    for (int m = 1; m <= 12; ++m)
+        if (first[std::size_t(m)] != 0) SetMonthFirstRecord(m, first[std::size_t(m)]);
 }
 
 void RecomputeMonthFirstRecords() {
     OpenFileKlt();
     OpenFileMam();
+    // Worked out from the journal first, then each written over the old
+    // one: no month passes through a pointer worse than both. The mark that
+    // they must be built again is on the disk before the first write, so
+    // that a run cut between the writes is done again at the journal's
+    // next opening, by any station; it goes once they are flushed.
+    const MonthFirsts first = RisingMonthFirstRecords();
+    bool marked = FileIsThere(MonthsToRebuildMarkPath());
     for (int m = 1; m <= 12; ++m) {
         RecMam rec{};
-        UpdateRecord(gMamFile, m, rec, [](RecMam& r) { r.monthFirstRecord() = 0; });
+        gMamFile.read(m, rec);
+        if (rec.monthFirstRecord() == first[std::size_t(m)]) continue;
+        if (!marked) {
+            MarkMonthsToRebuild();
+            marked = true;
+        }
+        UpdateRecord(gMamFile, m, rec, [&first, m](RecMam& r) { r.monthFirstRecord() = first[std::size_t(m)]; });
     }
-    RebuildMonthFirstRecords();
+    if (!marked) return;
     gMamFile.sync();
     // Left when it cannot be removed: the next opening builds them again.
     DeleteFile(MonthsToRebuildMarkPath());

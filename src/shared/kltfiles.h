@@ -45,9 +45,12 @@ void FillMonthFirstRecords();
 // The same after opening both files, but a month is taken only when it is
 // later than every month met before it.
 void RebuildMonthFirstRecords();
-// The month first-record pointers all cleared, then built again
-// (RebuildMonthFirstRecords), after which the mark that they must be
-// (MonthsToRebuildMarkPath) is removed. Throws FileError.
+// The month first-record pointers all built again by the rule of
+// RebuildMonthFirstRecords, a month never taken getting 0. Each is written
+// over the old one (never cleared first), the mark that they must be built
+// (MonthsToRebuildMarkPath) flushed before the first write and removed
+// after the month file's flush; nothing is written when every pointer is
+// right already. Throws FileError.
 void RecomputeMonthFirstRecords();
 // The mark that the journal was replaced and its month first-record
 // pointers must be built again: "<journal>.mon", written before the journal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -271,6 +272,11 @@ private:
     RecordFile* file_;
 };
 
+MonthAgainLinesLook& LinesLook() {
+    static MonthAgainLinesLook look;
+    return look;
+}
+
 // Whether what a line of the mark speaks for is done, as the files hold it
 // now (under the locks of the movements file and the journal, so that no
 // transfer writes meanwhile): no record of transfer lines is left unsettled
@@ -278,8 +284,10 @@ private:
 // no movement of those the transfer walks waits for it. An ordinary
 // transfer leaves no movement of its year up to its month unmarked (the
 // movements it only marks, having no lines, among them); a month again has
-// finished the last movement of its month. What cannot be told is not done.
-bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements) {
+// finished the last movement of its month, or the journal holds the lines
+// of every movement after the one it finished. What cannot be told is not
+// done.
+bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements, const RecordFile* journal) {
     try {
         if (RunMark::HasUnfinished(TransferLinesMarkPath())) return false;
     } catch (const FileError&) {
@@ -294,7 +302,14 @@ bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements) {
         if (date.right(4) != gShnatMas || m->IncomeCode >= 100) continue;
         const int month = int(Val(date.mid(2, 2)));
         if (line.run.again) {
-            if (month == line.run.month && scan.number() > line.done) return false;
+            if (month == line.run.month && scan.number() > line.done) {
+                if (!journal || !LinesLook()) return false;
+                try {
+                    return LinesLook()(line, *movements, *journal);
+                } catch (const FileError&) {
+                    return false;
+                }
+            }
         } else if (month <= line.run.month && m->Transferred.at(0) != QLatin1Char('1')) {
             return false;
         }
@@ -303,6 +318,8 @@ bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements) {
 }
 
 } // namespace
+
+void SetMonthAgainLinesLook(MonthAgainLinesLook look) { LinesLook() = std::move(look); }
 
 TransferMark LetGoFinishedTransfers() {
     TransferMark mark = ReadTransferMark();
@@ -326,7 +343,7 @@ TransferMark LetGoFinishedTransfers() {
     mark = ReadTransferMark();
     if (!mark.damage.isEmpty()) return mark;
     const auto done = std::remove_if(mark.lines.begin(), mark.lines.end(), [&](const TransferMarkLine& l) {
-        return mine(l) && TransferLineDone(l, movements.get());
+        return mine(l) && TransferLineDone(l, movements.get(), journal.get());
     });
     if (done == mark.lines.end()) return mark;
     // What the transfer wrote is on the disk before its mark goes (a

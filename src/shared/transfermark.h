@@ -26,6 +26,7 @@
 // that station is known to be gone. A station with a folder of its own is
 // the only one that works there: every line in it is its own.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,13 +106,24 @@ std::optional<YearFileDamage> TransferLinesMarkDamage();
 // The words of a transfer that met that record, with its repair.
 QString TransferLinesMarkDamageText();
 
+class RecordFile;
+
+// Whether the journal holds every line of the movements that a month
+// transferred again (a line of the mark) takes after the last one it
+// finished, told by their contents: the journal's transfer knows a
+// movement's lines and sets the look at its start. None set: not held.
+using MonthAgainLinesLook =
+    std::function<bool(const TransferMarkLine& line, const RecordFile& movements, const RecordFile& journal)>;
+void SetMonthAgainLinesLook(MonthAgainLinesLook look);
+
 // The lines of the mark whose transfer is done let go, silently, under the
 // transfer's locks (the movements file's, then the journal's): this
 // station's, and another station's only with the business file held alone.
 // Done is what the files hold now: no record of transfer lines unsettled,
 // and no movement the transfer walks left for it (a transfer cut after its
-// last write, or finished by another station). Returns the mark as it
-// stays. Throws FileError.
+// last write, or finished by another station; for a month again, one whose
+// every movement after the last it finished has its lines in the journal).
+// Returns the mark as it stays. Throws FileError.
 TransferMark LetGoFinishedTransfers();
 
 // At the entry into the business file and year: a transfer of this station

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
@@ -31,6 +35,7 @@
 #include "issuing/mdlMismachim.h"
 #include "shared/runmark.h"
 #include "support/CountedCalls.h"
+#include "support/PowerCut.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -833,4 +838,157 @@ TEST_F(ConfirmFaults, AConfirmWhoseSettleFailedIsNotToldAsStoppedAtTheNextOpenin
     EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
     EXPECT_EQ(hir(a).Closed.str(), "1");
     EXPECT_EQ(him(hir(a).FirstLine).PaidSoFar, 100);
+}
+
+namespace {
+
+// The files below a host folder with their contents.
+using Snapshot = std::map<QString, QByteArray>;
+Snapshot TakeSnapshot(const QString& folder) {
+    Snapshot files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) files[f.fileName()] = f.readAll();
+    }
+    return files;
+}
+// The folder put back as the snapshot holds it, each file rewritten in place
+// (the handles open on it stay valid).
+void PutBack(const QString& folder, const Snapshot& files) {
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        if (!files.count(name)) QFile::remove(name);
+    }
+    for (const auto& [name, bytes] : files) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+        f.write(bytes);
+    }
+}
+
+bool IsListFile(const char* path) {
+    const QByteArray p(path ? path : "");
+    return p.endsWith(".hir") || p.endsWith(".him");
+}
+
+} // namespace
+
+// A confirm stopped after its every write but before its files were flushed
+// (the marks in the kernel's cache only), settled by the next confirm of
+// another station (its list open meanwhile), the power cut before each call
+// of that one: the stopped
+// confirm's marks are on the disk, or its mark still stands for the list's
+// next opening to finish; never the mark settled over marks the disk lost.
+TEST_F(ConfirmFaults, AStoppedConfirmSettledWithoutItsFlushIsNotLostByAPowerCut) {
+    const std::int32_t a = account(400, {{100}}, '0', 1), b = account(401, {{100}}, '0', 2);
+    gIskaMode = kFollowSettle;
+    list_ = new frmBdkIska;
+    list_->show();
+    Child<QPushButton>(list_, "cmdAll")->click();
+    // The list of the next confirm, opened meanwhile at another station,
+    // nothing of it ticked.
+    const std::unique_ptr<frmBdkIska> other(new frmBdkIska);
+    other->show();
+    const QString folder = QFile::decodeName(TikFolderHost()).chopped(1);
+    const QString kept = HostPath(QStringLiteral("C:\kem_win")) + QStringLiteral("/flushed");
+    const QString stepsFile = HostPath(QStringLiteral("C:\kem_win")) + QStringLiteral("/steps");
+    const Snapshot before = TakeSnapshot(folder);
+    // The writes of the list's files the confirm makes.
+    const auto count = [&](const char* what) {
+        QFile steps(stepsFile);
+        EXPECT_TRUE(steps.open(QIODevice::ReadOnly)) << what;
+        return steps.readAll().toLong();
+    };
+    const auto tell = [&](long n) {
+        QFile steps(stepsFile);
+        if (steps.open(QIODevice::WriteOnly)) steps.write(QByteArray::number(qlonglong(n)));
+    };
+    long writes = 0;
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            gWatchedFolder = TikFolderHost();
+            OpenListFilesAgain();
+            long n = 0;
+            CountedCalls().written = [&n](const char* path) { n += IsListFile(path); };
+            Child<QPushButton>(list_, "cmdIshoor")->click();
+            gWatchedFolder.clear();
+            tell(n);
+            _exit(0);
+        }
+        waitpid(pid, nullptr, 0);
+        writes = count("the confirm's writes");
+        ASSERT_GE(writes, 4);
+    }
+    // The confirm killed at the flush of the list's files after its last
+    // write, then the next confirm killed before its call `at` (0: run
+    // whole); the folder then as the disk holds it.
+    const auto run = [&](long at) {
+        PutBack(folder, before);
+        const PowerCut power(folder, kept);
+        pid_t pid = fork();
+        if (pid == 0) {
+            KeepWhatIsFlushed(kept);
+            gWatchedFolder = TikFolderHost();
+            OpenListFilesAgain();
+            const auto keep = CountedCalls().seen;
+            long n = 0;
+            CountedCalls().written = [&n](const char* path) { n += IsListFile(path); };
+            CountedCalls().seen = [keep, &n, writes](const char* call, const char* path, const char* to) {
+                if ((std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0) && IsListFile(path) &&
+                    n == writes)
+                    ::kill(::getpid(), SIGKILL);
+                keep(call, path, to);
+            };
+            Child<QPushButton>(list_, "cmdIshoor")->click();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the stopped confirm ran to its end";
+        pid = fork();
+        if (pid == 0) {
+            KeepWhatIsFlushed(kept);
+            powercut::TheKeeper().kept = 1000000;  // its copies after the stopped one's
+            gWatchedFolder = TikFolderHost();
+            OpenListFilesAgain();
+            gSteps = 0;
+            gKillAtStep = at;
+            Child<QPushButton>(other.get(), "cmdIshoor")->click();
+            gWatchedFolder.clear();
+            tell(gSteps);
+            _exit(0);
+        }
+        waitpid(pid, &status, 0);
+        power.cut();
+        QDir(kept).removeRecursively();
+        return WIFSIGNALED(status);
+    };
+    const auto marked = [&](std::int32_t head) {
+        const RecMismachLine l = him(hir(head).FirstLine);
+        return l.PaidSoFar == 100 && l.Paid.str() == "1" && hir(head).Closed.str() == "1";
+    };
+    ASSERT_FALSE(run(0));
+    const long calls = count("the next confirm's calls");
+    ASSERT_GT(calls, 2);
+    EXPECT_TRUE(marked(a) && marked(b));
+    EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
+    int standing = 0, onDisk = 0;
+    for (long at = 1; at <= calls; ++at) {
+        SCOPED_TRACE("the power cut before call " + std::to_string(at) + " of " + std::to_string(calls) +
+                     " of the next confirm");
+        ASSERT_TRUE(run(at));
+        if (marked(a) && marked(b))
+            ++onDisk;
+        else if (RunMark::HasUnfinished(IskaListMarkPath()))
+            ++standing;
+        else
+            ADD_FAILURE() << "the stopped confirm settled, its marks lost";
+    }
+    EXPECT_GT(standing, 0);
+    EXPECT_GT(onDisk, 0);
+    std::printf("[ tally ] the next confirm's %ld calls: the stopped mark stands after %d, its marks on the disk "
+                "after %d\n", calls, standing, onDisk);
 }

@@ -23,6 +23,7 @@
 
 #include "TransferFixture.h"
 #include "backup/mdlTyoota.h"
+#include "journal/JournalWindows.h"
 #include "journal/TnaTransfer.h"
 #include "shared/journalrun.h"
 #include "shared/records.h"
@@ -1201,6 +1202,64 @@ TEST(TransferCut, ATransferFinishedByAnotherStationIsNotToldCutAtTheEntry) {
     EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
     EXPECT_FALSE(MarkThere());
     ExpectWhole();
+}
+
+// Station tt01 entering March and transferring its movements again (the
+// day cell's special entry).
+TEST(TransferCutChild, TransfersMarchAgainAsTt01) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    JournalStation station(root);
+    BeStationTt01();
+    OpenTransferFiles();
+    station.ui.answer(kMsgYes); // go on with March
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    const int last = w.lastRow();
+    w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+    w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+    w.show();
+    station.ui.answer(kMsgYes); // every movement of the month again
+    TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+    w.close();
+    EXPECT_TRUE(Told(station.ui, kCut).isEmpty()) << Told(station.ui, kCut).toStdString();
+}
+
+// This station's month again of March cut inside 502, then done again by
+// station tt01: the journal holds every line of March's documents, and this
+// station's next entry tells nothing of a cut and lets its mark go. Its
+// mark's line names an earlier movement it finished, or none.
+TEST(TransferCut, AMonthAgainDoneAgainByAnotherStationIsNotToldCutAtTheEntry) {
+    RegisterJournalWindows();
+    TransferFixture f;
+    EnterMarchCutAtJournalWrite(f, 3, true);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MarkThere());
+    CloseSharedFiles();
+    RunStation(f.book.drive().root(), QStringLiteral("tt01"), "TransferCutChild.TransfersMarchAgainAsTt01");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TransferDone());
+    ASSERT_TRUE(MarkThere());
+    EnterBusinessFile(f);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
+    EXPECT_FALSE(MarkThere());
+    ExpectWhole();
+}
+
+// The same month again cut, its lines not done by anyone since: the entry
+// still names it.
+TEST(TransferCut, AMonthAgainCutAndNotDoneIsToldAtTheEntry) {
+    RegisterJournalWindows();
+    TransferFixture f;
+    EnterMarchCutAtJournalWrite(f, 3, true);
+    if (HasFatalFailure()) return;
+    ASSERT_FALSE(TransferDone());
+    EnterBusinessFile(f);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(Told(f.ui, kCutAtEntry).isEmpty());
+    EXPECT_TRUE(MarkThere());
 }
 
 // ---- A torn record of lines at the change of month -----------------------------------
