@@ -27,7 +27,7 @@ BUILD_PACKAGES=(
   libxlsxwriter-dev
   libfribidi-dev
   libssl-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   poppler-utils imagemagick zip unzip
   python3-openpyxl
 )

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "journal/JournalChecks.h"
@@ -106,8 +108,58 @@ QLabel* FrameLabel(QWidget* parent, const QString& name, const QString& text, bo
     return l;
 }
 
+// A box of a frame, which opens showing values of its own (the date it
+// proposes, the reference kept from the last entry): what the box shows is
+// chosen whole when it takes the focus, by Tab, by the program or by a click,
+// so that what the user types replaces it. A click in the box that has the
+// focus already places the cursor, and a drag selects, as in any box.
+class FrameLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        switch (e->reason()) {
+        case Qt::MouseFocusReason: clickSelects_ = true; break;  // after the press places the cursor
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason: break;  // back to the box as it was left
+        default: selectAll();
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        clickSelects_ = false;
+        QLineEdit::focusOutEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        QLineEdit::mousePressEvent(e);
+        if (!clickSelects_ || e->button() != Qt::LeftButton) {
+            clickSelects_ = false;
+            return;
+        }
+        selectAll();
+        pressAt_ = e->position().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        // The hand's tremble in the click that gave the focus selects nothing.
+        if (clickSelects_ && (e->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        if (clickSelects_) setCursorPosition(cursorPositionAt(pressAt_));  // a drag selects from where it began
+        clickSelects_ = false;
+        QLineEdit::mouseMoveEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        clickSelects_ = false;
+        QLineEdit::mouseReleaseEvent(e);
+    }
+
+private:
+    bool clickSelects_ = false;
+    QPoint pressAt_;
+};
+
 QLineEdit* FrameBox(QWidget* parent, const QString& name, int length) {
-    auto* e = new QLineEdit(parent);
+    auto* e = new FrameLineEdit(parent);
     e->setObjectName(name);
     if (length > 0) e->setMaxLength(length);
     return e;

@@ -22,6 +22,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "support/XServer.h"
+
 namespace {
 
 // Users of no account of their own, each with a group of its own.
@@ -52,27 +54,8 @@ bool MakeFolder(const QString& path, uid_t owner, mode_t mode) {
 }
 
 // An X server of the test's, open to every user of the computer.
-class XServer {
+class XServer : public kem::test::XServer {
 public:
-    XServer() {
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-ac"),
-                                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1280x1024x24")});
-        QByteArray said;
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains('\n') && t.elapsed() < 20000 && server_.waitForReadyRead(1000))
-            said += server_.readAllStandardOutput();
-        if (said.contains('\n')) display_ = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
-    }
-    ~XServer() {
-        server_.kill();
-        server_.waitForFinished(5000);
-    }
-    QString display() const { return display_; }
-
     // Whether a window of the program stands maximised on the screen, as
     // the program shows its main window.
     bool mainWindowShown() const {
@@ -91,12 +74,10 @@ public:
 private:
     QString run(const QString& tool, QStringList args) const {
         QProcess p;
-        p.start(tool, QStringList{QStringLiteral("-display"), display_} + args);
+        p.start(tool, QStringList{QStringLiteral("-display"), display()} + args);
         p.waitForFinished(10000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
-    QProcess server_;
-    QString display_;
 };
 
 // A copy of a file that every user may read (and run, as `from` may), or a

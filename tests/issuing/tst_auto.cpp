@@ -1444,6 +1444,87 @@ TEST_F(YearOpening, TheCustomersBalanceInTheNewYearIsItsOpeningBalance) {
     gTnaFile.close();
 }
 
+// Last year's temporary-receipt, deposit and client-expense balances open
+// the year each with one line of its amount, on the side of its sign (a
+// credit balance on the credit side, a debit one on the debit side); a
+// balance that comes to nothing, or to less than the tolerance, opens none.
+TEST_F(YearOpening, EachOpenBalanceOfACustomerOpensTheYearOnTheSideOfItsSign) {
+    lastYear();
+    struct Case {
+        const char* balance;
+        std::vector<std::pair<const char*, double>> lines;  // last year's, on each account
+        const char* mark;                                   // of its opening line; nullptr: none
+        double amount;
+    };
+    const Case cases[] = {
+        {"credit 500", {{"ז", 500}}, "ז", 500},
+        {"debit 300", {{"ח", 300}}, "ח", -300},
+        {"net zero", {{"ח", 200}, {"ז", 200}}, nullptr, 0},
+        {"0.5", {{"ז", 0.5}}, nullptr, 0},
+    };
+    struct Kind {
+        const char* key;
+        const char* label;
+        const std::int32_t* account;  // this year's, found by its key
+    };
+    const Kind kinds[] = {{"קזמנית", "י.פ. ק.זמנית ", &gSysAccKzmanit},
+                          {"פקדון", "י.פ. פקדון ", &gSysAccPikadon},
+                          {"ה.לקוח", "י.פ. הוצאות לקוח ", &gSysAccHotzLakoach}};
+    {
+        RecordFile ind, lkh, klt;
+        ind.open(gIndPathPrev + "ind", int(sizeof(RecInd)));
+        lkh.open(gIndPathPrev + "lkh", int(sizeof(RecLkh)));
+        klt.open(gIndPathPrev + "klt", int(sizeof(RecKlt)));
+        for (const Kind& kind : kinds) {
+            RecInd account{};
+            account.type.set("6");
+            account.key.set(QString::fromUtf8(kind.key));
+            const std::int32_t number = ind.append(account);
+            for (std::size_t i = 0; i < std::size(cases); ++i)
+                for (const auto& [mark, amount] : cases[i].lines) {
+                    RecKlt k{};
+                    k.misparlk = std::int16_t(i + 2);
+                    k.dbcr.set(QString::fromUtf8(mark));
+                    k.schoomkollelmam = amount;
+                    k.misparindex = std::int16_t(number);
+                    k.date.set("01062024");
+                    klt.append(k);
+                }
+        }
+        for (const Case& c : cases) lkh.append(Account(QStringLiteral("K"), QString::fromUtf8(c.balance), 5));
+    }
+    ASSERT_TRUE(RunYearOpening().failed.isEmpty());
+
+    OpenFileKlt();
+    std::map<std::pair<std::int32_t, QString>, std::vector<RecKlt>> opened;  // by customer and label
+    for (std::int32_t n = 1; n <= gKltCount; ++n) {
+        gKltFile.read(n, gRecKlt);
+        if (gRecKlt.misparlk >= 2)
+            opened[{gRecKlt.misparlk, gRecKlt.pratim.trimmed().chopped(8)}].push_back(gRecKlt);
+    }
+    for (const Kind& kind : kinds) {
+        const QString label = QString::fromUtf8(kind.label);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(kind.key) + ", " + c.balance);
+            const auto it = opened.find({std::int32_t(i + 2), label});
+            if (!c.mark) {
+                EXPECT_TRUE(it == opened.end()) << "an opening line";
+                continue;
+            }
+            ASSERT_TRUE(it != opened.end()) << "no opening line";
+            ASSERT_EQ(it->second.size(), 1u);
+            const RecKlt& r = it->second.front();
+            EXPECT_EQ(r.dbcr.str(), QString::fromUtf8(c.mark));
+            EXPECT_DOUBLE_EQ(r.schoomkollelmam, c.amount);
+            EXPECT_EQ(r.pratim.trimmed(), label + QStringLiteral("01/01/25"));
+            EXPECT_GT(*kind.account, 0);
+            EXPECT_EQ(r.misparindex, *kind.account);
+        }
+    }
+    EXPECT_EQ(opened.size(), 6u) << "two balances of each kind open the year, nothing else";
+}
+
 TEST_F(YearOpening, AFirstYearCarriesNothingAndAFailedStepIsNamed) {
     EXPECT_FALSE(YearAlreadyOpened());
     // The year's document settings cannot be read or written: a folder stands

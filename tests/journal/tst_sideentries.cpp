@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "JournalFixture.h"
 #include "journal/JournalChecks.h"
@@ -142,6 +143,62 @@ TEST(DoubleEntry, TwoLinesOnTheTransferAccount) {
     EXPECT_EQ(Child<QComboBox>(f.w.get(), "cboSoogIndex_0")->currentIndex(), 0);
     f.w->cmdBitulClick();
     EXPECT_TRUE(f.w->doubleEntryFrame()->isHidden());
+}
+
+// The frame opens showing values of its own: the reference kept from the
+// last entry and the date it proposes. A box given the focus by a click or by
+// Tab has its value chosen, and what the user types replaces it; a second
+// click in the box places the cursor, to change the value.
+TEST(DoubleEntry, WhatIsTypedInABoxReplacesTheValueItShows) {
+    EntryFixture f;
+    QLineEdit* reference = Child<QLineEdit>(f.w.get(), "txtAsmachta");
+    const auto clickIn = [](QLineEdit* box) { QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center()); };
+    f.w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.w.get()));
+    f.w->OpenDoubleEntry();
+    clickIn(reference);
+    QTest::keyClicks(reference, QStringLiteral("55001"));
+    f.w->cmdBitulClick();
+
+    struct Case {
+        const char* box;
+        const char* tabFrom;  // nullptr: the box is clicked
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"txtAsmachta", nullptr, "55002"},
+        {"txtAsmachta", "txtPratim", "55003"},
+        {"txtYom", nullptr, "15"},
+        {"txtHodesh", nullptr, "04"},
+        {"txtShana", "txtHodesh", "2025"},
+    };
+    for (const Case& c : cases) {
+        f.w->OpenDoubleEntry();
+        ASSERT_EQ(reference->text(), QStringLiteral("55001"));
+        QLineEdit* box = Child<QLineEdit>(f.w.get(), c.box);
+        if (c.tabFrom) {
+            QLineEdit* from = Child<QLineEdit>(f.w.get(), c.tabFrom);
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Tab);
+        } else {
+            clickIn(box);
+        }
+        ASSERT_TRUE(box->hasFocus()) << c.box;
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->text().toStdString(), c.typed) << c.box << (c.tabFrom ? " by Tab" : " clicked");
+        if (c.box == std::string("txtAsmachta")) reference->setText(QStringLiteral("55001"));
+        f.w->cmdBitulClick();
+    }
+
+    // Clicked again once it has the focus, the box keeps its value and takes
+    // what is typed at the cursor.
+    f.w->OpenDoubleEntry();
+    clickIn(reference);
+    clickIn(reference);
+    QTest::keyClicks(reference, QStringLiteral("9"));
+    EXPECT_EQ(reference->text().size(), 6) << reference->text().toStdString();
+    EXPECT_EQ(QString(reference->text()).remove(QLatin1Char('9')), QStringLiteral("55001"));
+    f.w->cmdBitulClick();
 }
 
 // Ctrl+V pressed and let go in the grid opens the double entry; the grid
