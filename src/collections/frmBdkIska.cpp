@@ -507,7 +507,8 @@ void frmBdkIska::cmdIshoorClick() {
             RecalcIskaPaidTotals();
             for (int r = kFirstRow; r < rows; ++r)
                 if (!isHeaderRow(r) && !vsI->RowHidden(r) && ticked(r))
-                    PayIskaLine(std::int32_t(vsI->ValueMatrix(r, cMishni)), vsI->ValueMatrix(r, cPaid), &run);
+                    PayIskaLine(std::int32_t(vsI->ValueMatrix(r, cMishni)), vsI->ValueMatrix(r, cPaid),
+                                vsI->ValueMatrix(r, cOpen), &run);
             // An account closes when what its lines got now covers what it owed,
             // and only when it was ticked: never without a payment.
             for (int r = kFirstRow; r < rows; ++r)
@@ -536,16 +537,30 @@ void frmBdkIska::cmdIshoorClick() {
             for (const std::int32_t head : reopened) {
                 SetIskaClosed(head, false, &run);
                 for (int l : rowsOf(head))
-                    if (!isHeaderRow(l)) ReopenIskaLine(std::int32_t(vsI->ValueMatrix(l, cMishni)), &run);
+                    if (!isHeaderRow(l))
+                        ReopenIskaLine(std::int32_t(vsI->ValueMatrix(l, cMishni)), vsI->ValueMatrix(l, cOpen), &run);
             }
             done = QStringLiteral("בוצעו ביטולי סימונים של חשבוניות עסקה");
         }
         run.commit();
     } catch (const FileError& e) {
         const std::vector<MarkRun::Left> left = run.takeBack();
-        if (left.empty() && StoppedConfirmTold(e, IskaListMarks())) {
+        // A record of the list by its account.
+        const auto accountOf = [&](const MarkRun::Left& l) {
+            std::int32_t head = l.file == &gHirFile ? l.n : 0;
+            for (int r = kFirstRow; head == 0 && r < rows; ++r)
+                if (!isHeaderRow(r) && std::int32_t(vsI->ValueMatrix(r, cMishni)) == l.n)
+                    head = std::int32_t(vsI->ValueMatrix(r, cRashi));
+            QString name;
+            for (int r = kFirstRow; r < rows; ++r)
+                if (isHeaderRow(r) && std::int32_t(vsI->ValueMatrix(r, cRashi)) == head)
+                    name = QStringLiteral("חשבון עסקה מספר ") + vsI->TextMatrix(r, cNum);
+            return name;
+        };
+        if (left.empty() && (StoppedConfirmTold(e, IskaListMarks()) || ListChangedTold(e, accountOf))) {
             // A confirm another station left unfinished, met under the
-            // locks: settled first and told; this one wrote nothing.
+            // locks, or accounts paid, closed or opened since the list was
+            // read: told; this one wrote nothing, and the list is read again.
             fill();
             RecalcIskaPaidTotals();
             sumOpen(false);
@@ -558,17 +573,7 @@ void frmBdkIska::cmdIshoorClick() {
         }
         // Marks that stay are told by their accounts, and the list is read
         // again so that what they hold is not written a second time.
-        TellUser(MarksLeftText(e, left, [&](const MarkRun::Left& l) {
-            std::int32_t head = l.file == &gHirFile ? l.n : 0;
-            for (int r = kFirstRow; head == 0 && r < rows; ++r)
-                if (!isHeaderRow(r) && std::int32_t(vsI->ValueMatrix(r, cMishni)) == l.n)
-                    head = std::int32_t(vsI->ValueMatrix(r, cRashi));
-            QString name;
-            for (int r = kFirstRow; r < rows; ++r)
-                if (isHeaderRow(r) && std::int32_t(vsI->ValueMatrix(r, cRashi)) == head)
-                    name = QStringLiteral("חשבון עסקה מספר ") + vsI->TextMatrix(r, cNum);
-            return name;
-        }));
+        TellUser(MarksLeftText(e, left, accountOf));
         fill();
         RecalcIskaPaidTotals();
         sumOpen(false);

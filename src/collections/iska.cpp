@@ -22,6 +22,13 @@ QString Slashed(const QString& d) { return d.mid(0, 2) + QChar('/') + d.mid(2, 2
 QString Key(const QString& d) { return d.mid(4, 4) + d.mid(2, 2) + d.mid(0, 2); }
 bool Marked(const FixedText<1>& f) { return f.at(0) == QChar('1'); }
 
+// A line as the list showed it: paid in full or not, with `open` to pay.
+auto LineAsListed(bool paid, double open) {
+    return [paid, open](const RecMismachLine& r) {
+        return Marked(r.Paid) == paid && !AmountReachesTolerance(r.SumGross - r.PaidSoFar - open);
+    };
+}
+
 } // namespace
 
 std::vector<IskaRow> ReadIskaRows(int mode) {
@@ -83,9 +90,9 @@ std::vector<IskaRow> ReadIskaRows(int mode) {
     return rows;
 }
 
-void PayIskaLine(std::int32_t line, double paid, MarkRun* run) {
+void PayIskaLine(std::int32_t line, double paid, double listedOpen, MarkRun* run) {
     RecMismachLine l{};
-    MarkRecord(run, gHimFile, line, l, [paid](RecMismachLine& r) {
+    MarkListedRecord(run, gHimFile, line, l, LineAsListed(false, listedOpen), [paid](RecMismachLine& r) {
         r.PaidSoFar += paid;
         if (!AmountReachesTolerance(r.PaidSoFar - r.SumGross)) r.Paid.set(QStringLiteral("1"));
     });
@@ -93,12 +100,14 @@ void PayIskaLine(std::int32_t line, double paid, MarkRun* run) {
 
 void SetIskaClosed(std::int32_t head, bool closed, MarkRun* run) {
     RecMismachHead h{};
-    MarkRecord(run, gHirFile, head, h, [closed](RecMismachHead& r) { r.Closed.set(closed ? QStringLiteral("1") : QStringLiteral("0")); });
+    MarkListedRecord(
+        run, gHirFile, head, h, [closed](const RecMismachHead& r) { return Marked(r.Closed) != closed; },
+        [closed](RecMismachHead& r) { r.Closed.set(closed ? QStringLiteral("1") : QStringLiteral("0")); });
 }
 
-void ReopenIskaLine(std::int32_t line, MarkRun* run) {
+void ReopenIskaLine(std::int32_t line, double listedOpen, MarkRun* run) {
     RecMismachLine l{};
-    MarkRecord(run, gHimFile, line, l, [](RecMismachLine& r) {
+    MarkListedRecord(run, gHimFile, line, l, LineAsListed(true, listedOpen), [](RecMismachLine& r) {
         r.PaidSoFar = 0;
         r.Paid.set(QStringLiteral("0"));
     });

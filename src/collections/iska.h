@@ -36,14 +36,18 @@ struct IskaRow {
 // hir, him and lkh.
 std::vector<IskaRow> ReadIskaRows(int mode);
 
-// Adds `paid` to what line `line` has paid so far; the line is marked paid in
-// full when that reaches its amount (within 0.009).
-// Each writes through `run` when given (MarkRun).
-void PayIskaLine(std::int32_t line, double paid, MarkRun* run = nullptr);
-// Marks account `head` closed or open.
+// Each writes through `run` when given (MarkRun), and only into a record
+// that still holds what the list showed (`listedOpen`: the open amount the
+// list read): one paid, closed or reopened since is not written again.
+// Adds `paid` to what line `line` has paid so far, a line still open with
+// `listedOpen` to pay; the line is marked paid in full when that reaches its
+// amount (within 0.009).
+void PayIskaLine(std::int32_t line, double paid, double listedOpen, MarkRun* run = nullptr);
+// Marks account `head` closed or open, an account listed open or closed.
 void SetIskaClosed(std::int32_t head, bool closed, MarkRun* run = nullptr);
-// A line paid in full opened again: nothing paid, not marked paid.
-void ReopenIskaLine(std::int32_t line, MarkRun* run = nullptr);
+// A line paid in full, listed with `listedOpen` open, opened again: nothing
+// paid, not marked paid.
+void ReopenIskaLine(std::int32_t line, double listedOpen, MarkRun* run = nullptr);
 
 // The number of the tax invoice/receipt whose lines paid a line of him; 0
 // when none did (hhm of the year, read once).

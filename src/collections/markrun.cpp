@@ -292,11 +292,16 @@ void MarkRun::read(RecordFile& file, std::int32_t n, void* rec) {
         file.read(n, rec);
 }
 
-bool MarkRun::update(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change) {
+bool MarkRun::update(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change,
+                     const std::function<bool(const void*)>& listed) {
     const int f = fileIndex(file);
     QByteArray now(file.recordLength(), '\0');
     read(file, n, now.data());
     std::memcpy(rec, now.constData(), std::size_t(now.size()));
+    if (listed && !listed(now.constData())) {
+        changedSince_.push_back({&file, n});
+        return false;
+    }
     if (!change(rec)) return false;
     const QByteArray after(static_cast<const char*>(rec), file.recordLength());
     std::vector<Field> fields = Differences(now, after);
@@ -314,6 +319,12 @@ void MarkRun::unit() {
 }
 
 void MarkRun::commit() {
+    if (!changedSince_.empty()) {
+        // Nothing is recorded or written: the list is read again first.
+        done_ = true;
+        unlockAll();
+        throw ListChangedSince(marks_.path, changedSince_);
+    }
     if (changes_.empty()) {
         done_ = true;
         return;
@@ -524,6 +535,17 @@ void GiveUp(const QString& path) {
 }
 
 } // namespace
+
+bool ListChangedTold(const FileError& e, const std::function<QString(const Left&)>& nameOf) {
+    const auto* changed = dynamic_cast<const ListChangedSince*>(&e);
+    if (!changed) return false;
+    TellUser(QStringLiteral("מאז שהרשימה נקראה נרשמו, בתחנה אחרת או באישור סימונים קודם שנעצר והושלם כעת, "
+                            "סימונים או תשלומים ב: ") +
+             NamesOf(changed->changed, nameOf) + kCrLf +
+             QStringLiteral("ולכן הסימונים שלך לא נרשמו, כדי שאף סכום לא ייפרע פעם נוספת.") + kCrLf +
+             QStringLiteral("הרשימה נקראה מחדש מהקבצים, נא בדוק אותה ואשר שוב"));
+    return true;
+}
 
 bool StoppedConfirmTold(const FileError& e, const ListMarks& marks) {
     if (const auto* settled = dynamic_cast<const StoppedConfirmSettled*>(&e)) {

@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -70,14 +71,28 @@ public:
     // file's lock, which the run holds from now on) is read into rec and
     // changed by `change`; nothing is written before commit(). Throws
     // FileError.
-    bool update(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change);
+    // With `listed`, the write of an item its window's list showed:
+    // listed(record) says whether the record as it stands still holds what
+    // the list was read with. Where it does not (another station's confirm
+    // or payment since, or a confirm left unfinished and settled since), no
+    // write of it is worked out and commit() writes nothing
+    // (ListChangedSince): what the list shows is not true of the file now.
+    bool update(RecordFile& file, std::int32_t n, void* rec, const std::function<bool(void*)>& change,
+                const std::function<bool(const void*)>& listed = {});
     template <class R, class Change> bool update(RecordFile& file, std::int32_t n, R& rec, Change&& change) {
+        return update(file, n, rec, std::forward<Change>(change), nullptr);
+    }
+    template <class R, class Change, class Listed>
+    bool update(RecordFile& file, std::int32_t n, R& rec, Change&& change, Listed&& listed) {
         if (int(sizeof(R)) != file.recordLength())
             throw FileError(kErrBadFileName, file.path() + QStringLiteral(" (record length)"));
+        std::function<bool(const void*)> holds;
+        if constexpr (!std::is_null_pointer_v<std::decay_t<Listed>>)
+            holds = [&listed](const void* r) { return bool(listed(*static_cast<const R*>(r))); };
         return update(file, n, static_cast<void*>(&rec), [&change](void* r) {
             change(*static_cast<R*>(r));
             return true;
-        });
+        }, holds);
     }
     // Record n as the run will leave it. Throws FileError.
     void read(RecordFile& file, std::int32_t n, void* rec);
@@ -89,7 +104,8 @@ public:
     void unit();
     // Records the run in the mark, writes it and flushes every file written:
     // the marks are on the disk. Throws FileError; what was written is then
-    // put back by takeBack().
+    // put back by takeBack(). Throws ListChangedSince, nothing written, when
+    // a record the list showed was changed since it was read.
     void commit();
     // A record whose mark could not be put back.
     struct Left {
@@ -136,6 +152,7 @@ private:
     std::uint64_t run_ = 0;
     int begun_ = -1; // the last item whose write was begun
     std::vector<Left> left_;
+    std::vector<Left> changedSince_; // records the list showed, changed since
     bool done_ = false;
 };
 
@@ -180,6 +197,22 @@ public:
         : FileError(kErrPermissionDenied, path), stopped(std::move(s)) {}
     StoppedMarks stopped;
 };
+// Records a confirm's list showed that were changed since the list was read
+// (by another station, or by a confirm left unfinished and settled since):
+// the confirm wrote nothing, so that nothing is written twice or from what
+// is no longer so.
+class ListChangedSince : public FileError {
+public:
+    ListChangedSince(const QString& path, std::vector<MarkRun::Left> records)
+        : FileError(kErrPermissionDenied, path), changed(std::move(records)) {}
+    std::vector<MarkRun::Left> changed;
+};
+// After a confirm's take-back of nothing: when `e` is ListChangedSince, the
+// user is told that none of their marks was written, with the records by
+// `nameOf` (as MarksLeftText names them), and true: the list is to be read
+// again and looked at before the next confirm. False for any other error.
+bool ListChangedTold(const FileError& e, const std::function<QString(const MarkRun::Left&)>& nameOf);
+
 // After a confirm's take-back of nothing: when `e` was a confirm left
 // unfinished that it met (settled, or not to be settled here now, or a mark
 // that cannot be read), the user is told as the list's opening tells it
@@ -203,6 +236,20 @@ template <class R, class Change> void MarkRecord(MarkRun* run, RecordFile& file,
         run->update(file, n, rec, std::forward<Change>(change));
     else
         UpdateRecord(file, n, rec, std::forward<Change>(change));
+}
+// The same for a record the list showed, `listed` as MarkRun::update takes
+// it; written straight, a record that does not hold it is left unwritten.
+template <class R, class Change, class Listed>
+void MarkListedRecord(MarkRun* run, RecordFile& file, std::int32_t n, R& rec, Listed&& listed, Change&& change) {
+    if (run) {
+        run->update(file, n, rec, std::forward<Change>(change), std::forward<Listed>(listed));
+        return;
+    }
+    UpdateRecord(file, n, rec, [&](R& r) {
+        if (!listed(static_cast<const R&>(r))) return false;
+        change(r);
+        return true;
+    });
 }
 
 } // namespace kem

@@ -892,8 +892,8 @@ TEST_F(ConfirmFaults, AStoppedConfirmSettledWithoutItsFlushIsNotLostByAPowerCut)
     const std::unique_ptr<frmBdkIska> other(new frmBdkIska);
     other->show();
     const QString folder = QFile::decodeName(TikFolderHost()).chopped(1);
-    const QString kept = HostPath(QStringLiteral("C:\kem_win")) + QStringLiteral("/flushed");
-    const QString stepsFile = HostPath(QStringLiteral("C:\kem_win")) + QStringLiteral("/steps");
+    const QString kept = HostPath(QStringLiteral("C:\\kem_win")) + QStringLiteral("/flushed");
+    const QString stepsFile = HostPath(QStringLiteral("C:\\kem_win")) + QStringLiteral("/steps");
     const Snapshot before = TakeSnapshot(folder);
     // The writes of the list's files the confirm makes.
     const auto count = [&](const char* what) {
@@ -991,4 +991,119 @@ TEST_F(ConfirmFaults, AStoppedConfirmSettledWithoutItsFlushIsNotLostByAPowerCut)
     EXPECT_GT(onDisk, 0);
     std::printf("[ tally ] the next confirm's %ld calls: the stopped mark stands after %d, its marks on the disk "
                 "after %d\n", calls, standing, onDisk);
+}
+
+// Station B's list read while station A's list of the same account is
+// open; A's confirm pays the account and is killed at its flush after its
+// last write (the settle not made), or runs to its end. B ticks that account
+// and another and confirms: the account is never paid a second time; B's
+// confirm writes nothing, names the account, and its list, read again, pays
+// the other account once.
+TEST_F(ConfirmFaults, AListReadBeforeAnotherConfirmsWritesNoneOfItsItemsTwice) {
+    struct Case {
+        const char* name;
+        bool killed;  // A killed before its settle
+    };
+    std::int32_t number = 600;
+    for (const Case& c : {Case{"killed before its settle", true}, Case{"run to its end", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::int32_t a = account(number, {{100}}, '0', 1);
+        gIskaMode = kFollowSettle;
+        delete list_.data();
+        list_ = new frmBdkIska;
+        list_->show();
+        Child<QPushButton>(list_, "cmdAll")->click();
+        const std::int32_t b = account(number + 1, {{100}}, '0', 2);
+        const std::unique_ptr<frmBdkIska> other(new frmBdkIska);
+        other->show();
+        Child<QPushButton>(other.get(), "cmdAll")->click();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            gWatchedFolder = TikFolderHost();
+            OpenListFilesAgain();
+            bool headWritten = false;
+            CountedCalls().written = [&headWritten](const char* path) {
+                if (QByteArray(path).endsWith(".hir")) headWritten = true;
+            };
+            const auto keep = CountedCalls().seen;
+            const bool killed = c.killed;
+            CountedCalls().seen = [keep, killed, &headWritten](const char* call, const char* path, const char* to) {
+                if (killed && headWritten && IsListFile(path) &&
+                    (std::strcmp(call, "fsync") == 0 || std::strcmp(call, "fdatasync") == 0))
+                    ::kill(::getpid(), SIGKILL);
+                if (keep) keep(call, path, to);
+            };
+            Child<QPushButton>(list_, "cmdIshoor")->click();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_EQ(WIFSIGNALED(status), c.killed);
+        ASSERT_EQ(him(hir(a).FirstLine).PaidSoFar, 100);
+        ASSERT_EQ(RunMark::HasUnfinished(IskaListMarkPath()), c.killed);
+
+        ui.shown.clear();
+        Child<QPushButton>(other.get(), "cmdIshoor")->click();
+        EXPECT_EQ(him(hir(a).FirstLine).PaidSoFar, 100) << "paid a second time";
+        EXPECT_EQ(him(hir(b).FirstLine).PaidSoFar, 0) << "written from a list read before";
+        EXPECT_EQ(hir(a).Closed.str(), "1");
+        EXPECT_EQ(hir(b).Closed.str(), "0");
+        EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
+        const QString told = ui.lastText();
+        EXPECT_TRUE(told.contains(QStringLiteral("חשבון עסקה מספר ") + QString::number(number))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QString::number(number + 1))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("הסימונים שלך לא נרשמו"))) << told.toStdString();
+        ASSERT_TRUE(other->isVisible());
+
+        // The list as read again: only the other account, paid once.
+        ui.shown.clear();
+        Child<QPushButton>(other.get(), "cmdAll")->click();
+        Child<QPushButton>(other.get(), "cmdIshoor")->click();
+        EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
+        EXPECT_EQ(him(hir(a).FirstLine).PaidSoFar, 100);
+        EXPECT_EQ(him(hir(b).FirstLine).PaidSoFar, 100);
+        EXPECT_EQ(hir(b).Closed.str(), "1");
+        number += 2;
+    }
+}
+
+// A reopening list read before another station reopened an account and
+// paid 30 on its line: its confirm never puts that payment back to nothing;
+// it writes nothing, names the account, and reads the list again.
+TEST_F(ConfirmFaults, AReopeningListReadBeforeAnotherStationsChangeWritesNothingOverIt) {
+    const std::int32_t a = account(700, {{100, 100, '1'}}, '1', 1);
+    const std::int32_t la = hir(a).FirstLine;
+    gIskaMode = kFollowReopen;
+    auto* list = new frmBdkIska;
+    list_ = list;
+    list->show();
+    const auto untickHeader = [a](frmBdkIska* w) {
+        VsGrid* g = w->grid();
+        const int col = g->ColIndex(QStringLiteral("simuniska"));
+        for (int r = 3; r < g->Rows(); ++r)
+            if (w->isHeaderRow(r) && std::int32_t(g->ValueMatrix(r, g->ColIndex(QStringLiteral("sidurirashi")))) == a) {
+                g->setCell(CellProp::Checked, r, col, int(CellCheck::Unchecked));
+                w->GridAfterEdit(r, col);
+                return true;
+            }
+        return false;
+    };
+    {
+        const std::unique_ptr<frmBdkIska> other(new frmBdkIska);
+        other->show();
+        ASSERT_TRUE(untickHeader(other.get()));
+        Child<QPushButton>(other.get(), "cmdIshoor")->click();
+    }
+    ASSERT_EQ(hir(a).Closed.str(), "0");
+    ASSERT_TRUE(Ended(OtherStationPays(la, 30), 30000));
+
+    ui.shown.clear();
+    ASSERT_TRUE(untickHeader(list));
+    Child<QPushButton>(list, "cmdIshoor")->click();
+    EXPECT_EQ(him(la).PaidSoFar, 30) << "the other station's payment put back to nothing";
+    EXPECT_EQ(him(la).Paid.str(), "0");
+    EXPECT_EQ(hir(a).Closed.str(), "0");
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("חשבון עסקה מספר 700"))) << ui.lastText().toStdString();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_FALSE(untickHeader(list)) << "the account, open now, is listed still";
 }
