@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPrinter>
 
+#include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -276,6 +277,16 @@ std::vector<LinkedFileLine> PrinterPanel::ListLinkedFiles() {
     PdfReaderFound = false;
     for (int i = 0; i < LinkedFiles.size(); ++i) {
         const QString& f = LinkedFiles[i];
+        // The link comes back out of the spool (and into it from the work
+        // papers, which every station writes): only a file of the data
+        // folder is printed, and nothing outside it is looked at.
+        if (!IsInDataRoot(StoredName(f))) {
+            Beep();
+            Box(QStringLiteral("קיים קישור לקובץ") + kCrLf + QChar(kLrm) + f + kCrLf +
+                QStringLiteral("אך הקובץ אינו בתיקיית הנתונים ולכן לא יודפס.") + kCrLf +
+                QStringLiteral("נא לבדוק את הקישור ולתקנו בקליטת ניירות עבודה."));
+            continue;
+        }
         if (!FileHasData(f)) {
             Beep();
             Box(QStringLiteral("קיים קישור לקובץ") + kCrLf + QChar(kLrm) + f + kCrLf +
@@ -294,9 +305,9 @@ std::vector<LinkedFileLine> PrinterPanel::ListLinkedFiles() {
 void PrinterPanel::PrintLinkedFiles() {
     for (int c = 0; c < Copies; ++c) {
         for (const QString& f : LinkedFiles) {
-            if (!FileHasData(f)) continue;
+            if (!IsInDataRoot(StoredName(f)) || !FileHasData(f)) continue;
             const bool pdf = f.right(3).toLower() == QLatin1String("pdf");
-            if (!pdf) PrintFileToPrinter(f, ChosenPrinter);
+            if (!pdf) PrintFileToPrinter(StoredName(f), ChosenPrinter);
             else if (e_.PrintLinkedPdfFlag) PrintPdfToPrinter(f);
         }
     }
@@ -313,7 +324,7 @@ bool PrinterPanel::chkAdobReaderExist() {
 }
 
 QString PrinterPanel::PrintPdfToPrinter(const QString& PdfPath) {
-    if (FilePrintingAvailable()) PrintFileToPrinter(PdfPath, boundPdf_ ? QString() : ChosenPrinter);
+    if (FilePrintingAvailable()) PrintFileToPrinter(StoredName(PdfPath), boundPdf_ ? QString() : ChosenPrinter);
     return QString();
 }
 

@@ -153,11 +153,11 @@ TEST_F(EngineTest, SavePrintThatCannotOpenTellsAndClosesThePreview) {
     CloseRecorder close;
     start();
     bool cancel = false;
-    e->SavePrint(QStringLiteral("tilo.rpt"), cancel);
+    e->SavePrint(QStringLiteral("tilo.dfn"), cancel);
     EXPECT_TRUE(cancel);
     EXPECT_EQ(close.closes, 1);
     EXPECT_EQ(ui.beeps, 1);
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\r\ntilo.rpt\r\nis already open.\r\n")));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\r\ntilo.dfn\r\nis already open.\r\n")));
     EXPECT_FALSE(e->CommandFileOn);
 
     CreateFolder(QStringLiteral("C:\\kem_win\\afolder"));

@@ -346,7 +346,7 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
         return true;
     });
     drive.writeFile(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"), "%PDF-1.4");
-    ASSERT_TRUE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"), QStringLiteral("Office Laser")));
+    ASSERT_TRUE(PrintFileToPrinter(StoredName(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf")), QStringLiteral("Office Laser")));
     ASSERT_EQ(calls.size(), 1);
     // lp gets this user's own copy of the file, under the file's name.
     ASSERT_EQ(calls[0].size(), 5);
@@ -356,7 +356,7 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
     QFile copy(calls[0][4]);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4"));
-    EXPECT_FALSE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\missing.pdf"), QString()));
+    EXPECT_FALSE(PrintFileToPrinter(StoredName(QStringLiteral("C:\\kem_win\\missing.pdf")), QString()));
     // A link in the data folder (to a file of the user's outside it) is not
     // handed to the printer.
     QTemporaryDir home;
@@ -367,7 +367,7 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
         f.write("%PDF-1.4 hers");
     }
     ASSERT_TRUE(QFile::link(hers, drive.host(QStringLiteral("C:\\kem_win\\linked.pdf"))));
-    EXPECT_FALSE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\linked.pdf"), QString()));
+    EXPECT_FALSE(PrintFileToPrinter(StoredName(QStringLiteral("C:\\kem_win\\linked.pdf")), QString()));
     EXPECT_EQ(calls.size(), 1);
 }
 
