@@ -316,10 +316,12 @@ void PrinterPanel::PrintLinkedFiles() {
 bool PrinterPanel::chkAdobReaderExist() {
     if (FilePrintingAvailable()) return true;
     Beep();
-    Box(QStringLiteral("לא מוגדרת במחשב שלך תוכנה שפותחת קבצי PDF.") + kCrLf +
-        QStringLiteral("נא התקן את תוכנת Adobe Reader שמריצה קבצי PDF.") + kCrLf +
-        QStringLiteral("נא להקפיד להתקין את הגירסה העברית") + kCrLf + QStringLiteral("שמתאימה למערכת ההפעלה שלך.") +
-        kCrLf);
+    // What is missing here is the print command that hands a PDF file to the
+    // printer, not a program that shows one.
+    Box(QStringLiteral("לא מותקנת במחשב שלך פקודת ההדפסה lp, שמדפיסה קבצי PDF.") + kCrLf +
+        QStringLiteral("נא התקן את החבילה cups-client, שבה פקודת ההדפסה lp.") + kCrLf +
+        QStringLiteral("נא להקפיד להתקין את הגירסה") + kCrLf + QStringLiteral("שמתאימה למערכת ההפעלה שלך.") + kCrLf +
+        QStringLiteral("את החבילה ניתן להתקין ממאגר החבילות של מערכת ההפעלה: sudo apt-get install cups-client"));
     return false;
 }
 
