@@ -15,7 +15,10 @@
 //
 // A host path outside every drive's folder is the station user's own (her
 // settings, her temporary folder): its folders are taken as they are and
-// only a link at its last part is refused.
+// only a link at its last part is refused. A name read out of a shared file
+// never goes there: it is a StoredName, which the layer resolves only
+// beneath a drive's folder; a path outside the data root comes from this
+// user's own choice in a dialog (ChosenPath).
 #include <cerrno>
 #include <memory>
 
