@@ -47,6 +47,10 @@ set(remaining)
 
 set(direct "QSaveFile|[^a-z_]fopen[ \t]*\\(|std::ofstream|::open[ \t]*\\(|::rename[ \t]*\\(|::remove[ \t]*\\(|::unlink[ \t]*\\(|::mkdir[ \t]*\\(|::chmod[ \t]*\\(|::chown[ \t]*\\(|::mkostemp[ \t]*\\(|QFile::(remove|rename|copy|link|setPermissions)[ \t]*\\(|QFile[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([^)]|QFile[ \t]*\\([^)]|QDir[ \t]*\\([^)]*\\)[ \t]*\\.(mkpath|mkdir|remove|rename|removeRecursively)|removeRecursively|QSettings[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(|QSettings[ \t]*\\(")
 
+# A Qt file class built on a name however it is built: made shared or unique,
+# by new, or with braces.
+set(qtFileBuilt "(make_shared|make_unique)[ \t]*<[ \t]*(QFile|QSaveFile|QTemporaryFile|QLockFile|QSettings)[ \t]*>[ \t]*[({][ \t]*[^)} \t]|new[ \t]+(QFile|QSaveFile|QSettings)[ \t]*[({][ \t]*[^)} \t]|QFile[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*\\{[^}]|QFile[ \t]*\\{[^}]")
+
 # A library's class or call that opens, makes or removes a file by the name
 # it is given, or by one it makes up: a temporary folder or file (whose
 # destructor removes it by name), a lock file, the printer's or a writer's
@@ -81,7 +85,7 @@ foreach(source IN LISTS sources)
   endif()
   # One pattern at a time: a regular expression holds few groups.
   set(found "")
-  foreach(pattern IN ITEMS "${direct}" "${byName}" "${libcByName}" "${pathLike}")
+  foreach(pattern IN ITEMS "${direct}" "${qtFileBuilt}" "${byName}" "${libcByName}" "${pathLike}")
     file(STRINGS "${source}" lines REGEX "${pattern}")
     list(APPEND found ${lines})
   endforeach()
@@ -155,6 +159,90 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 foreach(rel IN LISTS listingsElsewhere listingsRemaining)
+  if(NOT EXISTS "${SRC}/${rel}")
+    string(APPEND faults "  the list names ${rel}, which is not there\n")
+  endif()
+endforeach()
+# A name read out of a file another station user can write (the print
+# spool's items, a work paper's link, a picture or logo named in a shared
+# setting or record) reaches a reader only as a StoredName, which leads
+# nowhere outside the data root; a path outside it only as a ChosenPath,
+# which the dialogs alone make of what this user chose. A plain name handed
+# to these readers would be opened wherever it leads, her home included.
+set(storedReaders "(ReadPictureFile|CopyForTheDesktop|PrintFileToPrinter)[ \t]*\\(")
+# The print engine reads its names back out of the spool: there every
+# reader of a file by name is handed one of the two.
+set(spoolReaders "(ReadRegularFile|OpenRegularFile|OpenRegularFileForReading|OpenChecked|CheckPlace|CopyForTheDesktop)[ \t]*\\(")
+set(storedTyped "StoredName[ \t]*\\(|ChosenPath")
+# Where the readers are declared and made.
+set(storedDeclared
+  src/platform/DataRoot.h
+  src/platform/DataRoot.cpp
+  src/platform/Pictures.h
+  src/platform/Pictures.cpp
+  src/platform/RegularFile.h
+  src/platform/FileSystem.cpp
+  src/printengine/PrinterOutput.h
+  src/printengine/PrinterOutput.cpp)
+# Single lines allowed, each for the reason given, as "<file>|<text of the line>".
+set(storedAllowedLines
+  # The pictures shipped with the program, beside it.
+  "src/settings/SettingsForm.cpp|ReadPictureFile(shipped + QChar('/') + name)"
+  # The desktop's open of what the program names itself (a file it made, a
+  # copy in this user's private folder).
+  "src/platform/Interaction.cpp|CopyForTheDesktop(target)"
+  # The saved job's file made by this job, not read.
+  "src/printengine/PrintCommands.cpp|OpenRegularFile(host, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW)")
+set(storedAllowedSeen "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  if(rel IN_LIST storedDeclared)
+    continue()
+  endif()
+  file(STRINGS "${source}" found REGEX "${storedReaders}")
+  if(rel MATCHES "^src/printengine/")
+    file(STRINGS "${source}" spool REGEX "${spoolReaders}")
+    list(APPEND found ${spool})
+    list(REMOVE_DUPLICATES found)
+  endif()
+  # Only the dialogs make a chosen path.
+  if(NOT rel STREQUAL "src/platform/Dialogs.cpp")
+    file(STRINGS "${source}" chosen REGEX "ChosenPath::FromDialog")
+    foreach(line IN LISTS chosen)
+      string(STRIP "${line}" line)
+      if(NOT line MATCHES "^//")
+        string(APPEND faults "  ${rel}: a chosen path made outside the dialogs: ${line}\n")
+      endif()
+    endforeach()
+  endif()
+  foreach(line IN LISTS found)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^//" OR line MATCHES "${storedTyped}")
+      continue()
+    endif()
+    set(allowed FALSE)
+    foreach(entry IN LISTS storedAllowedLines)
+      string(FIND "${entry}" "|" bar)
+      string(SUBSTRING "${entry}" 0 ${bar} file)
+      math(EXPR from "${bar} + 1")
+      string(SUBSTRING "${entry}" ${from} -1 text)
+      string(FIND "${line}" "${text}" at)
+      if(file STREQUAL rel AND at GREATER -1)
+        set(allowed TRUE)
+        list(APPEND storedAllowedSeen "${entry}")
+      endif()
+    endforeach()
+    if(NOT allowed)
+      string(APPEND faults "  ${rel}: a name opened that is neither a StoredName nor a ChosenPath: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+foreach(entry IN LISTS storedAllowedLines)
+  if(NOT entry IN_LIST storedAllowedSeen)
+    string(APPEND faults "  the list allows a line that is not there: ${entry}\n")
+  endif()
+endforeach()
+foreach(rel IN LISTS storedDeclared)
   if(NOT EXISTS "${SRC}/${rel}")
     string(APPEND faults "  the list names ${rel}, which is not there\n")
   endif()

@@ -50,7 +50,7 @@ void PictureCanvas::setSizeTwips(float width, float height) {
 
 bool PictureCanvas::loadPicture(const QString& path) {
     // Read through the data folder's checks, never by the name.
-    const QImage picture = ReadPictureFile(path);
+    const QImage picture = ReadPictureFile(StoredName(path));
     if (picture.isNull()) return false;
     image_ = picture.convertToFormat(QImage::Format_RGB32);
     ScreenResolution(image_);

@@ -119,7 +119,7 @@ void HadpasaRun::LoadSignature() {
     if (FileExists(file)) {
         // The picture box sizes itself to the picture: 15 twips to the pixel.
         // Read through the data folder's checks, never by the name.
-        const QSize size = ReadPictureFile(file).size();
+        const QSize size = ReadPictureFile(StoredName(file)).size();
         if (size.isValid()) {
             mHatimaHeight = float(size.height() * 15);
             mHatimaWidth = float(size.width() * 15);

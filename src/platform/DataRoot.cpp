@@ -304,6 +304,24 @@ CheckedPlace CheckPlace(const QString& path, bool makeFolders) {
     return p;
 }
 
+CheckedPlace CheckPlace(const StoredName& name) {
+    const Located l = Locate(name.path());
+    if (l.host.isEmpty() || l.drive.isEmpty()) {
+        CheckedPlace p;
+        p.host = l.host.isEmpty() ? name.path() : l.host;
+        p.error = EXDEV;
+        return p;
+    }
+    CheckedPlace p = CheckPlace(l.host);
+    p.beneath = true;
+    return p;
+}
+
+bool IsInDataRoot(const StoredName& name) {
+    const Located l = Locate(name.path());
+    return !l.host.isEmpty() && !l.drive.isEmpty();
+}
+
 int OpenChecked(const QString& path, int flags, mode_t mode) {
     const CheckedPlace p = CheckPlace(path);
     if (!p.ok()) {
@@ -634,12 +652,13 @@ void RemoveOldDesktopCopies() {
     }
 }
 
-QString CopyForTheDesktop(const QString& path) {
-    const UniqueFd in(OpenChecked(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+namespace {
+
+QString CopyPlaceForTheDesktop(const CheckedPlace& place) {
+    if (!place.ok() || place.name.isEmpty()) return {};
+    const UniqueFd in(OpenIn(place.folder.get(), place.name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    const CheckedPlace place = CheckPlace(path);
-    if (place.name.isEmpty()) return {};
     QString folder;
     const UniqueFd dir(PrivateFolder(folder));
     if (!dir.valid()) return {};
@@ -679,6 +698,37 @@ QString CopyForTheDesktop(const QString& path) {
     // A copy whose close fails is no whole copy either.
     if (::close(out.release()) != 0) return drop();
     return folder + u'/' + QFile::decodeName(own) + u'/' + QFile::decodeName(place.name);
+}
+
+} // namespace
+
+QString CopyForTheDesktop(const QString& path) { return CopyPlaceForTheDesktop(CheckPlace(path)); }
+QString CopyForTheDesktop(const StoredName& name) { return CopyPlaceForTheDesktop(CheckPlace(name)); }
+QString CopyForTheDesktop(const ChosenPath& path) { return CopyPlaceForTheDesktop(CheckPlace(path.path())); }
+
+QString OwnPrivateSubfolder(const QByteArray& name) {
+    if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
+        errno = EINVAL;
+        return {};
+    }
+    // The session's runtime folder when it is hers and private (the
+    // system makes it so), else her private folder of the temporary one.
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    UniqueFd dir;
+    if (!folder.isEmpty()) {
+        dir = UniqueFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.valid() && !OwnPrivateFolder(dir.get())) dir = UniqueFd();
+    }
+    if (!dir.valid()) dir = UniqueFd(PrivateFolder(folder));
+    if (!dir.valid()) return {};
+    if (::mkdirat(dir.get(), name.constData(), 0700) != 0 && errno != EEXIST) return {};
+    const UniqueFd sub(OpenIn(dir.get(), name, O_RDONLY | O_DIRECTORY));
+    if (!sub.valid()) return {};
+    if (!OwnPrivateFolder(sub.get())) {
+        errno = EACCES;
+        return {};
+    }
+    return folder + u'/' + QFile::decodeName(name);
 }
 
 QString LinkRefusalNote(const QString& path) {

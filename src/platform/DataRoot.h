@@ -15,7 +15,10 @@
 //
 // A host path outside every drive's folder is the station user's own (her
 // settings, her temporary folder): its folders are taken as they are and
-// only a link at its last part is refused.
+// only a link at its last part is refused. A name read out of a shared file
+// never goes there: it is a StoredName, which the layer resolves only
+// beneath a drive's folder; a path outside the data root comes from this
+// user's own choice in a dialog (ChosenPath).
 #include <cerrno>
 #include <memory>
 
@@ -60,6 +63,41 @@ struct CheckedPlace {
     int error = 0;      // errno of the failure: ELOOP, EXDEV (refused), ENOENT, ...
     bool ok() const { return error == 0; }
 };
+
+// A name read out of a file that other station users can write (the print
+// spool, a work paper's link, a picture, logo or folder named in a shared
+// setting or record). It leads only to a file of the data root: it resolves
+// beneath its drive's folder with no link followed, and a name outside every
+// drive (a host path such as "/home/...", a drive not mapped) is refused
+// with EXDEV before anything of it is opened.
+class StoredName {
+public:
+    explicit StoredName(const QString& path) : path_(path) {}
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+// A host path outside the data root that this user chose herself in a file
+// dialog of this run. Only the dialogs make one; nothing read from a file
+// becomes one.
+class ChosenPath {
+public:
+    static ChosenPath FromDialog(const QString& hostPath) { return ChosenPath(hostPath); }
+    const QString& path() const { return path_; }
+
+private:
+    explicit ChosenPath(const QString& path) : path_(path) {}
+    QString path_;
+};
+
+// The folder of a stored name opened checked beneath its drive's folder;
+// EXDEV for a name outside every drive.
+CheckedPlace CheckPlace(const StoredName& name);
+// Whether a stored name lies under a drive's folder (it may still be refused
+// as a link, or be missing).
+bool IsInDataRoot(const StoredName& name);
 
 // The folder of the path (program path or host path) opened checked, the
 // folders on the way made (shared as MakeSharedFolders makes them) when
@@ -144,6 +182,17 @@ QString LinkRefusalNote(const QString& path);
 // desktop to open by name; its host path, or empty when the file was
 // refused or could not be copied.
 QString CopyForTheDesktop(const QString& path);
+// The same for a name read from a shared file (nothing outside the data
+// root is copied) and for a file this user chose in a dialog.
+QString CopyForTheDesktop(const StoredName& name);
+QString CopyForTheDesktop(const ChosenPath& path);
+
+// A folder of this user's own private folder (the session's runtime folder
+// when it is hers and 0700, else her private folder of the temporary
+// location), made 0700 when missing and checked to be hers and private,
+// for what the program writes only to read back itself (the print spool):
+// its host path, or empty when none could be had (errno set).
+QString OwnPrivateSubfolder(const QByteArray& name);
 
 // A folder held by its descriptor for the object's lifetime. While it is
 // held, every path of this layer that lies in it or below it (on this

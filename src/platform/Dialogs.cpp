@@ -218,6 +218,16 @@ bool ShowPrinterProperties(QPrinter& printer) { return Dialogs().printerProperti
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path) { return Dialogs().openFile(request, path); }
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path) { return Dialogs().saveFile(request, path); }
 
+bool ShowOpenDialog(const FileDialogRequest& request, std::optional<ChosenPath>& path) {
+    path.reset();
+    QString chosen;
+    if (!Dialogs().openFile(request, chosen)) return false;
+    const QString host = HostPath(chosen);
+    if (host.isEmpty()) return false;
+    path = ChosenPath::FromDialog(host);
+    return true;
+}
+
 bool InstallHebrewTranslations() {
     static QTranslator* installed = nullptr;
     if (installed) return true;

@@ -3,9 +3,13 @@
 // through a handler that a test replaces (tests/support/ScriptedDialogs.h),
 // like the message boxes of Interaction.h. Every dialog returns false when
 // the user cancelled it; cancelling is no error.
+#include <optional>
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+
+#include "platform/DataRoot.h"
 
 class QPrinter;
 
@@ -60,6 +64,9 @@ bool ShowPrinterDialog(QPrinter& printer);
 bool ShowPrinterProperties(QPrinter& printer);
 bool ShowOpenDialog(const FileDialogRequest& request, QString& path);
 bool ShowSaveDialog(const FileDialogRequest& request, QString& path);
+// The open dialog for a file that may lie outside the data root: what this
+// user chose, as a path of her own choice.
+bool ShowOpenDialog(const FileDialogRequest& request, std::optional<ChosenPath>& path);
 
 // Qt's own Hebrew translations (qtbase_he.qm of the system's Qt), so that
 // the platform's dialogs and the standard buttons speak Hebrew, and the

@@ -220,15 +220,11 @@ QStringList ListFiles(const QString& folder, const QString& pattern) { return Li
 
 QStringList ListFolders(const QString& folder) { return ListOfType(folder, S_IFDIR, QString()); }
 
-int OpenRegularFile(const QString& hostPath, int flags, int mode) {
-    if (hostPath.isEmpty()) {
-        errno = ENOENT;
-        return -1;
-    }
-    // Without O_NONBLOCK the open of a FIFO itself waits for a writer. A
-    // file below a drive's folder is opened beneath it, no link followed
-    // (see DataRoot.h), and made sharing its checked folder.
-    const CheckedPlace place = CheckPlace(hostPath);
+namespace {
+
+// The regular file of a checked place (or, outside the data root, of the
+// host path), opened with O_NONBLOCK until it is known to be one.
+int OpenRegularIn(const CheckedPlace& place, const QString& hostPath, int flags, int mode, bool oneName) {
     if (place.beneath) {
         if (!place.ok()) {
             errno = place.error;
@@ -243,7 +239,7 @@ int OpenRegularFile(const QString& hostPath, int flags, int mode) {
                                  : ::open(QFile::encodeName(hostPath).constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (oneName && st.st_nlink != 1)) {
         const int e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         ::close(fd);
         errno = e;
@@ -253,6 +249,49 @@ int OpenRegularFile(const QString& hostPath, int flags, int mode) {
     // Other users' stations write it too.
     if (flags & O_CREAT) place.beneath ? ShareCreatedFileIn(fd, place.folder.get()) : ShareCreatedFile(fd, hostPath);
     return fd;
+}
+
+bool ReadWhole(int fd, qint64 maxBytes, QByteArray& out);
+
+} // namespace
+
+int OpenRegularFile(const QString& hostPath, int flags, int mode) {
+    if (hostPath.isEmpty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Without O_NONBLOCK the open of a FIFO itself waits for a writer. A
+    // file below a drive's folder is opened beneath it, no link followed
+    // (see DataRoot.h), and made sharing its checked folder.
+    return OpenRegularIn(CheckPlace(hostPath), hostPath, flags, mode, false);
+}
+
+int OpenRegularFile(const StoredName& name, int flags) {
+    // Only a file of the data root, of one name: another user's hard link
+    // to a file of someone else is no file of the program's.
+    const CheckedPlace place = CheckPlace(name);
+    if (!place.ok()) {
+        errno = place.error;
+        return -1;
+    }
+    return OpenRegularIn(place, place.host, flags & ~O_CREAT, 0, true);
+}
+
+bool OpenRegularFileForReading(QFile& file, const StoredName& name, QIODevice::OpenMode extra) {
+    const int fd = OpenRegularFile(name, O_RDONLY);
+    if (fd < 0) return false;
+    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
+bool ReadRegularFile(const StoredName& name, qint64 maxBytes, QByteArray& out) {
+    out.clear();
+    const int fd = OpenRegularFile(name, O_RDONLY);
+    return fd >= 0 && ReadWhole(fd, maxBytes, out);
 }
 
 bool OpenRegularFileForReading(QFile& file, const QString& hostPath, QIODevice::OpenMode extra) {
@@ -269,7 +308,13 @@ bool OpenRegularFileForReading(QFile& file, const QString& hostPath, QIODevice::
 bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out) {
     out.clear();
     const int fd = OpenRegularFile(hostPath, O_RDONLY);
-    if (fd < 0) return false;
+    return fd >= 0 && ReadWhole(fd, maxBytes, out);
+}
+
+namespace {
+
+// Reads the whole file of a descriptor, which it closes.
+bool ReadWhole(int fd, qint64 maxBytes, QByteArray& out) {
     // The buffer is sized by what the file holds, never by the limit; a file
     // that grows while it is read takes more room as it comes, up to one
     // byte past the limit, which tells it is too large.
@@ -298,6 +343,8 @@ bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out) 
     }
     return ok;
 }
+
+} // namespace
 
 QStringList ReadCp1255Lines(const QString& path) {
     QByteArray bytes;

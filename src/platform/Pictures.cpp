@@ -17,16 +17,33 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes) 
     return bytes;
 }
 
-QImage ReadPictureFile(const QString& path) {
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxPictureFileBytes);
-    if (!bytes || bytes->isEmpty()) return QImage();
+std::optional<QByteArray> ReadRegularFile(const StoredName& name, qint64 maxBytes) {
+    QByteArray bytes;
+    if (!ReadRegularFile(name, maxBytes, bytes)) return std::nullopt;
+    return bytes;
+}
+
+QImage DecodePicture(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return QImage();
     QBuffer buffer;
-    buffer.setData(*bytes);
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     return reader.read();
 }
+
+QImage ReadPictureFile(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxPictureFileBytes);
+    return bytes ? DecodePicture(*bytes) : QImage();
+}
+
+QImage ReadPictureFile(const StoredName& name) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(name, kMaxPictureFileBytes);
+    return bytes ? DecodePicture(*bytes) : QImage();
+}
+
+QImage ReadPictureFile(const ChosenPath& path) { return ReadPictureFile(path.path()); }
 
 bool SavePictureFile(const QImage& picture, const QString& path, const char* format, int quality) {
     QByteArray kind = format ? QByteArray(format) : PathFileName(path).section(u'.', -1).toLower().toLatin1();

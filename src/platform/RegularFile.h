@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include "platform/DataRoot.h"
+
 namespace kem {
 
 // Opens a host path with open(2) flags (O_CLOEXEC is added); the descriptor,
@@ -19,5 +21,12 @@ bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out);
 // under the data root beneath it with no link followed); `extra` adds
 // QIODevice flags such as Text. False (errno set) when it could not be.
 bool OpenRegularFileForReading(QFile& file, const QString& hostPath, QIODevice::OpenMode extra = {});
+
+// The same for a name read from a shared file: only a regular file of one
+// name beneath its drive's folder, no link followed; a name outside every
+// drive is refused (EXDEV) and never opened.
+int OpenRegularFile(const StoredName& name, int flags);
+bool ReadRegularFile(const StoredName& name, qint64 maxBytes, QByteArray& out);
+bool OpenRegularFileForReading(QFile& file, const StoredName& name, QIODevice::OpenMode extra = {});
 
 } // namespace kem

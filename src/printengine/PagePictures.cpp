@@ -122,7 +122,7 @@ void TiloPrintEngine::SavePagesAsBitmaps(const QString& FileName, bool saveAllPa
 }
 
 bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath) {
-    const std::optional<QByteArray> bytes = ReadRegularFile(bitmapPath, kMaxPictureFileBytes);
+    const std::optional<QByteArray> bytes = ReadRegularFile(StoredName(bitmapPath), kMaxPictureFileBytes);
     QBuffer buffer;
     if (bytes) buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);

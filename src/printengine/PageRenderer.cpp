@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -654,6 +655,18 @@ void PageDrawing::pictureItem(const RecPrintItem& rec, int n) {
 void PageDrawing::pictureFile(const RecPrintItem& rec, int n) {
     const QString name = TrimBlanks(rec.Text.str().left(100));
     res_.pictureFileOnPage = name;
+    // The name comes back out of the spool: only a picture of the data
+    // folder is drawn.
+    if (!name.isEmpty() && !IsInDataRoot(StoredName(name))) {
+        if (opt_.pictureMessages) {
+            Beep();
+            MsgBoxRequest req;
+            req.text = QStringLiteral("קובץ תמונה ששמו") + kCrLf + name + kCrLf +
+                       QStringLiteral("אינו בתיקיית הנתונים ולכן לא יודפס");
+            ShowMsgBox(req);
+        }
+        return;
+    }
     if (!FileExists(name)) {
         if (opt_.pictureMessages) {
             Beep();
@@ -715,7 +728,9 @@ const QImage* PageRenderer::picture(const QString& file) const {
     if (file.isEmpty()) return nullptr;
     auto it = pictures_.find(file);
     if (it == pictures_.end()) {
-        it = pictures_.emplace(file, ReadPictureFile(file)).first;
+        // Names read out of the spool and the job's settings lead only into
+        // the data folder, no link followed.
+        it = pictures_.emplace(file, ReadPictureFile(StoredName(file))).first;
     }
     return it->second.isNull() ? nullptr : &it->second;
 }

@@ -99,7 +99,7 @@ void TiloPrintEngine::SavePrint(const QString& FileName, bool& Cancel) {
     CreatePathFolders(FileName);
     const QString host = HostPath(FileName);
     const bool alreadyOpen = SameHostFile(host, ItemFile.hostPath()) || SameHostFile(host, DefsFile.hostPath()) ||
-                             (ReplayFile && SameHostFile(host, ReplayFile->fileName()));
+                             (ReplayFile && SameHostFile(host, HostPath(ReplayFileName)));
     // The file exists from here on (empty when new); what it held stays
     // whole until the job's commands replace it.
     // A link under the name is not followed (the rewrite replaces it).
@@ -248,8 +248,10 @@ void TiloPrintEngine::WritePrintCommands() {
 
 void TiloPrintEngine::ReadPrint(const QString& FileName, std::int32_t kindOfcurrenty, bool DontCentertheline) {
     ReplayFileName = FileName;
-    auto file = std::make_shared<QFile>(HostPath(FileName));
-    if (HostPath(FileName).isEmpty() || !QFileInfo(file->fileName()).isFile() || !file->open(QIODevice::ReadOnly)) {
+    // A saved job lies in a shared folder: it is read through the data
+    // folder's checks, never by its name.
+    auto file = std::make_shared<QFile>();
+    if (!OpenRegularFileForReading(*file, StoredName(FileName))) {
         Beep();
         ShowWarningBox(QStringLiteral("you defined a file for printing data") + kCrLf +
                        QStringLiteral("but the file does not exist") + kCrLf +
@@ -393,7 +395,7 @@ void TiloPrintEngine::ReadPrint_FindMisparTurimExcel(const QString& FileName) {
     ReplayFileName = FileName;
     if (!FileHasData(FileName)) return;
     QFile f;
-    if (!OpenRegularFileForReading(f, HostPath(FileName))) return;
+    if (!OpenRegularFileForReading(f, StoredName(FileName))) return;
     QByteArray first = f.readLine();
     while (first.endsWith('\n') || first.endsWith('\r')) first.chop(1);
     const QString l = FromCp1255(first);

@@ -266,7 +266,9 @@ void TiloPrintEngine::fxPrintingCharsHeader(float startTwipsPoint, float endTwip
 // ---- Pictures and files ---------------------------------------------------------------
 
 bool TiloPrintEngine::LoadPicture(const QString& file) {
-    const QImage img = ReadPictureFile(file);
+    // A report's and a document's pictures are named in shared settings and
+    // records: only a picture of the data folder is read.
+    const QImage img = ReadPictureFile(StoredName(file));
     if (img.isNull()) return false;
     Pic1Picture = img;
     // The picture reports its size in hundredths of a millimetre, at the
@@ -282,6 +284,14 @@ void TiloPrintEngine::printPicture(const QString& txtFileBitmap, std::int32_t AL
     const QString name = TrimBlanks(txtFileBitmap);
     if (name == LastBadPictureName) return;
     NextText = name;
+    if (!name.isEmpty() && !IsInDataRoot(StoredName(name))) {
+        Beep();
+        Message(QStringLiteral("הגדרת קובץ תמונה") + kCrLf + name + kCrLf +
+                    QStringLiteral("אך הקובץ אינו בתיקיית הנתונים ולכן התמונה לא תודפס"),
+                MsgIcon::None);
+        LastBadPictureName = name;
+        return;
+    }
     if (!FileExists(name)) {
         Beep();
         Message(QStringLiteral("הגדרת קובץ תמונה") + kCrLf + name + kCrLf + QStringLiteral("אך הקובץ אינו קיים") + kCrLf +
@@ -342,7 +352,7 @@ void TiloPrintEngine::SetBackgroundPictureFile(const QString& FileName, bool tfA
         return;
     }
     QFile f;
-    if (!OpenRegularFileForReading(f, HostPath(FileName))) {
+    if (!OpenRegularFileForReading(f, StoredName(FileName))) {
         const QChar lrm(kLrm);
         Beep();
         Message(QString(lrm) + QStringLiteral("!") + QStringLiteral("נא שים לב") + kCrLf + lrm + QStringLiteral(" ") +

@@ -152,11 +152,11 @@ QStringList LpArguments(const QString& hostFile, const QString& printerName, int
     return args;
 }
 
-bool PrintFileToPrinter(const QString& filePath, const QString& printerName, int copies) {
+bool PrintFileToPrinter(const StoredName& file, const QString& printerName, int copies) {
     // lp reads the file by its name: it is handed a copy in this user's own
     // private folder, read through the data folder's checks (a link there
-    // is not printed).
-    const QString copy = CopyForTheDesktop(filePath);
+    // is not printed, nor anything outside the data folder).
+    const QString copy = CopyForTheDesktop(file);
     if (copy.isEmpty()) return false;
     const QStringList args = LpArguments(copy, printerName, copies);
     return gRunner ? gRunner(QStringLiteral("lp"), args) : RunLp(QStringLiteral("lp"), args);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/DataRoot.h"
+
 class QPagedPaintDevice;
 class QPrinter;
 
@@ -63,7 +65,9 @@ void SetFilePrintRunner(FilePrintRunner runner);
 // True when files can be handed to a print queue (lp is installed, or a
 // runner has been set).
 bool FilePrintingAvailable();
-bool PrintFileToPrinter(const QString& filePath, const QString& printerName, int copies = 1);
+// The file is a name read from a file (a work paper's link): only a file of
+// the data folder is printed.
+bool PrintFileToPrinter(const StoredName& file, const QString& printerName, int copies = 1);
 // The lp arguments for a file (tests read them).
 QStringList LpArguments(const QString& hostFile, const QString& printerName, int copies);
 

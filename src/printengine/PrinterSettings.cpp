@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPrinter>
 
+#include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -276,6 +277,16 @@ std::vector<LinkedFileLine> PrinterPanel::ListLinkedFiles() {
     PdfReaderFound = false;
     for (int i = 0; i < LinkedFiles.size(); ++i) {
         const QString& f = LinkedFiles[i];
+        // The link comes back out of the spool (and into it from the work
+        // papers, which every station writes): only a file of the data
+        // folder is printed, and nothing outside it is looked at.
+        if (!IsInDataRoot(StoredName(f))) {
+            Beep();
+            Box(QStringLiteral("קיים קישור לקובץ") + kCrLf + QChar(kLrm) + f + kCrLf +
+                QStringLiteral("אך הקובץ אינו בתיקיית הנתונים ולכן לא יודפס.") + kCrLf +
+                QStringLiteral("נא לבדוק את הקישור ולתקנו בקליטת ניירות עבודה."));
+            continue;
+        }
         if (!FileHasData(f)) {
             Beep();
             Box(QStringLiteral("קיים קישור לקובץ") + kCrLf + QChar(kLrm) + f + kCrLf +
@@ -294,9 +305,9 @@ std::vector<LinkedFileLine> PrinterPanel::ListLinkedFiles() {
 void PrinterPanel::PrintLinkedFiles() {
     for (int c = 0; c < Copies; ++c) {
         for (const QString& f : LinkedFiles) {
-            if (!FileHasData(f)) continue;
+            if (!IsInDataRoot(StoredName(f)) || !FileHasData(f)) continue;
             const bool pdf = f.right(3).toLower() == QLatin1String("pdf");
-            if (!pdf) PrintFileToPrinter(f, ChosenPrinter);
+            if (!pdf) PrintFileToPrinter(StoredName(f), ChosenPrinter);
             else if (e_.PrintLinkedPdfFlag) PrintPdfToPrinter(f);
         }
     }
@@ -305,15 +316,17 @@ void PrinterPanel::PrintLinkedFiles() {
 bool PrinterPanel::chkAdobReaderExist() {
     if (FilePrintingAvailable()) return true;
     Beep();
-    Box(QStringLiteral("לא מוגדרת במחשב שלך תוכנה שפותחת קבצי PDF.") + kCrLf +
-        QStringLiteral("נא התקן את תוכנת Adobe Reader שמריצה קבצי PDF.") + kCrLf +
-        QStringLiteral("נא להקפיד להתקין את הגירסה העברית") + kCrLf + QStringLiteral("שמתאימה למערכת ההפעלה שלך.") +
-        kCrLf);
+    // What is missing here is the print command that hands a PDF file to the
+    // printer, not a program that shows one.
+    Box(QStringLiteral("לא מותקנת במחשב שלך פקודת ההדפסה lp, שמדפיסה קבצי PDF.") + kCrLf +
+        QStringLiteral("נא התקן את החבילה cups-client, שבה פקודת ההדפסה lp.") + kCrLf +
+        QStringLiteral("נא להקפיד להתקין את הגירסה") + kCrLf + QStringLiteral("שמתאימה למערכת ההפעלה שלך.") + kCrLf +
+        QStringLiteral("את החבילה ניתן להתקין ממאגר החבילות של מערכת ההפעלה: sudo apt-get install cups-client"));
     return false;
 }
 
 QString PrinterPanel::PrintPdfToPrinter(const QString& PdfPath) {
-    if (FilePrintingAvailable()) PrintFileToPrinter(PdfPath, boundPdf_ ? QString() : ChosenPrinter);
+    if (FilePrintingAvailable()) PrintFileToPrinter(StoredName(PdfPath), boundPdf_ ? QString() : ChosenPrinter);
     return QString();
 }
 

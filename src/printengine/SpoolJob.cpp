@@ -36,7 +36,7 @@ SpoolJob::~SpoolJob() = default;
 SpoolJob::SpoolJob(SpoolJob&&) noexcept = default;
 SpoolJob& SpoolJob::operator=(SpoolJob&&) noexcept = default;
 
-SpoolJob SpoolJob::Open() { return Open(QStringLiteral("tilo.rpt"), QStringLiteral("tilo.dfn")); }
+SpoolJob SpoolJob::Open() { return Open(SpoolItemFile(), QStringLiteral("tilo.dfn")); }
 
 SpoolJob SpoolJob::Open(const QString& itemFile, const QString& defsFile) {
     SpoolJob job;

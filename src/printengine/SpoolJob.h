@@ -49,7 +49,8 @@ public:
     SpoolJob(SpoolJob&&) noexcept;
     SpoolJob& operator=(SpoolJob&&) noexcept;
 
-    // tilo.rpt and tilo.dfn of the current (working) folder, or of the given
+    // tilo.rpt of this user's jobs at the station (SpoolItemFile) and tilo.dfn
+    // of the current (working) folder, or of the given
     // paths. The page index comes from the items' page numbers in one pass;
     // a trailing page with nothing to draw joins the page before it. On
     // failure the job is empty and error() says why.

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <new>
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QScreen>
 
+#include "platform/DataRoot.h"
+#include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "printengine/Charset.h"
 #include "printengine/PrintText.h"
@@ -97,15 +101,26 @@ void TiloPrintEngine::ResetRunWarnings() {
 
 // ---- Spool files -----------------------------------------------------------
 
+QString SpoolItemFile() {
+    // One folder for each station's working folder: two stations of one user
+    // keep jobs of their own, as in their own folders.
+    const QByteArray station = QFile::encodeName(HostPath(CurrentFolder()));
+    const QByteArray key = QCryptographicHash::hash(station, QCryptographicHash::Sha1).toHex().left(16);
+    const QString folder = OwnPrivateSubfolder(QByteArrayLiteral("spool-") + key);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/tilo.rpt");
+}
+
 void TiloPrintEngine::OpenSpoolFiles() {
     if (!ItemFile.isOpen()) {
-        if (FileHasData(ItemFileName)) {
-            if (!DeleteFile(ItemFileName)) throw FileError(kErrPermissionDenied, ItemFileName);
+        const QString spool = SpoolItemFile();
+        if (spool.isEmpty()) throw FileError(kErrPathNotFound, ItemFileName);
+        if (FileHasData(spool)) {
+            if (!DeleteFile(spool)) throw FileError(kErrPermissionDenied, ItemFileName);
         }
-        // The station's own spool, which no other opener writes: a job writes
+        // The user's own spool, which no other opener writes: a job writes
         // its items one by one, in order, and they go to the file a megabyte
         // at a time.
-        ItemFile.open(ItemFileName, int(sizeof(RecPrintItem)), RecordFile::Access::Exclusive);
+        ItemFile.open(spool, int(sizeof(RecPrintItem)), RecordFile::Access::Exclusive);
         ItemFile.holdWrites(kHeldItems);
     }
     if (DefsFile.isOpen()) return;

@@ -3,8 +3,9 @@
 // (StartTiloPrintPreview), fonts and positions are set in twips from the
 // right edge of the page, texts, rules, shapes and pictures are placed,
 // pages are broken (printPage) and the job ends (printLastPage). Each
-// drawing call becomes one 512-byte item of the spool tilo.rpt in the
-// working folder; tilo.dfn keeps the station's print settings.
+// drawing call becomes one 512-byte item of the spool tilo.rpt, which is
+// this user's own (see SpoolItemFile); tilo.dfn in the working folder keeps
+// the station's print settings.
 //
 // This class holds the whole job state and the recording side. The preview
 // window (frmTiloPP1RTL) sits on top of it: it registers a PrintPreviewHost
@@ -35,6 +36,14 @@ class FileRewrite;
 namespace kem {
 
 class TiloPrintEngine;
+
+// The host path of tilo.rpt of this user's jobs at the current station: in
+// a folder of the station in this user's own private folder (0700, hers),
+// which no other station user reaches. The items are the program's own
+// record of a job, read back by the preview and the output: another user
+// who could write them would name what they read. Empty when no private
+// folder could be had.
+QString SpoolItemFile();
 
 // What the preview window does for the engine. Registered by the preview;
 // while none is registered a job is recorded and left in the spool.

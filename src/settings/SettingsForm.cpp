@@ -59,7 +59,7 @@ void SettingsChildWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 QImage SettingsFormPicture(const QString& name) {
-    QImage image = ReadPictureFile(gRoot + name);
+    QImage image = ReadPictureFile(StoredName(gRoot + name));
     if (image.isNull()) {
         const QString shipped = ShippedDataFolder(QStringLiteral("settings"));
         if (!shipped.isEmpty()) image = ReadPictureFile(shipped + QChar('/') + name);

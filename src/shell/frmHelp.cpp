@@ -325,7 +325,7 @@ void frmHelp::vsHelpClick(int row) {
     if (kind == QLatin1String("1")) {
         const QString file = HelpFolderFile(vsHelp->TextMatrix(row, kHelpColFile));
         if (file.isEmpty() || !FileExists(file)) return;
-        const QPixmap pix = QPixmap::fromImage(ReadPictureFile(file));
+        const QPixmap pix = QPixmap::fromImage(ReadPictureFile(StoredName(file)));
         if (pix.isNull()) return;
         Pic->setPixmap(pix);
         Pic->resize(pix.size());

@@ -228,7 +228,7 @@ void PrintHelpBook() {
     help->picture()->hide();
     const QString logo = gRoot + QStringLiteral("tilosh1.gif");
     QImage logoImage;
-    if (FileExists(logo)) logoImage = ReadPictureFile(logo);
+    if (FileExists(logo)) logoImage = ReadPictureFile(StoredName(logo));
     const float logoW = logoImage.isNull() ? 0.0f : float(PixelsToTwips(logoImage.width()));
     const float logoH = logoImage.isNull() ? 0.0f : float(PixelsToTwips(logoImage.height()));
     const PublisherLines pub = CurrentPublisherLines();

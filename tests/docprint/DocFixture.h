@@ -243,7 +243,7 @@ protected:
     // ---- The spool ---------------------------------------------------------------------
     std::vector<RecPrintItem> items() const {
         RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
+        f.open(SpoolItemFile(), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
         std::vector<RecPrintItem> v;
         for (std::int32_t i = 1; i <= f.count(); ++i) {
             RecPrintItem r;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "EngineFixture.h"
 #include "platform/DriveMap.h"
@@ -153,11 +154,11 @@ TEST_F(EngineTest, SavePrintThatCannotOpenTellsAndClosesThePreview) {
     CloseRecorder close;
     start();
     bool cancel = false;
-    e->SavePrint(QStringLiteral("tilo.rpt"), cancel);
+    e->SavePrint(QStringLiteral("tilo.dfn"), cancel);
     EXPECT_TRUE(cancel);
     EXPECT_EQ(close.closes, 1);
     EXPECT_EQ(ui.beeps, 1);
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\r\ntilo.rpt\r\nis already open.\r\n")));
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("\r\ntilo.dfn\r\nis already open.\r\n")));
     EXPECT_FALSE(e->CommandFileOn);
 
     CreateFolder(QStringLiteral("C:\\kem_win\\afolder"));
@@ -281,13 +282,26 @@ TEST_F(EngineTest, ReplayedSpreadsheetColumns) {
     }
 }
 
-TEST_F(EngineTest, ReplayOfAMissingFileTellsAndRecordsNothing) {
-    start();
-    const std::size_t before = items().size();
-    e->ReadPrint(QStringLiteral("C:\\kem_win\\none.txt"), 0, false);
-    EXPECT_EQ(items().size(), before);
-    EXPECT_EQ(ui.beeps, 1);
-    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("the name of the file is C:\\kem_win\\none.txt\r\n")));
+TEST_F(EngineTest, ReplayOfAFileThatIsNotTheDataFoldersTellsAndRecordsNothing) {
+    // A saved job outside the data folder, and a link to it in the folder.
+    QTemporaryDir home;
+    const QString outside = home.filePath(QStringLiteral("saved.txt"));
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2 from her home\r\n");
+    }
+    ASSERT_TRUE(QFile::link(outside, drive.host(QStringLiteral("C:\\kem_win\\linked.txt"))));
+    for (const QString& name : {QStringLiteral("C:\\kem_win\\none.txt"), QStringLiteral("C:\\kem_win\\linked.txt"), outside}) {
+        SCOPED_TRACE(name.toStdString());
+        ui.beeps = 0;
+        start();
+        const std::size_t before = items().size();
+        e->ReadPrint(name, 0, false);
+        EXPECT_EQ(items().size(), before);
+        EXPECT_EQ(ui.beeps, 1);
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("the name of the file is ") + name + QStringLiteral("\r\n")));
+    }
 }
 
 TEST_F(EngineTest, SheetColumnsOfASavedFile) {

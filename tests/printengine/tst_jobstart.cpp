@@ -61,7 +61,7 @@ TEST(Charset, CodePagesAndStandardSets) {
 TEST_F(EngineTest, FreshJobInAnEmptyFolder) {
     start();
     const std::vector<RecPrintItem> v = items();
-    EXPECT_EQ(QFile(drive.host(QStringLiteral("C:\\kem_win\\tilo.rpt"))).size(), 512);
+    EXPECT_EQ(QFile(SpoolItemFile()).size(), 512);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v[0].Kind, KindOrientation);
     EXPECT_EQ(v[0].Orientation.str(), QStringLiteral("1"));
@@ -104,7 +104,11 @@ TEST_F(EngineTest, ExistingDefinitionsStayAndANewJobEmptiesTheItemFile) {
     d.BlackWhiteOnly.set(QStringLiteral("1"));
     d.DefsLongName[0].set(QStringLiteral("Laser"));
     drive.writeFile(QStringLiteral("C:\\kem_win\\tilo.dfn"), QByteArray(reinterpret_cast<const char*>(&d), sizeof d));
-    drive.writeFile(QStringLiteral("C:\\kem_win\\tilo.rpt"), QByteArray(512 * 7, 'x'));
+    {
+        QFile old(SpoolItemFile());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(512 * 7, 'x'));
+    }
 
     start();
     EXPECT_EQ(e->MarginIndex, (std::array<int, 4>{0, 0, 400, 400}));

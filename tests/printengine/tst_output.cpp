@@ -346,7 +346,7 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
         return true;
     });
     drive.writeFile(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"), "%PDF-1.4");
-    ASSERT_TRUE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf"), QStringLiteral("Office Laser")));
+    ASSERT_TRUE(PrintFileToPrinter(StoredName(QStringLiteral("C:\\kem_win\\a b;rm -rf x.pdf")), QStringLiteral("Office Laser")));
     ASSERT_EQ(calls.size(), 1);
     // lp gets this user's own copy of the file, under the file's name.
     ASSERT_EQ(calls[0].size(), 5);
@@ -356,7 +356,7 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
     QFile copy(calls[0][4]);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("%PDF-1.4"));
-    EXPECT_FALSE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\missing.pdf"), QString()));
+    EXPECT_FALSE(PrintFileToPrinter(StoredName(QStringLiteral("C:\\kem_win\\missing.pdf")), QString()));
     // A link in the data folder (to a file of the user's outside it) is not
     // handed to the printer.
     QTemporaryDir home;
@@ -367,7 +367,7 @@ TEST_F(OutputTest, FilesGoToTheQueueAsArguments) {
         f.write("%PDF-1.4 hers");
     }
     ASSERT_TRUE(QFile::link(hers, drive.host(QStringLiteral("C:\\kem_win\\linked.pdf"))));
-    EXPECT_FALSE(PrintFileToPrinter(QStringLiteral("C:\\kem_win\\linked.pdf"), QString()));
+    EXPECT_FALSE(PrintFileToPrinter(StoredName(QStringLiteral("C:\\kem_win\\linked.pdf")), QString()));
     EXPECT_EQ(calls.size(), 1);
 }
 
@@ -408,4 +408,79 @@ TEST_F(OutputTest, LinkedFilesAreListedAndPrintedAfterThePages) {
     const QString pdfFile = QStringLiteral("scan2.PDF");
     EXPECT_EQ(calls, (QList<QStringList>{{"-d", "Colour Jet", "--", jpg}, {"-d", "Colour Jet", "--", pdfFile},
                                          {"-d", "Colour Jet", "--", jpg}, {"-d", "Colour Jet", "--", pdfFile}}));
+}
+
+namespace {
+
+// The texts of the boxes shown that hold `part`.
+QStringList ShownWith(const kem::test::ScriptedInteraction& ui, const QString& part) {
+    QStringList found;
+    for (const MsgBoxRequest& box : ui.shown)
+        if (box.text.contains(part)) found << box.text;
+    return found;
+}
+
+} // namespace
+
+TEST_F(OutputTest, APictureAndAWorkPaperNamedOutsideTheDataFolderAreToldAndNeitherIsRead) {
+    QTemporaryDir home;
+    const QString picture = home.filePath(QStringLiteral("holiday.png"));
+    const QString key = home.filePath(QStringLiteral("id_rsa"));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(picture, "PNG"));
+    {
+        QFile f(key);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("her key");
+    }
+    QList<QStringList> calls;
+    SetFilePrintRunner([&calls](const QString&, const QStringList& args) {
+        calls << args;
+        return true;
+    });
+    start();
+    e->printText(QStringLiteral("PAGE-1"), 2);
+    e->printPicture(picture, 0, 0);
+    e->PrintKishur(key);
+    e->printLastPage();
+    const QString notInData = QStringLiteral("אינו בתיקיית הנתונים");
+    EXPECT_EQ(ShownWith(ui, picture).size(), 1);
+    EXPECT_EQ(ShownWith(ui, notInData).size(), 1) << ui.lastText().toStdString();
+    for (const RecPrintItem& r : items()) EXPECT_NE(r.Kind, KindPicture);
+
+    panel.cmdPrint_Click();
+    ASSERT_TRUE(panel.lblOK_Click());
+    const QStringList told = ShownWith(ui, key);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("אך הקובץ אינו בתיקיית הנתונים ולכן לא יודפס."))) << told[0].toStdString();
+    EXPECT_TRUE(calls.isEmpty());
+    const QString out = printers.queueFile(QStringLiteral("Colour Jet"));
+    ASSERT_EQ(PdfPageCount(out), 1);
+    EXPECT_FALSE(test::PdfPageText(out, 1).contains(QStringLiteral("id_rsa")));
+}
+
+TEST_F(OutputTest, ALinkedPdfOnAComputerWithoutThePrintCommandSaysWhatIsMissing) {
+    drive.writeFile(QStringLiteral("C:\\kem_win\\scan2.pdf"), "%PDF-1.4");
+    start();
+    e->printText(QStringLiteral("PAGE-1"), 2);
+    e->PrintKishur(QStringLiteral("C:\\kem_win\\scan2.pdf"));
+    e->printLastPage();
+    panel.cmdPrint_Click();
+    {
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir noCommands;
+        qputenv("PATH", QFile::encodeName(noCommands.path()));
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        ASSERT_TRUE(panel.lblOK_Click());
+    }
+    const QStringList told = ShownWith(ui, QStringLiteral("PDF"));
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told[0].split(QStringLiteral("\r\n"));
+    // The print command is named, and the last line says where it is had.
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("פקודת ההדפסה lp"))) << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QStringLiteral("Adobe")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("apt-get install cups-client"))) << told[0].toStdString();
+    // The pages are printed all the same.
+    EXPECT_EQ(PageMarkers(printers.queueFile(QStringLiteral("Colour Jet"))), (QList<int>{1}));
 }

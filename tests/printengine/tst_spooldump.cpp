@@ -11,7 +11,7 @@ TEST_F(EngineTest, SpoolDumpShowsEveryItemAndTheDefinitions) {
     e->sFontSize(12);
     e->RightIT(QStringLiteral("שלום \"עולם\""), 2);
     e->CloseSpoolFiles();
-    const QStringList lines = DumpItemFile(QStringLiteral("tilo.rpt"));
+    const QStringList lines = DumpItemFile(SpoolItemFile());
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("#1 page=1 kind=99(KindOrientation) orientation=\"1\""));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("#2 page=1 kind=2(KindTextNewLine) align=1 x=850.5 y=850.5 "

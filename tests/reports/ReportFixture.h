@@ -182,7 +182,7 @@ protected:
     // ---- The print spool ------------------------------------------------------
     std::vector<RecPrintItem> items() const {
         RecordFile f;
-        f.open(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
+        f.open(SpoolItemFile(), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly);
         std::vector<RecPrintItem> v(std::size_t(f.count()));
         for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
         return v;

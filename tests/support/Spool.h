@@ -1,7 +1,7 @@
 #pragma once
 // The items of the print job being made, or of the last one, read out of
-// tilo.rpt of the current folder once the engine has put in it every item it
-// holds back.
+// this user's tilo.rpt of the station once the engine has put in it every
+// item it holds back.
 #include <vector>
 
 #include "platform/RecordFile.h"
@@ -14,7 +14,7 @@ namespace kem::test {
 inline std::vector<RecPrintItem> SpoolItems(const TiloPrintEngine& engine = PrintEngine()) {
     engine.ItemFile.flush();
     RecordFile f;
-    if (f.tryOpen(QStringLiteral("tilo.rpt"), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly) != 0)
+    if (f.tryOpen(SpoolItemFile(), int(sizeof(RecPrintItem)), RecordFile::Access::ReadOnly) != 0)
         return {};
     std::vector<RecPrintItem> v(std::size_t(f.count()));
     for (std::size_t i = 0; i < v.size(); ++i) f.read(std::int32_t(i + 1), v[i]);
