@@ -86,11 +86,18 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
     }
     // Only a folder that is known not to be there is no folder: one that
     // cannot be looked at is a lock that cannot be taken.
-    // The folder is looked at as the lock is opened: beneath the data root,
-    // no link followed (a link there is refused, and told so).
-    const CheckedPlace folder = CheckPlace(host);
-    if (!folder.ok()) {
-        const int err = folder.error;
+    // The folder is looked at as the lock is opened: in its own folder
+    // reached beneath the data root, its name not followed (a link there is
+    // refused, and told so).
+    const CheckedPlace place = CheckPlace(QFileInfo(host).path());
+    struct stat st {};
+    int err = place.error;
+    if (err == 0 && !place.name.isEmpty())
+        err = ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+              : S_ISLNK(st.st_mode)                                                             ? ELOOP
+              : S_ISDIR(st.st_mode)                                                             ? 0
+                                                                                                : ENOTDIR;
+    if (err != 0) {
         if (err == ENOENT || err == ENOTDIR) {
             out.kind = TikLockOutcome::Kind::NoFolder;
         } else {
