@@ -1272,16 +1272,18 @@ namespace {
 // and inode). One that cannot be looked at is not.
 bool LockIsOfFolder(const TikMaintenanceLock& alone, const HeldFolder& held) {
     struct stat locked {};
-    QList<FolderEntry> entries;
-    if (!held.held() || !alone.lockFile(locked) || !ListIn(held.fd(), entries)) return false;
-    const QString name = QFileInfo(held.host()).fileName() + QStringLiteral(".lck");
-    for (const FolderEntry& e : entries) {
+    if (!held.held() || !alone.lockFile(locked)) return false;
+    const auto isTheLock = [&](const QString& name) {
         struct stat here {};
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0 &&
-            ::fstatat(held.fd(), QFile::encodeName(e.name).constData(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(here.st_mode) && here.st_dev == locked.st_dev && here.st_ino == locked.st_ino)
-            return true;
-    }
+        return ::fstatat(held.fd(), QFile::encodeName(name).constData(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(here.st_mode) && here.st_dev == locked.st_dev && here.st_ino == locked.st_ino;
+    };
+    const QString name = QFileInfo(held.host()).fileName() + QStringLiteral(".lck");
+    if (isTheLock(name)) return true;
+    QList<FolderEntry> entries;
+    if (!ListIn(held.fd(), entries)) return false;
+    for (const FolderEntry& e : entries)
+        if (e.name != name && e.name.compare(name, Qt::CaseInsensitive) == 0 && isTheLock(e.name)) return true;
     return false;
 }
 
