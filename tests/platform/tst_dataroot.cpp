@@ -220,7 +220,7 @@ TEST_P(Walks, OnlyFilesAndFoldersAreOpened) {
     const QString host = drive.host(path);
     QDir().mkpath(QFileInfo(host).path());
     ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0644), 0);
-    for (const int flags : {O_RDONLY, O_RDWR | O_CREAT}) {
+    for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT, O_RDWR | O_CREAT}) {
         SCOPED_TRACE(flags);
         int fd = 0, err = 0;
         EXPECT_TRUE(ReturnsPromptly(host, [&] {
