@@ -85,10 +85,9 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
         return -1;
     }
     // Only a folder that is known not to be there is no folder: one that
-    // cannot be looked at is a lock that cannot be taken.
-    // The folder is looked at as the lock is opened: in its own folder
-    // reached beneath the data root, its name not followed (a link there is
-    // refused, and told so).
+    // cannot be looked at is a lock that cannot be taken. It is looked at as
+    // the lock is opened: in its own folder reached beneath the data root,
+    // its name not followed (a link there is refused, and told so).
     const CheckedPlace place = CheckPlace(QFileInfo(host).path());
     struct stat st {};
     int err = place.error;
