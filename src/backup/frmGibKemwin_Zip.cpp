@@ -162,10 +162,10 @@ bool ConfirmRestore(const QString& tik, const QString& archive, const QStringLis
     int added = 0;
     for (const QString& rel : files) {
         const QString target = gRoot + tik + u'\\' + QString(rel).replace(u'/', u'\\');
-        if (QFileInfo(HostPath(target)).isFile()) replaced << target;
+        if (FileExists(target)) replaced << target;
         else ++added;
     }
-    const QDateTime made = QFileInfo(HostPath(archive)).lastModified();
+    const QDateTime made = FileLastModified(archive);
     // The question mark closes a line of words, at its left where the
     // question ends, never beside the path or the date, which read left to
     // right.
@@ -209,9 +209,11 @@ bool InsideFolder(const QString& folder, const QString& within) {
     return !a.isEmpty() && !b.isEmpty() && (a == b || a.startsWith(b + u'/'));
 }
 
+// Asked of the folder reached as its files are written, no link followed.
 bool CanWriteInto(const QString& folder) {
     const QString host = HostPath(folder);
-    return !host.isEmpty() && QFileInfo(host).isDir() && ::access(QFile::encodeName(host).constData(), W_OK) == 0;
+    const UniqueFd fd(host.isEmpty() ? -1 : OpenFolderChecked(host));
+    return fd.valid() && ::faccessat(fd.get(), ".", W_OK, 0) == 0;
 }
 
 // Beside an archive of temp that could not be copied: it stays there, past
@@ -641,7 +643,7 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
             continue;
         }
         const QString target = folder + fileName;
-        if (QFileInfo(HostPath(target)).isFile() &&
+        if (FileExists(target) &&
             !Ask(QStringLiteral("בתיקיה שבחרת כבר קיים הקובץ ") + LeftToRightPath(target) + QStringLiteral("\n") + kLtrMark +
                      QStringLiteral("?") + QStringLiteral("האם להחליף אותו בגיבוי החדש"),
                  false, true))

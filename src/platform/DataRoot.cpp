@@ -200,8 +200,32 @@ int OpenIn(int folder, const QByteArray& name, int flags, mode_t mode) {
         errno = EXDEV;
         return -1;
     }
-    const int fd = ::openat(folder, name.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) errno = LinkOrError(folder, name.constData(), errno);
+    // What another user put at the name is opened without waiting (the open
+    // of a FIFO waits for its other end for good) and looked at before
+    // anything: only a regular file or a folder is the program's. A FIFO, a
+    // device or a socket is refused as a link is. An open asked without
+    // waiting (O_NONBLOCK) is the caller's to look at.
+    const bool mayWait = !(flags & (O_PATH | O_DIRECTORY | O_NONBLOCK));
+    const int fd = ::openat(folder, name.constData(), (mayWait ? flags | O_NONBLOCK | O_NOCTTY : flags) | O_NOFOLLOW | O_CLOEXEC,
+                            mode);
+    if (fd < 0) {
+        const int e = LinkOrError(folder, name.constData(), errno);
+        struct stat st {};
+        const bool special = mayWait && e != ENOENT && e != ELOOP &&
+                             ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+                             !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+        errno = special ? ELOOP : e;
+        return -1;
+    }
+    if (mayWait) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+            ::close(fd);
+            errno = ELOOP;
+            return -1;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     return fd;
 }
 

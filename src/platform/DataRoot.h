@@ -106,9 +106,14 @@ CheckedPlace CheckPlace(const QString& path, bool makeFolders = false);
 
 // Opens a path with open(2) flags (O_CLOEXEC and O_NOFOLLOW are added):
 // beneath its drive's folder with no link followed, or, outside the data
-// root, with no link at its last part. -1 with errno on failure.
+// root, with no link at its last part; what is at the name is refused as
+// OpenIn refuses it. -1 with errno on failure.
 int OpenChecked(const QString& path, int flags, mode_t mode = 0666);
 // Opens `name` (one part, no '/') in a checked folder, no link followed.
+// Only a regular file or a folder is opened, never waited on: a FIFO, a
+// device or a socket at the name is refused as a link (ELOOP). An open
+// with O_NONBLOCK is given what is there, for the caller to look at.
+// OpenChecked opens through it.
 int OpenIn(int folder, const QByteArray& name, int flags, mode_t mode = 0666);
 // Opens a relative path beneath a folder's descriptor, no link followed,
 // never above it. -1 with errno (ELOOP for a link, EXDEV for a way out).

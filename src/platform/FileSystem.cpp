@@ -26,24 +26,31 @@
 
 namespace kem {
 
-bool FileExists(const QString& path) {
-    const QFileInfo fi(HostPath(path));
-    return fi.exists() && fi.isFile();
+namespace {
+
+// Looks at the name of a path in its folder, reached with no link followed,
+// and at the name itself without following it: 0 with `st` filled, or the
+// errno (ELOOP for a link at the name or on its way).
+int LookAtName(const QString& host, struct stat& st) {
+    if (host.isEmpty()) return ENOENT;
+    const CheckedPlace place = CheckPlace(host);
+    if (!place.ok()) return place.error;
+    if (::fstatat(place.folder.get(), place.name.isEmpty() ? "" : place.name.constData(), &st,
+                  AT_SYMLINK_NOFOLLOW | (place.name.isEmpty() ? AT_EMPTY_PATH : 0)) != 0)
+        return errno;
+    return S_ISLNK(st.st_mode) ? ELOOP : 0;
 }
+
+} // namespace
+
+bool FileExists(const QString& path) { return LookAtFile(path).state == FileLook::File; }
 
 FileLook LookAtFile(const QString& path) {
     const QString host = HostPath(path);
     if (host.isEmpty()) return {};
-    // The name is looked at in its folder, reached with no link followed:
-    // a link there is neither a file nor a free name.
-    const CheckedPlace place = CheckPlace(host);
+    // A link there is neither a file nor a free name.
     struct stat st {};
-    int err = place.error;
-    if (place.ok() && ::fstatat(place.folder.get(), place.name.isEmpty() ? "" : place.name.constData(), &st,
-                                AT_SYMLINK_NOFOLLOW | (place.name.isEmpty() ? AT_EMPTY_PATH : 0)) != 0)
-        err = errno;
-    if (err == 0 && S_ISLNK(st.st_mode)) err = ELOOP;
-    if (err != 0) {
+    if (const int err = LookAtName(host, st); err != 0) {
         // Only a name that is not there is absent.
         if (err == ENOENT || err == ENOTDIR) return {};
         return {FileLook::Unknown, FileErrorFromErrno(err), IsLinkRefusal(err)};
@@ -58,16 +65,20 @@ bool FileIsThere(const QString& path) {
 }
 
 bool FolderExists(const QString& path) {
-    const QString h = HostPath(path);
-    return !h.isEmpty() && QFileInfo(h).isDir();
+    struct stat st {};
+    return LookAtName(HostPath(path), st) == 0 && S_ISDIR(st.st_mode);
 }
 
 qint64 FileSize(const QString& path) {
-    const QFileInfo fi(HostPath(path));
-    return fi.exists() && fi.isFile() ? fi.size() : -1;
+    struct stat st {};
+    return LookAtName(HostPath(path), st) == 0 && S_ISREG(st.st_mode) ? qint64(st.st_size) : -1;
 }
 
-QDateTime FileLastModified(const QString& path) { return QFileInfo(HostPath(path)).lastModified(); }
+QDateTime FileLastModified(const QString& path) {
+    struct stat st {};
+    if (LookAtName(HostPath(path), st) != 0) return {};
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
 
 bool CreateFolder(const QString& path) {
     const QString h = HostPath(path);

@@ -12,7 +12,9 @@ namespace kem {
 // Whether a regular file has the name; false also when the look itself
 // failed. For a picture, a help page or a file the program makes when it
 // is missing; a file whose data is read or replaced is looked at by
-// LookAtFile or FileIsThere.
+// LookAtFile or FileIsThere. Like every look below, it is made as the
+// opening of the name is: in its folder reached with no link followed, the
+// name itself not followed (a link there is no file and no folder).
 bool FileExists(const QString& path);
 // What a look at a file's name found: a regular file, no file of that name
 // (nor a folder on its way to it), or a look that failed (the disk, the
@@ -29,7 +31,7 @@ FileLook LookAtFile(const QString& path);
 // naming the path as given.
 bool FileIsThere(const QString& path);
 bool FolderExists(const QString& path);
-// Size in bytes; -1 when the file does not exist.
+// Size in bytes; -1 when no regular file has the name.
 qint64 FileSize(const QString& path);
 QDateTime FileLastModified(const QString& path);
 // Creates the folder and its parents; true when it exists afterwards.

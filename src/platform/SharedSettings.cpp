@@ -42,12 +42,59 @@ bool ReadUnlinked(const QString& path, QByteArray& out) {
     return f.error() == QFileDevice::NoError && out.size() <= kMaxSettingsBytes;
 }
 
+// Whether a line of a settings file holds a value QSettings would decode
+// rather than take as text: an element of the value (the whole of it, or a
+// part between commas) that begins with "@" and a type ("@Variant(...)",
+// "@ByteArray(...)"), or with an escape that may stand for the "@". Such a
+// value sizes what is made by a length it names. The program writes only
+// text, where QSettings doubles a leading "@".
+bool HoldsEncodedValue(const QByteArray& line) {
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('[')) return false;
+    const qsizetype eq = t.indexOf('=');
+    const QByteArray value = eq < 0 ? t : t.mid(eq + 1);
+    bool quoted = false, atStart = true;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
+        if (atStart) {
+            if (c == ' ' || c == '\t') continue;
+            if (c == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (c == '@' && next != '@') return true;
+            if (c == '\\' && (next == 'x' || next == 'X' || (next >= '0' && next <= '7'))) return true;
+            atStart = false;
+        }
+        if (c == '\\') {
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            atStart = true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SharedSettingsFile::SharedSettingsFile(const QString& path) : path_(path) {
     QByteArray text;
     read_ = ReadUnlinked(path, text);
     if (!read_) text.clear();
+    // A value that is not text is not read: its line is left out of what
+    // QSettings is given, and the file is told as not read.
+    if (text.contains('@') || text.contains('\\')) {
+        QList<QByteArray> lines = text.split('\n');
+        const qsizetype before = lines.size();
+        lines.removeIf(HoldsEncodedValue);
+        if (lines.size() != before) {
+            read_ = false;
+            text = lines.join('\n');
+        }
+    }
     // The settings are read from a private copy: with none to be made (a
     // temporary folder that cannot be written) the file is not read, never
     // taken for an empty one.

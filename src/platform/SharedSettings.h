@@ -27,7 +27,8 @@ public:
     QSettings& settings() { return *settings_; }
     // False when a file lies under the name that was not read: a link, a
     // folder link on the way, something other than a regular file, or a
-    // read that failed; and when the settings could not be read at all (no
+    // read that failed; when a value in it is not text (QSettings' encoded
+    // form, "@Variant(...)": its line is left out, the rest is read); and when the settings could not be read at all (no
     // private copy of them could be made: this user's temporary folder
     // cannot be written). Its settings then read as empty, and a file whose
     // settings could not be read at all is not saved over (save() throws).

@@ -79,7 +79,7 @@ void ProposePdfFile() {
         gTakenPdfName = gPdfName;
         for (int n = 2;; ++n) {
             const QString name = gTikFolderNumber + QChar('_') + QString::number(n) + QStringLiteral(".pdf");
-            if (!FileExists(gPdfFolder + QChar('\\') + name)) {
+            if (LookAtFile(gPdfFolder + QChar('\\') + name).state == FileLook::Absent) {
                 gPdfName = name;
                 gProposedInstead = gPdfFolder + QChar('\\') + name;
                 break;

@@ -175,32 +175,62 @@ QString SafeEntryPath(const QString& raw) {
 // The name an archive is written under until it is whole.
 QString PartialName(const QString& archivePath) { return archivePath + QStringLiteral(".partial"); }
 
+// The file an archive is written into, as it was made under its partial
+// name: what is renamed into place must be that file.
+struct WrittenArchive {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool made = false;
+    bool is(const struct stat& st) const { return made && st.st_dev == dev && st.st_ino == ino; }
+};
+
 // Gives a whole archive written under its partial name the archive's own
 // name, on the disk before it does, so that a crash leaves the earlier
-// archive or the whole new one. Empty when done, else what failed.
-QString PutInPlace(const QString& partial, const QString& archivePath) {
+// archive or the whole new one. What stands under either name must be the
+// file written (another user may rename a file of his, a FIFO, over the
+// partial): anything else is refused and told as a link is. Empty when
+// done, else what failed.
+QString PutInPlace(const QString& partial, const QString& archivePath, const WrittenArchive& written) {
+    const QString shown = WinPathFromHost(archivePath);
+    const QString notMade = QStringLiteral("לא ניתן ליצור את הקובץ ") + shown;
+    const QString notOurs = notMade + u'\n' + LinkRefusedText(shown);
     const int fd = OpenChecked(partial, O_RDONLY);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int openError = errno;
+    struct stat st {};
+    const bool ours = fd >= 0 && ::fstat(fd, &st) == 0 && written.is(st);
+    const bool synced = ours && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath);
+    if ((fd < 0 && IsLinkRefusal(openError)) || (fd >= 0 && !ours)) return notOurs;
+    if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + shown;
     if (const int err = RenameChecked(partial, archivePath); err != 0)
-        return QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath) +
-               (IsLinkRefusal(err) ? u'\n' + LinkRefusedText(WinPathFromHost(archivePath)) : QString());
+        return IsLinkRefusal(err) ? notOurs : notMade;
+    // The name holds what was written, or the archive is not made.
+    const CheckedPlace place = CheckPlace(archivePath);
+    if (!place.ok() || place.name.isEmpty() ||
+        ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !written.is(st))
+        return notOurs;
     // The new name is on the disk too before the archive is told made.
-    if (!FlushFolder(QFileInfo(archivePath).path()))
-        return QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath);
+    if (!FlushFolder(QFileInfo(archivePath).path())) return QStringLiteral("שגיאה בכתיבת הקובץ ") + shown;
     return {};
 }
 
 // minizip's file functions with an open of the program's own: the archive
 // being written is made new (O_EXCL) in its folder checked beneath the data
 // root, so a link put at its name, or on the way, is never written through.
-voidpf OpenArchiveChecked(voidpf, const void* filename, int mode) {
+// The file made is noted in the WrittenArchive given as `opaque`.
+voidpf OpenArchiveChecked(voidpf opaque, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) return nullptr;
     const QString path = QString::fromUtf8(static_cast<const char*>(filename));
     (void)RemoveFile(path);  // an earlier partial, or a link put there: the name, never what it leads to
     const int fd = OpenChecked(path, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* written = static_cast<WrittenArchive*>(opaque);
+    *written = {st.st_dev, st.st_ino, true};
     FILE* f = ::fdopen(fd, "w+b");
     if (!f) ::close(fd);
     return f;
@@ -224,10 +254,11 @@ unzFile OpenArchiveForReading(const QString& archivePath) {
     return unzOpen2_64(archivePath.toUtf8().constData(), &functions);
 }
 
-zipFile OpenArchiveForWriting(const QString& partial) {
+zipFile OpenArchiveForWriting(const QString& partial, WrittenArchive& written) {
     zlib_filefunc64_def functions {};
     fill_fopen64_filefunc(&functions);
     functions.zopen64_file = OpenArchiveChecked;
+    functions.opaque = &written;
     return zipOpen2_64(partial.toUtf8().constData(), APPEND_STATUS_CREATE, nullptr, &functions);
 }
 
@@ -253,7 +284,8 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
     // fails or is killed leaves no archive (and an earlier one of the name
     // as it was).
     const QString partial = PartialName(archivePath);
-    std::unique_ptr<void, ZipCloser> zip(OpenArchiveForWriting(partial));
+    WrittenArchive written;
+    std::unique_ptr<void, ZipCloser> zip(OpenArchiveForWriting(partial, written));
     if (!zip) {
         SetError(error, QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath));
         return false;
@@ -313,7 +345,7 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
         items.clear();
     }
     if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
-    if (const QString failed = PutInPlace(partial, archivePath); !failed.isEmpty()) return fail(failed);
+    if (const QString failed = PutInPlace(partial, archivePath, written); !failed.isEmpty()) return fail(failed);
     return true;
 }
 
@@ -367,6 +399,7 @@ struct StreamSlot {
 
 struct ZipEntryStream::Impl {
     QString archive, partial, error;
+    WrittenArchive written;  // before zip, which notes in it
     std::unique_ptr<void, ZipCloser> zip;
     std::vector<std::unique_ptr<StreamSlot>> places;
     std::size_t filling = 0;          // the slot whose input is being filled
@@ -424,7 +457,7 @@ ZipEntryStream::ZipEntryStream(const QString& archivePath, const QString& entryN
         d_->places.push_back(std::make_unique<StreamSlot>());
         d_->places.back()->input.reserve(kStreamBlock);
     }
-    d_->zip.reset(OpenArchiveForWriting(d_->partial));
+    d_->zip.reset(OpenArchiveForWriting(d_->partial, d_->written));
     if (!d_->zip) {
         d_->fail(QStringLiteral("לא ניתן ליצור את הקובץ ") + WinPathFromHost(archivePath));
         return;
@@ -471,7 +504,7 @@ bool ZipEntryStream::close(QString* error) {
     if (ok && zipClose(d_->zip.release(), nullptr) != ZIP_OK)
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
     if (ok)
-        if (const QString failed = PutInPlace(d_->partial, d_->archive); !failed.isEmpty()) ok = d_->fail(failed);
+        if (const QString failed = PutInPlace(d_->partial, d_->archive, d_->written); !failed.isEmpty()) ok = d_->fail(failed);
     if (!ok) {
         d_->abandon();
         SetError(error, d_->error);

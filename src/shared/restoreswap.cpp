@@ -1264,11 +1264,48 @@ bool SwapPending(const QString& journalHost) {
     return ScanSwapFiles(QDir::cleanPath(ParentOf(journalHost))).pending();
 }
 
-SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
+namespace {
+
+// Whether the lock `alone` holds is the lock file of the business file's
+// folder held: <tik>.lck beneath its descriptor, its name matched in any
+// letter case as the program's paths are (no link followed; the same device
+// and inode). One that cannot be looked at is not.
+bool LockIsOfFolder(const TikMaintenanceLock& alone, const HeldFolder& held) {
+    struct stat locked {};
+    if (!held.held() || !alone.lockFile(locked)) return false;
+    const auto isTheLock = [&](const QString& name) {
+        struct stat here {};
+        return ::fstatat(held.fd(), QFile::encodeName(name).constData(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISREG(here.st_mode) && here.st_dev == locked.st_dev && here.st_ino == locked.st_ino;
+    };
+    const QString name = QFileInfo(held.host()).fileName() + QStringLiteral(".lck");
+    if (isTheLock(name)) return true;
+    QList<FolderEntry> entries;
+    if (!ListIn(held.fd(), entries)) return false;
+    for (const FolderEntry& e : entries)
+        if (e.name != name && e.name.compare(name, Qt::CaseInsensitive) == 0 && isTheLock(e.name)) return true;
+    return false;
+}
+
+// The recovery refused: the lock held is of another folder than the one
+// that now stands under the business file's name.
+SwapRecovery FolderMoved(const QString& base) {
+    SwapRecovery out;
+    out.kind = SwapRecovery::Kind::Failed;
+    out.cause = SwapRecovery::Cause::Moved;
+    out.failedAt = base;
+    return out;
+}
+
+} // namespace
+
+SwapRecovery FinishInterruptedSwap(const QString& journalHost, const TikMaintenanceLock* alone) {
     if (journalHost.isEmpty()) return {};
     const QString base = QDir::cleanPath(ParentOf(journalHost));
-    // The folder is held: every step works beneath its descriptor.
+    // The folder is held: every step works beneath its descriptor. The
+    // business file held alone is held by this folder's lock file.
     const HeldFolder held(base);
+    if (alone && !LockIsOfFolder(*alone, held)) return FolderMoved(base);
     const FolderScan scan = ScanSwapFiles(base);
     RemoveToldLeftovers(scan, base);
     const int journalThere = Presence(journalHost), freshThere = Presence(journalHost + kNewJournalSuffix);
@@ -1353,29 +1390,15 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost) {
     return out;
 }
 
-SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored) {
+SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored, const TikMaintenanceLock* alone) {
     const HeldFolder held(QDir::cleanPath(ParentOf(journalHost)));
+    if (alone && !LockIsOfFolder(*alone, held)) return FolderMoved(held.host());
     SwapJournal j;
     const bool whole = ReadJournal(journalHost, j) == JournalIs::Whole;
     SwapRecovery out = RecoverFromFiles(journalHost, Exists(journalHost) && !whole, keepRestored ? 1 : 0);
     out.journalForeign = whole;
     return out;
 }
-
-namespace {
-
-// Whether the lock `alone` holds is the lock file of the business file's
-// folder held (<tik>.lck beneath its descriptor, no link followed; the same
-// device and inode). One that cannot be looked at is not.
-bool LockIsOfFolder(const TikMaintenanceLock& alone, const HeldFolder& held) {
-    struct stat locked {}, here {};
-    if (!held.held() || !alone.lockFile(locked)) return false;
-    const QByteArray name = QFile::encodeName(QFileInfo(held.host()).fileName() + QStringLiteral(".lck"));
-    return ::fstatat(held.fd(), name.constData(), &here, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(here.st_mode) &&
-           here.st_dev == locked.st_dev && here.st_ino == locked.st_ino;
-}
-
-} // namespace
 
 SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacements, const QString& journalHost,
                                  const std::function<QStringList()>& removals, const TikMaintenanceLock* alone) {
@@ -1399,7 +1422,7 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     if (alone && !LockIsOfFolder(*alone, held)) return failed(SwapResult::Step::Moved, j.base);
     // A swap that was cut off is finished or undone before anything else.
     if (SwapPending(journalHost)) {
-        res.earlier = FinishInterruptedSwap(journalHost);
+        res.earlier = FinishInterruptedSwap(journalHost, alone);
         SwapJournal told;
         if (res.earlier.cleanupLeft && ReadJournal(journalHost, told) == JournalIs::Whole && told.state == kStateTold) {
             // Every file of that restore is in place; the originals it could

@@ -85,6 +85,7 @@ struct SwapRecovery {
         Change,  // a name could not be made, renamed or removed, or a folder flushed
         Read,    // a file or a folder could not be read
         Link,    // a folder on the way is a link to another place
+        Moved,   // the business folder was moved or exchanged for another: the lock held is not its own
     };
     Kind kind = Kind::None;
     bool journalDamaged = false;  // the journal was not a whole journal of this program (Damaged and others)
@@ -161,14 +162,17 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& files, cons
 bool SwapPending(const QString& journalHost);
 
 // Finishes or undoes the swap of the journal at `journalHost` when it was
-// cut off; the caller holds the business file alone.
-SwapRecovery FinishInterruptedSwap(const QString& journalHost);
+// cut off; the caller holds the business file alone (`alone`, when given,
+// is that lock: nothing is done, Failed with Cause::Moved, unless it is of
+// the lock file of the journal's folder, as for ReplaceFilesAllOrNone).
+SwapRecovery FinishInterruptedSwap(const QString& journalHost, const TikMaintenanceLock* alone = nullptr);
 
 // After FinishInterruptedSwap found a damaged journal in the middle of the
 // replacements: puts the copies in place (`keepRestored`) or the kept
 // originals back, and removes the damaged journal. The caller holds the
-// business file alone.
-SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored);
+// business file alone (`alone` as for FinishInterruptedSwap).
+SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored,
+                                const TikMaintenanceLock* alone = nullptr);
 
 // The host path of the journal of business file `tik` (four digits) under
 // the data root gRoot; empty when the drive is not mapped.

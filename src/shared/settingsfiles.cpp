@@ -80,7 +80,7 @@ void CreateYearSettings(const QString& path) {
     // Last year's file is refused when it is a link (another station user's
     // put in its place): nothing of it is read, the year starts from the
     // template, and the user is told.
-    if (fromLastYear.sourceFailed && fromLastYear.error == kErrBadRecordLength)
+    if (LookAtFile(lastYear).refused || (fromLastYear.sourceFailed && fromLastYear.error == kErrBadRecordLength))
         ShowMessage(QStringLiteral("הגדרות השנה לא הועתקו מהשנה הקודמת:\r\n") + LinkRefusedText(lastYear), QString(), true);
     if (!copied) copied = FileHasData(templ) && CopyFileTo(templ, path).copied();
     gHagdarotFile.open(path, int(sizeof(RecHgdrWin)));

@@ -139,7 +139,7 @@ bool EnterTik(const QString& tik) {
             alone = lock.held();
             recovering = lock.outcome();
             if (alone && SwapPending(journal))
-                done = choice < 0 ? FinishInterruptedSwap(journal) : ResolveDamagedSwap(journal, choice == 1);
+                done = choice < 0 ? FinishInterruptedSwap(journal, &lock) : ResolveDamagedSwap(journal, choice == 1, &lock);
         }
         if (recovering.kind == TikLockOutcome::Kind::Unavailable) {
             if (AskAboutUnavailableLock(tik, recovering)) continue;
@@ -250,6 +250,12 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
         break;
     case Kind::Failed: {
         using Cause = SwapRecovery::Cause;
+        if (done.cause == Cause::Moved) {
+            text += QStringLiteral("התיקיה ") + failedAt +
+                    QStringLiteral(" של התיק הוזזה או הוחלפה בתיקיה אחרת בזמן הטיפול בשיחזור שנקטע") + kNl +
+                    QStringLiteral("קבצי התיק לא שונו; השיחזור שנקטע יטופל בכניסה הבאה לתיק.");
+            break;
+        }
         const QString why = done.failedAt.isEmpty() || (failedAt == journal && done.cause == Cause::Change)
                                 ? QStringLiteral(".")
                             : done.cause == Cause::Read ? QStringLiteral(": לא ניתן לקרוא את ") + failedAt

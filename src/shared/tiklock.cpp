@@ -85,11 +85,18 @@ int OpenLockFile(const QString& tik, bool readOnlyWillDo, TikLockOutcome& out) {
         return -1;
     }
     // Only a folder that is known not to be there is no folder: one that
-    // cannot be looked at is a lock that cannot be taken.
+    // cannot be looked at is a lock that cannot be taken. It is looked at as
+    // the lock is opened: in its own folder reached beneath the data root,
+    // its name not followed (a link there is refused, and told so).
+    const CheckedPlace place = CheckPlace(QFileInfo(host).path());
     struct stat st {};
-    const bool looked = ::stat(QFile::encodeName(QFileInfo(host).path()).constData(), &st) == 0;
-    if (!looked || !S_ISDIR(st.st_mode)) {
-        const int err = looked ? ENOTDIR : errno;
+    int err = place.error;
+    if (err == 0 && !place.name.isEmpty())
+        err = ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno
+              : S_ISLNK(st.st_mode)                                                             ? ELOOP
+              : S_ISDIR(st.st_mode)                                                             ? 0
+                                                                                                : ENOTDIR;
+    if (err != 0) {
         if (err == ENOENT || err == ENOTDIR) {
             out.kind = TikLockOutcome::Kind::NoFolder;
         } else {
@@ -293,7 +300,7 @@ QStringList StationsWorkingIn(const QString& tik) {
         const QString host = HostPath(folder);
         if (host.isEmpty() || QDir(host) == QDir(own)) continue;
         const QString numfl = HostPath(folder + QStringLiteral("numfl"));
-        if (!QFileInfo(numfl).isFile()) continue;
+        if (!FileExists(numfl)) continue;
         if (RunningStem(numfl).left(4) == tik) working << StationHolderName(folder);
     }
     return working;
@@ -375,8 +382,15 @@ TikReadLock::TikReadLock(const QString& tik, int waitMs) : tik_(tik) {
     if (!IsTikFolderNumber(tik)) return;
     const QString folder = HostPath(gRoot + tik);
     if (folder.isEmpty()) return;
-    // A folder that is not there holds nothing to read.
-    if (!QFileInfo(folder).exists()) {
+    // A folder that is not there holds nothing to read; a link or anything
+    // else at its name is looked at no further than the lock's opening.
+    const CheckedPlace place = CheckPlace(folder);
+    struct stat st {};
+    const int err = !place.ok() ? place.error
+                    : place.name.isEmpty() || ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                        ? 0
+                        : errno;
+    if (err == ENOENT || err == ENOTDIR) {
         outcome_.kind = TikLockOutcome::Kind::NoFolder;
         refusal_ = Refusal::None;
         return;
@@ -421,12 +435,17 @@ QString BusinessFileOfPath(const QString& path) {
     const QString host = HostPath(path);
     const QString rootHost = HostPath(gRoot);
     if (host.isEmpty() || rootHost.isEmpty()) return {};
-    const QFileInfo folder(QFileInfo(host).absolutePath());
-    const QString tik = folder.fileName();
+    const QString folder = QFileInfo(host).absolutePath();
+    const QString tik = QFileInfo(folder).fileName();
     if (!IsTikFolderNumber(tik)) return {};
-    const QString here = folder.canonicalFilePath();
-    const QString own = QFileInfo(rootHost + u'/' + tik).canonicalFilePath();
-    return !here.isEmpty() && here == own ? tik : QString();
+    // Both reached with no link followed: a path through a link is of no
+    // business file.
+    const UniqueFd here(OpenFolderChecked(folder)), own(OpenFolderChecked(rootHost + u'/' + tik));
+    struct stat a {}, b {};
+    return here.valid() && own.valid() && ::fstat(here.get(), &a) == 0 && ::fstat(own.get(), &b) == 0 &&
+                   a.st_dev == b.st_dev && a.st_ino == b.st_ino
+               ? tik
+               : QString();
 }
 
 } // namespace kem

@@ -39,6 +39,7 @@
 #include "shared/globals.h"
 #include "shared/mdlZip.h"
 #include "shared/restoreswap.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
@@ -387,6 +388,48 @@ void OtherSwapsTheRestoresFolder(const QString& root) {
     QFile(root + QStringLiteral("/swapped")).open(QIODevice::WriteOnly);
 }
 
+// Roads 14 to 16: a FIFO of the other user's at the business file's lock
+// (14), at its restore journal (15), and renamed over the archive's partial
+// name while the archive is written (16). Each is refused and told, and
+// nothing waits on it.
+void VictimEntersBesideAFifoLock() {
+    const TikLockOutcome lock = HoldTikWorkLock(QStringLiteral("0001"));
+    EXPECT_EQ(lock.kind, TikLockOutcome::Kind::Unavailable);
+    EXPECT_TRUE(TikLockUnavailableText(lock).contains(kRefused)) << TikLockUnavailableText(lock).toStdString();
+    ReleaseTikWorkLock();
+    // Another business file is entered as ever.
+    EXPECT_TRUE(HoldTikWorkLock(QStringLiteral("0002")).held());
+    ReleaseTikWorkLock();
+}
+void VictimRecoversBesideAFifoJournal() {
+    const QString journal = RestoreJournalPath(QStringLiteral("0001"));
+    ASSERT_TRUE(SwapPending(journal));
+    const SwapRecovery done = FinishInterruptedSwap(journal);
+    // Told as a journal that is not the program's, and set aside.
+    EXPECT_TRUE(InterruptedRestoreText(QStringLiteral("0001"), done).contains(QStringLiteral("C:\\kem_win\\0001\\.restore.journal")))
+        << InterruptedRestoreText(QStringLiteral("0001"), done).toStdString();
+    const QString folder = Host(QStringLiteral("C:\\kem_win\\0001"));
+    const SwapResult swap =
+        ReplaceFilesAllOrNone({{Host(QStringLiteral("C:\\kem_win\\temp\\000125.klt")), folder + QStringLiteral("/000125.klt")}},
+                              journal);
+    EXPECT_EQ(swap.failed, SwapResult::Step::None);
+    EXPECT_EQ(Read(folder + QStringLiteral("/000125.klt")), QByteArray(512, 'r'));
+}
+void VictimPacksWhileAFifoTakesThePartial() {
+    const QString root = Host(QStringLiteral("C:\\kem_win"));
+    const QString archive = Host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
+    QString error;
+    const auto putTheFifo = [&](const QString&) {
+        ASSERT_EQ(::rename(QFile::encodeName(Host(QStringLiteral("C:\\kem_win\\temp\\his.fifo"))).constData(),
+                           QFile::encodeName(archive + QStringLiteral(".partial")).constData()),
+                  0);
+    };
+    EXPECT_FALSE(ZipFileList(root, {QStringLiteral("0001/000125.klt")}, archive, putTheFifo, &error));
+    EXPECT_TRUE(error.contains(kRefused)) << error.toStdString();
+    struct stat st {};
+    EXPECT_TRUE(::lstat(QFile::encodeName(archive).constData(), &st) != 0 || S_ISREG(st.st_mode));
+}
+
 } // namespace
 
 TEST(SharedRootChild, Works) {
@@ -419,6 +462,9 @@ TEST(SharedRootChild, Works) {
     else if (road == QLatin1String("12O")) OtherPlantsInTheDialog(root, true);
     else if (road.startsWith(QLatin1String("13V"))) VictimRestoresWhileHerFolderIsSwapped(root, road.mid(3));
     else if (road == QLatin1String("13O")) OtherSwapsTheRestoresFolder(root);
+    else if (road == QLatin1String("14V")) VictimEntersBesideAFifoLock();
+    else if (road == QLatin1String("15V")) VictimRecoversBesideAFifoJournal();
+    else if (road == QLatin1String("16V")) VictimPacksWhileAFifoTakesThePartial();
     else ADD_FAILURE() << "no such road " << road.toStdString();
 }
 
@@ -495,7 +541,29 @@ protected:
         ASSERT_TRUE(QFile::link(target, h));
         ASSERT_EQ(::lchown(QFile::encodeName(h).constData(), kOther, kOther), 0);
     }
+    // A FIFO the other user makes in the shared folder at `win`, as his
+    // umask leaves it (prw-r--r--).
+    void fifo(const QString& win) {
+        const QByteArray h = QFile::encodeName(drive.host(win));
+        ASSERT_EQ(::mkfifo(h.constData(), 0644), 0);
+        ASSERT_EQ(::lchown(h.constData(), kOther, kOther), 0);
+    }
     QString tag(const char* road) const { return QString::fromLatin1(road) + u' ' + home.path(); }
+    // The victim's road, which must end within seconds: one that waits on
+    // what the other user put there is killed and fails.
+    void victimPromptly(const char* road) {
+        QProcess child;
+        StartStation(child, drive.root(), tag(road), kChildTest);
+        if (HasFatalFailure()) return;
+        if (!child.waitForFinished(30000)) {
+            child.kill();
+            EXPECT_TRUE(child.waitForFinished(30000));
+            ADD_FAILURE() << road << " waits on the FIFO";
+            return;
+        }
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_TRUE(child.exitCode() == 0 && out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    }
     void victim(const char* road) { RunStation(drive.root(), tag(road), kChildTest); }
     // The victim's calls while the other user's child swaps, until they end.
     void race(const char* victimRoad, const char* otherRoad) {
@@ -664,4 +732,15 @@ TEST(SharedRootArchives, AnArchiveWhoseNameIsALinkIsNotRead) {
     QString error;
     EXPECT_FALSE(UnzipArchive(drive.host(QStringLiteral("C:\\kem_win\\temp\\unpacked")), linked, {}, &error));
     EXPECT_FALSE(QFileInfo::exists(drive.host(QStringLiteral("C:\\kem_win\\temp\\unpacked\\0001\\notes.txt"))));
+}
+
+TEST_F(SharedRoot, AFifoOfTheOtherUsersHoldsNoStation) {
+    fifo(QStringLiteral("C:\\kem_win\\0001\\0001.lck"));
+    victimPromptly("14V");
+    QFile::remove(drive.host(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+    put(QStringLiteral("C:\\kem_win\\temp\\000125.klt"), QByteArray(512, 'r'));
+    fifo(QStringLiteral("C:\\kem_win\\0001\\.restore.journal"));
+    victimPromptly("15V");
+    fifo(QStringLiteral("C:\\kem_win\\temp\\his.fifo"));
+    victimPromptly("16V");
 }

@@ -32,6 +32,7 @@
 #include "platform/RecordFileDamage.h"
 #include "platform/RegularFile.h"
 #include "platform/SharedSettings.h"
+#include "support/Prompt.h"
 #include "support/TempDrive.h"
 #include "support/TestCertificate.h"
 
@@ -159,6 +160,91 @@ TEST_P(Walks, ALinkAtAnyPartIsNeverFollowed) {
             }
             EXPECT_EQ(Snapshot(home.path()), before);
         }
+}
+
+// What is at a name is looked at as it is opened: in its folder reached
+// with no link followed, the name not followed. A link counts as no file
+// and no folder (her file or folder would otherwise be taken for the
+// program's); a FIFO is neither looked at as a file nor opened.
+TEST_P(Walks, ANameIsLookedAtAsItIsOpened) {
+    TempDrive drive;
+    QTemporaryDir home;
+    Write(home.filePath(QStringLiteral(".bashrc")), "her shell settings");
+    QDir().mkpath(home.filePath(QStringLiteral("0001")));
+    Write(home.filePath(QStringLiteral("0001/0001.pdf")), "her report");
+    enum Is { Nothing, File, Folder, Link };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& host)> make;
+        const char* path;  // under C:\kem_win
+        Is is;
+    };
+    const auto link = [](const QString& to) { return [to](const QString& h) { ASSERT_TRUE(QFile::link(to, h)); }; };
+    const Case cases[] = {
+        {"a file", [](const QString& h) { Write(h, "report"); }, "0001\\0001.pdf", File},
+        {"an empty file", [](const QString& h) { Write(h, ""); }, "0001\\0001.pdf", File},
+        {"a folder", [](const QString& h) { QDir().mkpath(h); }, "0001\\PDF", Folder},
+        {"nothing", [](const QString&) {}, "0001\\0001.pdf", Nothing},
+        {"a link to her file", link(home.filePath(QStringLiteral(".bashrc"))), "0001\\0001.pdf", Link},
+        {"a link to her folder", link(home.path()), "0001\\PDF", Link},
+        {"a file below a folder link", link(home.filePath(QStringLiteral("0001"))), "0001\\0001.pdf", Link},
+        {"a FIFO", [](const QString& h) { ASSERT_EQ(::mkfifo(QFile::encodeName(h).constData(), 0644), 0); },
+         "0001\\0001.pdf", Nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(drive.host(QStringLiteral("C:\\kem_win"))).removeRecursively();
+        QDir().mkpath(drive.host(QStringLiteral("C:\\kem_win\\0001")));
+        const QString path = QStringLiteral("C:\\kem_win\\") + QLatin1String(c.path);
+        // The folder link stands in place of the business folder itself.
+        const bool below = QByteArray(c.name).contains("below");
+        const QString made = below ? drive.host(QStringLiteral("C:\\kem_win\\0001")) : drive.host(path);
+        if (below) QDir(made).removeRecursively();
+        c.make(made);
+        const QFileInfo made_(drive.host(path));
+        EXPECT_EQ(FileExists(path), c.is == File);
+        EXPECT_EQ(FolderExists(path), c.is == Folder);
+        EXPECT_EQ(FileSize(path), c.is == File ? made_.size() : -1);
+        EXPECT_EQ(FileLastModified(path).isValid(), c.is == File || c.is == Folder || QByteArray(c.name) == "a FIFO");
+        const FileLook look = LookAtFile(path);
+        EXPECT_EQ(look.state, c.is == Link ? FileLook::Unknown : c.is == File ? FileLook::File : FileLook::Absent);
+        EXPECT_EQ(look.refused, c.is == Link);
+    }
+}
+
+// A FIFO, a device or a socket at a name is refused by the opening as a
+// link is, and never waited on.
+TEST_P(Walks, OnlyFilesAndFoldersAreOpened) {
+    TempDrive drive;
+    const QString path = QStringLiteral("C:\\kem_win\\0001\\0001.lck");
+    const QString host = drive.host(path);
+    QDir().mkpath(QFileInfo(host).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0644), 0);
+    for (const int flags : {O_RDONLY, O_WRONLY | O_CREAT, O_RDWR | O_CREAT}) {
+        SCOPED_TRACE(flags);
+        int fd = 0, err = 0;
+        EXPECT_TRUE(ReturnsPromptly(host, [&] {
+            fd = OpenChecked(path, flags);
+            err = errno;
+        }));
+        if (fd >= 0) ::close(fd);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(err, ELOOP);
+    }
+    // A device: the program's files are never one.
+    int fd = OpenChecked(QStringLiteral("/dev/null"), O_RDONLY);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(errno, ELOOP);
+    // A regular file and a folder open as ever.
+    QFile::remove(host);
+    drive.writeFile(path, "lock");
+    fd = OpenChecked(path, O_RDWR);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
+    fd = OpenChecked(QStringLiteral("C:\\kem_win\\0001"), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    ::close(fd);
 }
 
 // The part beneath a folder never climbs above it, however it is spelt.

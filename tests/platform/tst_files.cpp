@@ -33,6 +33,7 @@
 #include "platform/RecordFileDamage.h"
 #include "platform/RecordUpdate.h"
 #include "platform/RegularFile.h"
+#include "platform/RewriteDevice.h"
 #include "platform/VsGridModel.h"
 #include "support/FullDisk.h"
 #include "support/Prompt.h"
@@ -769,6 +770,29 @@ TEST(FileRewrite, AFailedWriteNamesTheProgramsPath) {
         }
         EXPECT_EQ(drive.readFile(mark), QByteArray("transfer 3"));
     }
+}
+
+// A library that writes through the device goes on after a write of it
+// failed part way (the disk full): the commit that follows throws, and the
+// file stays as it was, with nothing of the new one left beside it.
+TEST(FileRewrite, ADeviceWhoseWriteFailedIsNeverPutInPlace) {
+    test::TempDrive drive;
+    const QString pdf = QStringLiteral("C:\\kem_win\\0001\\PDF\\0001.pdf");
+    drive.writeFile(pdf, QByteArray("the earlier report"));
+    {
+        RewriteDevice device(pdf);
+        {
+            test::FullDisk full(1000);
+            EXPECT_EQ(device.write(QByteArray(600, 'a')), 600);
+            EXPECT_EQ(device.write(QByteArray(600, 'b')), -1);
+            // The library writes on, as QPdfWriter does.
+            EXPECT_EQ(device.write(QByteArray("trailer")), -1);
+        }
+        EXPECT_NE(device.writeError(), 0);
+        EXPECT_THROW(device.commit(), FileError);
+    }
+    EXPECT_EQ(drive.readFile(pdf), QByteArray("the earlier report"));
+    EXPECT_EQ(QDir(QFileInfo(drive.host(pdf)).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("0001.pdf")});
 }
 
 TEST(FileRewrite, TwoWritersOfOneFileLeaveOneWholeContent) {

@@ -125,6 +125,46 @@ TEST(SharedFiles, SharedSettingsAreReadUnderTheirOwnNameOnly) {
 // settings' private copy is made) reads a shared settings file as not read,
 // never as one present and empty, and does not save it over with what she
 // never read; once the folder can be written the file reads as it is.
+// A shared setting is text: a value QSettings would decode (its type named
+// after an "@", a length inside it that sizes what is made) is not read,
+// and the file is told as not read; the rest of it is. What the program
+// writes itself (any text, a leading "@" too) reads back whole.
+TEST(SharedFiles, SharedSettingsAreReadAsTextOnly) {
+    TempDrive drive;
+    const QString ini = QStringLiteral("C:\\kem_win\\publisher.ini");
+    const QByteArray huge("@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\nQByteArray\\0\\xff\\xff\\xff\\xf0)");
+    struct Case {
+        const char* name;
+        QByteArray value;
+    };
+    const Case encoded[] = {
+        {"a variant of a huge length", huge},
+        {"a variant in quotes", '"' + huge + '"'},
+        {"its @ escaped", "\"\\x40Variant(\\0\\0\\0\\x7f\\0\\0\\0\\nQByteArray\\0\\xff\\xff\\xff\\xf0)\""},
+        {"a byte array in a list", "a, @ByteArray(secret)"},
+        {"a rectangle", "@Rect(0 0 100000 100000)"},
+    };
+    for (const Case& c : encoded) {
+        SCOPED_TRACE(c.name);
+        drive.writeFile(ini, "[General]\nName=" + c.value + "\nPhone=03-1234567\n");
+        SharedSettingsFile f(ini);
+        EXPECT_FALSE(f.read());
+        EXPECT_TRUE(f.settings().value(QStringLiteral("Name")).toString().isEmpty());
+        EXPECT_EQ(f.settings().value(QStringLiteral("Phone")).toString(), QStringLiteral("03-1234567"));
+    }
+    const QStringList texts{QStringLiteral("@Variant(not mine)"), QStringLiteral("@@"), QStringLiteral("info@example.com"),
+                            QStringLiteral("שם, רחוב"), QStringLiteral("\\x40"), QStringLiteral("\ttab")};
+    drive.writeFile(ini, "");
+    {
+        SharedSettingsFile f(ini);
+        for (int i = 0; i < texts.size(); ++i) f.settings().setValue(QStringLiteral("k%1").arg(i), texts[i]);
+        f.save();
+    }
+    SharedSettingsFile f(ini);
+    EXPECT_TRUE(f.read());
+    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(f.settings().value(QStringLiteral("k%1").arg(i)).toString(), texts[i]);
+}
+
 TEST(SharedFiles, SharedSettingsWithNoPrivateCopyAreNotReadNorSavedOver) {
     TempDrive drive;
     const QString win = QStringLiteral("C:\\kem_win\\0001\\signing.ini");

@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
+#include "shared/restoreswap.h"
 #include "shared/stationname.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
@@ -451,4 +453,56 @@ TEST(StationName, AStationIsNamedByItsNumberAsTheChooserNamesIt) {
         EXPECT_EQ(StationHolderName(QString::fromUtf8(c.folder)), QString::fromUtf8(c.named)) << c.folder;
     EXPECT_EQ(StationCaption(3), QStringLiteral("תחנה מספר 3"));
     gRoot = root;
+}
+
+// A swap, and the recovery of one cut off, held alone by the lock of the
+// folder it works in: a lock file named in other letters (copied in from
+// elsewhere) is that folder's own, while a lock taken before the folder was
+// exchanged for another holds nothing of the folder now under the name.
+TEST_F(StationEntry, ASwapAndItsRecoveryWorkOnlyUnderTheirFoldersOwnLock) {
+    const QString folder = drive.host(QStringLiteral("C:\\kem_win\\0001"));
+    const QString staged = drive.host(QStringLiteral("C:\\kem_win\\temp\\000125.klt"));
+    struct Case {
+        const char* name;
+        const char* lockName;  // the lock file's name in the folder
+        bool exchanged;        // the folder exchanged after the lock was taken
+        bool refused;
+    };
+    const Case cases[] = {
+        {"its own lock", "0001.lck", false, false},
+        {"its own lock in capitals", "0001.LCK", false, false},
+        {"a lock of the folder before the exchange", "0001.lck", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt"), "live");
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\") + QLatin1String(c.lockName), "");
+        drive.writeFile(QStringLiteral("C:\\kem_win\\temp\\000125.klt"), "restored");
+        TikMaintenanceLock alone(QStringLiteral("0001"), 100);
+        ASSERT_TRUE(alone.held());
+        if (c.exchanged) {
+            // Another folder under the name, with a restore cut off in it.
+            ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".was")));
+            QDir().mkpath(folder);
+            drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.lck"), "");
+            drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\000125.klt"), "live");
+        }
+        drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\.restore.journal"), "not a whole journal");
+        const SwapRecovery recovered = FinishInterruptedSwap(journal(), &alone);
+        EXPECT_EQ(recovered.kind == SwapRecovery::Kind::Failed && recovered.cause == SwapRecovery::Cause::Moved, c.refused);
+        EXPECT_EQ(QFileInfo::exists(journal()), c.refused) << "the recovery changed nothing";
+        if (c.refused)
+            EXPECT_TRUE(InterruptedRestoreText(QStringLiteral("0001"), recovered)
+                            .contains(QStringLiteral("הוזזה או הוחלפה בתיקיה אחרת")));
+        const SwapRecovery resolved = ResolveDamagedSwap(journal(), true, &alone);
+        EXPECT_EQ(resolved.kind == SwapRecovery::Kind::Failed && resolved.cause == SwapRecovery::Cause::Moved, c.refused);
+        QFile::remove(journal());
+        const SwapResult swap = ReplaceFilesAllOrNone({{staged, folder + QStringLiteral("/000125.klt")}}, journal(), {}, &alone);
+        EXPECT_EQ(swap.failed, c.refused ? SwapResult::Step::Moved : SwapResult::Step::None);
+        EXPECT_EQ(Read(folder + QStringLiteral("/000125.klt")), c.refused ? QByteArray("live") : QByteArray("restored"));
+        alone.release();
+        QDir(folder + QStringLiteral(".was")).removeRecursively();
+    }
 }

@@ -14,8 +14,9 @@
 namespace kem::test {
 
 // Runs `open` against a FIFO: true when it came back within a few seconds.
-// When it does not, the FIFO is given a writer that closes at once, so the
-// waiting attempt ends and the test goes on.
+// When it does not, the FIFO is given a writer and a reader that close at
+// once, so the waiting attempt (to read or to write) ends and the test goes
+// on.
 template <class F> bool ReturnsPromptly(const QString& fifo, F&& open) {
     std::atomic<bool> done{false};
     std::thread attempt([&] {
@@ -29,6 +30,8 @@ template <class F> bool ReturnsPromptly(const QString& fifo, F&& open) {
     while (!done) {
         const int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (w >= 0) ::close(w);
+        const int r = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        if (r >= 0) ::close(r);
         QThread::msleep(5);
     }
     attempt.join();
