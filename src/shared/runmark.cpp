@@ -520,13 +520,7 @@ RepairRun::RepairRun(const QString& kind, std::vector<QByteArray> items, std::op
     }
 }
 
-void RepairRun::settle() {
-    try {
-        mark_.settle(plan_.run);
-    } catch (const FileError&) {
-        // The repair's records are on the disk: made again, it finds nothing to do.
-    }
-}
+void RepairRun::settle() { mark_.settle(plan_.run); }
 
 std::optional<StoppedRepair> FinishStoppedRepair() {
     const QString path = RepairRunMarkPath();

@@ -275,10 +275,11 @@ public:
     // written then.
     explicit RepairRun(const QString& kind, std::vector<QByteArray> items = {},
                        std::optional<StoppedRepair>* before = nullptr);
-    // After the repair's last flush: it is whole. A settle that fails
-    // leaves it to be made again, which finds nothing more to do. A run not
-    // settled (a write or flush that failed) stays unfinished: it is made
-    // again at the next entry, or by the next repair.
+    // After the repair's last flush: it is whole. Throws FileError: the
+    // disk failed, and the repair is made again at the next entry (finding
+    // nothing more to do). A run not settled (a write or flush that failed)
+    // stays unfinished: it is made again at the next entry, or by the next
+    // repair.
     void settle();
 
 private:

@@ -56,6 +56,8 @@
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
+#include "shared/records.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/CountedCalls.h"
@@ -99,7 +101,14 @@ template <class R> QByteArray Bytes(const std::vector<R>& recs) {
 
 class Service : public ::testing::Test {
 protected:
-    void SetUp() override { ResetTikState(); }
+    void SetUp() override {
+        ResetTikState();
+        // As at start-up: a repair left half done is made again by its kind.
+        RegisterBdikotRepairs();
+        RegisterIndexCopyRepairs();
+        RegisterShihzurimRepairs();
+        RegisterMehikotRepairs();
+    }
 
     // The year's journal, customer index, index (accounts with the keys given,
     // type 1) and month file with first draft record F.
@@ -2209,13 +2218,6 @@ TEST_F(Service, TheServiceChecksAndRepairsHoldTheFileAlone) {
 // which says so.
 class ServiceRepairs : public Service {
 protected:
-    void SetUp() override {
-        Service::SetUp();
-        RegisterBdikotRepairs();
-        RegisterIndexCopyRepairs();
-        RegisterShihzurimRepairs();
-        RegisterMehikotRepairs();
-    }
     struct Case {
         const char* name;
         std::function<void()> make;       // the files, before the repair
@@ -2267,13 +2269,15 @@ protected:
              ShihzurMishniHeshkab, fileOf(gMismachPath + QStringLiteral("khr"))},
             {"the customers' tariffs deleted",
              [this] {
-                 files({}, 5, {QStringLiteral("a")}, 1);
-                 for (std::int32_t n = 1; n <= 5; ++n) {
-                     RecLkh r = lkh(n);
-                     r.group = 10;
-                     r.tariff = 100 + n;
-                     gLkhFile.write(n, r);
+                 // Only the customers, as the program makes them: the
+                 // entry's check of the year's files finds nothing amiss.
+                 std::vector<RecLkh> customers(5, NewLkhRecord());
+                 for (std::size_t i = 0; i < 5; ++i) {
+                     customers[i].name.set(QStringLiteral("לקוח"));
+                     customers[i].group = 10;
+                     customers[i].tariff = 101 + int(i);
                  }
+                 write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
              },
              IpusTaarifLakoha, fileOf(gIndPath + QStringLiteral("lkh"))},
             {"the redeemed temporary receipts closed",
@@ -2328,7 +2332,21 @@ protected:
         CloseSharedFiles();
         return killed;
     }
-    // The entry of this station into the business file, its files open.
+    // The case killed at the first call that leaves its first customer's
+    // tariff deleted and its last one's not.
+    bool halfDone(const Case& c) {
+        for (long k = 1; k < 200; ++k) {
+            fresh(c);
+            if (!killedAt(c, k)) return false;
+            OpenFileLkh();
+            const bool half = lkh(1).tariff == 0 && lkh(5).tariff == 105;
+            CloseSharedFiles();
+            if (half) return true;
+        }
+        return false;
+    }
+    // The entry of this station into the business file, at the step that
+    // finishes what a repair left (its files open, the station in the file).
     void enter() {
         ui.shown.clear();
         ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
@@ -2385,15 +2403,7 @@ TEST_F(ServiceRepairs, ARepairKilledAtAnyCallIsWholeOrNotDoneAtTheNextEntry) {
 // until it is; the item given again finishes it.
 TEST_F(ServiceRepairs, AHalfDoneTariffsDeletionStopsTheAutomaticRunUntilGivenAgain) {
     const Case c = cases()[3];
-    bool half = false;
-    for (long k = 1; !half; ++k) {
-        ASSERT_LT(k, 200) << "no kill left the deletion half done";
-        fresh(c);
-        ASSERT_TRUE(killedAt(c, k));
-        OpenFileLkh();
-        half = lkh(1).tariff == 0 && lkh(5).tariff == 105;
-        CloseSharedFiles();
-    }
+    ASSERT_TRUE(halfDone(c));
     const QByteArray left = c.state();
     SetTikMaintenanceWaitForTests(100);
     {
@@ -2419,6 +2429,30 @@ TEST_F(ServiceRepairs, AHalfDoneTariffsDeletionStopsTheAutomaticRunUntilGivenAga
     EXPECT_FALSE(RepairLeftTold(QString::fromLatin1(kTariffsRepairKind)));
     EXPECT_TRUE(ui.shown.isEmpty());
     CloseSharedFiles();
+}
+
+// The program's own entry into the business file and year finishes a
+// tariffs' deletion its station left half done, and says so.
+TEST_F(ServiceRepairs, TheEntryIntoTheBusinessFileFinishesARepairLeftHalfDone) {
+    const Case c = cases()[3];
+    ASSERT_TRUE(halfDone(c));
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    RecHkm hkm;
+    std::memset(static_cast<void*>(&hkm), 0, sizeof hkm);
+    hkm.ShamHevra.set(QStringLiteral("עסק"));
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"),
+                           QByteArray(reinterpret_cast<const char*>(&hkm), sizeof hkm));
+    const QString station = CurrentFolder();
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    ui.shown.clear();
+    EXPECT_EQ(OpenTikFiles(), TikEntry::Entered);
+    QStringList told;
+    for (const MsgBoxRequest& r : ui.shown) told << r.text;
+    EXPECT_EQ(told.filter(QStringLiteral("נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה")).size(), 1)
+        << told.join(u'\n').toStdString();
+    for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(lkh(n).tariff, 0) << n;
+    CloseTikFiles();
+    SetCurrentFolder(station);
 }
 
 } // namespace
