@@ -456,6 +456,10 @@ QString RepairItemName(const QString& kind) {
 
 const QString kRepairCrLf = QStringLiteral("\r\n");
 
+// The segment an entry notes in a repair's mark when it found other
+// stations at work in the file: they may have written its records since.
+constexpr int kRepairOthersAtWork = -1;
+
 void ShowRepairText(const QString& text) {
     Beep();
     MsgBoxRequest r;
@@ -552,9 +556,14 @@ void FinishStoppedRepairAtEntry() {
         const std::optional<RunState> s = StoppedRepairState();
         if (!s) return;
         kind = s->plan.kind;
+        // Once other stations may have worked in the records since (an
+        // entry found them at work), the repair is not made again unasked:
+        // it would write over what they wrote.
+        const bool workedSince = std::any_of(s->segments.begin(), s->segments.end(),
+                                             [](const RunSegment& g) { return g.item == kRepairOthersAtWork; });
         std::optional<StoppedRepair> done;
         bool alone = false;
-        {
+        if (!workedSince) {
             // Only with no other station at work in the file: they read
             // and write the records the repair rewrites.
             TikMaintenanceLock lock(1);
@@ -562,9 +571,19 @@ void FinishStoppedRepairAtEntry() {
             if (alone) done = FinishStoppedRepair();
         }
         if (!alone) {
+            if (!workedSince) {
+                try {
+                    RunMark mark(path);
+                    if (mark.unfinished()) mark.step(kRepairOthersAtWork, 0);
+                } catch (const FileError&) {
+                    // Not noted: a later entry alone makes it again.
+                }
+            }
             text = QStringLiteral("תוכנית השרות ") + RepairItemName(kind) +
                    QStringLiteral(" נעצרה באמצע ביצועה, וחלק מהרשומות שהיא מתקנת לא תוקנו") + kRepairCrLf +
-                   QStringLiteral("היא לא הושלמה כעת כי תחנה אחרת עובדת בתיק") + kRepairCrLf + GiveAgainLine(kind);
+                   (workedSince ? QStringLiteral("תחנות אחרות עבדו בתיק מאז, ולכן היא לא תושלם מעצמה")
+                                : QStringLiteral("היא לא הושלמה כעת כי תחנה אחרת עובדת בתיק")) +
+                   kRepairCrLf + GiveAgainLine(kind);
         } else if (done) {
             text = QStringLiteral("תוכנית השרות ") + RepairItemName(done->kind) +
                    QStringLiteral(" נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה");

@@ -296,7 +296,9 @@ std::optional<StoppedRepair> FinishStoppedRepair();
 // a repair left unfinished is finished when the file can be held alone at
 // this moment, and told; otherwise the user is told which service item to
 // give again (the roads that read what it left half done refuse until then,
-// RepairLeftTold). Never throws.
+// RepairLeftTold), and the mark notes that other stations were at work: an
+// entry after that does not make it again unasked, since they may have
+// written its records meanwhile. Never throws.
 void FinishStoppedRepairAtEntry();
 
 // Whether repair `kind` (empty: any) is left unfinished in the year's mark.

@@ -2400,7 +2400,8 @@ TEST_F(ServiceRepairs, ARepairKilledAtAnyCallIsWholeOrNotDoneAtTheNextEntry) {
 // A tariffs' deletion stopped part way while another station works in the
 // business file: the entry cannot finish it then, and tells which item to
 // give again; the automatic run, which bills by the tariffs, is refused
-// until it is; the item given again finishes it.
+// until it is. Nor does an entry alone after that finish it unasked (the
+// other station may have set a tariff since); the item given again does.
 TEST_F(ServiceRepairs, AHalfDoneTariffsDeletionStopsTheAutomaticRunUntilGivenAgain) {
     const Case c = cases()[3];
     ASSERT_TRUE(halfDone(c));
@@ -2420,6 +2421,10 @@ TEST_F(ServiceRepairs, AHalfDoneTariffsDeletionStopsTheAutomaticRunUntilGivenAga
         other.finish();
     }
     SetTikMaintenanceWaitForTests(0);
+    enter();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("תחנות אחרות עבדו בתיק מאז"))) << ui.lastText().toStdString();
+    EXPECT_EQ(c.state(), left);
+    EXPECT_TRUE(RepairLeftUnfinished(QString::fromLatin1(kTariffsRepairKind)));
     answerYes();
     IpusTaarifLakoha();
     ui.answering = {};
