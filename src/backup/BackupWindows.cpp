@@ -39,6 +39,11 @@ void RegisterBackupWindows() {
         {"BdikatKvatzimPgumim", BdikatKvatzimPgumim},
     };
     for (const auto& a : actions) RegisterWindow(QString::fromLatin1(a.name), a.run);
+    // The repairs that a station may leave half done, finished at the next entry.
+    RegisterBdikotRepairs();
+    RegisterIndexCopyRepairs();
+    RegisterShihzurimRepairs();
+    RegisterMehikotRepairs();
     // The year opening checks the document files too.
     SetYearFileDamageSource(FindDocumentFileDamage);
 

@@ -20,6 +20,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/referencetables.h"
+#include "shared/runmark.h"
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
 #include "shared/tikfiles.h"
@@ -127,6 +128,73 @@ VatCheck ConvertIndexVat() {
     return check;
 }
 
+// Turns the amounts of the deposit and client-expense lines that stand on
+// the wrong side of their mark, and flushes the journal; gives how many. A
+// line turned stands on its right side: a second pass leaves it as it is.
+// The business file is held alone.
+int TurnDepositSigns() {
+    OpenFileInd();
+    FindSystemIndexAccounts();
+    OpenFileKlt();
+    OpenFileMam();
+    int fixed = 0;
+    RecordScanner scan(gKltFile, 1, gKltCount);
+    while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
+        RecKlt r = *rec;
+        const std::int32_t a = r.misparindex;
+        if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
+        // A document's line stands on the side its signed amount gives it (a
+        // credit note of -x credits the customer): it is left as it is.
+        const int kind = r.soogmismach;
+        if (TnaCustomerSign(kind) != 0 && r.dbcr.at(0) == TnaCustomerMark(kind, r.schoomkollelmam)) continue;
+        if ((r.schoomkollelmam > 0 && IsDebitMark(r.dbcr)) || (r.schoomkollelmam < 0 && IsCreditMark(r.dbcr))) {
+            r.schoomkollelmam = -r.schoomkollelmam;
+            gKltFile.write(scan.number(), r);
+            ++fixed;
+        }
+    }
+    // Told done only once on the disk.
+    if (fixed > 0) gKltFile.sync();
+    return fixed;
+}
+
+QString SortsNeededLines() {
+    return Lines({QStringLiteral("יש צורך במיון כרטסת הכנסות והוצאות ובדיקת יתרות"),
+                  QStringLiteral("ומיון כרטסת לקוחות ובדיקת יתרות לקוחות")});
+}
+
+// Marks closed the temporary receipts whose amounts are all redeemed, and
+// flushes their headers; gives how many. A receipt marked closed is passed
+// by the next time. The business file is held alone.
+int CloseRedeemedKbz() {
+    OpenMismachKbz();
+    RecordFile& heads = gKabalaHeadFile;
+    RecordFile& lines = gKabalaLineFile;
+    int marked = 0;
+    const std::int32_t headCount = heads.count(), lineCount = lines.count();
+    for (std::int32_t h = 1; h <= headCount; ++h) {
+        RecKabalaHead head{};
+        heads.read(h, head);
+        if (head.FirstLine < 1 || head.FirstLine > lineCount) continue;
+        RecKabalaLine line{};
+        lines.read(head.FirstLine, line);
+        const std::int32_t number = line.Number;
+        bool open = false;
+        for (std::int32_t j = head.FirstLine; j <= lineCount && !open; ++j) {
+            lines.read(j, line);
+            if (line.Number != number) break;
+            open = AmountReachesTolerance(line.Amount) && line.Redeemed.str() != QStringLiteral("1");
+        }
+        if (open || head.Closed.str() == QStringLiteral("1")) continue;
+        head.Closed.set(QStringLiteral("1"));
+        heads.write(h, head);
+        ++marked;
+    }
+    // Told done only once on the disk.
+    if (marked > 0) heads.sync();
+    return marked;
+}
+
 void TellAlreadyConverted() {
     // Converting twice would take rates that already are the year's past them.
     Tell(Lines({QStringLiteral("אחוזי המע'מ באינדכס הכנסות והוצאות כבר הותאמו לשנת ") + gShnatMas,
@@ -214,35 +282,16 @@ void BdikatPkHz() {
             TellTikMaintenanceRefused(lock);
             return;
         }
-        OpenFileInd();
-        FindSystemIndexAccounts();
-        OpenFileKlt();
-        OpenFileMam();
-        RecordScanner scan(gKltFile, 1, gKltCount);
-        while (const RecKlt* rec = scan.nextAs<RecKlt>()) {
-            RecKlt r = *rec;
-            const std::int32_t a = r.misparindex;
-            if (a < 1 || a > gIndCount || (a != gSysAccPikadon && a != gSysAccHotzLakoach)) continue;
-            // A document's line stands on the side its signed amount gives it (a
-            // credit note of -x credits the customer): it is left as it is.
-            const int kind = r.soogmismach;
-            if (TnaCustomerSign(kind) != 0 && r.dbcr.at(0) == TnaCustomerMark(kind, r.schoomkollelmam)) continue;
-            if ((r.schoomkollelmam > 0 && IsDebitMark(r.dbcr)) || (r.schoomkollelmam < 0 && IsCreditMark(r.dbcr))) {
-                r.schoomkollelmam = -r.schoomkollelmam;
-                gKltFile.write(scan.number(), r);
-                ++gFixCount;
-            }
-        }
-        // Told done only once on the disk.
-        if (gFixCount > 0) gKltFile.sync();
+        RepairRun run(QString::fromLatin1(kPkHzRepairKind));
+        gFixCount = TurnDepositSigns();
+        run.settle();
     }
     if (gFixCount == 0) {
         Tell(QStringLiteral("התוכנה לא ביצעה כלל תיקונים מאחר ולא היה צורך בכך"));
         return;
     }
     Tell(Lines({QStringLiteral("התוכנה ביצעה ") + QString::number(gFixCount) + QStringLiteral(" ") + QStringLiteral("תיקונים"),
-                QStringLiteral("יש צורך במיון כרטסת הכנסות והוצאות ובדיקת יתרות"), QStringLiteral("ומיון כרטסת לקוחות ובדיקת יתרות לקוחות"),
-                QStringLiteral("כעת תועבר לביצוע המיונים לעיל")}));
+                SortsNeededLines(), QStringLiteral("כעת תועבר לביצוע המיונים לעיל")}));
     MDIRashi* w = MDIRashi::current();
     if (w) {
         w->PicRLock();
@@ -257,9 +306,7 @@ void BdikatPkHz() {
 
 void CloseKbzMeupas() {
     OpenMismachKbz();
-    RecordFile& heads = gKabalaHeadFile;
-    RecordFile& lines = gKabalaLineFile;
-    if (heads.count() == 0) {
+    if (gKabalaHeadFile.count() == 0) {
         Tell(QStringLiteral("לא קיימים נתוני קבלות זמניות"), true);
         return;
     }
@@ -270,7 +317,6 @@ void CloseKbzMeupas() {
         Tell(QStringLiteral("בוצעה יציאה ללא בדיקה כבקשתך"));
         return;
     }
-    int marked = 0;
     // The marks of receipts that the other stations redeem and show: the
     // business file is held alone while they are set, and read again as it
     // is now (a receipt may have been written while the question waited).
@@ -279,33 +325,30 @@ void CloseKbzMeupas() {
         TellTikMaintenanceRefused(lock);
         return;
     }
-    OpenMismachKbz();
-    const std::int32_t headCount = heads.count(), lineCount = lines.count();
-    for (std::int32_t h = 1; h <= headCount; ++h) {
-        RecKabalaHead head{};
-        heads.read(h, head);
-        if (head.FirstLine < 1 || head.FirstLine > lineCount) continue;
-        RecKabalaLine line{};
-        lines.read(head.FirstLine, line);
-        const std::int32_t number = line.Number;
-        bool open = false;
-        for (std::int32_t j = head.FirstLine; j <= lineCount && !open; ++j) {
-            lines.read(j, line);
-            if (line.Number != number) break;
-            open = AmountReachesTolerance(line.Amount) && line.Redeemed.str() != QStringLiteral("1");
-        }
-        if (open || head.Closed.str() == QStringLiteral("1")) continue;
-        head.Closed.set(QStringLiteral("1"));
-        heads.write(h, head);
-        ++marked;
+    int marked = 0;
+    {
+        RepairRun run(QString::fromLatin1(kKbzClosedRepairKind));
+        marked = CloseRedeemedKbz();
+        run.settle();
     }
-    // Told done only once on the disk.
-    if (marked > 0) heads.sync();
     lock.release();
     if (marked > 0)
         Tell(QStringLiteral("בוצעו הסימונים כבקשתך"));
     else
         Tell(Lines({QStringLiteral("לא נמצאו קבלות זמניות פתוחות"), QStringLiteral("אשר כל סכומיהן מסומנים כנפרעים")}));
+}
+
+void RegisterBdikotRepairs() {
+    RegisterRepairKind({QString::fromLatin1(kPkHzRepairKind), QStringLiteral("בדיקה ותיקון חיוב/זיכוי פקדון/הוצ לקוח (לעורכי דין)"),
+                        [](const RunPlan&) {
+                            TurnDepositSigns();
+                            return SortsNeededLines();
+                        }});
+    RegisterRepairKind({QString::fromLatin1(kKbzClosedRepairKind), QStringLiteral("סימון קבלות זמניות מאופסות כסגורות"),
+                        [](const RunPlan&) {
+                            CloseRedeemedKbz();
+                            return QString();
+                        }});
 }
 
 } // namespace kem

@@ -10,6 +10,11 @@ void BdikatAhooziMam();
 void BdikatPkHz();
 void CloseKbzMeupas();
 
+// The repairs' kinds in the year's repairs mark, and their redo.
+inline constexpr char kPkHzRepairKind[] = "repair-deposit-signs";
+inline constexpr char kKbzClosedRepairKind[] = "repair-kbz-closed";
+void RegisterBdikotRepairs();
+
 // The journal amounts whose sign was corrected by the last BdikatPkHz.
 extern int gFixCount;
 

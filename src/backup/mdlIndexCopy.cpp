@@ -28,6 +28,7 @@
 #include "shared/mamfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
+#include "shared/runmark.h"
 #include "shared/settingsfiles.h"
 #include "shared/sidemark.h"
 #include "shared/sysaccounts.h"
@@ -254,6 +255,47 @@ PrevAccounts FindPrevAccounts() {
     return a;
 }
 
+// The codes of a copy as the items of its repairs mark, and back.
+constexpr std::size_t kCodesPerItem = kRunItemBytes / sizeof(std::int16_t);
+
+std::vector<QByteArray> CodesAsItems(const std::vector<std::int16_t>& codes) {
+    std::vector<QByteArray> items;
+    for (std::size_t at = 0; at < codes.size(); at += kCodesPerItem) {
+        const std::size_t count = std::min(kCodesPerItem, codes.size() - at);
+        items.emplace_back(reinterpret_cast<const char*>(codes.data() + at), qsizetype(count * sizeof(std::int16_t)));
+    }
+    return items;
+}
+
+std::vector<std::int16_t> CodesOfItems(const std::vector<QByteArray>& items) {
+    std::vector<std::int16_t> codes;
+    for (const QByteArray& item : items) {
+        const std::size_t at = codes.size();
+        codes.resize(at + std::size_t(item.size()) / sizeof(std::int16_t));
+        std::memcpy(codes.data() + at, item.constData(), (codes.size() - at) * sizeof(std::int16_t));
+    }
+    return codes;
+}
+
+// Writes code i into account i of the year's index, for the accounts it
+// has, and flushes it; `copied` counts the accounts written, `flushing` is
+// set once they all are. Writing them again leaves them as they are. The
+// business file is held alone.
+void WriteCodes6111(const std::vector<std::int16_t>& codes, std::int32_t* copied = nullptr, bool* flushing = nullptr) {
+    OpenFileInd();
+    const std::int32_t n = std::min(std::int32_t(codes.size()), gIndCount);
+    for (std::int32_t i = 1; i <= n; ++i) {
+        RecInd dst{};
+        gIndFile.read(i, dst);
+        dst.code6111 = codes[std::size_t(i - 1)];
+        gIndFile.write(i, dst);
+        if (copied) ++*copied;
+    }
+    // Told done only once it is on the disk.
+    if (flushing) *flushing = true;
+    gIndFile.sync();
+}
+
 // False when the index at `path` may not be read now (the user was told).
 bool CopyCodes6111From(const QString& path) {
     std::optional<TikReadLock> reading;
@@ -281,17 +323,17 @@ bool CopyCodes6111From(const QString& path) {
     try {
         OpenFileInd();
         n = std::min(OpenFile1024(path), gIndCount);
+        std::vector<std::int16_t> codes(std::size_t(std::max(n, 0)));
         for (std::int32_t i = 1; i <= n; ++i) {
-            RecInd src{}, dst{};
+            RecInd src{};
             gFile1024.read(i, src);
-            gIndFile.read(i, dst);
-            dst.code6111 = src.code6111;
-            gIndFile.write(i, dst);
-            ++copied;
+            codes[std::size_t(i - 1)] = src.code6111;
         }
-        // Told done only once it is on the disk.
-        flushing = true;
-        gIndFile.sync();
+        // The codes are in the repairs mark before the first is written: a
+        // copy stopped part way is finished from there.
+        RepairRun run(QString::fromLatin1(kCodes6111RepairKind), CodesAsItems(codes));
+        WriteCodes6111(codes, &copied, &flushing);
+        run.settle();
     } catch (const FileError& e) {
         gFile1024.close();
         lock.reset();
@@ -597,5 +639,13 @@ void HaatakatKodim6111_Other() {
 }
 
 void ShihzurTavlatLekuot() { TellPickListsRebuilt(RebuildCustomerPickLists()); }
+
+void RegisterIndexCopyRepairs() {
+    RegisterRepairKind({QString::fromLatin1(kCodes6111RepairKind),
+                        QStringLiteral("העתקת קודים של 6111 מאינדכס הכנסות והוצאות אחר"), [](const RunPlan& plan) {
+                            WriteCodes6111(CodesOfItems(plan.items));
+                            return QString();
+                        }});
+}
 
 } // namespace kem

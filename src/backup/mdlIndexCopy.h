@@ -18,6 +18,9 @@ void ChooseOtherIndexFile();
 // The service entries copying form-6111 codes into this year's index.
 void HaatakatKodim6111_SK();
 void HaatakatKodim6111_Other();
+// The copy of form-6111 codes in the year's repairs mark, and its redo.
+inline constexpr char kCodes6111RepairKind[] = "repair-codes-6111";
+void RegisterIndexCopyRepairs();
 // Rebuilds the five pick lists of the customer index (ShihzurTavlatLekuot).
 void ShihzurTavlatLekuot();
 

@@ -16,6 +16,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mdlFunctions.h"
 #include "shared/reclkh.h"
+#include "shared/runmark.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
@@ -88,6 +89,23 @@ void DeleteYearIndex(const char* ext, RecordFile& file, std::int32_t& count, QSt
         Done(done);
 }
 
+// Sets the tariff of every customer to 0 and flushes the index: a second
+// pass finds none to clear. The business file is held alone.
+void ClearTariffs() {
+    OpenFileLkh();
+    bool any = false;
+    for (std::int32_t n = 1; n <= gLkhCount; ++n) {
+        RecLkh r{};
+        gLkhFile.read(n, r);
+        if (r.group > 500 || r.tariff == 0) continue;
+        r.tariff = 0;
+        gLkhFile.write(n, r);
+        any = true;
+    }
+    // Told done only once on the disk.
+    if (any) gLkhFile.sync();
+}
+
 } // namespace
 
 void MehikatInd() {
@@ -127,20 +145,19 @@ void IpusTaarifLakoha() {
             TellTikMaintenanceRefused(lock);
             return;
         }
-        OpenFileLkh();
-        bool any = false;
-        for (std::int32_t n = 1; n <= gLkhCount; ++n) {
-            RecLkh r{};
-            gLkhFile.read(n, r);
-            if (r.group > 500 || r.tariff == 0) continue;
-            r.tariff = 0;
-            gLkhFile.write(n, r);
-            any = true;
-        }
-        // Told done only once on the disk.
-        if (any) gLkhFile.sync();
+        RepairRun run(QString::fromLatin1(kTariffsRepairKind));
+        ClearTariffs();
+        run.settle();
     }
     Tell(QStringLiteral("בוצעה מחיקת כל התעריפים של הלקוחות"), true);
+}
+
+void RegisterMehikotRepairs() {
+    RegisterRepairKind({QString::fromLatin1(kTariffsRepairKind), QStringLiteral("אפס את התעריפים של כל הלקוחות"),
+                        [](const RunPlan&) {
+                            ClearTariffs();
+                            return QString();
+                        }});
 }
 
 void Mehikat_Motam() {

@@ -7,6 +7,8 @@ namespace kem {
 void MehikatInd();
 void MehikatLkh();
 void IpusTaarifLakoha();
+// The tariffs' deletion in the year's repairs mark (kTariffsRepairKind), and its redo.
+void RegisterMehikotRepairs();
 void Mehikat_Motam();
 
 } // namespace kem

@@ -21,6 +21,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/reclkh.h"
+#include "shared/runmark.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
@@ -71,6 +72,40 @@ void ClearCustomerChains() {
             return true;
         });
     }
+}
+
+// Writes every receipt part of the tax invoice/receipts again from its
+// document, and flushes them: a second pass writes the same. The business
+// file is held alone.
+void RebuildReceiptParts() {
+    CloseMismachFiles();
+    OpenMismachHeshKab();
+    OpenFileHms();
+    const std::int32_t first = gFirstNumbers[1];
+    const std::int32_t heads = gMismachHeadFile.count(), lineCount = gKabalaLineFile.count();
+    // The first payment line of each document number, in one pass.
+    std::unordered_map<std::int32_t, std::int32_t> firstLine;
+    {
+        RecordScanner scan(gKabalaLineFile, 1, lineCount);
+        while (const RecKabalaLine* l = scan.nextAs<RecKabalaLine>()) {
+            const std::int32_t number = l->Number; // a copy: the packed field lies at any address
+            firstLine.try_emplace(number, scan.number());
+        }
+    }
+    for (std::int32_t i = 1; i <= heads; ++i) {
+        RecMismachHead doc{};
+        gMismachHeadFile.read(i, doc);
+        RecKabalaHead part{};
+        if (i <= gKabalaHeadFile.count()) gKabalaHeadFile.read(i, part);
+        // The shared fields come from the document header; the rest of the
+        // receipt part stays.
+        std::memcpy(&part, &doc, kSharedHeadBytes);
+        const auto it = firstLine.find(i + first - 1);
+        part.FirstLine = it == firstLine.end() ? 0 : it->second;
+        gKabalaHeadFile.write(i, part);
+    }
+    // Told done only once on the disk.
+    gKabalaHeadFile.sync();
 }
 
 } // namespace
@@ -131,34 +166,9 @@ void ShihzurMishniHeshkab() {
         return;
     }
     HourglassScope hourglass;
-    CloseMismachFiles();
-    OpenMismachHeshKab();
-    OpenFileHms();
-    const std::int32_t first = gFirstNumbers[1];
-    const std::int32_t heads = gMismachHeadFile.count(), lineCount = gKabalaLineFile.count();
-    // The first payment line of each document number, in one pass.
-    std::unordered_map<std::int32_t, std::int32_t> firstLine;
-    {
-        RecordScanner scan(gKabalaLineFile, 1, lineCount);
-        while (const RecKabalaLine* l = scan.nextAs<RecKabalaLine>()) {
-            const std::int32_t number = l->Number; // a copy: the packed field lies at any address
-            firstLine.try_emplace(number, scan.number());
-        }
-    }
-    for (std::int32_t i = 1; i <= heads; ++i) {
-        RecMismachHead doc{};
-        gMismachHeadFile.read(i, doc);
-        RecKabalaHead part{};
-        if (i <= gKabalaHeadFile.count()) gKabalaHeadFile.read(i, part);
-        // The shared fields come from the document header; the rest of the
-        // receipt part stays.
-        std::memcpy(&part, &doc, kSharedHeadBytes);
-        const auto it = firstLine.find(i + first - 1);
-        part.FirstLine = it == firstLine.end() ? 0 : it->second;
-        gKabalaHeadFile.write(i, part);
-    }
-    // Told done only once on the disk.
-    gKabalaHeadFile.sync();
+    RepairRun run(QString::fromLatin1(kReceiptPartsRepairKind));
+    RebuildReceiptParts();
+    run.settle();
     lock.release();
     Tell(QStringLiteral("בוצע"), true);
 }
@@ -176,6 +186,14 @@ void miunLK() {
     if (!JournalReadyForMiun()) return;
     if (gFirstDraftRecord == 1) ClearCustomerChains();
     ShowShonot(2);
+}
+
+void RegisterShihzurimRepairs() {
+    RegisterRepairKind({QString::fromLatin1(kReceiptPartsRepairKind),
+                        QStringLiteral("שיחזור מספר מישני ראשון במסמך חש קבלות"), [](const RunPlan&) {
+                            RebuildReceiptParts();
+                            return QString();
+                        }});
 }
 
 void RunMiunLK() {

@@ -6,6 +6,9 @@ namespace kem {
 void ShihzoorFirstNumklt();
 void ShihzoorTfasim();
 void ShihzurMishniHeshkab();
+// The receipt parts' rebuild in the year's repairs mark, and its redo.
+inline constexpr char kReceiptPartsRepairKind[] = "repair-receipt-parts";
+void RegisterShihzurimRepairs();
 // The menu entries: the re-chaining window of the income and expense
 // accounts, of the customers.
 void miunRV();

@@ -302,6 +302,8 @@ void frmAutoMismach::cmdIshoor_Click() {
     if (!resuming_ && !readInput(in)) return;
     // A run left unfinished is told, and finished by the next click.
     if (mode_ == 1 && !resuming_ && findStoppedRun(false) != Stopped::None) return;
+    // Customers' tariffs half deleted are billed by no new run.
+    if (mode_ == 1 && !resuming_ && RepairLeftTold(QString::fromLatin1(kTariffsRepairKind))) return;
     try {
         if (!firstNumberSet()) return;
     } catch (const FileError& e) {

@@ -40,7 +40,9 @@ namespace {
     X("{stem}m.tna.sim", Year, FollowUpLists, "KupaListMarkPath")                                          \
     /* the transfer of the documents' movements into the journal */                                       \
     X("{stem}.tnt", Station, Transfer, "TransferMarkPath")                                                 \
-    X("{stem}.klt.tnr", Year, Transfer, "TransferLinesMarkPath")
+    X("{stem}.klt.tnr", Year, Transfer, "TransferLinesMarkPath")                                           \
+    /* the service repairs that rewrite the year's records in place */                                    \
+    X("{stem}.srv.run", Year, ServiceRepairs, "RepairRunMarkPath")
 
 #define KEM_LIST_MARK(name, place, of, by) {name, MarkPlace::place, MarkOf::of, by},
 const MarkFile kMarks[] = {KEM_MARK_FILES(KEM_LIST_MARK)};

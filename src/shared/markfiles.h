@@ -32,6 +32,7 @@ enum class MarkOf {
     Form6111Map,   // the business file's 6111 map and the index rekeyed with it
     Transfer,      // the journal and the documents' movements (<tik><yy>m.tna)
     FollowUpLists, // the follow-up lists' marks in the documents' files
+    ServiceRepairs, // the year's journal, indexes and documents a service repair rewrites
 };
 
 struct MarkFile {

@@ -17,6 +17,10 @@
 
 #include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
+#include "platform/Interaction.h"
+#include "shared/globals.h"
+#include "shared/mdlFunctions.h"
+#include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
 namespace kem {
@@ -428,6 +432,216 @@ void AppendRecordsAsRun(RecordFile& file, RunMark& mark, RunPlan plan, RunProgre
     }
     SettleWritten(mark, plan.run);
     progress.whole = true;
+}
+
+// ---- Repairs that rewrite records in place ------------------------------------------------
+
+namespace {
+
+std::vector<RepairKind>& RepairKinds() {
+    static std::vector<RepairKind> kinds;
+    return kinds;
+}
+
+const RepairKind* RepairKindNamed(const QString& kind) {
+    for (const RepairKind& k : RepairKinds())
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+QString RepairItemName(const QString& kind) {
+    const RepairKind* k = RepairKindNamed(kind);
+    return QStringLiteral("\"") + (k ? k->menuItem : kind) + QStringLiteral("\"");
+}
+
+const QString kRepairCrLf = QStringLiteral("\r\n");
+
+// The segment an entry notes in a repair's mark when it found other
+// stations at work in the file: they may have written its records since.
+constexpr int kRepairOthersAtWork = -1;
+
+void ShowRepairText(const QString& text) {
+    Beep();
+    MsgBoxRequest r;
+    r.text = text;
+    r.title = ProgramTitle();
+    ShowMsgBox(r);
+}
+
+// The repair the mark holds unfinished, read without its lock (only to be
+// named); nullopt when none.
+std::optional<RunState> StoppedRepairState() {
+    if (!RunMark::HasUnfinished(RepairRunMarkPath())) return std::nullopt;
+    RunMark mark(RepairRunMarkPath());
+    return mark.unfinished();
+}
+
+QString GiveAgainLine(const QString& kind) {
+    return QStringLiteral("נא בחר שוב בתוכנית השרות ") + RepairItemName(kind) +
+           QStringLiteral(" בתפריט שרות: היא תשלים את מה שחסר, ואת מה שכבר תוקן לא תשנה");
+}
+
+QString DamagedMarkText(const QString& path) {
+    return QStringLiteral("קובץ הסימון של תוכניות השרות ") + path +
+           QStringLiteral(" אינו קריא, ולכן לא ידוע אם תוכנית שרות שבוצעה בתיק הושלמה") + kRepairCrLf +
+           QStringLiteral("נא בחר שוב בתוכנית השרות שבוצעה לאחרונה");
+}
+
+} // namespace
+
+void RegisterRepairKind(RepairKind kind) {
+    for (RepairKind& k : RepairKinds())
+        if (k.kind == kind.kind) {
+            k = std::move(kind);
+            return;
+        }
+    RepairKinds().push_back(std::move(kind));
+}
+
+QString RepairRunMarkPath() { return gIndPath + QStringLiteral("srv.run"); }
+
+RepairRun::RepairRun(const QString& kind, std::vector<QByteArray> items, std::optional<StoppedRepair>* before)
+    : mark_(RepairRunMarkPath()) {
+    // The mark is written only with the business file held alone: one found
+    // unfinished then is no station's repair in progress.
+    if (!TikMaintenanceHeld()) throw FileError(kErrPermissionDenied, RepairRunMarkPath());
+    std::optional<StoppedRepair> stopped = FinishStoppedRepair();
+    if (before) *before = stopped;
+    plan_.kind = kind;
+    plan_.station = RunStationName();
+    plan_.year = gShnatMas;
+    plan_.items = std::move(items);
+    try {
+        mark_.begin(plan_, 0);
+    } catch (const FileError&) {
+        // Nothing of the repair is written: it is given up, unless the mark
+        // cannot say so (then it is made at the next entry).
+        try {
+            if (plan_.run != 0) mark_.settle(plan_.run);
+        } catch (const FileError&) {
+        }
+        throw;
+    }
+}
+
+void RepairRun::settle() { mark_.settle(plan_.run); }
+
+std::optional<StoppedRepair> FinishStoppedRepair() {
+    const QString path = RepairRunMarkPath();
+    if (!RunMark::HasUnfinished(path)) return std::nullopt;
+    if (!TikMaintenanceHeld()) throw FileError(kErrPermissionDenied, path);
+    RunMark mark(path);
+    const std::optional<RunState> s = mark.unfinished();
+    if (!s) return std::nullopt;
+    using Why = RunMarkNotHere::Why;
+    const RepairKind* k = RepairKindNamed(s->plan.kind);
+    if (!k || !k->redo) throw RunMarkNotHere(path, Why::Kind, s->plan, 0);
+    if (s->plan.year != gShnatMas) throw RunMarkNotHere(path, Why::Year, s->plan, 0);
+    StoppedRepair out;
+    out.kind = s->plan.kind;
+    out.menuItem = k->menuItem;
+    out.station = s->plan.station;
+    out.told = k->redo(s->plan);
+    mark.settle(s->plan.run);
+    out.finished = true;
+    return out;
+}
+
+void FinishStoppedRepairAtEntry() {
+    if (gIndPath.isEmpty()) return;
+    const QString path = RepairRunMarkPath();
+    QString text;
+    QString kind;
+    try {
+        const std::optional<RunState> s = StoppedRepairState();
+        if (!s) return;
+        kind = s->plan.kind;
+        // Once other stations may have worked in the records since (an
+        // entry found them at work), the repair is not made again unasked:
+        // it would write over what they wrote.
+        const bool workedSince = std::any_of(s->segments.begin(), s->segments.end(),
+                                             [](const RunSegment& g) { return g.item == kRepairOthersAtWork; });
+        std::optional<StoppedRepair> done;
+        bool alone = false;
+        if (!workedSince) {
+            // Only with no other station at work in the file: they read
+            // and write the records the repair rewrites.
+            TikMaintenanceLock lock(1);
+            alone = lock.held();
+            if (alone) done = FinishStoppedRepair();
+        }
+        if (!alone) {
+            if (!workedSince) {
+                try {
+                    RunMark mark(path);
+                    if (mark.unfinished()) mark.step(kRepairOthersAtWork, 0);
+                } catch (const FileError&) {
+                    // Not noted: a later entry alone makes it again.
+                }
+            }
+            text = QStringLiteral("תוכנית השרות ") + RepairItemName(kind) +
+                   QStringLiteral(" נעצרה באמצע ביצועה, וחלק מהרשומות שהיא מתקנת לא תוקנו") + kRepairCrLf +
+                   (workedSince ? QStringLiteral("תחנות אחרות עבדו בתיק מאז, ולכן היא לא תושלם מעצמה")
+                                : QStringLiteral("היא לא הושלמה כעת כי תחנה אחרת עובדת בתיק")) +
+                   kRepairCrLf + GiveAgainLine(kind);
+        } else if (done) {
+            text = QStringLiteral("תוכנית השרות ") + RepairItemName(done->kind) +
+                   QStringLiteral(" נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה");
+            if (!done->told.isEmpty()) text += kRepairCrLf + done->told;
+        }
+    } catch (const RunMarkDamaged&) {
+        MsgBoxRequest r;
+        r.text = DamagedMarkText(path) + kRepairCrLf +
+                 QStringLiteral("האם לבטל את קובץ הסימון (הרשומות יישארו כפי שהן)") + QChar(0x200E) +
+                 QStringLiteral("?");
+        r.title = ProgramTitle();
+        r.buttons = MsgButtons::YesNo;
+        Beep();
+        if (ShowMsgBox(r) != kMsgYes) return;
+        try {
+            RunMark(path).settle(0);
+        } catch (const FileError& e) {
+            text = QStringLiteral("לא ניתן לבטל את קובץ הסימון ") + e.path() + QStringLiteral(": ") +
+                   FileErrorDescription(e.number());
+        }
+    } catch (const RunMarkNotHere&) {
+        text = QStringLiteral("קובץ הסימון של תוכניות השרות ") + path +
+               QStringLiteral(" מחזיק תוכנית שרות שלא הושלמה ושאינה של שנת מס זו או של גרסה זו של התוכנה") +
+               kRepairCrLf + QStringLiteral("נא פנה לתמיכה לפני ביצוע תוכניות שרות בתיק");
+    } catch (const FileError& e) {
+        text = QStringLiteral("תוכנית השרות ") + RepairItemName(kind) +
+               QStringLiteral(" נעצרה באמצע ביצועה, ובהשלמתה ארעה שגיאה בקובץ ") + e.path() + QStringLiteral(": ") +
+               FileErrorDescription(e.number()) + kRepairCrLf + QStringLiteral("נא בדוק את הכונן") + kRepairCrLf +
+               GiveAgainLine(kind);
+        if (kind.isEmpty())
+            text = QStringLiteral("לא ניתן לקרוא את קובץ הסימון של תוכניות השרות ") + e.path() + QStringLiteral(": ") +
+                   FileErrorDescription(e.number()) + kRepairCrLf +
+                   QStringLiteral("ולכן לא ידוע אם תוכנית שרות שבוצעה בתיק הושלמה");
+    }
+    if (!text.isEmpty()) ShowRepairText(text);
+}
+
+bool RepairLeftUnfinished(const QString& kind) {
+    const std::optional<RunState> s = StoppedRepairState();
+    return s && (kind.isEmpty() || s->plan.kind == kind);
+}
+
+bool RepairLeftTold(const QString& kind) {
+    QString text;
+    try {
+        if (!RepairLeftUnfinished(kind)) return false;
+        text = QStringLiteral("תוכנית השרות ") + RepairItemName(kind) +
+               QStringLiteral(" נעצרה באמצע ביצועה ולא הושלמה, ולכן פעולה זו לא תבוצע כעת") + kRepairCrLf +
+               GiveAgainLine(kind);
+    } catch (const RunMarkDamaged& d) {
+        text = DamagedMarkText(d.path());
+    } catch (const FileError& e) {
+        text = QStringLiteral("לא ניתן לקרוא את קובץ הסימון של תוכניות השרות ") + e.path() + QStringLiteral(": ") +
+               FileErrorDescription(e.number()) + kRepairCrLf +
+               QStringLiteral("ולכן לא ידוע אם תוכנית שרות נעצרה באמצע ביצועה; פעולה זו לא תבוצע כעת");
+    }
+    ShowRepairText(text);
+    return true;
 }
 
 } // namespace kem

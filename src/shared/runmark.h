@@ -224,4 +224,89 @@ std::optional<RunProgress> RecordsRunProgress(RecordFile& file, RunMark& mark);
 // mark records it. Throws FileError (nothing is to be appended then).
 void NoteRunReached(RecordFile& file, RunMark& mark);
 
+// ---- Repairs that rewrite records in place ------------------------------------------------
+//
+// A repair of the service menu that rewrites records of the year one by one
+// (the signs of the deposit lines, the customers' tariffs, the receipts'
+// parts) holds the business file alone and is a run too: before its first
+// write it records, flushed, its kind and what its redo needs in the year's
+// repairs mark, "<stem>.srv.run"; after its last flush it settles it. Each
+// such repair may be made again from its start and leaves what it already
+// made as it is (a record it put right is one it passes by the next time),
+// so one left part way (its station ended, a write or flush failed) is
+// finished by making it again whole, from what its mark recorded. The
+// folder that owns a kind registers its redo and the service item that
+// makes it again.
+//
+//   RepairRun run(kind, items);   // the file held alone; flushed
+//   ... the writes, then the files flushed ...
+//   run.settle();                 // flushed: the repair is whole
+
+// The deletion of the customers' tariffs, which the automatic run of
+// transaction accounts bills by: that run asks of it first.
+inline constexpr char kTariffsRepairKind[] = "repair-tariffs";
+
+struct RepairKind {
+    QString kind;     // the run's kind, at most 23 bytes
+    QString menuItem; // the service item that makes it, as the menu words it
+    // Makes the repair again from its start, the business file held alone,
+    // by the run's plan as recorded; gives what the user is to be told of
+    // it (empty: nothing more than that it was finished). Throws FileError.
+    std::function<QString(const RunPlan&)> redo;
+};
+// Registered once at start-up by the folder of the repair.
+void RegisterRepairKind(RepairKind kind);
+
+// The year's repairs mark.
+QString RepairRunMarkPath();
+
+// What was found of a repair left unfinished, and what became of it.
+struct StoppedRepair {
+    QString kind, menuItem, station;
+    bool finished = false; // made again whole, and the mark settled
+    QString told;          // the redo's words of what it did
+};
+
+class RepairRun {
+public:
+    // The business file held alone (TikMaintenanceLock): a repair left
+    // unfinished is finished first (`before` gets it), then this one is
+    // recorded, flushed. Throws FileError, RunMarkDamaged; nothing is
+    // written then.
+    explicit RepairRun(const QString& kind, std::vector<QByteArray> items = {},
+                       std::optional<StoppedRepair>* before = nullptr);
+    // After the repair's last flush: it is whole. Throws FileError: the
+    // disk failed, and the repair is made again at the next entry (finding
+    // nothing more to do). A run not settled (a write or flush that failed)
+    // stays unfinished: it is made again at the next entry, or by the next
+    // repair.
+    void settle();
+
+private:
+    RunMark mark_;
+    RunPlan plan_;
+};
+
+// The business file held alone: makes again the repair that the mark holds
+// unfinished; nullopt when none. Throws FileError (the mark then stays),
+// RunMarkDamaged.
+std::optional<StoppedRepair> FinishStoppedRepair();
+
+// At the entry into the business file and year, once its files are open:
+// a repair left unfinished is finished when the file can be held alone at
+// this moment, and told; otherwise the user is told which service item to
+// give again (the roads that read what it left half done refuse until then,
+// RepairLeftTold), and the mark notes that other stations were at work: an
+// entry after that does not make it again unasked, since they may have
+// written its records meanwhile. Never throws.
+void FinishStoppedRepairAtEntry();
+
+// Whether repair `kind` (empty: any) is left unfinished in the year's mark.
+// Throws FileError, RunMarkDamaged.
+bool RepairLeftUnfinished(const QString& kind);
+// Before a road that reads what repair `kind` writes: when it is left
+// unfinished (or the mark cannot be read), the user is told which service
+// item to give again, and true: the road is not taken.
+bool RepairLeftTold(const QString& kind);
+
 } // namespace kem

@@ -27,6 +27,7 @@
 #include "shared/mdlFunctions.h"
 #include "shared/referencetables.h"
 #include "shared/restoreswap.h"
+#include "shared/runmark.h"
 #include "shared/runtime.h"
 #include "shared/settingsfiles.h"
 #include "shared/tikentryquestions.h"
@@ -549,6 +550,8 @@ TikEntry OpenTikFiles() {
     CheckYearFiles();
     // So is a transfer into the journal cut off, before any report reads it.
     TellCutTransfers();
+    // A service repair left half done is finished, or its item named.
+    FinishStoppedRepairAtEntry();
     return TikEntry::Entered;
 }
 

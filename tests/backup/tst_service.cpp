@@ -56,12 +56,15 @@
 #include "shared/reclkh.h"
 #include "shared/settingsfiles.h"
 #include "shared/sysaccounts.h"
+#include "shared/tikfiles.h"
+#include "shared/records.h"
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 #include "support/FullDisk.h"
 #include "support/OtherStation.h"
+#include "support/PowerCut.h"
 #include "support/StationChild.h"
 #include "support/TikTestSupport.h"
 
@@ -98,7 +101,14 @@ template <class R> QByteArray Bytes(const std::vector<R>& recs) {
 
 class Service : public ::testing::Test {
 protected:
-    void SetUp() override { ResetTikState(); }
+    void SetUp() override {
+        ResetTikState();
+        // As at start-up: a repair left half done is made again by its kind.
+        RegisterBdikotRepairs();
+        RegisterIndexCopyRepairs();
+        RegisterShihzurimRepairs();
+        RegisterMehikotRepairs();
+    }
 
     // The year's journal, customer index, index (accounts with the keys given,
     // type 1) and month file with first draft record F.
@@ -2197,6 +2207,257 @@ TEST_F(Service, TheServiceChecksAndRepairsHoldTheFileAlone) {
         CloseSharedFiles();
     }
     SetTikMaintenanceWaitForTests(0);
+}
+
+// The repairs of the service menu that write records one by one: their
+// station is killed before each of a run's calls (and, in a second pass, the
+// power goes with it: the disk keeps only what was flushed), then another
+// station enters the business file. What it finds of what the repair writes
+// is the file as before the repair or as the whole repair leaves it, never
+// part of it; a repair that stopped in the middle is finished by the entry,
+// which says so.
+class ServiceRepairs : public Service {
+protected:
+    struct Case {
+        const char* name;
+        std::function<void()> make;       // the files, before the repair
+        void (*run)();                    // the menu's item
+        std::function<QByteArray()> state; // what the repair writes, as the files hold it
+    };
+    std::vector<Case> cases() {
+        const auto fileOf = [this](QString path) { return [this, path] { return book.drive().readFile(path); }; };
+        return {
+            {"the trust accounts' sign check",
+             [this] {
+                 std::vector<Line> lines(9, Line{1, u"ח", 1232, 2});
+                 lines.push_back({1, u"ז", 1232, 2});
+                 files(lines, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1);
+             },
+             BdikatPkHz,
+             // Only the amounts: the re-chainings that follow write the chains.
+             [this] {
+                 QByteArray amounts;
+                 OpenFileKlt();
+                 for (std::int32_t n = 1; n <= gKltCount; ++n) amounts += QByteArray::number(klt(n).schoomkollelmam) + ' ';
+                 return amounts;
+             }},
+            {"the 6111 codes copied from last year",
+             [this] {
+                 std::vector<QString> keys;
+                 for (int i = 0; i < 17; ++i) keys.push_back(QStringLiteral("k") + QString::number(i));
+                 files({}, 0, keys, 1);
+                 std::vector<RecInd> last(17);
+                 for (int i = 0; i < 17; ++i) last[std::size_t(i)].code6111 = std::int16_t(6001 + i);
+                 write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+             },
+             HaatakatKodim6111_SK, fileOf(gIndPath + QStringLiteral("ind"))},
+            {"the receipt parts' rebuild",
+             [this] {
+                 files({}, 1, {QStringLiteral("a")}, 1);
+                 gFirstNumbers[1] = 1001;
+                 std::vector<RecMismachHead> docs(6);
+                 for (int i = 0; i < 6; ++i) docs[std::size_t(i)].Number = 1001 + i;
+                 write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
+                 write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(6)));
+                 std::vector<RecKabalaLine> payments(6);
+                 for (int i = 0; i < 6; ++i) payments[std::size_t(i)].Number = 1001 + i;
+                 write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
+                 std::vector<RecHms> hms(13);
+                 hms[1].firstNumber = 1001;
+                 write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+             },
+             ShihzurMishniHeshkab, fileOf(gMismachPath + QStringLiteral("khr"))},
+            {"the customers' tariffs deleted",
+             [this] {
+                 // Only the customers, as the program makes them: the
+                 // entry's check of the year's files finds nothing amiss.
+                 std::vector<RecLkh> customers(5, NewLkhRecord());
+                 for (std::size_t i = 0; i < 5; ++i) {
+                     customers[i].name.set(QStringLiteral("לקוח"));
+                     customers[i].group = 10;
+                     customers[i].tariff = 101 + int(i);
+                 }
+                 write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
+             },
+             IpusTaarifLakoha, fileOf(gIndPath + QStringLiteral("lkh"))},
+            {"the redeemed temporary receipts closed",
+             [this] {
+                 files({}, 1, {QStringLiteral("a")}, 1);
+                 std::vector<RecKabalaHead> heads(3);
+                 std::vector<RecKabalaLine> lines(3);
+                 for (int i = 0; i < 3; ++i) {
+                     heads[std::size_t(i)].FirstLine = i + 1;
+                     lines[std::size_t(i)].Number = i + 1;
+                     lines[std::size_t(i)].Amount = 100;
+                     lines[std::size_t(i)].Redeemed.set(QStringLiteral("1"));
+                 }
+                 write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
+                 write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+             },
+             CloseKbzMeupas, fileOf(gMismachPath + QStringLiteral("kdr"))},
+        };
+    }
+    void answerYes() {
+        ui.answering = [](const MsgBoxRequest& box) { return box.buttons == MsgButtons::Ok ? -1 : kMsgYes; };
+    }
+    // The case's files made afresh, with no repairs mark.
+    void fresh(const Case& c) {
+        UseBusinessFile(QStringLiteral("0001"), 2025);
+        QFile::remove(HostPath(RepairRunMarkPath()));
+        c.make();
+        CloseSharedFiles();
+    }
+    // The repair run by a station of its own, killed before its k-th call
+    // (the power going with it when `kept` is given); false when it ran
+    // past its last call.
+    bool killedAt(const Case& c, long k, const QString& kept = {}) {
+        std::optional<PowerCut> cut;
+        if (!kept.isEmpty()) cut.emplace(TikFolderHost(), kept);
+        answerYes();
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!kept.isEmpty()) KeepWhatIsFlushed(kept);
+            gWatchedFolder = QFile::encodeName(TikFolderHost()) + '/';
+            gSteps = 0;
+            gKillAtStep = k;
+            c.run();
+            _exit(0);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+        if (killed && cut) cut->cut();
+        ui.answering = {};
+        CloseSharedFiles();
+        return killed;
+    }
+    // The case killed at the first call that leaves its first customer's
+    // tariff deleted and its last one's not.
+    bool halfDone(const Case& c) {
+        for (long k = 1; k < 200; ++k) {
+            fresh(c);
+            if (!killedAt(c, k)) return false;
+            OpenFileLkh();
+            const bool half = lkh(1).tariff == 0 && lkh(5).tariff == 105;
+            CloseSharedFiles();
+            if (half) return true;
+        }
+        return false;
+    }
+    // The entry of this station into the business file, at the step that
+    // finishes what a repair left (its files open, the station in the file).
+    void enter() {
+        ui.shown.clear();
+        ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
+        FinishStoppedRepairAtEntry();
+        ReleaseTikWorkLock();
+        CloseSharedFiles();
+    }
+};
+
+TEST_F(ServiceRepairs, ARepairKilledAtAnyCallIsWholeOrNotDoneAtTheNextEntry) {
+    const QString kept = book.drive().root() + QStringLiteral("/kept-flushes");
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        fresh(c);
+        const QByteArray before = c.state();
+        answerYes();
+        c.run();
+        ui.answering = {};
+        CloseSharedFiles();
+        const QByteArray after = c.state();
+        ASSERT_NE(before, after);
+        for (const bool power : {false, true}) {
+            SCOPED_TRACE(power ? "with the power cut" : "killed");
+            int stopped = 0;
+            for (long k = 1;; ++k) {
+                SCOPED_TRACE("killed before call " + std::to_string(k));
+                fresh(c);
+                const bool killed = killedAt(c, k, power ? kept : QString());
+                const bool unfinished = RunMark::HasUnfinished(RepairRunMarkPath());
+                const QByteArray left = c.state();
+                stopped += unfinished && left != before && left != after;
+                enter();
+                const QByteArray found = c.state();
+                EXPECT_TRUE(found == before || found == after) << "part of the repair";
+                bool told = false;
+                for (const MsgBoxRequest& r : ui.shown) told = told || r.text.contains(QStringLiteral("הושלמה כעת במלואה"));
+                EXPECT_EQ(told, unfinished);
+                if (unfinished) EXPECT_EQ(found, after);
+                EXPECT_FALSE(RunMark::HasUnfinished(RepairRunMarkPath()));
+                if (!killed) break;
+                ASSERT_LT(k, 2000);
+            }
+            // Some kills came in the middle of the writes (without the
+            // power cut: what was written stays).
+            if (!power) EXPECT_GT(stopped, 0);
+        }
+    }
+    QDir(kept).removeRecursively();
+}
+
+// A tariffs' deletion stopped part way while another station works in the
+// business file: the entry cannot finish it then, and tells which item to
+// give again; the automatic run, which bills by the tariffs, is refused
+// until it is. Nor does an entry alone after that finish it unasked (the
+// other station may have set a tariff since); the item given again does.
+TEST_F(ServiceRepairs, AHalfDoneTariffsDeletionStopsTheAutomaticRunUntilGivenAgain) {
+    const Case c = cases()[3];
+    ASSERT_TRUE(halfDone(c));
+    const QByteArray left = c.state();
+    SetTikMaintenanceWaitForTests(100);
+    {
+        ChildStation other(book.drive().root(), QStringLiteral("stay 0001"));
+        ASSERT_TRUE(other.ready()) << other.output().toStdString();
+        enter();
+        ASSERT_FALSE(ui.shown.isEmpty());
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("נא בחר שוב בתוכנית השרות \"אפס את התעריפים של כל הלקוחות\"")))
+            << ui.lastText().toStdString();
+        EXPECT_EQ(c.state(), left);
+        ui.shown.clear();
+        EXPECT_TRUE(RepairLeftTold(QString::fromLatin1(kTariffsRepairKind)));
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא תבוצע כעת"))) << ui.lastText().toStdString();
+        other.finish();
+    }
+    SetTikMaintenanceWaitForTests(0);
+    enter();
+    EXPECT_TRUE(ui.lastText().contains(QStringLiteral("תחנות אחרות עבדו בתיק מאז"))) << ui.lastText().toStdString();
+    EXPECT_EQ(c.state(), left);
+    EXPECT_TRUE(RepairLeftUnfinished(QString::fromLatin1(kTariffsRepairKind)));
+    answerYes();
+    IpusTaarifLakoha();
+    ui.answering = {};
+    OpenFileLkh();
+    for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(lkh(n).tariff, 0) << n;
+    ui.shown.clear();
+    EXPECT_FALSE(RepairLeftTold(QString::fromLatin1(kTariffsRepairKind)));
+    EXPECT_TRUE(ui.shown.isEmpty());
+    CloseSharedFiles();
+}
+
+// The program's own entry into the business file and year finishes a
+// tariffs' deletion its station left half done, and says so.
+TEST_F(ServiceRepairs, TheEntryIntoTheBusinessFileFinishesARepairLeftHalfDone) {
+    const Case c = cases()[3];
+    ASSERT_TRUE(halfDone(c));
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000125").leftJustified(128, ' '));
+    RecHkm hkm;
+    std::memset(static_cast<void*>(&hkm), 0, sizeof hkm);
+    hkm.ShamHevra.set(QStringLiteral("עסק"));
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"),
+                           QByteArray(reinterpret_cast<const char*>(&hkm), sizeof hkm));
+    const QString station = CurrentFolder();
+    SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    ui.shown.clear();
+    EXPECT_EQ(OpenTikFiles(), TikEntry::Entered);
+    QStringList told;
+    for (const MsgBoxRequest& r : ui.shown) told << r.text;
+    EXPECT_EQ(told.filter(QStringLiteral("נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה")).size(), 1)
+        << told.join(u'\n').toStdString();
+    for (std::int32_t n = 1; n <= 5; ++n) EXPECT_EQ(lkh(n).tariff, 0) << n;
+    CloseTikFiles();
+    SetCurrentFolder(station);
 }
 
 } // namespace
