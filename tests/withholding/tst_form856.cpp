@@ -198,6 +198,14 @@ TEST_F(Form856Test, ASupplierThatCannotBeReportedStopsTheRunBeforeAnyFileOrLette
     w->cmdOK_Click();
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("בספק/ק.משנה מספר %1 סכום המס שנוכה -80").arg(a)));
     EXPECT_EQ(book.drive().readFile(path()), QByteArray("the file of the last run\r\n"));
+
+    // Nine zeros name no supplier for the authority: refused, naming him.
+    AppendKlk(4, a, 10, 200);
+    changeLkh(a, [](RecLkh& r) { r.dealerNumber.set(QStringLiteral("000000000")); });
+    Owned again(frm856::Show856());
+    again->cmdOK_Click();
+    EXPECT_TRUE(messages().last().startsWith(QStringLiteral("בתיק ספק מספר %1").arg(a))) << messages().last().toStdString();
+    EXPECT_EQ(book.drive().readFile(path()), QByteArray("the file of the last run\r\n"));
 }
 
 TEST_F(Form856Test, TheWindowWarnsOfMonthsWithWithholdingButNoReportedPayments) {
