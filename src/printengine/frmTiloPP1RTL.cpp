@@ -1642,16 +1642,16 @@ void frmTiloPP1RTL::p1_MouseDown(int button, int shift, double x, double y) {
 void frmTiloPP1RTL::openPictureFile(const QString& file) {
     // The name comes with the job: one outside the data root is refused and
     // told, and so is a link in it that leads elsewhere.
-    const StoredName name(TrimBlanks(file));
-    if (name.path().isEmpty()) return;
-    if (!IsInDataRoot(name) || PictureFileOpenable(file)) {
-        ShellOpen(name);
+    const QString name = TrimBlanks(file);
+    if (name.isEmpty()) return;
+    if (!IsInDataRoot(StoredName(name)) || PictureFileOpenable(file)) {
+        ShellOpen(StoredName(name));
         return;
     }
-    const QString refused = LinkRefusalNote(name.path());
+    const QString refused = LinkRefusalNote(name);
     if (refused.isEmpty()) return;
     MsgBoxRequest box;
-    box.text = NotInDataRootText(name.path()) + refused;
+    box.text = NotInDataRootText(name) + refused;
     ShowMsgBox(box);
 }
 
