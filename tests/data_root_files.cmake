@@ -172,7 +172,7 @@ endforeach()
 set(storedReaders "(ReadPictureFile|CopyForTheDesktop|PrintFileToPrinter)[ \t]*\\(")
 # The print engine reads its names back out of the spool: there every
 # reader of a file by name is handed one of the two.
-set(spoolReaders "(ReadRegularFile|OpenRegularFile|OpenRegularFileForReading|OpenChecked|CheckPlace|CopyForTheDesktop)[ \t]*\\(")
+set(spoolReaders "(ReadRegularFile|OpenRegularFile|OpenRegularFileForReading|OpenChecked|CheckPlace|CopyForTheDesktop|ShellOpen)[ \t]*\\(")
 set(storedTyped "StoredName[ \t]*\\(|ChosenPath")
 # Where the readers are declared and made.
 set(storedDeclared
@@ -245,6 +245,70 @@ endforeach()
 foreach(rel IN LISTS storedDeclared)
   if(NOT EXISTS "${SRC}/${rel}")
     string(APPEND faults "  the list names ${rel}, which is not there\n")
+  endif()
+endforeach()
+# A shared settings file (SharedSettingsFile, SharedSetting and the getters
+# built on it) is every station user's to write. A key of one that names a
+# file, a folder or a program is read only by storedName or
+# SharedNameSetting, as a StoredName; and no value of one is handed on the
+# same line to a routine that opens, makes, looks at or removes by name, nor
+# a stored name's plain path. A line-based check: a value kept in a variable
+# first is caught only by the first rule, through its key.
+set(sharedGetters "(SharedSetting|AssetSetting|PublisherSetting|PublisherSettingOf)[ \t]*\\(|settings[ \t]*\\([ \t]*\\)[ \t]*(\\.|->)[ \t]*value[ \t]*\\(|(storedName|SharedNameSetting)[ \t]*\\([^)]*\\)[ \t]*\\.[ \t]*path[ \t]*\\(")
+set(sharedUsed "SharedSettingsFile|SharedSetting[ \t]*\\(|AssetSetting[ \t]*\\(|PublisherSetting")
+set(nameKey "([Ff]ile|[Ff]older|[Pp]icture|[Pp]ath|[Dd]ir|[Ll]ogo|[Pp]df|[Pp]ic|[Ii]mage|[Ii]con|[Pp]rogram)")
+set(nameKeyRead "(\\.|->)[ \t]*value[ \t]*\\([^),]*${nameKey}|(SharedSetting|AssetSetting|PublisherSetting|PublisherSettingOf)[ \t]*\\([^;]*${nameKey}")
+set(plainOpeners "(ReadRegularFile|OpenRegularFile|OpenRegularFileForReading|OpenChecked|OpenFolderChecked|CheckPlace|CopyForTheDesktop|ReadPictureFile|ShellOpen|HostPath|FileExists|FolderExists|FileIsThere|LookAtFile|CreateFolder|WriteFileAtomically|DeleteFile|RemoveFile|RemoveChecked|ListChecked|FileRewrite|RecordFile|open|tryOpen)[ \t]*[({]")
+# QSettings objects that are not shared, as "<file>|<object's name>", each
+# for the reason given: their reads are left out of the line.
+set(ownSettings
+  # The station's own settings (in this user's own folder beside drives.ini),
+  # where a place outside the data that she chose herself is kept.
+  "src/settings/signingsettings.cpp|local")
+set(ownSettingsSeen "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  if(rel IN_LIST layer)
+    continue()
+  endif()
+  file(STRINGS "${source}" found REGEX "${sharedGetters}")
+  set(named "")
+  file(READ "${source}" whole)
+  if(whole MATCHES "${sharedUsed}")
+    file(STRINGS "${source}" named REGEX "${nameKeyRead}")
+  endif()
+  set(seen "")
+  foreach(line IN LISTS found named)
+    string(STRIP "${line}" line)
+    # A line is told once, though both reads find it.
+    string(REPLACE ";" "," once "${line}")
+    if(line STREQUAL "" OR line MATCHES "^//" OR once IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${once}")
+    set(test "${line}")
+    foreach(entry IN LISTS ownSettings)
+      string(FIND "${entry}" "|" bar)
+      string(SUBSTRING "${entry}" 0 ${bar} file)
+      math(EXPR from "${bar} + 1")
+      string(SUBSTRING "${entry}" ${from} -1 object)
+      if(file STREQUAL rel)
+        string(REGEX REPLACE "(^|[^A-Za-z0-9_])${object}[ \t]*\\.[ \t]*value[ \t]*\\([^)]*\\)" "\\1" test "${test}")
+        if(NOT test STREQUAL line)
+          list(APPEND ownSettingsSeen "${entry}")
+        endif()
+      endif()
+    endforeach()
+    if(test MATCHES "${sharedGetters}" AND test MATCHES "${plainOpeners}")
+      string(APPEND faults "  ${rel}: a shared setting's value opened by name: ${line}\n")
+    elseif(test MATCHES "${nameKeyRead}" AND NOT test MATCHES "(storedName|SharedNameSetting)[ \t]*\\(")
+      string(APPEND faults "  ${rel}: a file or folder named in a shared settings file read as plain text, not a StoredName: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+foreach(entry IN LISTS ownSettings)
+  if(NOT entry IN_LIST ownSettingsSeen)
+    string(APPEND faults "  the list names settings that are not read there: ${entry}\n")
   endif()
 endforeach()
 if(faults)

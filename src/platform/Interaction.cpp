@@ -134,6 +134,21 @@ void SetKeyboardLayout(const QString& layoutId) {
 QString RequestedKeyboardLayout() { return gRequestedLayout; }
 bool ShellOpen(const QString& target) { return Interaction().shellOpen(target); }
 
+QString NotInDataRootText(const QString& path) {
+    return QChar(0x200E) + path + QStringLiteral("\r\n") + QStringLiteral("הקובץ אינו בתיקיית הנתונים ולכן לא ייפתח");
+}
+
+bool ShellOpen(const StoredName& file) {
+    if (!IsInDataRoot(file)) {
+        MsgBoxRequest box;
+        box.text = NotInDataRootText(file.path());
+        ShowMsgBox(box);
+        return false;
+    }
+    // Beneath the drive's folder: the copy for the desktop follows no link.
+    return Interaction().shellOpen(file.path());
+}
+
 bool OpenWrittenFile(const QString& written, const QString& what) {
     if (ShellOpen(written)) return true;
     TellWrittenFileNotOpened(written, what);

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace kem {
 
+class StoredName;
+
 enum class MsgButtons { Ok, YesNo, RetryCancel };
 enum class MsgIcon { None, Exclamation, Information, Question, Critical };
 
@@ -64,6 +66,13 @@ void SetKeyboardLayout(const QString& layoutId);
 // The layout asked for last (the switch changes nothing else).
 QString RequestedKeyboardLayout();
 bool ShellOpen(const QString& target);
+// A file named in a file other station users can write (a job's picture, a
+// help book's document), opened by the desktop only when it lies in the data
+// root; one outside it is refused and told (NotInDataRootText), and nothing
+// of it is read. False then.
+bool ShellOpen(const StoredName& file);
+// "<path>\r\nהקובץ אינו בתיקיית הנתונים ולכן לא ייפתח"
+QString NotInDataRootText(const QString& path);
 // Opens a file the program has just written with the desktop's program for
 // it; when there is none, says where it was written (`what` names it, as
 // "המסמך" or "הגיליון") after a beep. False then.

@@ -155,4 +155,17 @@ bool PathLiesInside(const QString& path, const QString& hostFolder) {
     return real == root || real.startsWith(root == QLatin1String("/") ? root : root + u'/');
 }
 
+StoredName SharedSettingsFile::storedName(const QString& key) {
+    // A name with commas in it reads back as a list.
+    const QVariant value = settings_->value(key);
+    const QString text =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(QChar(',')) : value.toString();
+    return StoredName(text.trimmed());
+}
+
+StoredName SharedNameSetting(const QString& path, const QString& key) {
+    SharedSettingsFile f(path);
+    return f.storedName(key);
+}
+
 } // namespace kem

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "platform/DataRoot.h"
 #include "platform/FileRewrite.h"
 
 namespace kem {
@@ -25,6 +26,10 @@ public:
     SharedSettingsFile& operator=(const SharedSettingsFile&) = delete;
 
     QSettings& settings() { return *settings_; }
+    // A key that names a file or a folder: every station user can write the
+    // file, so its value is read back only as a StoredName (its blanks
+    // trimmed), which leads nowhere outside the data root.
+    StoredName storedName(const QString& key);
     // False when a file lies under the name that was not read: a link, a
     // folder link on the way, something other than a regular file, or a
     // read that failed; when a value in it is not text (QSettings' encoded
@@ -48,6 +53,9 @@ private:
 
 // The value of one key of such a file, read as SharedSettingsFile reads it.
 QVariant SharedSetting(const QString& path, const QString& key, const QVariant& defaultValue = QVariant());
+
+// The value of a key that names a file or a folder, as storedName gives it.
+StoredName SharedNameSetting(const QString& path, const QString& key);
 
 // Whether a path (program or host form) names a place inside a folder (a
 // host path), as the file system resolves both: their real paths, links

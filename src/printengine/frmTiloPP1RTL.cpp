@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include "platform/Controls.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FontMap.h"
 #include "platform/Interaction.h"
@@ -1639,7 +1640,19 @@ void frmTiloPP1RTL::p1_MouseDown(int button, int shift, double x, double y) {
 }
 
 void frmTiloPP1RTL::openPictureFile(const QString& file) {
-    if (PictureFileOpenable(file)) ShellOpen(TrimBlanks(file));
+    // The name comes with the job: one outside the data root is refused and
+    // told, and so is a link in it that leads elsewhere.
+    const QString name = TrimBlanks(file);
+    if (name.isEmpty()) return;
+    if (!IsInDataRoot(StoredName(name)) || PictureFileOpenable(file)) {
+        ShellOpen(StoredName(name));
+        return;
+    }
+    const QString refused = LinkRefusalNote(name);
+    if (refused.isEmpty()) return;
+    MsgBoxRequest box;
+    box.text = NotInDataRootText(name) + refused;
+    ShowMsgBox(box);
 }
 
 void frmTiloPP1RTL::p1_Click() {

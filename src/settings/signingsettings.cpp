@@ -82,10 +82,10 @@ bool SharedPath(const QString& path) { return !path.startsWith(QChar('/')) && In
 // A path setting of a shared file, taken only when it lies in the data;
 // otherwise the station's own one. A shared one not taken is given in
 // `refused`.
-QString PathSetting(const QString& shared, const QString& local, QString& refused) {
+QString PathSetting(const StoredName& shared, const QString& local, QString& refused) {
     if (!local.isEmpty()) return local;
-    if (shared.isEmpty() || SharedPath(shared)) return shared;
-    refused = shared;
+    if (shared.path().isEmpty() || (IsInDataRoot(shared) && SharedPath(shared.path()))) return shared.path();
+    refused = shared.path();
     return QString();
 }
 
@@ -108,10 +108,10 @@ SigningSettings ReadSigningSettings() {
     SigningSettings r;
     r.settingsRead = file.read();
     QString refused;
-    r.certificateFile = PathSetting(s.value(kCertificateFile).toString(), local.value(kCertificateFile).toString(), refused);
+    r.certificateFile = PathSetting(file.storedName(kCertificateFile), local.value(kCertificateFile).toString(), refused);
     if (!refused.isEmpty()) r.refused.append(refused);
     refused.clear();
-    r.stampPicture = PathSetting(s.value(kStampPicture).toString(), local.value(kStampPicture).toString(), refused);
+    r.stampPicture = PathSetting(file.storedName(kStampPicture), local.value(kStampPicture).toString(), refused);
     if (!refused.isEmpty()) r.refused.append(refused);
     const QString stored = TextOf(s.value(kPassword));
     if (IsStoredSecret(stored)) {
@@ -167,8 +167,8 @@ MailSettings ReadMailSettings() {
         r.refused = HandOffIni();
     } else {
         // A folder left empty is the usual one.
-        QString folder = shared.settings().value(kFolder).toString().trimmed();
-        if (folder.isEmpty()) folder = fallback;
+        StoredName folder = shared.storedName(kFolder);
+        if (folder.path().isEmpty()) folder = StoredName(fallback);
         r.folder = PathSetting(folder, local.value(kFolder).toString(), r.refused);
     }
     r.program = local.value(QStringLiteral("Program")).toString();

@@ -18,6 +18,7 @@
 
 #include "masterdata/FormSupport.h"
 #include "masterdata/MasterDataLink.h"
+#include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
@@ -351,7 +352,7 @@ void frmHelp::FollowDocumentLink(const QString& target) {
     const QString file = HelpFolderFile(target);
     const bool helpDocument = !file.isEmpty() && IsHelpDocument(file);
     if (helpDocument && FileExists(file)) {
-        ShellOpen(file);
+        ShellOpen(StoredName(file));
         return;
     }
     Beep();

@@ -559,6 +559,8 @@ TEST_F(SignedPdfTest, ASharedSettingLeadingOutOfTheDataIsNotTaken) {
         {"mail folder", handOffIni, "Folder=" + QFile::encodeName(home.filePath(QStringLiteral("mail"))), folderRefused,
          true},
         {"mail folder through a link", handOffIni, "Folder=C:\\\\HATKANOT\\\\Send_Mail_Tilo", folderRefused, true},
+        {"stamp picture through a link", signingIni, "StampPicture=C:\\\\kem_win\\\\0001\\\\stamp.png", signingRefused,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -579,6 +581,9 @@ TEST_F(SignedPdfTest, ASharedSettingLeadingOutOfTheDataIsNotTaken) {
             QDir(hatkanot).removeRecursively();
             ASSERT_TRUE(QFile::link(home.path(), hatkanot));
         }
+        const QString stamp = host(QStringLiteral("C:\\kem_win\\0001\\stamp.png"));
+        if (QByteArray(c.what) == "stamp picture through a link")
+            ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("secret.png")), stamp));
         ui.shown.clear();
         started.clear();
         printJustIssued(1005);
@@ -600,6 +605,7 @@ TEST_F(SignedPdfTest, ASharedSettingLeadingOutOfTheDataIsNotTaken) {
                                    c.file == signingIni ? signing : handOff);
         QFile::remove(hatkanot);
         QFile::remove(host(yaad));
+        QFile::remove(stamp);
     }
 }
 

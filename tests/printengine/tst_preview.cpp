@@ -471,6 +471,55 @@ TEST_F(PreviewTest, PicturePageOpensOnlyPicturesInsideTheDataRoot) {
     EXPECT_EQ(ui.opened, QStringList{QStringLiteral("C:\\kem_win\\pics\\a.png")});
 }
 
+// The picture a job names comes back out of the spool, which every station
+// user can write: one outside the data root (her home, a drive not mapped, a
+// link in the data leading to her home) is never handed to the desktop, and the click says why.
+TEST_F(PreviewTest, APictureTheJobNamesOutsideTheDataIsRefusedAndTold) {
+    QTemporaryDir home;  // this user's own files, outside every drive
+    ASSERT_TRUE(home.isValid());
+    QImage secret(20, 20, QImage::Format_RGB32);
+    secret.fill(Qt::green);
+    const QString secretPath = home.filePath(QStringLiteral("secret.png"));
+    ASSERT_TRUE(secret.save(secretPath));
+    const QByteArray secretBytes = [&] {
+        QFile f(secretPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    drive.writeFile(QStringLiteral("C:\\kem_win\\pics\\a.png"), QByteArray());
+    ASSERT_TRUE(QFile::link(secretPath, drive.host(QStringLiteral("C:\\kem_win\\pics\\l.png"))));
+    const QString refused = QStringLiteral("הקובץ אינו בתיקיית הנתונים ולכן לא ייפתח");
+    const struct {
+        const char* what;
+        QString file;
+    } cases[] = {
+        {"her home", secretPath},
+        {"a drive not mapped", QStringLiteral("Q:\\secret.png")},
+        {"a link in the data", QStringLiteral("C:\\kem_win\\pics\\l.png")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->showEngineWindow(*e);
+        start();
+        e->printPicFitToPage(c.file, 2000);
+        e->printLastPage();
+        ASSERT_EQ(e->PictureFileOnPage, c.file);
+        ui.shown.clear();
+        MouseMove(w->p1, QPoint(100, 100));
+        MouseClick(w->p1, Qt::LeftButton, QPoint(100, 100));
+        EXPECT_TRUE(ui.opened.isEmpty()) << ui.opened.join(u' ').toStdString();
+        if (ui.shown.isEmpty()) {
+            ADD_FAILURE() << "not told";
+            continue;
+        }
+        EXPECT_TRUE(ui.lastText().contains(refused)) << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(c.file)) << ui.lastText().toStdString();
+    }
+    QFile f(secretPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), secretBytes) << "her file is left as it was";
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("secret.png")});
+}
+
 // The original of a document that reached no printer and no PDF file is
 // lost once its preview closes: every way out asks, the default prints, and
 // only a "no" to printing closes.
