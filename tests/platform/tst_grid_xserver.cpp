@@ -85,6 +85,12 @@ TEST(GridOnAnXServer, ADoubleClickedListStaysDownUntilTheUserChooses) {
     env.insert(QStringLiteral("DISPLAY"), x.display());
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QString::fromLatin1(kChildVar), QStringLiteral("1"));
+    // The X keyboard library copies the server's key names out of its
+    // replies with strndup, which the sanitizer's strict string check reads
+    // past the reply: not this program's fault, so the child goes without it.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
