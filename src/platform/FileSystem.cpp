@@ -288,8 +288,10 @@ int OpenRegularFile(const StoredName& name, int flags) {
     return OpenRegularIn(place, place.host, flags & ~O_CREAT, 0, true);
 }
 
-bool OpenRegularFileForReading(QFile& file, const StoredName& name, QIODevice::OpenMode extra) {
-    const int fd = OpenRegularFile(name, O_RDONLY);
+namespace {
+
+// The file opened for reading handed to a QFile that closes it.
+bool HandToFile(QFile& file, int fd, QIODevice::OpenMode extra) {
     if (fd < 0) return false;
     if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -297,6 +299,12 @@ bool OpenRegularFileForReading(QFile& file, const StoredName& name, QIODevice::O
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool OpenRegularFileForReading(QFile& file, const StoredName& name, QIODevice::OpenMode extra) {
+    return HandToFile(file, OpenRegularFile(name, O_RDONLY), extra);
 }
 
 bool ReadRegularFile(const StoredName& name, qint64 maxBytes, QByteArray& out) {
@@ -306,14 +314,7 @@ bool ReadRegularFile(const StoredName& name, qint64 maxBytes, QByteArray& out) {
 }
 
 bool OpenRegularFileForReading(QFile& file, const QString& hostPath, QIODevice::OpenMode extra) {
-    const int fd = OpenRegularFile(hostPath, O_RDONLY);
-    if (fd < 0) return false;
-    if (!file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        errno = EIO;
-        return false;
-    }
-    return true;
+    return HandToFile(file, OpenRegularFile(hostPath, O_RDONLY), extra);
 }
 
 bool ReadRegularFile(const QString& hostPath, qint64 maxBytes, QByteArray& out) {

@@ -43,6 +43,7 @@
 #include "shared/tiklock.h"
 #include "support/BusinessFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/OtherUsers.h"
 #include "support/Stations.h"
 #include "support/TikTestSupport.h"
 #include "support/TempDrive.h"
@@ -54,21 +55,12 @@ using namespace kem::test;
 namespace {
 
 constexpr const char* kChildTest = "SharedRootChild.Works";
-constexpr gid_t kSharedGroup = 61000;
 constexpr uid_t kVictim = 61001;  // sec13a
 constexpr uid_t kOther = 61002;   // sec13b
 const QString kRefused = QStringLiteral("קישור או תיקייה שאינם של התוכנה");
 constexpr int kRaceCalls = 400;
 // Folders made in the race of road 4, whose window is narrow.
 constexpr int kFoldersMade = 2000;
-
-void BecomeUser(uid_t uid) {
-    const gid_t groups[] = {gid_t(uid), kSharedGroup};
-    ASSERT_EQ(::setgroups(2, groups), 0);
-    ASSERT_EQ(::setgid(gid_t(uid)), 0);
-    ASSERT_EQ(::setuid(uid), 0);
-    ::umask(022);
-}
 
 QString Host(const QString& win) { return HostPath(win); }
 

@@ -30,6 +30,7 @@
 #include "printengine/PrinterOutput.h"
 #include "printengine/SpoolJob.h"
 #include "shared/restoreswap.h"
+#include "support/OtherUsers.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
 #include "support/TestCertificate.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr const char* kUsersChildTest = "TwoUsersChild.Works";
 // Users of no account of their own: a group of their own each, and the
 // group of the data folder beside it.
-constexpr gid_t kSharedGroup = 61000;
 constexpr uid_t kUserA = 61001;
 constexpr uid_t kUserB = 61002;
 constexpr int kRecordLength = 64;
@@ -55,16 +55,6 @@ const QString kSignedFolder = QStringLiteral("C:\\kem_win\\0001\\PDF\\2026yaad")
 const QString kSignedPdf = kSignedFolder + QStringLiteral("\\0001_4_1001.pdf");
 const QString kCertificate = QStringLiteral("C:\\certs\\tilo.p12");
 const QString kRestoredFile = QStringLiteral("C:\\kem_win\\0001\\2026makor\\0001_1_5.pdf");
-
-// The user's station: its own uid, its own group and the shared one, and
-// its umask.
-void BecomeUser(uid_t uid, mode_t mask) {
-    const gid_t groups[] = {gid_t(uid), kSharedGroup};
-    ASSERT_EQ(::setgroups(2, groups), 0);
-    ASSERT_EQ(::setgid(gid_t(uid)), 0);
-    ASSERT_EQ(::setuid(uid), 0);
-    ::umask(mask);
-}
 
 bool WriteEmptyPdf(const QString& winPath) {
     SpoolJob job;

@@ -19,6 +19,7 @@
 
 #include "OutputFixture.h"
 #include "platform/DriveMap.h"
+#include "support/OtherUsers.h"
 #include "support/Stations.h"
 
 using namespace kem;
@@ -27,18 +28,9 @@ using namespace kem::test;
 namespace {
 
 constexpr const char* kChildTest = "SharedSpoolChild.Works";
-constexpr gid_t kSharedGroup = 61000;
 constexpr uid_t kVictim = 61001;
 constexpr uid_t kOther = 61002;
 const QString kKey = QStringLiteral("-----BEGIN PRIVATE KEY-----\nhers\n");
-
-void BecomeUser(uid_t uid) {
-    const gid_t groups[] = {gid_t(uid), kSharedGroup};
-    ASSERT_EQ(::setgroups(2, groups), 0);
-    ASSERT_EQ(::setgid(gid_t(uid)), 0);
-    ASSERT_EQ(::setuid(uid), 0);
-    ::umask(022);
-}
 
 bool WaitFor(const QString& file) {
     QElapsedTimer t;
