@@ -119,6 +119,64 @@ TEST(InvoiceRecords, AnInvoiceOfTwoIncomeAccountsIsOneRecordOfItsSums) {
     gDirty = false;
 }
 
+// An invoice of a sale of 1,000 and a return of 100 on another income code
+// is one record of the invoice: its VAT 170 - 17 = 153 and its amount
+// 1,000 - 100 = 900, signed "+" by the invoice's total (1,170 - 117 =
+// 1,053); the report and the file's opening record take the same.
+TEST(InvoiceRecords, AnInvoiceWithAReturnLineIsOneRecordOfItsNet) {
+    JuneSalesFixture f;
+    SecondIncomeCode();
+    f.firstNumber(kMismachHesh, 1001);
+    OpenMismachKind(kMismachHesh);
+    DocumentHead head;
+    head.customer = 3;
+    head.forText1 = QStringLiteral("סחורה והחזרה");
+    ASSERT_EQ(SaveLinesDocument(head, {IncomeLine(5, 1000, 1170), IncomeLine(6, -100, -117)}), 1001);
+
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(5);
+    ASSERT_EQ(gKltCount, 2) << "a line for each income account";
+
+    gRecHkm.OsekMorshe.set(QStringLiteral("513456789"));
+    gRecHkm.TikMishni.set(QStringLiteral("0000"));
+    gRecHkm.TikRashi.set(QStringLiteral("0000"));
+    gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
+    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
+    {
+        QPointer<frmHdpMam> report(frmHdpMam::ShowHdpMam());
+        ASSERT_TRUE(report);
+        auto* periods = report->findChild<QComboBox*>(QStringLiteral("cboTkoofatMam"));
+        ASSERT_NE(periods, nullptr);
+        int june = -1;
+        for (int i = 1; i < periods->count(); ++i)
+            if (periods->itemText(i).startsWith(QStringLiteral("06"))) june = i;
+        ASSERT_GT(june, 0);
+        report->choosePeriod(june);
+        EXPECT_EQ(report->computation().vatOnSales, 153);
+        EXPECT_EQ(report->computation().taxableSales, 900);
+        report->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        delete report.data();
+    }
+    SetDefaultPrinterProbe({});
+    const Pcn874Read file = ReadPcn874(f.book.drive().readFile(Pcn874Path(gTikNumber)));
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    ASSERT_EQ(file.records.size(), 1u);
+    EXPECT_EQ(file.records[0].raw.mid(40, 11), QStringLiteral("+0000000900"));
+    EXPECT_EQ(file.records[0].vat, 153);
+    EXPECT_EQ(file.records[0].reference, QStringLiteral("000001001"));
+    EXPECT_TRUE(file.consistency().isEmpty()) << file.consistency().toStdString();
+    EXPECT_EQ(file.taxable, 900);
+    EXPECT_EQ(file.vat, 153);
+    EXPECT_EQ(file.salesCount, 1);
+    EXPECT_EQ(file.exempt, 0);
+    EXPECT_EQ(file.balance, 153);
+    PrintEngine().Unload();
+    gPrintForm = nullptr;
+    gDirty = false;
+}
+
 // One invoice of a taxable line and a line without VAT is a record of each
 // part of the report: the taxable sale with its VAT, the exempt sale apart.
 TEST(InvoiceRecords, AnInvoiceOfATaxableAndAnExemptLineIsARecordOfEach) {
