@@ -45,6 +45,32 @@ DocumentLine IncomeLine(int code, double net, double gross) {
     return l;
 }
 
+// June chosen in the report window of a business with a dealer number and
+// printed, which writes the PCN874 file: the window's figures.
+VatComputation PrintJuneReport() {
+    gRecHkm.OsekMorshe.set(QStringLiteral("513456789"));
+    gRecHkm.TikMishni.set(QStringLiteral("0000"));
+    gRecHkm.TikRashi.set(QStringLiteral("0000"));
+    gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
+    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
+    VatComputation shown;
+    QPointer<frmHdpMam> report(frmHdpMam::ShowHdpMam());
+    EXPECT_TRUE(report);
+    if (report) {
+        auto* periods = report->findChild<QComboBox*>(QStringLiteral("cboTkoofatMam"));
+        int june = -1;
+        for (int i = 1; periods && i < periods->count(); ++i)
+            if (periods->itemText(i).startsWith(QStringLiteral("06"))) june = i;
+        EXPECT_GT(june, 0);
+        report->choosePeriod(june);
+        shown = report->computation();
+        report->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        delete report.data();
+    }
+    SetDefaultPrinterProbe({});
+    return shown;
+}
+
 } // namespace
 
 TEST(InvoiceRecords, AnInvoiceOfTwoIncomeAccountsIsOneRecordOfItsSums) {
@@ -86,26 +112,7 @@ TEST(InvoiceRecords, AnInvoiceOfTwoIncomeAccountsIsOneRecordOfItsSums) {
 
     // June in the report window, printed: its figures and the file's
     // opening record are the records'.
-    gRecHkm.OsekMorshe.set(QStringLiteral("513456789"));
-    gRecHkm.TikMishni.set(QStringLiteral("0000"));
-    gRecHkm.TikRashi.set(QStringLiteral("0000"));
-    gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
-    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
-    {
-        QPointer<frmHdpMam> report(frmHdpMam::ShowHdpMam());
-        ASSERT_TRUE(report);
-        auto* periods = report->findChild<QComboBox*>(QStringLiteral("cboTkoofatMam"));
-        ASSERT_NE(periods, nullptr);
-        int june = -1;
-        for (int i = 1; i < periods->count(); ++i)
-            if (periods->itemText(i).startsWith(QStringLiteral("06"))) june = i;
-        ASSERT_GT(june, 0);
-        report->choosePeriod(june);
-        EXPECT_EQ(report->computation().vatOnSales, 253);
-        report->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
-        delete report.data();
-    }
-    SetDefaultPrinterProbe({});
+    EXPECT_EQ(PrintJuneReport().vatOnSales, 253);
     EXPECT_EQ(VatFiguresOf([] { RecMam r; gMamFile.read(6, r); return r; }()).vatOnSales, 253);
     const Pcn874Read file = ReadPcn874(f.book.drive().readFile(Pcn874Path(gTikNumber)));
     ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
@@ -139,27 +146,9 @@ TEST(InvoiceRecords, AnInvoiceWithAReturnLineIsOneRecordOfItsNet) {
     w.lstHodeshKlitaClick(5);
     ASSERT_EQ(gKltCount, 2) << "a line for each income account";
 
-    gRecHkm.OsekMorshe.set(QStringLiteral("513456789"));
-    gRecHkm.TikMishni.set(QStringLiteral("0000"));
-    gRecHkm.TikRashi.set(QStringLiteral("0000"));
-    gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
-    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
-    {
-        QPointer<frmHdpMam> report(frmHdpMam::ShowHdpMam());
-        ASSERT_TRUE(report);
-        auto* periods = report->findChild<QComboBox*>(QStringLiteral("cboTkoofatMam"));
-        ASSERT_NE(periods, nullptr);
-        int june = -1;
-        for (int i = 1; i < periods->count(); ++i)
-            if (periods->itemText(i).startsWith(QStringLiteral("06"))) june = i;
-        ASSERT_GT(june, 0);
-        report->choosePeriod(june);
-        EXPECT_EQ(report->computation().vatOnSales, 153);
-        EXPECT_EQ(report->computation().taxableSales, 900);
-        report->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
-        delete report.data();
-    }
-    SetDefaultPrinterProbe({});
+    const VatComputation shown = PrintJuneReport();
+    EXPECT_EQ(shown.vatOnSales, 153);
+    EXPECT_EQ(shown.taxableSales, 900);
     const Pcn874Read file = ReadPcn874(f.book.drive().readFile(Pcn874Path(gTikNumber)));
     ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
     ASSERT_EQ(file.records.size(), 1u);
