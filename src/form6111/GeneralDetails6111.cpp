@@ -8,8 +8,12 @@ namespace kem {
 
 namespace {
 
-// A stored number that is none (its value 0) gives way to another.
-QString OrHkmNumber(const QString& own, const QString& fallback) { return Val(own) == 0 ? fallback : own; }
+// A stored number that is none (blank, or its value 0) gives way to the
+// business details' number where those hold one; nine zeros stay where they
+// hold none either.
+QString OrHkmNumber(const QString& own, const QString& fallback) {
+    return Val(own) == 0 && !fallback.isEmpty() ? fallback : own;
+}
 QString OrHkm(const QString& own, const QString& fallback) { return own.isEmpty() ? fallback : own; }
 
 bool Refused(const QString& text) {
@@ -31,17 +35,15 @@ Identifiers6111 HkmIdentifiers6111() {
 Identifiers6111 Identifiers6111Checked() {
     GeneralDetails6111 d = Details6111();
     const Identifiers6111 h = HkmIdentifiers6111();
-    return {OrHkm(d.MisparZehoot.trimmed(), h.zehut), OrHkm(d.MisparTik.trimmed(), h.tikMas),
-            OrHkm(d.TikNikooiim.trimmed(), h.tikNikooiim), OrHkm(d.TikMam.trimmed(), h.tikMam)};
+    return {OrHkmNumber(d.MisparZehoot.trimmed(), h.zehut), OrHkmNumber(d.MisparTik.trimmed(), h.tikMas),
+            OrHkmNumber(d.TikNikooiim.trimmed(), h.tikNikooiim), OrHkmNumber(d.TikMam.trimmed(), h.tikMam)};
 }
 
 Offered6111 OfferedDetails6111() {
     GeneralDetails6111 d = Details6111();
     const RecHkm& h = gRecHkm;
     Offered6111 o;
-    const Identifiers6111 hkm = HkmIdentifiers6111();
-    o.ids = {OrHkmNumber(d.MisparZehoot.trimmed(), hkm.zehut), OrHkmNumber(d.MisparTik.trimmed(), hkm.tikMas),
-             OrHkmNumber(d.TikNikooiim.trimmed(), hkm.tikNikooiim), OrHkmNumber(d.TikMam.trimmed(), hkm.tikMam)};
+    o.ids = Identifiers6111Checked();
     o.teurIsuk = OrHkm(d.TeurIsuk.trimmed(), h.TeurIsuk.trimmed());
     o.street = OrHkm(d.Street.trimmed(), h.Street.trimmed());
     o.town = OrHkm(d.Town.trimmed(), h.Town.trimmed() + QStringLiteral(" ") + h.Mikood5.trimmed());

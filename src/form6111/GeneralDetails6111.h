@@ -34,10 +34,11 @@ inline GeneralDetails6111 Details6111(RecHgdrWin& w = gRecHgdrWin) {
             w.f6111Text12, w.f6111Text13, w.f6111Text14};
 }
 
-// The four numbers of the general details that the printout and the file
-// check and write: each stored number trimmed; a number never typed (blank,
-// the details window not yet saved) is the business details' number that
-// the details window offers in its place (HkmIdentifiers6111).
+// The four numbers of the general details, one rule for the details window
+// that shows them, the printout and the file that check and write them:
+// each stored number trimmed; one that is none (blank, or its value 0, as
+// an earlier window saved nine zeros it offered) is the business details'
+// number in its place (HkmIdentifiers6111) where those hold one.
 struct Identifiers6111 {
     QString zehut;       // identity number
     QString tikMas;      // income-tax file number
@@ -52,8 +53,8 @@ Identifiers6111 HkmIdentifiers6111();
 
 // The details as the details window opens with them: the stored texts, or
 // where none was typed the business details' occupation, street, town and
-// postcode; the stored numbers, or where one is none (its value 0) the
-// business details' number; the items of the lists by the stored codes.
+// postcode; the numbers of Identifiers6111Checked; the items of the lists by
+// the stored codes.
 struct Offered6111 {
     Identifiers6111 ids;
     QString teurIsuk, street, town, ktovetHeshbonot, anaf;

@@ -20,6 +20,9 @@
 #include "shared/optionflags.h"
 #include "shared/prevyear.h"
 #include "shell/globals.h"
+#include "issuing/mdlShmor.h"
+#include "shared/runtime.h"
+#include "support/Payments.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -266,6 +269,54 @@ TEST_F(KartisCard, DocumentsNotYetInTheJournal) {
     EXPECT_EQ(k->TextMatrix(4, kKcDate), QStringLiteral("15/02/2024"));
     EXPECT_EQ(k->TextMatrix(4, kKcMonth), QStringLiteral("01"));
     EXPECT_EQ(k->TextMatrix(4, kKcMonthKey), QStringLiteral("202402"));
+}
+
+// A receipt and a temporary receipt, each by a cheque due next month and
+// one due next year, saved as the issuing window saves them: on this year's
+// card of the customer each is the line of its cheque of next month, dated
+// by its due date and in the month of its due date (the entry month the
+// document's); neither has a line of its cheque due next year.
+TEST_F(KartisCard, AReceiptsAndATemporaryReceiptsChequesAreOnTheCardByTheirDueDates) {
+    const auto c1 = addCustomer(QStringLiteral("C1"), QStringLiteral("לקוח"));
+    gToday = QStringLiteral("15012024");
+    gFirstNumbers.fill(0);
+    OpenFileTna();
+    struct Case {
+        int kind;
+        std::int32_t number;
+        double nextMonth, nextYear;
+        const char* due;         // of the cheque of next month
+    } cases[] = {{kMismachKabala, 5001, 100, 200, "15/02/2024"}, {kMismachKbz, 7001, 300, 400, "20/02/2024"}};
+    for (const Case& c : cases) {
+        gFirstNumbers[std::size_t(c.kind - 1)] = c.number;
+        OpenMismachKind(c.kind);
+        ReceiptDocument r;
+        r.head.customer = c1;
+        r.head.forText1 = QStringLiteral("תשלום");
+        r.rows = {Payment("2-המחאה", c.nextMonth, QString::fromLatin1(c.due)),
+                  Payment("2-המחאה", c.nextYear, QString::fromLatin1(c.due).left(6) + QStringLiteral("2025"))};
+        r.totalReceived = c.nextMonth + c.nextYear;
+        ASSERT_EQ(SaveReceiptDocument(r), c.number);
+    }
+    CloseMismachFiles();
+    finishYear();
+
+    const VsGrid* g = openCard(c1)->grid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::vector<int> rows;
+        for (int r = kKartisFixedRows; r < g->Rows(); ++r)
+            if (g->TextMatrix(r, kKcReference) == QString::number(c.number)) rows.push_back(r);
+        ASSERT_EQ(rows.size(), 1u) << "the cheque due next year is not on this year's card";
+        const int r = rows[0];
+        EXPECT_EQ(g->TextMatrix(r, kKcMark), QStringLiteral("מ"));
+        EXPECT_EQ(g->TextMatrix(r, kKcDate), QString::fromLatin1(c.due));
+        EXPECT_EQ(g->TextMatrix(r, kKcMonthKey), QStringLiteral("202402"));
+        EXPECT_EQ(g->TextMatrix(r, kKcMonth), QStringLiteral("01"));
+        EXPECT_EQ(g->TextDisplay(r, kKcCredit), AmountText(c.nextMonth));
+    }
+    EXPECT_DOUBLE_EQ(gKartisCreditTotal, 100 + 300);
+    EXPECT_DOUBLE_EQ(gKartisBalance, -400);
 }
 
 // The journal never books a delivery note: its row is on the card with no

@@ -1067,6 +1067,54 @@ TEST_F(ConfirmFaults, AListReadBeforeAnotherConfirmsWritesNoneOfItsItemsTwice) {
     }
 }
 
+// Station B's list read, station A pays 40 of a line's 100 (the line not
+// paid whole, so its paid mark stays: only its open amount tells). B's
+// confirm of the listed 100 writes nothing, names the account, and reads
+// the list again: the line offers the 60 left, and the next confirm pays
+// that and the other account once.
+TEST_F(ConfirmFaults, AListReadBeforeAnotherStationPaysPartOfALineWritesNothingOverIt) {
+    const std::int32_t a = account(620, {{100}}, '0', 1), b = account(621, {{100}}, '0', 2);
+    const std::int32_t la = hir(a).FirstLine, lb = hir(b).FirstLine;
+    gIskaMode = kFollowSettle;
+    auto* list = new frmBdkIska;
+    list_ = list;
+    list->show();
+    Child<QPushButton>(list, "cmdAll")->click();
+    ASSERT_TRUE(Ended(OtherStationPays(la, 40), 30000));
+
+    ui.shown.clear();
+    Child<QPushButton>(list, "cmdIshoor")->click();
+    EXPECT_EQ(him(la).PaidSoFar, 40) << "the listed 100 paid over the other station's 40";
+    EXPECT_EQ(him(la).Paid.str(), "0");
+    EXPECT_EQ(hir(a).Closed.str(), "0");
+    EXPECT_EQ(him(lb).PaidSoFar, 0) << "a part of the confirm written";
+    EXPECT_EQ(hir(b).Closed.str(), "0");
+    EXPECT_FALSE(RunMark::HasUnfinished(IskaListMarkPath()));
+    const QString told = ui.lastText();
+    EXPECT_TRUE(told.contains(QStringLiteral("חשבון עסקה מספר 620"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("621"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("הסימונים שלך לא נרשמו"))) << told.toStdString();
+    ASSERT_TRUE(list->isVisible());
+
+    // The list as read again: the 60 left of the line.
+    VsGrid* g = list->grid();
+    const int line = g->ColIndex(QStringLiteral("sidurimishni")), open = g->ColIndex(QStringLiteral("schoomleperaon"));
+    int row = -1;
+    for (int r = 3; r < g->Rows(); ++r)
+        if (!list->isHeaderRow(r) && std::int32_t(g->ValueMatrix(r, line)) == la) row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(g->ValueMatrix(row, open), 60);
+    ui.shown.clear();
+    Child<QPushButton>(list, "cmdAll")->click();
+    Child<QPushButton>(list, "cmdIshoor")->click();
+    EXPECT_EQ(ui.lastText(), QStringLiteral("בוצעו סימונים לסגירת חשבוניות עסקה"));
+    EXPECT_EQ(him(la).PaidSoFar, 100);
+    EXPECT_EQ(him(la).Paid.str(), "1");
+    EXPECT_EQ(hir(a).Closed.str(), "1");
+    EXPECT_EQ(him(lb).PaidSoFar, 100);
+    EXPECT_EQ(hir(b).Closed.str(), "1");
+}
+
 // A reopening list read before another station reopened an account and
 // paid 30 on its line: its confirm never puts that payment back to nothing;
 // it writes nothing, names the account, and reads the list again.

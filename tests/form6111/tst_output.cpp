@@ -59,6 +59,8 @@ protected:
         d.Shootaf.set(QStringLiteral("0"));
         d.Anaf.set(QStringLiteral("4719"));
         d.KtovetHeshbonot.set(QStringLiteral("הרצל 1 תל אביב"));
+        // No VAT file, as the details hold.
+        gRecHkm.OsekMorshe.set(QStringLiteral("000000000"));
     }
     ~OutputTest() override { GetForm6111Outputs() = Form6111Outputs(); }
 
@@ -596,22 +598,30 @@ TEST_F(DetailsTest, TheBranchChooserPicksAndSearchesTheSubBranchColumn) {
     EXPECT_TRUE(messages().contains(QStringLiteral("לא נמצא יותר הטקסט שביקשת")));
 }
 
-// The file names the business as its details window offers it: the
-// income-tax file number of the business details, the identity number where
-// they hold none, a partner's number for a partnership.
+// The file and the printed form name the business as its details window
+// shows it: the income-tax file number of the business details, the
+// identity number where they hold none, a partner's number for a
+// partnership; also where the details were saved by an earlier window with
+// the nine zeros it offered then.
 TEST_F(DetailsTest, TheFileNamesTheBusinessByTheNumbersItsDetailsOffer) {
     struct Case {
         const char* name;
         const char* zehut;      // business details
         const char* tikMas;
+        const char* savedZehut; // the general details as saved, blank: never saved
+        const char* savedTik;
         int partner;            // the partner chosen, 0 not a partnership
         const char* file;       // positions 1-9
         const char* identity;   // positions 14-22
     } cases[] = {
-        {"company", "000000000", "514771237", 0, "514771237", "000000000"},
-        {"individual", "123456782", "", 0, "123456782", "123456782"},
-        {"individual, file of zeros", "123456782", "000000000", 0, "123456782", "123456782"},
-        {"partnership", "000000000", "514771237", 2, "111111118", "111111118"},
+        {"company", "000000000", "514771237", "", "", 0, "514771237", "000000000"},
+        {"individual", "123456782", "", "", "", 0, "123456782", "123456782"},
+        {"individual, file of zeros", "123456782", "000000000", "", "", 0, "123456782", "123456782"},
+        {"partnership", "000000000", "514771237", "", "", 2, "111111118", "111111118"},
+        {"company, saved with zeros", "000000000", "514771237", "000000000", "000000000", 0, "514771237",
+         "000000000"},
+        {"company without an identity number, saved with zeros", "", "514771237", "000000000", "000000000", 0,
+         "514771237", "000000000"},
     };
     simpleYear();
     for (const Case& c : cases) {
@@ -620,6 +630,8 @@ TEST_F(DetailsTest, TheFileNamesTheBusinessByTheNumbersItsDetailsOffer) {
         GeneralDetails6111 d = Details6111();
         d.KtovetHeshbonot.set(QStringLiteral("הרצל 1 חיפה"));
         d.Anaf.set(QStringLiteral("0111"));
+        d.MisparZehoot.set(QString::fromLatin1(c.savedZehut));
+        d.MisparTik.set(QString::fromLatin1(c.savedTik));
         gRecHkm.TeudatZehoot.set(QString::fromLatin1(c.zehut));
         gRecHkm.TikMasHachnasa.set(QString::fromLatin1(c.tikMas));
         gBusinessKind = QStringLiteral("1");
@@ -635,19 +647,52 @@ TEST_F(DetailsTest, TheFileNamesTheBusinessByTheNumbersItsDetailsOffer) {
         } else {
             frmIdkunKlali6111 w;
             EXPECT_EQ(w.txtMisparTik->text(), QString::fromLatin1(c.file)) << "the window offers what the file takes";
+            EXPECT_EQ(w.txtMisparZehoot->text(), QString::fromLatin1(c.identity));
         }
         QFile::remove(book.drive().host(Form6111FilePath()));
         LoadCodingData();
+        ui.shown.clear();
         ui.answer(kMsgNo);
         WriteForm6111File();
         const QByteArray f = fileBytes();
         ASSERT_EQ(f.size(), 8615) << messages().join(u'|').toStdString();
         EXPECT_EQ(Pos(f, 1, 9), c.file);
         EXPECT_EQ(Pos(f, 14, 22), c.identity);
+        // The printed form: its first page and the heads of the four others
+        // (the first page names the identity number too).
+        const bool same = QByteArray(c.file) == c.identity;
+        EXPECT_EQ(printed().filter(QRegularExpression(QStringLiteral("^") + QString::fromLatin1(c.file) +
+                                                      QStringLiteral("( |$)")))
+                      .size(),
+                  same ? 6 : 5);
+        EXPECT_TRUE(messages().filter(QStringLiteral("9 אפסים")).isEmpty()) << messages().join(u'|').toStdString();
         EXPECT_EQ(Pos(f, 41, 44), "0111");
         EXPECT_EQ(Pos(f, 45, 94), ToCp1255(QString(46, QChar(' ')) + QStringLiteral("חנות")))
             << "the business details' occupation that the window offers";
     }
+}
+
+// A company types nine zeros over the income-tax file number the window
+// offers: the window does not close and saves nothing; corrected, it closes
+// with the number typed.
+TEST_F(DetailsTest, ACompanysIncomeTaxFileOfNineZerosKeepsTheWindowOpen) {
+    gBusinessKind = QStringLiteral("0");
+    gRecHkm.TeudatZehoot.set(QStringLiteral("000000000"));
+    gRecHkm.TikMasHachnasa.set(QStringLiteral("514771237"));
+    frmIdkunKlali6111 w;
+    w.show();
+    EXPECT_EQ(w.txtMisparTik->text(), QStringLiteral("514771237"));
+    w.txtMisparTik->setText(QStringLiteral("000000000"));
+    w.txtKtovetHeshbonot->setText(QStringLiteral("הרצל 1 חיפה"));
+    w.txtAnaf->setText(QStringLiteral("0111"));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(ui.lastText(), QStringLiteral("נא רשום מספר תיק מס הכנסה ולא 9 אפסים"));
+    EXPECT_TRUE(Details6111().MisparTik.trimmed().isEmpty()) << "nothing saved";
+    w.txtMisparTik->setText(QStringLiteral("514771237"));
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(Details6111().MisparTik.trimmed(), QStringLiteral("514771237"));
+    EXPECT_EQ(Details6111().MisparZehoot.trimmed(), QStringLiteral("000000000"));
 }
 
 // The file button writes nothing that the details window would not close

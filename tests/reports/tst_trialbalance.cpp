@@ -108,6 +108,44 @@ TEST_F(TrialBalanceTest, AnIncomeLineMovesItsAccountAndSalesVatInTheSections) {
     EXPECT_EQ(off.rows.back().debitText(), QStringLiteral("25.5"));
 }
 
+// Other income (type 5, 5290 in the uniform file) posts as income does: its
+// amount less its VAT, 585 - 85 = 500, on the credit side among the income,
+// its VAT in the sales VAT, and the trial balance balances against the cash
+// box's 585.
+TEST_F(TrialBalanceTest, OtherIncomeOfTypeFiveIsIncomeWithItsVatInTheSalesVat) {
+    const std::int32_t other = addInd(QStringLiteral("5"), QStringLiteral("6100"), QStringLiteral("הכנסות אחרות"));
+    kupa = addInd(QStringLiteral("6"), QStringLiteral("קופה"), QStringLiteral("חשבון קופה"));
+    addKlt({1, other, 585, 85, kCreditMark});
+    addKlt({1, kupa, 585, 0, kDebitMark});
+    QPointer<frmHdpMB> w = new frmHdpMB;
+    w->Form_Activate();
+    w->cmdIshur_Click();
+    const VsGrid* g = w->VsMb;
+    std::map<QString, int> rowOf;
+    int totalRow = -1;
+    for (int r = kMbFixedRows; r < g->Rows(); ++r) {
+        if (!g->TextMatrix(r, kMbColCode).isEmpty() && !g->TextMatrix(r, kMbColSerial).isEmpty())
+            rowOf[g->TextMatrix(r, kMbColCode)] = r;
+        if (g->TextMatrix(r, kMbColLabel) == QStringLiteral("סה\"כ")) totalRow = r;
+        EXPECT_NE(g->TextMatrix(r, kMbColLabel), QStringLiteral("הפרש")) << r;
+    }
+    ASSERT_EQ(rowOf.count(QStringLiteral("6100")), 1u);
+    const int income = rowOf[QStringLiteral("6100")];
+    EXPECT_EQ(g->TextDisplay(income, kMbColCredit), QStringLiteral("500.00"));
+    EXPECT_EQ(g->TextMatrix(income, kMbColDebit), QString());
+    EXPECT_EQ(g->TextMatrix(income, kMbColClass), QStringLiteral("1"));
+    EXPECT_EQ(g->TextMatrix(income - 1, 2), QStringLiteral("הכנסות")) << "under the income's caption";
+    ASSERT_EQ(rowOf.count(QStringLiteral("מעמ עס")), 1u);
+    EXPECT_EQ(g->TextDisplay(rowOf[QStringLiteral("מעמ עס")], kMbColCredit), QStringLiteral("85.00"));
+    ASSERT_EQ(rowOf.count(QStringLiteral("קופה")), 1u);
+    EXPECT_EQ(g->TextDisplay(rowOf[QStringLiteral("קופה")], kMbColDebit), QStringLiteral("585.00"));
+    ASSERT_GT(totalRow, 0);
+    EXPECT_EQ(g->TextDisplay(totalRow, kMbColDebit), QStringLiteral("585.00"));
+    EXPECT_EQ(g->TextDisplay(totalRow, kMbColCredit), QStringLiteral("585.00"));
+    EXPECT_FALSE(w->result().HasDifference);
+    delete w;
+}
+
 TEST_F(TrialBalanceTest, TotalsAreComparedToTheAgora) {
     const std::int32_t a = addInd(QStringLiteral("2"), QStringLiteral("5001"), QStringLiteral("הוצאה"));
     kupa = addInd(QStringLiteral("6"), QStringLiteral("קופה"), QStringLiteral("חשבון קופה"));

@@ -45,6 +45,32 @@ DocumentLine IncomeLine(int code, double net, double gross) {
     return l;
 }
 
+// June chosen in the report window of a business with a dealer number and
+// printed, which writes the PCN874 file: the window's figures.
+VatComputation PrintJuneReport() {
+    gRecHkm.OsekMorshe.set(QStringLiteral("513456789"));
+    gRecHkm.TikMishni.set(QStringLiteral("0000"));
+    gRecHkm.TikRashi.set(QStringLiteral("0000"));
+    gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
+    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
+    VatComputation shown;
+    QPointer<frmHdpMam> report(frmHdpMam::ShowHdpMam());
+    EXPECT_TRUE(report);
+    if (report) {
+        auto* periods = report->findChild<QComboBox*>(QStringLiteral("cboTkoofatMam"));
+        int june = -1;
+        for (int i = 1; periods && i < periods->count(); ++i)
+            if (periods->itemText(i).startsWith(QStringLiteral("06"))) june = i;
+        EXPECT_GT(june, 0);
+        report->choosePeriod(june);
+        shown = report->computation();
+        report->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
+        delete report.data();
+    }
+    SetDefaultPrinterProbe({});
+    return shown;
+}
+
 } // namespace
 
 TEST(InvoiceRecords, AnInvoiceOfTwoIncomeAccountsIsOneRecordOfItsSums) {
@@ -86,26 +112,7 @@ TEST(InvoiceRecords, AnInvoiceOfTwoIncomeAccountsIsOneRecordOfItsSums) {
 
     // June in the report window, printed: its figures and the file's
     // opening record are the records'.
-    gRecHkm.OsekMorshe.set(QStringLiteral("513456789"));
-    gRecHkm.TikMishni.set(QStringLiteral("0000"));
-    gRecHkm.TikRashi.set(QStringLiteral("0000"));
-    gRecHgdrWin.vatPeriod.set(QStringLiteral("0"));
-    SetDefaultPrinterProbe([](PrinterProbeResult&) { return false; });
-    {
-        QPointer<frmHdpMam> report(frmHdpMam::ShowHdpMam());
-        ASSERT_TRUE(report);
-        auto* periods = report->findChild<QComboBox*>(QStringLiteral("cboTkoofatMam"));
-        ASSERT_NE(periods, nullptr);
-        int june = -1;
-        for (int i = 1; i < periods->count(); ++i)
-            if (periods->itemText(i).startsWith(QStringLiteral("06"))) june = i;
-        ASSERT_GT(june, 0);
-        report->choosePeriod(june);
-        EXPECT_EQ(report->computation().vatOnSales, 253);
-        report->findChild<QPushButton*>(QStringLiteral("cmdPrint"))->click();
-        delete report.data();
-    }
-    SetDefaultPrinterProbe({});
+    EXPECT_EQ(PrintJuneReport().vatOnSales, 253);
     EXPECT_EQ(VatFiguresOf([] { RecMam r; gMamFile.read(6, r); return r; }()).vatOnSales, 253);
     const Pcn874Read file = ReadPcn874(f.book.drive().readFile(Pcn874Path(gTikNumber)));
     ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
@@ -114,6 +121,46 @@ TEST(InvoiceRecords, AnInvoiceOfTwoIncomeAccountsIsOneRecordOfItsSums) {
     EXPECT_EQ(file.taxable, 1488);
     EXPECT_EQ(file.salesCount, 2);
     EXPECT_TRUE(f.ui.lastText().endsWith(QStringLiteral("וניתן לשדר אותו למע'מ"))) << f.ui.lastText().toStdString();
+    PrintEngine().Unload();
+    gPrintForm = nullptr;
+    gDirty = false;
+}
+
+// An invoice of a sale of 1,000 and a return of 100 on another income code
+// is one record of the invoice: its VAT 170 - 17 = 153 and its amount
+// 1,000 - 100 = 900, signed "+" by the invoice's total (1,170 - 117 =
+// 1,053); the report and the file's opening record take the same.
+TEST(InvoiceRecords, AnInvoiceWithAReturnLineIsOneRecordOfItsNet) {
+    JuneSalesFixture f;
+    SecondIncomeCode();
+    f.firstNumber(kMismachHesh, 1001);
+    OpenMismachKind(kMismachHesh);
+    DocumentHead head;
+    head.customer = 3;
+    head.forText1 = QStringLiteral("סחורה והחזרה");
+    ASSERT_EQ(SaveLinesDocument(head, {IncomeLine(5, 1000, 1170), IncomeLine(6, -100, -117)}), 1001);
+
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    w.lstHodeshKlitaClick(5);
+    ASSERT_EQ(gKltCount, 2) << "a line for each income account";
+
+    const VatComputation shown = PrintJuneReport();
+    EXPECT_EQ(shown.vatOnSales, 153);
+    EXPECT_EQ(shown.taxableSales, 900);
+    const Pcn874Read file = ReadPcn874(f.book.drive().readFile(Pcn874Path(gTikNumber)));
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    ASSERT_EQ(file.records.size(), 1u);
+    EXPECT_EQ(file.records[0].raw.mid(40, 11), QStringLiteral("+0000000900"));
+    EXPECT_EQ(file.records[0].vat, 153);
+    EXPECT_EQ(file.records[0].reference, QStringLiteral("000001001"));
+    EXPECT_TRUE(file.consistency().isEmpty()) << file.consistency().toStdString();
+    EXPECT_EQ(file.taxable, 900);
+    EXPECT_EQ(file.vat, 153);
+    EXPECT_EQ(file.salesCount, 1);
+    EXPECT_EQ(file.exempt, 0);
+    EXPECT_EQ(file.balance, 153);
     PrintEngine().Unload();
     gPrintForm = nullptr;
     gDirty = false;

@@ -1,5 +1,7 @@
 // Form 856: the window's sums and form-102 figures, the sender details, the
 // file field by field, and the covering letter with the record printouts.
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -136,6 +138,39 @@ TEST_F(Form856Test, TheFileHoldsABlankLineTheReportedSuppliersTheTotalsAndTwelve
     EXPECT_TRUE(p.contains(QStringLiteral("מבנה תדפיס רשומה 60")));
     EXPECT_TRUE(p.contains(QStringLiteral("ספק ראשון")));
     EXPECT_TRUE(p.contains(QStringLiteral("מבנה תדפיס רשומה 80")));
+}
+
+// A supplier in credit (an invoice of 500 not paid) beside one in debit
+// (paid 200 ahead of his invoice): record 60 of the first carries 500 as
+// its credit balance, of the second 0, and record 70's total of the credit
+// balances is their sum, 500 (not 500 - 200).
+TEST_F(Form856Test, ASupplierInDebitAddsNothingToTheCreditBalances) {
+    journal({
+        {1, 2, 500, 0, a, QStringLiteral("1"), QString(), QString()},
+        {2, 2, 200, 0, c, QStringLiteral("2"), QString(), QString()},
+    });
+    credit(1, 500);   // a's invoice; c's payment stays on his debit side
+    AppendKlk(4, c, 300, 15);
+    fillSender();
+    Owned w(frm856::Show856());
+    w->cmdOK_Click();
+    const QByteArray bytes = book.drive().readFile(path());
+    ASSERT_FALSE(bytes.isEmpty()) << messages().join(QStringLiteral(" | ")).toStdString();
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast();
+    ASSERT_EQ(lines.size(), 1 + 3 + 1 + 12);
+    std::map<int, QString> credits;   // account: positions 125-132 of its record 60
+    for (int i = 1; i <= 3; ++i) {
+        const QString r = FromCp1255(lines[i].chopped(1));
+        ASSERT_EQ(r.right(2), QStringLiteral("60"));
+        credits[r.mid(26, 14).toInt()] = r.mid(124, 8);
+    }
+    EXPECT_EQ(credits[a], QStringLiteral("00000500"));
+    EXPECT_EQ(credits[b], QStringLiteral("00000000"));
+    EXPECT_EQ(credits[c], QStringLiteral("00000000")) << "a debit balance is no credit";
+    const QString r70 = FromCp1255(lines[4].chopped(1));
+    ASSERT_EQ(r70.right(2), QStringLiteral("70"));
+    EXPECT_EQ(r70.mid(52, 11), QStringLiteral("00000000500"));
 }
 
 TEST_F(Form856Test, TheGridKeepsWholeNumbersAndBimonthlyYearsReportNoRecipientsInOddMonths) {
