@@ -190,7 +190,7 @@ set(storedAllowedLines
   "src/settings/SettingsForm.cpp|ReadPictureFile(shipped + QChar('/') + name)"
   # The desktop's open of what the program names itself (a file it made, a
   # copy in this user's private folder).
-  "src/platform/Interaction.cpp|CopyForTheDesktop(target)"
+  "src/platform/Interaction.cpp|CopyForTheDesktop(file)"
   # The saved job's file made by this job, not read.
   "src/printengine/PrintCommands.cpp|OpenRegularFile(host, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW)")
 set(storedAllowedSeen "")

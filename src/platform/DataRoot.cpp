@@ -678,11 +678,14 @@ void RemoveOldDesktopCopies() {
 
 namespace {
 
-QString CopyPlaceForTheDesktop(const CheckedPlace& place) {
+// `oneName`: only a file of one name is copied (a name read from a shared
+// file: another user's second name of someone else's file is no file of the
+// program's).
+QString CopyPlaceForTheDesktop(const CheckedPlace& place, bool oneName) {
     if (!place.ok() || place.name.isEmpty()) return {};
     const UniqueFd in(OpenIn(place.folder.get(), place.name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || (oneName && st.st_nlink != 1)) return {};
     QString folder;
     const UniqueFd dir(PrivateFolder(folder));
     if (!dir.valid()) return {};
@@ -726,9 +729,9 @@ QString CopyPlaceForTheDesktop(const CheckedPlace& place) {
 
 } // namespace
 
-QString CopyForTheDesktop(const QString& path) { return CopyPlaceForTheDesktop(CheckPlace(path)); }
-QString CopyForTheDesktop(const StoredName& name) { return CopyPlaceForTheDesktop(CheckPlace(name)); }
-QString CopyForTheDesktop(const ChosenPath& path) { return CopyPlaceForTheDesktop(CheckPlace(path.path())); }
+QString CopyForTheDesktop(const QString& path) { return CopyPlaceForTheDesktop(CheckPlace(path), false); }
+QString CopyForTheDesktop(const StoredName& name) { return CopyPlaceForTheDesktop(CheckPlace(name), true); }
+QString CopyForTheDesktop(const ChosenPath& path) { return CopyPlaceForTheDesktop(CheckPlace(path.path()), false); }
 
 QString OwnPrivateSubfolder(const QByteArray& name) {
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {

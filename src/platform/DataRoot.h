@@ -188,7 +188,8 @@ QString LinkRefusalNote(const QString& path);
 // refused or could not be copied.
 QString CopyForTheDesktop(const QString& path);
 // The same for a name read from a shared file (nothing outside the data
-// root is copied) and for a file this user chose in a dialog.
+// root is copied, nor a file of more than one name) and for a file this
+// user chose in a dialog.
 QString CopyForTheDesktop(const StoredName& name);
 QString CopyForTheDesktop(const ChosenPath& path);
 
