@@ -274,8 +274,9 @@ private:
 // At the program's start: the copies handed to the desktop more than a day
 // ago are removed from this user's private folders (each reached through
 // its descriptor, no link followed), and a fresh private folder an earlier
-// run made in place of one taken by another user goes with them once
-// nothing is left in it.
+// run made in place of one taken by another user goes with them, print
+// spools and all, once that run has ended (a run holds its folder's lock
+// while it lasts) and nothing was put there for a day.
 void RemoveOldDesktopCopies();
 
 // Tests: resolve by the walk of one folder at a time even where openat2 is
