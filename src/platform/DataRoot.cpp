@@ -780,8 +780,9 @@ QString LinkRefusalNote(const QString& path) {
     const CheckedPlace p = CheckPlace(path);
     int err = p.error;
     struct stat st {};
+    // A link at the name is refused, and so is a FIFO, a device or a socket.
     if (p.ok() && !p.name.isEmpty() && ::fstatat(p.folder.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(st.st_mode))
+        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         err = ELOOP;
     return IsLinkRefusal(err) ? QStringLiteral("\r\n") + LinkRefusedText(path) : QString();
 }

@@ -177,7 +177,8 @@ inline bool IsLinkRefusal(int err) { return err == ELOOP || err == EXDEV; }
 QString LinkRefusedText(const QString& path);
 
 // A line break and LinkRefusedText(path) when the path (or a folder on its
-// way) is refused as a link; empty otherwise. For a window's message of a
+// way) is refused as a link, or a FIFO, a device or a socket lies at its
+// name (refused as a link is); empty otherwise. For a window's message of a
 // file it could not make, write or read.
 QString LinkRefusalNote(const QString& path);
 
