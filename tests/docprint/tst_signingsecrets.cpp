@@ -110,8 +110,8 @@ protected:
         EXPECT_EQ(after.password, kHerPassword);
         EXPECT_EQ(CheckSigningCertificate(after.certificateFile, after.password), kPdfSignOk);
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(OwnSigningKeyFile()).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 077, 0u) << "her key is hers alone";
+        EXPECT_TRUE(::stat(QFile::encodeName(OwnSigningKeyFile()).constData(), &st) == 0 && (st.st_mode & 077) == 0)
+            << "her key is hers alone";
 
         // A new certificate of hers, its password typed.
         const QString renewed = home + QStringLiteral("/renewed.p12");
@@ -201,7 +201,6 @@ TEST(SigningSecrets, HerOwnCertificatesPasswordIsNoOtherStationUsersToRead) {
     }
     const QString homes = u' ' + herHome.path() + u' ' + hisHome.path();
     RunStation(drive.root(), QStringLiteral("H") + homes, kChildTest);
-    if (HasFailure()) return;
     RunStation(drive.root(), QStringLiteral("O") + homes, kChildTest);
 }
 
