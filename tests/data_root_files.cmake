@@ -1,7 +1,7 @@
 # Every file under the data root is reached through the one layer of
 # src/platform (DataRoot and the routines built on it: the safe writer, the
 # file-system object, the record files, the folders' sharing, the shared
-# settings, the signer's inputs), which resolves a path beneath the root with
+# settings), which resolves a path beneath the root with
 # no link followed and works through the folder it checked. A direct open,
 # rename, removal, copy, link or mode change by name anywhere else would
 # follow a link another station user put in the shared folder, and so would
@@ -22,7 +22,6 @@ set(layer
   src/platform/RecordFile.cpp
   src/platform/SharedSettings.cpp
   src/platform/SharedSettings.h
-  src/platform/PdfSign.cpp
   src/platform/RewriteDevice.cpp)
 
 # Places that touch no data-root path.
@@ -33,10 +32,6 @@ set(outside
   src/platform/DriveTypes.cpp
   src/platform/LockHolder.cpp
   src/shell/DataDrive.cpp
-  # /proc/self/status
-  src/platform/FileRewrite.cpp
-  # the station's own key, in its settings folder beside drives.ini
-  src/platform/SecretStore.cpp
   # the workbook as the library makes it, in a private temporary folder
   src/platform/Spreadsheet.cpp
   # the station's own signing and hand-off settings beside drives.ini
@@ -190,7 +185,7 @@ set(storedAllowedLines
   "src/settings/SettingsForm.cpp|ReadPictureFile(shipped + QChar('/') + name)"
   # The desktop's open of what the program names itself (a file it made, a
   # copy in this user's private folder).
-  "src/platform/Interaction.cpp|CopyForTheDesktop(target)"
+  "src/platform/Interaction.cpp|CopyForTheDesktop(file)"
   # The saved job's file made by this job, not read.
   "src/printengine/PrintCommands.cpp|OpenRegularFile(host, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW)")
 set(storedAllowedSeen "")

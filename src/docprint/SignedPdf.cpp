@@ -127,9 +127,7 @@ void SignPdfDocument() {
     gSignError = false;
     if (!settings.passwordReadable) {
         // Never signed without the password the certificate was set up with.
-        ShowMessage(QStringLiteral("הסיסמה של תעודת החתימה שמורה בצורה שתחנה זו אינה יכולה לקרוא") + kCrLf +
-                        QStringLiteral("נא רשום אותה שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים"),
-                    QString(), true);
+        ShowMessage(SigningPasswordUnreadText(settings), QString(), true);
         gSignError = true;
     } else if (!settings.settingsRead) {
         ShowMessage(SigningSettingsUnreadText(), QString(), true);

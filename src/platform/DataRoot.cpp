@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -525,6 +526,8 @@ namespace {
 constexpr time_t kDesktopCopyLifeSeconds = 24 * 60 * 60;
 const QByteArray kCopyPrefix = QByteArrayLiteral("open-");
 const QByteArray kPrivatePrefix = QByteArrayLiteral("kem_win-");
+// The print spools kept in a private folder (OwnPrivateSubfolder).
+const QByteArray kSpoolPrefix = QByteArrayLiteral("spool-");
 
 // Whether a folder's descriptor is this user's alone: hers, and no one
 // else's to read, write or enter.
@@ -555,11 +558,15 @@ QByteArray RandomName(const QByteArray& prefix) {
 
 // The private folder made in this run when the usual one was taken by
 // another user (or is not private): made once and used for the rest of the
-// run, while it is still the folder that was made.
+// run, while it is still the folder that was made. The run holds a shared
+// lock (flock) on it for as long as it lasts, so that a later start of the
+// program tells a folder of a run still going from one of a run that has
+// ended.
 struct MadePrivateFolder {
     QByteArray name;  // in the temporary location; empty: none made
     dev_t dev = 0;
     ino_t ino = 0;
+    int held = -1;    // the descriptor that holds the lock
 };
 
 std::mutex& madeMutex() {
@@ -598,6 +605,7 @@ int PrivateFolder(QString& host) {
             host = base + u'/' + QFile::decodeName(made.name);
             return fd.release();
         }
+        if (made.held >= 0) ::close(made.held);
         made = {};
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -610,7 +618,9 @@ int PrivateFolder(QString& host) {
         fd = UniqueFd(OpenIn(temp.get(), name, O_RDONLY | O_DIRECTORY));
         struct stat st {};
         if (!fd.valid() || !OwnPrivateFolder(fd.get(), &st)) return -1;
-        made = {name, st.st_dev, st.st_ino};
+        const int held = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+        if (held >= 0) (void)::flock(held, LOCK_SH);
+        made = {name, st.st_dev, st.st_ino, held};
         host = base + u'/' + QFile::decodeName(name);
         return fd.release();
     }
@@ -633,16 +643,17 @@ bool OlderThanACopysLife(int folder, const QByteArray& name, time_t now) {
            st.st_mtime < now - kDesktopCopyLifeSeconds;
 }
 
-// Removes the copies older than a day from a private folder of this user's;
-// whether none is left there now.
-bool RemoveOldCopiesIn(int folder, time_t now) {
+// Removes the copies older than a day from a private folder of this user's,
+// and with `spools` its print spools; whether none is left there now.
+bool RemoveOldCopiesIn(int folder, time_t now, bool spools) {
     QList<FolderEntry> entries;
     if (!ListIn(folder, entries)) return false;
     bool empty = true;
     for (const FolderEntry& e : entries) {
         const QByteArray name = QFile::encodeName(e.name);
-        const bool old = e.type == S_IFDIR && e.name.startsWith(QLatin1String(kCopyPrefix)) &&
-                         OlderThanACopysLife(folder, name, now);
+        const bool old = e.type == S_IFDIR &&
+                         ((e.name.startsWith(QLatin1String(kCopyPrefix)) && OlderThanACopysLife(folder, name, now)) ||
+                          (spools && e.name.startsWith(QLatin1String(kSpoolPrefix))));
         if (!old || RemoveTreeIn(folder, name) != 0) empty = false;
     }
     return empty;
@@ -666,11 +677,17 @@ void RemoveOldDesktopCopies() {
         const UniqueFd fd(OpenIn(temp.get(), name, O_RDONLY | O_DIRECTORY));
         if (!fd.valid() || !OwnPrivateFolder(fd.get())) continue;
         // A folder made by an earlier run in place of one taken goes too,
-        // once nothing of it is left and nothing was put there for a day.
-        const bool unused = made && OlderThanACopysLife(temp.get(), name, now);
-        const bool empty = RemoveOldCopiesIn(fd.get(), now);
+        // with the print spools that run kept there, once that run has ended
+        // (it holds its folder's lock while it lasts), nothing was put there
+        // for a day and nothing of it is left.
+        std::unique_lock<std::mutex> hold(madeMutex());
+        const bool ours = madeFolder().name == name;
+        hold.unlock();
+        const bool unused =
+            made && !ours && OlderThanACopysLife(temp.get(), name, now) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+        const bool empty = RemoveOldCopiesIn(fd.get(), now, unused);
         if (unused && empty) {
-            std::lock_guard<std::mutex> hold(madeMutex());
+            hold.lock();
             if (madeFolder().name != name) (void)::unlinkat(temp.get(), name.constData(), AT_REMOVEDIR);
         }
     }
@@ -678,11 +695,14 @@ void RemoveOldDesktopCopies() {
 
 namespace {
 
-QString CopyPlaceForTheDesktop(const CheckedPlace& place) {
+// `oneName`: only a file of one name is copied (a name read from a shared
+// file: another user's second name of someone else's file is no file of the
+// program's).
+QString CopyPlaceForTheDesktop(const CheckedPlace& place, bool oneName) {
     if (!place.ok() || place.name.isEmpty()) return {};
     const UniqueFd in(OpenIn(place.folder.get(), place.name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || (oneName && st.st_nlink != 1)) return {};
     QString folder;
     const UniqueFd dir(PrivateFolder(folder));
     if (!dir.valid()) return {};
@@ -726,9 +746,9 @@ QString CopyPlaceForTheDesktop(const CheckedPlace& place) {
 
 } // namespace
 
-QString CopyForTheDesktop(const QString& path) { return CopyPlaceForTheDesktop(CheckPlace(path)); }
-QString CopyForTheDesktop(const StoredName& name) { return CopyPlaceForTheDesktop(CheckPlace(name)); }
-QString CopyForTheDesktop(const ChosenPath& path) { return CopyPlaceForTheDesktop(CheckPlace(path.path())); }
+QString CopyForTheDesktop(const QString& path) { return CopyPlaceForTheDesktop(CheckPlace(path), false); }
+QString CopyForTheDesktop(const StoredName& name) { return CopyPlaceForTheDesktop(CheckPlace(name), true); }
+QString CopyForTheDesktop(const ChosenPath& path) { return CopyPlaceForTheDesktop(CheckPlace(path.path()), false); }
 
 QString OwnPrivateSubfolder(const QByteArray& name) {
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {
@@ -760,8 +780,9 @@ QString LinkRefusalNote(const QString& path) {
     const CheckedPlace p = CheckPlace(path);
     int err = p.error;
     struct stat st {};
+    // A link at the name is refused, and so is a FIFO, a device or a socket.
     if (p.ok() && !p.name.isEmpty() && ::fstatat(p.folder.get(), p.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(st.st_mode))
+        !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
         err = ELOOP;
     return IsLinkRefusal(err) ? QStringLiteral("\r\n") + LinkRefusedText(path) : QString();
 }

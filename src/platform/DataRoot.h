@@ -177,7 +177,8 @@ inline bool IsLinkRefusal(int err) { return err == ELOOP || err == EXDEV; }
 QString LinkRefusedText(const QString& path);
 
 // A line break and LinkRefusedText(path) when the path (or a folder on its
-// way) is refused as a link; empty otherwise. For a window's message of a
+// way) is refused as a link, or a FIFO, a device or a socket lies at its
+// name (refused as a link is); empty otherwise. For a window's message of a
 // file it could not make, write or read.
 QString LinkRefusalNote(const QString& path);
 
@@ -188,7 +189,8 @@ QString LinkRefusalNote(const QString& path);
 // refused or could not be copied.
 QString CopyForTheDesktop(const QString& path);
 // The same for a name read from a shared file (nothing outside the data
-// root is copied) and for a file this user chose in a dialog.
+// root is copied, nor a file of more than one name) and for a file this
+// user chose in a dialog.
 QString CopyForTheDesktop(const StoredName& name);
 QString CopyForTheDesktop(const ChosenPath& path);
 
@@ -273,8 +275,9 @@ private:
 // At the program's start: the copies handed to the desktop more than a day
 // ago are removed from this user's private folders (each reached through
 // its descriptor, no link followed), and a fresh private folder an earlier
-// run made in place of one taken by another user goes with them once
-// nothing is left in it.
+// run made in place of one taken by another user goes with them, print
+// spools and all, once that run has ended (a run holds its folder's lock
+// while it lasts) and nothing was put there for a day.
 void RemoveOldDesktopCopies();
 
 // Tests: resolve by the walk of one folder at a time even where openat2 is

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpacerItem>
 #include <QUrl>
 
@@ -54,19 +53,15 @@ public:
     }
     void beep() override { QApplication::beep(); }
     void keyboardLayout(const QString&) override {}
-    bool shellOpen(const QString& target) override {
-        // An address with a scheme of its own ("https://", "mailto:") goes to
-        // the desktop as it is; anything else is a file of the program's drives
-        // (a drive letter is no scheme).
+    bool shellOpen(const QString& file) override {
         // A file is handed over as a copy in this user's own private
         // folder: the desktop's program opens it by name, later, and the
         // name in a shared folder may by then be another user's link.
-        static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
-        if (scheme.match(target).hasMatch()) return QDesktopServices::openUrl(QUrl(target));
-        if (IsCheckedFolder(target)) return QDesktopServices::openUrl(QUrl::fromLocalFile(HostPath(target)));
-        const QString copy = CopyForTheDesktop(target);
+        if (IsCheckedFolder(file)) return QDesktopServices::openUrl(QUrl::fromLocalFile(HostPath(file)));
+        const QString copy = CopyForTheDesktop(file);
         return !copy.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(copy));
     }
+    bool openAddress(const QUrl& address) override { return QDesktopServices::openUrl(address); }
 };
 
 DesktopInteraction& desktop() {
@@ -132,7 +127,14 @@ void SetKeyboardLayout(const QString& layoutId) {
     Interaction().keyboardLayout(layoutId);
 }
 QString RequestedKeyboardLayout() { return gRequestedLayout; }
-bool ShellOpen(const QString& target) { return Interaction().shellOpen(target); }
+bool ShellOpen(const QString& file) { return Interaction().shellOpen(file); }
+
+bool OpenAddress(const QUrl& address) {
+    if (!address.isValid() || address.scheme().isEmpty() || address.isLocalFile() ||
+        address.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
+        return false;
+    return Interaction().openAddress(address);
+}
 
 QString NotInDataRootText(const QString& path) {
     return QChar(0x200E) + path + QStringLiteral("\r\n") + QStringLiteral("הקובץ אינו בתיקיית הנתונים ולכן לא ייפתח");

@@ -4,6 +4,7 @@
 // keyboard layout, the shell's open.
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 class QMessageBox;
 class QWidget;
@@ -45,8 +46,13 @@ public:
     virtual int messageBox(const MsgBoxRequest& request) = 0;
     virtual void beep() = 0;
     virtual void keyboardLayout(const QString& layoutId) = 0;
-    // Opens a document or address with the desktop's program.
-    virtual bool shellOpen(const QString& target) = 0;
+    // Opens a file (a program path or a host path) with the desktop's
+    // program for it: never taken for an address, whatever it reads.
+    virtual bool shellOpen(const QString& file) = 0;
+    // Opens an address (a web page, a mail to write) with the desktop's
+    // program of its scheme; a handler that keeps no other record of them
+    // is given its text as shellOpen's.
+    virtual bool openAddress(const QUrl& address) { return shellOpen(address.toString()); }
 };
 
 // The handler in force; the desktop one unless a test installed its own.
@@ -65,7 +71,11 @@ void Beep();
 void SetKeyboardLayout(const QString& layoutId);
 // The layout asked for last (the switch changes nothing else).
 QString RequestedKeyboardLayout();
-bool ShellOpen(const QString& target);
+// A file and an address are of two types: a name, whatever it reads
+// ("mailto:…?attach=…" too), is opened only as a file, and an address only
+// by OpenAddress, which opens no file ("file:" or no scheme: false).
+bool ShellOpen(const QString& file);
+bool OpenAddress(const QUrl& address);
 // A file named in a file other station users can write (a job's picture, a
 // help book's document), opened by the desktop only when it lies in the data
 // root; one outside it is refused and told (NotInDataRootText), and nothing

@@ -1,56 +1,67 @@
 #include "platform/SecretStore.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <QFile>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/DataRoot.h"
 #include "platform/FileRewrite.h"
+#include "platform/RegularFile.h"
 
 namespace kem {
 namespace {
 
 constexpr int kKeyBytes = 32, kNonceBytes = 12, kTagBytes = 16;
 
+// The key under its own name, read as every file of the data root is read:
+// no link followed on the way or at the name, and only a regular file, never
+// waited on (a FIFO, a device or a socket there is refused). Nothing, with
+// errno ENOENT, when there is none.
 std::optional<QByteArray> ReadKey(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray k = f.readAll();
-    if (k.size() != kKeyBytes) return std::nullopt;
+    QFile f;
+    if (!OpenRegularFileForReading(f, path)) return std::nullopt;
+    const QByteArray k = f.read(kKeyBytes + 1);
+    if (k.size() != kKeyBytes || f.error() != QFileDevice::NoError) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
     return k;
 }
 
 // The key; with `make`, made with its file on first use: written whole
-// under a name of its own and then linked to the key's name, so that two
-// stations making it at once both end with the one linked first. A new file
-// is made readable by the group of its folder, so that every station of the
-// data folder can read it; when its maker does not belong to that group, by
-// its maker only.
-std::optional<QByteArray> Key(const QString& path, bool make) {
-    if (QFile::exists(path) || !make) return ReadKey(path);
-    const QString folder = QFileInfo(path).absolutePath();
-    QDir().mkpath(folder);
+// under a name of its own beside it and given the key's name only while no
+// file has it, so that two stations making it at once both end with the
+// one put in place first. A key whose name is not known to be on the disk
+// encrypts nothing: what it encrypted would be lost with it.
+std::optional<QByteArray> Key(const QString& path, bool make, KeyReaders readers) {
+    std::optional<QByteArray> there = ReadKey(path);
+    if (there || !make || errno != ENOENT) return there;
     QByteArray k(kKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(k.data()), kKeyBytes) != 1) return std::nullopt;
-    QByteArray made = QFile::encodeName(path) + ".XXXXXX";
-    const int fd = ::mkostemp(made.data(), O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat dir {};
-    if (::stat(QFile::encodeName(folder).constData(), &dir) == 0 && ::fchown(fd, uid_t(-1), dir.st_gid) == 0)
-        ::fchmod(fd, 0640);
-    const bool written = ::write(fd, k.constData(), size_t(kKeyBytes)) == kKeyBytes && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool linked = written && ::link(made.constData(), QFile::encodeName(path).constData()) == 0;
-    ::unlink(made.constData());
-    // A key whose name is not known to be on the disk encrypts nothing: what
-    // it encrypted would be lost with it.
-    if (linked) return FlushFolder(folder) ? std::optional<QByteArray>(k) : std::nullopt;
+    try {
+        const QString folder = path.left(path.lastIndexOf(u'/'));
+        if (MakeFoldersChecked(folder) != 0) return std::nullopt;
+        // Readable by the group of its folder (when its maker belongs to
+        // it, else by its maker only), or by its maker alone.
+        int mode = 0600, group = FileRewrite::kKeepGroup;
+        if (readers == KeyReaders::FolderGroup) {
+            const UniqueFd dir(OpenFolderChecked(folder));
+            struct stat st {};
+            if (!dir.valid() || ::fstat(dir.get(), &st) != 0) return std::nullopt;
+            mode = 0640;
+            group = int(st.st_gid);
+        }
+        FileRewrite w(path, QString(), mode, group);
+        w.write(k);
+        if (w.commitAsNew()) return k;
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
     return ReadKey(path);
 }
 
@@ -63,8 +74,8 @@ struct Ctx {
 
 bool IsStoredSecret(const QString& text) { return text.startsWith(QStringLiteral("v1:")); }
 
-QString EncryptSecret(const QString& plain, const QString& keyFile) {
-    const auto key = Key(keyFile, true);
+QString EncryptSecret(const QString& plain, const QString& keyFile, KeyReaders readers) {
+    const auto key = Key(keyFile, true, readers);
     if (!key) return {};
     const QByteArray text = plain.toUtf8();
     QByteArray nonce(kNonceBytes, '\0');
@@ -90,7 +101,7 @@ std::optional<QString> DecryptSecret(const QString& stored, const QString& keyFi
     if (!IsStoredSecret(stored)) return std::nullopt;
     const QByteArray all = QByteArray::fromBase64(stored.mid(3).toLatin1());
     if (all.size() < kNonceBytes + kTagBytes) return std::nullopt;
-    const auto key = Key(keyFile, false);
+    const auto key = Key(keyFile, false, KeyReaders::Maker);
     if (!key) return std::nullopt;
     const QByteArray nonce = all.left(kNonceBytes), tag = all.right(kTagBytes);
     const QByteArray cipher = all.mid(kNonceBytes, all.size() - kNonceBytes - kTagBytes);

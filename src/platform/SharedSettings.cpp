@@ -42,37 +42,99 @@ bool ReadUnlinked(const QString& path, QByteArray& out) {
     return f.error() == QFileDevice::NoError && out.size() <= kMaxSettingsBytes;
 }
 
-// Whether a line of a settings file holds a value QSettings would decode
-// rather than take as text: an element of the value (the whole of it, or a
-// part between commas) that begins with "@" and a type ("@Variant(...)",
-// "@ByteArray(...)"), or with an escape that may stand for the "@". Such a
-// value sizes what is made by a length it names. The program writes only
-// text, where QSettings doubles a leading "@".
-bool HoldsEncodedValue(const QByteArray& line) {
-    const QByteArray t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('[')) return false;
-    const qsizetype eq = t.indexOf('=');
-    const QByteArray value = eq < 0 ? t : t.mid(eq + 1);
-    bool quoted = false, atStart = true;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        const char next = i + 1 < value.size() ? value[i + 1] : '\0';
-        if (atStart) {
-            if (c == ' ' || c == '\t') continue;
-            if (c == '"') {
+// One line of a settings file as QSettings takes the file apart: where it
+// starts, how long it is, and where its first "=" outside quotes stands (-1:
+// none). A line ends at a CR or an LF outside quotes that no backslash
+// escapes (a lone CR ends it as an LF does), or at a ";" outside quotes,
+// which begins a comment to the end of that row; blanks and line ends before
+// it are passed over, and so are the rows of comments that begin with ";".
+struct IniLine {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype equals = -1;
+};
+
+QList<IniLine> IniLines(const QByteArray& text) {
+    QList<IniLine> lines;
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    while (at < n) {
+        IniLine line;
+        line.start = at;
+        while (line.start < n && (text[line.start] == ' ' || text[line.start] == '\t' || text[line.start] == '\n' ||
+                                  text[line.start] == '\r'))
+            ++line.start;
+        bool quoted = false;
+        qsizetype i = line.start;
+        for (; i < n; ++i) {
+            const char c = text[i];
+            if (c == '=') {
+                if (!quoted && line.equals < 0) line.equals = i;
+            } else if (c == '\n' || c == '\r') {
+                if (i == line.start) ++line.start;
+                else if (!quoted) break;
+            } else if (c == '\\') {
+                // The next character is taken as it is, a line end too
+                // (with the other half of a CR LF or LF CR pair).
+                if (++i < n && i + 1 < n &&
+                    ((text[i] == '\n' && text[i + 1] == '\r') || (text[i] == '\r' && text[i + 1] == '\n')))
+                    ++i;
+            } else if (c == '"') {
                 quoted = !quoted;
-                continue;
+            } else if (c == ';') {
+                if (i == line.start) {
+                    while (i + 1 < n && text[i + 1] != '\n' && text[i + 1] != '\r') ++i;
+                    line.start = i + 1;
+                } else if (!quoted) {
+                    break;
+                }
             }
-            if (c == '@' && next != '@') return true;
-            if (c == '\\' && (next == 'x' || next == 'X' || (next >= '0' && next <= '7'))) return true;
-            atStart = false;
         }
+        line.length = i - line.start;
+        at = i;
+        if (line.length > 0) lines.append(line);
+        // A ";" that ended a line begins a comment: the next turn passes
+        // over it, as a line of its own.
+        if (at < n && text[at] == ';') {
+            while (at < n && text[at] != '\n' && text[at] != '\r') ++at;
+        }
+    }
+    return lines;
+}
+
+// The escapes that stand for one character other than "@".
+bool PlainEscape(char c) {
+    switch (c) {
+    case 'a': case 'b': case 'f': case 'n': case 'r': case 't': case 'v': case '"': case '?': case '\'': case '\\':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the value of a line (from after its "=" to its end) holds a value
+// QSettings would decode rather than take as text: an element of it (the
+// whole value, or a part between commas outside quotes) whose text begins
+// with "@" and anything but a second "@" ("@Variant(...)", "@ByteArray(...)"),
+// or begins with an escape that may stand for the "@" or for nothing before
+// it. Such a value sizes what is made by a length it names. The program
+// writes only text, where QSettings doubles a leading "@".
+bool HoldsEncodedValue(const QByteArray& text, qsizetype from, qsizetype to) {
+    bool quoted = false, atStart = true;
+    for (qsizetype i = from; i < to; ++i) {
+        const char c = text[i];
+        const char next = i + 1 < to ? text[i + 1] : '\0';
         if (c == '\\') {
+            if (atStart && !PlainEscape(next)) return true;
+            atStart = false;
             ++i;
         } else if (c == '"') {
-            quoted = !quoted;
+            quoted = !quoted;  // the quotes themselves are no part of the text
         } else if (c == ',' && !quoted) {
             atStart = true;
+        } else if (atStart && !(!quoted && (c == ' ' || c == '\t'))) {
+            if (c == '@' && next != '@') return true;
+            atStart = false;
         }
     }
     return false;
@@ -86,14 +148,20 @@ SharedSettingsFile::SharedSettingsFile(const QString& path) : path_(path) {
     if (!read_) text.clear();
     // A value that is not text is not read: its line is left out of what
     // QSettings is given, and the file is told as not read.
+    // QSettings is handed only the lines judged, each as it stood, one to a
+    // row: what it reads is what was looked at, however the file's rows end.
     if (text.contains('@') || text.contains('\\')) {
-        QList<QByteArray> lines = text.split('\n');
-        const qsizetype before = lines.size();
-        lines.removeIf(HoldsEncodedValue);
-        if (lines.size() != before) {
-            read_ = false;
-            text = lines.join('\n');
+        QByteArray kept;
+        for (const IniLine& line : IniLines(text)) {
+            const bool section = text[line.start] == '[';
+            if (!section && line.equals >= 0 && HoldsEncodedValue(text, line.equals + 1, line.start + line.length)) {
+                read_ = false;
+                continue;
+            }
+            if (!kept.isEmpty()) kept += '\n';
+            kept += text.mid(line.start, line.length);
         }
+        text = kept;
     }
     // The settings are read from a private copy: with none to be made (a
     // temporary folder that cannot be written) the file is not read, never

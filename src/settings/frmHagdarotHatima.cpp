@@ -9,6 +9,7 @@
 
 #include "masterdata/FormSupport.h"
 #include "platform/Controls.h"
+#include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -120,6 +121,11 @@ frmHagdarotHatima::frmHagdarotHatima(QWidget* parent) : SettingsDialog(parent) {
     // Settings that were not read are not shown as empty ones: saving over
     // them is refused too.
     if (!signing.settingsRead) ShowMessage(SigningSettingsUnreadText(), ProgramTitle(), true);
+    // A key that another user replaced by a link, a FIFO or anything but a
+    // file is named, never waited on.
+    if (!signing.passwordReadable && !LinkRefusalNote(signing.keyFile).isEmpty())
+        ShowMessage(QStringLiteral("לא ניתן לקרוא את מפתח ההצפנה של סיסמת תעודת החתימה") + LinkRefusalNote(signing.keyFile),
+                    ProgramTitle(), true);
     txtCertificateFile->setText(signing.certificateFile);
     txtStampPicture->setText(signing.stampPicture);
     storedPassword_ = signing.password;
@@ -208,7 +214,8 @@ void frmHagdarotHatima::cmdShmor_Click() {
     }
     if (!WriteSigningSettings(signing)) {
         Refuse(QStringLiteral("לא ניתן לשמור את הגדרות החתימה") + kCrLf +
-                   QStringLiteral("נא בדוק את ההרשאות של תיקיית הנתונים"),
+                   QStringLiteral("נא בדוק את ההרשאות של תיקיית הנתונים") +
+                   LinkRefusalNote(KeptAtThisStation(signing.certificateFile) ? OwnSigningKeyFile() : SigningKeyFile()),
                txtPassword);
         return;
     }

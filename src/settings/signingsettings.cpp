@@ -37,11 +37,15 @@ bool SaveShared(SharedSettingsFile& f) {
 }
 
 // The station's own settings (`~/.config/kem_win/`) keep the umask's
-// permissions; the folder is flushed so that the new name stays.
+// permissions; the folder is flushed so that the new name stays. Settings
+// that hold nothing of this station's make no file (nor its folder, for a
+// user with no settings yet): nothing is there to flush.
 bool SaveLocal(QSettings& s) {
     s.sync();
     if (s.status() != QSettings::NoError) return false;
-    return FlushFolder(QFileInfo(s.fileName()).path());
+    const QString folder = QFileInfo(s.fileName()).path();
+    if (!QFileInfo::exists(s.fileName()) && !QFileInfo::exists(folder)) return true;
+    return FlushFolder(folder);
 }
 
 // The station's folder on the data root, where its general settings lie.
@@ -100,6 +104,16 @@ QString SigningSettingsUnreadText() {
            QStringLiteral("\r\n") + QChar(kLrm) + SigningIni() + LinkRefusalNote(SigningIni());
 }
 
+QString OwnSigningKeyFile() { return DriveMap::localSettingsFolder() + QStringLiteral("/signing.key"); }
+
+bool KeptAtThisStation(const QString& path) { return !path.isEmpty() && !SharedPath(path); }
+
+QString SigningPasswordUnreadText(const SigningSettings& settings) {
+    return QStringLiteral("הסיסמה של תעודת החתימה שמורה בצורה שתחנה זו אינה יכולה לקרוא") + QStringLiteral("\r\n") +
+           QStringLiteral("נא רשום אותה שוב בהגדרות חתימה דיגיטלית ושליחת מסמכים ממוחשבים") +
+           LinkRefusalNote(settings.keyFile);
+}
+
 SigningSettings ReadSigningSettings() {
     SharedSettingsFile file(SigningIni());
     QSettings& s = file.settings();
@@ -108,53 +122,88 @@ SigningSettings ReadSigningSettings() {
     SigningSettings r;
     r.settingsRead = file.read();
     QString refused;
-    r.certificateFile = PathSetting(file.storedName(kCertificateFile), local.value(kCertificateFile).toString(), refused);
+    const QString ownCertificate = local.value(kCertificateFile).toString();
+    r.certificateFile = PathSetting(file.storedName(kCertificateFile), ownCertificate, refused);
     if (!refused.isEmpty()) r.refused.append(refused);
     refused.clear();
     r.stampPicture = PathSetting(file.storedName(kStampPicture), local.value(kStampPicture).toString(), refused);
     if (!refused.isEmpty()) r.refused.append(refused);
-    const QString stored = TextOf(s.value(kPassword));
+    // The password of a certificate of this station's own is kept in this
+    // user's own settings, with a key of hers; the business file's shared
+    // certificate's in signing.ini, with the data root's key. An earlier
+    // version kept both in signing.ini, which then named no certificate: a
+    // password found there so is still taken for her own certificate, until
+    // her settings are saved again and it moves to her own.
+    QString stored = TextOf(s.value(kPassword));
+    const bool own = !ownCertificate.isEmpty() &&
+                     (!TextOf(local.value(kPassword)).isEmpty() || !file.storedName(kCertificateFile).path().isEmpty());
+    if (own) stored = TextOf(local.value(kPassword));
+    r.keyFile = own ? OwnSigningKeyFile() : SigningKeyFile();
     if (IsStoredSecret(stored)) {
-        const auto password = DecryptSecret(stored, SigningKeyFile());
+        const auto password = DecryptSecret(stored, r.keyFile);
         r.password = password.value_or(QString());
         r.passwordReadable = password.has_value();
     } else if (!stored.isEmpty()) {
         r.password = stored;
-        const QString encrypted = EncryptSecret(stored, SigningKeyFile());
+        const QString encrypted =
+            EncryptSecret(stored, r.keyFile, own ? KeyReaders::Maker : KeyReaders::FolderGroup);
         if (!encrypted.isEmpty()) {
             // Kept in the clear until the encrypted one is saved: read again
             // next time.
-            s.setValue(kPassword, encrypted);
-            (void)SaveShared(file);
+            if (own) {
+                local.setValue(kPassword, encrypted);
+                (void)SaveLocal(local);
+            } else {
+                s.setValue(kPassword, encrypted);
+                (void)SaveShared(file);
+            }
         }
     }
     return r;
 }
 
 bool WriteSigningSettings(const SigningSettings& settings) {
+    // A password is kept where its certificate is: in this user's own
+    // settings for a certificate of this station's own, else in the shared
+    // file. With no certificate none is kept.
+    const bool own = KeptAtThisStation(settings.certificateFile);
     QString password;
-    if (!settings.password.isEmpty()) {
-        password = EncryptSecret(settings.password, SigningKeyFile());
+    if (!settings.password.isEmpty() && !settings.certificateFile.isEmpty()) {
+        password = EncryptSecret(settings.password, own ? OwnSigningKeyFile() : SigningKeyFile(),
+                                 own ? KeyReaders::Maker : KeyReaders::FolderGroup);
         if (password.isEmpty()) return false;
     }
     SharedSettingsFile file(SigningIni());
     QSettings& s = file.settings();
     QSettings local(LocalSigningIni(), QSettings::IniFormat);
     local.beginGroup(GroupOf(TikFolder()));
-    // A file in the data is every station's; one elsewhere this station's.
+    // A file in the data is every station's; one elsewhere this station's,
+    // which leaves every station's as it is.
     for (const auto& [key, value] : {std::pair{kCertificateFile, settings.certificateFile},
                                      std::pair{kStampPicture, settings.stampPicture}}) {
-        const bool shared = value.isEmpty() || SharedPath(value);
-        s.setValue(key, shared ? value : QString());
-        if (shared)
-            local.remove(key);
-        else
+        if (KeptAtThisStation(value)) {
             local.setValue(key, value);
+        } else {
+            s.setValue(key, value);
+            local.remove(key);
+        }
+    }
+    if (own) {
+        if (password.isEmpty())
+            local.remove(kPassword);
+        else
+            local.setValue(kPassword, password);
+        // What an earlier version kept of her password in the shared file
+        // (one that names no certificate) does not stay there.
+        if (file.storedName(kCertificateFile).path().isEmpty()) s.remove(kPassword);
+    } else {
+        s.setValue(kPassword, password);
+        local.remove(kPassword);
     }
     local.endGroup();
-    s.setValue(kPassword, password);
-    const bool sharedSaved = SaveShared(file);
-    return SaveLocal(local) && sharedSaved;
+    // The file that takes the password is saved first: when it cannot be,
+    // the other keeps what it had, the password it held too.
+    return own ? SaveLocal(local) && SaveShared(file) : SaveShared(file) && SaveLocal(local);
 }
 
 MailSettings ReadMailSettings() {

@@ -32,7 +32,7 @@ void OpenWebPage(const QString& address) {
     if (address.trimmed().isEmpty()) return;
     const QUrl url = QUrl::fromUserInput(address.trimmed());
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        ShellOpen(url.toString());
+        OpenAddress(url);
 }
 
 bool IsBareMailAddress(const QString& address) {
@@ -46,7 +46,7 @@ bool IsBareMailAddress(const QString& address) {
 
 void OpenPublisherMail() {
     const QString mail = ReadPublisherSettings().mail.trimmed();
-    if (IsBareMailAddress(mail)) ShellOpen(QStringLiteral("mailto:") + mail);
+    if (IsBareMailAddress(mail)) OpenAddress(QUrl(QStringLiteral("mailto:") + mail));
 }
 
 } // namespace kem

@@ -346,7 +346,7 @@ void frmHelp::vsHelpClick(int row) {
 // program; nothing else is handed to the shell.
 void frmHelp::FollowDocumentLink(const QString& target) {
     if (IsWebAddress(target)) {
-        ShellOpen(target);
+        OpenAddress(QUrl(target, QUrl::StrictMode));
         return;
     }
     const QString file = HelpFolderFile(target);

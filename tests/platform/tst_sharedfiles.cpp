@@ -152,6 +152,30 @@ TEST(SharedFiles, SharedSettingsAreReadAsTextOnly) {
         EXPECT_TRUE(f.settings().value(QStringLiteral("Name")).toString().isEmpty());
         EXPECT_EQ(f.settings().value(QStringLiteral("Phone")).toString(), QStringLiteral("03-1234567"));
     }
+    // The lines judged are the lines QSettings reads, however the rows end
+    // (a lone CR too), continue (in quotes, after a backslash) or hold a
+    // comment; and an escape that stands for nothing before the "@".
+    const Case shaped[] = {
+        {"rows ended by a lone CR", "[General]\rName=@Rect(0 0 100000 100000)\rPhone=03-1234567\r"},
+        {"rows ended by CR LF", "[General]\r\nName=@ByteArray(secret)\r\nPhone=03-1234567\r\n"},
+        {"a CR inside a row", "[General]\nNote=x\rName=@ByteArray(secret)\nPhone=03-1234567\n"},
+        {"a value over two rows in quotes", "[General]\nName=\"a\n\",@ByteArray(secret)\nPhone=03-1234567\n"},
+        {"a row continued after a backslash", "[General]\nName=a,\\\n\"x=\",@ByteArray(secret)\nPhone=03-1234567\n"},
+        {"an escape of nothing before it", "[General]\nName=\\ @ByteArray(secret)\nPhone=03-1234567\n"},
+        {"an equals sign in quotes before it", "[General]\n\"a=b\"=@ByteArray(secret)\nPhone=03-1234567\n"},
+        {"a comment's quote", "[General]\nNote=a;\"\nName=\"@ByteArray(secret)\"\nPhone=03-1234567\n"},
+    };
+    for (const Case& c : shaped) {
+        SCOPED_TRACE(c.name);
+        drive.writeFile(ini, c.value);
+        SharedSettingsFile f(ini);
+        EXPECT_FALSE(f.read());
+        EXPECT_EQ(f.settings().value(QStringLiteral("Phone")).toString(), QStringLiteral("03-1234567"));
+        for (const QString& key : f.settings().allKeys()) {
+            const int type = f.settings().value(key).typeId();
+            EXPECT_TRUE(type == QMetaType::QString || type == QMetaType::QStringList) << key.toStdString() << " " << type;
+        }
+    }
     const QStringList texts{QStringLiteral("@Variant(not mine)"), QStringLiteral("@@"), QStringLiteral("info@example.com"),
                             QStringLiteral("שם, רחוב"), QStringLiteral("\\x40"), QStringLiteral("\ttab")};
     drive.writeFile(ini, "");

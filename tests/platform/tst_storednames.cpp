@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <optional>
 
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,6 +17,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/Dialogs.h"
+#include "platform/Interaction.h"
 #include "platform/Pictures.h"
 #include "platform/RegularFile.h"
 #include "support/ScriptedDialogs.h"
@@ -49,6 +54,10 @@ protected:
         ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("Pictures/holiday.png")),
                                 drive.host(QStringLiteral("C:\\kem_win\\0001\\linked.png"))));
         ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("Pictures")), drive.host(QStringLiteral("C:\\kem_win\\pics"))));
+        // A second name of her file, in the data folder: a hard link.
+        ASSERT_EQ(::link(QFile::encodeName(home.filePath(QStringLiteral("Pictures/holiday.png"))).constData(),
+                         QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win\\0001\\second.png"))).constData()),
+                  0);
     }
 
     TempDrive drive;
@@ -74,6 +83,7 @@ TEST_F(StoredNames, LeadOnlyIntoTheDataFolder) {
         {"climbing out of the drive", QStringLiteral("C:\\kem_win\\..\\..\\..\\..\\..\\..") + QString(herPicture).replace(u'/', u'\\'), ENOENT},
         {"a link in the data folder", QStringLiteral("C:\\kem_win\\0001\\linked.png"), ELOOP},
         {"a folder link in the data folder", QStringLiteral("C:\\kem_win\\pics\\holiday.png"), ELOOP},
+        {"a second name of her file", QStringLiteral("C:\\kem_win\\0001\\second.png"), ENODEV},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,4 +131,52 @@ TEST_F(StoredNames, APathOutsideIsReadWhenChosenInADialog) {
     EXPECT_FALSE(chosen);
 }
 
+// The desktop's openings, caught before they reach a program.
+class DesktopOpens : public QObject {
+    Q_OBJECT
+public:
+    DesktopOpens() {
+        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~DesktopOpens() override {
+        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+
+private:
+    static constexpr const char* kSchemes[] = {"file", "mailto", "http", "https"};
+};
+
+// A name read out of a shared file is opened only as a file, whatever it
+// reads: one that reads as an address handing her file to the mail program
+// opens nothing. An address is opened only as an address, never a file.
+TEST_F(StoredNames, ANameIsNeverOpenedAsAnAddress) {
+    DesktopOpens desktop;
+    const QString herPicture = home.filePath(QStringLiteral("Pictures/holiday.png"));
+    const StoredName address(QStringLiteral("mailto:office@example.com?attach=") + herPicture);
+    // A name of the data folder as the layer reads it (none outside would
+    // be told in a box, which waits for a person).
+    ASSERT_TRUE(IsInDataRoot(address));
+    EXPECT_FALSE(ShellOpen(address));
+    EXPECT_FALSE(ShellOpen(QStringLiteral("https://example.com/")));
+    EXPECT_TRUE(desktop.urls.isEmpty()) << desktop.urls.first().toString().toStdString();
+
+    // A file of the data folder opens as a copy of its own; an address as
+    // itself; a file's address not at all.
+    ASSERT_TRUE(ShellOpen(StoredName(QStringLiteral("C:\\kem_win\\0001\\logo.png"))));
+    ASSERT_EQ(desktop.urls.size(), 1);
+    QFile copy(desktop.urls[0].toLocalFile());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), ours);
+    EXPECT_TRUE(OpenAddress(QUrl(QStringLiteral("mailto:office@example.com"))));
+    EXPECT_FALSE(OpenAddress(QUrl::fromLocalFile(herPicture)));
+    ASSERT_EQ(desktop.urls.size(), 2);
+    EXPECT_EQ(desktop.urls[1], QUrl(QStringLiteral("mailto:office@example.com")));
+}
+
 } // namespace
+
+#include "tst_storednames.moc"
