@@ -65,5 +65,6 @@ foreach(source IN LISTS sources)
   endwhile()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "waits that count rounds of the event loop or of a sleep (wait by the clock: support/Waits.h):\n${faults}")
+  message(FATAL_ERROR "waits that count rounds of the event loop or of a sleep "
+                      "(wait by the clock: support/Waits.h):\n${faults}")
 endif()

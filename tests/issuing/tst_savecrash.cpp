@@ -327,7 +327,8 @@ TEST(SaveCrash, KilledSavesLeaveNoMovementWithoutItsDocument) {
         // slow the machine: every kind then has documents to check.
         if (t < int(std::size(kShapes))) {
             const QString saved = SavedFile(file.drive().root(), t);
-            ASSERT_TRUE(WaitUntil([&] { return QFile::exists(saved) || HasEnded(child); }, 60000) && QFile::exists(saved))
+            ASSERT_TRUE(WaitUntil([&] { return QFile::exists(saved) || HasEnded(child); }, 60000) &&
+                        QFile::exists(saved))
                 << child.readAllStandardOutput().toStdString();
         }
         QThread::usleep(1000 + random.bounded(30000));

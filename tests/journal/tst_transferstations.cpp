@@ -140,10 +140,12 @@ TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
     QProcess children[2];
     const QString tags[2] = {"A", "B"};
     for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartTransferStation(children[c], root, tags[c])->waitForStarted());
-    for (int c = 0; c < 2; ++c)
-        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + "/ready." + tags[c]) || HasEnded(children[c]); }, 60000) &&
-                    QFile::exists(root + "/ready." + tags[c]))
+    for (int c = 0; c < 2; ++c) {
+        const QString ready = root + "/ready." + tags[c];
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(children[c]); }, 60000) &&
+                    QFile::exists(ready))
             << children[c].readAll().toStdString();
+    }
     QFile(root + "/go").open(QIODevice::WriteOnly);
     for (QProcess& p : children) {
         ASSERT_TRUE(p.waitForFinished(120000));
@@ -361,7 +363,8 @@ TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWritten
             turned = true;
             gKltFile.unlock();
             QFile(root + "/turn").open(QIODevice::WriteOnly);
-            EXPECT_TRUE(WaitUntil([&] { return QFile::exists(root + "/between"); })) << "the other station did not write";
+            EXPECT_TRUE(WaitUntil([&] { return QFile::exists(root + "/between"); }))
+                << "the other station did not write";
             gKltFile.lock();
             QThread::msleep(50);
         });
@@ -446,7 +449,9 @@ TEST(TransferStations, InOneFolderACutTransferIsFinishedByItsStationOrOnceItIsGo
         QFile m(markHost);
         return m.open(QIODevice::ReadOnly) ? m.readAll() : QByteArray();
     };
-    const auto waitFor = [&](const QString& name) { return WaitUntil([&] { return QFile::exists(root + "/" + name); }, 60000); };
+    const auto waitFor = [&](const QString& name) {
+        return WaitUntil([&] { return QFile::exists(root + "/" + name); }, 60000);
+    };
     const auto enterMarch = [&] {
         OpenTransferFiles();
         f.ui.answer(kMsgYes);

@@ -178,7 +178,8 @@ QModelIndex ListedRow(QAbstractItemView* view, const QString& name) {
         }
         return found.isValid();
     });
-    if (!seen) ADD_FAILURE() << name.toStdString() << " not listed; the list holds: " << listed.join(u'|').toStdString();
+    if (!seen)
+        ADD_FAILURE() << name.toStdString() << " not listed; the list holds: " << listed.join(u'|').toStdString();
     return found;
 }
 

@@ -8,7 +8,7 @@
 // test asserts it and says what it saw.
 //
 //     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready); })) << child.readAll().toStdString();
-//     ASSERT_TRUE(EventsUntil([&] { return model->rowCount() > 0; })) << what the view shows;
+//     ASSERT_TRUE(EventsUntil([&] { return view->model()->rowCount() > 0; })) << "nothing listed";
 #include <chrono>
 
 #include <QCoreApplication>
