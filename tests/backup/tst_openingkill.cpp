@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -68,6 +67,7 @@
 #include "support/Payments.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TikTestSupport.h"
+#include "support/Waits.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
@@ -395,12 +395,24 @@ TEST(OpeningKillChild, RunsInTheWindowOfAStation) {
     ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
     QFile::remove(root + QStringLiteral("/ready"));
     QFile(root + QStringLiteral("/ready")).open(QIODevice::WriteOnly);
-    while (!QFile::exists(root + QStringLiteral("/go"))) ::usleep(200);
+    const QString go = root + QStringLiteral("/go");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(go); }, 60000, std::chrono::microseconds(200)));
     // When told so, it has let the file go (its click) but tries for it
-    // alone a moment after the other station: that one runs first.
-    if (const int later = qEnvironmentVariableIntValue("KEM_OPENINGKILL_LATER"); later > 0) {
+    // alone after the other station has taken it (or run the opening by
+    // then): that one runs first.
+    if (qEnvironmentVariableIntValue("KEM_OPENINGKILL_LATER") > 0) {
         ReleaseTikWorkLock();
-        ::usleep(useconds_t(later) * 1000);
+        const QByteArray lockFile = QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win\\0001\\0001.lck")));
+        const auto heldAlone = [&] {
+            const int fd = ::open(lockFile.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            const bool shared = SetTikLock(fd, TikLockMode::Shared);
+            ::close(fd);
+            return !shared;
+        };
+        ASSERT_TRUE(WaitUntil(
+            [&] { return heldAlone() || ReadYearOpeningMark().state == YearOpeningMark::State::Done; }, 60000))
+            << "the other station did not take the file";
     }
     const YearOpeningRun run = RunYearOpening();
     QFile out(root + QStringLiteral("/outcome"));
@@ -1301,16 +1313,15 @@ TEST_F(OpeningKill, TwoStationsThatRunTheOpeningAtOnceOneRunsTheOtherWaits) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kRootVar, root);
         env.insert(QStringLiteral("KEM_OPENINGKILL_STATION"), QStringLiteral("1"));
-        env.insert(QStringLiteral("KEM_OPENINGKILL_LATER"), later ? QStringLiteral("500") : QStringLiteral("0"));
+        env.insert(QStringLiteral("KEM_OPENINGKILL_LATER"), later ? QStringLiteral("1") : QStringLiteral("0"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=OpeningKillChild.RunsInTheWindowOfAStation")});
         ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
-        QElapsedTimer ready;
-        ready.start();
-        while (!QFile::exists(root + QStringLiteral("/ready")) && ready.elapsed() < 30000) ::usleep(1000);
-        ASSERT_TRUE(QFile::exists(root + QStringLiteral("/ready")));
+        const QString ready = root + QStringLiteral("/ready");
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(child); }) && QFile::exists(ready))
+            << child.readAll().toStdString();
         QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
         ui.shown.clear();
         const YearOpeningRun mine = RunYearOpening();

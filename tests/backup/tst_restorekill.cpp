@@ -27,7 +27,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "FolderFiles.h"
 #include "backup/BackupFiles.h"
@@ -44,6 +43,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Stations.h"
 #include "support/TikTestSupport.h"
+#include "support/Waits.h"
 
 // The calls of the restore are counted (support/CountedCalls.h); of them
 // the restore tells which keep an original aside, which make the marks of
@@ -1185,9 +1185,8 @@ TEST(RestoreKillStation, StaysInTheFile) {
     ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
     ASSERT_TRUE(HoldTikWorkLock(QStringLiteral("0001")).held());
     QFile(root + QStringLiteral("/held")).open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + QStringLiteral("/leave")) && t.elapsed() < 30000) QThread::msleep(5);
+    const QString leave = root + QStringLiteral("/leave");
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(leave); }, 60000)) << "not told to leave";
 }
 
 // While a restore cut off waits to be undone and another station is in the
@@ -1208,10 +1207,11 @@ TEST_F(RestoreKill, AnEntryWaitsForTheFileAloneBeforeItUndoesARestoreAndOpensNot
     inside.setProcessEnvironment(env);
     inside.setProcessChannelMode(QProcess::MergedChannels);
     inside.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RestoreKillStation.StaysInTheFile"});
+    const QString held = root + QStringLiteral("/held");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(held) || HasEnded(inside); }) && QFile::exists(held))
+        << inside.readAll().toStdString();
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(root + QStringLiteral("/held")) && t.elapsed() < 30000) QThread::msleep(5);
-    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << inside.readAll().toStdString();
     SetTikMaintenanceWaitForTests(150);
 
     ui.shown.clear();

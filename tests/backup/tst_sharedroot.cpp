@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -48,6 +47,7 @@
 #include "support/TikTestSupport.h"
 #include "support/TempDrive.h"
 #include "support/TestCertificate.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -287,9 +287,8 @@ void VictimPrintsAReportToPdf(const QString& root, bool waitsInTheDialog) {
     dialogs.whilePrinterShown = [&] {
         if (!waitsInTheDialog) return;
         QFile(root + QStringLiteral("/dialog")).open(QIODevice::WriteOnly);
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(root + QStringLiteral("/planted")) && t.elapsed() < 30000) QThread::msleep(1);
+        const QString planted = root + QStringLiteral("/planted");
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(planted); })) << "the other user planted nothing";
     };
     QWidget window;
     window.setWindowTitle(QStringLiteral("Report"));
@@ -308,9 +307,8 @@ void VictimPrintsAReportToPdf(const QString& root, bool waitsInTheDialog) {
     EXPECT_TRUE(ui.opened.isEmpty());
 }
 void OtherPlantsInTheDialog(const QString& root, bool swapsTheFolder) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(root + QStringLiteral("/dialog")) && t.elapsed() < 30000) QThread::msleep(1);
+    const QString dialog = root + QStringLiteral("/dialog");
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(dialog); })) << "her dialog did not show";
     const QString folder = root + QStringLiteral("/kem_win/0001/PDF");
     if (swapsTheFolder) {
         Swap(folder, gHome + QStringLiteral("/.ssh"));
@@ -326,10 +324,7 @@ void OtherPlantsInTheDialog(const QString& root, bool swapsTheFolder) {
 // home under its name. Each waits for the other by a file at the drive's
 // root: "asked" when the box is up, "swapped" when the link stands.
 const QString kRestoreArchive = QStringLiteral("C:\\kem_win\\gib\\0001_KEM.zip");
-bool WaitFor(const QString& file) {
-    for (int i = 0; i < 3000 && !QFileInfo::exists(file); ++i) QThread::msleep(10);
-    return QFileInfo::exists(file);
-}
+bool WaitFor(const QString& file) { return WaitUntil([&] { return QFileInfo::exists(file); }); }
 void VictimRestoresWhileHerFolderIsSwapped(const QString& root, const QString& when) {
     ResetTikState();
     UseBusinessFile(QStringLiteral("0001"), 2025);

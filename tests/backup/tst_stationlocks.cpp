@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +21,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include "backup/frmGibKemwin_Zip.h"
@@ -385,23 +383,20 @@ TEST_F(StationLocks, ARestoreAsksBeforeItReplacesAndIsRefusedBeforeTheDialog) {
     EXPECT_TRUE(ui.lastText().contains(QStringLiteral("עובדים כעת בתחנות נוספות:\nתחנה מספר 4 (C:\\kem_win\\tt03)")))
         << ui.lastText().toStdString();
     // A click on the restore again while the refusal is pending (the lock is
-    // waited for) starts no second restore once it is told.
+    // waited for, events running) starts no second restore once it is told:
+    // the click waits in the queue for the first events the restore runs.
     w.show();
     VsGrid* restores = w.findChild<VsGrid*>(QStringLiteral("vsUnzipVelk"));
     ASSERT_NE(restores, nullptr);
     ui.shown.clear();
     SetTikMaintenanceWaitForTests(1500);
     const QPoint at = restores->visualRect(restores->model()->index(3, 0)).center();
-    std::thread clicker([&] {
-        QThread::msleep(500);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-            QCoreApplication::postEvent(restores->viewport(),
-                                        new QMouseEvent(type, at, restores->viewport()->mapToGlobal(at), Qt::LeftButton,
-                                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                                        Qt::NoModifier));
-    });
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(restores->viewport(),
+                                    new QMouseEvent(type, at, restores->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
     w.RunRestore(3);
-    clicker.join();
     SetTikMaintenanceWaitForTests(100);
     QCoreApplication::processEvents();
     EXPECT_EQ(ui.shown.size(), 1) << ui.lastText().toStdString();

@@ -23,7 +23,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
-#include <QThread>
 
 #include "CollectionsFixture.h"
 #include "collections/frmBdkIska.h"
@@ -36,6 +35,7 @@
 #include "shared/runmark.h"
 #include "support/CountedCalls.h"
 #include "support/PowerCut.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -536,12 +536,9 @@ pid_t OtherStationPays(std::int32_t n, double amount) {
 }
 
 bool Ended(pid_t pid, int waitMs) {
-    for (int t = 0; t < waitMs; t += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        QThread::msleep(10);
-    }
-    return false;
+    int status = 0;
+    return WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, waitMs) && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 // A station killed in a confirm just before writing a line of an account,

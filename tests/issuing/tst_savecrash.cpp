@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -37,6 +36,7 @@
 #include "support/BusinessFile.h"
 #include "support/CountedCalls.h"
 #include "support/Payments.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -320,15 +320,16 @@ TEST(SaveCrash, KilledSavesLeaveNoMovementWithoutItsDocument) {
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SaveCrashChild.SavesUntilKilled"});
         ASSERT_TRUE(child.waitForStarted());
-        QElapsedTimer wait;
-        wait.start();
-        while (!QFile::exists(ReadyFile(file.drive().root(), t)) && wait.elapsed() < 30000) QThread::usleep(200);
-        ASSERT_TRUE(QFile::exists(ReadyFile(file.drive().root(), t))) << child.readAllStandardOutput().toStdString();
+        const QString ready = ReadyFile(file.drive().root(), t);
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(child); }) && QFile::exists(ready))
+            << child.readAllStandardOutput().toStdString();
         // The first station of each kind is let finish one save, however
         // slow the machine: every kind then has documents to check.
         if (t < int(std::size(kShapes))) {
-            while (!QFile::exists(SavedFile(file.drive().root(), t)) && wait.elapsed() < 60000) QThread::usleep(200);
-            ASSERT_TRUE(QFile::exists(SavedFile(file.drive().root(), t)));
+            const QString saved = SavedFile(file.drive().root(), t);
+            ASSERT_TRUE(WaitUntil([&] { return QFile::exists(saved) || HasEnded(child); }, 60000) &&
+                        QFile::exists(saved))
+                << child.readAllStandardOutput().toStdString();
         }
         QThread::usleep(1000 + random.bounded(30000));
         child.kill();

@@ -143,17 +143,20 @@ TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
     const QString root = f.book.drive().root();
     QProcess appender;
     ASSERT_NO_FATAL_FAILURE(StartStation(appender, root, QStringLiteral("C"), "JournalAppenderChild.AppendsUntilTold"));
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + QStringLiteral("/ready.C")) && t.elapsed() < 60000) QThread::msleep(2);
+    const QString ready = root + QStringLiteral("/ready.C");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(appender); }, 60000) &&
+                QFile::exists(ready))
+        << appender.readAll().toStdString();
 
     f.ui.answer(kMsgYes); // go on with March
     frmTakTash w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.Load();
     QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
-    t.restart();
-    while (!QFile::exists(root + QStringLiteral("/watching")) && t.elapsed() < 60000) QThread::msleep(1);
+    const QString watching = root + QStringLiteral("/watching");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(watching) || HasEnded(appender); }, 60000) &&
+                QFile::exists(watching))
+        << appender.readAll().toStdString();
     // The other station's movement lands between the window's letting the
     // lock go and a count read after that only now and then: rows are typed
     // until that has happened often enough, however busy the machine (the
@@ -163,7 +166,8 @@ TEST(JournalStations, EachSavedRowShowsItsOwnRecordWhileAnotherStationAppends) {
     std::int32_t previous = 0;
     int between = 0, rows = 0;
     QStringList wrong;
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     for (int i = 1; i <= kMaxRows && (i <= kMinRows || between < kWantedBetween) && t.elapsed() < 120000; ++i) {
         const int row = w.lastRow();
         JournalLine l = TypedLine(w, row);

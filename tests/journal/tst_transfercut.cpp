@@ -15,11 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include "TransferFixture.h"
 #include "backup/mdlTyoota.h"
@@ -1409,11 +1407,9 @@ TEST(TransferCut, LinesCutInAMonthAreNotFinishedInTheNextMonthAnotherStationOpen
         StartStation(other, root, QStringLiteral("B"), "TransferCutChild.OpensAprilAndTransfersItAgain");
         if (HasFatalFailure()) return;
         const QString ready = root + QStringLiteral("/ready.B");
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(ready) && other.state() != QProcess::NotRunning && t.elapsed() < 60000)
-            QThread::msleep(5);
-        ASSERT_TRUE(QFile::exists(ready)) << other.readAll().toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(other); }, 60000) &&
+                    QFile::exists(ready))
+            << other.readAll().toStdString();
     });
     if (HasFatalFailure()) return;
     OpenTransferFiles();

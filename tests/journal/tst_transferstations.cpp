@@ -115,9 +115,7 @@ TEST(TransferStationChild, OpensMarch) {
     station.ui.answer(kMsgYes); // go on with March
     if (!tag.isEmpty()) {
         QFile(root + "/ready." + tag).open(QIODevice::WriteOnly);
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::usleep(100);
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + "/go"); }, 60000, std::chrono::microseconds(100)));
     }
     const std::int64_t began = NowNs();
     {
@@ -142,10 +140,12 @@ TEST(TransferStations, TwoStationsOpeningOneMonthPostEveryMovementOnce) {
     QProcess children[2];
     const QString tags[2] = {"A", "B"};
     for (int c = 0; c < 2; ++c) ASSERT_TRUE(StartTransferStation(children[c], root, tags[c])->waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    while (!(QFile::exists(root + "/ready.A") && QFile::exists(root + "/ready.B")) && t.elapsed() < 60000)
-        QThread::msleep(2);
+    for (int c = 0; c < 2; ++c) {
+        const QString ready = root + "/ready." + tags[c];
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(children[c]); }, 60000) &&
+                    QFile::exists(ready))
+            << children[c].readAll().toStdString();
+    }
     QFile(root + "/go").open(QIODevice::WriteOnly);
     for (QProcess& p : children) {
         ASSERT_TRUE(p.waitForFinished(120000));
@@ -291,17 +291,14 @@ TEST(TransferLockChild, WritesDocumentsUnderTheLocks) {
     movements.take();
     journal.take();
     QFile(root + "/held").open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/go") && t.elapsed() < 30000) QThread::msleep(1);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + "/go"); }));
     QThread::msleep(1000); // the window's first pass is over: it waits for the locks
     writeLines(documents[0]);
     journal.release();
     movements.release();
 
     // The journal's lock taken again when the transfer lets it go.
-    t.restart();
-    while (!QFile::exists(root + "/turn") && t.elapsed() < 30000) QThread::msleep(1);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + "/turn"); }));
     journal.take();
     NoteJournalRunReached();
     JournalLine row = BlankJournalLine();
@@ -343,10 +340,9 @@ TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWritten
     ASSERT_TRUE(StartTransferStation(child, root, documents[0] + ' ' + documents[1],
                                      "TransferLockChild.WritesDocumentsUnderTheLocks")
                     ->waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/held") && t.elapsed() < 60000) QThread::msleep(2);
-    ASSERT_TRUE(QFile::exists(root + "/held")) << child.readAll().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + "/held") || HasEnded(child); }, 60000) &&
+                QFile::exists(root + "/held"))
+        << child.readAll().toStdString();
 
     OpenTransferFiles();
     const std::int32_t movements = gTnaFile.count();
@@ -367,9 +363,8 @@ TEST(TransferStations, LinesWrittenWhileTheTransferWaitsForTheLocksAreNotWritten
             turned = true;
             gKltFile.unlock();
             QFile(root + "/turn").open(QIODevice::WriteOnly);
-            QElapsedTimer waited;
-            waited.start();
-            while (!QFile::exists(root + "/between") && waited.elapsed() < 30000) QThread::msleep(1);
+            EXPECT_TRUE(WaitUntil([&] { return QFile::exists(root + "/between"); }))
+                << "the other station did not write";
             gKltFile.lock();
             QThread::msleep(50);
         });
@@ -429,9 +424,7 @@ TEST(TransferStationChild, CutInMarchAndWorksOn) {
         gFailAt = 0;
     }
     QFile(root + "/cut").open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + "/again") && t.elapsed() < 60000) QThread::msleep(2);
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + "/again"); }, 60000));
     station.ui.answer(kMsgYes);
     {
         frmTakTash w;
@@ -457,10 +450,7 @@ TEST(TransferStations, InOneFolderACutTransferIsFinishedByItsStationOrOnceItIsGo
         return m.open(QIODevice::ReadOnly) ? m.readAll() : QByteArray();
     };
     const auto waitFor = [&](const QString& name) {
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(root + "/" + name) && t.elapsed() < 60000) QThread::msleep(2);
-        return QFile::exists(root + "/" + name);
+        return WaitUntil([&] { return QFile::exists(root + "/" + name); }, 60000);
     };
     const auto enterMarch = [&] {
         OpenTransferFiles();

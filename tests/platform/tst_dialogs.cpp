@@ -30,6 +30,7 @@
 #include "platform/FontMap.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDrive.h"
+#include "support/Waits.h"
 
 using namespace kem;
 
@@ -161,17 +162,25 @@ bool ReadsLeftToRight(const QString& shown, const QFont& font) {
     return true;
 }
 
-// The row of a file of the folder a file dialog lists, once the folder is read.
+// The row of a file of the folder a file dialog lists, once the dialog's own
+// thread has read the folder; invalid, the names listed told, when it is not
+// listed in time.
 QModelIndex ListedRow(QAbstractItemView* view, const QString& name) {
-    for (int i = 0; i < 500; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QModelIndex found;
+    QStringList listed;
+    const bool seen = test::EventsUntil([&] {
         const QModelIndex root = view->rootIndex();
+        listed.clear();
         for (int row = 0; row < view->model()->rowCount(root); ++row) {
             const QModelIndex at = view->model()->index(row, 0, root);
-            if (at.data().toString() == name) return at;
+            listed << at.data().toString();
+            if (listed.last() == name) found = at;
         }
-    }
-    return {};
+        return found.isValid();
+    });
+    if (!seen)
+        ADD_FAILURE() << name.toStdString() << " not listed; the list holds: " << listed.join(u'|').toStdString();
+    return found;
 }
 
 // The text a file list of the dialog shows in a cell.
@@ -319,9 +328,8 @@ TEST(HebrewDialogs, TheFileDialogsDetailsSpeakHebrewInColumnsThatHoldThem) {
         const QModelIndex pdf = ListedRow(tree, QStringLiteral("PDF"));
         ASSERT_TRUE(ind.isValid() && txt.isValid() && zip.isValid() && pdf.isValid());
         // The kinds of the files are found in the background.
-        for (int i = 0; i < 500 && txt.siblingAtColumn(2).data().toString().isEmpty(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const auto shown = [](const QModelIndex& at, int column) { return at.siblingAtColumn(column).data().toString(); };
+        ASSERT_TRUE(test::EventsUntil([&] { return !shown(txt, 2).isEmpty(); })) << "no kind found for notes.txt";
         EXPECT_EQ(shown(ind, 1), QStringLiteral("4.88 ק\"ב"));
         EXPECT_EQ(shown(ind, 2), QStringLiteral("קובץ IND"));
         EXPECT_EQ(shown(pdf, 1), QString());
@@ -365,8 +373,7 @@ TEST(Dialogs, TheSaveDialogOffersNamesLeftToRightAndTakesATypedProgramPath) {
         completer->setCompletionPrefix(QStringLiteral("00"));
         completer->complete();
         QAbstractItemView* popup = completer->popup();
-        for (int i = 0; i < 200 && popup->model()->rowCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_GT(popup->model()->rowCount(), 0);
+        ASSERT_TRUE(test::EventsUntil([&] { return popup->model()->rowCount() > 0; })) << "nothing offered for \"00\"";
         const QModelIndex offered = popup->model()->index(0, 0);
         auto* delegate = qobject_cast<QStyledItemDelegate*>(popup->itemDelegate());
         const QString text = delegate ? delegate->displayText(offered.data(), QLocale()) : offered.data().toString();

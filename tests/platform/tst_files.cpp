@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -39,6 +38,7 @@
 #include "support/Prompt.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
+#include "support/Waits.h"
 
 using namespace kem;
 
@@ -400,8 +400,9 @@ QString AppendFile() { return QStringLiteral("C:\\kem_win\\shared.dat"); }
 
 } // namespace
 
-// Run only as a child of AppendsOfTwoProcessesKeepEveryRecord: waits for the
-// parent's go, appends its records and lists the numbers it was given.
+// Run only as a child of AppendsOfTwoProcessesKeepEveryRecord: says it is
+// ready, waits for the parent's go, appends its records and lists the
+// numbers it was given.
 TEST(RecordFileChild, Appends) {
     const QString root = QString::fromLocal8Bit(qgetenv(kAppendRootVar));
     if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
@@ -409,9 +410,9 @@ TEST(RecordFileChild, Appends) {
     DriveMap::useRootForTests(root);
     RecordFile f;
     f.open(AppendFile(), kAppendRecLen);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 30000) QThread::usleep(200);
+    QFile(root + QStringLiteral("/ready.") + QString::fromLatin1(tag)).open(QIODevice::WriteOnly);
+    const QString go = root + QStringLiteral("/go");
+    ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(go); }, test::kWaitMs, std::chrono::microseconds(200)));
     QByteArray numbers;
     for (std::int32_t i = 1; i <= kAppendsPerChild; ++i) {
         AppendRec r{};
@@ -439,7 +440,12 @@ TEST(RecordFile, AppendsOfTwoProcessesKeepEveryRecord) {
                           {QStringLiteral("--gtest_filter=RecordFileChild.Appends")});
         ASSERT_TRUE(children[c].waitForStarted());
     }
-    QThread::msleep(300); // both children are waiting
+    for (int c = 0; c < 2; ++c) {
+        const QString ready = drive.root() + QStringLiteral("/ready.") + QLatin1Char(tags[c]);
+        ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(ready) || test::HasEnded(children[c]); }) &&
+                    QFile::exists(ready))
+            << children[c].readAll().toStdString();
+    }
     QFile(drive.root() + QStringLiteral("/go")).open(QIODevice::WriteOnly);
     for (QProcess& p : children) {
         ASSERT_TRUE(p.waitForFinished(60000));
@@ -854,13 +860,14 @@ TEST(FileRewriteChild, WaitsInTheMiddle) {
     DriveMap::useRootForTests(root);
     FileRewrite w(kRewriteTarget, QString());
     w.write(QByteArray(100000, tag.at(0).toLatin1()));
-    QFile ready(root + QStringLiteral("/ready.") + tag);
+    // Named "ready" once it holds the whole path.
+    QFile ready(root + QStringLiteral("/path.") + tag);
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     ready.write(QFile::encodeName(w.tempPath()));
     ready.close();
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + QStringLiteral("/commit")) && t.elapsed() < 60000) QThread::msleep(5);
+    ASSERT_TRUE(ready.rename(root + QStringLiteral("/ready.") + tag));
+    const QString commit = root + QStringLiteral("/commit");
+    ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(commit); }, 60000));
     w.commit();
 }
 
@@ -881,13 +888,11 @@ TEST(FileRewrite, AKilledRewritesTemporaryGoesAtTheNextRewriteOfItsTarget) {
         children[c].start(QCoreApplication::applicationFilePath(),
                           {QStringLiteral("--gtest_filter=FileRewriteChild.WaitsInTheMiddle")});
         ASSERT_TRUE(children[c].waitForStarted());
-        QElapsedTimer t;
-        t.start();
         const QString ready = drive.root() + QStringLiteral("/ready.") + tags[c];
-        while (!QFile::exists(ready) && t.elapsed() < 30000) QThread::msleep(5);
-        QThread::msleep(20);
+        ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(ready) || test::HasEnded(children[c]); }))
+            << children[c].readAll().toStdString();
         QFile f(ready);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << children[c].readAll().toStdString();
         temps[c] = QFile::decodeName(f.readAll());
     }
     children[0].kill();

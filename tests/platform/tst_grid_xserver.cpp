@@ -9,13 +9,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QInputEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "platform/GridTestUtil.h"
+#include "support/Waits.h"
 #include "support/XServer.h"
 
 using namespace kem;
@@ -53,11 +53,10 @@ void Pointer(const QStringList& steps, Releases& releases, std::size_t expected)
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), steps);
     ASSERT_TRUE(xdotool.waitForStarted());
-    QElapsedTimer t;
-    t.start();
-    while (xdotool.state() != QProcess::NotRunning && t.elapsed() < 30000) QTest::qWait(5);
+    ASSERT_TRUE(test::EventsUntil([&] { return test::HasEnded(xdotool); })) << "xdotool did not end";
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAll().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return releases.count() >= expected; }, 10000));
+    ASSERT_TRUE(test::EventsUntil([&] { return releases.count() >= expected; }))
+        << releases.count() << " of " << expected << " releases came";
     QTest::qWait(20);
 }
 
@@ -116,7 +115,7 @@ TEST(GridOnAnXServer, ListDoubleClicks) {
     for (int r = 1; r < g.Rows(); ++r) g.setTextMatrix(r, 1, QStringLiteral("1"));
     g.move(40, 40);
     test::showGrid(g);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g, test::kWaitMs));
     int dbl = 0;
     QObject::connect(&g, &VsGrid::DblClick, [&] { ++dbl; });
     const auto dropped = [&]() -> QComboBox* {
@@ -149,9 +148,10 @@ TEST(GridOnAnXServer, ListDoubleClicks) {
         g.Select(row, 1);
         QTest::keyClick(&g, Qt::Key_F4);
         ASSERT_NE(dropped(), nullptr);
-        QTest::qWait(50);  // laid out as it shows
         QAbstractItemView* v = dropped()->view();
         QWidget* frame = v->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, test::kWaitMs)) << "the list is not shown";
+        QCoreApplication::processEvents();  // laid out as it shows
         const QPoint third = v->viewport()->mapToGlobal(
             QPoint(v->viewport()->width() / 2, v->visualRect(v->model()->index(2, 0)).center().y()));
         const QRect entries(v->mapTo(frame, QPoint(0, 0)), v->size());

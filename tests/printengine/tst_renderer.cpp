@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
-#include <QThread>
 
 #include "EngineFixture.h"
 #include "printengine/PageCentring.h"
@@ -21,6 +20,7 @@
 #include "printengine/PrintText.h"
 #include "printengine/RuleLayout.h"
 #include "printengine/SpoolJob.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using kem::test::EngineTest;
@@ -271,10 +271,10 @@ TEST_F(RendererTest, PicturesThatAreNoFilesAreNotRead) {
     const QString host = drive.host(pic);
     QFile::remove(host);
     ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
-    // Lets a reader that waits on the pipe go after three seconds.
+    // Lets a reader that waits on the pipe go in the end.
     std::atomic<bool> done{false};
     std::thread release([&] {
-        for (int i = 0; i < 300 && !done; ++i) QThread::msleep(10);
+        (void)test::WaitUntil([&] { return done.load(); });
         const int fd = ::open(QFile::encodeName(host).constData(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0) ::close(fd);
     });
@@ -286,7 +286,7 @@ TEST_F(RendererTest, PicturesThatAreNoFilesAreNotRead) {
     const qint64 ms = t.elapsed();
     done = true;
     release.join();
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, test::kWaitMs) << "the drawing waited on the pipe";
     for (const DrawOp& op : log) EXPECT_NE(op.kind, DrawOp::Picture);
 }
 

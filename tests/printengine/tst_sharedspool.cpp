@@ -11,16 +11,15 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "OutputFixture.h"
 #include "platform/DriveMap.h"
 #include "support/OtherUsers.h"
 #include "support/Stations.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -32,15 +31,7 @@ constexpr uid_t kVictim = 61001;
 constexpr uid_t kOther = 61002;
 const QString kKey = QStringLiteral("-----BEGIN PRIVATE KEY-----\nhers\n");
 
-bool WaitFor(const QString& file) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(file)) {
-        if (t.elapsed() > 60000) return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
+bool WaitFor(const QString& file) { return WaitUntil([&] { return QFileInfo::exists(file); }, 60000); }
 
 void Touch(const QString& file) { QFile(file).open(QIODevice::WriteOnly); }
 

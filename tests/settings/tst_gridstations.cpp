@@ -5,9 +5,7 @@
 
 #include <cstring>
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "settings/settingsgrids.h"
@@ -15,6 +13,7 @@
 #include "shared/records.h"
 #include "support/BusinessFile.h"
 #include "support/Stations.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -36,13 +35,7 @@ QString Mark(const QString& what, int trial, const QString& tag) {
 }
 
 bool WaitFor(const QString& path) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(path)) {
-        if (t.elapsed() > 60000) return false;
-        QThread::usleep(20);
-    }
-    return true;
+    return WaitUntil([&] { return QFile::exists(path); }, 60000, std::chrono::microseconds(20));
 }
 
 QString Text(int trial, const QString& tag) { return tag + QString::number(trial); }

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -21,6 +20,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "support/BusinessFile.h"
+#include "support/Waits.h"
 
 using namespace kem;
 
@@ -336,12 +336,10 @@ TEST_F(KltFiles, TheMonthsRebuiltAtTheOpeningWaitForAStationAppending) {
     other.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=KltFilesStationChild.AppendsUnderTheJournalsLock")});
     ASSERT_TRUE(other.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(root + QStringLiteral("/held")) && waited.elapsed() < 30000 &&
-           other.state() != QProcess::NotRunning)
-        QThread::msleep(2);
-    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << other.readAll().toStdString();
+    const QString held = root + QStringLiteral("/held");
+    ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(held) || test::HasEnded(other); }) &&
+                QFile::exists(held))
+        << other.readAll().toStdString();
 
     OpenFileKlt();
     ASSERT_TRUE(other.waitForFinished(60000));

@@ -7,9 +7,7 @@
 #include <cstring>
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/RecordFields.h"
@@ -132,13 +130,8 @@ int OtherSetting(bool a) { return a ? int(gRecHgdrWin.fontSize[4]) : gRecHgdrWin
 QString TurnFile(int turn) { return StationRoot() + QStringLiteral("/turn.") + QString::number(turn); }
 
 bool WaitForTurn(int turn) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(TurnFile(turn))) {
-        if (t.elapsed() > 60000) return false;
-        QThread::usleep(100);
-    }
-    return true;
+    const QString file = TurnFile(turn);
+    return WaitUntil([&] { return QFile::exists(file); }, 60000, std::chrono::microseconds(100));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,11 +17,9 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "shared/globals.h"
@@ -32,6 +31,7 @@
 #include "support/EntryQuestions.h"
 #include "support/StationChild.h"
 #include "support/TikTestSupport.h"
+#include "support/Waits.h"
 
 // A station that lets its lock of a business file go for a moment (to take
 // it again, or another kind of it) may find another station holding the file
@@ -41,6 +41,7 @@
 namespace {
 QByteArray gHoldAfterUnlockOf;  // host path of the lock file; empty: nothing waits
 QByteArray gUntilMark;
+bool gUntilMarkMissed = false;  // the mark did not come in time
 
 bool IsHeldLockFile(int fd) {
     if (gHoldAfterUnlockOf.isEmpty()) return false;
@@ -53,9 +54,8 @@ bool IsHeldLockFile(int fd) {
 void WaitForTheOtherStation() {
     gHoldAfterUnlockOf.clear();
     const int saved = errno;
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(QFile::decodeName(gUntilMark)) && t.elapsed() < 10000) QThread::msleep(2);
+    const QString until = QFile::decodeName(gUntilMark);
+    if (!kem::test::WaitUntil([&] { return QFile::exists(until); })) gUntilMarkMissed = true;
     errno = saved;
 }
 } // namespace
@@ -258,6 +258,7 @@ TEST_F(StationEntry, ACancelWhileAnotherStationRecoversOpensNothing) {
         // entering it again, as when a window gives the files back
         ASSERT_EQ(OpenCurrentTik(), retry ? TikEntry::Entered : TikEntry::Chooser);
         gHoldAfterUnlockOf.clear();
+        EXPECT_FALSE(std::exchange(gUntilMarkMissed, false)) << "the other station did not take the file";
         ASSERT_FALSE(questions.asked.isEmpty());
         // The other station holds the file alone while it recovers it: the
         // entry finds it maintained, or (when it came first to the file)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -17,6 +16,7 @@
 #include "shared/kltfiles.h"
 #include "shared/sysaccounts.h"
 #include "support/BusinessFile.h"
+#include "support/Waits.h"
 
 using namespace kem;
 
@@ -276,11 +276,7 @@ constexpr int kStationYears = 40;
 
 // Waits, without sleeping, until `path` exists.
 bool WaitForFile(const QString& path) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(path))
-        if (t.elapsed() > 30000) return false;
-    return true;
+    return test::WaitUntil([&] { return QFile::exists(path); }, test::kWaitMs, std::chrono::microseconds(0));
 }
 
 } // namespace

@@ -8,13 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
@@ -34,6 +32,7 @@
 #include "support/EntryQuestions.h"
 #include "support/TikLocks.h"
 #include "support/TikTestSupport.h"
+#include "support/Waits.h"
 
 using namespace kem;
 
@@ -268,9 +267,8 @@ TEST(MaintenanceChild, HoldsTheFile) {
     TikMaintenanceLock lock;
     ASSERT_TRUE(lock.held()) << ui.lastText().toStdString();
     QFile(root + QStringLiteral("/held")).open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + QStringLiteral("/leave")) && t.elapsed() < 10000) QThread::msleep(5);
+    const QString leave = root + QStringLiteral("/leave");
+    EXPECT_TRUE(test::WaitUntil([&] { return QFile::exists(leave); }, 60000)) << "not told to leave";
 }
 
 TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
@@ -286,10 +284,12 @@ TEST_F(TikFiles, EnteringAFileUnderMaintenanceSaysWhoHoldsItAndWaits) {
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MaintenanceChild.HoldsTheFile")});
     ASSERT_TRUE(child.waitForStarted());
+    const QString held = root + QStringLiteral("/held");
+    ASSERT_TRUE(test::WaitUntil([&] { return QFile::exists(held) || test::HasEnded(child); }) &&
+                QFile::exists(held))
+        << child.readAll().toStdString();
     QElapsedTimer t;
     t.start();
-    while (!QFile::exists(root + QStringLiteral("/held")) && t.elapsed() < 30000) QThread::msleep(5);
-    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/held"))) << child.readAll().toStdString();
     SetTikMaintenanceWaitForTests(150);
     test::RecordedEntryQuestions questions;
     const auto askedOfTheMaintenance = [&questions] {

@@ -1,18 +1,17 @@
 #include "ShellFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "shared/mdlFunctions.h"
 #include "shell/Stations.h"
 #include "shell/frmChooseKonan.h"
 #include "shell/frmTahanot.h"
 #include "support/TikTestSupport.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -134,9 +133,7 @@ TEST(StationChild, HoldsTheLock) {
     ASSERT_EQ(numfl.tryOpen(QString::fromLocal8Bit(path), 128, RecordFile::Access::Exclusive), 0);
     QFile(QString::fromLocal8Bit(path) + QStringLiteral(".held")).open(QIODevice::WriteOnly);
     const QString done = QString::fromLocal8Bit(qgetenv(kLockDoneVar));
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(done) && t.elapsed() < 60000) QThread::msleep(20);
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(done); }, 60000)) << "not told the parent is done";
 }
 
 TEST_F(Stations, FoldersOfTheStations) {
@@ -167,10 +164,9 @@ TEST_F(Stations, ATakenStationCannotBeChosen) {
     env.insert(QString::fromLatin1(kLockDoneVar), done);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=StationChild.HoldsTheLock")});
-    QElapsedTimer wait;
-    wait.start();
-    while (!QFile::exists(lock + QStringLiteral(".held")) && wait.elapsed() < 30000) QThread::msleep(20);
-    ASSERT_TRUE(QFile::exists(lock + QStringLiteral(".held")));
+    const QString held = lock + QStringLiteral(".held");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(held) || HasEnded(child); }) && QFile::exists(held))
+        << child.readAll().toStdString();
 
     frmTahanot w;
     VsGrid* g = w.grid();

@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QApplication>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QPointer>
 #include <QMouseEvent>
 #include <QEventLoop>
@@ -44,6 +42,7 @@
 #include "shell/frmTahanot.h"
 #include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -347,18 +346,13 @@ TEST_F(Startup, AProgramOfThisUserInAnotherLoginIsNamedSo) {
         ::waitpid(other, nullptr, 0);
     });
     // Holding, once it runs with the login it was given.
-    QElapsedTimer waited;
-    waited.start();
     QFile environ(QStringLiteral("/proc/%1/environ").arg(other));
-    bool running = false;
-    while (!running && waited.elapsed() < 10000) {
-        if (environ.open(QIODevice::ReadOnly)) {
-            running = environ.readAll().contains("XDG_SESSION_ID=kem-login-a");
-            environ.close();
-        }
-        if (!running) QThread::msleep(5);
-    }
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(WaitUntil([&] {
+        if (!environ.open(QIODevice::ReadOnly)) return false;
+        const bool running = environ.readAll().contains("XDG_SESSION_ID=kem-login-a");
+        environ.close();
+        return running;
+    })) << "the other program does not run with its login";
 
     const QStringList child = EnterFromAnotherProcess(
         drive.root(), {QStringLiteral("XDG_SESSION_ID=kem-login-b"), QStringLiteral("DISPLAY=:72")});

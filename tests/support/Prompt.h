@@ -6,14 +6,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QThread>
 
+#include "support/Waits.h"
+
 namespace kem::test {
 
-// Runs `open` against a FIFO: true when it came back within a few seconds.
+// Runs `open` against a FIFO: true when it came back in time (it does not
+// wait for a writer or a reader that never comes).
 // When it does not, the FIFO is given a writer and a reader that close at
 // once, so the waiting attempt (to read or to write) ends and the test goes
 // on.
@@ -23,10 +25,7 @@ template <class F> bool ReturnsPromptly(const QString& fifo, F&& open) {
         open();
         done = true;
     });
-    QElapsedTimer t;
-    t.start();
-    while (!done && t.elapsed() < 3000) QThread::msleep(5);
-    const bool prompt = done;
+    const bool prompt = WaitUntil([&] { return done.load(); });
     while (!done) {
         const int w = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (w >= 0) ::close(w);

@@ -16,12 +16,10 @@
 #include <sys/file.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/RecordFile.h"
@@ -30,6 +28,7 @@
 #include "support/Stations.h"
 #include "support/TempDrive.h"
 #include "support/TikTestSupport.h"
+#include "support/Waits.h"
 
 namespace kem::test {
 
@@ -39,11 +38,9 @@ inline constexpr const char* kStationChildTest = "StationChild.Works";
 inline QString StationMark(const QString& root, const QString& name) { return root + QStringLiteral("/mark.") + name; }
 
 // Waits for a mark while `child` runs; false when it did not come.
-inline bool WaitForStationMark(const QString& path, const QProcess& child) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(path) && t.elapsed() < 30000 && child.state() != QProcess::NotRunning) QThread::msleep(5);
-    return QFile::exists(path);
+inline bool WaitForStationMark(const QString& path, QProcess& child) {
+    return WaitUntil([&] { return QFile::exists(path) || HasEnded(child); }) &&
+           QFile::exists(path);
 }
 
 // What another station (tt04, whose program runs beside this one) finds of
@@ -159,9 +156,8 @@ inline void StationChildWorks() {
     auto mark = [&](const char* what) { return StationMark(root, QLatin1String(what) + job); };
     auto untilFinished = [&] {
         QFile(mark("ready.")).open(QIODevice::WriteOnly);
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(mark("finish.")) && t.elapsed() < 60000) QThread::msleep(5);
+        const QString finish = mark("finish.");
+        EXPECT_TRUE(WaitUntil([&] { return QFile::exists(finish); }, 60000)) << "not told to finish";
     };
     // Its program runs (its numfl locked, naming the file) and it is inside.
     QFile running(HostPath(station + QStringLiteral("numfl")));

@@ -14,14 +14,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QThread>
 
 #include "platform/RecordFile.h"
+#include "support/Waits.h"
 
 namespace kem::test {
 
@@ -69,10 +68,13 @@ inline void RunTwoStations(const QString& root, const char* childTest) {
         StartStation(children[c], root, tags[c], childTest);
         if (::testing::Test::HasFatalFailure()) return;
     }
-    QElapsedTimer t;
-    t.start();
-    for (const QString& tag : tags)
-        while (!QFile::exists(root + QStringLiteral("/ready.") + tag) && t.elapsed() < 60000) QThread::usleep(200);
+    for (int c = 0; c < 2; ++c) {
+        const QString ready = root + QStringLiteral("/ready.") + tags[c];
+        ASSERT_TRUE(WaitUntil([&] { return QFile::exists(ready) || HasEnded(children[c]); },
+                              60000) &&
+                    QFile::exists(ready))
+            << "station " << tags[c].toStdString() << " not ready:\n" << children[c].readAll().toStdString();
+    }
     QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);
     for (QProcess& p : children) {
         ASSERT_TRUE(p.waitForFinished(120000));
@@ -81,13 +83,14 @@ inline void RunTwoStations(const QString& root, const char* childTest) {
     }
 }
 
-// A child station says it is ready and waits until both are.
+// A child station says it is ready and waits until both are; it fails
+// when the parent's word does not come.
 inline void WaitForOtherStation() {
     const QString root = StationRoot();
     QFile(root + QStringLiteral("/ready.") + StationTag()).open(QIODevice::WriteOnly);
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(root + QStringLiteral("/go")) && t.elapsed() < 60000) QThread::usleep(200);
+    const QString go = root + QStringLiteral("/go");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(go); }, 60000, std::chrono::microseconds(200)))
+        << "no word to start from the parent";
 }
 
 // Another station's hold of a record file's lock, on a handle of its own

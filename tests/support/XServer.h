@@ -2,11 +2,12 @@
 // An X server of the test's own (Xvfb), on a display number the server
 // finds free, open to every user of the computer; gone with the object.
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include "support/Waits.h"
 
 namespace kem::test {
 
@@ -19,12 +20,15 @@ public:
                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                QStringLiteral("-screen"), QStringLiteral("0"),
                                                QStringLiteral("1280x1024x24")});
+        // It says its display once it takes connections: a while on a loaded
+        // computer.
         QByteArray said;
-        QElapsedTimer t;
-        t.start();
-        while (!said.contains('\n') && t.elapsed() < 20000 && server_.waitForReadyRead(1000))
+        const bool ready = WaitUntil([&] {
+            server_.waitForReadyRead(100);
             said += server_.readAllStandardOutput();
-        if (said.contains('\n')) display_ = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
+            return said.contains('\n') || server_.state() == QProcess::NotRunning;
+        });
+        if (ready && said.contains('\n')) display_ = QStringLiteral(":") + QString::fromLatin1(said.trimmed());
     }
     ~XServer() {
         server_.kill();

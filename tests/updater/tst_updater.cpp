@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "platform/DriveMap.h"
 #include "platform/DriveTypes.h"
 #include "platform/cp1255.h"
 #include "shared/records.h"
 #include "support/TempDrive.h"
+#include "support/Waits.h"
 #include "updater/UpdatePackage.h"
 #include "updater/frmIdkun.h"
 
@@ -355,9 +354,7 @@ TEST_F(Updater, TheShellRunsThePackagesCommandFileWithTheDriveLetter) {
     w->cmdStart_Click();
     // The command files run on without the updater waiting for them, each
     // in a process of its own.
-    QElapsedTimer t;
-    t.start();
-    while (ReadHost(out).size() < 4 && t.elapsed() < 5000) QThread::msleep(20);
+    EXPECT_TRUE(test::WaitUntil([&] { return ReadHost(out).size() >= 4; })) << ReadHost(out).toStdString();
     QStringList lines = QString::fromLatin1(ReadHost(out)).split(u'\n', Qt::SkipEmptyParts);
     lines.sort();
     EXPECT_EQ(lines, (QStringList{"c", "e"}));
