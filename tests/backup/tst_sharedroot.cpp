@@ -324,7 +324,6 @@ void OtherPlantsInTheDialog(const QString& root, bool swapsTheFolder) {
 // home under its name. Each waits for the other by a file at the drive's
 // root: "asked" when the box is up, "swapped" when the link stands.
 const QString kRestoreArchive = QStringLiteral("C:\\kem_win\\gib\\0001_KEM.zip");
-bool WaitFor(const QString& file) { return WaitUntil([&] { return QFileInfo::exists(file); }); }
 void VictimRestoresWhileHerFolderIsSwapped(const QString& root, const QString& when) {
     ResetTikState();
     UseBusinessFile(QStringLiteral("0001"), 2025);
@@ -336,7 +335,7 @@ void VictimRestoresWhileHerFolderIsSwapped(const QString& root, const QString& w
     bool swapped = false;
     const auto letTheOtherSwap = [&] {
         QFile(root + QStringLiteral("/asked")).open(QIODevice::WriteOnly);
-        swapped = WaitFor(root + QStringLiteral("/swapped"));
+        swapped = FileAppears(root + QStringLiteral("/swapped"));
         EXPECT_TRUE(swapped) << "the other user did not swap the folder";
     };
     ui.answering = [&](const MsgBoxRequest& r) -> int {
@@ -365,7 +364,7 @@ void VictimRestoresWhileHerFolderIsSwapped(const QString& root, const QString& w
     EXPECT_TRUE(texts.last().contains(QStringLiteral("לא נמחקה"))) << said;
 }
 void OtherSwapsTheRestoresFolder(const QString& root) {
-    ASSERT_TRUE(WaitFor(root + QStringLiteral("/asked")));
+    ASSERT_TRUE(FileAppears(root + QStringLiteral("/asked")));
     const QString temp = root + QStringLiteral("/kem_win/temp");
     const QStringList made = QDir(temp).entryList({QStringLiteral("restore-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(made.size(), 1) << made.join(u' ').toStdString();

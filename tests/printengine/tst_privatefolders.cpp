@@ -10,15 +10,14 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "EngineFixture.h"
 #include "platform/DataRoot.h"
 #include "support/Stations.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -26,16 +25,6 @@ using namespace kem::test;
 namespace {
 
 constexpr const char* kChildTest = "PrivateFoldersChild.Works";
-
-bool WaitFor(const QString& file) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(file)) {
-        if (t.elapsed() > 60000) return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // The folders runs made in place of the usual one, in the temporary folder.
 QStringList MadeFolders(const QString& temp) {
@@ -77,7 +66,7 @@ TEST_F(PrivateFoldersChild, Works) {
     ASSERT_FALSE(Spools(temp).isEmpty()) << "the run's spool, in a folder of its own";
     if (StationTag() == QLatin1String("hold")) {
         QFile(temp + QStringLiteral("/held")).open(QIODevice::WriteOnly);
-        ASSERT_TRUE(WaitFor(temp + QStringLiteral("/release")));
+        ASSERT_TRUE(FileAppears(temp + QStringLiteral("/release"), 60000));
     }
     e->printLastPage();
 }
@@ -106,7 +95,7 @@ TEST(PrivateFolders, ThoseOfRunsThatEndedGoOnceADayOldThoseOfARunGoingStay) {
     QProcess going;
     StartStation(going, temp, QStringLiteral("hold"), kChildTest);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitFor(temp + QStringLiteral("/held")));
+    ASSERT_TRUE(FileAppears(temp + QStringLiteral("/held"), 60000));
     const QStringList before = MadeFolders(temp);
     for (const QString& f : before) MadeADayAgo(f);
     ASSERT_EQ(before.size(), 1) << "the earlier run's folder went at the going run's start";

@@ -31,7 +31,6 @@ constexpr uid_t kVictim = 61001;
 constexpr uid_t kOther = 61002;
 const QString kKey = QStringLiteral("-----BEGIN PRIVATE KEY-----\nhers\n");
 
-bool WaitFor(const QString& file) { return WaitUntil([&] { return QFileInfo::exists(file); }, 60000); }
 
 void Touch(const QString& file) { QFile(file).open(QIODevice::WriteOnly); }
 
@@ -64,7 +63,7 @@ protected:
         e->printLastPage();
         // Her preview is up: the other user's turn.
         Touch(root + QStringLiteral("/preview"));
-        ASSERT_TRUE(WaitFor(root + QStringLiteral("/rewritten")));
+        ASSERT_TRUE(FileAppears(root + QStringLiteral("/rewritten"), 60000));
 
         pdf.cmdPdf_Click();
         ASSERT_TRUE(pdf.cmdOK1_Click());
@@ -87,7 +86,7 @@ protected:
 
     // Every item of the page the other user can reach becomes one of hers.
     static void other(const QString& root, const QString& home) {
-        ASSERT_TRUE(WaitFor(root + QStringLiteral("/preview")));
+        ASSERT_TRUE(FileAppears(root + QStringLiteral("/preview"), 60000));
         QFile spool(root + QStringLiteral("/kem_win/tilo.rpt"));
         if (spool.open(QIODevice::ReadWrite)) {
             auto rewrite = [&](int n, std::int16_t kind, const QString& text) {

@@ -34,9 +34,7 @@ QString Mark(const QString& what, int trial, const QString& tag) {
     return StationRoot() + QLatin1Char('/') + what + QLatin1Char('.') + QString::number(trial) + QLatin1Char('.') + tag;
 }
 
-bool WaitFor(const QString& path) {
-    return WaitUntil([&] { return QFile::exists(path); }, 60000, std::chrono::microseconds(20));
-}
+bool WaitFor(const QString& path) { return FileAppears(path, 60000, std::chrono::microseconds(20)); }
 
 QString Text(int trial, const QString& tag) { return tag + QString::number(trial); }
 

@@ -275,9 +275,7 @@ constexpr const char* kStationTagVar = "KEM_SYSACCOUNTS_CHILD_TAG";
 constexpr int kStationYears = 40;
 
 // Waits, without sleeping, until `path` exists.
-bool WaitForFile(const QString& path) {
-    return test::WaitUntil([&] { return QFile::exists(path); }, test::kWaitMs, std::chrono::microseconds(0));
-}
+bool WaitForFile(const QString& path) { return test::FileAppears(path, test::kWaitMs, std::chrono::microseconds(0)); }
 
 } // namespace
 

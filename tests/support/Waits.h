@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -47,6 +48,13 @@ template <class Done>
         if (!done()) QThread::msleep(2);
     }
     return true;
+}
+
+// Whether `path` is there, or comes before `ms` have passed (a mark another
+// process or a thread makes).
+[[nodiscard]] inline bool FileAppears(const QString& path, int ms = kWaitMs,
+                                      std::chrono::microseconds poll = std::chrono::milliseconds(1)) {
+    return WaitUntil([&] { return QFileInfo::exists(path); }, ms, poll);
 }
 
 // Whether a child process has ended, also where no event runs to tell it.
