@@ -165,11 +165,20 @@ void ShihzurMishniHeshkab() {
         TellTikMaintenanceRefused(lock);
         return;
     }
-    HourglassScope hourglass;
-    RepairRun run(QString::fromLatin1(kReceiptPartsRepairKind));
-    RebuildReceiptParts();
-    run.settle();
+    std::optional<StoppedRepair> stopped;
+    try {
+        HourglassScope hourglass;
+        RepairRun run(QString::fromLatin1(kReceiptPartsRepairKind), {}, &stopped);
+        RebuildReceiptParts();
+        run.settle();
+    } catch (const FileError& e) {
+        lock.release();
+        TellStoppedRepair(stopped);
+        if (RepairLeftFirstTold(e)) return;
+        throw;
+    }
     lock.release();
+    TellStoppedRepair(stopped);
     Tell(QStringLiteral("בוצע"), true);
 }
 
