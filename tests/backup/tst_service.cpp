@@ -2668,6 +2668,48 @@ TEST_F(StoppedRepairs, AnotherItemNeverFinishesAStoppedRepairOverWhatAStationSav
     SetTikMaintenanceWaitForTests(0);
 }
 
+// The same entry beside another station with one call of the repairs
+// mark failing once (EIO), at each in turn: when it cannot note there that
+// others work in the file, it says so, since an entry alone afterwards then
+// finishes the repair unasked.
+TEST_F(ServiceRepairs, AnEntryThatCannotNoteTheOtherStationsSaysSo) {
+    const Case c = cases()[3];
+    ASSERT_TRUE(halfDone(c));
+    const Files half = TikFiles();
+    SetTikMaintenanceWaitForTests(100);
+    KeptCountedCalls kept;
+    gReadsMayFail = false;
+    int unnoted = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("the mark's call " + std::to_string(n) + " failing");
+        SetTikFiles(half);
+        QStringList first;
+        bool failed = false;
+        {
+            ChildStation other(book.drive().root(), QStringLiteral("stay 0001"));
+            ASSERT_TRUE(other.ready()) << other.output().toStdString();
+            FailCallOnce(n, EIO);
+            CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith("srv.run"); };
+            enter();
+            failed = gFailed;
+            SoundCalls();
+            other.finish();
+            for (const MsgBoxRequest& r : ui.shown) first << r.text;
+        }
+        if (!failed) break;
+        ASSERT_FALSE(first.isEmpty());
+        // Alone now: an entry that finishes it was told of beforehand.
+        enter();
+        if (ui.lastText().contains(QStringLiteral("הושלמה כעת במלואה"))) {
+            ++unnoted;
+            EXPECT_TRUE(first.join(u'\n').contains(QStringLiteral("לא ניתן"))) << first.join(u'\n').toStdString();
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(unnoted, 0);
+    SetTikMaintenanceWaitForTests(0);
+}
+
 // The program's own entry into the business file and year finishes a
 // tariffs' deletion its station left half done, and says so.
 TEST_F(ServiceRepairs, TheEntryIntoTheBusinessFileFinishesARepairLeftHalfDone) {
