@@ -287,8 +287,7 @@ void BdikatPkHz() {
         gFixCount = TurnDepositSigns();
         run.settle();
     } catch (const FileError& e) {
-        TellStoppedRepair(stopped);
-        if (RepairLeftFirstTold(e)) return;
+        if (RepairLeftFirstTold(e, stopped)) return;
         throw;
     }
     TellStoppedRepair(stopped);
@@ -345,8 +344,7 @@ void CloseKbzMeupas() {
         run.settle();
     } catch (const FileError& e) {
         lock.release();
-        TellStoppedRepair(stopped);
-        if (RepairLeftFirstTold(e)) return;
+        if (RepairLeftFirstTold(e, stopped)) return;
         throw;
     }
     lock.release();

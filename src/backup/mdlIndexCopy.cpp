@@ -339,8 +339,7 @@ bool CopyCodes6111From(const QString& path) {
         gFile1024.close();
         lock.reset();
         reading.reset();
-        TellStoppedRepair(stopped);
-        if (RepairLeftFirstTold(e)) return false;
+        if (RepairLeftFirstTold(e, stopped)) return false;
         const QString what =
             flushing ? QStringLiteral("הקודים של ") + QString::number(copied) +
                            QStringLiteral(" החשבונות נכתבו, אך לא ניתן לוודא שנשמרו בדיסק")

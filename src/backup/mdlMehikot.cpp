@@ -150,8 +150,7 @@ void IpusTaarifLakoha() {
         ClearTariffs();
         run.settle();
     } catch (const FileError& e) {
-        TellStoppedRepair(stopped);
-        if (RepairLeftFirstTold(e)) return;
+        if (RepairLeftFirstTold(e, stopped)) return;
         throw;
     }
     TellStoppedRepair(stopped);

@@ -173,8 +173,7 @@ void ShihzurMishniHeshkab() {
         run.settle();
     } catch (const FileError& e) {
         lock.release();
-        TellStoppedRepair(stopped);
-        if (RepairLeftFirstTold(e)) return;
+        if (RepairLeftFirstTold(e, stopped)) return;
         throw;
     }
     lock.release();

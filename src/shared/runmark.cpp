@@ -573,7 +573,8 @@ void TellStoppedRepair(const std::optional<StoppedRepair>& before) {
     if (before && before->finished) ShowRepairText(FinishedText(*before));
 }
 
-bool RepairLeftFirstTold(const FileError& e) {
+bool RepairLeftFirstTold(const FileError& e, const std::optional<StoppedRepair>& before) {
+    TellStoppedRepair(before);
     const auto* left = dynamic_cast<const RepairLeftFirst*>(&e);
     if (!left) return false;
     ShowRepairText(QStringLiteral("תוכנית השרות ") + RepairItemName(left->stopped.kind) +

@@ -317,10 +317,12 @@ std::optional<StoppedRepair> FinishStoppedRepair(const QString& given = QString(
 // told which repair left unfinished its RepairRun finished first, and what
 // that did; nothing when none was.
 void TellStoppedRepair(const std::optional<StoppedRepair>& before);
-// When `e` is RepairLeftFirst: the user is told which repair was left
-// unfinished, that the item asked for was not made, and which item to give
-// first; true. False for any other error (nothing is shown).
-bool RepairLeftFirstTold(const FileError& e);
+// The same once the business file is let go after a repair item's run that
+// threw `e`; then, when `e` is RepairLeftFirst, the user is told which
+// repair was left unfinished, that the item asked for was not made, and
+// which item to give first: true. False for any other error (told by the
+// caller).
+bool RepairLeftFirstTold(const FileError& e, const std::optional<StoppedRepair>& before);
 
 // At the entry into the business file and year, once its files are open:
 // a repair left unfinished is finished when the file can be held alone at

@@ -411,6 +411,23 @@ protected:
         };
         copy(from, to);
     }
+    // The restore of the whole folder with the n-th call in the business
+    // file's folder (or `watched`) failing once with `error`; whether one
+    // failed.
+    bool restoreFailing(long n, const QByteArray& watched = {}, int error = EIO) {
+        ui.shown.clear();
+        gWatchedFolder = watched.isEmpty() ? QFile::encodeName(TikHost()) + '/' : watched;
+        gFailErrno = error;
+        gFailAt = n;
+        gFailSteps = 0;
+        gFailed = false;
+        RunTheRestore();
+        const bool failed = gFailed;
+        gFailAt = 0;
+        gFailErrno = EIO;
+        gWatchedFolder.clear();
+        return failed;
+    }
     // The program started again at this station with the n-th call of what
     // it does holding the business file alone failing once (0: none).
     Told enterFailing(long n, bool* failed = nullptr, const QString& tik = QStringLiteral("0001")) {
@@ -1637,16 +1654,7 @@ TEST_F(RestoreKill, ARestoreWhoseCallFailsOnceSaysWhatItDid) {
     for (long n = 1;; ++n) {
         setFolder(kLive);
         const Files before = snapshot();
-        ui.shown.clear();
-        gWatchedFolder = QFile::encodeName(TikHost()) + '/';
-        gFailAt = n;
-        gFailSteps = 0;
-        gFailed = false;
-        RunTheRestore();
-        const bool failed = gFailed;
-        gFailAt = 0;
-        gWatchedFolder.clear();
-        if (!failed) break;
+        if (!restoreFailing(n)) break;
         const std::string at = "call " + std::to_string(n) + " failing: ";
         const QString said = ui.lastText();
         const Files after = snapshot();
@@ -1771,17 +1779,8 @@ TEST_F(RestoreKill, ALockCheckCallFailingOnceIsToldAsTheDisksFailureNotAsAMovedF
     QSet<QString> unread;
     for (long n = 1;; ++n) {
         setFolder(kLive);
-        ui.shown.clear();
         gFailedCall.clear();
-        gWatchedFolder = QFile::encodeName(TikHost()) + '/';
-        gFailAt = n;
-        gFailSteps = 0;
-        gFailed = false;
-        RunTheRestore();
-        const bool failed = gFailed;
-        gFailAt = 0;
-        gWatchedFolder.clear();
-        if (!failed) break;
+        if (!restoreFailing(n)) break;
         const Told restore = ReadTold(ui);
         const std::string trace =
             "the restore's call " + std::to_string(n) + " (" + gFailedCall + ") failing: " + restore.all.toStdString();
@@ -1830,18 +1829,8 @@ TEST_F(RestoreKill, AFileTheUnpackingCannotWriteWholeIsNeverPutInPlace) {
         for (long n = 1;; ++n) {
             setFolder(kLive);
             const Files before = snapshot();
-            ui.shown.clear();
             calls.clear();
-            gWatchedFolder = temp;
-            gFailErrno = err;
-            gFailAt = n;
-            gFailSteps = 0;
-            gFailed = false;
-            RunTheRestore();
-            const bool failed = gFailed;
-            gFailAt = 0;
-            gWatchedFolder.clear();
-            if (!failed) {
+            if (!restoreFailing(n, temp, err)) {
                 Files restored = restoredFiles();
                 restored[QStringLiteral("000125.ind")] = archived[QStringLiteral("000125.ind")];
                 EXPECT_EQ(snapshot(), restored) << ui.lastText().toStdString();

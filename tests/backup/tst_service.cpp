@@ -2224,16 +2224,57 @@ protected:
         void (*run)();                    // the menu's item
         std::function<QByteArray()> state; // what the repair writes, as the files hold it
     };
+    // The files of each repair beside the year's journal, index and months.
+    void journalLines() {
+        std::vector<Line> lines(9, Line{1, u"ח", 1232, 2});
+        lines.push_back({1, u"ז", 1232, 2});
+        files(lines, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1);
+    }
+    void lastYearsCodes() {
+        std::vector<RecInd> last(17);
+        for (int i = 0; i < 17; ++i) last[std::size_t(i)].code6111 = std::int16_t(6001 + i);
+        write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+    }
+    void receiptParts() {
+        gFirstNumbers[1] = 1001;
+        std::vector<RecMismachHead> docs(6);
+        for (int i = 0; i < 6; ++i) docs[std::size_t(i)].Number = 1001 + i;
+        write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
+        write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(6)));
+        std::vector<RecKabalaLine> payments(6);
+        for (int i = 0; i < 6; ++i) payments[std::size_t(i)].Number = 1001 + i;
+        write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
+        std::vector<RecHms> hms(13);
+        hms[1].firstNumber = 1001;
+        write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+    }
+    // Only the customers, as the program makes them: the entry's check of
+    // the year's files finds nothing amiss.
+    void tariffedCustomers() {
+        std::vector<RecLkh> customers(5, NewLkhRecord());
+        for (std::size_t i = 0; i < 5; ++i) {
+            customers[i].name.set(QStringLiteral("לקוח"));
+            customers[i].group = 10;
+            customers[i].tariff = 101 + int(i);
+        }
+        write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
+    }
+    void redeemedReceipts() {
+        std::vector<RecKabalaHead> heads(3);
+        std::vector<RecKabalaLine> lines(3);
+        for (int i = 0; i < 3; ++i) {
+            heads[std::size_t(i)].FirstLine = i + 1;
+            lines[std::size_t(i)].Number = i + 1;
+            lines[std::size_t(i)].Amount = 100;
+            lines[std::size_t(i)].Redeemed.set(QStringLiteral("1"));
+        }
+        write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
+        write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+    }
     std::vector<Case> cases() {
         const auto fileOf = [this](QString path) { return [this, path] { return book.drive().readFile(path); }; };
         return {
-            {"the trust accounts' sign check",
-             [this] {
-                 std::vector<Line> lines(9, Line{1, u"ח", 1232, 2});
-                 lines.push_back({1, u"ז", 1232, 2});
-                 files(lines, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1);
-             },
-             BdikatPkHz,
+            {"the trust accounts' sign check", [this] { journalLines(); }, BdikatPkHz,
              // Only the amounts: the re-chainings that follow write the chains.
              [this] {
                  QByteArray amounts;
@@ -2246,53 +2287,21 @@ protected:
                  std::vector<QString> keys;
                  for (int i = 0; i < 17; ++i) keys.push_back(QStringLiteral("k") + QString::number(i));
                  files({}, 0, keys, 1);
-                 std::vector<RecInd> last(17);
-                 for (int i = 0; i < 17; ++i) last[std::size_t(i)].code6111 = std::int16_t(6001 + i);
-                 write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+                 lastYearsCodes();
              },
              HaatakatKodim6111_SK, fileOf(gIndPath + QStringLiteral("ind"))},
             {"the receipt parts' rebuild",
              [this] {
                  files({}, 1, {QStringLiteral("a")}, 1);
-                 gFirstNumbers[1] = 1001;
-                 std::vector<RecMismachHead> docs(6);
-                 for (int i = 0; i < 6; ++i) docs[std::size_t(i)].Number = 1001 + i;
-                 write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
-                 write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(6)));
-                 std::vector<RecKabalaLine> payments(6);
-                 for (int i = 0; i < 6; ++i) payments[std::size_t(i)].Number = 1001 + i;
-                 write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
-                 std::vector<RecHms> hms(13);
-                 hms[1].firstNumber = 1001;
-                 write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+                 receiptParts();
              },
              ShihzurMishniHeshkab, fileOf(gMismachPath + QStringLiteral("khr"))},
-            {"the customers' tariffs deleted",
-             [this] {
-                 // Only the customers, as the program makes them: the
-                 // entry's check of the year's files finds nothing amiss.
-                 std::vector<RecLkh> customers(5, NewLkhRecord());
-                 for (std::size_t i = 0; i < 5; ++i) {
-                     customers[i].name.set(QStringLiteral("לקוח"));
-                     customers[i].group = 10;
-                     customers[i].tariff = 101 + int(i);
-                 }
-                 write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
-             },
-             IpusTaarifLakoha, fileOf(gIndPath + QStringLiteral("lkh"))},
+            {"the customers' tariffs deleted", [this] { tariffedCustomers(); }, IpusTaarifLakoha,
+             fileOf(gIndPath + QStringLiteral("lkh"))},
             {"the redeemed temporary receipts closed",
              [this] {
                  files({}, 1, {QStringLiteral("a")}, 1);
-                 std::vector<RecKabalaHead> heads(3);
-                 std::vector<RecKabalaLine> lines(3);
-                 for (int i = 0; i < 3; ++i) {
-                     heads[std::size_t(i)].FirstLine = i + 1;
-                     lines[std::size_t(i)].Number = i + 1;
-                     lines[std::size_t(i)].Amount = 100;
-                     lines[std::size_t(i)].Redeemed.set(QStringLiteral("1"));
-                 }
-                 write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
-                 write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+                 redeemedReceipts();
              },
              CloseKbzMeupas, fileOf(gMismachPath + QStringLiteral("kdr"))},
         };
@@ -2455,37 +2464,10 @@ protected:
         std::vector<QString> keys{QStringLiteral("a"), PikadonKey(), HotzLakoachKey()};
         for (int i = 3; i < 17; ++i) keys.push_back(QStringLiteral("k") + QString::number(i));
         files(lines, 5, keys, 1);
-        std::vector<RecLkh> customers(5, NewLkhRecord());
-        for (std::size_t i = 0; i < 5; ++i) {
-            customers[i].name.set(QStringLiteral("לקוח"));
-            customers[i].group = 10;
-            customers[i].tariff = 101 + int(i);
-        }
-        write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
-        std::vector<RecInd> last(17);
-        for (int i = 0; i < 17; ++i) last[std::size_t(i)].code6111 = std::int16_t(6001 + i);
-        write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
-        gFirstNumbers[1] = 1001;
-        std::vector<RecMismachHead> docs(6);
-        for (int i = 0; i < 6; ++i) docs[std::size_t(i)].Number = 1001 + i;
-        write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
-        write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(6)));
-        std::vector<RecKabalaLine> payments(6);
-        for (int i = 0; i < 6; ++i) payments[std::size_t(i)].Number = 1001 + i;
-        write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
-        std::vector<RecHms> hms(13);
-        hms[1].firstNumber = 1001;
-        write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
-        std::vector<RecKabalaHead> heads(3);
-        std::vector<RecKabalaLine> kbz(3);
-        for (int i = 0; i < 3; ++i) {
-            heads[std::size_t(i)].FirstLine = i + 1;
-            kbz[std::size_t(i)].Number = i + 1;
-            kbz[std::size_t(i)].Amount = 100;
-            kbz[std::size_t(i)].Redeemed.set(QStringLiteral("1"));
-        }
-        write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
-        write(gMismachPath + QStringLiteral("kdm"), Bytes(kbz));
+        tariffedCustomers();
+        lastYearsCodes();
+        receiptParts();
+        redeemedReceipts();
         // The accounts the program makes in every index, as the check of the
         // trust accounts makes them before its question.
         CloseSharedFiles();
