@@ -145,6 +145,11 @@ QString SwapFailureText(const SwapResult& swap, const QString& earlier) {
         text = QStringLiteral("התיקיה ") + failedAt + QStringLiteral(" של התיק הוזזה או הוחלפה בתיקיה אחרת בזמן השיחזור") +
                QStringLiteral("\n") + QStringLiteral("לא שוחזר אף קובץ");
         break;
+    case Step::Read:
+        text = QStringLiteral("לא ניתן לקרוא את ") + failedAt + QStringLiteral(": ") +
+               FileErrorDescription(FileErrorFromErrno(swap.error)) + QStringLiteral("\n") +
+               QStringLiteral("לא שוחזר אף קובץ");
+        break;
     }
     for (const QString& k : swap.keptOriginals)
         text += QStringLiteral("\n") + QStringLiteral("קובץ מקורי נשמר בשם ") + WinPathFromHost(k);

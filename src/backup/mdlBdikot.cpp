@@ -272,7 +272,8 @@ void BdikatPkHz() {
         return;
     }
     gFixCount = 0;
-    {
+    std::optional<StoppedRepair> stopped;
+    try {
         // The amounts of lines the other stations show and write (a line put
         // right, a balance) change under them: the business file is held
         // alone while they are turned, and read again as it is now (another
@@ -282,16 +283,26 @@ void BdikatPkHz() {
             TellTikMaintenanceRefused(lock);
             return;
         }
-        RepairRun run(QString::fromLatin1(kPkHzRepairKind));
+        RepairRun run(QString::fromLatin1(kPkHzRepairKind), {}, &stopped);
         gFixCount = TurnDepositSigns();
         run.settle();
+    } catch (const FileError& e) {
+        if (RepairLeftFirstTold(e, stopped)) return;
+        throw;
     }
-    if (gFixCount == 0) {
+    TellStoppedRepair(stopped);
+    // A check stopped part way and finished first turned amounts too: the
+    // ledgers are sorted after it as well.
+    const bool turnedBefore = stopped && stopped->finished && stopped->kind == QLatin1String(kPkHzRepairKind);
+    if (gFixCount == 0 && !turnedBefore) {
         Tell(QStringLiteral("התוכנה לא ביצעה כלל תיקונים מאחר ולא היה צורך בכך"));
         return;
     }
-    Tell(Lines({QStringLiteral("התוכנה ביצעה ") + QString::number(gFixCount) + QStringLiteral(" ") + QStringLiteral("תיקונים"),
-                SortsNeededLines(), QStringLiteral("כעת תועבר לביצוע המיונים לעיל")}));
+    if (gFixCount > 0)
+        Tell(Lines({QStringLiteral("התוכנה ביצעה ") + QString::number(gFixCount) + QStringLiteral(" ") + QStringLiteral("תיקונים"),
+                    SortsNeededLines(), QStringLiteral("כעת תועבר לביצוע המיונים לעיל")}));
+    else
+        Tell(Lines({SortsNeededLines(), QStringLiteral("כעת תועבר לביצוע המיונים לעיל")}));
     MDIRashi* w = MDIRashi::current();
     if (w) {
         w->PicRLock();
@@ -326,12 +337,18 @@ void CloseKbzMeupas() {
         return;
     }
     int marked = 0;
-    {
-        RepairRun run(QString::fromLatin1(kKbzClosedRepairKind));
+    std::optional<StoppedRepair> stopped;
+    try {
+        RepairRun run(QString::fromLatin1(kKbzClosedRepairKind), {}, &stopped);
         marked = CloseRedeemedKbz();
         run.settle();
+    } catch (const FileError& e) {
+        lock.release();
+        if (RepairLeftFirstTold(e, stopped)) return;
+        throw;
     }
     lock.release();
+    TellStoppedRepair(stopped);
     if (marked > 0)
         Tell(QStringLiteral("בוצעו הסימונים כבקשתך"));
     else

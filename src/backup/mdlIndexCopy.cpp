@@ -320,6 +320,7 @@ bool CopyCodes6111From(const QString& path) {
     // the copy chosen again copies them all.
     std::int32_t n = 0, copied = 0;
     bool flushing = false;
+    std::optional<StoppedRepair> stopped;
     try {
         OpenFileInd();
         n = std::min(OpenFile1024(path), gIndCount);
@@ -331,13 +332,14 @@ bool CopyCodes6111From(const QString& path) {
         }
         // The codes are in the repairs mark before the first is written: a
         // copy stopped part way is finished from there.
-        RepairRun run(QString::fromLatin1(kCodes6111RepairKind), CodesAsItems(codes));
+        RepairRun run(QString::fromLatin1(kCodes6111RepairKind), CodesAsItems(codes), &stopped);
         WriteCodes6111(codes, &copied, &flushing);
         run.settle();
     } catch (const FileError& e) {
         gFile1024.close();
         lock.reset();
         reading.reset();
+        if (RepairLeftFirstTold(e, stopped)) return false;
         const QString what =
             flushing ? QStringLiteral("הקודים של ") + QString::number(copied) +
                            QStringLiteral(" החשבונות נכתבו, אך לא ניתן לוודא שנשמרו בדיסק")
@@ -352,6 +354,9 @@ bool CopyCodes6111From(const QString& path) {
         return false;
     }
     gFile1024.close();
+    lock.reset();
+    reading.reset();
+    TellStoppedRepair(stopped);
     return true;
 }
 

@@ -136,7 +136,8 @@ void IpusTaarifLakoha() {
     if (!Ask(kLtr + QStringLiteral("?") + QStringLiteral("האם הינך בטוח שהינך מעונין למחוק את התעריפים של כל הלקוחות"),
              false))
         return;
-    {
+    std::optional<StoppedRepair> stopped;
+    try {
         // Every customer's record is written again: the business file is held
         // alone meanwhile, so that no station's customer window writes a
         // tariff back over it.
@@ -145,10 +146,14 @@ void IpusTaarifLakoha() {
             TellTikMaintenanceRefused(lock);
             return;
         }
-        RepairRun run(QString::fromLatin1(kTariffsRepairKind));
+        RepairRun run(QString::fromLatin1(kTariffsRepairKind), {}, &stopped);
         ClearTariffs();
         run.settle();
+    } catch (const FileError& e) {
+        if (RepairLeftFirstTold(e, stopped)) return;
+        throw;
     }
+    TellStoppedRepair(stopped);
     Tell(QStringLiteral("בוצעה מחיקת כל התעריפים של הלקוחות"), true);
 }
 

@@ -165,11 +165,19 @@ void ShihzurMishniHeshkab() {
         TellTikMaintenanceRefused(lock);
         return;
     }
-    HourglassScope hourglass;
-    RepairRun run(QString::fromLatin1(kReceiptPartsRepairKind));
-    RebuildReceiptParts();
-    run.settle();
+    std::optional<StoppedRepair> stopped;
+    try {
+        HourglassScope hourglass;
+        RepairRun run(QString::fromLatin1(kReceiptPartsRepairKind), {}, &stopped);
+        RebuildReceiptParts();
+        run.settle();
+    } catch (const FileError& e) {
+        lock.release();
+        if (RepairLeftFirstTold(e, stopped)) return;
+        throw;
+    }
     lock.release();
+    TellStoppedRepair(stopped);
     Tell(QStringLiteral("בוצע"), true);
 }
 

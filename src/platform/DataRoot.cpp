@@ -940,16 +940,29 @@ void HeldFolder::release() {
     fd_ = UniqueFd();
 }
 
-bool HeldFolder::StillNamed() const {
+bool HeldFolder::StillNamed(int* error) const {
+    int unused = 0;
+    int& failed = error ? *error : unused;
+    failed = 0;
     if (!fd_.valid()) return false;
+    // A name that leads nowhere or through a link names no folder of its
+    // own; any other failure leaves the question open.
+    const auto unanswered = [&failed](int err) {
+        if (err != ENOENT && err != ENOTDIR && !IsLinkRefusal(err)) failed = err ? err : EIO;
+        return false;
+    };
     ++tHoldsIgnored;
     const CheckedPlace p = CheckPlace(host_);
     --tHoldsIgnored;
     struct stat mine {}, now {};
-    if (!p.ok() || ::fstat(fd_.get(), &mine) != 0) return false;
-    if (p.name.isEmpty()) return ::fstat(p.folder.get(), &now) == 0 && SameNode(mine, now);
-    return ::fstatat(p.folder.get(), p.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode) &&
-           SameNode(mine, now);
+    if (!p.ok()) return unanswered(p.error);
+    if (::fstat(fd_.get(), &mine) != 0) return unanswered(errno);
+    if (p.name.isEmpty()) {
+        if (::fstat(p.folder.get(), &now) != 0) return unanswered(errno);
+        return SameNode(mine, now);
+    }
+    if (::fstatat(p.folder.get(), p.name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0) return unanswered(errno);
+    return S_ISDIR(now.st_mode) && SameNode(mine, now);
 }
 
 ScratchFolder::ScratchFolder(const QString& parentHost, const QByteArray& prefix) {

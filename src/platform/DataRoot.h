@@ -222,8 +222,10 @@ public:
     int error() const { return error_; }  // errno of the opening
     const QString& host() const { return host_; }
     // Whether the folder's name, resolved from the root as if nothing were
-    // held, still names this folder (device and inode).
-    bool StillNamed() const;
+    // held, still names this folder (device and inode). `error` (optional)
+    // gets the errno of a look that failed, so that no answer was had (0
+    // when the name is known to name another folder, none, or a link).
+    bool StillNamed(int* error = nullptr) const;
     // Lets the folder go before the end of the scope.
     void release();
 

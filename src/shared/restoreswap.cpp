@@ -1269,29 +1269,62 @@ namespace {
 // Whether the lock `alone` holds is the lock file of the business file's
 // folder held: <tik>.lck beneath its descriptor, its name matched in any
 // letter case as the program's paths are (no link followed; the same device
-// and inode). One that cannot be looked at is not.
-bool LockIsOfFolder(const TikMaintenanceLock& alone, const HeldFolder& held) {
-    struct stat locked {};
-    if (!held.held() || !alone.lockFile(locked)) return false;
-    const auto isTheLock = [&](const QString& name) {
-        struct stat here {};
-        return ::fstatat(held.fd(), QFile::encodeName(name).constData(), &here, AT_SYMLINK_NOFOLLOW) == 0 &&
-               S_ISREG(here.st_mode) && here.st_dev == locked.st_dev && here.st_ino == locked.st_ino;
+// and inode). A look that fails is no answer: it is told as the disk's, not
+// taken for another folder.
+struct LockCheck {
+    enum class Is { Own, Other, Unread };
+    Is is = Is::Other;
+    QString at;    // Unread: the host path that could not be looked at
+    int error = 0; // Unread: errno
+};
+
+LockCheck CheckLockOfFolder(const TikMaintenanceLock& alone, const HeldFolder& held) {
+    const auto unread = [](const QString& at, int error) {
+        return LockCheck{LockCheck::Is::Unread, at, error ? error : EIO};
     };
+    if (!held.held()) {
+        // No folder under the name, or a link in its place: not the folder
+        // the lock was taken for.
+        const int err = held.error();
+        if (err == ENOENT || err == ENOTDIR || IsLinkRefusal(err)) return {};
+        return unread(held.host(), err);
+    }
+    if (!alone.held()) return {};
     const QString name = QFileInfo(held.host()).fileName() + QStringLiteral(".lck");
-    if (isTheLock(name)) return true;
+    struct stat locked {};
+    if (!alone.lockFile(locked)) return unread(held.host() + u'/' + name, errno);
+    LockCheck failed;
+    // Whether the name in the folder is the file locked; a look that fails
+    // (but for no such name) is kept in `failed`.
+    const auto isTheLock = [&](const QString& n) {
+        struct stat here {};
+        if (::fstatat(held.fd(), QFile::encodeName(n).constData(), &here, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && failed.is != LockCheck::Is::Unread) failed = unread(held.host() + u'/' + n, errno);
+            return false;
+        }
+        return S_ISREG(here.st_mode) && here.st_dev == locked.st_dev && here.st_ino == locked.st_ino;
+    };
+    if (isTheLock(name)) return {LockCheck::Is::Own, {}, 0};
     QList<FolderEntry> entries;
-    if (!ListIn(held.fd(), entries)) return false;
+    if (!ListIn(held.fd(), entries)) return unread(held.host(), errno);
     for (const FolderEntry& e : entries)
-        if (e.name != name && e.name.compare(name, Qt::CaseInsensitive) == 0 && isTheLock(e.name)) return true;
-    return false;
+        if (e.name != name && e.name.compare(name, Qt::CaseInsensitive) == 0 && isTheLock(e.name))
+            return {LockCheck::Is::Own, {}, 0};
+    return failed;
 }
 
 // The recovery refused: the lock held is of another folder than the one
-// that now stands under the business file's name.
-SwapRecovery FolderMoved(const QString& base) {
+// that now stands under the business file's name, or that could not be
+// told (a look that failed), with nothing changed.
+SwapRecovery LockNotOfFolder(const LockCheck& check, const QString& base) {
     SwapRecovery out;
     out.kind = SwapRecovery::Kind::Failed;
+    if (check.is == LockCheck::Is::Unread) {
+        out.cause = SwapRecovery::Cause::Read;
+        out.failedAt = check.at;
+        out.error = check.error;
+        return out;
+    }
     out.cause = SwapRecovery::Cause::Moved;
     out.failedAt = base;
     return out;
@@ -1305,7 +1338,9 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost, const TikMaintena
     // The folder is held: every step works beneath its descriptor. The
     // business file held alone is held by this folder's lock file.
     const HeldFolder held(base);
-    if (alone && !LockIsOfFolder(*alone, held)) return FolderMoved(base);
+    if (alone)
+        if (const LockCheck check = CheckLockOfFolder(*alone, held); check.is != LockCheck::Is::Own)
+            return LockNotOfFolder(check, base);
     const FolderScan scan = ScanSwapFiles(base);
     RemoveToldLeftovers(scan, base);
     const int journalThere = Presence(journalHost), freshThere = Presence(journalHost + kNewJournalSuffix);
@@ -1392,7 +1427,9 @@ SwapRecovery FinishInterruptedSwap(const QString& journalHost, const TikMaintena
 
 SwapRecovery ResolveDamagedSwap(const QString& journalHost, bool keepRestored, const TikMaintenanceLock* alone) {
     const HeldFolder held(QDir::cleanPath(ParentOf(journalHost)));
-    if (alone && !LockIsOfFolder(*alone, held)) return FolderMoved(held.host());
+    if (alone)
+        if (const LockCheck check = CheckLockOfFolder(*alone, held); check.is != LockCheck::Is::Own)
+            return LockNotOfFolder(check, held.host());
     SwapJournal j;
     const bool whole = ReadJournal(journalHost, j) == JournalIs::Whole;
     SwapRecovery out = RecoverFromFiles(journalHost, Exists(journalHost) && !whole, keepRestored ? 1 : 0);
@@ -1419,7 +1456,12 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     // The business file held alone is held by this folder's lock file: a
     // lock taken by the folder's name while another folder stood under it
     // is the other's, and no station is kept out of this one.
-    if (alone && !LockIsOfFolder(*alone, held)) return failed(SwapResult::Step::Moved, j.base);
+    if (alone)
+        if (const LockCheck check = CheckLockOfFolder(*alone, held); check.is != LockCheck::Is::Own) {
+            if (check.is == LockCheck::Is::Other) return failed(SwapResult::Step::Moved, j.base);
+            res.error = check.error;
+            return failed(SwapResult::Step::Read, check.at);
+        }
     // A swap that was cut off is finished or undone before anything else.
     if (SwapPending(journalHost)) {
         res.earlier = FinishInterruptedSwap(journalHost, alone);
@@ -1536,7 +1578,12 @@ SwapResult ReplaceFilesAllOrNone(const std::vector<FileReplacement>& replacement
     // The folder worked in is still the business file's: one moved from
     // its name or exchanged for another meanwhile is put back as it was
     // (through the descriptor held), and nothing of the swap is left there.
-    if (held.held() && !held.StillNamed()) return fail(SwapResult::Step::Moved, j.base);
+    int lookFailed = 0;
+    if (held.held() && !held.StillNamed(&lookFailed)) {
+        if (lookFailed == 0) return fail(SwapResult::Step::Moved, j.base);
+        res.error = lookFailed;
+        return fail(SwapResult::Step::Read, j.base);
+    }
     // Done: from here on a cut-off swap is finished, not undone. A journal
     // not renamed into place still says to undo.
     j.state = kStateDone;

@@ -100,6 +100,7 @@ struct SwapRecovery {
     QStringList leftBeside;         // files a restore left beside the targets, whose journal is gone: named, kept
     QString failedAt;             // Failed: the file whose step could not be made
     Cause cause = Cause::Change;  // Failed: why
+    int error = 0;                // Failed: the system's error number of the call that failed, when known
     bool finishing = false;       // Failed: the swap was being finished, not undone
     bool replacedNothing = false; // Failed: the swap was cut off before it replaced any file
     bool cleanupLeft = false;     // None: a restore that ended and said so left originals it cannot remove
@@ -120,10 +121,13 @@ struct SwapResult {
         Remove,   // a file that goes with the swap could not be set aside or removed
         Moved,    // the business file's folder no longer stands under its name (moved or exchanged
                   // for another while the swap ran): the swap was undone in the folder it began in
+        Read,     // the folder or its lock file could not be looked at (`failedAt`, `error`): nothing
+                  // was changed, or the swap was undone
     };
     bool replaced = false;      // every file is in place
     Step failed = Step::None;   // when not: the step that failed, at `failedAt`
     QString failedAt;           // host path
+    int error = 0;              // Read: the system's error number
     QStringList keptOriginals;  // originals that could not be put back and stay beside their places; or,
                                 // when replaced, kept originals the clean-up could not remove
     SwapRecovery earlier;       // what became of a swap found cut off before this one began

@@ -481,6 +481,24 @@ QString GiveAgainLine(const QString& kind) {
            QStringLiteral(" בתפריט שרות: היא תשלים את מה שחסר, ואת מה שכבר תוקן לא תשנה");
 }
 
+// Whether an entry noted other stations at work in the file since the
+// repair stopped.
+bool WorkedSince(const RunState& s) {
+    return std::any_of(s.segments.begin(), s.segments.end(),
+                       [](const RunSegment& g) { return g.item == kRepairOthersAtWork; });
+}
+
+QString FinishedText(const StoppedRepair& done) {
+    QString text = QStringLiteral("תוכנית השרות ") + RepairItemName(done.kind) +
+                   QStringLiteral(" נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה");
+    if (!done.told.isEmpty()) text += kRepairCrLf + done.told;
+    return text;
+}
+
+QString OthersFirstLine() {
+    return QStringLiteral("עד שתושלם לא תבוצע תוכנית שרות אחרת שמתקנת רשומות בתיק");
+}
+
 QString DamagedMarkText(const QString& path) {
     return QStringLiteral("קובץ הסימון של תוכניות השרות ") + path +
            QStringLiteral(" אינו קריא, ולכן לא ידוע אם תוכנית שרות שבוצעה בתיק הושלמה") + kRepairCrLf +
@@ -505,7 +523,7 @@ RepairRun::RepairRun(const QString& kind, std::vector<QByteArray> items, std::op
     // The mark is written only with the business file held alone: one found
     // unfinished then is no station's repair in progress.
     if (!TikMaintenanceHeld()) throw FileError(kErrPermissionDenied, RepairRunMarkPath());
-    std::optional<StoppedRepair> stopped = FinishStoppedRepair();
+    std::optional<StoppedRepair> stopped = FinishStoppedRepair(kind);
     if (before) *before = stopped;
     plan_.kind = kind;
     plan_.station = RunStationName();
@@ -526,7 +544,7 @@ RepairRun::RepairRun(const QString& kind, std::vector<QByteArray> items, std::op
 
 void RepairRun::settle() { mark_.settle(plan_.run); }
 
-std::optional<StoppedRepair> FinishStoppedRepair() {
+std::optional<StoppedRepair> FinishStoppedRepair(const QString& given) {
     const QString path = RepairRunMarkPath();
     if (!RunMark::HasUnfinished(path)) return std::nullopt;
     if (!TikMaintenanceHeld()) throw FileError(kErrPermissionDenied, path);
@@ -541,10 +559,31 @@ std::optional<StoppedRepair> FinishStoppedRepair() {
     out.kind = s->plan.kind;
     out.menuItem = k->menuItem;
     out.station = s->plan.station;
+    out.workedSince = WorkedSince(*s);
+    // Made again over what other stations may have written since only when
+    // the user asked for it by its own item.
+    if (out.workedSince && s->plan.kind != given) throw RepairLeftFirst(path, out, given);
     out.told = k->redo(s->plan);
     mark.settle(s->plan.run);
     out.finished = true;
     return out;
+}
+
+void TellStoppedRepair(const std::optional<StoppedRepair>& before) {
+    if (before && before->finished) ShowRepairText(FinishedText(*before));
+}
+
+bool RepairLeftFirstTold(const FileError& e, const std::optional<StoppedRepair>& before) {
+    TellStoppedRepair(before);
+    const auto* left = dynamic_cast<const RepairLeftFirst*>(&e);
+    if (!left) return false;
+    ShowRepairText(QStringLiteral("תוכנית השרות ") + RepairItemName(left->stopped.kind) +
+                   QStringLiteral(" נעצרה באמצע ביצועה, וחלק מהרשומות שהיא מתקנת לא תוקנו") + kRepairCrLf +
+                   QStringLiteral("תחנות אחרות עבדו בתיק מאז, ולכן היא לא תושלם מעצמה") + kRepairCrLf +
+                   OthersFirstLine() + QStringLiteral(": תוכנית השרות ") + RepairItemName(left->given) +
+                   QStringLiteral(" לא בוצעה, ולא שונה דבר בתיק") + kRepairCrLf + GiveAgainLine(left->stopped.kind) +
+                   kRepairCrLf + QStringLiteral("ולאחר מכן בחר שוב בתוכנית השרות ") + RepairItemName(left->given));
+    return true;
 }
 
 void FinishStoppedRepairAtEntry() {
@@ -559,24 +598,36 @@ void FinishStoppedRepairAtEntry() {
         // Once other stations may have worked in the records since (an
         // entry found them at work), the repair is not made again unasked:
         // it would write over what they wrote.
-        const bool workedSince = std::any_of(s->segments.begin(), s->segments.end(),
-                                             [](const RunSegment& g) { return g.item == kRepairOthersAtWork; });
+        bool workedSince = WorkedSince(*s);
         std::optional<StoppedRepair> done;
         bool alone = false;
+        QString notNoted;
         if (!workedSince) {
             // Only with no other station at work in the file: they read
             // and write the records the repair rewrites.
             TikMaintenanceLock lock(1);
             alone = lock.held();
-            if (alone) done = FinishStoppedRepair();
+            if (alone) {
+                try {
+                    done = FinishStoppedRepair();
+                } catch (const RepairLeftFirst&) {
+                    // Another station's entry noted them meanwhile.
+                    alone = false;
+                    workedSince = true;
+                }
+            }
         }
         if (!alone) {
             if (!workedSince) {
                 try {
                     RunMark mark(path);
                     if (mark.unfinished()) mark.step(kRepairOthersAtWork, 0);
-                } catch (const FileError&) {
-                    // Not noted: a later entry alone makes it again.
+                } catch (const FileError& e) {
+                    // Not noted: an entry with the file alone would make it
+                    // again over what the others write meanwhile.
+                    notNoted = QStringLiteral("לא ניתן לרשום זאת בקובץ הסימון ") + e.path() + QStringLiteral(": ") +
+                               FileErrorDescription(e.number()) + kRepairCrLf +
+                               QStringLiteral("ולכן כניסה לתיק כשאין בו תחנה אחרת תשלים אותה, גם על מה שנרשם בתיק מאז");
                 }
             }
             text = QStringLiteral("תוכנית השרות ") + RepairItemName(kind) +
@@ -584,10 +635,9 @@ void FinishStoppedRepairAtEntry() {
                    (workedSince ? QStringLiteral("תחנות אחרות עבדו בתיק מאז, ולכן היא לא תושלם מעצמה")
                                 : QStringLiteral("היא לא הושלמה כעת כי תחנה אחרת עובדת בתיק")) +
                    kRepairCrLf + GiveAgainLine(kind);
+            text += kRepairCrLf + (notNoted.isEmpty() ? OthersFirstLine() : notNoted);
         } else if (done) {
-            text = QStringLiteral("תוכנית השרות ") + RepairItemName(done->kind) +
-                   QStringLiteral(" נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה");
-            if (!done->told.isEmpty()) text += kRepairCrLf + done->told;
+            text = FinishedText(*done);
         }
     } catch (const RunMarkDamaged&) {
         MsgBoxRequest r;

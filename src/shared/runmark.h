@@ -265,14 +265,33 @@ struct StoppedRepair {
     QString kind, menuItem, station;
     bool finished = false; // made again whole, and the mark settled
     QString told;          // the redo's words of what it did
+    // An entry found other stations at work in the file since it stopped:
+    // they may have written its records meanwhile, so only its own item
+    // given again finishes it.
+    bool workedSince = false;
+};
+
+// A repair left unfinished that other stations worked in the file since:
+// the repair item `given` (another one) is not made before it, and nothing
+// was written (path: the repairs mark). RepairLeftFirstTold tells it.
+class RepairLeftFirst : public FileError {
+public:
+    RepairLeftFirst(const QString& path, StoppedRepair s, QString given)
+        : FileError(kErrPermissionDenied, path), stopped(std::move(s)), given(std::move(given)) {}
+    StoppedRepair stopped;
+    QString given; // the kind of the repair asked for now
 };
 
 class RepairRun {
 public:
     // The business file held alone (TikMaintenanceLock): a repair left
-    // unfinished is finished first (`before` gets it), then this one is
-    // recorded, flushed. Throws FileError, RunMarkDamaged; nothing is
-    // written then.
+    // unfinished is finished first (`before` gets it: the caller tells it,
+    // TellStoppedRepair, once the file is let go), then this one is
+    // recorded, flushed. One that other stations worked since is finished
+    // only when it is of this kind (its own item given again); of another
+    // kind it stays as it is and this one is not made (RepairLeftFirst).
+    // Throws FileError, RunMarkDamaged; nothing of this repair is written
+    // then.
     explicit RepairRun(const QString& kind, std::vector<QByteArray> items = {},
                        std::optional<StoppedRepair>* before = nullptr);
     // After the repair's last flush: it is whole. Throws FileError: the
@@ -288,9 +307,22 @@ private:
 };
 
 // The business file held alone: makes again the repair that the mark holds
-// unfinished; nullopt when none. Throws FileError (the mark then stays),
-// RunMarkDamaged.
-std::optional<StoppedRepair> FinishStoppedRepair();
+// unfinished; nullopt when none. A repair that other stations worked since
+// is made again only when `given` (the kind of the repair item given now;
+// empty at the entry) is its own kind: otherwise RepairLeftFirst, nothing
+// written. Throws FileError (the mark then stays), RunMarkDamaged.
+std::optional<StoppedRepair> FinishStoppedRepair(const QString& given = QString());
+
+// Once the business file is let go after a repair item's run: the user is
+// told which repair left unfinished its RepairRun finished first, and what
+// that did; nothing when none was.
+void TellStoppedRepair(const std::optional<StoppedRepair>& before);
+// The same once the business file is let go after a repair item's run that
+// threw `e`; then, when `e` is RepairLeftFirst, the user is told which
+// repair was left unfinished, that the item asked for was not made, and
+// which item to give first: true. False for any other error (told by the
+// caller).
+bool RepairLeftFirstTold(const FileError& e, const std::optional<StoppedRepair>& before);
 
 // At the entry into the business file and year, once its files are open:
 // a repair left unfinished is finished when the file can be held alone at
@@ -298,7 +330,8 @@ std::optional<StoppedRepair> FinishStoppedRepair();
 // give again (the roads that read what it left half done refuse until then,
 // RepairLeftTold), and the mark notes that other stations were at work: an
 // entry after that does not make it again unasked, since they may have
-// written its records meanwhile. Never throws.
+// written its records meanwhile, and until its own item is given again no
+// other repair item is made (RepairRun). Never throws.
 void FinishStoppedRepairAtEntry();
 
 // Whether repair `kind` (empty: any) is left unfinished in the year's mark.

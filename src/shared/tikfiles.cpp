@@ -259,7 +259,11 @@ QString InterruptedRestoreText(const QString& tik, const SwapRecovery& done) {
         }
         const QString why = done.failedAt.isEmpty() || (failedAt == journal && done.cause == Cause::Change)
                                 ? QStringLiteral(".")
-                            : done.cause == Cause::Read ? QStringLiteral(": לא ניתן לקרוא את ") + failedAt
+                            : done.cause == Cause::Read
+                                ? QStringLiteral(": לא ניתן לקרוא את ") + failedAt +
+                                      (done.error != 0
+                                           ? QStringLiteral(": ") + FileErrorDescription(FileErrorFromErrno(done.error))
+                                           : QString())
                             : done.cause == Cause::Link
                                 ? QStringLiteral(": התיקיה ") + failedAt + QStringLiteral(" היא קישור למקום אחר")
                                 : QStringLiteral(": לא ניתן לשנות את ") + failedAt;

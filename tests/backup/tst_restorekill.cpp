@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -409,6 +410,23 @@ protected:
             }
         };
         copy(from, to);
+    }
+    // The restore of the whole folder with the n-th call in the business
+    // file's folder (or `watched`) failing once with `error`; whether one
+    // failed.
+    bool restoreFailing(long n, const QByteArray& watched = {}, int error = EIO) {
+        ui.shown.clear();
+        gWatchedFolder = watched.isEmpty() ? QFile::encodeName(TikHost()) + '/' : watched;
+        gFailErrno = error;
+        gFailAt = n;
+        gFailSteps = 0;
+        gFailed = false;
+        RunTheRestore();
+        const bool failed = gFailed;
+        gFailAt = 0;
+        gFailErrno = EIO;
+        gWatchedFolder.clear();
+        return failed;
     }
     // The program started again at this station with the n-th call of what
     // it does holding the business file alone failing once (0: none).
@@ -1636,16 +1654,7 @@ TEST_F(RestoreKill, ARestoreWhoseCallFailsOnceSaysWhatItDid) {
     for (long n = 1;; ++n) {
         setFolder(kLive);
         const Files before = snapshot();
-        ui.shown.clear();
-        gWatchedFolder = QFile::encodeName(TikHost()) + '/';
-        gFailAt = n;
-        gFailSteps = 0;
-        gFailed = false;
-        RunTheRestore();
-        const bool failed = gFailed;
-        gFailAt = 0;
-        gWatchedFolder.clear();
-        if (!failed) break;
+        if (!restoreFailing(n)) break;
         const std::string at = "call " + std::to_string(n) + " failing: ";
         const QString said = ui.lastText();
         const Files after = snapshot();
@@ -1669,6 +1678,125 @@ TEST_F(RestoreKill, ARestoreWhoseCallFailsOnceSaysWhatItDid) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_GT(done, 0);
+}
+
+// The check that the business file is held alone by its own folder's lock
+// (a look at its lock file by the program's name; when none is there, the
+// listing of the folder and a look at the name in other letters) with one
+// of its calls failing once (EIO), at each of them in turn: in the entry's
+// recovery of a restore cut off in the middle of its swap, and in a restore
+// (with its look, before it says done, that the folder still stands under
+// its name). It is told as the disk's failure, with the file and the error,
+// never as a folder moved or exchanged; nothing is changed, and the next
+// entry completes the recovery.
+namespace {
+QByteArray gCheckedFolder;       // host path of the business file's folder
+std::string gFailedCall;         // the call that failed: its name and path
+std::string gLastSeen;
+// Only the calls the check makes may fail: looks at a lock file and the
+// opening of the folder for its listing, while the file is held alone.
+bool MadeByTheCheck(const char* path) {
+    const QByteArray p(path);
+    return kem::TikMaintenanceHeld() && (p == gCheckedFolder || p.toLower().endsWith(".lck"));
+}
+} // namespace
+
+TEST_F(RestoreKill, ALockCheckCallFailingOnceIsToldAsTheDisksFailureNotAsAMovedFolder) {
+    makeArchive();
+    setFolder(kLive);
+    const Files before = snapshot();
+    const Files restored = restoredFiles();
+    killWithTwoOriginalsAside();
+    if (HasFatalFailure()) return;
+    const QString saved = drive.root() + QStringLiteral("/killed");
+    KeptCountedCalls kept;
+    gCheckedFolder = QFile::encodeName(TikHost());
+    CountedCalls().seen = [](const char* call, const char* path, const char*) {
+        gLastSeen = std::string(call) + ' ' + path;
+    };
+    CountedCalls().mayFail = [](const char* path) {
+        const bool may = MadeByTheCheck(path);
+        if (may && !gFailed && gFailSteps + 1 == gFailAt) gFailedCall = gLastSeen;
+        return may;
+    };
+    gLooksMayFail = true;
+    const QString disk = FileErrorDescription(kErrDeviceIo);
+    const QString moved = QStringLiteral("הוזזה או הוחלפה");
+    const QString folder = TikHost();
+    const QString lower = folder + QStringLiteral("/0001.lck"), upper = folder + QStringLiteral("/0001.LCK");
+    struct Call {
+        const QString* at;  // what it looks at
+        bool refuses;       // failing, it leaves the check unanswered
+    };
+    const struct {
+        const char* name;
+        bool capitals;            // the lock file named in other letters
+        std::vector<Call> calls;  // the check's, in order
+    } cases[] = {
+        {"the lock file named 0001.lck", false, {{&lower, true}}},
+        // A look at a name that is not the lock: the lock is found all the
+        // same, and the recovery goes on.
+        {"the lock file named 0001.LCK", true, {{&lower, false}, {&folder, true}, {&upper, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.capitals) ASSERT_TRUE(QFile::rename(lower, upper));
+        // Every file but the lock file, the swap's own hidden ones too.
+        const auto everything = [] { return FolderFiles(TikHost(), QStringLiteral(".LCK")); };
+        const Files killed = everything();
+        CopyFolder(TikHost(), saved);
+        for (std::size_t n = 1; n <= c.calls.size(); ++n) {
+            CopyFolder(saved, TikHost());
+            gFailedCall.clear();
+            bool failed = false;
+            const Told first = enterFailing(long(n), &failed);
+            const QString& at = *c.calls[n - 1].at;
+            const std::string trace = "the check's call " + std::to_string(n) + " (" + gFailedCall + ") failing: " +
+                                      first.all.toStdString();
+            ASSERT_TRUE(failed) << trace;
+            EXPECT_TRUE(QString::fromStdString(gFailedCall).endsWith(u' ' + at)) << trace;
+            EXPECT_FALSE(first.all.contains(moved)) << trace;
+            EXPECT_EQ(first.failed, c.calls[n - 1].refuses) << trace;
+            if (c.calls[n - 1].refuses) {
+                EXPECT_TRUE(first.all.contains(QStringLiteral("לא ניתן לקרוא את ") + WinPathFromHost(at) +
+                                               QStringLiteral(": ") + disk))
+                    << trace;
+                EXPECT_TRUE(everything() == killed) << trace << " / changed: " << Described(everything()).toStdString();
+            }
+            const Told next = enterFailing(0);
+            EXPECT_FALSE(next.failed) << trace << next.all.toStdString();
+            const Files after = everything();
+            EXPECT_TRUE(after == before || after == restored) << trace << Described(after).toStdString();
+            EXPECT_FALSE(SwapPending(TikHost() + QStringLiteral("/.restore.journal"))) << trace;
+            if (HasFailure()) return;
+        }
+        CopyFolder(saved, TikHost());
+        if (c.capitals) ASSERT_TRUE(QFile::rename(upper, lower));
+    }
+    // The restore's own checks, its look at the lock file before it begins
+    // and at the folder's name before it says done, failing: refused, told
+    // so, nothing restored. Whatever else fails says what it did.
+    QSet<QString> unread;
+    for (long n = 1;; ++n) {
+        setFolder(kLive);
+        gFailedCall.clear();
+        if (!restoreFailing(n)) break;
+        const Told restore = ReadTold(ui);
+        const std::string trace =
+            "the restore's call " + std::to_string(n) + " (" + gFailedCall + ") failing: " + restore.all.toStdString();
+        EXPECT_FALSE(restore.all.contains(moved)) << trace;
+        const Files after = snapshot();
+        EXPECT_TRUE(after == before || after == restored) << trace;
+        for (const QString* at : {&lower, &folder}) {
+            const QString told = QStringLiteral("לא ניתן לקרוא את ") + WinPathFromHost(*at) + QStringLiteral(": ") + disk +
+                                 QStringLiteral("\n") + QStringLiteral("לא שוחזר אף קובץ");
+            if (!restore.all.contains(told)) continue;
+            unread.insert(*at);
+            EXPECT_EQ(after, before) << trace;
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(unread, (QSet<QString>{lower, folder}));
 }
 
 // A disk that fails once (full, or a fault) at a write or a flush of the
@@ -1701,18 +1829,8 @@ TEST_F(RestoreKill, AFileTheUnpackingCannotWriteWholeIsNeverPutInPlace) {
         for (long n = 1;; ++n) {
             setFolder(kLive);
             const Files before = snapshot();
-            ui.shown.clear();
             calls.clear();
-            gWatchedFolder = temp;
-            gFailErrno = err;
-            gFailAt = n;
-            gFailSteps = 0;
-            gFailed = false;
-            RunTheRestore();
-            const bool failed = gFailed;
-            gFailAt = 0;
-            gWatchedFolder.clear();
-            if (!failed) {
+            if (!restoreFailing(n, temp, err)) {
                 Files restored = restoredFiles();
                 restored[QStringLiteral("000125.ind")] = archived[QStringLiteral("000125.ind")];
                 EXPECT_EQ(snapshot(), restored) << ui.lastText().toStdString();

@@ -2224,16 +2224,57 @@ protected:
         void (*run)();                    // the menu's item
         std::function<QByteArray()> state; // what the repair writes, as the files hold it
     };
+    // The files of each repair beside the year's journal, index and months.
+    void journalLines() {
+        std::vector<Line> lines(9, Line{1, u"ח", 1232, 2});
+        lines.push_back({1, u"ז", 1232, 2});
+        files(lines, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1);
+    }
+    void lastYearsCodes() {
+        std::vector<RecInd> last(17);
+        for (int i = 0; i < 17; ++i) last[std::size_t(i)].code6111 = std::int16_t(6001 + i);
+        write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+    }
+    void receiptParts() {
+        gFirstNumbers[1] = 1001;
+        std::vector<RecMismachHead> docs(6);
+        for (int i = 0; i < 6; ++i) docs[std::size_t(i)].Number = 1001 + i;
+        write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
+        write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(6)));
+        std::vector<RecKabalaLine> payments(6);
+        for (int i = 0; i < 6; ++i) payments[std::size_t(i)].Number = 1001 + i;
+        write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
+        std::vector<RecHms> hms(13);
+        hms[1].firstNumber = 1001;
+        write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+    }
+    // Only the customers, as the program makes them: the entry's check of
+    // the year's files finds nothing amiss.
+    void tariffedCustomers() {
+        std::vector<RecLkh> customers(5, NewLkhRecord());
+        for (std::size_t i = 0; i < 5; ++i) {
+            customers[i].name.set(QStringLiteral("לקוח"));
+            customers[i].group = 10;
+            customers[i].tariff = 101 + int(i);
+        }
+        write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
+    }
+    void redeemedReceipts() {
+        std::vector<RecKabalaHead> heads(3);
+        std::vector<RecKabalaLine> lines(3);
+        for (int i = 0; i < 3; ++i) {
+            heads[std::size_t(i)].FirstLine = i + 1;
+            lines[std::size_t(i)].Number = i + 1;
+            lines[std::size_t(i)].Amount = 100;
+            lines[std::size_t(i)].Redeemed.set(QStringLiteral("1"));
+        }
+        write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
+        write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+    }
     std::vector<Case> cases() {
         const auto fileOf = [this](QString path) { return [this, path] { return book.drive().readFile(path); }; };
         return {
-            {"the trust accounts' sign check",
-             [this] {
-                 std::vector<Line> lines(9, Line{1, u"ח", 1232, 2});
-                 lines.push_back({1, u"ז", 1232, 2});
-                 files(lines, 1, {QStringLiteral("a"), PikadonKey(), HotzLakoachKey()}, 1);
-             },
-             BdikatPkHz,
+            {"the trust accounts' sign check", [this] { journalLines(); }, BdikatPkHz,
              // Only the amounts: the re-chainings that follow write the chains.
              [this] {
                  QByteArray amounts;
@@ -2246,53 +2287,21 @@ protected:
                  std::vector<QString> keys;
                  for (int i = 0; i < 17; ++i) keys.push_back(QStringLiteral("k") + QString::number(i));
                  files({}, 0, keys, 1);
-                 std::vector<RecInd> last(17);
-                 for (int i = 0; i < 17; ++i) last[std::size_t(i)].code6111 = std::int16_t(6001 + i);
-                 write(gIndPathPrev + QStringLiteral("ind"), Bytes(last));
+                 lastYearsCodes();
              },
              HaatakatKodim6111_SK, fileOf(gIndPath + QStringLiteral("ind"))},
             {"the receipt parts' rebuild",
              [this] {
                  files({}, 1, {QStringLiteral("a")}, 1);
-                 gFirstNumbers[1] = 1001;
-                 std::vector<RecMismachHead> docs(6);
-                 for (int i = 0; i < 6; ++i) docs[std::size_t(i)].Number = 1001 + i;
-                 write(gMismachPath + QStringLiteral("hhr"), Bytes(docs));
-                 write(gMismachPath + QStringLiteral("khr"), Bytes(std::vector<RecKabalaHead>(6)));
-                 std::vector<RecKabalaLine> payments(6);
-                 for (int i = 0; i < 6; ++i) payments[std::size_t(i)].Number = 1001 + i;
-                 write(gMismachPath + QStringLiteral("khm"), Bytes(payments));
-                 std::vector<RecHms> hms(13);
-                 hms[1].firstNumber = 1001;
-                 write(gMismachPath + QStringLiteral("hms"), Bytes(hms));
+                 receiptParts();
              },
              ShihzurMishniHeshkab, fileOf(gMismachPath + QStringLiteral("khr"))},
-            {"the customers' tariffs deleted",
-             [this] {
-                 // Only the customers, as the program makes them: the
-                 // entry's check of the year's files finds nothing amiss.
-                 std::vector<RecLkh> customers(5, NewLkhRecord());
-                 for (std::size_t i = 0; i < 5; ++i) {
-                     customers[i].name.set(QStringLiteral("לקוח"));
-                     customers[i].group = 10;
-                     customers[i].tariff = 101 + int(i);
-                 }
-                 write(gIndPath + QStringLiteral("lkh"), Bytes(customers));
-             },
-             IpusTaarifLakoha, fileOf(gIndPath + QStringLiteral("lkh"))},
+            {"the customers' tariffs deleted", [this] { tariffedCustomers(); }, IpusTaarifLakoha,
+             fileOf(gIndPath + QStringLiteral("lkh"))},
             {"the redeemed temporary receipts closed",
              [this] {
                  files({}, 1, {QStringLiteral("a")}, 1);
-                 std::vector<RecKabalaHead> heads(3);
-                 std::vector<RecKabalaLine> lines(3);
-                 for (int i = 0; i < 3; ++i) {
-                     heads[std::size_t(i)].FirstLine = i + 1;
-                     lines[std::size_t(i)].Number = i + 1;
-                     lines[std::size_t(i)].Amount = 100;
-                     lines[std::size_t(i)].Redeemed.set(QStringLiteral("1"));
-                 }
-                 write(gMismachPath + QStringLiteral("kdr"), Bytes(heads));
-                 write(gMismachPath + QStringLiteral("kdm"), Bytes(lines));
+                 redeemedReceipts();
              },
              CloseKbzMeupas, fileOf(gMismachPath + QStringLiteral("kdr"))},
         };
@@ -2434,6 +2443,253 @@ TEST_F(ServiceRepairs, AHalfDoneTariffsDeletionStopsTheAutomaticRunUntilGivenAga
     EXPECT_FALSE(RepairLeftTold(QString::fromLatin1(kTariffsRepairKind)));
     EXPECT_TRUE(ui.shown.isEmpty());
     CloseSharedFiles();
+}
+
+// A repair stopped part way; at the next entry another station works in the
+// business file (the repair is not finished then, and it is noted that
+// others worked since); a station then saves a record the repair writes.
+// Another repair item given after that does not finish the stopped one over
+// that record: it names the stopped one, asks for it first and writes
+// nothing. The stopped one's own item given again finishes it, and says so.
+// With no station in the file since, another item finishes it first and
+// says which, and goes on with its own work.
+class StoppedRepairs : public ServiceRepairs {
+protected:
+    // Every repair's files at once, so that each item has its work to do.
+    void everything() {
+        UseBusinessFile(QStringLiteral("0001"), 2025);
+        QFile::remove(HostPath(RepairRunMarkPath()));
+        std::vector<Line> lines(9, Line{1, u"ח", 1232, 2});
+        lines.push_back({1, u"ז", 1232, 2});
+        std::vector<QString> keys{QStringLiteral("a"), PikadonKey(), HotzLakoachKey()};
+        for (int i = 3; i < 17; ++i) keys.push_back(QStringLiteral("k") + QString::number(i));
+        files(lines, 5, keys, 1);
+        tariffedCustomers();
+        lastYearsCodes();
+        receiptParts();
+        redeemedReceipts();
+        // The accounts the program makes in every index, as the check of the
+        // trust accounts makes them before its question.
+        CloseSharedFiles();
+        FindSystemIndexAccounts();
+        CloseSharedFiles();
+    }
+    // Repair c killed at its first call that leaves part of its work done
+    // (or, failing that, any call that leaves it unfinished).
+    bool stoppedHalfWay(const Case& c) {
+        everything();
+        const QByteArray before = c.state();
+        answerYes();
+        c.run();
+        ui.answering = {};
+        CloseSharedFiles();
+        const QByteArray after = c.state();
+        long unfinishedAt = 0;
+        for (long k = 1; k < 400; ++k) {
+            everything();
+            if (!killedAt(c, k)) break;
+            if (!RunMark::HasUnfinished(RepairRunMarkPath())) continue;
+            const QByteArray left = c.state();
+            if (left != before && left != after) return true;
+            if (unfinishedAt == 0) unfinishedAt = k;
+        }
+        if (unfinishedAt == 0) return false;
+        everything();
+        return killedAt(c, unfinishedAt) && RunMark::HasUnfinished(RepairRunMarkPath());
+    }
+    // A station (tt01, a process of its own) that works in the business file
+    // saves record n of `path` changed by `change`, under the file's lock.
+    template <class R> static void SavedByAStation(const QString& path, std::int32_t n, void (*change)(R&)) {
+        const pid_t child = fork();
+        if (child == 0) {
+            SetCurrentFolder(QStringLiteral("C:\\kem_win\\tt01\\"));
+            QDir().mkpath(HostPath(CurrentFolder()));
+            bool saved = HoldTikWorkLock(QStringLiteral("0001")).held();
+            try {
+                RecordFile f;
+                f.open(path, int(sizeof(R)), RecordFile::Access::Shared);
+                R r{};
+                saved = saved && UpdateRecord(f, n, r, [&](R& x) { change(x); });
+                f.sync();
+            } catch (const FileError&) {
+                saved = false;
+            }
+            ReleaseTikWorkLock();
+            _exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    QStringList told() const {
+        QStringList texts;
+        for (const MsgBoxRequest& r : ui.shown) texts << r.text;
+        return texts;
+    }
+};
+
+TEST_F(StoppedRepairs, AnotherItemNeverFinishesAStoppedRepairOverWhatAStationSavedSince) {
+    const std::vector<Case> all = cases();
+    // Of each repair as the list above orders them: its item as the service
+    // menu words it, and a record it writes that a station saves since.
+    struct Other {
+        const char* item;
+        std::function<void()> save;
+        std::function<QByteArray()> record;
+    };
+    const auto recordOf = [](QString path, int length, std::int32_t n) {
+        return [path, length, n] {
+            RecordFile f;
+            f.open(path, length, RecordFile::Access::Shared);
+            QByteArray r(length, '\0');
+            f.read(n, r.data());
+            return r;
+        };
+    };
+    const std::vector<Other> others = {
+        {"בדיקה ותיקון חיוב/זיכוי פקדון/הוצ לקוח (לעורכי דין)",
+         [] {
+             SavedByAStation<RecKlt>(gIndPath + QStringLiteral("klt"), 10, [](RecKlt& r) {
+                 r.dbcr.set(QStringLiteral("ח"));
+                 r.schoomkollelmam = 500;
+             });
+         },
+         recordOf(gIndPath + QStringLiteral("klt"), int(sizeof(RecKlt)), 10)},
+        {"העתקת קודים של 6111 מאינדכס הכנסות והוצאות אחר",
+         [] { SavedByAStation<RecInd>(gIndPath + QStringLiteral("ind"), 12, [](RecInd& r) { r.code6111 = 5555; }); },
+         recordOf(gIndPath + QStringLiteral("ind"), int(sizeof(RecInd)), 12)},
+        {"שיחזור מספר מישני ראשון במסמך חש קבלות",
+         [] {
+             SavedByAStation<RecKabalaHead>(gMismachPath + QStringLiteral("khr"), 3,
+                                            [](RecKabalaHead& r) { r.ForText1.set(QStringLiteral("tt01")); });
+         },
+         recordOf(gMismachPath + QStringLiteral("khr"), int(sizeof(RecKabalaHead)), 3)},
+        {"אפס את התעריפים של כל הלקוחות",
+         [] { SavedByAStation<RecLkh>(gIndPath + QStringLiteral("lkh"), 3, [](RecLkh& r) { r.tariff = 777; }); },
+         recordOf(gIndPath + QStringLiteral("lkh"), int(sizeof(RecLkh)), 3)},
+        {"סימון קבלות זמניות מאופסות כסגורות",
+         [] {
+             SavedByAStation<RecKabalaHead>(gMismachPath + QStringLiteral("kdr"), 1,
+                                            [](RecKabalaHead& r) { r.Closed.set(QString()); });
+         },
+         recordOf(gMismachPath + QStringLiteral("kdr"), int(sizeof(RecKabalaHead)), 1)},
+    };
+    ASSERT_EQ(all.size(), others.size());
+    const auto named = [](const char* item) { return QStringLiteral("\"") + QString::fromUtf8(item) + u'"'; };
+    SetTikMaintenanceWaitForTests(100);
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        const Case& stopped = all[s];
+        SCOPED_TRACE(std::string("stopped: ") + stopped.name);
+        const QString stoppedItem = named(others[s].item);
+
+        // Alone since: the next item given finishes it first and says so.
+        ASSERT_TRUE(stoppedHalfWay(stopped));
+        {
+            const Case& next = all[(s + 1) % all.size()];
+            SCOPED_TRACE(std::string("alone since, given: ") + next.name);
+            const QByteArray nextBefore = next.state();
+            ui.shown.clear();
+            answerYes();
+            next.run();
+            ui.answering = {};
+            CloseSharedFiles();
+            const QStringList texts = told();
+            EXPECT_EQ(texts.filter(stoppedItem + QStringLiteral(" נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה")).size(), 1)
+                << texts.join(u'\n').toStdString();
+            EXPECT_FALSE(RunMark::HasUnfinished(RepairRunMarkPath()));
+            EXPECT_NE(next.state(), nextBefore) << "the item given did its own work";
+        }
+
+        // Another station at work at the next entry, then a record saved.
+        ASSERT_TRUE(stoppedHalfWay(stopped));
+        {
+            ChildStation other(book.drive().root(), QStringLiteral("stay 0001"));
+            ASSERT_TRUE(other.ready()) << other.output().toStdString();
+            enter();
+            EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא הושלמה כעת כי תחנה אחרת עובדת בתיק")))
+                << ui.lastText().toStdString();
+            others[s].save();
+            other.finish();
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        const QByteArray saved = others[s].record();
+        const Files noted = TikFiles();
+        for (std::size_t g = 0; g < all.size(); ++g) {
+            const Case& given = all[g];
+            SCOPED_TRACE(std::string("given: ") + given.name);
+            SetTikFiles(noted);
+            ui.shown.clear();
+            answerYes();
+            given.run();
+            ui.answering = {};
+            CloseSharedFiles();
+            const QStringList texts = told();
+            const std::string said = texts.join(u'\n').toStdString();
+            if (g == s) {
+                // Its own item, as the entry asked: finished, and said.
+                EXPECT_EQ(texts.filter(stoppedItem + QStringLiteral(" נעצרה באמצע ביצועה, והיא הושלמה כעת במלואה")).size(), 1)
+                    << said;
+                EXPECT_FALSE(RunMark::HasUnfinished(RepairRunMarkPath())) << said;
+                continue;
+            }
+            // Nothing written, the station's record as it saved it; the
+            // stopped repair named, the item given not made.
+            EXPECT_EQ(others[s].record(), saved) << said;
+            const Files now = TikFiles();
+            for (auto it = noted.begin(); it != noted.end(); ++it)
+                EXPECT_EQ(now.value(it.key()), it.value()) << "written: " << it.key().toStdString() << " / " << said;
+            EXPECT_EQ(now.keys(), noted.keys()) << said;
+            EXPECT_TRUE(RepairLeftUnfinished(QString())) << said;
+            EXPECT_EQ(texts.filter(QStringLiteral("תוכנית השרות ") + stoppedItem + QStringLiteral(" נעצרה באמצע ביצועה")).size(), 1)
+                << said;
+            EXPECT_EQ(texts.filter(QStringLiteral("תוכנית השרות ") + named(others[g].item) + QStringLiteral(" לא בוצעה")).size(), 1)
+                << said;
+            if (HasFailure()) return;
+        }
+    }
+    SetTikMaintenanceWaitForTests(0);
+}
+
+// The same entry beside another station with one call of the repairs
+// mark failing once (EIO), at each in turn: when it cannot note there that
+// others work in the file, it says so, since an entry alone afterwards then
+// finishes the repair unasked.
+TEST_F(ServiceRepairs, AnEntryThatCannotNoteTheOtherStationsSaysSo) {
+    const Case c = cases()[3];
+    ASSERT_TRUE(halfDone(c));
+    const Files half = TikFiles();
+    SetTikMaintenanceWaitForTests(100);
+    KeptCountedCalls kept;
+    gReadsMayFail = false;
+    int unnoted = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("the mark's call " + std::to_string(n) + " failing");
+        SetTikFiles(half);
+        QStringList first;
+        bool failed = false;
+        {
+            ChildStation other(book.drive().root(), QStringLiteral("stay 0001"));
+            ASSERT_TRUE(other.ready()) << other.output().toStdString();
+            FailCallOnce(n, EIO);
+            CountedCalls().mayFail = [](const char* path) { return QByteArray(path).endsWith("srv.run"); };
+            enter();
+            failed = gFailed;
+            SoundCalls();
+            other.finish();
+            for (const MsgBoxRequest& r : ui.shown) first << r.text;
+        }
+        if (!failed) break;
+        ASSERT_FALSE(first.isEmpty());
+        // Alone now: an entry that finishes it was told of beforehand.
+        enter();
+        if (ui.lastText().contains(QStringLiteral("הושלמה כעת במלואה"))) {
+            ++unnoted;
+            EXPECT_TRUE(first.join(u'\n').contains(QStringLiteral("לא ניתן"))) << first.join(u'\n').toStdString();
+        }
+        if (HasFailure()) break;
+    }
+    EXPECT_GT(unnoted, 0);
+    SetTikMaintenanceWaitForTests(0);
 }
 
 // The program's own entry into the business file and year finishes a
