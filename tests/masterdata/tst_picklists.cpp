@@ -36,6 +36,7 @@
 #include "shared/tikfiles.h"
 #include "support/CountedCalls.h"
 #include "support/Stations.h"
+#include "support/Waits.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -121,6 +122,14 @@ QList<Row> Expected(int kind) {
     return out;
 }
 
+QList<Row> RowsOf(const VsGridModel& g) {
+    QList<Row> out;
+    for (int r = 1; r < g.rows(); ++r)
+        out.append({g.text(r, kColSiduri).trimmed().toInt(), g.text(r, kColKodLakoha).trimmed(),
+                    g.text(r, kColShamLakoha).trimmed(), g.text(r, kColKvuza).trimmed().toInt()});
+    return out;
+}
+
 // The rows of the list file; a missing one is an empty list, one that
 // cannot be read a row of account -1.
 QList<Row> Listed(int kind) {
@@ -128,11 +137,14 @@ QList<Row> Listed(int kind) {
     if (!FileExists(path)) return {};
     VsGridModel g;
     if (!g.loadFile(path)) return {Row{-1, {}, {}, 0}};
-    QList<Row> out;
-    for (int r = 1; r < g.rows(); ++r)
-        out.append({g.text(r, kColSiduri).trimmed().toInt(), g.text(r, kColKodLakoha).trimmed(),
-                    g.text(r, kColShamLakoha).trimmed(), g.text(r, kColKvuza).trimmed().toInt()});
-    return out;
+    return RowsOf(g);
+}
+
+// The rows of the kind's list as a window showing it is given them.
+QList<Row> Shown(int kind) {
+    VsGridModel g;
+    LoadPickList(kind, g);
+    return RowsOf(g);
 }
 
 // The lists that differ from what the index gives them, and how; empty
@@ -628,6 +640,11 @@ bool NoMarkLeft() {
     return QDir(TikHost()).entryList({QStringLiteral("*.mark.*")}, QDir::Files).isEmpty();
 }
 
+// Station B, told so, holds before it removes the customers' list that it
+// marked: it says so by the file "marked" and goes on when the file
+// "remove" is there.
+constexpr const char* kHoldVar = "KEM_PICKLIST_HOLD_REMOVAL";
+
 } // namespace
 
 // A station saving new customers; station B cannot have the lists' lock
@@ -643,6 +660,16 @@ TEST(PickListMarkChild, SavesNewCustomers) {
     if (noLock) {
         WatchTik(true);
         CountedCalls().refuseLock = [](const char* path) { return QByteArray(path).endsWith(".glock") ? ENOLCK : 0; };
+    }
+    if (noLock && qEnvironmentVariableIsSet(kHoldVar)) {
+        CountedCalls().refuseUnlink = [root, held = false](const char* path) mutable {
+            if (held || !QByteArray(path).endsWith(".gcust")) return 0;
+            held = true;
+            QFile(root + QStringLiteral("/marked")).open(QIODevice::WriteOnly);
+            const QString remove = root + QStringLiteral("/remove");
+            EXPECT_TRUE(WaitUntil([&] { return QFile::exists(remove); })) << "no word to remove the list";
+            return 0;
+        };
     }
     const int saves = qEnvironmentVariableIntValue("KEM_PICKLIST_SAVES");
     WaitForOtherStation();
@@ -712,9 +739,82 @@ TEST(PickLists, AListMarkedWithoutTheLockWhileAnotherStationWritesItStaysMarked)
     qunsetenv("KEM_PICKLIST_SAVES");
 }
 
+// A station without the lock marks a list in two steps, its mark beside it
+// and then the list's removal. The holder of the lock may see the mark, write
+// the list from the index and take the mark away between the two, and the
+// list is then removed with no mark beside it: removed, it is built before it
+// is shown, by the chooser, the next save and the next entry alike.
+TEST(PickLists, AListRemovedByItsMarkerAfterTheLockHolderWroteItIsBuiltBeforeItIsShown) {
+    qputenv("KEM_PICKLIST_SAVES", "1");
+    qputenv(kHoldVar, "1");
+    LkhFixture f;
+    MakeIndex(f);
+    const QString root = f.file.drive().root();
+    QFile(root + QStringLiteral("/go")).open(QIODevice::WriteOnly);  // the station starts at once
+    QProcess b;
+    StartStation(b, root, QStringLiteral("B"), "PickListMarkChild.SavesNewCustomers");
+    qunsetenv(kHoldVar);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(root + QStringLiteral("/marked")) || HasEnded(b); }) &&
+                QFile::exists(root + QStringLiteral("/marked")))
+        << "B did not mark the list:\n" << b.readAll().toStdString();
+    ASSERT_TRUE(MarkedBeside(kKindCustomers));
+    ASSERT_TRUE(FileExists(ChooseGridFile(kKindCustomers)));
+
+    // This station, holding the lock, sees B's mark: the list written whole
+    // from the index, B's customer in it, and the mark taken away.
+    LakoachCard renamed = CardOf(Save::Rename);
+    EXPECT_EQ(renamed.save(false), LakoachSaveResult::Saved);
+    EXPECT_EQ(f.ui.lastText(), kSaved);
+    EXPECT_EQ(WrongLists(), "");
+    EXPECT_TRUE(NoMarkLeft());
+
+    QFile(root + QStringLiteral("/remove")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(b.waitForFinished(kWaitMs));
+    const QString out = QString::fromLocal8Bit(b.readAll());
+    ASSERT_TRUE(b.exitStatus() == QProcess::NormalExit && b.exitCode() == 0 &&
+                out.contains(QStringLiteral("[  PASSED  ] 1 test")))
+        << out.toStdString();
+    ASSERT_FALSE(FileExists(ChooseGridFile(kKindCustomers))) << "B removed the list after it was written";
+    ASSERT_TRUE(NoMarkLeft());
+    CloseSharedFiles();
+    const Files removed = Snapshot();
+
+    struct Case {
+        const char* what;
+        std::function<void()> reader;
+    };
+    const Case cases[] = {
+        {"the next entry", [] {
+             const std::vector<int> out = PickListsOutOfStep();
+             EXPECT_NE(std::find(out.begin(), out.end(), int(kKindCustomers)), out.end());
+             Enter();
+         }},
+        {"the chooser", [] { EXPECT_EQ(Text(Shown(kKindCustomers)), Text(Expected(kKindCustomers))); }},
+        {"the next save", [] {
+             LakoachCard again = CardOf(Save::Rename);
+             EXPECT_EQ(again.save(false), LakoachSaveResult::Saved);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFolder(removed);
+        SetUpLkhGlobals();
+        f.ui.shown.clear();
+        c.reader();
+        for (const MsgBoxRequest& box : f.ui.shown) EXPECT_EQ(box.text, kSaved);
+        EXPECT_EQ(WrongLists(), "");
+        EXPECT_TRUE(NoMarkLeft());
+        CloseSharedFiles();
+    }
+    qunsetenv("KEM_PICKLIST_SAVES");
+}
+
 // Two stations saving new customers at once, one of them without the
 // lists' lock (CI: 5 rounds; the full sweep 40): after both, every list is
-// right or marked, and after the next entry right.
+// right or marked (a mark beside it, or removed), every window showing a
+// list is given the index's rows, and after the next entry every list is
+// right.
 TEST(PickLists, TwoStationsOneWithoutTheLockLeaveEveryListRightOrMarked) {
     const int rounds = FullSweep() ? 40 : 5;
     const int saves = 3;
@@ -722,7 +822,7 @@ TEST(PickLists, TwoStationsOneWithoutTheLockLeaveEveryListRightOrMarked) {
     LkhFixture f;
     MakeIndex(f);
     const QString root = f.file.drive().root();
-    int marked = 0;
+    int marked = 0, removed = 0;
     for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         CloseSharedFiles();
@@ -730,10 +830,15 @@ TEST(PickLists, TwoStationsOneWithoutTheLockLeaveEveryListRightOrMarked) {
         RunTwoStations(root, "PickListMarkChild.SavesNewCustomers");
         ASSERT_FALSE(HasFatalFailure());
         for (int kind : {kKindCustomers, kKindSuppliers, kKindBanks, kKindCardCompanies, kKindBalanceSheet}) {
-            const bool isMarked = MarkedBeside(kind);
-            marked += isMarked;
-            EXPECT_TRUE(isMarked || Listed(kind) == Expected(kind)) << ChooseGridName(kind).toStdString();
+            const bool beside = MarkedBeside(kind), gone = !FileExists(ChooseGridFile(kind));
+            marked += beside;
+            removed += gone && !beside;
+            EXPECT_TRUE(beside || gone || Listed(kind) == Expected(kind))
+                << ChooseGridName(kind).toStdString() << ": [" << Text(Listed(kind)).toStdString() << "] for ["
+                << Text(Expected(kind)).toStdString() << "]";
         }
+        for (int kind : {kKindCustomers, kKindSuppliers, kKindBanks, kKindCardCompanies, kKindBalanceSheet})
+            EXPECT_EQ(Text(Shown(kind)), Text(Expected(kind))) << "shown as " << ChooseGridName(kind).toStdString();
         Enter();
         EXPECT_EQ(WrongLists(), "") << "after the next entry";
         EXPECT_TRUE(NoMarkLeft());
@@ -741,6 +846,8 @@ TEST(PickLists, TwoStationsOneWithoutTheLockLeaveEveryListRightOrMarked) {
         EXPECT_EQ(gLkhCount, 5 + round * saves * 2);
         if (HasFailure()) break;
     }
-    std::printf("[ tally ] two stations, one without the lock, %d rounds: %d lists marked after them\n", rounds, marked);
+    std::printf("[ tally ] two stations, one without the lock, %d rounds: %d lists marked beside after them, %d "
+                "removed with no mark\n",
+                rounds, marked, removed);
     qunsetenv("KEM_PICKLIST_SAVES");
 }
