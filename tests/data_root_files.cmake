@@ -74,7 +74,7 @@ set(allowedLines
   # through the layer (RewriteDevice).
   "src/platform/VsGridPrint.cpp|printer.setOutputFileName(host)"
   # The program's picture canvas, saved through the layer (SavePictureFile).
-  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file)")
+  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file, &drawn)")
 set(allowedSeen "")
 
 set(faults "")
@@ -191,6 +191,8 @@ set(storedAllowedLines
   # The desktop's open of what the program names itself (a file it made, a
   # copy in this user's private folder).
   "src/platform/Interaction.cpp|CopyForTheDesktop(target)"
+  # A file this station wrote, read back as written (a WrittenFile).
+  "src/platform/Interaction.cpp|CopyForTheDesktop(written)"
   # The saved job's file made by this job, not read.
   "src/printengine/PrintCommands.cpp|OpenRegularFile(host, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW)")
 set(storedAllowedSeen "")

@@ -22,6 +22,7 @@
 #include "platform/FolderSharing.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/RegularFile.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -121,7 +122,7 @@ namespace {
 
 FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int recordLength,
                   const std::function<void(char* record)>& change,
-                  const std::function<void(const QString&)>& beforeInPlace = {}, bool ownSource = false) {
+                  const std::function<void(const QString&)>& beforeInPlace = {}) {
     FileCopy result;
     const QString src = HostPath(from);
     const QString dst = HostPath(to);
@@ -135,19 +136,14 @@ FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int re
         result.error = kErrFileExists;
         return result;
     }
-    const int in = OpenRegularFile(src, ownSource ? O_RDONLY | O_NOFOLLOW : O_RDONLY);
+    const int in = OpenRegularFile(src, O_RDONLY);
     if (in < 0) {
         // A link at the name or on the way is a source not read.
-        result.error = IsLinkRefusal(errno) ? (ownSource ? kErrPermissionDenied : kErrBadRecordLength) : FileErrorFromErrno(errno);
+        result.error = IsLinkRefusal(errno) ? kErrBadRecordLength : FileErrorFromErrno(errno);
         result.sourceFailed = true;
         return result;
     }
     const FdCloser closeIn{in};
-    if (ownSource && (::fstat(in, &st) != 0 || st.st_uid != ::geteuid())) {
-        result.error = kErrPermissionDenied;
-        result.sourceFailed = true;
-        return result;
-    }
     std::optional<FileRewrite> out;
     try {
         out.emplace(dst, QString());
@@ -174,8 +170,44 @@ FileCopy CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     return CopyOver(from, to, overwrite, 1, {});
 }
 
-FileCopy CopyOwnFileTo(const QString& from, const QString& to, bool overwrite) {
-    return CopyOver(from, to, overwrite, 1, {}, {}, true);
+FileCopy CopyWrittenFileTo(const WrittenFile& from, const QString& to, bool overwrite) {
+    FileCopy result;
+    const QString dst = HostPath(to);
+    if (dst.isEmpty()) {
+        result.error = kErrPathNotFound;
+        return result;
+    }
+    struct stat st {};
+    if (!overwrite && ::lstat(QFile::encodeName(dst).constData(), &st) == 0) {
+        result.error = kErrFileExists;
+        return result;
+    }
+    std::optional<FileRewrite> out;
+    try {
+        out.emplace(dst, QString());
+        const int read = ReadBackWritten(from, [&out](const char* data, qsizetype size) {
+            out->write(data, size);
+            return true;
+        });
+        if (read != 0) {
+            // Nothing of it is put in place: the temporary goes with `out`.
+            result.error = read == ESTALE ? kErrPermissionDenied : FileErrorFromErrno(read);
+            result.sourceFailed = true;
+            result.sourceNotAsWritten = read == ESTALE;
+            return result;
+        }
+        if (overwrite) {
+            out->commit();
+        } else if (!out->commitAsNew()) {
+            result.error = kErrFileExists;
+            return result;
+        }
+        result.outcome = FileCopy::Copied;
+    } catch (const FileError& e) {
+        result.error = e.number();
+        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
+    }
+    return result;
 }
 
 FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLength,
@@ -361,6 +393,10 @@ bool ReadWhole(int fd, qint64 maxBytes, QByteArray& out) {
 QStringList ReadCp1255Lines(const QString& path) {
     QByteArray bytes;
     if (!ReadRegularFile(HostPath(path), qint64(256) << 20, bytes)) return {};
+    return Cp1255Lines(bytes);
+}
+
+QStringList Cp1255Lines(const QByteArray& bytes) {
     QString text = FromCp1255(bytes);
     text.remove(QChar('\r'));
     QStringList lines = text.split(QChar('\n'));

@@ -56,15 +56,18 @@ const QString kSignedPdf = kSignedFolder + QStringLiteral("\\0001_4_1001.pdf");
 const QString kCertificate = QStringLiteral("C:\\certs\\tilo.p12");
 const QString kRestoredFile = QStringLiteral("C:\\kem_win\\0001\\2026makor\\0001_1_5.pdf");
 
+// The document's PDF as this station wrote it last.
+WrittenFile gWrittenPdf;
+
 bool WriteEmptyPdf(const QString& winPath) {
     SpoolJob job;
     PageRenderer renderer(job);
-    return WritePdfFile(winPath, renderer, {}, PrintPassOptions{}, QStringLiteral("0001"));
+    return WritePdfFile(winPath, renderer, {}, PrintPassOptions{}, QStringLiteral("0001"), &gWrittenPdf);
 }
 
 int SignThePdf() {
     PdfSignRequest r;
-    r.input = kPdf;
+    r.input = gWrittenPdf;
     r.output = kSignedPdf;
     r.certificateFile = kCertificate;
     r.password = QStringLiteral("secret");

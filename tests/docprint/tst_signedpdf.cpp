@@ -460,7 +460,7 @@ TEST_F(SignedPdfTest, TheMailProgramIsTheStationsOwnNeverOneNamedOnTheSharedFold
 TEST_F(SignedPdfTest, SignerRefusesWhatItCannotSign) {
     file2013.drive().writeFile(QStringLiteral("C:\\in.pdf"), "not a pdf");
     PdfSignRequest r;
-    r.input = QStringLiteral("C:\\in.pdf");
+    r.input = AsWritten(QStringLiteral("C:\\in.pdf"));
     r.output = QStringLiteral("C:\\out.pdf");
     r.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
     r.password = QStringLiteral("secret");
