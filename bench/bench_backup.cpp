@@ -26,6 +26,7 @@
 #include "backup/BackupFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessMemory.h"
+#include "platform/WrittenFile.h"
 #include "shared/mdlZip.h"
 #include "shared/restoreswap.h"
 #include "genbook.h"
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
     const QString archive = dir.filePath(QStringLiteral("0001_KEM.zip"));
     t.restart();
     QString error;
-    if (!ZipFileList(dataRoot, items, archive, {}, &error)) {
+    WrittenFile built;
+    if (!ZipFileList(dataRoot, items, archive, {}, &error, &built)) {
         std::printf("backup failed: %s\n", qPrintable(error));
         return 1;
     }
@@ -104,7 +106,8 @@ int main(int argc, char** argv) {
     const QString copy = dir.filePath(QStringLiteral("copy/0001_KEM.zip"));
     QDir().mkpath(dir.filePath(QStringLiteral("copy")));
     t.restart();
-    if (!CopyFileTo(archive, copy, true).copied()) {
+    // The archive as it was written, read back so as it is copied.
+    if (!CopyWrittenFileTo(built, copy, true).copied()) {
         std::printf("copy failed\n");
         return 1;
     }

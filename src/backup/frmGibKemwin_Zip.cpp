@@ -39,6 +39,7 @@
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "shared/ComputerDate.h"
 #include "shared/apperrors.h"
 #include "shared/sourcedata.h"

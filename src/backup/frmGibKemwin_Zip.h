@@ -11,9 +11,9 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 
-#include "platform/WrittenFile.h"
-
 namespace kem {
+
+class WrittenFile;
 
 class BusyAnimation;
 class PathLabel;

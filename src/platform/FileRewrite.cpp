@@ -123,6 +123,8 @@ int MakeTemp(int folder, const QByteArray& targetName, QByteArray& tempName) {
 
 } // namespace
 
+unsigned NewFileMode() { return 0666 & ~CurrentUmask(); }
+
 bool FlushFolder(const QString& hostFolder) {
     const UniqueFd folder(OpenFolderChecked(hostFolder));
     return folder.valid() && FlushFolderIn(folder.get());

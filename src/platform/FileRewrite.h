@@ -103,6 +103,10 @@ bool FlushFolder(const QString& hostFolder);
 // The same for a folder's descriptor (any kind, O_PATH too).
 bool FlushFolderIn(int folder);
 
+// The permissions a new file takes under the process's file-creation mask
+// (0666 less the mask), before its folder's sharing.
+unsigned NewFileMode();
+
 // Writes a whole file crash-safely through a temporary beside it (its folder
 // flushed too). Throws FileError (FileReplacedUnflushed as commit()), naming
 // the path as given. What it put in place.

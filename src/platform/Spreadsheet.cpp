@@ -12,9 +12,9 @@
 #include "platform/DriveMap.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
-#include "platform/WrittenFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/WrittenFile.h"
 
 namespace kem {
 

@@ -13,8 +13,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RewriteDevice.h"
-#include "platform/WrittenFile.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 
 namespace kem {
 

@@ -212,11 +212,11 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
         DeleteMatching(temp, QStringLiteral("*.bmp"));
         CreateFolder(temp);
         ShowIndicator(e, QStringLiteral("נא המתן לשמירת דפי ההדפסה כקבצי Jpg"), true);
-        // A page's bitmap is converted only when this job saved it: one
-        // that was not may lie there from an earlier job (its removal
-        // above may have failed as well).
-        // The bitmaps lie in the shared temp folder between their saving
-        // and their conversion: each is converted as it was written.
+        // A page's bitmap is converted only when this job saved it, and as
+        // it was written: one that was not may lie there from an earlier
+        // job (its removal above may have failed as well), and the shared
+        // temp folder is another user's to write in between the saving
+        // and the conversion.
         std::vector<WrittenFile> saved(std::size_t(std::max(pages, 0)) + 1);
         bool all = true;
         for (int k = 1; k <= pages; ++k) {

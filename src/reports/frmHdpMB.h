@@ -103,9 +103,8 @@ protected:
 
 private:
     void build();
-    // The export file's copy into a folder the user picks.
-    // Copies the export file as it was written (`written`) to a folder the
-    // user chooses.
+    // The export file's copy, as it was written (`written`), into a folder
+    // the user picks.
     void copyExport(const QString& name, const WrittenFile& written);
 
     TrialBalance result_;

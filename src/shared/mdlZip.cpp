@@ -195,8 +195,9 @@ struct WrittenArchive {
 // archive or the whole new one. What stands under either name must be the
 // file written (another user may rename a file of his, a FIFO, over the
 // partial, or over the archive's name as it is given): anything else is
-// refused and told as a link is, and left where it stands. Empty when
-// done, else what failed; `file` is then what was put in place.
+// refused, told (a link as one, another file as not the one written) and
+// left where it stands. Empty when done (`file` then holds what was put in
+// place), else what failed.
 QString PutInPlace(const QString& partial, const QString& archivePath, const WrittenArchive& written,
                    WrittenFile* file) {
     const QString shown = WinPathFromHost(archivePath);
@@ -215,7 +216,9 @@ QString PutInPlace(const QString& partial, const QString& archivePath, const Wri
     // Still hers alone: what it holds is what was written.
     const WrittenFile whole = WrittenThrough(written.fd.get(), archivePath, archivePath);
     if (!whole.made()) return QStringLiteral("שגיאה בכתיבת הקובץ ") + shown;
-    // Every station's, as the files of its folder are.
+    // Then the permissions of a file made new, and every station's, as the
+    // files of its folder are.
+    (void)::fchmod(written.fd.get(), mode_t(NewFileMode()));
     ShareCreatedFileIn(written.fd.get(), written.folder.get());
     if (const int err = RenameChecked(partial, archivePath); err != 0)
         return IsLinkRefusal(err) ? notOurs : notMade;
