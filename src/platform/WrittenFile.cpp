@@ -149,8 +149,9 @@ std::optional<QByteArray> ReadBackWrittenBytes(const WrittenFile& file) {
 }
 
 QString NotAsWrittenText(const QString& path) {
-    return QChar(0x200E) + path + QStringLiteral(": ") +
-           QStringLiteral("הקובץ הוחלף או שונה מאז שהתוכנה כתבה אותו, ולכן לא נעשה בו שימוש");
+    // The words first and the path on a line of its own, left to right.
+    return QStringLiteral("הקובץ הוחלף או שונה מאז שהתוכנה כתבה אותו, ולכן לא נעשה בו שימוש:") +
+           QStringLiteral("\r\n") + QChar(0x200E) + path;
 }
 
 QString ReadBackRefusalNote(const QString& path, int error) {

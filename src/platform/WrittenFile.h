@@ -105,8 +105,9 @@ int ReadBackWritten(const WrittenFile& file, const std::function<bool(const char
 // The same, the bytes whole (errno set when none).
 std::optional<QByteArray> ReadBackWrittenBytes(const WrittenFile& file);
 
-// "<path>: הקובץ הוחלף או שונה מאז שהתוכנה כתבה אותו, ולכן לא נעשה בו שימוש",
-// the line a window tells of a read back refused as not written.
+// "הקובץ הוחלף או שונה מאז שהתוכנה כתבה אותו, ולכן לא נעשה בו שימוש:" and
+// the path on a line of its own: what a window tells of a read back
+// refused as not written.
 QString NotAsWrittenText(const QString& path);
 // A line break and NotAsWrittenText(path) when the errno is ESTALE, the
 // layer's refusal note of the path when it is a link's; empty otherwise.
