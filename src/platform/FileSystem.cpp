@@ -120,6 +120,33 @@ struct FdCloser {
 
 namespace {
 
+// Makes the copy in a temporary beside the destination (a host path) through
+// `fill`, and puts it in place: over the destination, or only where none is
+// when not `overwrite`. `fill` throws FileError, or returns false having set
+// the result's error (nothing is put in place then). A FileError of the
+// source (`src`) is the source's.
+FileCopy PutCopyInPlace(const QString& dst, bool overwrite, const QString& src,
+                        const std::function<bool(FileRewrite& out, FileCopy& result)>& fill) {
+    FileCopy result;
+    std::optional<FileRewrite> out;
+    try {
+        out.emplace(dst, QString());
+        if (!fill(*out, result)) return result;
+        if (overwrite) {
+            out->commit();
+        } else if (!out->commitAsNew()) {
+            result.error = kErrFileExists;
+            return result;
+        }
+        result.outcome = FileCopy::Copied;
+    } catch (const FileError& e) {
+        result.error = e.number();
+        result.sourceFailed = !src.isEmpty() && e.path() == src;
+        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
+    }
+    return result;
+}
+
 FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int recordLength,
                   const std::function<void(char* record)>& change,
                   const std::function<void(const QString&)>& beforeInPlace = {}) {
@@ -144,24 +171,11 @@ FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int re
         return result;
     }
     const FdCloser closeIn{in};
-    std::optional<FileRewrite> out;
-    try {
-        out.emplace(dst, QString());
-        CopyInto(in, src, *out, recordLength, change);
-        if (beforeInPlace) beforeInPlace(out->tempPath());
-        if (overwrite) {
-            out->commit();
-        } else if (!out->commitAsNew()) {
-            result.error = kErrFileExists;
-            return result;
-        }
-        result.outcome = FileCopy::Copied;
-    } catch (const FileError& e) {
-        result.error = e.number();
-        result.sourceFailed = e.path() == src;
-        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
-    }
-    return result;
+    return PutCopyInPlace(dst, overwrite, src, [&](FileRewrite& out, FileCopy&) {
+        CopyInto(in, src, out, recordLength, change);
+        if (beforeInPlace) beforeInPlace(out.tempPath());
+        return true;
+    });
 }
 
 } // namespace
@@ -182,32 +196,18 @@ FileCopy CopyWrittenFileTo(const WrittenFile& from, const QString& to, bool over
         result.error = kErrFileExists;
         return result;
     }
-    std::optional<FileRewrite> out;
-    try {
-        out.emplace(dst, QString());
+    return PutCopyInPlace(dst, overwrite, QString(), [&from](FileRewrite& out, FileCopy& copy) {
         const int read = ReadBackWritten(from, [&out](const char* data, qsizetype size) {
-            out->write(data, size);
+            out.write(data, size);
             return true;
         });
-        if (read != 0) {
-            // Nothing of it is put in place: the temporary goes with `out`.
-            result.error = read == ESTALE ? kErrPermissionDenied : FileErrorFromErrno(read);
-            result.sourceFailed = true;
-            result.sourceNotAsWritten = read == ESTALE;
-            return result;
-        }
-        if (overwrite) {
-            out->commit();
-        } else if (!out->commitAsNew()) {
-            result.error = kErrFileExists;
-            return result;
-        }
-        result.outcome = FileCopy::Copied;
-    } catch (const FileError& e) {
-        result.error = e.number();
-        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
-    }
-    return result;
+        if (read == 0) return true;
+        // Nothing of it is put in place.
+        copy.error = read == ESTALE ? kErrPermissionDenied : FileErrorFromErrno(read);
+        copy.sourceFailed = true;
+        copy.sourceNotAsWritten = read == ESTALE;
+        return false;
+    });
 }
 
 FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLength,
