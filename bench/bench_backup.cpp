@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,7 @@
 #include "backup/BackupFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessMemory.h"
+#include "platform/WrittenFile.h"
 #include "shared/mdlZip.h"
 #include "shared/restoreswap.h"
 #include "genbook.h"
@@ -39,11 +42,37 @@ long gCutAtRename = 0;
 long gRenames = 0;
 } // namespace
 
-extern "C" int rename(const char* from, const char* to) noexcept {
-    if (gCutAtRename > 0 && std::strncmp(to, gCutFolder.constData(), size_t(gCutFolder.size())) == 0 &&
+namespace {
+// Counts a rename whose target lies in the folder, and kills the process at
+// the n-th.
+void CountRename(const std::string& to) {
+    if (gCutAtRename > 0 && std::strncmp(to.c_str(), gCutFolder.constData(), size_t(gCutFolder.size())) == 0 &&
         ++gRenames == gCutAtRename)
         ::kill(::getpid(), SIGKILL);
+}
+// The path a name relative to a folder's descriptor stands for (the layer
+// renames beneath the folders it checked).
+std::string AtPath(int dirfd, const char* name) {
+    if (*name == '/' || dirfd == AT_FDCWD) return name;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+    char folder[4096];
+    const ssize_t n = ::readlink(link, folder, sizeof folder - 1);
+    return n <= 0 ? std::string(name) : std::string(folder, std::size_t(n)) + '/' + name;
+}
+} // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    CountRename(to);
     return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
+extern "C" int renameat(int fromFd, const char* from, int toFd, const char* to) noexcept {
+    if (gCutAtRename > 0) CountRename(AtPath(toFd, to));
+    return int(::syscall(SYS_renameat, fromFd, from, toFd, to));
+}
+extern "C" int renameat2(int fromFd, const char* from, int toFd, const char* to, unsigned flags) noexcept {
+    if (gCutAtRename > 0) CountRename(AtPath(toFd, to));
+    return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, flags));
 }
 
 namespace {
@@ -95,7 +124,8 @@ int main(int argc, char** argv) {
     const QString archive = dir.filePath(QStringLiteral("0001_KEM.zip"));
     t.restart();
     QString error;
-    if (!ZipFileList(dataRoot, items, archive, {}, &error)) {
+    WrittenFile built;
+    if (!ZipFileList(dataRoot, items, archive, {}, &error, &built)) {
         std::printf("backup failed: %s\n", qPrintable(error));
         return 1;
     }
@@ -104,7 +134,8 @@ int main(int argc, char** argv) {
     const QString copy = dir.filePath(QStringLiteral("copy/0001_KEM.zip"));
     QDir().mkpath(dir.filePath(QStringLiteral("copy")));
     t.restart();
-    if (!CopyFileTo(archive, copy, true).copied()) {
+    // The archive as it was written, read back so as it is copied.
+    if (!CopyWrittenFileTo(built, copy, true).copied()) {
         std::printf("copy failed\n");
         return 1;
     }

@@ -84,6 +84,9 @@ std::int16_t CustomerGroup(std::int32_t n) {
 
 void UseHostFolder(const QString& hostFolder) {
     DriveMap::clear(); // nothing of the user's own drive map
+    // The drive's own folder is the one the drive map trusts: it is there
+    // before anything is made below it.
+    QDir().mkpath(hostFolder);
     DriveMap::setDrive(QChar('C'), hostFolder);
     CreateFolder(QStringLiteral("C:\\kem_win\\"));
     SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));

@@ -69,7 +69,7 @@ set(allowedLines
   # through the layer (RewriteDevice).
   "src/platform/VsGridPrint.cpp|printer.setOutputFileName(host)"
   # The program's picture canvas, saved through the layer (SavePictureFile).
-  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file)")
+  "src/assets/PerutRvHon.cpp|canvas_.Pic1.save(file, &drawn)")
 set(allowedSeen "")
 
 set(faults "")
@@ -186,6 +186,8 @@ set(storedAllowedLines
   # The desktop's open of what the program names itself (a file it made, a
   # copy in this user's private folder).
   "src/platform/Interaction.cpp|CopyForTheDesktop(file)"
+  # A file this station wrote, read back as written (a WrittenFile).
+  "src/platform/Interaction.cpp|CopyForTheDesktop(written)"
   # The saved job's file made by this job, not read.
   "src/printengine/PrintCommands.cpp|OpenRegularFile(host, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW)")
 set(storedAllowedSeen "")
@@ -306,6 +308,145 @@ foreach(entry IN LISTS ownSettings)
     string(APPEND faults "  the list names settings that are not read there: ${entry}\n")
   endif()
 endforeach()
+# What the program wrote, read back. A file the program writes into a folder
+# another station user can write (any folder of the data root) and then
+# copies, shows, prints, signs, sends or reads again is had back only
+# through ReadBackWritten (src/platform/WrittenFile.h) and the readers built
+# on it (ReadBackWrittenBytes, CopyWrittenFileTo, CopyForTheDesktop and
+# OpenWrittenFile or HandWrittenToDesktop of a WrittenFile,
+# ConvertWrittenBmpToJpg, a job's own pictures): the very file the writer put
+# in place, its bytes found to be the ones written. By its name the program
+# would take a file he renamed over it, or his bytes written into it, for
+# its own. Two rules, line by line:
+# 1. Nowhere outside the layer is a file copied, or copied for the desktop,
+#    by a plain name, but on the lines listed, each for its reason: none of
+#    them is a file the program wrote.
+# 2. Nor is a whole file read by a plain name (a name read out of a shared
+#    file is a StoredName, another user's input, and is checked as such),
+#    but on the lines listed, each for its reason: state of the business
+#    file that every station writes and reads as such, or files shipped or
+#    installed, never a file of this run's own handed on.
+set(readBackRoutine src/platform/WrittenFile.h src/platform/WrittenFile.cpp)
+set(readBackLayer ${readBackRoutine}
+  src/platform/DataRoot.h
+  src/platform/DataRoot.cpp
+  src/platform/FileSystem.h
+  src/platform/FileSystem.cpp
+  src/platform/Interaction.h
+  src/platform/Interaction.cpp
+  src/platform/Pictures.h
+  src/platform/Pictures.cpp
+  src/platform/PdfSign.cpp
+  src/platform/SharedSettings.cpp
+  src/platform/FileRewrite.cpp
+  src/platform/RewriteDevice.cpp)
+set(copiedByName "CopyFileTo[ \t]*\\(|CopyForTheDesktop[ \t]*\\(")
+set(readByName "ReadCp1255Lines[ \t]*\\(|ReadRegularFile[ \t]*\\(|OpenRegularFileForReading[ \t]*\\(|ReadPictureFile[ \t]*\\(|ConvertBmpToJpg[ \t]*\\(|ZipEntryNames[ \t]*\\(")
+# A routine declared or defined, no call.
+set(declared "^(static[ \t]+)?(QStringList|QString|QImage|QByteArray|bool|int|std::optional<[^>]*>)[ \t]+[A-Za-z_:]+[ \t]*\\(")
+# Single lines allowed, each for the reason given, as "<file>|<text of the line>".
+set(readBackAllowedLines
+  # Last year's settings of the business file, which every station writes,
+  # copied as the new year's start (a link there refused and told), and the
+  # installation's template.
+  "src/shared/settingsfiles.cpp|CopyFileTo(lastYear, path)"
+  "src/shared/settingsfiles.cpp|CopyFileTo(templ, path)"
+  # Files shipped with the program, copied in where they are missing.
+  "src/shared/sourcedata.cpp|CopyFileTo(shipped, clip, true)"
+  "src/vat/ShippedFiles.cpp|CopyFileTo(from, target, false)"
+  "src/assets/frmShowShiurePhat.cpp|CopyFileTo(shipped, path, true)"
+  "src/form6111/Tofes6111Print.cpp|CopyFileTo(shipped, Picture(name), false)"
+  "src/shell/mdlHelp.cpp|CopyFileTo(from + QChar('/') + name, folder + name, false)"
+  "src/settings/settingsprint.cpp|CopyFileTo(shipped + QChar('/') + name, path, false)"
+  # The asset register's tax file, which every station writes, copied to
+  # its book file when that is missing.
+  "src/assets/PhatFiles.cpp|CopyFileTo(taxPath, bookPath, true)"
+  # A name read out of a shared file (a StoredName) handed to the print
+  # command: checked as another user's input.
+  "src/printengine/PrinterOutput.cpp|CopyForTheDesktop(file)"
+  # Marks and state of the business file that every station writes and
+  # reads as such, each checked as it is read.
+  "src/shared/indexvat.cpp|ReadRegularFile(HostPath(path), limit, bytes)"
+  "src/shared/indexvat.cpp|ReadRegularFile(hostPath, kIndexBytes, copy)"
+  "src/shared/map6111.cpp|OpenRegularFileForReading(f, HostPath(PendingMapMarkPath()))"
+  "src/shared/map6111.cpp|OpenRegularFileForReading(f, HostPath(mapPath))"
+  "src/shared/transfermark.cpp|OpenRegularFileForReading(file, HostPath(path))"
+  "src/shared/yearcheck.cpp|OpenRegularFileForReading(file, HostPath(path))"
+  "src/shared/yearcheck.cpp|ReadRegularFile(HostPath(folder + name), kMarkReadLimit, bytes)"
+  "src/settings/documentsettings.cpp|OpenRegularFileForReading(f, HostPath(path))"
+  "src/issuing/mdlPtihatShana.cpp|OpenRegularFileForReading(f, HostPath(CutNoteMarkPath()))"
+  "src/shell/frmTizkorot.cpp|OpenRegularFileForReading(f, HostPath(textPath))"
+  "src/shell/PasswordStore.cpp|ReadRegularFile(host, kMaxStoreBytes, text)"
+  # The data root's signing key, read as such (a regular file of one name).
+  "src/platform/SecretStore.cpp|OpenRegularFileForReading(f, path)"
+  "src/platform/VsGridFile.cpp|ReadRegularFile(host, kMaxFileBytes, bytes)"
+  "src/backup/frmGibKemwin_Zip.cpp|OpenRegularFileForReading(mark, HostPath(archive + kNotCopied))"
+  # An earlier run's kept archive compared with its copy, only to let the
+  # kept one go: nothing of it is handed on.
+  "src/backup/frmGibKemwin_Zip.cpp|OpenRegularFileForReading(a, hostA) || !OpenRegularFileForReading(b, hostB)"
+  # The secondary business file's PCN874 file, written by its own runs and
+  # read as their input, record by record.
+  "src/vat/Pcn874.cpp|QStringList lines = ReadCp1255Lines(path)"
+  # Tables installed with the program, and the update package's files.
+  "src/shared/referencetables.cpp|OpenRegularFileForReading(f, hostPath, QIODevice::Text)"
+  "src/form6111/Tofes6111Table.cpp|OpenRegularFileForReading(f, hostPath, QIODevice::Text)"
+  "src/updater/UpdatePackage.cpp|OpenRegularFileForReading(in, fromHost)"
+  "src/updater/frmIdkun.cpp|OpenRegularFileForReading(f, packageFile(QLatin1String(file)))"
+  "src/updater/frmIdkun.cpp|OpenRegularFileForReading(f, host)"
+  "src/updater/frmIdkun.cpp|OpenRegularFileForReading(f, lgo)"
+  "src/assets/frmShowShiurePhat.cpp|OpenRegularFileForReading(f, hostPath, QIODevice::Text)"
+  "src/assets/MadadTable.cpp|OpenRegularFileForReading(f, hostPath, QIODevice::Text)"
+  "src/assets/TaxYearSettings.cpp|OpenRegularFileForReading(f, hostPath, QIODevice::Text)"
+  "src/assets/Form1399Pages.cpp|OpenRegularFileForReading(f, HostPath(Form1399Path(fileName)))"
+  "src/settings/SettingsForm.cpp|ReadPictureFile(shipped + QChar('/') + name)")
+set(readBackSeen "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH rel "${SRC}" "${source}")
+  if(rel IN_LIST readBackLayer)
+    continue()
+  endif()
+  file(STRINGS "${source}" found REGEX "${copiedByName}")
+  file(STRINGS "${source}" reads REGEX "${readByName}")
+  list(APPEND found ${reads})
+  list(REMOVE_DUPLICATES found)
+  foreach(line IN LISTS found)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^//" OR line MATCHES "^#include" OR line MATCHES "StoredName[ \t]*\\(|ChosenPath"
+       OR line MATCHES "${declared}")
+      continue()
+    endif()
+    set(allowed FALSE)
+    foreach(entry IN LISTS readBackAllowedLines)
+      string(FIND "${entry}" "|" bar)
+      string(SUBSTRING "${entry}" 0 ${bar} file)
+      math(EXPR from "${bar} + 1")
+      string(SUBSTRING "${entry}" ${from} -1 text)
+      string(FIND "${line}" "${text}" at)
+      if(file STREQUAL rel AND at GREATER -1)
+        set(allowed TRUE)
+        list(APPEND readBackSeen "${entry}")
+      endif()
+    endforeach()
+    if(NOT allowed)
+      string(APPEND faults "  ${rel}: a file read, copied or handed on by its name, not read back as written (ReadBackWritten): ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+foreach(entry IN LISTS readBackAllowedLines)
+  if(NOT entry IN_LIST readBackSeen)
+    string(APPEND faults "  the list allows a line that is not there: ${entry}\n")
+  endif()
+endforeach()
+foreach(rel IN LISTS readBackLayer)
+  if(NOT EXISTS "${SRC}/${rel}")
+    string(APPEND faults "  the list names ${rel}, which is not there\n")
+  endif()
+endforeach()
+# The routine itself reads through the layer and checks what it reads.
+file(READ "${SRC}/src/platform/WrittenFile.cpp" routine)
+if(NOT routine MATCHES "int ReadBackWritten\\(" OR NOT routine MATCHES "OpenChecked\\(" OR NOT routine MATCHES "check\\.whole\\(\\)")
+  string(APPEND faults "  src/platform/WrittenFile.cpp: ReadBackWritten does not read through the layer and check what it read\n")
+endif()
 if(faults)
   message(FATAL_ERROR "a file opened, made, renamed, removed or a folder listed by name outside the data root's layer (src/platform/DataRoot.h):\n${faults}")
 endif()

@@ -22,6 +22,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/WrittenFile.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
 #include "printengine/printglobals.h"
@@ -417,13 +418,16 @@ bool CapitalGainRun::formPage(int page) {
     const QString folder = CurrentFolder() + QStringLiteral("temp");
     if (!FolderExists(folder)) CreateFolder(folder);
     const QString file = folder + QStringLiteral("\\pic_Page") + QString::number(g1399.page) + QStringLiteral(".jpg");
-    if (!canvas_.Pic1.save(file)) {
+    // The page lies in the shared temp folder until it is drawn: the job
+    // draws it as it was written here.
+    WrittenFile drawn;
+    if (!canvas_.Pic1.save(file, &drawn)) {
         AssetMessage(QStringLiteral("לא ניתן לשמור את תמונת הדף") + kCrLf + file);
         CloseAssetPreview();
         ShellBackToMainMenu();
         return false;
     }
-    e.printPicFitToPage(file, 283);
+    e.printPicFitToPage(drawn, 283);
     e.printPage();
     return true;
 }

@@ -91,9 +91,9 @@ void PictureCanvas::printText(const QString& text) {
     CurrentX = float(CurrentX + width * unitsPerPixelX());
 }
 
-bool PictureCanvas::save(const QString& path) const {
+bool PictureCanvas::save(const QString& path, WrittenFile* written) const {
     if (HostPath(path).isEmpty()) return false;
-    return SavePictureFile(image_, path, nullptr, 90);
+    return SavePictureFile(image_, path, nullptr, 90, written);
 }
 
 frmPicForFillBitmap::frmPicForFillBitmap() = default;

@@ -17,6 +17,8 @@
 
 namespace kem {
 
+class WrittenFile;
+
 class PictureCanvas {
 public:
     PictureCanvas();
@@ -54,7 +56,8 @@ public:
     const QImage& image() const { return image_; }
     // Writes the picture to a file (format by the extension, JPEG for
     // ".jpg"); false on failure.
-    bool save(const QString& path) const;
+    // What was put in place is given in `written` when asked.
+    bool save(const QString& path, WrittenFile* written = nullptr) const;
 
     // Canvas units per pixel, across and down.
     double unitsPerPixelX() const { return double(ScaleWidth()) / double(image_.width()); }

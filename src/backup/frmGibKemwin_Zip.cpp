@@ -39,6 +39,7 @@
 #include "platform/TextAlign.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "shared/ComputerDate.h"
 #include "shared/apperrors.h"
 #include "shared/sourcedata.h"
@@ -580,8 +581,10 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
     ZipFile->setPath(CurPath(archive));
     QString error;
     FolderReader reader(folders, listed);
+    WrittenFile built;
     const bool packed = ZipFileGroups(rootHost, [&](QStringList& items) { return reader.next(items); },
-                                      HostPath(CurPath(archive)), [this](const QString& p) { progress(p); }, &error);
+                                      HostPath(CurPath(archive)), [this](const QString& p) { progress(p); }, &error,
+                                      &built);
     reader.stop();
     HideZipLabels();
     if (!packed) {
@@ -613,7 +616,7 @@ void frmGibKemwin_Zip::RunBackup(int kind) {
         Message(QStringLiteral("לא הועתק כל קובץ כי לחצת על ביטול"), true);
         return;
     }
-    CopyArchive(archive, fileName);
+    CopyArchive(archive, fileName, built.underName(CurPath(archive), built.host()));
 }
 
 void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
@@ -659,7 +662,7 @@ void frmGibKemwin_Zip::ChooseCopyFolder(const QString& archive) {
     SetCurrentFolder(start);
 }
 
-void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileName) {
+void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileName, const WrittenFile& built) {
     animating_ = false;
     fraAnimation->setTitle(QStringLiteral("מעתיק את הקובץ ") + archive + QStringLiteral(" ") +
                            QStringLiteral("לנתיב שנבחר"));
@@ -682,7 +685,7 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
     if (folder.isEmpty())
         copy.error = kErrPathNotFound;
     else
-        copy = CopyOwnFileTo(CurPath(archive), target, true);  // the archive this run built, not one put in its place
+        copy = CopyWrittenFileTo(built, target, true);  // the archive this run built, not one put in its place
     QCoreApplication::processEvents();
     StopCopyAnimation();
     if (copy.outcome == FileCopy::CopiedUnflushed) {
@@ -698,6 +701,18 @@ void frmGibKemwin_Zip::CopyArchive(const QString& archive, const QString& fileNa
                  CurPath(archive) + QStringLiteral(" נשאר במקומו עד שיועתק או שתמחק אותו") + QStringLiteral("\n") +
                  WithMakerLine(QStringLiteral("נסה לאתר ולתקן את התקלה ובצע שוב את הגיבוי"), QStringLiteral("\n"),
                                QStringLiteral("או פנה לחברת "), QStringLiteral(" במידת הצורך"));
+        gMsgAnswer = ShowMsgBox(r);
+        return;
+    }
+    if (copy.sourceNotAsWritten) {
+        // What stands under the archive's name is not the backup this run
+        // made: nothing of it is copied, and it is kept for no copy.
+        if (FileExists(mark)) DeleteFile(mark);
+        Beep();
+        MsgBoxRequest r;
+        r.text = QStringLiteral("לא ניתן להעתיק את הקובץ אל ") + target + QStringLiteral("\n") +
+                 (replacing ? QStringLiteral("הקובץ הקודם באותו שם נשאר כפי שהיה") + QStringLiteral("\n") : QString()) +
+                 NotAsWrittenText(CurPath(archive)) + QStringLiteral("\n") + QStringLiteral("נא בצע שוב את הגיבוי");
         gMsgAnswer = ShowMsgBox(r);
         return;
     }

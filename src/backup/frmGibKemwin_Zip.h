@@ -13,6 +13,8 @@ class QLabel;
 
 namespace kem {
 
+class WrittenFile;
+
 class BusyAnimation;
 class PathLabel;
 class VsGrid;
@@ -66,7 +68,8 @@ private:
     void ChooseCopyFolder(const QString& archive);
     void StartCopyAnimation();
     void StopCopyAnimation();
-    void CopyArchive(const QString& archive, const QString& fileName);
+    // `built`: the archive as this run wrote it, which alone is copied.
+    void CopyArchive(const QString& archive, const QString& fileName, const WrittenFile& built);
     // Empties temp of its files (and a file named temp); creates it.
     bool PrepareTemp();
     void progress(const QString& hostPath);

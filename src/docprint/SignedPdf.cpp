@@ -1,5 +1,6 @@
 #include "docprint/SignedPdf.h"
 
+#include <cerrno>
 #include <optional>
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "platform/HandOff.h"
 #include "platform/Interaction.h"
 #include "platform/PdfSign.h"
+#include "platform/WrittenFile.h"
 #include "printengine/PdfOutput.h"
 #include "printengine/PrinterSettings.h"
 #include "printengine/ReportAdapters.h"
@@ -87,11 +89,13 @@ bool WriteJobPdf() {
     bool written;
     if (inPreview) {
         preview->cmdOK1->click();
-        written = true;  // told by the file alone, which was not there before
+        written = true;  // told by the file the PDF device put in place
     } else {
         written = pdf->cmdOK1_Click();
     }
-    return written && FileHasData(path);
+    // The job's own file, under the name it was given: what is signed is
+    // read back from it as it was written.
+    return written && gPdfWritten.made() && gPdfWritten.size() > 0 && gPdfWritten.host() == HostPath(path);
 }
 
 } // namespace
@@ -125,6 +129,7 @@ bool ProduceAndSignPdf(std::int32_t number, int customer) {
 void SignPdfDocument() {
     const SigningSettings settings = ReadSigningSettings();
     gSignError = false;
+    gSignedPdf = {};
     if (!settings.passwordReadable) {
         // Never signed without the password the certificate was set up with.
         ShowMessage(SigningPasswordUnreadText(settings), QString(), true);
@@ -138,7 +143,9 @@ void SignPdfDocument() {
         gSignError = true;
     } else {
         PdfSignRequest r;
-        r.input = PdfPath();
+        // The document as the PDF device wrote it, never what its name in the
+        // shared folder holds by now.
+        r.input = gPdfWritten.host() == HostPath(PdfPath()) ? gPdfWritten : WrittenFile();
         r.output = gPdfFolder.left(gPdfFolder.size() - 5) + QStringLiteral("yaad\\") + gPdfName;
         r.certificateFile = settings.certificateFile;
         r.password = settings.password;
@@ -147,10 +154,11 @@ void SignPdfDocument() {
         r.topCm = 0;
         r.widthCm = 4.3;
         r.heightCm = 2;
-        const int result = SignPdf(r);
+        const int result = SignPdf(r, &gSignedPdf);
         if (result != kPdfSignOk) {
             MsgBoxRequest box;
-            box.text = QStringLiteral("Error code=") + QString::number(result) + LinkRefusalNote(r.input) +
+            box.text = QStringLiteral("Error code=") + QString::number(result) +
+                       (result == kPdfSignNotAsWritten ? ReadBackRefusalNote(PdfPath(), ESTALE) : LinkRefusalNote(PdfPath())) +
                        LinkRefusalNote(r.stampPicture);
             ShowMsgBox(box);
             gSignError = true;
@@ -171,9 +179,21 @@ void HandOffToMail(int customer, int kind, std::int32_t number) {
     }
     QString folder = settings.folder;
     while (folder.endsWith(QChar('\\'))) folder.chop(1);
-    if (!FolderExists(folder)) CreateFolder(folder);
     const QString name = PadZeros(qint64(customer), 4) + QChar('_') + QString::number(kind) + QChar('_') +
                          QString::number(number);
+    // The mail program finds the signed copy by its name: it is sent only
+    // while that name still holds the copy this signing wrote, whole.
+    const QString signedCopy = gPdfFolder.left(gPdfFolder.size() - 5) + QStringLiteral("yaad\\") + name +
+                               QStringLiteral(".pdf");
+    const int held = gSignedPdf.host() == HostPath(signedCopy) ? ReadBackWritten(gSignedPdf, {}) : ESTALE;
+    if (held != 0) {
+        const QString note = ReadBackRefusalNote(signedCopy, held);
+        ShowMessage(QStringLiteral("המסמך החתום לא נשלח בדואר") +
+                        (note.isEmpty() ? kCrLf + QStringLiteral("לא ניתן לקרוא את הקובץ ") + QChar(kLrm) + signedCopy : note),
+                    QString(), true);
+        return;
+    }
+    if (!FolderExists(folder)) CreateFolder(folder);
     const bool written = WriteCommandFile(folder + QStringLiteral("\\fromheshkab.txt"), QStringLiteral("1")) &&
                          WriteCommandFile(folder + QStringLiteral("\\sendm.txt"), name);
     if (!written) {

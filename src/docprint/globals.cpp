@@ -33,5 +33,6 @@ bool gIntakeNoSummaries = false;
 int gIntakeByCustomer = 0;
 
 bool gSignError = false;
+WrittenFile gSignedPdf;
 
 } // namespace kem

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "platform/WrittenFile.h"
+
 namespace kem {
 
 // ---- The copy in hand ------------------------------------------------------------
@@ -50,5 +52,8 @@ extern int gIntakeByCustomer;               // 1 ordered by customer with subtot
 
 // ---- Signed PDF ---------------------------------------------------------------------
 extern bool gSignError;                     // the last signing failed
+// The signed copy the last signing put in place, as it wrote it: what is
+// handed to the mail program (emptied when a signing starts).
+extern WrittenFile gSignedPdf;
 
 } // namespace kem

@@ -13,6 +13,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/globals.h"
@@ -202,8 +203,9 @@ void WriteForm6111File() {
         return;
     }
     const QString path = Form6111FilePath();
+    WrittenFile written;
     try {
-        WriteFileAtomically(path, bytes);
+        written = WriteFileAtomically(path, bytes);
     } catch (const FileError&) {
         Tell(QStringLiteral("לא ניתן לכתוב את הקובץ ") + path);
         return;
@@ -211,13 +213,22 @@ void WriteForm6111File() {
     ClosePreview();
     const QString iksp = gDrive + QStringLiteral(":\\IKSP");
     const QString here = CurrentFolderShown();
+    // The copies sent are of the file as it was written here, never of what
+    // its name in the business folder holds by then.
     QStringList failed;
+    bool replaced = false;
+    const auto copy = [&](const QString& to, const QString& shown) {
+        const FileCopy c = CopyWrittenFileTo(written, to, true);
+        if (!c.copied()) failed << shown;
+        replaced = replaced || c.sourceNotAsWritten;
+    };
     if (!FolderExists(iksp) && !CreateFolder(iksp)) failed << iksp;
-    else if (!CopyFileTo(path, iksp + QStringLiteral("\\") + kDkaspi, true).copied()) failed << iksp;
-    if (!CopyFileTo(path, CurrentFolder() + kDkaspi, true).copied()) failed << here;
+    else copy(iksp + QStringLiteral("\\") + kDkaspi, iksp);
+    copy(CurrentFolder() + kDkaspi, here);
     if (!failed.isEmpty())
         Tell(QStringLiteral("הקובץ ") + path + QStringLiteral(" נוצר, אולם לא ניתן היה להעתיק אותו בשם ") + kDkaspi +
-             QStringLiteral(" לספריה:") + kCrLf + failed.join(kCrLf));
+             QStringLiteral(" לספריה:") + kCrLf + failed.join(kCrLf) +
+             (replaced ? kCrLf + NotAsWrittenText(path) : QString()));
     MsgBoxRequest r;
     r.text = QStringLiteral("הופק קובץ בשם") + kCrLf + gTikNumber + gShnatMas + QStringLiteral(".6111") + kCrLf +
              QStringLiteral("בספרית התיק ") + gRoot + gTikNumber + kCrLf + QStringLiteral("הקובץ הועתק על ידי התוכנה בשם ") +

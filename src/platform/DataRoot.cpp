@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileRewrite.h"
 #include "platform/FolderSharing.h"
+#include "platform/WrittenFile.h"
 
 namespace kem {
 
@@ -695,14 +697,12 @@ void RemoveOldDesktopCopies() {
 
 namespace {
 
-// `oneName`: only a file of one name is copied (a name read from a shared
-// file: another user's second name of someone else's file is no file of the
-// program's).
-QString CopyPlaceForTheDesktop(const CheckedPlace& place, bool oneName) {
-    if (!place.ok() || place.name.isEmpty()) return {};
-    const UniqueFd in(OpenIn(place.folder.get(), place.name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-    struct stat st {};
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || (oneName && st.st_nlink != 1)) return {};
+// A copy for the desktop of what `feed` hands to the sink it is given, under
+// `name` in a folder of its own of this user's private folder; its host
+// path, or empty when the copy was not made whole (errno set: the feed's
+// error when it failed).
+QString MakeDesktopCopy(const QByteArray& name,
+                        const std::function<int(const std::function<bool(const char*, qsizetype)>&)>& feed) {
     QString folder;
     const UniqueFd dir(PrivateFolder(folder));
     if (!dir.valid()) return {};
@@ -711,37 +711,58 @@ QString CopyPlaceForTheDesktop(const CheckedPlace& place, bool oneName) {
     // business files' documents of one name) is never replaced by another.
     QByteArray own;
     for (int attempt = 0; attempt < 100 && own.isEmpty(); ++attempt) {
-        const QByteArray name = RandomName(kCopyPrefix);
-        if (name.isEmpty()) return {};
-        if (::mkdirat(dir.get(), name.constData(), 0700) == 0) own = name;
+        const QByteArray made = RandomName(kCopyPrefix);
+        if (made.isEmpty()) return {};
+        if (::mkdirat(dir.get(), made.constData(), 0700) == 0) own = made;
         else if (errno != EEXIST) return {};
     }
     if (own.isEmpty()) return {};
     const UniqueFd sub(OpenIn(dir.get(), own, O_RDONLY | O_DIRECTORY));
-    UniqueFd out(sub.valid() ? OpenIn(sub.get(), place.name, O_WRONLY | O_CREAT | O_EXCL, 0600) : -1);
-    const auto drop = [&] {
-        if (sub.valid()) (void)::unlinkat(sub.get(), place.name.constData(), 0);
+    UniqueFd out(sub.valid() ? OpenIn(sub.get(), name, O_WRONLY | O_CREAT | O_EXCL, 0600) : -1);
+    const auto drop = [&](int error) {
+        if (sub.valid()) (void)::unlinkat(sub.get(), name.constData(), 0);
         (void)::unlinkat(dir.get(), own.constData(), AT_REMOVEDIR);
+        errno = error;
         return QString();
     };
-    if (!out.valid()) return drop();
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::read(in.get(), block.data(), std::size_t(block.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return drop();
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t w = ::write(out.get(), block.constData() + done, std::size_t(got - done));
+    if (!out.valid()) return drop(errno);
+    const int fed = feed([&out](const char* data, qsizetype size) {
+        for (qsizetype done = 0; done < size;) {
+            const ssize_t w = ::write(out.get(), data + done, std::size_t(size - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return drop();
+            if (w <= 0) {
+                if (w == 0) errno = ENOSPC;
+                return false;
+            }
             done += w;
         }
-    }
+        return true;
+    });
+    if (fed != 0) return drop(fed);
     // A copy whose close fails is no whole copy either.
-    if (::close(out.release()) != 0) return drop();
-    return folder + u'/' + QFile::decodeName(own) + u'/' + QFile::decodeName(place.name);
+    if (::close(out.release()) != 0) return drop(errno);
+    return folder + u'/' + QFile::decodeName(own) + u'/' + QFile::decodeName(name);
+}
+
+// `oneName`: only a file of one name is copied (a name read from a shared
+// file: another user's second name of someone else's file is no file of the
+// program's).
+QString CopyPlaceForTheDesktop(const CheckedPlace& place, bool oneName) {
+    if (!place.ok() || place.name.isEmpty()) return {};
+    const UniqueFd in(OpenIn(place.folder.get(), place.name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || (oneName && st.st_nlink != 1)) return {};
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    return MakeDesktopCopy(place.name, [&in](const std::function<bool(const char*, qsizetype)>& sink) {
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t got = ::read(in.get(), block.data(), std::size_t(block.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return errno;
+            if (got == 0) return 0;
+            if (!sink(block.constData(), got)) return errno ? errno : EIO;
+        }
+    });
 }
 
 } // namespace
@@ -749,6 +770,18 @@ QString CopyPlaceForTheDesktop(const CheckedPlace& place, bool oneName) {
 QString CopyForTheDesktop(const QString& path) { return CopyPlaceForTheDesktop(CheckPlace(path), false); }
 QString CopyForTheDesktop(const StoredName& name) { return CopyPlaceForTheDesktop(CheckPlace(name), true); }
 QString CopyForTheDesktop(const ChosenPath& path) { return CopyPlaceForTheDesktop(CheckPlace(path.path()), false); }
+
+QString CopyForTheDesktop(const WrittenFile& file) {
+    const CheckedPlace place = CheckPlace(file.host());
+    if (!place.ok() || place.name.isEmpty()) {
+        errno = place.ok() ? EISDIR : place.error;
+        return {};
+    }
+    // The copy holds the bytes written, found so as it is made, or there is none.
+    return MakeDesktopCopy(place.name, [&file](const std::function<bool(const char*, qsizetype)>& sink) {
+        return ReadBackWritten(file, sink);
+    });
+}
 
 QString OwnPrivateSubfolder(const QByteArray& name) {
     if (name.isEmpty() || name.contains('/') || name == "." || name == "..") {

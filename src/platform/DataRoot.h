@@ -31,6 +31,8 @@
 
 namespace kem {
 
+class WrittenFile;
+
 // An owned descriptor, closed when it goes.
 class UniqueFd {
 public:
@@ -193,6 +195,9 @@ QString CopyForTheDesktop(const QString& path);
 // user chose in a dialog.
 QString CopyForTheDesktop(const StoredName& name);
 QString CopyForTheDesktop(const ChosenPath& path);
+// The same for a file this station wrote, read back as written
+// (WrittenFile.h): empty, errno ESTALE, when its name no longer holds it.
+QString CopyForTheDesktop(const WrittenFile& file);
 
 // A folder of this user's own private folder (the session's runtime folder
 // when it is hers and 0700, else her private folder of the temporary

@@ -123,6 +123,8 @@ int MakeTemp(int folder, const QByteArray& targetName, QByteArray& tempName) {
 
 } // namespace
 
+unsigned NewFileMode() { return 0666 & ~CurrentUmask(); }
+
 bool FlushFolder(const QString& hostFolder) {
     const UniqueFd folder(OpenFolderChecked(hostFolder));
     return folder.valid() && FlushFolderIn(folder.get());
@@ -183,22 +185,26 @@ FileRewrite::~FileRewrite() {
 void FileRewrite::write(const void* data, qsizetype size) {
     if (fd_ < 0) throw FileError(kErrBadFileName, name_);
     writeAll(fd_, static_cast<const char*>(data), size, name_);
+    hash_.add(data, size);
     written_ += size;
 }
 
 void FileRewrite::flush() {
     if (fd_ < 0) throw FileError(kErrBadFileName, name_);
     if (::fsync(fd_) != 0) throw FileError(FileErrorFromErrno(errno), name_);
+    if (::fstat(fd_, &flushed_) != 0) throw FileError(FileErrorFromErrno(errno), name_);
     ::close(fd_);
     fd_ = -1;
 }
 
-void FileRewrite::commit() {
+WrittenFile FileRewrite::commit() {
     flush();
     if (::renameat(folder_.get(), tempName_.constData(), folder_.get(), targetName_.constData()) != 0)
         throw FileError(FileErrorFromErrno(errno), name_);
     committed_ = true;
+    file_ = WrittenFile(name_, target_, flushed_, written_, hash_.result());
     syncFolder(folder_.get(), name_);
+    return file_;
 }
 
 bool FileRewrite::commitAsNew() {
@@ -214,16 +220,17 @@ bool FileRewrite::commitAsNew() {
             throw FileError(FileErrorFromErrno(errno), name_);
     }
     committed_ = true;
+    file_ = WrittenFile(name_, target_, flushed_, written_, hash_.result());
     syncFolder(folder_.get(), name_);
     return true;
 }
 
-void WriteFileAtomically(const QString& path, const QByteArray& data, int mode, int group) {
+WrittenFile WriteFileAtomically(const QString& path, const QByteArray& data, int mode, int group) {
     const QString host = HostPath(path);
     if (host.isEmpty()) throw FileError(kErrPathNotFound, path);
     FileRewrite w(path, QString(), mode, group);
     w.write(data);
-    w.commit();
+    return w.commit();
 }
 
 } // namespace kem

@@ -25,6 +25,7 @@
 
 #include "platform/DataRoot.h"
 #include "platform/FileError.h"
+#include "platform/WrittenFile.h"
 
 namespace kem {
 
@@ -62,8 +63,9 @@ public:
     // disk; it throws FileReplacedUnflushed when they stand under the name
     // but the folder's flush failed (not taken as saved: a power cut may
     // bring back the old file); any other FileError leaves the target as it
-    // was. Every error names the target as the caller gave it.
-    void commit();
+    // was. Every error names the target as the caller gave it. What it put
+    // in place (WrittenFile.h): the one way to have the bytes back.
+    WrittenFile commit();
     // Flushes and gives the temporary the target's name only when no file
     // has that name by then; false (the temporary removed) when one has.
     // Throws FileError (as commit() for the folder's flush).
@@ -71,6 +73,9 @@ public:
     // Whether the new contents stand under the target's name: true after a
     // commit that failed only at the folder's flush.
     bool renamed() const { return committed_; }
+    // The file put in place under the target's name, with the hash of the
+    // bytes written (not made before a commit, or commitAsNew, put it there).
+    const WrittenFile& file() const { return file_; }
     // Host path of the temporary file being written.
     const QString& tempPath() const { return temp_; }
 
@@ -84,6 +89,9 @@ private:
     int fd_ = -1;
     qint64 written_ = 0;
     bool committed_ = false;
+    BytesHash hash_;
+    struct stat flushed_ {};  // the temporary as it was flushed
+    WrittenFile file_;
 };
 
 // Flushes a folder (a host path) to disk, so that the names made, replaced
@@ -95,10 +103,14 @@ bool FlushFolder(const QString& hostFolder);
 // The same for a folder's descriptor (any kind, O_PATH too).
 bool FlushFolderIn(int folder);
 
+// The permissions a new file takes under the process's file-creation mask
+// (0666 less the mask), before its folder's sharing.
+unsigned NewFileMode();
+
 // Writes a whole file crash-safely through a temporary beside it (its folder
 // flushed too). Throws FileError (FileReplacedUnflushed as commit()), naming
-// the path as given.
-void WriteFileAtomically(const QString& path, const QByteArray& data, int mode = FileRewrite::kKeepMode,
+// the path as given. What it put in place.
+WrittenFile WriteFileAtomically(const QString& path, const QByteArray& data, int mode = FileRewrite::kKeepMode,
                          int group = FileRewrite::kKeepGroup);
 
 } // namespace kem

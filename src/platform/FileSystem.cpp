@@ -22,6 +22,7 @@
 #include "platform/FolderSharing.h"
 #include "platform/RecordFileDamage.h"
 #include "platform/RegularFile.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -119,9 +120,36 @@ struct FdCloser {
 
 namespace {
 
+// Makes the copy in a temporary beside the destination (a host path) through
+// `fill`, and puts it in place: over the destination, or only where none is
+// when not `overwrite`. `fill` throws FileError, or returns false having set
+// the result's error (nothing is put in place then). A FileError of the
+// source (`src`) is the source's.
+FileCopy PutCopyInPlace(const QString& dst, bool overwrite, const QString& src,
+                        const std::function<bool(FileRewrite& out, FileCopy& result)>& fill) {
+    FileCopy result;
+    std::optional<FileRewrite> out;
+    try {
+        out.emplace(dst, QString());
+        if (!fill(*out, result)) return result;
+        if (overwrite) {
+            out->commit();
+        } else if (!out->commitAsNew()) {
+            result.error = kErrFileExists;
+            return result;
+        }
+        result.outcome = FileCopy::Copied;
+    } catch (const FileError& e) {
+        result.error = e.number();
+        result.sourceFailed = !src.isEmpty() && e.path() == src;
+        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
+    }
+    return result;
+}
+
 FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int recordLength,
                   const std::function<void(char* record)>& change,
-                  const std::function<void(const QString&)>& beforeInPlace = {}, bool ownSource = false) {
+                  const std::function<void(const QString&)>& beforeInPlace = {}) {
     FileCopy result;
     const QString src = HostPath(from);
     const QString dst = HostPath(to);
@@ -135,37 +163,19 @@ FileCopy CopyOver(const QString& from, const QString& to, bool overwrite, int re
         result.error = kErrFileExists;
         return result;
     }
-    const int in = OpenRegularFile(src, ownSource ? O_RDONLY | O_NOFOLLOW : O_RDONLY);
+    const int in = OpenRegularFile(src, O_RDONLY);
     if (in < 0) {
         // A link at the name or on the way is a source not read.
-        result.error = IsLinkRefusal(errno) ? (ownSource ? kErrPermissionDenied : kErrBadRecordLength) : FileErrorFromErrno(errno);
+        result.error = IsLinkRefusal(errno) ? kErrBadRecordLength : FileErrorFromErrno(errno);
         result.sourceFailed = true;
         return result;
     }
     const FdCloser closeIn{in};
-    if (ownSource && (::fstat(in, &st) != 0 || st.st_uid != ::geteuid())) {
-        result.error = kErrPermissionDenied;
-        result.sourceFailed = true;
-        return result;
-    }
-    std::optional<FileRewrite> out;
-    try {
-        out.emplace(dst, QString());
-        CopyInto(in, src, *out, recordLength, change);
-        if (beforeInPlace) beforeInPlace(out->tempPath());
-        if (overwrite) {
-            out->commit();
-        } else if (!out->commitAsNew()) {
-            result.error = kErrFileExists;
-            return result;
-        }
-        result.outcome = FileCopy::Copied;
-    } catch (const FileError& e) {
-        result.error = e.number();
-        result.sourceFailed = e.path() == src;
-        if (out && out->renamed()) result.outcome = FileCopy::CopiedUnflushed;
-    }
-    return result;
+    return PutCopyInPlace(dst, overwrite, src, [&](FileRewrite& out, FileCopy&) {
+        CopyInto(in, src, out, recordLength, change);
+        if (beforeInPlace) beforeInPlace(out.tempPath());
+        return true;
+    });
 }
 
 } // namespace
@@ -174,8 +184,30 @@ FileCopy CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     return CopyOver(from, to, overwrite, 1, {});
 }
 
-FileCopy CopyOwnFileTo(const QString& from, const QString& to, bool overwrite) {
-    return CopyOver(from, to, overwrite, 1, {}, {}, true);
+FileCopy CopyWrittenFileTo(const WrittenFile& from, const QString& to, bool overwrite) {
+    FileCopy result;
+    const QString dst = HostPath(to);
+    if (dst.isEmpty()) {
+        result.error = kErrPathNotFound;
+        return result;
+    }
+    struct stat st {};
+    if (!overwrite && ::lstat(QFile::encodeName(dst).constData(), &st) == 0) {
+        result.error = kErrFileExists;
+        return result;
+    }
+    return PutCopyInPlace(dst, overwrite, QString(), [&from](FileRewrite& out, FileCopy& copy) {
+        const int read = ReadBackWritten(from, [&out](const char* data, qsizetype size) {
+            out.write(data, size);
+            return true;
+        });
+        if (read == 0) return true;
+        // Nothing of it is put in place.
+        copy.error = read == ESTALE ? kErrPermissionDenied : FileErrorFromErrno(read);
+        copy.sourceFailed = true;
+        copy.sourceNotAsWritten = read == ESTALE;
+        return false;
+    });
 }
 
 FileCopy CopyRecordsOver(const QString& from, const QString& to, int recordLength,
@@ -361,6 +393,10 @@ bool ReadWhole(int fd, qint64 maxBytes, QByteArray& out) {
 QStringList ReadCp1255Lines(const QString& path) {
     QByteArray bytes;
     if (!ReadRegularFile(HostPath(path), qint64(256) << 20, bytes)) return {};
+    return Cp1255Lines(bytes);
+}
+
+QStringList Cp1255Lines(const QByteArray& bytes) {
     QString text = FromCp1255(bytes);
     text.remove(QChar('\r'));
     QStringList lines = text.split(QChar('\n'));

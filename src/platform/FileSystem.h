@@ -9,6 +9,8 @@
 
 namespace kem {
 
+class WrittenFile;
+
 // Whether a regular file has the name; false also when the look itself
 // failed. For a picture, a help page or a file the program makes when it
 // is missing; a file whose data is read or replaced is looked at by
@@ -46,6 +48,9 @@ struct FileCopy {
     Outcome outcome = NotCopied;
     int error = 0;          // the file error (FileErrorNumber) when not Copied
     bool sourceFailed = false;  // the error was the source's (its reading)
+    // The source, a file this station wrote, was no longer what it wrote
+    // under its name (CopyWrittenFileTo): another file, or changed.
+    bool sourceNotAsWritten = false;
     // The copy is the destination, on the disk or not.
     bool inPlace() const { return outcome != NotCopied; }
     // The copy is the destination and on the disk.
@@ -58,11 +63,12 @@ struct FileCopy {
 // it was, or the whole copy in its place when only the folder's flush after
 // the rename failed (CopiedUnflushed).
 FileCopy CopyFileTo(const QString& from, const QString& to, bool overwrite = true);
-// CopyFileTo of a file this user made in a folder others write in: the
-// source is copied only when it is this user's regular file under its own
-// name (no link followed); another's, or a link, is refused as a source
-// not read (kErrPermissionDenied).
-FileCopy CopyOwnFileTo(const QString& from, const QString& to, bool overwrite = true);
+// CopyFileTo of a file this station wrote in a folder others write in: the
+// copy is of the bytes written, read back as written (WrittenFile.h), and is
+// put in place only when the whole of it was found to be them. A name that
+// no longer holds them is a source not read (sourceNotAsWritten, error
+// kErrPermissionDenied), and the destination stays as it was.
+FileCopy CopyWrittenFileTo(const WrittenFile& from, const QString& to, bool overwrite = true);
 // The size of the blocks CopyFileTo reads and writes.
 inline constexpr qint64 kCopyBlockBytes = qint64(1) << 20;
 
@@ -91,5 +97,7 @@ QStringList ListFolders(const QString& folder);
 // The lines of a text file in code page 1255 (CR LF or LF), without their
 // line ends and without an empty last line; empty when it cannot be read.
 QStringList ReadCp1255Lines(const QString& path);
+// The same lines of a file's bytes.
+QStringList Cp1255Lines(const QByteArray& bytes);
 
 } // namespace kem

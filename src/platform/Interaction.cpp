@@ -11,12 +11,14 @@
 #include <QSpacerItem>
 #include <QUrl>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/DataRoot.h"
 #include "platform/DriveMap.h"
 #include "platform/TextAlign.h"
 #include "platform/WindowLook.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 
 namespace kem {
@@ -62,6 +64,9 @@ public:
         return !copy.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(copy));
     }
     bool openAddress(const QUrl& address) override { return QDesktopServices::openUrl(address); }
+    bool openOwnCopy(const QString& hostCopy, const QString&) override {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(hostCopy));
+    }
 };
 
 DesktopInteraction& desktop() {
@@ -151,10 +156,25 @@ bool ShellOpen(const StoredName& file) {
     return Interaction().shellOpen(file.path());
 }
 
-bool OpenWrittenFile(const QString& written, const QString& what) {
-    if (ShellOpen(written)) return true;
-    TellWrittenFileNotOpened(written, what);
-    return false;
+WrittenOpen HandWrittenToDesktop(const WrittenFile& written, const QString& what) {
+    const QString copy = CopyForTheDesktop(written);
+    if (copy.isEmpty()) {
+        const int error = errno;
+        if (error != ESTALE && !IsLinkRefusal(error)) return WrittenOpen::NoProgram;
+        // Another file stands under the name now: none is shown.
+        Beep();
+        MsgBoxRequest r;
+        r.text = what + QStringLiteral(" לא נפתח") + ReadBackRefusalNote(written.path(), error);
+        ShowMsgBox(r);
+        return WrittenOpen::Refused;
+    }
+    return Interaction().openOwnCopy(copy, written.path()) ? WrittenOpen::Opened : WrittenOpen::NoProgram;
+}
+
+bool OpenWrittenFile(const WrittenFile& written, const QString& what) {
+    const WrittenOpen opened = HandWrittenToDesktop(written, what);
+    if (opened == WrittenOpen::NoProgram) TellWrittenFileNotOpened(written.path(), what);
+    return opened == WrittenOpen::Opened;
 }
 
 void TellWrittenFileNotOpened(const QString& written, const QString& what) {

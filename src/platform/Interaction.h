@@ -12,6 +12,7 @@ class QWidget;
 namespace kem {
 
 class StoredName;
+class WrittenFile;
 
 enum class MsgButtons { Ok, YesNo, RetryCancel };
 enum class MsgIcon { None, Exclamation, Information, Question, Critical };
@@ -53,6 +54,13 @@ public:
     // program of its scheme; a handler that keeps no other record of them
     // is given its text as shellOpen's.
     virtual bool openAddress(const QUrl& address) { return shellOpen(address.toString()); }
+    // Opens with the desktop's program a copy in this user's own private
+    // folder (`hostCopy`) of a file the program wrote (`written`, as it
+    // named it); by default as any file is opened.
+    virtual bool openOwnCopy(const QString& hostCopy, const QString& written) {
+        (void)written;
+        return shellOpen(hostCopy);
+    }
 };
 
 // The handler in force; the desktop one unless a test installed its own.
@@ -83,13 +91,19 @@ bool OpenAddress(const QUrl& address);
 bool ShellOpen(const StoredName& file);
 // "<path>\r\nהקובץ אינו בתיקיית הנתונים ולכן לא ייפתח"
 QString NotInDataRootText(const QString& path);
-// Opens a file the program has just written with the desktop's program for
-// it; when there is none, says where it was written (`what` names it, as
-// "המסמך" or "הגיליון") after a beep. False then.
 // The window a box of the program stands over: the modal one, the active
 // one, or else the program's main window.
 QWidget* BoxOwner();
-bool OpenWrittenFile(const QString& written, const QString& what);
+// Hands a file the program has just written to the desktop's program for
+// it: a copy in this user's private folder of the bytes written, read back
+// as written (WrittenFile.h). A name that no longer holds them (or a link
+// there) is refused and told after a beep, `what` naming the file (as
+// "המסמך" or "הגיליון"), and nothing is opened.
+enum class WrittenOpen { Opened, NoProgram, Refused };
+WrittenOpen HandWrittenToDesktop(const WrittenFile& written, const QString& what);
+// HandWrittenToDesktop, and when the desktop has no program for it, says
+// where it was written after a beep. False unless opened.
+bool OpenWrittenFile(const WrittenFile& written, const QString& what);
 void TellWrittenFileNotOpened(const QString& written, const QString& what);
 // What a print that wrote nothing tells: the printer failed, or the PDF file
 // (a path of the program's, or of the host outside its drives) could not be

@@ -40,8 +40,7 @@ QString FilePath(const QString& path) {
     return path.startsWith(QChar('/')) ? path : HostPath(path);
 }
 
-// The document to sign, and a certificate or picture the settings name,
-// read under its own name: beneath the data root through folders checked
+// A certificate or picture the settings name, read under its own name: beneath the data root through folders checked
 // with no link followed (a link lying there in a shared folder, or put on
 // the way, never leads to another user's file); outside it (the station's
 // own choice) with no link at its last part.
@@ -221,7 +220,8 @@ int CheckSigningCertificate(const QString& certificateFile, const QString& passw
     return OpenSigner(certificateFile, password, s);
 }
 
-int SignPdf(const PdfSignRequest& r) {
+int SignPdf(const PdfSignRequest& r, WrittenFile* signedCopy) {
+    if (signedCopy) *signedCopy = {};
     // The certificate first: a wrong password leaves everything untouched.
     Signer signer;
     if (const int opened = OpenSigner(r.certificateFile, r.password, signer); opened != kPdfSignOk) return opened;
@@ -229,8 +229,11 @@ int SignPdf(const PdfSignRequest& r) {
     const Owned<X509>& cert = signer.cert;
     const Owned<STACK_OF(X509)>& ca = signer.ca;
 
-    const auto input = ReadUnderItsName(r.input);
-    if (!input) return kPdfSignBadInput;
+    // The bytes this station wrote, and only those: a file another user put
+    // under the name since (a rename over it, a write into it) is no
+    // document of hers to sign.
+    const auto input = ReadBackWrittenBytes(r.input);
+    if (!input) return errno == ESTALE ? kPdfSignNotAsWritten : kPdfSignBadInput;
     auto parsedPdf = Parse(*input);
     if (!parsedPdf) return kPdfSignBadInput;
     PdfFile& pdf = *parsedPdf;
@@ -390,7 +393,8 @@ int SignPdf(const PdfSignRequest& r) {
     // written through), with the folder's sharing: the business folder's
     // PDFs are every station's.
     try {
-        WriteFileAtomically(r.output, out);
+        const WrittenFile made = WriteFileAtomically(r.output, out);
+        if (signedCopy) *signedCopy = made;
     } catch (const FileError&) {
         return kPdfSignWriteFailed;
     }

@@ -8,10 +8,15 @@
 // writes them (classic tables, no object streams).
 #include <QString>
 
+#include "platform/WrittenFile.h"
+
 namespace kem {
 
 struct PdfSignRequest {
-    QString input, output;             // program paths (drive letters) or host paths
+    // The document as this station wrote it: what is signed is its bytes,
+    // read back as written (WrittenFile.h), never what its name holds now.
+    WrittenFile input;
+    QString output;                    // a program path (drive letter) or host path
     QString certificateFile;           // the .p12 file
     QString password;
     QString stampPicture;              // shown in the box; empty: the box's frame only
@@ -29,9 +34,11 @@ enum PdfSignError : int {
     kPdfSignFailed = 4,          // the signature could not be made or does not fit
     kPdfSignWriteFailed = 5,     // the output could not be written
     kPdfSignBadStamp = 6,        // the stamp picture is there but was not read (a link, a read that failed)
+    kPdfSignNotAsWritten = 7,    // the input's name no longer holds the document written (NotAsWrittenText)
 };
 
-int SignPdf(const PdfSignRequest& request);
+// The signed copy put in place is given in `signedCopy` when asked.
+int SignPdf(const PdfSignRequest& request, WrittenFile* signedCopy = nullptr);
 
 // Whether a PKCS#12 file opens with the password and holds a key with its
 // certificate: kPdfSignOk, kPdfSignNoCertificate (missing or unreadable) or

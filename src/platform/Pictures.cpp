@@ -45,14 +45,17 @@ QImage ReadPictureFile(const StoredName& name) {
 
 QImage ReadPictureFile(const ChosenPath& path) { return ReadPictureFile(path.path()); }
 
-bool SavePictureFile(const QImage& picture, const QString& path, const char* format, int quality) {
+bool SavePictureFile(const QImage& picture, const QString& path, const char* format, int quality,
+                     WrittenFile* written) {
+    if (written) *written = {};
     QByteArray kind = format ? QByteArray(format) : PathFileName(path).section(u'.', -1).toLower().toLatin1();
     if (kind == "jpeg") kind = "jpg";
     QBuffer buffer;
     if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, kind.constData(), quality))
         return false;
     try {
-        WriteFileAtomically(path, buffer.data());
+        const WrittenFile made = WriteFileAtomically(path, buffer.data());
+        if (written) *written = made;
     } catch (const FileError&) {
         return false;
     }

@@ -12,6 +12,8 @@
 
 namespace kem {
 
+class WrittenFile;
+
 inline constexpr qint64 kMaxPictureFileBytes = 64LL << 20;
 
 // The contents of a regular file (Windows-style or host path), at most
@@ -33,7 +35,9 @@ QImage DecodePicture(const QByteArray& bytes);
 // Writes a picture file (Windows-style or host path) in the format given, or
 // the one its name ends with, put whole in place of what lies under the
 // name: a link there is replaced, never written through. False when it
-// could not be encoded or written.
-bool SavePictureFile(const QImage& picture, const QString& path, const char* format = nullptr, int quality = -1);
+// could not be encoded or written. What was put in place is given in
+// `written` when asked.
+bool SavePictureFile(const QImage& picture, const QString& path, const char* format = nullptr, int quality = -1,
+                     WrittenFile* written = nullptr);
 
 } // namespace kem

@@ -22,10 +22,11 @@ qint64 RewriteDevice::writeData(const char* data, qint64 size) {
     return size;
 }
 
-void RewriteDevice::commit() {
+WrittenFile RewriteDevice::commit() {
     if (error_) throw FileError(error_, name_);
-    rewrite_.commit();
+    WrittenFile file = rewrite_.commit();
     QIODevice::close();
+    return file;
 }
 
 } // namespace kem

@@ -20,8 +20,9 @@ public:
     ~RewriteDevice() override; // not committed: the new file is removed
     bool isSequential() const override { return true; }
     // Flushes and puts the file in place (FileRewrite::commit); throws its
-    // FileError, or the error of a write that failed before.
-    void commit();
+    // FileError, or the error of a write that failed before. What it put in
+    // place.
+    WrittenFile commit();
     // The file error (FileErrorNumber) of a write that failed; 0 when none.
     int writeError() const { return error_; }
 

@@ -14,6 +14,7 @@
 #include "platform/FileRewrite.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
+#include "platform/WrittenFile.h"
 
 namespace kem {
 
@@ -146,7 +147,8 @@ int SpreadsheetBook::columnCount() const {
     return n;
 }
 
-bool SpreadsheetBook::save(const QString& path, QString* error) const {
+bool SpreadsheetBook::save(const QString& path, QString* error, WrittenFile* written) const {
+    if (written) *written = {};
     // The workbook is made in a private folder of this user's and then put
     // whole in place of whatever lies under its name: a link another user
     // put there is replaced, never written through.
@@ -240,7 +242,8 @@ bool SpreadsheetBook::save(const QString& path, QString* error) const {
         return false;
     }
     try {
-        WriteFileAtomically(path, bytes);
+        const WrittenFile made = WriteFileAtomically(path, bytes);
+        if (written) *written = made;
     } catch (const FileError& e) {
         if (error) *error = QStringLiteral("cannot write the workbook (error %1)").arg(e.number());
         return false;
@@ -257,8 +260,10 @@ QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFo
         const QString win = folder + name + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".xlsx");
         const QString host = HostPath(win);
         if (host.isEmpty()) return QString();
-        if (!book.save(win)) continue;
-        if (opened) *opened = ShellOpen(win);
+        WrittenFile written;
+        if (!book.save(win, nullptr, &written)) continue;
+        const WrittenOpen shown = HandWrittenToDesktop(written, QStringLiteral("הגיליון"));
+        if (opened) *opened = shown != WrittenOpen::NoProgram;
         return win;
     }
     return QString();

@@ -13,6 +13,8 @@
 
 namespace kem {
 
+class WrittenFile;
+
 class SpreadsheetBook {
 public:
     // Text as the clipboard holds it: rows separated by CR, CR LF or LF,
@@ -51,7 +53,8 @@ public:
     // Writes the workbook (a program or host path), put whole in place of
     // what lies under the name (a link there is replaced, never written
     // through); false with the reason in `error`.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // What was put in place is given in `written` when asked.
+    bool save(const QString& path, QString* error = nullptr, WrittenFile* written = nullptr) const;
 
 private:
     struct Cell {
@@ -74,9 +77,10 @@ private:
 
 // Saves the book as <folder><name>.xlsx (or, when that file cannot be
 // written, for instance because it is open, <name>-2.xlsx and so on) and
-// opens it with the desktop's program. Returns the Windows-style path
-// written, empty when none could be; `opened` says whether the desktop took
-// it.
+// opens it with the desktop's program, read back as written
+// (HandWrittenToDesktop). Returns the Windows-style path written, empty
+// when none could be; `opened` says whether the desktop took it or the
+// refusal of what its name held then was told.
 QString SaveAndOpenSpreadsheet(const SpreadsheetBook& book, const QString& winFolder, const QString& name,
                                bool* opened);
 // After a book was written to `written` (a Windows-style path): when the

@@ -14,6 +14,7 @@
 #include "platform/Interaction.h"
 #include "platform/RewriteDevice.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 
 namespace kem {
 
@@ -238,7 +239,7 @@ static QString ReportNameOfGrid(const QWidget* grid) {
 // way is refused, and nothing is written. The pages printed; 0 when there
 // was nothing to print, -1 when the file was not written.
 static int WriteGridPdf(VsGrid& grid, const QString& host, QPageLayout layout, int resolution, const QString& title,
-                        int marginLR, int marginTB) {
+                        int marginLR, int marginTB, WrittenFile& written) {
     if (host.isEmpty() || LookAtFile(host).refused) return -1;
     try {
         RewriteDevice file(host);
@@ -253,7 +254,7 @@ static int WriteGridPdf(VsGrid& grid, const QString& host, QPageLayout layout, i
         }
         if (pages <= 0) return pages; // the file made is removed
         if (file.writeError()) return -1;
-        file.commit();
+        written = file.commit();
         return pages;
     } catch (const FileError&) {
         return -1;
@@ -288,11 +289,12 @@ bool VsGrid::PrintGrid(const QString& docName, bool showDialog, int orientation,
     // and it is shown, or where it lies is told.
     const bool toPdf = printer.outputFormat() == QPrinter::PdfFormat;
     const QString file = toPdf ? WinPathFromHost(printer.outputFileName()) : QString();
+    WrittenFile written;
     const int pages = toPdf ? WriteGridPdf(*this, printer.outputFileName(), printer.pageLayout(), printer.resolution(),
-                                           name, marginLR, marginTB)
+                                           name, marginLR, marginTB, written)
                             : PrintTo(&printer, marginLR, marginTB);
     if (pages > 0) {
-        if (!file.isEmpty()) OpenWrittenFile(file, QStringLiteral("הדוח"));
+        if (!file.isEmpty()) OpenWrittenFile(written.underName(file, written.host()), QStringLiteral("הדוח"));
         return true;
     }
     Beep();
@@ -309,7 +311,8 @@ bool VsGrid::PrintToPdf(const QString& path, int orientation, int marginLR, int 
     const QPageLayout layout(QPageSize(QPageSize::A4),
                              orientation == kPrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                              QMarginsF(0, 0, 0, 0));
-    return WriteGridPdf(*this, HostPath(path), layout, 600, QString(), marginLR, marginTB) > 0;
+    WrittenFile written;
+    return WriteGridPdf(*this, HostPath(path), layout, 600, QString(), marginLR, marginTB, written) > 0;
 }
 
 QList<QImage> VsGrid::PrintToImages(int orientation, int marginLR, int marginTB, int dpi) {

@@ -3,6 +3,7 @@
 #include "printengine/PagePictures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/Pictures.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrintText.h"
@@ -82,8 +84,8 @@ QImage PagePicture(const PageRenderer& renderer, const TiloPrintEngine& e, int k
 
 // Saves a page picture as a bitmap; a file that cannot be written is told
 // (false).
-bool SaveBitmap(const QImage& picture, const QString& path) {
-    if (SavePictureFile(picture, path, "BMP")) return true;
+bool SaveBitmap(const QImage& picture, const QString& path, WrittenFile* written = nullptr) {
+    if (SavePictureFile(picture, path, "BMP", -1, written)) return true;
     ErrorBox(QStringLiteral("Cannot save file") + kCrLf + path);
     return false;
 }
@@ -121,8 +123,9 @@ void TiloPrintEngine::SavePagesAsBitmaps(const QString& FileName, bool saveAllPa
     BitmapToPage = toPage;
 }
 
-bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath) {
-    const std::optional<QByteArray> bytes = ReadRegularFile(StoredName(bitmapPath), kMaxPictureFileBytes);
+namespace {
+
+bool ConvertBitmapBytes(const std::optional<QByteArray>& bytes, const QString& jpegPath) {
     QBuffer buffer;
     if (bytes) buffer.setData(*bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -153,6 +156,21 @@ bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath) {
+    return ConvertBitmapBytes(ReadRegularFile(StoredName(bitmapPath), kMaxPictureFileBytes), jpegPath);
+}
+
+bool ConvertWrittenBmpToJpg(const WrittenFile& bitmap, const QString& jpegPath) {
+    const std::optional<QByteArray> bytes = ReadBackWrittenBytes(bitmap);
+    if (!bytes && errno == ESTALE) {
+        ErrorBox(NotAsWrittenText(bitmap.path()));
+        return false;
+    }
+    return ConvertBitmapBytes(bytes, jpegPath);
 }
 
 void SaveJobPagePictures(TiloPrintEngine& e) {
@@ -194,21 +212,23 @@ void SaveJobPagePictures(TiloPrintEngine& e) {
         DeleteMatching(temp, QStringLiteral("*.bmp"));
         CreateFolder(temp);
         ShowIndicator(e, QStringLiteral("נא המתן לשמירת דפי ההדפסה כקבצי Jpg"), true);
-        // A page's bitmap is converted only when this job saved it: one
-        // that was not may lie there from an earlier job (its removal
-        // above may have failed as well).
-        std::vector<bool> saved(std::size_t(std::max(pages, 0)) + 1, false);
+        // A page's bitmap is converted only when this job saved it, and as
+        // it was written: one that was not may lie there from an earlier
+        // job (its removal above may have failed as well), and the shared
+        // temp folder is another user's to write in between the saving
+        // and the conversion.
+        std::vector<WrittenFile> saved(std::size_t(std::max(pages, 0)) + 1);
         bool all = true;
         for (int k = 1; k <= pages; ++k) {
             e.ShownPage = std::int32_t(e.FirstPageNumber + k - 1);
-            saved[std::size_t(k)] =
-                SaveBitmap(PagePicture(renderer, e, k),
-                           temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"));
-            all = all && saved[std::size_t(k)];
+            all = SaveBitmap(PagePicture(renderer, e, k),
+                             temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"),
+                             &saved[std::size_t(k)]) &&
+                  all;
         }
         for (int k = 1; k <= pages; ++k) {
-            if (!saved[std::size_t(k)]) continue;
-            if (!ConvertBmpToJpg(temp + e.JpegName + QStringLiteral("_") + QString::number(k) + QStringLiteral(".bmp"),
+            if (!saved[std::size_t(k)].made()) continue;
+            if (!ConvertWrittenBmpToJpg(saved[std::size_t(k)],
                                  e.JpegFolder + e.JpegName + QStringLiteral("_p") + QString::number(k) +
                                      QStringLiteral(".jpg")))
                 all = false;

@@ -7,6 +7,7 @@
 namespace kem {
 
 class TiloPrintEngine;
+class WrittenFile;
 
 inline constexpr int kJpegQuality = 75;
 
@@ -19,5 +20,9 @@ void SaveJobPagePictures(TiloPrintEngine& engine);
 // failure is told ("Cannot find file", "Not enough memory", "Cannot load
 // file", "Cannot save file") and returns false.
 bool ConvertBmpToJpg(const QString& bitmapPath, const QString& jpegPath);
+// The same of a bitmap this job wrote, read back as written (WrittenFile.h):
+// a name that no longer holds it is told (NotAsWrittenText) and nothing is
+// made of what it holds.
+bool ConvertWrittenBmpToJpg(const WrittenFile& bitmap, const QString& jpegPath);
 
 } // namespace kem

@@ -3,7 +3,9 @@
 #include "printengine/PageRenderer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 
 #include <QImageReader>
 #include <QPaintDevice>
@@ -14,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/Pictures.h"
+#include "platform/WrittenFile.h"
 #include "printengine/PrintGraphics.h"
 #include "printengine/PrintSurface.h"
 #include "printengine/PrintText.h"
@@ -682,8 +685,10 @@ void PageDrawing::pictureFile(const RecPrintItem& rec, int n) {
             Beep();
             MsgBoxRequest req;
             req.title = ProgramTitle();
-            req.text = QStringLiteral("נא שים לב!") + kCrLf + QStringLiteral("קובץ התמונה להלן שביקשת להציג") + kCrLf + name +
-                       kCrLf + QStringLiteral("אינו קובץ חוקי של תמונה ולכן לא יודפס.");
+            req.text = r_.notAsWritten(name)
+                           ? NotAsWrittenText(name) + kCrLf + QStringLiteral("ולכן התמונה לא תודפס.")
+                           : QStringLiteral("נא שים לב!") + kCrLf + QStringLiteral("קובץ התמונה להלן שביקשת להציג") + kCrLf +
+                                 name + kCrLf + QStringLiteral("אינו קובץ חוקי של תמונה ולכן לא יודפס.");
             ShowMsgBox(req);
         }
         return;
@@ -728,9 +733,17 @@ const QImage* PageRenderer::picture(const QString& file) const {
     if (file.isEmpty()) return nullptr;
     auto it = pictures_.find(file);
     if (it == pictures_.end()) {
-        // Names read out of the spool and the job's settings lead only into
-        // the data folder, no link followed.
-        it = pictures_.emplace(file, ReadPictureFile(StoredName(file))).first;
+        const auto& made = job_.settings().madePictures;
+        if (const auto own = made.find(file); own != made.end()) {
+            // A picture the job wrote itself: as it was written, or none.
+            const std::optional<QByteArray> bytes = ReadBackWrittenBytes(own->second);
+            if (!bytes && errno == ESTALE) notAsWritten_.insert(file);
+            it = pictures_.emplace(file, bytes ? DecodePicture(*bytes) : QImage()).first;
+        } else {
+            // Names read out of the spool and the job's settings lead only
+            // into the data folder, no link followed.
+            it = pictures_.emplace(file, ReadPictureFile(StoredName(file))).first;
+        }
     }
     return it->second.isNull() ? nullptr : &it->second;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <QColor>
@@ -106,9 +107,13 @@ public:
 private:
     friend class PageDrawing;
     const QImage* picture(const QString& file) const;
+    // Whether the picture is one the job wrote itself whose name holds
+    // another file now (it is not drawn).
+    bool notAsWritten(const QString& file) const { return notAsWritten_.count(file) > 0; }
 
     const SpoolJob& job_;
     mutable std::map<QString, QImage> pictures_;
+    mutable std::set<QString> notAsWritten_;
 };
 
 // Twips per pixel of a picture file (96 pixels to the inch, as the picture

@@ -265,7 +265,7 @@ bool PdfPanel::cmdOK1_Click() {
     const bool ok = p_.lblOK_Click();
     // 8. Shown with the desktop's program for PDF files, or where it lies
     // when there is none.
-    if (ok && !name.isEmpty()) OpenWrittenFile(name, QStringLiteral("המסמך"));
+    if (ok && !name.isEmpty()) OpenWrittenFile(gPdfWritten, QStringLiteral("המסמך"));
     return ok;
 }
 

@@ -339,6 +339,11 @@ void TiloPrintEngine::printPicFitToPage(const QString& TxtFileName, float sCry) 
     tfAfterPage = false;
 }
 
+void TiloPrintEngine::printPicFitToPage(const WrittenFile& picture, float sCry) {
+    MadePictures[TrimBlanks(picture.path())] = picture;
+    printPicFitToPage(picture.path(), sCry);
+}
+
 void TiloPrintEngine::PrintKishur(const QString& TxtFileName) {
     NextText = TxtFileName;
     NextKind = KindLinkedFileName;

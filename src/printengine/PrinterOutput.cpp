@@ -244,7 +244,8 @@ bool DrawPagesOnDevice(QPagedPaintDevice& device, const PageRenderer& renderer, 
 }
 
 bool WritePdfFile(const QString& path, const PageRenderer& renderer, const std::vector<int>& sequence,
-                  const PrintPassOptions& options, const QString& title) {
+                  const PrintPassOptions& options, const QString& title, WrittenFile* written) {
+    if (written) *written = {};
     if (path.isEmpty() || HostPath(path).isEmpty()) return false;
     // Written into a file of its own beneath the name's checked folder and
     // put whole in place of whatever lies under the name (a link there is
@@ -268,7 +269,8 @@ bool WritePdfFile(const QString& path, const PageRenderer& renderer, const std::
             }
         }
         if (!ok || file.writeError()) return false;
-        file.commit();
+        const WrittenFile made = file.commit();
+        if (written) *written = made;
     } catch (const FileError&) {
         return false;
     }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "platform/DataRoot.h"
+#include "platform/WrittenFile.h"
 
 class QPagedPaintDevice;
 class QPrinter;
@@ -117,8 +118,9 @@ bool DrawPagesOnDevice(QPagedPaintDevice& device, const PageRenderer& renderer, 
 // Writes the page sequence to a PDF file (a program or host path) through
 // QPdfWriter, put whole in place of what lies under the name (a link there
 // is replaced, never written through); the file is complete when the call
-// returns. False (and the old file untouched) on failure.
+// returns. False (and the old file untouched) on failure. What it put in
+// place is given in `written` when asked.
 bool WritePdfFile(const QString& path, const PageRenderer& renderer, const std::vector<int>& sequence,
-                  const PrintPassOptions& options, const QString& title);
+                  const PrintPassOptions& options, const QString& title, WrittenFile* written = nullptr);
 
 } // namespace kem

@@ -400,7 +400,8 @@ bool PrinterPanel::lblOK_Click() {
     if (!LinkedFiles.isEmpty()) opt.linkedFiles = ListLinkedFiles();
     bool ok;
     if (boundPdf_) {
-        ok = WritePdfFile(PdfOutputFile, renderer, sequence, opt, gPdfName.isEmpty() ? PathFileName(PdfOutputFile) : gPdfName);
+        ok = WritePdfFile(PdfOutputFile, renderer, sequence, opt, gPdfName.isEmpty() ? PathFileName(PdfOutputFile) : gPdfName,
+                          &gPdfWritten);
         if (!ok) {
             Beep();
             Box(PdfNotWrittenText(PdfOutputFile));

@@ -106,6 +106,7 @@ SpoolJob SpoolJob::FromEngine(TiloPrintEngine& e) {
     s.pageSaveMark = e.PageSaveMark;
     s.saveBmpAsJpg = e.SaveBmpAsJpgMode;
     s.backColor = e.BackColor;
+    s.madePictures = e.MadePictures;
     if (e.ItemCount <= 0) return job;
     // Page i + 1 runs from the item after PageLastItem[i] (item 1 for the
     // first page) to PageLastItem[i + 1], the last page to the last item.

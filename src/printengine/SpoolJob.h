@@ -4,11 +4,13 @@
 // definitions and the page index only; the items of a page are read when that
 // page is drawn.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <QString>
 
+#include "platform/WrittenFile.h"
 #include "printengine/PrintRecords.h"
 
 namespace kem {
@@ -40,6 +42,9 @@ struct JobSettings {
     std::vector<bool> pageSaveMark;          // by page number: shown from its saved picture
     bool saveBmpAsJpg = false;               // pages 11834 twips high
     std::int32_t backColor = kDefaultPreviewBackColor;
+    // The pictures the job wrote itself, by the name its items hold: drawn
+    // only as they were written.
+    std::map<QString, WrittenFile> madePictures;
 };
 
 class SpoolJob {

@@ -182,6 +182,7 @@ void TiloPrintEngine::ResetJobState() {
     SheetColumnsForSave = 0;
     BackgroundPictureFile.clear();
     BackgroundAtEnd = false;
+    MadePictures.clear();
     LastBackgroundItem = 0;
     LastBadPictureName.clear();
     BlackWhiteFlag = ColorAsIsFlag = false;
@@ -218,6 +219,7 @@ void TiloPrintEngine::StartTiloPrintPreview(ByRef<QString> APPPATH, bool tSaveBm
     // 2.
     gPdfName.clear();
     gPdfFolder.clear();
+    gPdfWritten = {};
     gPdfDocumentName.clear();
     gPdfOriginalPages = 0;
     // 4.

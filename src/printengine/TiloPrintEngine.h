@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include <QStringList>
 
 #include "platform/RecordFile.h"
+#include "platform/WrittenFile.h"
 #include "printengine/ByRef.h"
 #include "printengine/HotRowTable.h"
 #include "printengine/PrintRecords.h"
@@ -281,6 +283,10 @@ public:
                                std::int32_t DR, std::int32_t Entr, std::int32_t cKind, std::int16_t NumberOfHeader);
     void printPicture(const QString& txtFileBitmap, std::int32_t ALH, std::int32_t ALV);
     void printPicFitToPage(const QString& TxtFileName, float sCry);
+    // The same of a picture this job wrote itself (a page of a form drawn
+    // on a canvas): the renderers draw it as it was written, never what its
+    // name in the shared folder holds when they come to it.
+    void printPicFitToPage(const WrittenFile& picture, float sCry);
     void SetBackgroundPictureFile(const QString& FileName, bool tfAtEnd);
     void PrintKishur(const QString& TxtFileName);
     void Check_Width_Height_Pic(const QString& gNamePic, float& gWidthPic, float& gHeightPic) const;
@@ -609,6 +615,8 @@ public:
     QString BackgroundPictureFile;
     bool BackgroundAtEnd = false;
     float PictureFileY = 0;
+    // The pictures this job wrote itself, by the name its items hold.
+    std::map<QString, WrittenFile> MadePictures;
     QImage Pic1Picture;                          // the picture loaded last
     std::int32_t Pic1PictureWidth = 0, Pic1PictureHeight = 0;  // hundredths of a mm
 

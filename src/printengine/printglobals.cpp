@@ -7,6 +7,7 @@ float gPrintScale = 1.0f;
 float gPrintScaleY = 1.0f;
 QString gPdfFolder;
 QString gPdfName;
+WrittenFile gPdfWritten;
 bool gCloseAfterPrintAsked = false;
 bool gPrintingOriginal = false;
 std::int16_t gSignedPdfMode = 0;

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "platform/WrittenFile.h"
 #include "shared/globals.h" // gHadpasaMode, gCreditLine
 
 namespace kem {
@@ -20,6 +21,10 @@ extern float gPrintScaleY;
 // Folder and file name of the PDF being produced; emptied at every job start.
 extern QString gPdfFolder;
 extern QString gPdfName;
+// The PDF file the PDF device last put in place, as it wrote it: what is
+// opened, signed or handed on is read back from it (WrittenFile.h). Emptied
+// at every job start.
+extern WrittenFile gPdfWritten;
 // Document printing asked once in this job to close after printing.
 extern bool gCloseAfterPrintAsked;
 // Document printing: True while a document is printed for the first time.

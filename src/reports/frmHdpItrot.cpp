@@ -20,6 +20,7 @@
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "reports/ItrotExports.h"
 #include "reports/ReportSupport.h"
 #include "shared/chains.h"
@@ -659,8 +660,9 @@ void frmHdpItrot::cmdCreateCSV_Click() {
     }
     const QByteArray bytes = ContactCsvBytes(accounts);
     for (int c = 0; c < vsI->Cols(); ++c) vsI->setColAlignment(c, CellAlign::RightCenter);
+    WrittenFile written;
     try {
-        WriteFileAtomically(kContactCsvName, bytes);
+        written = WriteFileAtomically(kContactCsvName, bytes);
     } catch (const FileError&) {
         ShowMessage(QStringLiteral("לא ניתן ליצור את הקובץ ") + kContactCsvName + QStringLiteral(" בספריה ") +
                         CurrentFolderShown(),
@@ -670,7 +672,9 @@ void frmHdpItrot::cmdCreateCSV_Click() {
     ShowMessage(QStringLiteral("בוצע!") + QStringLiteral("\r\n") + QStringLiteral("נוצר קובץ ") + kContactCsvName +
                     QStringLiteral(" ") + QStringLiteral("בספריה ") + CurrentFolderShown(),
                 QString(), true);
-    ShellOpen(CurrentFolderShown() + QStringLiteral("\\") + kContactCsvName);
+    // The file as it was written, never what its name holds by now.
+    HandWrittenToDesktop(written.underName(CurrentFolderShown() + QStringLiteral("\\") + kContactCsvName, written.host()),
+                         QStringLiteral("הקובץ"));
 }
 
 void frmHdpItrot::vsI_Click() {

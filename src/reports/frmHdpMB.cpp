@@ -20,6 +20,7 @@
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "reports/ReportSupport.h"
 #include "shared/globals.h"
@@ -496,8 +497,9 @@ void frmHdpMB::cmdToVqrvk_Click() {
                     ProgramTitle(), true);
         return;
     }
+    WrittenFile written;
     try {
-        WriteFileAtomically(name, TrialBalanceExportBytes(result_));
+        written = WriteFileAtomically(name, TrialBalanceExportBytes(result_));
     } catch (const FileError&) {
         ShowMessage(QStringLiteral("לא ניתן ליצור את הקובץ ") + name + QStringLiteral(" בספריה ") + CurrentFolderShown(),
                     ProgramTitle(), true);
@@ -512,10 +514,10 @@ void frmHdpMB::cmdToVqrvk_Click() {
     r.buttons = MsgButtons::YesNo;
     gMsgAnswer = ShowMsgBox(r);
     if (gMsgAnswer != kMsgYes) return;
-    copyExport(name);
+    copyExport(name, written);
 }
 
-void frmHdpMB::copyExport(const QString& name) {
+void frmHdpMB::copyExport(const QString& name, const WrittenFile& written) {
     const QString source = CurrentFolderShown() + QStringLiteral("\\") + name;
     gDialogPath.clear();
     FileDialogRequest req;
@@ -537,11 +539,13 @@ void frmHdpMB::copyExport(const QString& name) {
                     ProgramTitle(), true);
         return;
     }
-    const bool copied = CopyFileTo(source, target, true).copied();
+    // The file as it was written here, never what its name holds by now.
+    const FileCopy copy = CopyWrittenFileTo(written, target, true);
     QCoreApplication::processEvents();
-    ShowMessage(copied ? QString(QChar(kLrm)) + folder + QStringLiteral(" הועתק לספריה ") + name + QStringLiteral(" הקובץ ")
-                       : QStringLiteral("העתקת הקובץ ") + name + QStringLiteral(" לספריה ") + folder +
-                             QStringLiteral(" נכשלה"),
+    ShowMessage(copy.copied() ? QString(QChar(kLrm)) + folder + QStringLiteral(" הועתק לספריה ") + name + QStringLiteral(" הקובץ ")
+                              : QStringLiteral("העתקת הקובץ ") + name + QStringLiteral(" לספריה ") + folder +
+                                    QStringLiteral(" נכשלה") +
+                                    (copy.sourceNotAsWritten ? QStringLiteral("\r\n") + NotAsWrittenText(source) : QString()),
                 ProgramTitle(), false);
 }
 

@@ -25,6 +25,8 @@ class QRadioButton;
 
 namespace kem {
 
+class WrittenFile;
+
 class ProgressBar;
 class VsGrid;
 
@@ -101,8 +103,9 @@ protected:
 
 private:
     void build();
-    // The export file's copy into a folder the user picks.
-    void copyExport(const QString& name);
+    // The export file's copy, as it was written (`written`), into a folder
+    // the user picks.
+    void copyExport(const QString& name, const WrittenFile& written);
 
     TrialBalance result_;
     bool computed_ = false; // the grid holds a computed trial balance

@@ -32,6 +32,7 @@
 #include "platform/RegularFile.h"
 #include "platform/FileError.h"
 #include "platform/FileRewrite.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "shared/tikfiles.h"
 
@@ -176,11 +177,16 @@ QString SafeEntryPath(const QString& raw) {
 QString PartialName(const QString& archivePath) { return archivePath + QStringLiteral(".partial"); }
 
 // The file an archive is written into, as it was made under its partial
-// name: what is renamed into place must be that file.
+// name: what is renamed into place must be that file. It is made this
+// user's alone (0600) and kept open, so that what it holds when it is
+// whole is what was written into it, hashed through its descriptor; only
+// then is it given its folder's sharing.
 struct WrittenArchive {
     dev_t dev = 0;
     ino_t ino = 0;
     bool made = false;
+    UniqueFd fd;      // the file, kept open from its making
+    UniqueFd folder;  // its folder, checked
     bool is(const struct stat& st) const { return made && st.st_dev == dev && st.st_ino == ino; }
 };
 
@@ -188,49 +194,72 @@ struct WrittenArchive {
 // name, on the disk before it does, so that a crash leaves the earlier
 // archive or the whole new one. What stands under either name must be the
 // file written (another user may rename a file of his, a FIFO, over the
-// partial): anything else is refused and told as a link is. Empty when
-// done, else what failed.
-QString PutInPlace(const QString& partial, const QString& archivePath, const WrittenArchive& written) {
+// partial, or over the archive's name as it is given): anything else is
+// refused, told (a link as one, another file as not the one written) and
+// left where it stands. Empty when done (`file` then holds what was put in
+// place), else what failed.
+QString PutInPlace(const QString& partial, const QString& archivePath, const WrittenArchive& written,
+                   WrittenFile* file) {
     const QString shown = WinPathFromHost(archivePath);
     const QString notMade = QStringLiteral("לא ניתן ליצור את הקובץ ") + shown;
     const QString notOurs = notMade + u'\n' + LinkRefusedText(shown);
+    const QString replaced = notMade + u'\n' + NotAsWrittenText(shown);
     const int fd = OpenChecked(partial, O_RDONLY);
     const int openError = errno;
     struct stat st {};
     const bool ours = fd >= 0 && ::fstat(fd, &st) == 0 && written.is(st);
     const bool synced = ours && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if ((fd < 0 && IsLinkRefusal(openError)) || (fd >= 0 && !ours)) return notOurs;
+    if (fd < 0 && IsLinkRefusal(openError)) return notOurs;
+    if (fd >= 0 && !ours) return replaced;
     if (!synced) return QStringLiteral("שגיאה בכתיבת הקובץ ") + shown;
+    // Still hers alone: what it holds is what was written.
+    const WrittenFile whole = WrittenThrough(written.fd.get(), archivePath, archivePath);
+    if (!whole.made()) return QStringLiteral("שגיאה בכתיבת הקובץ ") + shown;
+    // Then the permissions of a file made new, and every station's, as the
+    // files of its folder are.
+    (void)::fchmod(written.fd.get(), mode_t(NewFileMode()));
+    ShareCreatedFileIn(written.fd.get(), written.folder.get());
     if (const int err = RenameChecked(partial, archivePath); err != 0)
         return IsLinkRefusal(err) ? notOurs : notMade;
-    // The name holds what was written, or the archive is not made.
+    // The name holds what was written, or the archive is not made: what
+    // stands there now is left as it stands.
     const CheckedPlace place = CheckPlace(archivePath);
     if (!place.ok() || place.name.isEmpty() ||
-        ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !written.is(st))
+        ::fstatat(place.folder.get(), place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(st.st_mode))
         return notOurs;
+    if (!written.is(st)) return replaced;
     // The new name is on the disk too before the archive is told made.
     if (!FlushFolder(QFileInfo(archivePath).path())) return QStringLiteral("שגיאה בכתיבת הקובץ ") + shown;
+    if (file) *file = whole;
     return {};
 }
 
 // minizip's file functions with an open of the program's own: the archive
 // being written is made new (O_EXCL) in its folder checked beneath the data
 // root, so a link put at its name, or on the way, is never written through.
-// The file made is noted in the WrittenArchive given as `opaque`.
+// The file made is noted, and kept open, in the WrittenArchive given as
+// `opaque`.
 voidpf OpenArchiveChecked(voidpf opaque, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) return nullptr;
     const QString path = QString::fromUtf8(static_cast<const char*>(filename));
     (void)RemoveFile(path);  // an earlier partial, or a link put there: the name, never what it leads to
-    const int fd = OpenChecked(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+    CheckedPlace place = CheckPlace(path);
+    if (!place.ok() || place.name.isEmpty()) return nullptr;
+    const int fd = OpenIn(place.folder.get(), place.name, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    UniqueFd kept(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!kept.valid() || ::fstat(fd, &st) != 0) {
         ::close(fd);
         return nullptr;
     }
     auto* written = static_cast<WrittenArchive*>(opaque);
-    *written = {st.st_dev, st.st_ino, true};
+    written->dev = st.st_dev;
+    written->ino = st.st_ino;
+    written->made = true;
+    written->fd = std::move(kept);
+    written->folder = std::move(place.folder);
     FILE* f = ::fdopen(fd, "w+b");
     if (!f) ::close(fd);
     return f;
@@ -265,7 +294,7 @@ zipFile OpenArchiveForWriting(const QString& partial, WrittenArchive& written) {
 } // namespace
 
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
-                 const ZipProgress& progress, QString* error) {
+                 const ZipProgress& progress, QString* error, WrittenFile* archive) {
     bool given = false;
     const ZipGroups once = [&](QStringList& group) {
         if (given) return false;
@@ -273,11 +302,12 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
         group = items;
         return true;
     };
-    return ZipFileGroups(rootFolder, once, archivePath, progress, error);
+    return ZipFileGroups(rootFolder, once, archivePath, progress, error, archive);
 }
 
 bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QString& archivePath,
-                   const ZipProgress& progress, QString* error) {
+                   const ZipProgress& progress, QString* error, WrittenFile* archive) {
+    if (archive) *archive = {};
     QString root = rootFolder;
     if (!root.endsWith(u'/')) root += u'/';
     // Written under a name of its own until it is whole: a packing that
@@ -345,7 +375,7 @@ bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QStri
         items.clear();
     }
     if (zipClose(zip.release(), nullptr) != ZIP_OK) return fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + WinPathFromHost(archivePath));
-    if (const QString failed = PutInPlace(partial, archivePath, written); !failed.isEmpty()) return fail(failed);
+    if (const QString failed = PutInPlace(partial, archivePath, written, archive); !failed.isEmpty()) return fail(failed);
     return true;
 }
 
@@ -504,7 +534,8 @@ bool ZipEntryStream::close(QString* error) {
     if (ok && zipClose(d_->zip.release(), nullptr) != ZIP_OK)
         ok = d_->fail(QStringLiteral("שגיאה בכתיבת הקובץ ") + d_->archive);
     if (ok)
-        if (const QString failed = PutInPlace(d_->partial, d_->archive, d_->written); !failed.isEmpty()) ok = d_->fail(failed);
+        if (const QString failed = PutInPlace(d_->partial, d_->archive, d_->written, nullptr); !failed.isEmpty())
+            ok = d_->fail(failed);
     if (!ok) {
         d_->abandon();
         SetError(error, d_->error);

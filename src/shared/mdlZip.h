@@ -12,6 +12,8 @@
 
 namespace kem {
 
+class WrittenFile;
+
 // Called with the full path of each file before it is packed or unpacked.
 using ZipProgress = std::function<void(const QString& path)>;
 
@@ -22,9 +24,11 @@ using ZipProgress = std::function<void(const QString& path)>;
 // archive is written as "<archivePath>.partial" and takes its name when it
 // is whole and on the disk; on any failure the partial archive is removed
 // (an earlier archive of the name stays) and false returned, with the
-// reason in *error.
+// reason in *error. The archive put in place is given in *archive, as it
+// was written: what is copied out of it later is read back as written
+// (WrittenFile.h).
 bool ZipFileList(const QString& rootFolder, const QStringList& items, const QString& archivePath,
-                 const ZipProgress& progress = {}, QString* error = nullptr);
+                 const ZipProgress& progress = {}, QString* error = nullptr, WrittenFile* archive = nullptr);
 
 // Gives the next group of items to pack (false when there is none); it may
 // hold what the group's reading needs (a lock of its folder) until it is
@@ -32,7 +36,7 @@ bool ZipFileList(const QString& rootFolder, const QStringList& items, const QStr
 using ZipGroups = std::function<bool(QStringList& items)>;
 // The same, the items packed group by group into one archive.
 bool ZipFileGroups(const QString& rootFolder, const ZipGroups& next, const QString& archivePath,
-                   const ZipProgress& progress = {}, QString* error = nullptr);
+                   const ZipProgress& progress = {}, QString* error = nullptr, WrittenFile* archive = nullptr);
 
 // A new archive of one deflated entry, written while its contents are made:
 // the data come in pieces of any size and are deflated in blocks of 1 MiB on

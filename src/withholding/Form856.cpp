@@ -273,10 +273,10 @@ Form856File BuildForm856File(const Form856Sums& sums, const Form102Year& year, b
     return f;
 }
 
-void WriteForm856File(const Form856File& file) {
+WrittenFile WriteForm856File(const Form856File& file) {
     QString text;
     for (const QString& l : file.lines) text += l + kCrLf;
-    WriteFileAtomically(file.path, ToCp1255(text));
+    return WriteFileAtomically(file.path, ToCp1255(text));
 }
 
 } // namespace kem

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/WrittenFile.h"
+
 namespace kem {
 
 // Sums the form-856 window prepares when it opens.
@@ -58,8 +60,9 @@ struct Form856File {
 // CheckIdNumber, which shows its own message; every other problem is named
 // in `problem` and nothing is written.
 Form856File BuildForm856File(const Form856Sums& sums, const Form102Year& year, bool bimonthly);
-// Writes the file whole through a temporary file. Throws FileError.
-void WriteForm856File(const Form856File& file);
+// Writes the file whole through a temporary file. Throws FileError. What
+// it put in place: the printout of its records is read back from it.
+WrittenFile WriteForm856File(const Form856File& file);
 
 // Fixed fields of the lines.
 QString Form856Text(const QString& text, int width);

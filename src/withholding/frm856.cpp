@@ -24,6 +24,7 @@
 #include "platform/Twips.h"
 #include "platform/VbKeys.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "printengine/ReportAdapters.h"
 #include "printengine/TiloPrintEngine.h"
@@ -306,8 +307,9 @@ void frm856::cmdOK_Click() {
         Tell(file.problem);
         return;
     }
+    WrittenFile written;
     try {
-        WriteForm856File(file);
+        written = WriteForm856File(file);
     } catch (const FileError& e) {
         Tell(QStringLiteral("אירעה שגיאה #") + QString::number(e.number()) + kCrLf + FileErrorDescription(e.number()) +
                  kCrLf + QStringLiteral("קובץ טופס 856 לא נוצר"),
@@ -319,7 +321,19 @@ void frm856::cmdOK_Click() {
     folder.chop(1);
     r.text = QStringLiteral("בספרית ") + folder + kCrLf + QStringLiteral("נוצר קובץ בשם ") + file.fileName;
     ShowMsgBox(r);
-    printLetterAndRecords(file);
+    // The records printed are those of the file as it was written; a file
+    // put under its name since is none of this run's.
+    const std::optional<QByteArray> bytes = ReadBackWrittenBytes(written);
+    if (!bytes) {
+        const int error = errno;
+        const QString note = ReadBackRefusalNote(file.path, error);
+        Tell(QStringLiteral("לא ניתן לקרוא את קובץ טופס 856") +
+                 (note.isEmpty() ? kCrLf + FileErrorDescription(FileErrorFromErrno(error)) : note) + kCrLf +
+                 QStringLiteral("נא הפק את הקובץ שוב"),
+             MsgIcon::Critical);
+        return;
+    }
+    printLetterAndRecords(file, Cp1255Lines(*bytes));
 }
 
 // ---- The letter and the records ------------------------------------------------------
@@ -374,7 +388,7 @@ void frm856::PrintRec60Headings() {
     }
 }
 
-void frm856::printLetterAndRecords(const Form856File& file) {
+void frm856::printLetterAndRecords(const Form856File& file, const QStringList& lines) {
     OpenPrintPreview();
     TiloPrintEngine& e = ReportEngine();
     e.tfCenterPages(true);
@@ -477,7 +491,6 @@ void frm856::printLetterAndRecords(const Form856File& file) {
 
     // The records 60, read back from the file.
     PrintRec60Headings();
-    const QStringList lines = ReadCp1255Lines(file.path);
     for (const QString& line : lines) {
         if (line.size() < 216 || line.mid(214, 2) != QLatin1String("60")) continue;
         float reserve = 500;
@@ -534,7 +547,7 @@ void frm856::printLetterAndRecords(const Form856File& file) {
     for (const QString* line : {head1, head2})
         for (int c = 0; c < 5; ++c) at(Rec7080ColX[c], line[c], c == 4 ? 2 : 1);
     rules(5);
-    for (const QString& line : ReadCp1255Lines(file.path)) {
+    for (const QString& line : lines) {
         if (line.size() < 216 || line.mid(214, 2) != QLatin1String("80")) continue;
         const QString cells[5] = {line.mid(15, 2), line.mid(17, 6), line.mid(23, 12), line.mid(35, 12), line.mid(47, 12)};
         for (int c = 0; c < 5; ++c) at(Rec7080ColX[c], cells[c], c == 4 ? 2 : 1);

@@ -45,7 +45,8 @@ private:
     void build();
     void load();
     Form102Year gridYear() const;
-    void printLetterAndRecords(const Form856File& file);
+    // `lines`: the file's lines as read back from it.
+    void printLetterAndRecords(const Form856File& file, const QStringList& lines);
     void PrintForm856PageHeader();
     void PrintRec60Headings();
 

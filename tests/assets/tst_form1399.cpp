@@ -2,6 +2,7 @@
 // placement of values, the company's and the individual's pages, page 2,
 // the appendix of improvements and the yearly summary.
 #include <cmath>
+#include <cstdio>
 
 #include <QImage>
 
@@ -14,7 +15,10 @@
 #include "assets/frmPicForFillBitmap.h"
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
+#include "platform/WrittenFile.h"
+#include "printengine/PageRenderer.h"
 #include "printengine/ReportAdapters.h"
+#include "printengine/SpoolJob.h"
 #include "printengine/frmTiloPP1RTL.h"
 #include "shared/runtime.h"
 #include "shared/windowregistry.h"
@@ -319,6 +323,51 @@ TEST_F(Form1399, EverySaleDrawsOnAFreshPicture) {
     const int first = dark(1), third = dark(3);
     EXPECT_GT(first, 100);
     EXPECT_LT(std::abs(third - first), first / 5);
+}
+
+// The pages of the form are pictures written into the shared temp folder
+// and drawn when the preview, the printer or the PDF comes to them. A
+// picture of another station user's put under a page's name by then
+// (renamed over it, or written into it) is never drawn as her form's page,
+// and she is told.
+TEST_F(Form1399, APagesPictureAnotherUserPutInItsPlaceIsNeverDrawn) {
+    formFiles(true);
+    writeRegister(soldAsset());
+    writeSales({sale()});
+    const QString page = CurrentFolder() + QStringLiteral("temp\\pic_Page1.jpg");
+    const QString his = HostPath(QStringLiteral("C:\\his.jpg"));
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed over" : "written into");
+        run();
+        ASSERT_FALSE(pictures().empty());
+        QImage mine(400, 300, QImage::Format_RGB32);
+        mine.fill(Qt::green);
+        ASSERT_TRUE(mine.save(his, "JPG"));
+        if (renamed) {
+            ASSERT_EQ(::rename(QFile::encodeName(his).constData(), QFile::encodeName(HostPath(page)).constData()), 0);
+        } else {
+            QFile in(his), out(HostPath(page));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            out.write(in.readAll());
+        }
+        ui.shown.clear();
+        const SpoolJob job = SpoolJob::FromEngine(ReportEngine());
+        const PageRenderer renderer(job);
+        RenderOptions opt;
+        opt.pictureMessages = true;
+        const QImage drawn = renderer.renderImage(1, opt);
+        int green = 0;
+        for (int y = 0; y < drawn.height(); y += 4)
+            for (int x = 0; x < drawn.width(); x += 4) {
+                const QColor c = drawn.pixelColor(x, y);
+                green += c.green() > 200 && c.red() < 60 && c.blue() < 60;
+            }
+        EXPECT_LT(green, 10) << "his picture drawn as the form's page";
+        bool told = false;
+        for (const MsgBoxRequest& box : ui.shown) told = told || box.text.contains(NotAsWrittenText(page));
+        EXPECT_TRUE(told) << ui.lastText().toStdString();
+        QFile::remove(his);
+    }
 }
 
 TEST_F(Form1399, CompanyTaxIsOneRoundedFigureAndRowTwentyTwoShowsALoss) {

@@ -38,6 +38,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileSystem.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "shared/ComputerDate.h"
 #include "issuing/records.h"
 #include "shared/globals.h"
@@ -260,18 +261,43 @@ TEST_F(BackupWindow, WhatAnotherUserPutsInTheSharedTempWhileTheDialogWaitsIsNeve
     const QString built = host(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"));
     const QString mark = built + QStringLiteral(".notcopied");
     const QByteArray ownText("the user's own file");
+    const QString hers = host(QStringLiteral("C:\\kem_win\\gib\\her_older.zip"));
     const struct {
         const char* what;
         std::function<void()> plant;
         bool copied;  // the backup is copied all the same
+        bool toldReplaced;  // told that the archive's name no longer holds it
     } cases[] = {
-        {"a link at the mark", [&] { ASSERT_TRUE(QFile::link(own, mark)); }, true},
+        {"a link at the mark", [&] { ASSERT_TRUE(QFile::link(own, mark)); }, true, false},
+        // A file of hers, as an older archive of hers in the shared backup
+        // folder, renamed over the one built.
+        {"a file of hers renamed over the archive",
+         [&] {
+             QDir().mkpath(QFileInfo(hers).path());
+             QFile older(hers);
+             ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+             older.write("PK an older archive of hers");
+             older.close();
+             ASSERT_TRUE(::rename(QFile::encodeName(hers).constData(), QFile::encodeName(built).constData()) == 0);
+         },
+         false, true},
+        // The archive is shared with the folder's group: his bytes written
+        // into the very file built.
+        {"his bytes written into the archive",
+         [&] {
+             QFile into(built);
+             ASSERT_TRUE(into.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(into.seek(into.size() / 2));
+             into.write("another user's archive");
+             into.close();
+         },
+         false, true},
         {"a link in the archive's place",
          [&] {
              ASSERT_TRUE(QFile::remove(built));
              ASSERT_TRUE(QFile::link(own, built));
          },
-         false},
+         false, false},
         {"another user's archive in its place",
          [&] {
              ASSERT_TRUE(QFile::remove(built));
@@ -285,7 +311,7 @@ TEST_F(BackupWindow, WhatAnotherUserPutsInTheSharedTempWhileTheDialogWaitsIsNeve
                  GTEST_SKIP() << "gives a file to another user: runs as root only";
              }
          },
-         false},
+         false, true},
     };
     QDir().mkpath(host(QStringLiteral("C:\\save")));
     for (const auto& c : cases) {
@@ -307,10 +333,14 @@ TEST_F(BackupWindow, WhatAnotherUserPutsInTheSharedTempWhileTheDialogWaitsIsNeve
         const QByteArray copy = file.drive().readFile(QStringLiteral("C:\\save\\0001_KEM.zip"));
         EXPECT_NE(copy, ownText);
         EXPECT_FALSE(copy.contains("another user's archive"));
+        EXPECT_FALSE(copy.contains("an older archive of hers"));
         EXPECT_EQ(!copy.isEmpty(), c.copied) << ui.lastText().toStdString();
         if (!c.copied)
             EXPECT_TRUE(ui.lastText().contains(QStringLiteral("לא ניתן להעתיק את הקובץ אל C:\\save\\0001_KEM.zip")))
                 << ui.lastText().toStdString();
+        EXPECT_EQ(ui.lastText().contains(NotAsWrittenText(QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip"))),
+                  c.toldReplaced)
+            << ui.lastText().toStdString();
         QFile::remove(built);
         QFile::remove(mark);
     }
@@ -532,6 +562,46 @@ TEST_F(BackupWindow, YearBackupGoesToTheYearsFolderAndClosesTheWindow) {
     ASSERT_FALSE(ui.shown.isEmpty());
     EXPECT_EQ(ui.shown.front().text, QStringLiteral("בוצע גיבוי לקבצי 2025\nשם ונתיב הקבץ הינו C:\\kem_win\\") + name);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The moment the archive takes its name, another user renames a file of
+// his over that name: the backup is told as not made, with the name, and
+// his file is left where he put it (nothing of it removed, copied or taken
+// for the backup).
+TEST_F(BackupWindow, AnArchiveWhoseNameAnotherUserTakesAsItLandsIsNoBackup) {
+    const QString yearName = QStringLiteral("00012025_") + ComputerDate().toString(QStringLiteral("dd_MM_yyyy")) +
+                             QStringLiteral(".zip");
+    const struct {
+        int kind;
+        QString archive;  // where the archive is given its name
+    } cases[] = {{1, QStringLiteral("C:\\kem_win\\temp\\0001_KEM.zip")},
+                 {4, QStringLiteral("C:\\kem_win\\gib\\2025\\") + yearName}};
+    QDir().mkpath(host(QStringLiteral("C:\\save")));
+    const QString his = host(QStringLiteral("C:\\his.zip"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK his archive");
+        f.close();
+        dialogs.saveRequests.clear();
+        dialogs.answerSave(QStringLiteral("C:\\save\\x.zip"));
+        ui.shown.clear();
+        {
+            KeptCountedCalls kept;
+            WhenItLands(QFile::encodeName(host(QStringLiteral("C:\\kem_win"))) + '/',
+                        QFile::encodeName(c.archive.mid(c.archive.lastIndexOf(u'\\')).replace(u'\\', u'/')),
+                        QFile::encodeName(his), HisTurn::RenamedOver);
+            w->RunBackup(c.kind);
+        }
+        ASSERT_EQ(gHisTurns, 1) << "his file was put under the archive's name";
+        EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הגיבוי לא בוצע\n"))) << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(NotAsWrittenText(c.archive))) << ui.lastText().toStdString();
+        EXPECT_EQ(file.drive().readFile(c.archive), QByteArray("PK his archive")) << "his file is left as it stands";
+        EXPECT_TRUE(dialogs.saveRequests.isEmpty()) << "nothing offered to copy";
+        EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("C:\\save\\0001_KEM.zip"))));
+        QFile::remove(host(c.archive));
+    }
 }
 
 TEST_F(BackupWindow, NothingToBackUpIsSaid) {

@@ -223,7 +223,7 @@ void VictimIssuesASignedDocument() {
 // private picture: no signed PDF is made with it, and the refusal is told.
 void VictimSignsWithHerStamp() {
     PdfSignRequest r;
-    r.input = QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.pdf");
+    r.input = AsWritten(QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.pdf"));
     r.output = QStringLiteral("C:\\kem_win\\0001\\PDF\\signed.pdf");
     r.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
     r.password = QStringLiteral("secret");
@@ -611,7 +611,7 @@ TEST_F(SharedRoot, HerStampPictureReplacedByALinkToAPrivatePictureIsNotEmbedded)
     // The measure holds: the picture as her own regular file is embedded.
     put(QStringLiteral("C:\\kem_win\\0001\\stamp.png"), Read(home.filePath(QStringLiteral("private.png"))));
     PdfSignRequest r;
-    r.input = QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.pdf");
+    r.input = AsWritten(QStringLiteral("C:\\kem_win\\0001\\PDF\\doc.pdf"));
     r.output = QStringLiteral("C:\\kem_win\\0001\\PDF\\control.pdf");
     r.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
     r.password = QStringLiteral("secret");

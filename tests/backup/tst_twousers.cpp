@@ -11,8 +11,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include <QDir>
@@ -26,10 +31,13 @@
 #include "platform/FileSystem.h"
 #include "platform/PdfSign.h"
 #include "platform/RecordFile.h"
+#include "platform/WrittenFile.h"
 #include "printengine/PageRenderer.h"
 #include "printengine/PrinterOutput.h"
 #include "printengine/SpoolJob.h"
+#include "shared/mdlZip.h"
 #include "shared/restoreswap.h"
+#include "support/CountedCalls.h"
 #include "support/OtherUsers.h"
 #include "support/Stations.h"
 #include "support/TempDrive.h"
@@ -56,15 +64,18 @@ const QString kSignedPdf = kSignedFolder + QStringLiteral("\\0001_4_1001.pdf");
 const QString kCertificate = QStringLiteral("C:\\certs\\tilo.p12");
 const QString kRestoredFile = QStringLiteral("C:\\kem_win\\0001\\2026makor\\0001_1_5.pdf");
 
+// The document's PDF as this station wrote it last.
+WrittenFile gWrittenPdf;
+
 bool WriteEmptyPdf(const QString& winPath) {
     SpoolJob job;
     PageRenderer renderer(job);
-    return WritePdfFile(winPath, renderer, {}, PrintPassOptions{}, QStringLiteral("0001"));
+    return WritePdfFile(winPath, renderer, {}, PrintPassOptions{}, QStringLiteral("0001"), &gWrittenPdf);
 }
 
 int SignThePdf() {
     PdfSignRequest r;
-    r.input = kPdf;
+    r.input = gWrittenPdf;
     r.output = kSignedPdf;
     r.certificateFile = kCertificate;
     r.password = QStringLiteral("secret");
@@ -251,4 +262,62 @@ TEST(TwoUsers, NothingIsWrittenThroughALinkAnotherUserPutsThereNorReadableByTheO
         ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0007, 0u) << path.toStdString() << " is the others' to read";
     }
+}
+
+// The archive a backup makes in a shared folder is its maker's alone until
+// it is whole and its bytes are hashed: the second user, who tries to write
+// into it while it is made (the moment it is flushed, its last write done),
+// cannot open it. Once it stands under its name it is the group's to
+// write, as every file of the folder, and what he writes into it then is
+// refused when it is read back as written.
+TEST(TwoUsers, AnArchiveBeingMadeIsNoOtherUsersToWriteIntoAndAWriteAfterIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "takes the ids of two users: runs as root only";
+    TempDrive drive;
+    for (const QString& folder : {drive.root(), drive.host(QStringLiteral("C:\\kem_win"))}) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kSharedGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    }
+    drive.writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"), QByteArray(200000, 'd'));
+    const QString archive = drive.host(QStringLiteral("C:\\kem_win\\0001_KEM.zip"));
+    // The second user's write of his bytes into the file at `path`: whether
+    // it was made.
+    const auto hisWrite = [](const QByteArray& path) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const gid_t groups[] = {gid_t(kUserB), kSharedGroup};
+            if (::setgroups(2, groups) != 0 || ::setgid(gid_t(kUserB)) != 0 || ::setuid(kUserB) != 0) ::_exit(2);
+            const int fd = int(::syscall(SYS_openat, AT_FDCWD, path.constData(), O_WRONLY | O_CLOEXEC, 0));
+            ::_exit(fd >= 0 && ::pwrite(fd, "HIS-BYTES", 9, 40) == 9 ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    };
+    int tried = 0;
+    bool wroteWhileMade = false;
+    WrittenFile built;
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win"))) + '/';
+        CountedCalls().seen = [&](const char* call, const char* path, const char*) {
+            if (std::strcmp(call, "fsync") != 0 || !QByteArray(path).endsWith(".partial")) return;
+            ++tried;
+            wroteWhileMade = hisWrite(path) || wroteWhileMade;
+        };
+        QString error;
+        ASSERT_TRUE(ZipFileList(drive.host(QStringLiteral("C:\\kem_win")), {QStringLiteral("0001/0001.hkm")}, archive, {},
+                                &error, &built))
+            << error.toStdString();
+    }
+    ASSERT_GE(tried, 1) << "the archive was flushed under its partial name";
+    EXPECT_FALSE(wroteWhileMade) << "he wrote into the archive being made";
+    const std::optional<QByteArray> read = ReadBackWrittenBytes(built);
+    ASSERT_TRUE(read.has_value()) << errno;
+    EXPECT_FALSE(read->contains("HIS-BYTES"));
+    EXPECT_EQ(ZipEntryNames(archive), QStringList{QStringLiteral("0001/0001.hkm")});
+    // Whole, it is the group's: his write is made, and refused as not written.
+    ASSERT_TRUE(hisWrite(QFile::encodeName(archive))) << Listing(drive.root());
+    errno = 0;
+    EXPECT_FALSE(ReadBackWrittenBytes(built).has_value());
+    EXPECT_EQ(errno, ESTALE);
 }

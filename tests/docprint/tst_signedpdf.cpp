@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -278,6 +280,65 @@ TEST_F(SignedPdfTest, AnEarlierPdfThatCannotBeReplacedIsNeverSignedAsThisOne) {
     }
 }
 
+// Another station user watches the PDF folders, which every station
+// writes, and the moment a file of the document lands he renames a PDF of
+// his over its name, or writes it into the file itself. What is signed with
+// her certificate, shown on her desktop and handed to the mail program is
+// only what her station wrote: his document is none of them, and she is
+// told which name no longer holds hers.
+TEST_F(SignedPdfTest, HisPdfPutUnderTheDocumentsNameAsItLandsIsNeitherSignedNorSent) {
+    const QString his = host(QStringLiteral("C:\\his.pdf"));
+    const auto writeHis = [&his] {
+        QPdfWriter writer(his);
+        QPainter p(&writer);
+        p.drawText(QPointF(300, 600), QStringLiteral("HIS-TEXT: she owes him 1,000,000"));
+        p.end();
+    };
+    const struct {
+        const char* what;
+        HisTurn how;
+        bool atSignedCopy;  // at the signed copy, else at the document's PDF
+    } cases[] = {{"renamed over the PDF", HisTurn::RenamedOver, false},
+                 {"written into the PDF", HisTurn::WrittenInto, false},
+                 {"renamed over the signed copy", HisTurn::RenamedOver, true},
+                 {"written into the signed copy", HisTurn::WrittenInto, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(host(QStringLiteral("C:\\kem_win\\0001\\PDF"))).removeRecursively();
+        QFile::remove(host(mail + QStringLiteral("sendm.txt")));
+        writeHis();
+        started.clear();
+        ui.shown.clear();
+        ui.opened.clear();
+        const QString landing = c.atSignedCopy ? yaad : makor;
+        {
+            KeptCountedCalls kept;
+            const QString pdf = host(QStringLiteral("C:\\kem_win\\0001\\PDF"));
+            QDir().mkpath(pdf);
+            WhenItLands(QFile::encodeName(pdf) + '/',
+                        c.atSignedCopy ? "/2013yaad/0012_2_1005.pdf" : "/2013makor/0012_2_1005.pdf",
+                        QFile::encodeName(his), c.how);
+            printJustIssued(1005);
+        }
+        ASSERT_EQ(gHisTurns, 1) << "his file was put under the name as it landed";
+        QStringList texts;
+        for (const MsgBoxRequest& box : ui.shown) texts << box.text;
+        const QString all = texts.join(QStringLiteral("\n----\n"));
+        EXPECT_TRUE(all.contains(NotAsWrittenText(landing))) << all.toStdString();
+        EXPECT_TRUE(started.isEmpty()) << "nothing handed to the mail program";
+        EXPECT_FALSE(QFile::exists(host(mail + QStringLiteral("sendm.txt"))));
+        if (!c.atSignedCopy) {
+            // Her certificate signed nothing of his, and her desktop showed
+            // none of it.
+            EXPECT_FALSE(QFile::exists(host(yaad))) << PdfText(host(yaad)).toStdString();
+            EXPECT_FALSE(ui.opened.contains(makor));
+            EXPECT_EQ(ui.lastText(), QStringLiteral("קיימת שגיאה בניסיון לחתימה דיגיטלית\r\nולכן אין אפשרות לשלוח ללקוח קובץ חתום"));
+        } else {
+            EXPECT_TRUE(all.contains(QStringLiteral("המסמך החתום לא נשלח בדואר"))) << all.toStdString();
+        }
+    }
+}
+
 TEST_F(SignedPdfTest, AnotherStationSignsWithThePasswordStoredHere) {
     // The key is the data folder's, not the user's: a station that runs
     // under another user, with its own home, reads the password.
@@ -460,7 +521,7 @@ TEST_F(SignedPdfTest, TheMailProgramIsTheStationsOwnNeverOneNamedOnTheSharedFold
 TEST_F(SignedPdfTest, SignerRefusesWhatItCannotSign) {
     file2013.drive().writeFile(QStringLiteral("C:\\in.pdf"), "not a pdf");
     PdfSignRequest r;
-    r.input = QStringLiteral("C:\\in.pdf");
+    r.input = AsWritten(QStringLiteral("C:\\in.pdf"));
     r.output = QStringLiteral("C:\\out.pdf");
     r.certificateFile = QStringLiteral("C:\\certs\\tilo.p12");
     r.password = QStringLiteral("secret");

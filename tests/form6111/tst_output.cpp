@@ -31,7 +31,9 @@
 #include "platform/GridTestUtil.h"
 #include "platform/cp1255.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "shared/runtime.h"
+#include "support/CountedCalls.h"
 #include "vat/frmShootafim.h"
 #include "form6111/Form6111Fixture.h"
 #include "support/PageTexts.h"
@@ -202,6 +204,40 @@ TEST_F(OutputTest, TheFileButtonWritesTheFileAndBothCopies) {
     EXPECT_EQ(book.drive().readFile(CurrentFolder() + QStringLiteral("DKASPI.DAT")), f);
     EXPECT_TRUE(ui.lastText().startsWith(QStringLiteral("הופק קובץ בשם")));
     EXPECT_TRUE(ui.opened.isEmpty());
+}
+
+// The copies the upload takes are of the file as it was written: another
+// station user's file renamed over the business file's 6111 file the moment
+// it lands, or written into it, is copied nowhere, and the user is told.
+TEST_F(OutputTest, TheCopiesAreOfTheFileWrittenNeverOfAnotherUsersPutInItsPlace) {
+    simpleYear();
+    const QString his = book.drive().host(QStringLiteral("C:\\his.6111"));
+    const QStringList copies = {QStringLiteral("C:\\IKSP\\DKASPI.DAT"), CurrentFolder() + QStringLiteral("DKASPI.DAT")};
+    for (const HisTurn how : {HisTurn::RenamedOver, HisTurn::WrittenInto}) {
+        SCOPED_TRACE(how == HisTurn::RenamedOver ? "renamed over" : "written into");
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("his form 6111");
+        f.close();
+        for (const QString& copy : copies) QFile::remove(book.drive().host(copy));
+        ui.shown.clear();
+        ui.answer(kMsgNo);
+        {
+            KeptCountedCalls kept;
+            WhenItLands(QFile::encodeName(book.drive().host(QStringLiteral("C:\\kem_win"))) + '/',
+                        QFile::encodeName(QChar('/') + gTikNumber + gShnatMas + QStringLiteral(".6111")),
+                        QFile::encodeName(his), how);
+            WriteForm6111File();
+        }
+        ASSERT_EQ(gHisTurns, 1) << "his file was put under the name as it landed";
+        for (const QString& copy : copies) {
+            SCOPED_TRACE(copy.toStdString());
+            EXPECT_FALSE(book.drive().readFile(copy).contains("his form")) << "his file copied";
+            EXPECT_FALSE(QFile::exists(book.drive().host(copy)));
+        }
+        EXPECT_FALSE(messages().filter(NotAsWrittenText(Form6111FilePath())).isEmpty()) << messages().join(u'|').toStdString();
+        QFile::remove(his);
+    }
 }
 
 TEST_F(OutputTest, TheSoftwaresRegistrationIsTheInstallationsOrNone) {

@@ -117,7 +117,7 @@ TEST_P(Walks, ALinkAtAnyPartIsNeverFollowed) {
             drive.writeFile(path, pdf);
             drive.writeFile(settings, "[s]\nkey=own\n");
             PdfSignRequest sign;
-            sign.input = path;
+            sign.input = AsWritten(path);
             sign.output = QStringLiteral("C:\\kem_win\\signed.pdf");
             sign.certificateFile = home.filePath(QStringLiteral("cert.p12"));
             sign.password = QStringLiteral("pw");

@@ -1,7 +1,12 @@
 // Printing a job to a PDF file: the proposed folders and names, the file
 // written, and replacing a file of the same name.
+#include <functional>
+
 #include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMdiArea>
 
@@ -9,12 +14,16 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
+#include "printengine/PagePictures.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace kem;
 using kem::test::OutputTest;
 using kem::test::PdfPageCount;
 using kem::test::RunTool;
+using namespace kem::test;
 
 namespace {
 
@@ -451,4 +460,86 @@ TEST_F(OutputTest, AGridOfAChildWindowIsNamedByItsWindowNotByTheMainWindow) {
         ASSERT_TRUE(g->PrintGrid(QString(), true, kPrintPortrait, 300, 300));
         EXPECT_EQ(dialogs.printerDocNames.value(0), QString::fromUtf8(c.name));
     }
+}
+
+// What the print engine writes into the shared folders and then hands on:
+// the PDF it shows on the desktop, the grid's PDF, the bitmaps of the pages
+// that their pictures are made of. Another station user's file put under
+// the name the moment it lands (renamed over it, or written into the file)
+// is never shown or made into a picture, and the user is told which file
+// is no longer the one written.
+TEST_F(OutputTest, AnotherUsersFileUnderAWrittenNameAsItLandsIsNeverHandedOn) {
+    test::ScriptedDialogs dialogs;
+    SetGridPrintFileProposal(ProposeReportPdfFile);
+    const auto keepProposal = qScopeGuard([] { SetGridPrintFileProposal(nullptr); });
+    CreateFolder(QStringLiteral("C:\\kem_win\\0001\\jpg"));
+    const QString his = drive.host(QStringLiteral("C:\\his.file"));
+    const QString gridPdf = QStringLiteral("C:\\kem_win\\0001\\PDF\\מאזן בוחן.pdf");
+    const QString bitmap = QStringLiteral("C:\\kem_win\\temp\\rep_1.bmp");
+    const QString picture = QStringLiteral("C:\\kem_win\\0001\\jpg\\rep_p1.jpg");
+    const struct {
+        const char* what;
+        QString landing;  // the name his file is put under
+        std::function<void()> act;
+        std::function<bool()> handedOn;  // whether his file went on
+    } cases[] = {
+        {"the PDF shown", kBusinessPdf,
+         [&] {
+             recordJob(1);
+             pdf.cmdPdf_Click();
+             pdf.cmdOK1_Click();
+         },
+         [&] { return ui.opened.contains(kBusinessPdf) || !ui.copies.isEmpty(); }},
+        {"the grid's PDF shown", gridPdf,
+         [&] {
+             QWidget window;
+             window.setWindowTitle(QStringLiteral("מאזן בוחן"));
+             VsGrid g(&window);
+             g.setCols(2);
+             g.setRows(2);
+             g.setTextMatrix(1, 0, QStringLiteral("קופה"));
+             dialogs.answerPrinter(QString());
+             g.PrintGrid(QString(), true, kPrintPortrait, 300, 300);
+         },
+         [&] { return ui.opened.contains(gridPdf) || !ui.copies.isEmpty(); }},
+        {"a page's bitmap made a picture", bitmap,
+         [&] {
+             recordJob(1);
+             e->SavePagesAsJpg(QStringLiteral("C:\\kem_win\\0001\\jpg\\"), QStringLiteral("rep"));
+             SaveJobPagePictures(*e);
+         },
+         [&] { return FileExists(picture); }},
+    };
+    for (const auto& c : cases)
+        for (const HisTurn how : {HisTurn::RenamedOver, HisTurn::WrittenInto}) {
+            SCOPED_TRACE(std::string(c.what) + (how == HisTurn::RenamedOver ? ", renamed over" : ", written into"));
+            // His file of the kind: a PDF, or a picture.
+            if (c.landing.endsWith(QStringLiteral(".bmp"))) {
+                QImage mine(40, 30, QImage::Format_RGB32);
+                mine.fill(Qt::green);
+                ASSERT_TRUE(mine.save(his, "BMP"));
+            } else {
+                QFile f(his);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("%PDF-1.4\n% his document\n");
+            }
+            QFile::remove(drive.host(c.landing));
+            QFile::remove(drive.host(picture));
+            ui.shown.clear();
+            ui.opened.clear();
+            ui.copies.clear();
+            {
+                KeptCountedCalls kept;
+                const QString landing = drive.host(c.landing);
+                WhenItLands(QFile::encodeName(drive.host(QStringLiteral("C:\\kem_win"))) + '/',
+                            QFile::encodeName(landing.mid(landing.lastIndexOf(u'/'))), QFile::encodeName(his), how);
+                c.act();
+            }
+            ASSERT_EQ(gHisTurns, 1) << "his file was put under the name as it landed";
+            EXPECT_FALSE(c.handedOn());
+            bool told = false;
+            for (const MsgBoxRequest& box : ui.shown) told = told || box.text.contains(NotAsWrittenText(c.landing));
+            EXPECT_TRUE(told) << ui.lastText().toStdString();
+            QFile::remove(his);
+        }
 }

@@ -1,5 +1,7 @@
 // The exports of the balances window: the spreadsheet sheet and workbook,
 // and the contact file.
+#include <functional>
+
 #include <QFile>
 #include <QPointer>
 #include <QRadioButton>
@@ -10,10 +12,12 @@
 #include "masterdata/globals.h"
 #include "platform/DriveMap.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "reports/ItrotBalances.h"
 #include "reports/ItrotExports.h"
 #include "reports/frmHdpItrot.h"
+#include "support/CountedCalls.h"
 
 using namespace kem;
 using namespace kem::test;
@@ -202,4 +206,52 @@ TEST_F(ItrotExportTest, AWorkbookTheDesktopCannotOpenSaysWhereItWasWritten) {
     ASSERT_EQ(path, QStringLiteral("C:\\kem_win\\itrot_0001_2024.xlsx"));
     EXPECT_EQ(ui.lastText(), QStringLiteral("הגיליון נשמר בקובץ C:\\kem_win\\itrot_0001_2024.xlsx\r\nלא נמצאה תוכנה לפתיחתו"));
     EXPECT_EQ(ui.beeps, beeps + 1);
+}
+
+// The contact file and the workbook are written into the shared folder and
+// then handed to the desktop's program. Another station user's file put
+// under the name the moment it lands (renamed over it, or written into it)
+// is never what the desktop is handed, and the user is told.
+TEST_F(ItrotExportTest, AnotherUsersFileUnderTheExportsNameAsItLandsIsNeverOpened) {
+    account(QStringLiteral("A1"), QStringLiteral("לקוח ראשון"), 1234.5);
+    const QString his = HostPath(QStringLiteral("C:\\his.file"));
+    const struct {
+        const char* what;
+        QString landing;
+        std::function<void(frmHdpItrot&)> act;
+    } cases[] = {
+        {"the contact file", QStringLiteral("C:\\kem_win\\contact.csv"), [](frmHdpItrot& w) { w.cmdCreateCSV_Click(); }},
+        {"the workbook", QStringLiteral("C:\\kem_win\\itrot_0001_2024.xlsx"), [](frmHdpItrot& w) { w.cmdExcel_Click(); }},
+    };
+    for (const auto& c : cases)
+        for (const HisTurn how : {HisTurn::RenamedOver, HisTurn::WrittenInto}) {
+            SCOPED_TRACE(std::string(c.what) + (how == HisTurn::RenamedOver ? ", renamed over" : ", written into"));
+            QFile f(his);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("his file");
+            f.close();
+            QFile::remove(HostPath(c.landing));
+            ui.shown.clear();
+            ui.opened.clear();
+            ui.copies.clear();
+            QPointer<frmHdpItrot> w = new frmHdpItrot;
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->OptMiun_Click(0);
+            {
+                KeptCountedCalls kept;
+                const QString landing = HostPath(c.landing);
+                WhenItLands(QFile::encodeName(HostPath(QStringLiteral("C:\\kem_win"))) + '/',
+                            QFile::encodeName(landing.mid(landing.lastIndexOf(u'/'))), QFile::encodeName(his), how);
+                c.act(*w);
+            }
+            flushDeletes();
+            delete w.data();
+            ASSERT_EQ(gHisTurns, 1) << "his file was put under the name as it landed";
+            EXPECT_TRUE(ui.opened.isEmpty()) << ui.opened.join(u' ').toStdString();
+            EXPECT_TRUE(ui.copies.isEmpty());
+            bool told = false;
+            for (const MsgBoxRequest& box : ui.shown) told = told || box.text.contains(NotAsWrittenText(c.landing));
+            EXPECT_TRUE(told) << ui.lastText().toStdString();
+            QFile::remove(his);
+        }
 }

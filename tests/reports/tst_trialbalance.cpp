@@ -16,10 +16,12 @@
 #include "platform/Controls.h"
 #include "platform/RecordFile.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "reports/TrialBalance.h"
 #include "reports/frmHdpMB.h"
 #include "shared/ComputerDate.h"
+#include "support/CountedCalls.h"
 #include "support/ScriptedDialogs.h"
 #include "masterdata/MasterDataLink.h"
 #include "shell/MDIRashi.h"
@@ -617,6 +619,45 @@ TEST_F(TrialBalanceTest, TheExportFileIsWrittenAndCopiedButNeverOntoItself) {
     EXPECT_TRUE(ui.lastText().contains(QStringLiteral("קובץ tilo2024.rvk נוצר בספריה")));
     EXPECT_EQ(book.drive().readFile(QStringLiteral("C:\\kem_win\\tilo2024.rvk")), bytes);
     delete w;
+}
+
+// The export file is copied where the user chooses as it was written:
+// another station user's file put under its name the moment it landed
+// (renamed over it, or written into it) is copied nowhere, and the user is
+// told.
+TEST_F(TrialBalanceTest, TheExportCopiedIsTheFileWrittenNeverAnotherUsersInItsPlace) {
+    balancedYear();
+    const QString his = book.drive().host(QStringLiteral("C:\\his.rvk"));
+    const QString copy = QStringLiteral("C:\\kem_win\\copy\\tilo2024.rvk");
+    book.drive().writeFile(QStringLiteral("C:\\kem_win\\copy\\keep.txt"), "x");
+    for (const HisTurn how : {HisTurn::RenamedOver, HisTurn::WrittenInto}) {
+        SCOPED_TRACE(how == HisTurn::RenamedOver ? "renamed over" : "written into");
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("his export");
+        f.close();
+        QFile::remove(book.drive().host(copy));
+        QFile::remove(book.drive().host(QStringLiteral("C:\\kem_win\\tilo2024.rvk")));
+        QPointer<frmHdpMB> w = new frmHdpMB;
+        w->Form_Activate();
+        w->cmdIshur_Click();
+        ScriptedDialogs dialogs;
+        dialogs.answerSave(QStringLiteral("C:\\kem_win\\copy\\other.txt"));
+        ui.answer(kMsgYes);
+        {
+            KeptCountedCalls kept;
+            WhenItLands(QFile::encodeName(book.drive().host(QStringLiteral("C:\\kem_win"))) + '/', "/kem_win/tilo2024.rvk",
+                        QFile::encodeName(his), how);
+            w->cmdToVqrvk_Click();
+        }
+        ASSERT_EQ(gHisTurns, 1) << "his file was put under the name as it landed";
+        EXPECT_FALSE(QFile::exists(book.drive().host(copy))) << book.drive().readFile(copy).toStdString();
+        EXPECT_TRUE(ui.lastText().contains(QStringLiteral("נכשלה"))) << ui.lastText().toStdString();
+        EXPECT_TRUE(ui.lastText().contains(NotAsWrittenText(QStringLiteral("C:\\kem_win\\tilo2024.rvk"))))
+            << ui.lastText().toStdString();
+        delete w.data();
+        QFile::remove(his);
+    }
 }
 
 TEST_F(TrialBalanceTest, AWindowThatComputedNothingWritesNoExportFile) {

@@ -81,6 +81,31 @@ void FlushesSound(const CountedCallHooks& kept) {
     gFailErrno = EIO;
 }
 
+int gHisTurns = 0;
+
+void WhenItLands(const QByteArray& folder, const QByteArray& name, const QByteArray& his, HisTurn how) {
+    gWatchedFolder = folder;
+    gHisTurns = 0;
+    CountedCalls().renamed = [name, his, how](const char*, const char* to) {
+        const std::size_t n = std::strlen(to);
+        if (gHisTurns > 0 || n < std::size_t(name.size()) ||
+            std::strcmp(to + n - std::size_t(name.size()), name.constData()) != 0)
+            return;
+        ++gHisTurns;
+        if (how == HisTurn::RenamedOver) {
+            (void)::syscall(SYS_renameat, AT_FDCWD, his.constData(), AT_FDCWD, to);
+            return;
+        }
+        const int in = int(::syscall(SYS_openat, AT_FDCWD, his.constData(), O_RDONLY | O_CLOEXEC, 0));
+        const int out = int(::syscall(SYS_openat, AT_FDCWD, to, O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
+        char block[65536];
+        for (ssize_t got; in >= 0 && out >= 0 && (got = ::read(in, block, sizeof block)) > 0;)
+            (void)::write(out, block, std::size_t(got));
+        if (in >= 0) ::close(in);
+        if (out >= 0) ::close(out);
+    };
+}
+
 bool InWatchedFolder(const char* path) {
     if (!path || gWatchedFolder.isEmpty()) return false;
     const std::size_t n = std::size_t(gWatchedFolder.size()) - 1;  // without its closing "/"
@@ -112,6 +137,16 @@ void StepIf(bool inside) {
 }
 void Seen(bool inside, const char* call, const char* path, const char* to = nullptr) {
     if (inside && CountedCalls().seen) CountedCalls().seen(call, path, to);
+}
+// While the hook of a rename runs, its own calls are told nothing of.
+bool gInRenamed = false;
+void Renamed(bool inside, const char* from, const char* to) {
+    if (!inside || gInRenamed || !CountedCalls().renamed) return;
+    const int saved = errno;
+    gInRenamed = true;
+    CountedCalls().renamed(from, to);
+    gInRenamed = false;
+    errno = saved;
 }
 bool Tracked(int fd) { return fd >= 0 && fd < kMaxFd && gTracked[fd]; }
 void Written(int fd) {
@@ -303,7 +338,9 @@ extern "C" int rename(const char* from, const char* to) noexcept {
     StepIf(inside);
     Seen(inside, "rename", from, to);
     if (PathFailsNow(to)) return -1;
-    return int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+    const int done = int(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+    if (done == 0) Renamed(inside, from, to);
+    return done;
 }
 extern "C" int link(const char* from, const char* to) noexcept {
     const bool inside = InWatchedFolder(from) || InWatchedFolder(to);
@@ -392,7 +429,9 @@ int RenameAtCounted(int fromFd, const char* from, int toFd, const char* to, unsi
     StepIf(inside);
     Seen(inside, "rename", a.c_str(), b.c_str());
     if (PathFailsNow(b.c_str())) return -1;
-    return int(::syscall(SYS_renameat2, fromFd, from, toFd, to, flags));
+    const int done = int(::syscall(SYS_renameat2, fromFd, from, toFd, to, flags));
+    if (done == 0) Renamed(inside, a.c_str(), b.c_str());
+    return done;
 }
 
 } // namespace

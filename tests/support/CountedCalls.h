@@ -60,6 +60,10 @@ struct CountedCallHooks {
     // Told of each write of a descriptor opened there (write, pwrite), with
     // the path it was opened by, before it is made.
     std::function<void(const char* path)> written;
+    // Told of each rename there just after it was made (its two paths):
+    // where another user's process would act the moment a name lands. The
+    // calls the hook makes itself are told nothing.
+    std::function<void(const char* from, const char* to)> renamed;
 };
 CountedCallHooks& CountedCalls();
 
@@ -94,5 +98,15 @@ void FlushesSound(const CountedCallHooks& kept);
 
 // Whether a host path is the folder watched or lies below it.
 bool InWatchedFolder(const char* path);
+
+// Another station user's doing the moment the program puts a file in place
+// (a rename in `folder`, a host path with its closing "/", whose target
+// ends with `name`): the file of his at `his` (a host path on the same
+// disk) renamed over it, or its bytes written into the very file put there
+// (which is shared). Once; gHisTurns counts it. Set in the calls' hooks:
+// keep them with a KeptCountedCalls.
+enum class HisTurn { RenamedOver, WrittenInto };
+extern int gHisTurns;
+void WhenItLands(const QByteArray& folder, const QByteArray& name, const QByteArray& his, HisTurn how);
 
 } // namespace kem::test

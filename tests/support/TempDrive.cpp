@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,15 @@ void TempDrive::writeFile(const QString& winPath, const QByteArray& bytes) const
 QByteArray TempDrive::readFile(const QString& winPath) const {
     QFile f(host(winPath));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+WrittenFile AsWritten(const QString& path) {
+    const QString host = path.startsWith(u'/') ? path : HostPath(path);
+    const int fd = ::open(QFile::encodeName(host).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    const WrittenFile written = WrittenThrough(fd, path, host);
+    ::close(fd);
+    return written;
 }
 
 bool ExpectNoMaintenanceLock(const QString& what) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Interaction.h"
+#include "platform/WrittenFile.h"
 
 namespace kem::test {
 
@@ -31,6 +32,11 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The file at a path (Windows-style or host) as it stands, taken for one
+// this station wrote: for a test whose subject is what is done with a file
+// of the program's, not its writing. Not made when it cannot be read.
+WrittenFile AsWritten(const QString& path);
 
 // Fails the test when this station holds a business file for maintenance
 // now (TikMaintenanceLock): `what` waits for the user, and the other stations
@@ -54,6 +60,11 @@ public:
         opened.append(target);
         return desktopOpens;
     }
+    bool openOwnCopy(const QString& hostCopy, const QString& written) override {
+        opened.append(written);
+        copies.append(hostCopy);
+        return desktopOpens;
+    }
 
     QList<MsgBoxRequest> shown;
     // The texts of the boxes shown under the maintenance lock.
@@ -67,6 +78,9 @@ public:
     int beeps = 0;
     QStringList layouts;
     QStringList opened;
+    // The host paths of the copies a written file was opened as, in this
+    // user's private folder (one for each written file in `opened`).
+    QStringList copies;
     // Whether the desktop has a program for what it is asked to open.
     bool desktopOpens = true;
     // The text of the last box shown, empty when none.

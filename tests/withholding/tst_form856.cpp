@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <QFile>
 #include <QLineEdit>
 
 #include "platform/FileSystem.h"
 #include "platform/GridTestUtil.h"
 #include "platform/VsGrid.h"
+#include "platform/WrittenFile.h"
 #include "platform/cp1255.h"
 #include "support/ScriptedModals.h"
 #include "vat/VatFixture.h"
@@ -171,6 +175,45 @@ TEST_F(Form856Test, ASupplierInDebitAddsNothingToTheCreditBalances) {
     const QString r70 = FromCp1255(lines[4].chopped(1));
     ASSERT_EQ(r70.right(2), QStringLiteral("70"));
     EXPECT_EQ(r70.mid(52, 11), QStringLiteral("00000000500"));
+}
+
+// The records printed beside the letter are read back from the file as it
+// was written: another station user's file renamed over it while the
+// window says it was made, or his lines written into it, are never printed
+// as hers, and she is told.
+TEST_F(Form856Test, TheRecordsPrintedAreThoseOfTheFileWrittenNeverAnotherUsersInItsPlace) {
+    fillSender();
+    const QString his = book.drive().host(QStringLiteral("C:\\his.024"));
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed over" : "written into");
+        QString line(216, QChar(' '));
+        line.replace(40, 9, QStringLiteral("HIS-ENTRY"));
+        line.replace(214, 2, QStringLiteral("60"));
+        QFile f(his);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToCp1255(line + QStringLiteral("\r\n")));
+        f.close();
+        ui.shown.clear();
+        // While the window says the file was made.
+        ui.whileShown = [&](const MsgBoxRequest& box) {
+            if (!box.text.contains(QStringLiteral("נוצר קובץ בשם"))) return;
+            const QByteArray target = QFile::encodeName(book.drive().host(path()));
+            if (renamed) {
+                ASSERT_EQ(::rename(QFile::encodeName(his).constData(), target.constData()), 0);
+            } else {
+                QFile in(his), out(QString::fromLocal8Bit(target));
+                ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+                out.write(in.readAll());
+            }
+        };
+        Owned w(frm856::Show856());
+        w->cmdOK_Click();
+        ui.whileShown = {};
+        EXPECT_FALSE(printed().join(u' ').contains(QStringLiteral("HIS-ENTRY"))) << "his record printed as hers";
+        EXPECT_FALSE(printed().join(u' ').contains(QStringLiteral("YRTNE-SIH")));
+        EXPECT_FALSE(messages().filter(NotAsWrittenText(path())).isEmpty()) << messages().join(u'|').toStdString();
+        QFile::remove(his);
+    }
 }
 
 TEST_F(Form856Test, TheGridKeepsWholeNumbersAndBimonthlyYearsReportNoRecipientsInOddMonths) {
