@@ -1587,7 +1587,9 @@ TEST(TransferCut, AMonthAgainPowerCutAtEachCallIsToldAtAnotherStationWhichFinish
         }
         const QString atReport = ToldByTheVatReport(f.ui);
         EXPECT_EQ(!atReport.isEmpty(), marked && !done) << atReport.toStdString();
-        if (!atReport.isEmpty()) EXPECT_TRUE(atReport.contains(kStationOne)) << atReport.toStdString();
+        if (!atReport.isEmpty()) {
+            EXPECT_TRUE(atReport.contains(kStationOne)) << atReport.toStdString();
+        }
 
         // Its opening of March finishes it; nothing is told after that.
         EnterMarch(f.ui);
