@@ -26,12 +26,12 @@
 // A line is this station's when it names this program, or this station's
 // folder where that folder is the station's alone (no file "nors" there):
 // numfl lets one program work in a folder, so the program that wrote it is
-// gone. Another station's line is finished (TransferLineMayBeFinished) once
-// that station does not work in the business file: its folder's numfl is
-// free or names another file; a line of a folder the stations share (the
-// data root with "nors") or of a folder not told, only with the business
-// file held alone. Until then it is that station's to finish: the others
-// are told of it.
+// gone. Another station's line is finished (TransferFinishCheck), at the
+// opening of its own month, once that station does not work in the business
+// file: its folder's numfl is free or names another file; a line of a folder
+// the stations share (the data root with "nors") or of a folder not told,
+// only with the business file held alone. Until then it is that station's
+// to finish: the others are told of it.
 //
 // An earlier version kept the mark in the station's own folder, named by
 // the business file and year (C:\kem_win\000124.tnt,
@@ -167,7 +167,7 @@ void SetMonthAgainLinesLook(MonthAgainLinesLook look);
 // The lines of the mark whose transfer is done let go, silently, under the
 // transfer's locks (the movements file's, then the journal's): this
 // station's, and another station's once it may be finished here
-// (TransferLineMayBeFinished); a line of a station that works in the file
+// (TransferFinishCheck); a line of a station that works in the file
 // stays its own, done or not. Done is what the files hold now: no record of
 // transfer lines unsettled, and no movement the transfer walks left for it
 // (a transfer cut after its last write, or finished by another station; for

@@ -124,6 +124,27 @@ QString Told(const ScriptedInteraction& ui, const QString& what) {
     return QString();
 }
 
+// A station of this test binary (`childTest`) that kills itself before its
+// call `killAt` in the drive's folder (0: none): whether it was killed.
+bool StationKilledAt(const QString& root, long killAt, const char* childTest) {
+    QProcess child;
+    StartStation(child, root, QString::number(killAt), childTest);
+    EXPECT_TRUE(child.waitForFinished(60000));
+    return child.exitStatus() == QProcess::CrashExit;
+}
+
+// In a station: the calls its run counted, left for the parent in the file
+// "calls"; in the parent, what the station left there (0: nothing).
+void LeaveCallsCounted(const QString& root) {
+    QFile calls(root + QStringLiteral("/calls"));
+    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+    calls.write(QByteArray::number(qint64(gSteps)));
+}
+long CallsCounted(const QString& root) {
+    QFile counted(root + QStringLiteral("/calls"));
+    return counted.open(QIODevice::ReadOnly) ? counted.readAll().toLong() : 0;
+}
+
 } // namespace
 
 // Each call of the transfer (its mark's writes, the reads, writes, flushes
@@ -538,17 +559,12 @@ TEST(TransferCutChild, EntersMarch) {
     JournalStation station(root);
     EnterMarch(station.ui);
     gWatchedFolder.clear();
-    QFile calls(root + QStringLiteral("/calls"));
-    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
-    calls.write(QByteArray::number(qint64(gSteps)));
+    LeaveCallsCounted(root);
 }
 
 TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinishes) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarch");
     };
     long calls = 0;
     {
@@ -556,9 +572,7 @@ TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinish
         PrepareMarch(f);
         CloseSharedFiles();
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
         ExpectWhole();
     }
     ASSERT_GT(calls, 20);
@@ -586,10 +600,7 @@ TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinish
 // next entry finishes the transfer, each document's lines once.
 TEST(TransferCut, TheDraftDeletionBetweenAKilledTransferAndItsRedoMovesNothingTwice) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarch");
     };
     const auto prepare = [](TransferFixture& f) {
         PrepareMarch(f);
@@ -601,9 +612,7 @@ TEST(TransferCut, TheDraftDeletionBetweenAKilledTransferAndItsRedoMovesNothingTw
         TransferFixture f;
         prepare(f);
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
     }
     ASSERT_GT(calls, 20);
     int moved = 0;
@@ -778,9 +787,7 @@ TEST(TransferCutChild, EntersMarchKeepingWhatIsFlushed) {
     JournalStation station(root);
     EnterMarch(station.ui);
     gWatchedFolder.clear();
-    QFile calls(root + QStringLiteral("/calls"));
-    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
-    calls.write(QByteArray::number(qint64(gSteps)));
+    LeaveCallsCounted(root);
 }
 
 // A power cut at each call of March's transfer: the kernel had written back
@@ -790,10 +797,7 @@ TEST(TransferCutChild, EntersMarchKeepingWhatIsFlushed) {
 // once, none lost.
 TEST(TransferCut, APowerCutAtEachCallLosingWhatOneFileHadNotFlushedLeavesEachDocumentOnce) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarchKeepingWhatIsFlushed");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarchKeepingWhatIsFlushed");
     };
     // The files as prepared are on the disk.
     const auto prepare = [](TransferFixture& f) {
@@ -809,9 +813,7 @@ TEST(TransferCut, APowerCutAtEachCallLosingWhatOneFileHadNotFlushedLeavesEachDoc
         TransferFixture f;
         prepare(f);
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
         ExpectWhole();
         QDir(FlushedFolder(f.book.drive().root())).removeRecursively();
     }
@@ -1062,10 +1064,7 @@ void BeStationTt01() {
 // removed) is let go silently.
 TEST(TransferCut, TheEntryTellsACutTransferOnlyWhileItsWorkIsNotDone) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarch");
     };
     long calls = 0;
     {
@@ -1073,9 +1072,7 @@ TEST(TransferCut, TheEntryTellsACutTransferOnlyWhileItsWorkIsNotDone) {
         PrepareMarch(f);
         CloseSharedFiles();
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
     }
     ASSERT_GT(calls, 20);
     int doneMarked = 0, toldCut = 0;
@@ -1524,9 +1521,7 @@ TEST(TransferCutChild, TransfersMarchAgainUntilThePowerGoes) {
     JournalStation station(root);
     TransferMarchAgain(station.ui);
     gWatchedFolder.clear();
-    QFile calls(root + QStringLiteral("/calls"));
-    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
-    calls.write(QByteArray::number(qint64(gSteps)));
+    LeaveCallsCounted(root);
 }
 
 // March transferred again at station 1, the power cut at each of its calls:
@@ -1536,10 +1531,7 @@ TEST(TransferCutChild, TransfersMarchAgainUntilThePowerGoes) {
 // begun (no mark on the disk) wrote nothing. No document is written twice.
 TEST(TransferCut, AMonthAgainPowerCutAtEachCallIsToldAtAnotherStationWhichFinishesItWhole) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.TransfersMarchAgainUntilThePowerGoes");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.TransfersMarchAgainUntilThePowerGoes");
     };
     long calls = 0;
     {
@@ -1549,9 +1541,7 @@ TEST(TransferCut, AMonthAgainPowerCutAtEachCallIsToldAtAnotherStationWhichFinish
         const QString root = f.book.drive().root();
         const PowerCut cut(root, KeptFlushes(root));
         ASSERT_FALSE(run(root, 0));
-        QFile counted(root + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(root);
         ExpectWhole();
         QDir(KeptFlushes(root)).removeRecursively();
     }
