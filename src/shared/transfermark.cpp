@@ -132,9 +132,11 @@ bool IsOwnTransferLine(const TransferMarkLine& line) {
 
 bool TransferFinishCheck::mayFinish(const TransferMarkLine& line) {
     if (IsOwnTransferLine(line)) return true;
+    // Its station's program gone, or at work in another business file.
     const QString folder = FolderOfStation(line.place);
-    if (!folder.isEmpty() && !FolderShared(folder)) return !StationRunsWith(folder, gTikNumber);
-    // A station not told apart from the others: every other one gone.
+    if (!folder.isEmpty() && !FolderShared(folder) && !StationRunsWith(folder, gTikNumber)) return true;
+    // Or no other station in the file at all (one not told apart from the
+    // others, or whose numfl cannot be looked at).
     if (!alone_) alone_.emplace(1);
     return alone_->held();
 }
@@ -448,8 +450,9 @@ QString CutTransfersText(const std::vector<TransferMarkLine>& lines) {
     for (const Cut& c : cuts) {
         const QString month = MonthWord(c.month);
         if (!text.isEmpty()) text += kCrLf + kCrLf;
-        text += QStringLiteral("העברת תנועות המסמכים ליומן לחודש ") + month + QStringLiteral(" נקטעה ולא הושלמה ב") +
-                c.station + QStringLiteral(":") + kCrLf +
+        // The station on a line of its own: its folder reads left to right.
+        text += QStringLiteral("העברת תנועות המסמכים ליומן לחודש ") + month + QStringLiteral(" נקטעה ולא הושלמה:") +
+                kCrLf + QStringLiteral("היא נקטעה ב") + c.station + kCrLf +
                 QStringLiteral("ייתכן שהיומן מחזיק רק חלק משורותיה, ודוחות החודש (דוח מע\"מ, PCN874, מאזן בוחן, "
                                "כרטסות) יחסרו את השאר.") +
                 kCrLf;

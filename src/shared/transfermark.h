@@ -28,10 +28,11 @@
 // numfl lets one program work in a folder, so the program that wrote it is
 // gone. Another station's line is finished (TransferFinishCheck), at the
 // opening of its own month, once that station does not work in the business
-// file: its folder's numfl is free or names another file; a line of a folder
-// the stations share (the data root with "nors") or of a folder not told,
-// only with the business file held alone. Until then it is that station's
-// to finish: the others are told of it.
+// file: its folder's numfl is free or names another file, or the business
+// file is held alone (the way for a line of a folder the stations share, the
+// data root with "nors", of a folder not told, or of a numfl that cannot be
+// looked at). Until then it is that station's to finish: the others are
+// told of it.
 //
 // An earlier version kept the mark in the station's own folder, named by
 // the business file and year (C:\kem_win\000124.tnt,

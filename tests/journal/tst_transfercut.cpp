@@ -1190,9 +1190,9 @@ TEST(TransferCutChild, EntersMarchAsTt01) {
 
 // This station's transfer of March cut inside 502, then finished by
 // station tt01 (its record of lines and the movements left) while this one
-// works in the business file (its numfl held), which leaves it this
-// station's mark: the next entry of this station into the business file
-// tells nothing, and lets its mark go.
+// works in the business file (its numfl and its lock of the file held),
+// which leaves it this station's mark: the next entry of this station into
+// the business file tells nothing, and lets its mark go.
 TEST(TransferCut, ATransferFinishedByAnotherStationIsNotToldCutAtTheEntry) {
     TransferFixture f;
     EnterMarchCutAtJournalWrite(f, 3, false);
@@ -1201,6 +1201,7 @@ TEST(TransferCut, ATransferFinishedByAnotherStationIsNotToldCutAtTheEntry) {
     CloseSharedFiles();
     f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000124").leftJustified(128, ' '));
     ASSERT_EQ(LockNumfl(), 0);
+    ASSERT_TRUE(HoldTikWorkLock(gTikNumber).held());
     RunStation(f.book.drive().root(), QStringLiteral("tt01"), "TransferCutChild.EntersMarchAsTt01");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(TransferDone());
@@ -1248,6 +1249,7 @@ TEST(TransferCut, AMonthAgainDoneAgainByAnotherStationIsNotToldCutAtTheEntry) {
     CloseSharedFiles();
     f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000124").leftJustified(128, ' '));
     ASSERT_EQ(LockNumfl(), 0);
+    ASSERT_TRUE(HoldTikWorkLock(gTikNumber).held());
     RunStation(f.book.drive().root(), QStringLiteral("tt01"), "TransferCutChild.TransfersMarchAgainAsTt01");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(TransferDone());
@@ -1773,5 +1775,30 @@ TEST(TransferCut, AnEarlierVersionsMarkInTheStationsFolderIsHeardAtEveryStation)
     if (HasFatalFailure()) return;
     EXPECT_TRUE(Told(f.ui, kCutAtEntry).contains(kStationOne)) << Told(f.ui, kCutAtEntry).toStdString();
     EnterMarch(f.ui);
+    ExpectWhole();
+}
+
+// An earlier version's mark in the station's folder, not of its form: the
+// year check names it with its repair, and no transfer runs (nothing of it
+// moved in) until the repair, after which the transfer writes each line once.
+TEST(TransferCut, AnEarlierVersionsMarkNotOfItsFormIsNamedAndTheTransferWaitsForItsRepair) {
+    TransferFixture f;
+    PrepareMarch(f);
+    const QString old = StationTransferMarkPath();
+    f.book.drive().writeFile(old, "transfer 3 0\ntransf");
+    std::vector<YearFileDamage> damage = FindYearFileDamage();
+    const auto named = std::find_if(damage.begin(), damage.end(), [&](const YearFileDamage& d) { return d.path == old; });
+    ASSERT_NE(named, damage.end());
+    ASSERT_TRUE(named->fix);
+    EnterMarch(f.ui);
+    EXPECT_TRUE(Told(f.ui, QStringLiteral("סימן ההעברה של תנועות המסמכים ליומן אינו תקין")).contains(old));
+    OpenTransferFiles();
+    EXPECT_EQ(DocumentLines(), 0);
+    EXPECT_FALSE(MarkThere());
+    named->fix();
+    EXPECT_FALSE(QFile::exists(HostPath(old)));
+    f.ui.shown.clear();
+    EnterMarch(f.ui);
+    EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
     ExpectWhole();
 }
