@@ -10,6 +10,7 @@
 #include "platform/Interaction.h"
 #include "shared/amounts.h"
 #include "shared/globals.h"
+#include "shared/transfermark.h"
 #include "shared/mdlFunctions.h"
 #include "shared/records.h"
 #include "shared/tikfiles.h"
@@ -289,6 +290,10 @@ TikEntry EnterShanaMismachim() { return EnterDocumentYear(); }
 bool OpenShanaMismachim() { return EnterDocumentYear() == TikEntry::Entered; }
 
 void WarnUntransferredDocs() {
+    // A transfer into the journal cut off (at any station) leaves the
+    // months it took without part of their lines, whatever the movements'
+    // marks say: named first, with its station.
+    TellCutTransfers();
     OpenFileTna();
     if (gTnaFile.count() == 0) return;
     if (!HasUntransferred(gTnaFile, QString())) return;

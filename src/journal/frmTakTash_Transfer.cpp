@@ -175,9 +175,16 @@ void frmTakTash::TransferTnaToJournal() {
     int failure = 0;
     bool failed = false;
     try {
+        // A mark an earlier version left in the station's folder is moved
+        // into the business file's first.
+        const QString earlier = AdoptStationTransferMark();
+        if (!earlier.isEmpty()) {
+            JournalTell(TransferMarkDamageText(earlier, StationTransferMarkPath()));
+            return;
+        }
         TransferMark mark = ReadTransferMark();
         if (!mark.damage.isEmpty()) {
-            JournalTell(TransferMarkDamageText(mark.damage));
+            JournalTell(TransferMarkDamageText(mark.damage, TransferMarkPath()));
             return;
         }
         // A transfer whose work is done (cut after its last write, or
@@ -189,16 +196,20 @@ void frmTakTash::TransferTnaToJournal() {
             } catch (const FileError&) {
             }
             if (!mark.damage.isEmpty()) {
-                JournalTell(TransferMarkDamageText(mark.damage));
+                JournalTell(TransferMarkDamageText(mark.damage, TransferMarkPath()));
                 return;
             }
         }
         // Transfers cut off before (an error, the program ended) are
         // finished first: this station's, in their own month, unless the one
         // asked for takes in all that they took; one of a later month waits
-        // for its month. Another station's only with the business file held
-        // alone: that station is gone.
-        std::optional<TikMaintenanceLock> alone;
+        // for its month. Another station's in its own month's window, once
+        // that station is gone (its folder's program does not work in the
+        // file): while it works there the transfer is its own to finish. One
+        // not finished here is told after this window's own transfer, when
+        // that did not do its work.
+        TransferFinishCheck check;
+        std::vector<TransferMarkLine> others;
         for (const TransferMarkLine& line : mark.lines) {
             const bool own = IsOwnTransferLine(line);
             if (line.run.month > entryMonth) {
@@ -207,20 +218,33 @@ void frmTakTash::TransferTnaToJournal() {
                 continue;
             }
             if (own && asked.covers(line.run)) continue;
-            if (!own) {
-                if (!alone) alone.emplace(1);
-                if (!alone->held()) continue;
+            if (!own && (line.run.month != entryMonth || !check.mayFinish(line))) {
+                others.push_back(line);
+                continue;
             }
             tally = TransferTally{};
             tally.month = line.run.month;
             tally.again = line.run.again;
             transferRun(line.run, tally, &line);
         }
-        alone.reset();
+        check.release();
         tally = TransferTally{};
         tally.month = entryMonth;
         tally.again = RetransferMonth;
         transferRun(asked, tally);
+        // What the transfer asked for did not do of theirs (a month again:
+        // its movements are marked already) leaves the months incomplete.
+        if (!others.empty()) {
+            std::vector<TransferMarkLine> left;
+            try {
+                for (const TransferMarkLine& l : LetGoFinishedTransfers().lines)
+                    if (std::any_of(others.begin(), others.end(), [&](const TransferMarkLine& o) { return o.sameRun(l); }))
+                        left.push_back(l);
+            } catch (const FileError&) {
+                left = others;  // not told done
+            }
+            if (!left.empty()) JournalTell(CutTransfersText(left));
+        }
     } catch (const RunMarkNotHere& n) {
         if (n.why == RunMarkNotHere::Why::Month && n.month > entryMonth) {
             // A movement's lines recorded for a later month: they wait for it.
@@ -357,7 +381,8 @@ void frmTakTash::transferRun(const TransferRun& run, TransferTally& tally, const
                 done = std::max(done, l.done);
                 runStations.push_back(l.station);
             }
-        const TransferMarkLine own{run, n, RunStationName(), true};
+        TransferMarkLine own{run, n, RunStationName(), true};
+        own.place = TransferStationPlace();
         runStations.push_back(own.station);
         if (writes && !finishing &&
             std::none_of(mark.lines.begin(), mark.lines.end(), [&](const TransferMarkLine& l) { return l.sameRun(own); })) {

@@ -39,7 +39,9 @@ namespace {
     X("{stem}m.kdr.sim", Year, FollowUpLists, "KbzListMarkPath")                                           \
     X("{stem}m.tna.sim", Year, FollowUpLists, "KupaListMarkPath")                                          \
     /* the transfer of the documents' movements into the journal */                                       \
-    X("{stem}.tnt", Station, Transfer, "TransferMarkPath")                                                 \
+    X("{stem}.tnt", Year, Transfer, "TransferMarkPath")                                                    \
+    /* an earlier version's transfer mark, in the station's folder, moved in at the next entry */         \
+    X("{stem}.tnt", Station, Transfer, "StationTransferMarkPath")                                          \
     X("{stem}.klt.tnr", Year, Transfer, "TransferLinesMarkPath")                                           \
     /* the service repairs that rewrite the year's records in place */                                    \
     X("{stem}.srv.run", Year, ServiceRepairs, "RepairRunMarkPath")

@@ -28,6 +28,14 @@ int StationOfFolder(const QString& folder) {
     return n >= 1 && n <= 50 ? n + 1 : 0;
 }
 
+QString FolderOfStation(int station) {
+    if (station < 1 || station > 51 || gRoot.isEmpty()) return QString();
+    QString root = gRoot;
+    if (!root.endsWith(u'\\')) root += u'\\';
+    if (station == 1) return root;
+    return root + QStringLiteral("tt") + QString::number(station - 1).rightJustified(2, u'0') + u'\\';
+}
+
 QString StationHolderName(const QString& folder) {
     const QString shown = WithoutTrailingBackslash(folder.trimmed());
     const int station = StationOfFolder(shown);

@@ -33,6 +33,7 @@
 #include "shared/tikentryquestions.h"
 #include "shared/tikhooks.h"
 #include "shared/stationname.h"
+#include "shared/sysaccounts.h"
 #include "shared/tiklock.h"
 #include "shared/transfermark.h"
 #include "shared/yearcheck.h"
@@ -511,7 +512,7 @@ QString CurrentFolderShown() {
     return f;
 }
 
-TikEntry OpenTikFiles() {
+TikEntry OpenTikFiles(const std::function<void()>& taken) {
     const TikEntry entered = OpenCurrentTik();
     if (entered != TikEntry::Entered) {
         gMustChooseTik = false;
@@ -520,6 +521,16 @@ TikEntry OpenTikFiles() {
     // A business file or year that could not be loaded has handed over to the
     // file chooser; nothing of it is opened.
     if (!LoadTikSettings()) return TikEntry::Chooser;
+    if (taken) {
+        taken();
+        // The program ends meanwhile: nothing more of the entry.
+        if (gClosing) return TikEntry::Ended;
+    }
+    // The built-in accounts of the year left are found again in this one's
+    // index before anything uses them (those of the opening balances and
+    // the move between years are kept).
+    gSysAccIska = gSysAccKzmanit = gSysAccHiuvHk = gSysAccMasMakor = gSysAccPikadon = 0;
+    gSysAccHotzLakoach = gSysAccYpSchar = gSysAccKupa = gSysAccTashlumShek = gSysAccHiuvHd = 0;
     // The rate in force is the one of the year entered (a first run has no
     // year at start-up, a change of year another one).
     SetVatRate(gToday.size() == 8 ? gToday.mid(2, 2).toInt() : ComputerDate().month());

@@ -6,6 +6,8 @@
 // The routines work on the globals of shared/globals.h. The ones that may meet
 // a failure of the lock return its error number (0 when all went well) after
 // they have shown the message and ended the program.
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -18,15 +20,26 @@ struct TikLockOutcome;
 class TikMaintenanceLock;
 
 // Opens the current business file and year: lock, paths, business details,
-// settings, the document year and the year's record files. Entered when
-// the station works in them; otherwise the entry has left them (for the
+// settings, the document year and the year's record files, then the
+// entry's steps (a 6111 re-keying broken off finished, damaged files named,
+// cut transfers told, a stopped repair finished or named). Entered when the
+// station works in them; otherwise the entry has left them (for the
 // chooser, the year-opening window or the end of the program) and the
 // caller goes no further.
-TikEntry OpenTikFiles();
+//
+// It is every road into a business file's year: the start, a move to
+// another year, the chooser's choice of a file and year and its new
+// business file, and the return after a backup, a restore or a year's
+// opening; nothing else takes a year's lock and settings (OpenCurrentTik,
+// LoadTikSettings), so no road leaves out a step. `taken` (optional) is done
+// once the file and year are taken (the station's lock, the paths and the
+// settings), before anything else of the entry: the chooser closes there.
+TikEntry OpenTikFiles(const std::function<void()>& taken = {});
 // Takes the lock, reads the stem, sets the file number, the tax year and the
 // path prefixes, sets the caption. Ended when the folder's lock cannot be
 // had (another user works in this folder) and the program ends; Chooser
-// when no file is named or the file is not to be entered now.
+// when no file is named or the file is not to be entered now. The first
+// step of OpenTikFiles, which is the road into a year.
 TikEntry OpenCurrentTik();
 // Stores gTikStem in numfl, taking the lock first when it is not held.
 int SaveNumfl();

@@ -306,6 +306,26 @@ QStringList StationsWorkingIn(const QString& tik) {
     return working;
 }
 
+bool StationRunsWith(const QString& folder, const QString& tik) {
+    QString numfl = folder;
+    if (!numfl.endsWith(QLatin1Char('\\'))) numfl += QLatin1Char('\\');
+    const QString host = HostPath(numfl + QStringLiteral("numfl"));
+    if (host.isEmpty()) return true;
+    const int fd = OpenRegularFile(host, O_RDONLY);
+    if (fd < 0) return errno != ENOENT && errno != ENOTDIR;
+    bool runs = true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        runs = false;
+    } else if (errno == EWOULDBLOCK) {
+        RecNumfl rec{};
+        // A stem that cannot be read may name the file.
+        if (::pread(fd, &rec, sizeof rec, 0) >= 6) runs = rec.stem.str().left(4) == tik;
+    }
+    ::close(fd);
+    return runs;
+}
+
 TikMaintenanceLock::TikMaintenanceLock(int waitMs) : TikMaintenanceLock(gTikNumber, waitMs) {}
 
 TikMaintenanceLock::TikMaintenanceLock(const QString& tik, int waitMs) : tik_(tik) {

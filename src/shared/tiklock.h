@@ -75,6 +75,12 @@ bool TikWorkLockHeld(const QString& tik);
 // whose program is running now with business file `tik`, as messages name
 // them (StationHolderName).
 QStringList StationsWorkingIn(const QString& tik);
+// Whether the program of the station whose folder is `folder` (a program
+// path) runs now with business file `tik`: its numfl is locked and names
+// the file. A numfl that is there but cannot be looked at counts as one
+// that runs (what cannot be told is not taken as free); none there is a
+// station that does not run.
+bool StationRunsWith(const QString& folder, const QString& tik);
 
 // Whether this station holds a business file for maintenance now.
 bool TikMaintenanceHeld();

@@ -26,6 +26,7 @@
 #include "shared/records.h"
 #include "shared/runmark.h"
 #include "shared/runtime.h"
+#include "shared/stationname.h"
 #include "shared/tikfiles.h"
 #include "shared/tiklock.h"
 
@@ -50,12 +51,12 @@ QString MarkFolder() {
     return folder;
 }
 
-// Whether the stations share the mark's folder: the data root with "nors".
-// A file that cannot be looked at counts as shared (a line of another
-// station is then finished only with the business file held alone).
-bool FolderShared() {
+// Whether the stations share a station's folder: the data root with
+// "nors". A file that cannot be looked at counts as shared (a line of
+// another station is then finished only with the business file held alone).
+bool FolderShared(const QString& folder) {
     try {
-        return Exists(MarkFolder() + QStringLiteral("nors"));
+        return Exists(folder + QStringLiteral("nors"));
     } catch (const FileError&) {
         return true;
     }
@@ -64,7 +65,7 @@ bool FolderShared() {
 // A line of the mark; nothing when it is not of the form.
 std::optional<TransferMarkLine> ParseLine(const QByteArray& text) {
     const QList<QByteArray> f = text.split(' ');
-    if ((f.size() != 3 && f.size() != 5 && f.size() != 6 && f.size() != 7) || f[0] != "transfer")
+    if ((f.size() != 3 && f.size() != 5 && f.size() != 6 && f.size() != 7 && f.size() != 8) || f[0] != "transfer")
         return std::nullopt;
     if (f.size() >= 6 && f[5] != "counted") return std::nullopt;
     bool ok = false;
@@ -73,10 +74,18 @@ std::optional<TransferMarkLine> ParseLine(const QByteArray& text) {
     TransferMarkLine line;
     line.run = TransferRun{month, f[2] == "1"};
     line.counted = f.size() >= 6;
-    if (f.size() == 7) {
+    if (f.size() >= 7) {
+        // Told by the form with the station's folder even when none is
+        // finished yet; by the earlier one only once one is.
         const qlonglong done = f[6].toLongLong(&ok);
-        if (!ok || done < 1 || done > INT32_MAX || !line.run.again) return std::nullopt;
+        if (!ok || done < (f.size() == 8 ? 0 : 1) || done > INT32_MAX || (done > 0 && !line.run.again))
+            return std::nullopt;
         line.done = std::int32_t(done);
+    }
+    if (f.size() == 8) {
+        const int place = f[7].toInt(&ok);
+        if (!ok || place < 0 || place > 51) return std::nullopt;
+        line.place = place;
     }
     if (f.size() >= 5) {
         const qlonglong n = f[3].toLongLong(&ok);
@@ -105,19 +114,45 @@ void RemoveFlushed(const QString& path) {
 
 } // namespace
 
-QString TransferMarkPath() {
+QString TransferMarkPath() { return gIndPath + QStringLiteral("tnt"); }
+
+QString StationTransferMarkPath() {
     const QString prefix = gIndPath.mid(gIndPath.lastIndexOf(QLatin1Char('\\')) + 1);
     return MarkFolder() + prefix + QStringLiteral("tnt");
 }
 
+int TransferStationPlace() { return StationOfFolder(MarkFolder()); }
+
 bool IsOwnTransferLine(const TransferMarkLine& line) {
-    if (!FolderShared()) return true;
-    return line.station == RunStationName();
+    if (!line.station.isEmpty() && line.station == RunStationName()) return true;
+    // This station's folder, which no other program works in while this one
+    // does.
+    return line.place > 0 && line.place == TransferStationPlace() && !FolderShared(MarkFolder());
 }
 
-TransferMark ReadTransferMark() {
+bool TransferFinishCheck::mayFinish(const TransferMarkLine& line) {
+    if (IsOwnTransferLine(line)) return true;
+    // Its station's program gone, or at work in another business file.
+    const QString folder = FolderOfStation(line.place);
+    if (!folder.isEmpty() && !FolderShared(folder) && !StationRunsWith(folder, gTikNumber)) return true;
+    // Or no other station in the file at all (one not told apart from the
+    // others, or whose numfl cannot be looked at).
+    if (!alone_) alone_.emplace(1);
+    return alone_->held();
+}
+
+QString TransferLineStationName(const TransferMarkLine& line) {
+    if (IsOwnTransferLine(line)) return QStringLiteral("תחנה זו");
+    const QString folder = FolderOfStation(line.place);
+    if (!folder.isEmpty()) return StationHolderName(folder);
+    if (!line.station.isEmpty()) return QStringLiteral("תחנה ") + line.station;
+    return QStringLiteral("תחנה אחרת");
+}
+
+TransferMark ReadTransferMark() { return ReadTransferMarkAt(TransferMarkPath()); }
+
+TransferMark ReadTransferMarkAt(const QString& path) {
     TransferMark mark;
-    const QString path = TransferMarkPath();
     if (!Exists(path)) return mark;
     QFile file;
     if (!OpenRegularFileForReading(file, HostPath(path))) throw FileError(FileErrorFromErrno(errno ? errno : EIO), path);
@@ -155,42 +190,49 @@ void WriteTransferMark(const std::vector<TransferMarkLine>& lines) {
         text += "transfer " + QByteArray::number(l.run.month) + ' ' + (l.run.again ? "1" : "0");
         if (!l.station.isEmpty()) text += ' ' + QByteArray::number(l.movements) + ' ' + l.station.toUtf8();
         if (!l.station.isEmpty() && l.counted) text += " counted";
-        if (!l.station.isEmpty() && l.counted && l.run.again && l.done > 0) text += ' ' + QByteArray::number(l.done);
+        if (!l.station.isEmpty() && l.counted && l.place > 0)
+            text += ' ' + QByteArray::number(l.run.again ? l.done : 0) + ' ' + QByteArray::number(l.place);
+        else if (!l.station.isEmpty() && l.counted && l.run.again && l.done > 0)
+            text += ' ' + QByteArray::number(l.done);
         text += '\n';
     }
     WriteFileAtomically(path, text);
 }
 
-QString TransferMarkDamageText(const QString& damage) {
-    return QStringLiteral("סימן ההעברה של תנועות המסמכים ליומן אינו תקין:") + kCrLf + TransferMarkPath() + kCrLf +
-           damage + kCrLf + QStringLiteral("לא ידוע מה העבירה ההעברה שהשאירה אותו, ולכן לא תבוצע העברה עד לתיקונו.") +
-           kCrLf + QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים. אחרי התיקון יועברו התנועות שטרם הועברו, "
-                                  "ואף שורה לא תירשם ביומן פעמיים.");
+QString TransferMarkDamageText(const QString& damage, const QString& path) {
+    return QStringLiteral("סימן ההעברה של תנועות המסמכים ליומן אינו תקין:") + kCrLf + path + kCrLf + damage + kCrLf +
+           QStringLiteral("לא ידוע מה העבירה ההעברה שהשאירה אותו, ולכן לא תבוצע העברה עד לתיקונו.") + kCrLf +
+           QStringLiteral("לתיקון: שרות - בדיקה ותיקון קבצים פגומים. אחרי התיקון יועברו התנועות שטרם הועברו, "
+                          "ואף שורה לא תירשם ביומן פעמיים.");
 }
 
-std::optional<YearFileDamage> TransferMarkDamage() {
-    if (gIndPath.isEmpty()) return std::nullopt;
-    TransferMark mark;
-    try {
-        mark = ReadTransferMark();
-    } catch (const FileError&) {
-        // Not a mark of another form: one that cannot be read at all is
-        // named with its error as the business file is entered
-        // (TellCutTransfers) and by the transfer that meets it.
-        return std::nullopt;
+std::vector<YearFileDamage> TransferMarkDamage() {
+    std::vector<YearFileDamage> found;
+    if (gIndPath.isEmpty()) return found;
+    for (const QString& path : {TransferMarkPath(), StationTransferMarkPath()}) {
+        TransferMark mark;
+        try {
+            mark = ReadTransferMarkAt(path);
+        } catch (const FileError&) {
+            // Not a mark of another form: one that cannot be read at all is
+            // named with its error as the business file is entered
+            // (TellCutTransfers) and by the transfer that meets it.
+            continue;
+        }
+        if (mark.damage.isEmpty()) continue;
+        YearFileDamage d;
+        d.path = path;
+        d.reason = mark.damage;
+        d.repair = QStringLiteral("היומן ותנועות המסמכים יישמרו בדיסק והסימן יוסר; ההעברה הבאה תעביר את התנועות שטרם "
+                                  "הועברו, ואף שורה לא תירשם פעמיים");
+        d.fix = [path] {
+            // What a transfer cut off wrote is on the disk before its mark goes.
+            FlushJournalAndMovements();
+            RemoveFlushed(path);
+        };
+        found.push_back(std::move(d));
     }
-    if (mark.damage.isEmpty()) return std::nullopt;
-    YearFileDamage d;
-    d.path = TransferMarkPath();
-    d.reason = mark.damage;
-    d.repair = QStringLiteral("היומן ותנועות המסמכים יישמרו בדיסק והסימן יוסר; ההעברה הבאה תעביר את התנועות שטרם "
-                              "הועברו, ואף שורה לא תירשם פעמיים");
-    d.fix = [] {
-        // What a transfer cut off wrote is on the disk before its mark goes.
-        FlushJournalAndMovements();
-        WriteTransferMark({});
-    };
-    return d;
+    return found;
 }
 
 void FlushJournalAndMovements() {
@@ -321,18 +363,44 @@ bool TransferLineDone(const TransferMarkLine& line, RecordFile* movements, const
 
 void SetMonthAgainLinesLook(MonthAgainLinesLook look) { LinesLook() = std::move(look); }
 
+QString AdoptStationTransferMark() {
+    if (gIndPath.isEmpty() || gMismachPath.isEmpty()) return QString();
+    const QString old = StationTransferMarkPath();
+    if (old == TransferMarkPath() || !Exists(old)) return QString();
+    // Under the movements file's lock, which every transfer takes over its
+    // changes of the mark.
+    HeldFile movements(gTnaFile, gMismachPath + QStringLiteral("tna"), int(sizeof(RecTna)));
+    std::optional<RecordFileLock> lock;
+    if (movements.get()) lock.emplace(*movements.get());
+    const TransferMark earlier = ReadTransferMarkAt(old);
+    if (!earlier.damage.isEmpty()) return earlier.damage;
+    TransferMark mark = ReadTransferMark();
+    if (!mark.damage.isEmpty()) throw FileError(kErrBadRecordLength, TransferMarkPath());
+    const int place = TransferStationPlace();
+    bool added = false;
+    for (TransferMarkLine line : earlier.lines) {
+        // A line of this station's folder: of this station, or of another
+        // program in a folder the stations share.
+        if (line.place == 0) line.place = place;
+        if (std::any_of(mark.lines.begin(), mark.lines.end(), [&](const TransferMarkLine& l) { return l.sameRun(line); }))
+            continue;
+        mark.lines.push_back(line);
+        added = true;
+    }
+    // The lines are in the business file's mark on the disk before the old
+    // one goes: a power cut between leaves both, and the next move takes
+    // each line once.
+    if (added) WriteTransferMark(mark.lines);
+    RemoveFlushed(old);
+    return QString();
+}
+
 TransferMark LetGoFinishedTransfers() {
     TransferMark mark = ReadTransferMark();
     if (gIndPath.isEmpty() || gMismachPath.isEmpty() || mark.lines.empty()) return mark;
-    // Another station's line only with the business file held alone: that
-    // station is gone, and its transfer cannot go on.
-    std::optional<TikMaintenanceLock> alone;
-    const auto mine = [&](const TransferMarkLine& l) {
-        if (IsOwnTransferLine(l)) return true;
-        if (!alone) alone.emplace(1);
-        return alone->held();
-    };
-    if (std::none_of(mark.lines.begin(), mark.lines.end(), mine)) return mark;
+    // Another station's line only once that station is gone (it cannot go
+    // on with its transfer); one that works in the file keeps its own.
+    TransferFinishCheck check;
     // The transfer's locks, in its order: the movements file's (which
     // guards the mark), then the journal's.
     HeldFile movements(gTnaFile, gMismachPath + QStringLiteral("tna"), int(sizeof(RecTna)));
@@ -342,23 +410,72 @@ TransferMark LetGoFinishedTransfers() {
     if (journal.get()) journalLock.emplace(*journal.get());
     mark = ReadTransferMark();
     if (!mark.damage.isEmpty()) return mark;
-    const auto done = std::remove_if(mark.lines.begin(), mark.lines.end(), [&](const TransferMarkLine& l) {
-        return mine(l) && TransferLineDone(l, movements.get(), journal.get());
-    });
-    if (done == mark.lines.end()) return mark;
-    // What the transfer wrote is on the disk before its mark goes (a
-    // station killed leaves its last marks to the kernel).
-    if (movements.get()) movements.get()->sync();
-    if (journal.get()) journal.get()->sync();
-    mark.lines.erase(done, mark.lines.end());
-    WriteTransferMark(mark.lines);
+    std::vector<TransferMarkLine> kept, undone;
+    bool letGo = false;
+    for (const TransferMarkLine& l : mark.lines) {
+        const bool isDone = TransferLineDone(l, movements.get(), journal.get());
+        if (!isDone) undone.push_back(l);
+        if (isDone && check.mayFinish(l)) letGo = true;
+        else kept.push_back(l);
+    }
+    if (letGo) {
+        // What the transfer wrote is on the disk before its mark goes (a
+        // station killed leaves its last marks to the kernel).
+        if (movements.get()) movements.get()->sync();
+        if (journal.get()) journal.get()->sync();
+        WriteTransferMark(kept);
+    }
+    mark.lines = std::move(undone);
     return mark;
+}
+
+QString CutTransfersText(const std::vector<TransferMarkLine>& lines) {
+    // One paragraph for each month and station, in the mark's order.
+    struct Cut {
+        int month;
+        QString station;
+        bool atWork;
+    };
+    std::vector<Cut> cuts;
+    TransferFinishCheck check;
+    for (const TransferMarkLine& l : lines) {
+        const Cut c{l.run.month, TransferLineStationName(l), check.atWork(l)};
+        if (std::none_of(cuts.begin(), cuts.end(), [&](const Cut& o) {
+                return o.month == c.month && o.station == c.station && o.atWork == c.atWork;
+            }))
+            cuts.push_back(c);
+    }
+    check.release();
+    QString text;
+    for (const Cut& c : cuts) {
+        const QString month = MonthWord(c.month);
+        if (!text.isEmpty()) text += kCrLf + kCrLf;
+        // The station on a line of its own: its folder reads left to right.
+        text += QStringLiteral("העברת תנועות המסמכים ליומן לחודש ") + month + QStringLiteral(" נקטעה ולא הושלמה:") +
+                kCrLf + QStringLiteral("היא נקטעה ב") + c.station + kCrLf +
+                QStringLiteral("ייתכן שהיומן מחזיק רק חלק משורותיה, ודוחות החודש (דוח מע\"מ, PCN874, מאזן בוחן, "
+                               "כרטסות) יחסרו את השאר.") +
+                kCrLf;
+        if (c.atWork)
+            text += QStringLiteral("התחנה שבה נקטעה עובדת כעת בתיק, וההעברה תושלם בה בכניסתה הבאה לקליטת הכנסות "
+                                   "והוצאות בחודש ") +
+                    month +
+                    QStringLiteral("; אם תצא מהתיק קודם לכן, ההעברה תושלם בכניסה לקליטת החודש בכל תחנה. אף שורה "
+                                   "לא תירשם פעמיים; עד אז יחסרו בדוחות החודש שורותיה.");
+        else
+            text += QStringLiteral("ההעברה תושלם בכניסה לקליטת הכנסות והוצאות בחודש ") + month +
+                    QStringLiteral(" בכל תחנה, ואף שורה לא תירשם פעמיים; יש להשלימה לפני הפקת הדוחות.");
+    }
+    return text;
 }
 
 void TellCutTransfers() {
     if (gIndPath.isEmpty()) return;
     QString text;
     try {
+        // A mark of an earlier version's place is this station's folder's:
+        // moved in first, and one not of its form named by the year check.
+        if (!AdoptStationTransferMark().isEmpty()) return;
         // A transfer whose work is done (its end, or another station, did
         // it all) is let go silently: only one that left something is told.
         TransferMark mark;
@@ -370,26 +487,7 @@ void TellCutTransfers() {
         }
         // A mark not of its form is named by the year check.
         if (mark.lines.empty()) return;
-        std::vector<int> months;
-        std::optional<TikMaintenanceLock> alone;
-        for (const TransferMarkLine& l : mark.lines) {
-            if (!IsOwnTransferLine(l)) {
-                // Another station's, at work now unless the file is ours alone.
-                if (!alone) alone.emplace(1);
-                if (!alone->held()) continue;
-            }
-            if (std::find(months.begin(), months.end(), l.run.month) == months.end()) months.push_back(l.run.month);
-        }
-        if (alone) alone->release();
-        if (months.empty()) return;
-        QStringList names;
-        for (const int m : months) names << MonthWord(m);
-        text = QStringLiteral("העברת תנועות המסמכים ליומן לחודש ") + names.join(QStringLiteral(", ")) +
-               QStringLiteral(" נקטעה ולא הושלמה:") + kCrLf +
-               QStringLiteral("ייתכן שהיומן מחזיק רק חלק משורותיה, ודוחות החודש (דוח מע\"מ, PCN874, מאזן בוחן, "
-                              "כרטסות) יחסרו את השאר.") +
-               kCrLf + QStringLiteral("ההעברה תושלם בכניסה לקליטת הכנסות והוצאות בחודש ") + names.join(QStringLiteral(", ")) +
-               QStringLiteral(", ואף שורה לא תירשם פעמיים; יש להשלימה לפני הפקת הדוחות.");
+        text = CutTransfersText(mark.lines);
     } catch (const FileError& e) {
         text = QStringLiteral("לא ניתן לקרוא את סימן ההעברה של תנועות המסמכים ליומן:") + kCrLf + e.path() + kCrLf +
                FileErrorDescription(e.number()) + kCrLf +

@@ -4,27 +4,40 @@
 // wrote is on the disk; a mark left behind names a transfer cut off (an
 // error, the program ended), which its redo finishes.
 //
-// The mark lies in the station's own folder, named by the business file and
-// year (C:\kem_win\000124.tnt). It holds a line per transfer under way:
-// "transfer <entry month> <again> <movements> <station>", the movements file's
-// count of records the transfer walks, and the station that runs it
+// The mark lies in the business file's folder beside the journal, named by
+// the year (C:\kem_win\0001\000124.tnt), so that every station that works
+// in the file reads it. It holds a line per transfer under way:
+// "transfer <entry month> <again> <movements> <station>", the movements
+// file's count of records the transfer walks, and the station that runs it
 // (RunStationName(): its computer and process), then "counted": the lines of
 // each group of movements it writes are recorded first in the journal's mark
 // of transfer lines (TransferLinesMarkPath()), let go only once the journal
 // and the movements are flushed for the group, so that its redo knows what
-// the group wrote from that record alone. A month transferred again adds the
-// last movement it has finished, "transfer <month> 1 <movements> <station>
-// counted <movement>", written (after the group's flush) before the record
-// of that group's lines is let go: its redo takes the movements up to it as
-// done, whatever became of their lines since. A mark of an earlier version holds the first three
-// fields only, or the first five: its redo knows a movement's lines in the
-// journal by what they hold.
+// the group wrote from that record alone. Then the last movement a month
+// transferred again has finished (0: none), written (after the group's
+// flush) before the record of that group's lines is let go: its redo takes
+// the movements up to it as done, whatever became of their lines since. Last
+// the number of the station's folder (StationOfFolder(); 0: a folder that is
+// no station's), whose numfl tells whether that station works in the file.
+// A mark of an earlier version holds the first three fields only, or the
+// first five, six or seven (the last movement then never 0): its redo knows
+// a movement's lines in the journal by what they hold.
 //
-// Where the stations share one folder (the data root with its file "nors"),
-// a line is this station's only when it names this program; a line of
-// another station is finished only with the business file held alone, when
-// that station is known to be gone. A station with a folder of its own is
-// the only one that works there: every line in it is its own.
+// A line is this station's when it names this program, or this station's
+// folder where that folder is the station's alone (no file "nors" there):
+// numfl lets one program work in a folder, so the program that wrote it is
+// gone. Another station's line is finished (TransferFinishCheck), at the
+// opening of its own month, once that station does not work in the business
+// file: its folder's numfl is free or names another file, or the business
+// file is held alone (the way for a line of a folder the stations share, the
+// data root with "nors", of a folder not told, or of a numfl that cannot be
+// looked at). Until then it is that station's to finish: the others are
+// told of it.
+//
+// An earlier version kept the mark in the station's own folder, named by
+// the business file and year (C:\kem_win\000124.tnt,
+// StationTransferMarkPath()): its lines are moved into the business file's
+// mark (AdoptStationTransferMark) before anything reads it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +45,7 @@
 
 #include <QString>
 
+#include "shared/tiklock.h"
 #include "shared/yearcheck.h"
 
 namespace kem {
@@ -54,6 +68,7 @@ struct TransferMarkLine {
     QString station;            // empty: not told (an earlier version)
     bool counted = false;       // its lines were recorded before they were written (see above)
     std::int32_t done = 0;      // a month again: the movements up to this one are finished (see above)
+    int place = 0;              // the number of the station's folder (see above); 0: not told
     // The same transfer, however far it has come.
     bool sameRun(const TransferMarkLine& o) const {
         return run == o.run && movements == o.movements && station == o.station && counted == o.counted;
@@ -70,27 +85,61 @@ struct TransferMark {
 };
 
 QString TransferMarkPath();
-// A mark names its station as runs do (RunStationName()).
+// Where an earlier version kept the mark: the station's own folder.
+QString StationTransferMarkPath();
+// A mark names its station as runs do (RunStationName()), and the number of
+// this station's folder (0 when it is no station's).
+int TransferStationPlace();
 // Whether the line was written by this station (see above).
 bool IsOwnTransferLine(const TransferMarkLine& line);
+// Whether the transfer of a line may be finished here now: it is this
+// station's, or its station does not work in the business file (see
+// above). Once a line asks for the business file alone, the check holds it
+// so for as long as it lives (the other stations wait to enter meanwhile):
+// no station comes in to go on with the line while it is finished here.
+class TransferFinishCheck {
+public:
+    bool mayFinish(const TransferMarkLine& line);
+    // Whether the line's station works in the business file now (not this
+    // station, and not one gone).
+    bool atWork(const TransferMarkLine& line) { return !IsOwnTransferLine(line) && !mayFinish(line); }
+    void release() { alone_.reset(); }
+
+private:
+    std::optional<TikMaintenanceLock> alone_;
+};
+// The station of a line as the messages name it: "תחנה זו", "תחנה מספר 2
+// (C:\kem_win\tt01)", or "תחנה" with the computer and process it names.
+QString TransferLineStationName(const TransferMarkLine& line);
+
+// The lines of an earlier version's mark in the station's folder moved into
+// the business file's mark, under the lock of the movements file: the
+// business file's mark written (each line once), then the old one removed,
+// both flushed. Its lines are this station's folder's. Returns the damage
+// of the old mark when it is not of its form: nothing is moved then, and it
+// is named with its repair by the year check (TransferMarkDamage). Throws
+// FileError.
+QString AdoptStationTransferMark();
 
 // The mark as it is on the disk (empty when there is none). Throws FileError
 // when it cannot be read.
 TransferMark ReadTransferMark();
+TransferMark ReadTransferMarkAt(const QString& path);
 // The mark written anew with `lines`, or removed when there are none. The
 // caller holds the lock of the movements file, which every station's
 // transfer of the year takes over its changes of the mark. Throws FileError.
 void WriteTransferMark(const std::vector<TransferMarkLine>& lines);
 
-// A mark not of its form, as the year check and the service menu's repair
-// of damaged files name it. Its repair flushes the journal and the movements
+// A mark not of its form (the business file's, or an earlier version's in
+// the station's folder), as the year check and the service menu's repair of
+// damaged files name it. Its repair flushes the journal and the movements
 // and removes the mark: the transfers that follow take the movements not yet
 // transferred, and the journal's own lines keep a movement from being written
 // twice.
-std::optional<YearFileDamage> TransferMarkDamage();
+std::vector<YearFileDamage> TransferMarkDamage();
 
-// The words of a mark not of its form, with its repair.
-QString TransferMarkDamageText(const QString& damage);
+// The words of a mark not of its form (at `path`), with its repair.
+QString TransferMarkDamageText(const QString& damage, const QString& path);
 
 // The journal and the movements put on the disk (the files that are there).
 // Throws FileError.
@@ -118,19 +167,28 @@ void SetMonthAgainLinesLook(MonthAgainLinesLook look);
 
 // The lines of the mark whose transfer is done let go, silently, under the
 // transfer's locks (the movements file's, then the journal's): this
-// station's, and another station's only with the business file held alone.
-// Done is what the files hold now: no record of transfer lines unsettled,
-// and no movement the transfer walks left for it (a transfer cut after its
-// last write, or finished by another station; for a month again, one whose
-// every movement after the last it finished has its lines in the journal).
-// Returns the mark as it stays. Throws FileError.
+// station's, and another station's once it may be finished here
+// (TransferFinishCheck); a line of a station that works in the file
+// stays its own, done or not. Done is what the files hold now: no record of
+// transfer lines unsettled, and no movement the transfer walks left for it
+// (a transfer cut after its last write, or finished by another station; for
+// a month again, one whose every movement after the last it finished has
+// its lines in the journal). Returns the lines whose work is not done (of
+// every station); `damage` set when the mark is not of its form. Throws
+// FileError.
 TransferMark LetGoFinishedTransfers();
 
-// At the entry into the business file and year: a transfer of this station
-// cut off (or of a station gone) whose work is not done is named, with the
-// month the reports lack lines of, before anything reads the month; one
-// whose work is done is let go silently (LetGoFinishedTransfers). A mark that cannot be read is
-// named with its error.
+// At the entry into the business file and year, and before every report
+// that reads the journal: each transfer cut off whose work is not done is
+// named, with the month the reports lack lines of and the station it was
+// cut at (this one, one gone, or one that works in the file and finishes
+// it itself), and where it will be finished; one whose work is done is let
+// go silently (LetGoFinishedTransfers). A mark that cannot be read is named
+// with its error.
 void TellCutTransfers();
+
+// The words of the cut transfers `lines` (not done): what the month's
+// reports lack, at which station each was cut, and where it is finished.
+QString CutTransfersText(const std::vector<TransferMarkLine>& lines);
 
 } // namespace kem

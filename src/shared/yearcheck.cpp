@@ -320,8 +320,9 @@ std::vector<YearFileDamage> FindYearFileDamage() {
     check(CheckRecords(gIndPath + QStringLiteral("lkh"), int(sizeof(RecLkh)), kCustomerTail,
                        [journal](const char* r, std::int32_t) { return CustomerFault(r, journal); }));
     check(CheckRecords(gIndPath + QStringLiteral("mam"), int(sizeof(RecMam)), kMamRecords, MonthFault));
-    // The mark of the journal's transfer of the year, in the station's folder.
-    if (std::optional<YearFileDamage> d = TransferMarkDamage()) found.push_back(std::move(*d));
+    // The mark of the journal's transfer of the year (and an earlier
+    // version's, in the station's folder).
+    for (YearFileDamage& d : TransferMarkDamage()) found.push_back(std::move(d));
     // The journal's record of the transfer's lines, torn.
     if (std::optional<YearFileDamage> d = TransferLinesMarkDamage()) found.push_back(std::move(*d));
     // Every mark of the year and of the business file that cannot be read:

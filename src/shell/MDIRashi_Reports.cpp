@@ -8,6 +8,7 @@
 #include "shared/kltfiles.h"
 #include "shared/mamfiles.h"
 #include "shared/sysaccounts.h"
+#include "shared/transfermark.h"
 #include "shared/windowregistry.h"
 #include "shell/Guards.h"
 #include "shell/MDIRashi.h"
@@ -265,6 +266,9 @@ void MDIRashi::mnuHadpasatMadbekot_Click() {
 void MDIRashi::MazanBohan_Click() {
     // An empty journal gives no trial balance, as with the other reports.
     if (!kltHasData()) return;
+    // Nor does a month whose transfer into the journal was cut off go
+    // into it untold.
+    TellCutTransfers();
     if (!OpenRegisteredWindow(QStringLiteral("frmHdpMB"))) {
         notAvailable();
         return;

@@ -105,30 +105,11 @@ void SwitchTaxYear() {
     gRecNumfl.stem.set(gRecNumfl.stem.str().left(4) + gShnatMas.right(2));
     WriteNumfl();
 
-    if (OpenCurrentTik() != TikEntry::Entered) return;
-    if (!LoadTikSettings()) return;
-    OpenFileKll();
-    OpenFileHagdarot();
-    if (gShanaOpening) return;
-
-    // A year that could not be told whole was left for the chooser, one to be
-    // opened went to the year-opening window: the change goes no further.
-    if (EnterShanaMismachim() != TikEntry::Entered) return;
-    if (gHafakaOn) {
-        OpenFileHms();
-        OpenFileKtl();
-        OpenFileTna();
-        OpenFileLogoTik();
-    }
-    gSysAccIska = gSysAccKzmanit = gSysAccHiuvHk = gSysAccMasMakor = gSysAccPikadon = 0;
-    gSysAccHotzLakoach = gSysAccYpSchar = gSysAccKupa = gSysAccTashlumShek = gSysAccHiuvHd = 0;
-
-    OpenFileLkh();
-    OpenFileMam();
-    OpenFileInd();
-    OpenFileKlt();
-    // Damaged files of the year are named now; nothing is written into them.
-    CheckYearFiles();
+    // The year is entered as every road enters one: a year that could not be
+    // told whole was left for the chooser, one to be opened went to the
+    // year-opening window, and the change goes no further.
+    if (OpenTikFiles() != TikEntry::Entered) return;
+    if (gHafakaOn) OpenFileLogoTik();
     SetMainCaption();
     RunEntryChecks();
 }

@@ -484,9 +484,9 @@ void frmMavar::lstTarichMazan_Click(int index) {
     const auto endChoice = qScopeGuard([] {
         if (!gShanaOpening) gNewTaxYear = false;
     });
-    if (fxMavarHevra_Shana() != TikEntry::Entered) return;
-    closeChooser();
-    CompleteTikEntry();
+    // The chooser closes once the file and year are taken, before the rest
+    // of the entry (the document year's opening may show its own window).
+    fxMavarHevra_Shana([this] { closeChooser(); });
 }
 
 // ---- Typed search and sorting ----------------------------------------------
@@ -633,18 +633,15 @@ void frmMavar::cmdIshurPtihatHevra_Click() {
     gTikStem = number + year.right(2);
     CreateFolder(gRoot + number);
     if (SaveNumfl() != 0) return;
-    if (fxMavarHevra_Shana() != TikEntry::Entered) return;
-    cmdShihzoorHevrot_Click();
-    gHkmFile.close();
-    if (OpenCurrentTik() != TikEntry::Entered || !LoadTikSettings()) return;
-    try {
-        ReadFileHkm();
-    } catch (const FileError&) {
-    }
-    closeChooser();
-    // The new file and year are opened whole, as after choosing a year, so
-    // that its year files and document year exist before the details window.
-    if (CompleteTikEntry() != TikEntry::Entered) return;
+    // The new file and year are entered whole, as after choosing a year, so
+    // that its year files and document year exist before the details window;
+    // once they are taken the list of business files holds the new folder
+    // and the chooser closes.
+    const TikEntry entry = fxMavarHevra_Shana([this] {
+        cmdShihzoorHevrot_Click();
+        closeChooser();
+    });
+    if (entry != TikEntry::Entered) return;
     if (MDIRashi* w = MDIRashi::current()) w->mnuHKM_Click();
 }
 

@@ -150,25 +150,13 @@ bool NewFileNumberOnLeave(QString& text) {
     return true;
 }
 
-TikEntry fxMavarHevra_Shana() {
+TikEntry fxMavarHevra_Shana(const std::function<void()>& taken) {
     // The workstation's lock (numfl) stays held: nobody enters its folder meanwhile.
     CloseTikFilesKeepingLock();
     if (SaveNumfl() != 0) return TikEntry::Ended;
-    const TikEntry entered = OpenCurrentTik();
-    if (entered != TikEntry::Entered) return entered;
-    return LoadTikSettings() ? TikEntry::Entered : TikEntry::Chooser;
-}
-
-TikEntry CompleteTikEntry() {
-    if (gClosing) return TikEntry::Ended;
-    gHkmFile.close();
-    try {
-        ReadFileHkm();
-    } catch (const FileError&) {
-        // A folder without details: the opening below reports it.
-    }
-    if (SaveNumfl() != 0) return TikEntry::Ended;
-    const TikEntry entry = OpenTikFiles();
+    // The one road into a year; the chooser's own steps come once the file
+    // and year are taken, before the rest of the entry.
+    const TikEntry entry = OpenTikFiles(taken);
     if (entry != TikEntry::Entered) return entry;
     // The letterhead of the file entered, as at the start of the program.
     OpenFileLogoTik();

@@ -49,15 +49,13 @@ bool NewFileYearComplete(const QString& text, int computerYear);
 // false when the value is not 1..9999 or the text is no number.
 bool NewFileNumberOnLeave(QString& text);
 
-// Enters the business file and year named by gTikStem after the chooser
-// closed: the business details again, numfl, OpenTikFiles, the file's
-// letterhead, the caption, the year's grid files, the entry checks. It goes
-// no further once an entry has left the file: how the entry ended.
-TikEntry CompleteTikEntry();
-
-// fxMavarHevra_Shana: closes numfl and <tik>.hkm, every data file, stores
-// gTikStem in numfl, OpenCurrentTik and LoadTikSettings: Entered when the
-// file and its settings were entered.
-TikEntry fxMavarHevra_Shana();
+// fxMavarHevra_Shana: enters the business file and year named by gTikStem,
+// the chooser's choice: every data file closed (numfl kept), gTikStem stored
+// in numfl, the year entered as every road enters one (OpenTikFiles), with
+// `taken` done once the file and year are taken (the chooser closes there),
+// then the file's letterhead, the caption, the year's grid files and the
+// entry checks. It goes no further once an entry has left the file: how
+// the entry ended (Entered when the file and year were entered whole).
+TikEntry fxMavarHevra_Shana(const std::function<void()>& taken = {});
 
 } // namespace kem

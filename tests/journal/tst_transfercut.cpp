@@ -9,7 +9,10 @@
 #include <functional>
 #include <utility>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 
 #include "TransferFixture.h"
@@ -27,11 +31,14 @@
 #include "shared/records.h"
 #include "shared/runmark.h"
 #include "shared/tikfiles.h"
+#include "shared/tiklock.h"
 #include "shared/transfermark.h"
 #include "shared/yearcheck.h"
 #include "platform/DriveMap.h"
 #include "platform/Interaction.h"
+#include "vat/frmHdpMam.h"
 #include "support/CountedCalls.h"
+#include "support/PowerCut.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Stations.h"
 
@@ -113,6 +120,27 @@ QString Told(const ScriptedInteraction& ui, const QString& what) {
     for (const MsgBoxRequest& box : ui.shown)
         if (box.text.contains(what)) return box.text;
     return QString();
+}
+
+// A station of this test binary (`childTest`) that kills itself before its
+// call `killAt` in the drive's folder (0: none): whether it was killed.
+bool StationKilledAt(const QString& root, long killAt, const char* childTest) {
+    QProcess child;
+    StartStation(child, root, QString::number(killAt), childTest);
+    EXPECT_TRUE(child.waitForFinished(60000));
+    return child.exitStatus() == QProcess::CrashExit;
+}
+
+// In a station: the calls its run counted, left for the parent in the file
+// "calls"; in the parent, what the station left there (0: nothing).
+void LeaveCallsCounted(const QString& root) {
+    QFile calls(root + QStringLiteral("/calls"));
+    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
+    calls.write(QByteArray::number(qint64(gSteps)));
+}
+long CallsCounted(const QString& root) {
+    QFile counted(root + QStringLiteral("/calls"));
+    return counted.open(QIODevice::ReadOnly) ? counted.readAll().toLong() : 0;
 }
 
 } // namespace
@@ -529,17 +557,12 @@ TEST(TransferCutChild, EntersMarch) {
     JournalStation station(root);
     EnterMarch(station.ui);
     gWatchedFolder.clear();
-    QFile calls(root + QStringLiteral("/calls"));
-    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
-    calls.write(QByteArray::number(qint64(gSteps)));
+    LeaveCallsCounted(root);
 }
 
 TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinishes) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarch");
     };
     long calls = 0;
     {
@@ -547,9 +570,7 @@ TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinish
         PrepareMarch(f);
         CloseSharedFiles();
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
         ExpectWhole();
     }
     ASSERT_GT(calls, 20);
@@ -577,10 +598,7 @@ TEST(TransferCut, AStationKilledAtEachCallOfItsEntryLeavesWhatTheNextEntryFinish
 // next entry finishes the transfer, each document's lines once.
 TEST(TransferCut, TheDraftDeletionBetweenAKilledTransferAndItsRedoMovesNothingTwice) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarch");
     };
     const auto prepare = [](TransferFixture& f) {
         PrepareMarch(f);
@@ -592,9 +610,7 @@ TEST(TransferCut, TheDraftDeletionBetweenAKilledTransferAndItsRedoMovesNothingTw
         TransferFixture f;
         prepare(f);
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
     }
     ASSERT_GT(calls, 20);
     int moved = 0;
@@ -769,9 +785,7 @@ TEST(TransferCutChild, EntersMarchKeepingWhatIsFlushed) {
     JournalStation station(root);
     EnterMarch(station.ui);
     gWatchedFolder.clear();
-    QFile calls(root + QStringLiteral("/calls"));
-    ASSERT_TRUE(calls.open(QIODevice::WriteOnly));
-    calls.write(QByteArray::number(qint64(gSteps)));
+    LeaveCallsCounted(root);
 }
 
 // A power cut at each call of March's transfer: the kernel had written back
@@ -781,10 +795,7 @@ TEST(TransferCutChild, EntersMarchKeepingWhatIsFlushed) {
 // once, none lost.
 TEST(TransferCut, APowerCutAtEachCallLosingWhatOneFileHadNotFlushedLeavesEachDocumentOnce) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarchKeepingWhatIsFlushed");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarchKeepingWhatIsFlushed");
     };
     // The files as prepared are on the disk.
     const auto prepare = [](TransferFixture& f) {
@@ -800,9 +811,7 @@ TEST(TransferCut, APowerCutAtEachCallLosingWhatOneFileHadNotFlushedLeavesEachDoc
         TransferFixture f;
         prepare(f);
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
         ExpectWhole();
         QDir(FlushedFolder(f.book.drive().root())).removeRecursively();
     }
@@ -1053,10 +1062,7 @@ void BeStationTt01() {
 // removed) is let go silently.
 TEST(TransferCut, TheEntryTellsACutTransferOnlyWhileItsWorkIsNotDone) {
     const auto run = [](const QString& root, long killAt) {
-        QProcess child;
-        StartStation(child, root, QString::number(killAt), "TransferCutChild.EntersMarch");
-        EXPECT_TRUE(child.waitForFinished(60000));
-        return child.exitStatus() == QProcess::CrashExit;
+        return StationKilledAt(root, killAt, "TransferCutChild.EntersMarch");
     };
     long calls = 0;
     {
@@ -1064,9 +1070,7 @@ TEST(TransferCut, TheEntryTellsACutTransferOnlyWhileItsWorkIsNotDone) {
         PrepareMarch(f);
         CloseSharedFiles();
         ASSERT_FALSE(run(f.book.drive().root(), 0));
-        QFile counted(f.book.drive().root() + QStringLiteral("/calls"));
-        ASSERT_TRUE(counted.open(QIODevice::ReadOnly));
-        calls = counted.readAll().toLong();
+        calls = CallsCounted(f.book.drive().root());
     }
     ASSERT_GT(calls, 20);
     int doneMarked = 0, toldCut = 0;
@@ -1183,14 +1187,19 @@ TEST(TransferCutChild, EntersMarchAsTt01) {
 }
 
 // This station's transfer of March cut inside 502, then finished by
-// station tt01 (its record of lines and the movements left): the next entry
-// of this station into the business file tells nothing, and lets its mark go.
+// station tt01 (its record of lines and the movements left) while this one
+// works in the business file (its numfl and its lock of the file held),
+// which leaves it this station's mark: the next entry of this station into
+// the business file tells nothing, and lets its mark go.
 TEST(TransferCut, ATransferFinishedByAnotherStationIsNotToldCutAtTheEntry) {
     TransferFixture f;
     EnterMarchCutAtJournalWrite(f, 3, false);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(MarkThere());
     CloseSharedFiles();
+    f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000124").leftJustified(128, ' '));
+    ASSERT_EQ(LockNumfl(), 0);
+    ASSERT_TRUE(HoldTikWorkLock(gTikNumber).held());
     RunStation(f.book.drive().root(), QStringLiteral("tt01"), "TransferCutChild.EntersMarchAsTt01");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(TransferDone());
@@ -1225,9 +1234,10 @@ TEST(TransferCutChild, TransfersMarchAgainAsTt01) {
 }
 
 // This station's month again of March cut inside 502, then done again by
-// station tt01: the journal holds every line of March's documents, and this
-// station's next entry tells nothing of a cut and lets its mark go. Its
-// mark's line names an earlier movement it finished, or none.
+// station tt01 while this one works in the business file: the journal holds
+// every line of March's documents, and this station's next entry tells
+// nothing of a cut and lets its mark go. Its mark's line names an earlier
+// movement it finished, or none.
 TEST(TransferCut, AMonthAgainDoneAgainByAnotherStationIsNotToldCutAtTheEntry) {
     RegisterJournalWindows();
     TransferFixture f;
@@ -1235,6 +1245,9 @@ TEST(TransferCut, AMonthAgainDoneAgainByAnotherStationIsNotToldCutAtTheEntry) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(MarkThere());
     CloseSharedFiles();
+    f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\numfl"), QByteArray("000124").leftJustified(128, ' '));
+    ASSERT_EQ(LockNumfl(), 0);
+    ASSERT_TRUE(HoldTikWorkLock(gTikNumber).held());
     RunStation(f.book.drive().root(), QStringLiteral("tt01"), "TransferCutChild.TransfersMarchAgainAsTt01");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(TransferDone());
@@ -1434,4 +1447,354 @@ TEST(TransferCut, LinesCutInAMonthAreNotFinishedInTheNextMonthAnotherStationOpen
         gKltFile.read(n, r);
         if (r.asmachta.trimmed() == QStringLiteral("502")) EXPECT_EQ(r.chodesh, 3) << "a line of 502 in April";
     }
+}
+
+// ---- A cut transfer is the business file's: every station hears of it --------------
+
+namespace {
+
+const QString kStationOne = QStringLiteral("תחנה מספר 1 (C:\\kem_win)");
+
+// The window on March, its movements then transferred again (the day
+// cell's special entry).
+void TransferMarchAgain(ScriptedInteraction& ui) {
+    OpenTransferFiles();
+    ui.answer(kMsgYes); // go on with March
+    frmTakTash w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.Load();
+    const int last = w.lastRow();
+    w.grid()->setTextMatrix(last, w.col(kJcShana), QStringLiteral("9999"));
+    w.grid()->setTextMatrix(last, w.col(kJcHodesh), QStringLiteral("99"));
+    w.show();
+    ui.answer(kMsgYes); // every movement of the month again
+    TypeInto(w.grid(), last, w.col(kJcYom), QStringLiteral("99"));
+    w.close();
+}
+
+// The business file and year entered by station tt01 as the program enters
+// them (its own numfl); what it tells is in f.ui.shown.
+void EnterBusinessFileAsTt01(TransferFixture& f) {
+    CloseSharedFiles();
+    BeStationTt01();
+    f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\tt01\\numfl"), QByteArray("000124").leftJustified(128, ' '));
+    RecHkm hkm;
+    std::memset(static_cast<void*>(&hkm), 0, sizeof hkm);
+    hkm.ShamHevra.set(QStringLiteral("עסק"));
+    f.book.drive().writeFile(QStringLiteral("C:\\kem_win\\0001\\0001.hkm"),
+                             QByteArray(reinterpret_cast<const char*>(&hkm), sizeof hkm));
+    f.ui.shown.clear();
+    ASSERT_EQ(OpenTikFiles(), TikEntry::Entered);
+}
+
+// What the VAT report's window tells as it opens.
+QString ToldByTheVatReport(ScriptedInteraction& ui) {
+    ui.shown.clear();
+    QPointer<frmHdpMam> w(frmHdpMam::ShowHdpMam());
+    const QString told = Told(ui, kCutAtEntry);
+    delete w.data();
+    return told;
+}
+
+// No document's lines in the journal more than once.
+void ExpectNoDocumentTwice() {
+    OpenTransferFiles();
+    const QHash<QString, int> lines = JournalLinesByReference();
+    for (auto it = kLines.begin(); it != kLines.end(); ++it)
+        EXPECT_LE(lines.value(it.key()), it.value()) << "document " << it.key().toStdString();
+}
+
+QString KeptFlushes(const QString& root) { return root + QStringLiteral(".kept"); }
+
+} // namespace
+
+// Station 1 transferring March again, killed before the call the parent says
+// as the power goes: what its calls flushed is kept beside the drive.
+TEST(TransferCutChild, TransfersMarchAgainUntilThePowerGoes) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    KeepWhatIsFlushed(KeptFlushes(root));
+    gWatchedFolder = QFile::encodeName(root) + '/';
+    gKillAtStep = StationTag().toLong();
+    JournalStation station(root);
+    TransferMarchAgain(station.ui);
+    gWatchedFolder.clear();
+    LeaveCallsCounted(root);
+}
+
+// March transferred again at station 1, the power cut at each of its calls:
+// another station (tt01) is told at its entry into the business file and as
+// its VAT report opens that March's transfer was cut at station 1 while its
+// work is not done, and its opening of March finishes it whole; one never
+// begun (no mark on the disk) wrote nothing. No document is written twice.
+TEST(TransferCut, AMonthAgainPowerCutAtEachCallIsToldAtAnotherStationWhichFinishesItWhole) {
+    const auto run = [](const QString& root, long killAt) {
+        return StationKilledAt(root, killAt, "TransferCutChild.TransfersMarchAgainUntilThePowerGoes");
+    };
+    long calls = 0;
+    {
+        TransferFixture f;
+        PrepareMarch(f, true);
+        CloseSharedFiles();
+        const QString root = f.book.drive().root();
+        const PowerCut cut(root, KeptFlushes(root));
+        ASSERT_FALSE(run(root, 0));
+        calls = CallsCounted(root);
+        ExpectWhole();
+        QDir(KeptFlushes(root)).removeRecursively();
+    }
+    ASSERT_GT(calls, 10);
+    int beforeAnyLine = 0, toldCut = 0;
+    for (long k = 1; k <= calls; ++k) {
+        SCOPED_TRACE("the power cut before call " + std::to_string(k) + " of " + std::to_string(calls));
+        TransferFixture f;
+        PrepareMarch(f, true);
+        CloseSharedFiles();
+        const QString root = f.book.drive().root();
+        {
+            const PowerCut cut(root, KeptFlushes(root));
+            ASSERT_TRUE(run(root, k));
+            cut.cut();
+        }
+        QDir(KeptFlushes(root)).removeRecursively();
+        const bool marked = MarkThere();
+        const bool done = TransferDone();
+        beforeAnyLine += marked && DocumentLines() == 0;
+        ExpectNoDocumentTwice();
+
+        // Station tt01 enters the business file, then opens the VAT report.
+        EnterBusinessFileAsTt01(f);
+        if (HasFatalFailure()) return;
+        const QString atEntry = Told(f.ui, kCutAtEntry);
+        EXPECT_EQ(!atEntry.isEmpty(), marked && !done) << atEntry.toStdString();
+        if (!atEntry.isEmpty()) {
+            ++toldCut;
+            EXPECT_TRUE(atEntry.contains(QStringLiteral("מרץ")) && atEntry.contains(kStationOne) &&
+                        atEntry.contains(QStringLiteral("דוח מע\"מ")))
+                << atEntry.toStdString();
+        }
+        const QString atReport = ToldByTheVatReport(f.ui);
+        EXPECT_EQ(!atReport.isEmpty(), marked && !done) << atReport.toStdString();
+        if (!atReport.isEmpty()) {
+            EXPECT_TRUE(atReport.contains(kStationOne)) << atReport.toStdString();
+        }
+
+        // Its opening of March finishes it; nothing is told after that.
+        EnterMarch(f.ui);
+        EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+        if (marked) {
+            ExpectWhole();
+        } else {
+            // Never begun: all or nothing of it, as it was asked.
+            OpenTransferFiles();
+            EXPECT_TRUE(DocumentLines() == 0 || DocumentLines() == 4) << DocumentLines();
+            ExpectNoDocumentTwice();
+        }
+        EXPECT_TRUE(ToldByTheVatReport(f.ui).isEmpty());
+        CloseSharedFiles();
+        SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    }
+    EXPECT_GT(beforeAnyLine, 0) << "no power cut came before the transfer's first line";
+    EXPECT_GT(toldCut, 0);
+}
+
+// Stations tt01 and tt02 ("A", "B") opening March together.
+TEST(TransferCutChild, EntersMarchWithAnotherStation) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    JournalStation station(root);
+    const QString own = StationTag() == QStringLiteral("A") ? QStringLiteral("C:\\kem_win\\tt01\\")
+                                                            : QStringLiteral("C:\\kem_win\\tt02\\");
+    QDir().mkpath(HostPath(own));
+    SetCurrentFolder(own);
+    OpenTransferFiles();
+    WaitForOtherStation();
+    EnterMarch(station.ui);
+    EXPECT_TRUE(Told(station.ui, kCut).isEmpty()) << Told(station.ui, kCut).toStdString();
+}
+
+// Station 1's month again of March cut before its first line, station 1 then
+// gone: tt01 and tt02 open March at the same time, each able to finish it.
+// They finish it once between them: every document's lines once.
+TEST(TransferCut, TwoStationsFinishingACutMonthAgainTogetherWriteEachLineOnce) {
+    TransferFixture f;
+    EnterMarchCutAtJournalWrite(f, 1, true);
+    if (HasFatalFailure()) return;
+    OpenTransferFiles();
+    ASSERT_EQ(DocumentLines(), 0);
+    ASSERT_TRUE(MarkThere());
+    CloseSharedFiles();
+    RunTwoStations(f.book.drive().root(), "TransferCutChild.EntersMarchWithAnotherStation");
+    if (HasFatalFailure()) return;
+    ExpectWhole();
+}
+
+// Station 1 at work in the business file (its program runs: its numfl held,
+// naming the file): its month again of March cut by the first write of the
+// record of its lines failing (the disk full: no line written, none
+// recorded), it says so in the file "cut" and works on; told "again" it
+// opens March once more.
+TEST(TransferCutChild, CutsMarchAgainAndWorksOn) {
+    const QString root = StationRoot();
+    if (root.isEmpty()) GTEST_SKIP() << "runs as a child process only";
+    JournalStation station(root);
+    QFile running(HostPath(QStringLiteral("C:\\kem_win\\numfl")));
+    ASSERT_TRUE(running.open(QIODevice::ReadWrite));
+    running.write(QByteArray("000124").leftJustified(128, ' '));
+    running.flush();
+    ASSERT_EQ(::flock(running.handle(), LOCK_EX | LOCK_NB), 0);
+    CloseSharedFiles();  // opened again by the window, their calls watched
+    ASSERT_TRUE(HoldTikWorkLock(gTikNumber).held());
+    {
+        KeptCountedCalls kept;
+        gWatchedFolder = QFile::encodeName(root) + '/';
+        gReadsMayFail = false;
+        const QByteArray record = QFile::encodeName(HostPath(TransferLinesMarkPath()));
+        bool failNext = false;
+        CountedCalls().written = [&](const char* path) {
+            if (record == path && ::access(MarkHost().constData(), F_OK) == 0) failNext = true;
+        };
+        CountedCalls().mayFail = [&](const char*) { return std::exchange(failNext, false); };
+        gFailErrno = ENOSPC;
+        gFailAt = 1;
+        gFailSteps = 0;
+        gFailed = false;
+        TransferMarchAgain(station.ui);
+        ASSERT_TRUE(gFailed);
+        gFailAt = 0;
+    }
+    QFile(root + QStringLiteral("/cut")).open(QIODevice::WriteOnly);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(root + QStringLiteral("/again")) && t.elapsed() < 60000) QThread::msleep(2);
+    station.ui.shown.clear();
+    EnterMarch(station.ui);
+    EXPECT_TRUE(Told(station.ui, kCut).isEmpty()) << Told(station.ui, kCut).toStdString();
+    ReleaseTikWorkLock();
+}
+
+// A month again cut at station 1 while it goes on working in the business
+// file is its own: station tt01 is told at its entry and in its March that
+// station 1 works in the file and finishes it, and its own opening of March
+// leaves it (the movements are marked transferred: nothing of it is
+// written); station 1's next opening of March finishes it, and tt01 is told
+// nothing after that. Cut again, and station 1 gone (killed), tt01's opening
+// of March finishes it.
+TEST(TransferCut, AMonthAgainCutAtAStationAtWorkIsItsOwnAndToldAtTheOthers) {
+    TransferFixture f;
+    PrepareMarch(f, true);
+    CloseSharedFiles();
+    const QString root = f.book.drive().root();
+    const auto waitFor = [&](const QString& name, QProcess& a) {
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(root + u'/' + name) && a.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QThread::msleep(2);
+        return QFile::exists(root + u'/' + name);
+    };
+    {
+        QProcess a;
+        StartStation(a, root, QStringLiteral("1"), "TransferCutChild.CutsMarchAgainAndWorksOn");
+        ASSERT_TRUE(waitFor(QStringLiteral("cut"), a)) << a.readAll().toStdString();
+        EnterBusinessFileAsTt01(f);
+        if (HasFatalFailure()) return;
+        const QString atEntry = Told(f.ui, kCutAtEntry);
+        EXPECT_TRUE(atEntry.contains(kStationOne) && atEntry.contains(QStringLiteral("עובדת כעת בתיק")))
+            << atEntry.toStdString();
+        f.ui.shown.clear();
+        EnterMarch(f.ui);
+        const QString inMarch = Told(f.ui, kCutAtEntry);
+        EXPECT_TRUE(inMarch.contains(kStationOne) && inMarch.contains(QStringLiteral("עובדת כעת בתיק")))
+            << inMarch.toStdString();
+        OpenTransferFiles();
+        EXPECT_EQ(DocumentLines(), 0) << "the other station's transfer was finished while it works";
+        EXPECT_TRUE(MarkThere());
+        CloseSharedFiles();
+        QFile(root + QStringLiteral("/again")).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(a.waitForFinished(60000));
+        ASSERT_EQ(a.exitCode(), 0) << a.readAll().toStdString();
+        ExpectWhole();
+        EnterBusinessFileAsTt01(f);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Told(f.ui, kCutAtEntry).isEmpty()) << Told(f.ui, kCutAtEntry).toStdString();
+        CloseSharedFiles();
+        SetCurrentFolder(QStringLiteral("C:\\kem_win\\"));
+    }
+    // Its lines taken out again, the movements still marked; cut, and gone.
+    QFile::remove(root + QStringLiteral("/cut"));
+    QFile::remove(root + QStringLiteral("/again"));
+    OpenTransferFiles();
+    gKltFile.truncate(1);
+    CloseSharedFiles();
+    {
+        QProcess a;
+        StartStation(a, root, QStringLiteral("1"), "TransferCutChild.CutsMarchAgainAndWorksOn");
+        ASSERT_TRUE(waitFor(QStringLiteral("cut"), a)) << a.readAll().toStdString();
+        ::kill(pid_t(a.processId()), SIGKILL);
+        ASSERT_TRUE(a.waitForFinished(30000));
+    }
+    ASSERT_TRUE(MarkThere());
+    EnterBusinessFileAsTt01(f);
+    if (HasFatalFailure()) return;
+    const QString atEntry = Told(f.ui, kCutAtEntry);
+    EXPECT_TRUE(atEntry.contains(kStationOne) && !atEntry.contains(QStringLiteral("עובדת כעת בתיק")))
+        << atEntry.toStdString();
+    EnterMarch(f.ui);
+    ExpectWhole();
+}
+
+// A station upgraded with a mark an earlier version left in its own folder
+// (March transferred again and cut, its lines not in the journal): its entry
+// moves the mark into the business file's, once even when a power cut had
+// left it in both, and tells it; station tt01 then hears of it at its
+// entry, and its opening of March finishes it whole.
+TEST(TransferCut, AnEarlierVersionsMarkInTheStationsFolderIsHeardAtEveryStation) {
+    TransferFixture f;
+    PrepareMarch(f, true);
+    const QString old = StationTransferMarkPath();
+    ASSERT_NE(old, TransferMarkPath());
+    f.book.drive().writeFile(old, "transfer 3 1 3 earlier-host:41 counted\n");
+    // The move cut by a power cut before the old one went.
+    f.book.drive().writeFile(TransferMarkPath(), "transfer 3 1 3 earlier-host:41 counted 0 1\n");
+    EnterBusinessFile(f);
+    if (HasFatalFailure()) return;
+    const QString atEntry = Told(f.ui, kCutAtEntry);
+    EXPECT_TRUE(atEntry.contains(QStringLiteral("מרץ"))) << atEntry.toStdString();
+    EXPECT_FALSE(QFile::exists(HostPath(old)));
+    const TransferMark moved = ReadTransferMark();
+    ASSERT_EQ(moved.lines.size(), 1u) << moved.damage.toStdString();
+    EXPECT_EQ(moved.lines[0].run, (TransferRun{3, true}));
+    EXPECT_EQ(moved.lines[0].place, 1);
+    CloseSharedFiles();
+
+    EnterBusinessFileAsTt01(f);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Told(f.ui, kCutAtEntry).contains(kStationOne)) << Told(f.ui, kCutAtEntry).toStdString();
+    EnterMarch(f.ui);
+    ExpectWhole();
+}
+
+// An earlier version's mark in the station's folder, not of its form: the
+// year check names it with its repair, and no transfer runs (nothing of it
+// moved in) until the repair, after which the transfer writes each line once.
+TEST(TransferCut, AnEarlierVersionsMarkNotOfItsFormIsNamedAndTheTransferWaitsForItsRepair) {
+    TransferFixture f;
+    PrepareMarch(f);
+    const QString old = StationTransferMarkPath();
+    f.book.drive().writeFile(old, "transfer 3 0\ntransf");
+    std::vector<YearFileDamage> damage = FindYearFileDamage();
+    const auto named = std::find_if(damage.begin(), damage.end(), [&](const YearFileDamage& d) { return d.path == old; });
+    ASSERT_NE(named, damage.end());
+    ASSERT_TRUE(named->fix);
+    EnterMarch(f.ui);
+    EXPECT_TRUE(Told(f.ui, QStringLiteral("סימן ההעברה של תנועות המסמכים ליומן אינו תקין")).contains(old));
+    OpenTransferFiles();
+    EXPECT_EQ(DocumentLines(), 0);
+    EXPECT_FALSE(MarkThere());
+    named->fix();
+    EXPECT_FALSE(QFile::exists(HostPath(old)));
+    f.ui.shown.clear();
+    EnterMarch(f.ui);
+    EXPECT_TRUE(Told(f.ui, kCut).isEmpty()) << Told(f.ui, kCut).toStdString();
+    ExpectWhole();
 }

@@ -451,6 +451,13 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         SetPtihatShanaHandler([this] { ++yearOpenings; });
+        // The year's entry opens the document year, as the program's start
+        // has issuing register it.
+        TikHooks& hooks = GetTikHooks();
+        hooks.OpenShanaMismachim = EnterShanaMismachim;
+        hooks.OpenFileHms = OpenFileHms;
+        hooks.OpenFileKtl = OpenFileKtl;
+        hooks.OpenFileTna = OpenFileTna;
         PutHkm(QStringLiteral("0001"), QStringLiteral("עסק"));
     }
     void TearDown() override {
